@@ -22,18 +22,20 @@ protected:
             fired << QStringLiteral("%1@%2").arg(name).arg(kStart.msecsTo(Clock::now()));
         });
     }
+    void start(Timer& t, const QString& name, int msecs)
+    {
+        watch(t, name);
+        t.setInterval(msecs);
+        t.setEnabled(true);
+    }
     QStringList fired;
 };
 
 TEST_F(TimerTest, AdvanceFiresTimersAsTheyFallDueInOrder)
 {
     Timer clock, popup;
-    watch(clock, QStringLiteral("clock"));
-    watch(popup, QStringLiteral("popup"));
-    clock.setInterval(60000);
-    clock.setEnabled(true);
-    popup.setInterval(25000);
-    popup.setEnabled(true);
+    start(clock, QStringLiteral("clock"), 60000);
+    start(popup, QStringLiteral("popup"), 25000);
     advance(130);
     EXPECT_EQ(fired, (QStringList{QStringLiteral("popup@25000"), QStringLiteral("popup@50000"),
                                   QStringLiteral("clock@60000"), QStringLiteral("popup@75000"),
@@ -105,9 +107,7 @@ TEST_F(TimerTest, WaitIdleFiresOnlyShortTimersEachOnce)
 TEST_F(TimerTest, SettingTheClockKeepsWhatTimersHaveLeft)
 {
     Timer t;
-    watch(t, QStringLiteral("t"));
-    t.setInterval(60000);
-    t.setEnabled(true);
+    start(t, QStringLiteral("t"), 60000);
     advance(20);
     Clock::set(QDateTime(QDate(2010, 1, 1), QTime(0, 0)));
     EXPECT_EQ(t.remaining(), 40000);
