@@ -40,6 +40,7 @@ TEST_F(ModalTest, NestedModalWindowsAreDrivenWhileOpen)
         .then([&](QWidget* w) {
             trace << QStringLiteral("outer open, depth %1").arg(modalDepth());
             EXPECT_EQ(w, outer.data());
+            EXPECT_TRUE(w->isActiveWindow()); // activation has run before the first step
             EXPECT_TRUE(w->isVisible());
             showModal(inner, w); // the outer window's own code opens another
             trace << QStringLiteral("inner returned");
@@ -49,6 +50,7 @@ TEST_F(ModalTest, NestedModalWindowsAreDrivenWhileOpen)
         .then([&](QWidget* w) {
             trace << QStringLiteral("inner open, depth %1").arg(modalDepth());
             EXPECT_EQ(activeModal(), w);
+            EXPECT_TRUE(w->isActiveWindow());
             EXPECT_EQ(w->parentWidget(), outer.data());
             EXPECT_EQ(modalStack(), (QList<QWidget*>{outer.data(), inner.data()}));
             w->close();
