@@ -130,13 +130,7 @@ TEST_F(CRegistryKeys, DeleteKeysRemovesTheTree)
 
 TEST_F(CRegistryKeys, WholeKeyWritesWhereTheRegistryMayOnlyBeReadEndTheProgram)
 {
-    reg::setReadOnly(true);
-    const QByteArray before = storeText();
-    struct Case {
-        const char* operation;
-        std::function<std::int32_t()> call;
-    };
-    const Case cases[] = {
+    expectEachEndsTheProgram({
         {"DeleteKeys", [&] { return reg.DeleteKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A")); }},
         {"DeleteValues", [&] { return reg.DeleteValues(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A")); }},
         {"CopyValues", [&] {
@@ -147,17 +141,7 @@ TEST_F(CRegistryKeys, WholeKeyWritesWhereTheRegistryMayOnlyBeReadEndTheProgram)
              return reg.CopyValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A"), QStringLiteral("Text"),
                                   HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Dest"));
          }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.operation);
-        prompts.shown.clear();
-        endings.clear();
-        platform::ui::resetProgramEnded();
-        EXPECT_EQ(c.call(), 5);
-        EXPECT_EQ(prompts.shown, std::vector{noWritePermission()});
-        EXPECT_EQ(endings, std::vector{0});
-    }
-    EXPECT_EQ(storeText(), before);
+    });
 }
 
 TEST_F(CRegistryKeys, DeleteValuesEmptiesTheKeyAndKeepsItsSubkeys)

@@ -151,14 +151,8 @@ TEST_F(CRegistrySingle, SetValueEXNeedsAnExistingKeyAndConvertibleData)
 
 TEST_F(CRegistrySingle, WritingWhereTheRegistryMayOnlyBeReadEndsTheProgram)
 {
-    reg::setReadOnly(true);
-    const QByteArray before = storeText();
-    struct Case {
-        const char* operation;
-        std::function<std::int32_t()> call;
-    };
     HKey h = 0;
-    const Case cases[] = {
+    expectEachEndsTheProgram({
         {"OpenKeyEx", [&] { return reg.OpenKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, h, true, false, true); }},
         {"SetValueEX", [&] {
              return reg.SetValueEX(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("LastUser_Id"), QStringLiteral("eve"),
@@ -166,21 +160,9 @@ TEST_F(CRegistrySingle, WritingWhereTheRegistryMayOnlyBeReadEndsTheProgram)
          }},
         {"DeleteValue",
          [&] { return reg.DeleteValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("LastUser_Id"), true); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.operation);
-        prompts.shown.clear();
-        endings.clear();
-        platform::ui::resetProgramEnded();
-        EXPECT_EQ(c.call(), 5);
-        EXPECT_EQ(prompts.shown, std::vector{noWritePermission()});
-        EXPECT_EQ(endings, std::vector{0});
-    }
-    EXPECT_EQ(storeText(), before);
+    });
 
     // Reading is still allowed and ends nothing.
-    prompts.shown.clear();
-    endings.clear();
     EXPECT_EQ(reg.OpenKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, h, false, true, true), 0);
     QVariant data;
     EXPECT_EQ(reg.QueryValueEx(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("LastUser_Id"), data), 0);

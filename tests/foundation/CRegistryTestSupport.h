@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -92,6 +93,31 @@ protected:
         return {QStringLiteral("You do not have permission to write to the registry. Please notify your Zefra "
                                "administrator"),
                 platform::ui::OKOnly, QStringLiteral("Zefra")};
+    }
+
+    struct WriteCase {
+        const char* operation;
+        std::function<std::int32_t()> call;
+    };
+    // Each operation, where the registry may only be read, shows the permission message, ends the
+    // program, answers 5 and leaves the file as it was.
+    void expectEachEndsTheProgram(const std::vector<WriteCase>& cases)
+    {
+        platform::registry::setReadOnly(true);
+        const QByteArray before = storeText();
+        for (const WriteCase& c : cases) {
+            SCOPED_TRACE(c.operation);
+            prompts.shown.clear();
+            endings.clear();
+            platform::ui::resetProgramEnded();
+            EXPECT_EQ(c.call(), 5);
+            EXPECT_EQ(prompts.shown, std::vector{noWritePermission()});
+            EXPECT_EQ(endings, std::vector{0});
+        }
+        EXPECT_EQ(storeText(), before);
+        prompts.shown.clear();
+        endings.clear();
+        platform::ui::resetProgramEnded();
     }
 
     QTemporaryDir dir;

@@ -464,3 +464,20 @@ TEST_F(RegistryStore, WholeConfigurationIsWrittenAtOnce)
     regCloseKey(h);
     EXPECT_EQ(text(kProgramKey, QStringLiteral("Count")), QStringLiteral("<87>"));
 }
+
+TEST_F(RegistryStore, StorePathComesFromTheSwitchTheEnvironmentOrTheDefault)
+{
+    const QByteArray saved = qgetenv("CORVANTIS_REGISTRY");
+    setStorePath(QString());
+    qputenv("CORVANTIS_REGISTRY", QFile::encodeName(path));
+    EXPECT_EQ(storePath(), path);
+    replaceFile(kStore);
+    EXPECT_EQ(text(kProgramKey, QStringLiteral("LastUser_Id")), QStringLiteral("admin"));
+    qunsetenv("CORVANTIS_REGISTRY");
+    EXPECT_EQ(storePath(), QStringLiteral("/etc/corvantis/registry.reg"));
+    EXPECT_EQ(storePath(HKEY_CLASSES_ROOT), storePath(HKEY_LOCAL_MACHINE));
+    setStorePath(dir.filePath(QStringLiteral("other.reg")));
+    EXPECT_EQ(storePath(), dir.filePath(QStringLiteral("other.reg")));
+    EXPECT_EQ(text(kProgramKey, QStringLiteral("LastUser_Id")), QStringLiteral("<2>"));
+    if (!saved.isNull()) qputenv("CORVANTIS_REGISTRY", saved);
+}
