@@ -50,7 +50,7 @@ TEST_F(CRegistryKeys, CopyKeysCopiesTheWholeTreeWithTheValuesItReads)
     EXPECT_EQ(reg.CopyKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A"), QStringLiteral("Copy"), HKEY_LOCAL_MACHINE,
                            QStringLiteral("Software\\Dest")),
               0);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
     reg::RegKey expected = keyAt(QStringLiteral("Software\\A"));
     expected.name = QStringLiteral("Copy");
     expected.removeValue(QStringLiteral("Multi")); // types the class does not read are passed over
@@ -86,13 +86,13 @@ TEST_F(CRegistryKeys, CopyKeysRefusesAParentOfTheDestinationAndAnExistingKey)
     for (const Case& c : cases) {
         for (bool asked : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (asked ? " with box" : " quiet"));
-            prompts.shown.clear();
+            clearShown();
             EXPECT_EQ(reg.CopyKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A"), QLatin1String(c.newName), c.destRoot,
                                    QLatin1String(c.destPath), true, asked),
                       -1);
             std::vector<ShownPrompt> expected;
             if (asked) expected.push_back(warning(c.text, QStringLiteral("CRegistry.CopyKeys")));
-            EXPECT_EQ(prompts.shown, expected);
+            EXPECT_EQ(shown(), expected);
             EXPECT_EQ(storeText(), before);
         }
     }
@@ -108,7 +108,7 @@ TEST_F(CRegistryKeys, CopyKeysReportsAKeyItCannotCreate)
     EXPECT_EQ(reg.CopyKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A"), QStringLiteral("Copy"), HKEY_LOCAL_MACHINE,
                            QStringLiteral("Software\\Dest")),
               5);
-    EXPECT_EQ(prompts.shown,
+    EXPECT_EQ(shown(),
               std::vector{warning(QStringLiteral("CRegistry.CreateNewKey Error: lRetval = 5") + crLf + crLf +
                                       QStringLiteral("vsdestKey_FullPath\\vsDestKey_NameOnly: Software\\Dest\\Copy"),
                                   QStringLiteral("CRegistry.CopyKeys"))});
@@ -118,12 +118,12 @@ TEST_F(CRegistryKeys, CopyKeysReportsAKeyItCannotCreate)
 TEST_F(CRegistryKeys, DeleteKeysRemovesTheTree)
 {
     EXPECT_EQ(reg.DeleteKeys(HKEY_LOCAL_MACHINE, QStringLiteral("software\\a")), 0);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_EQ(keyAt(QStringLiteral("Software\\A")).name, QStringLiteral("<missing>"));
     EXPECT_EQ(keyAt(QStringLiteral("Software\\AB")).name, QStringLiteral("AB"));
 
     EXPECT_EQ(reg.DeleteKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A")), 2);
-    EXPECT_EQ(prompts.shown, std::vector{warning(QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = 2") + crLf +
+    EXPECT_EQ(shown(), std::vector{warning(QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = 2") + crLf +
                                                      QStringLiteral("vsSourceKey_FullPath: Software\\A"),
                                                  QStringLiteral("CRegistry.Deletekeys"))});
 }
@@ -147,14 +147,14 @@ TEST_F(CRegistryKeys, WholeKeyWritesWhereTheRegistryMayOnlyBeReadEndTheProgram)
 TEST_F(CRegistryKeys, DeleteValuesEmptiesTheKeyAndKeepsItsSubkeys)
 {
     EXPECT_EQ(reg.DeleteValues(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A")), 0);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
     const reg::RegKey a = keyAt(QStringLiteral("Software\\A"));
     EXPECT_TRUE(a.values.empty());
     EXPECT_EQ(a.subkeys.size(), 2u);
     EXPECT_EQ(reg.DeleteValues(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A")), 0); // nothing left to delete
 
     EXPECT_EQ(reg.DeleteValues(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nope")), 2);
-    EXPECT_EQ(prompts.shown, (std::vector<ShownPrompt>{{QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = 2"),
+    EXPECT_EQ(shown(), (std::vector<ShownPrompt>{{QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = 2"),
                                                         platform::ui::OKOnly, QStringLiteral("Zefra")}}));
 }
 
@@ -185,7 +185,7 @@ TEST_F(CRegistryKeys, CopyValueCopiesOneValueUnderItsOwnOrAnotherName)
         EXPECT_EQ(to->type, from->type);
         EXPECT_EQ(to->data, from->data);
     }
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
 
     struct Failure {
         const char* what;
@@ -206,16 +206,16 @@ TEST_F(CRegistryKeys, CopyValueCopiesOneValueUnderItsOwnOrAnotherName)
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);
-        prompts.shown.clear();
+        clearShown();
         EXPECT_EQ(reg.CopyValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A"), QLatin1String(f.source),
                                 HKEY_LOCAL_MACHINE, QLatin1String(f.destKey)),
                   f.code);
-        EXPECT_EQ(prompts.shown, std::vector{f.box});
-        prompts.shown.clear();
+        EXPECT_EQ(shown(), std::vector{f.box});
+        clearShown();
         EXPECT_EQ(reg.CopyValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A"), QLatin1String(f.source),
                                 HKEY_LOCAL_MACHINE, QLatin1String(f.destKey), QVariant(), false),
                   f.code);
-        EXPECT_TRUE(prompts.shown.empty());
+        EXPECT_TRUE(shown().empty());
     }
 }
 
@@ -233,17 +233,17 @@ TEST_F(CRegistryKeys, ObtainListOfValuesListsNameTypeAndData)
         {QStringLiteral("Multi"), 7, QVariant()},
     };
     EXPECT_EQ(list, expected);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
 
     // A key without values leaves the list as it was; a missing key is reported on one line.
     EXPECT_EQ(reg.ObtainListOfValues(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A\\Second"), list), 0);
     EXPECT_EQ(list, expected);
     EXPECT_EQ(reg.ObtainListOfValues(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nope"), list), 2);
-    EXPECT_EQ(prompts.shown, (std::vector<ShownPrompt>{{QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = 2"),
+    EXPECT_EQ(shown(), (std::vector<ShownPrompt>{{QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = 2"),
                                                         platform::ui::OKOnly, QStringLiteral("Zefra")}}));
-    prompts.shown.clear();
+    clearShown();
     EXPECT_EQ(reg.ObtainListOfValues(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nope"), list, false), 2);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(CRegistryKeys, CopyValuesCopiesEveryValueItReadsAndReportsEachFailedWrite)
@@ -261,16 +261,16 @@ TEST_F(CRegistryKeys, CopyValuesCopiesEveryValueItReadsAndReportsEachFailedWrite
     EXPECT_EQ(reg.CopyValues(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A\\Child\\Grandchild"), HKEY_LOCAL_MACHINE,
                              QStringLiteral("Software\\Nope")),
               0);
-    EXPECT_EQ(prompts.shown,
+    EXPECT_EQ(shown(),
               std::vector{warning(QStringLiteral("CRegistry.SetValueEX Error: lRetval = 2") + crLf +
                                       QStringLiteral("vsDestKey_FullPath: Software\\Nope") + crLf +
                                       QStringLiteral("lValue_Index: 0") + crLf + QStringLiteral("sValue_Name_Trimmed: G"),
                                   QStringLiteral("CRegistry.CopyValue"))});
-    prompts.shown.clear();
+    clearShown();
     EXPECT_EQ(reg.CopyValues(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nope"), HKEY_LOCAL_MACHINE,
                              QStringLiteral("Software\\Dest")),
               2);
-    EXPECT_EQ(prompts.shown, (std::vector<ShownPrompt>{{QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = 2"),
+    EXPECT_EQ(shown(), (std::vector<ShownPrompt>{{QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = 2"),
                                                         platform::ui::OKOnly, QStringLiteral("Zefra")}}));
 }
 
@@ -289,7 +289,7 @@ TEST_F(CRegistryKeys, NamesWithBlanksAreCopiedAndDeletedUnderTheirOwnNames)
     EXPECT_EQ(t.subkeys[0].name, QStringLiteral(" Inner "));
     EXPECT_NE(t.subkeys[0].value(QStringLiteral("x")), nullptr);
     EXPECT_EQ(reg.DeleteKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\S")), 0);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_EQ(keyAt(QStringLiteral("Software\\S")).name, QStringLiteral("<missing>"));
 }
 
@@ -302,7 +302,7 @@ TEST_F(CRegistryKeys, ASubkeyThatCannotBeEnumeratedIsReportedAndEveryOtherIsStil
                "\"g\"=\"1\"\n");
     const QString bad = QStringLiteral("vsSourceKey_FullPath: Software\\P\\Bad");
     EXPECT_EQ(reg.DeleteKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\P")), 5);
-    EXPECT_EQ(prompts.shown,
+    EXPECT_EQ(shown(),
               (std::vector{
                   warning(QStringLiteral("CRegistry.EnumKeyEx Error: lRetval = 234") + crLf + bad + crLf +
                               QStringLiteral("lValue_Index: 0"),
@@ -317,11 +317,11 @@ TEST_F(CRegistryKeys, ASubkeyThatCannotBeEnumeratedIsReportedAndEveryOtherIsStil
     ASSERT_EQ(p.subkeys.size(), 1u);
     EXPECT_EQ(p.subkeys[0].name, QStringLiteral("Bad"));
 
-    prompts.shown.clear();
+    clearShown();
     EXPECT_EQ(reg.CopyKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\P\\Bad"), QStringLiteral("Copy"),
                            HKEY_LOCAL_MACHINE, QStringLiteral("Software")),
               234);
-    EXPECT_EQ(prompts.shown, std::vector{warning(QStringLiteral("CRegistry.EnumKeyEx Error: lRetval = 234") + crLf + bad +
+    EXPECT_EQ(shown(), std::vector{warning(QStringLiteral("CRegistry.EnumKeyEx Error: lRetval = 234") + crLf + bad +
                                                      crLf + QStringLiteral("lValue_Index: 0"),
                                                  QStringLiteral("CRegistry.CopyKeys"))});
     EXPECT_EQ(keyAt(QStringLiteral("Software\\Copy")).name, QStringLiteral("Copy"));

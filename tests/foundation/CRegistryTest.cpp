@@ -74,7 +74,7 @@ TEST_F(CRegistrySingle, QueryValueExReadsEachTypeAndLeavesDataOnFailure)
     for (const Case& c : cases) {
         for (bool asked : {false, true}) {
             SCOPED_TRACE(std::string(c.value) + (asked ? " with box" : " quiet"));
-            prompts.shown.clear();
+            clearShown();
             QVariant data = untouched;
             std::int32_t type = -7;
             EXPECT_EQ(reg.QueryValueEx(HKEY_LOCAL_MACHINE, QLatin1String(c.key), QLatin1String(c.value), data, &type,
@@ -86,7 +86,7 @@ TEST_F(CRegistrySingle, QueryValueExReadsEachTypeAndLeavesDataOnFailure)
             std::vector<ShownPrompt> expected;
             if (asked && c.boxLabel)
                 expected.push_back(failureBox(QLatin1String(c.boxLabel), c.code, QStringLiteral("CRegistry.QueryValueEx")));
-            EXPECT_EQ(prompts.shown, expected);
+            EXPECT_EQ(shown(), expected);
         }
     }
 }
@@ -122,7 +122,7 @@ TEST_F(CRegistrySingle, SetValueEXStoresTextDwordAndBytes)
         EXPECT_EQ(reg.QueryValueEx(HKEY_LOCAL_MACHINE, kProgramKey, QLatin1String(c.name), back), 0);
         EXPECT_EQ(back, c.readBack);
     }
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_TRUE(storeText().contains("\"Long\"=dword:ffffffff\n"));
 
     // Types the class does not write are passed over with success.
@@ -136,7 +136,7 @@ TEST_F(CRegistrySingle, SetValueEXNeedsAnExistingKeyAndConvertibleData)
     EXPECT_EQ(reg.SetValueEX(HKEY_LOCAL_MACHINE, kProgramKey + QStringLiteral("\\GEWA Options"), QStringLiteral("Top"),
                              QStringLiteral("10"), 1, true),
               2);
-    EXPECT_EQ(prompts.shown, (std::vector{failureBox(QStringLiteral("CRegistry.OpenKeyEx Error: "), 2,
+    EXPECT_EQ(shown(), (std::vector{failureBox(QStringLiteral("CRegistry.OpenKeyEx Error: "), 2,
                                                      QStringLiteral("CRegistry.SetValueEX"))}));
     EXPECT_EQ(storeText(), before); // the key is not created
 
@@ -166,7 +166,7 @@ TEST_F(CRegistrySingle, WritingWhereTheRegistryMayOnlyBeReadEndsTheProgram)
     EXPECT_EQ(reg.OpenKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, h, false, true, true), 0);
     QVariant data;
     EXPECT_EQ(reg.QueryValueEx(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("LastUser_Id"), data), 0);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_TRUE(endings.empty());
 }
 
@@ -178,9 +178,9 @@ TEST_F(CRegistrySingle, OpenKeyExAsExistenceTest)
     EXPECT_EQ(reg::regCloseKey(h), reg::ERROR_INVALID_HANDLE); // already closed
 
     EXPECT_EQ(reg.OpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nope"), h, true, true, false), 2);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_EQ(reg.OpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nope"), h, true, true, true), 2);
-    EXPECT_EQ(prompts.shown,
+    EXPECT_EQ(shown(),
               std::vector{failureBox(QStringLiteral("OpenKeyEx Error: "), 2, QStringLiteral("glOpenKeyEx: Open Key"))});
     EXPECT_TRUE(endings.empty());
 
@@ -206,7 +206,7 @@ TEST_F(CRegistrySingle, OpenKeyCheckDecidesWhetherTheRegistryIsWritable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        prompts.shown.clear();
+        clearShown();
         reg::setReadOnly(c.readOnly);
         zefra::gbRegistry_Writable = !c.writable;
         HKey h = 0;
@@ -214,7 +214,7 @@ TEST_F(CRegistrySingle, OpenKeyCheckDecidesWhetherTheRegistryIsWritable)
         EXPECT_EQ(zefra::gbRegistry_Writable, c.writable);
         std::vector<ShownPrompt> expected;
         if (c.box) expected.push_back(failureBox(QStringLiteral("OpenKeyEx Error: "), c.code, QStringLiteral("glOpenKeyEx: Open Key")));
-        EXPECT_EQ(prompts.shown, expected);
+        EXPECT_EQ(shown(), expected);
         EXPECT_TRUE(endings.empty());
         if (c.code == 0) {
             EXPECT_EQ(reg::regCloseKey(h), reg::ERROR_INVALID_HANDLE); // closed again
@@ -256,11 +256,11 @@ TEST_F(CRegistrySingle, CreateDeleteAndCloseReportWithTheirOwnLabels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        prompts.shown.clear();
+        clearShown();
         EXPECT_EQ(c.call(), c.code);
         std::vector<ShownPrompt> expected;
         if (c.label) expected.push_back(failureBox(QLatin1String(c.label), c.code, QLatin1String(c.title)));
-        EXPECT_EQ(prompts.shown, expected);
+        EXPECT_EQ(shown(), expected);
     }
     EXPECT_TRUE(storeText().contains("[HKEY_LOCAL_MACHINE\\Software\\Veltmar\\Corvantis\\A]\n"));
     EXPECT_FALSE(storeText().contains("\\A\\B]"));
@@ -268,9 +268,9 @@ TEST_F(CRegistrySingle, CreateDeleteAndCloseReportWithTheirOwnLabels)
 
     // Creating a key where the registry may only be read is refused without ending the program.
     reg::setReadOnly(true);
-    prompts.shown.clear();
+    clearShown();
     EXPECT_EQ(reg.CreateNewKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\New"), true), 5);
-    EXPECT_EQ(prompts.shown,
+    EXPECT_EQ(shown(),
               std::vector{failureBox(QStringLiteral("RegCreateKeyEx Error: "), 5, QStringLiteral("CRegistry.CreateNewKey"))});
     EXPECT_TRUE(endings.empty());
 }
@@ -292,9 +292,9 @@ TEST_F(CRegistrySingle, EnumerationStepsFillTheCallersBuffers)
     EXPECT_EQ(name.left(nameLength), QStringLiteral("Databases"));
     nameLength = 20;
     EXPECT_EQ(reg.EnumKeyEx(h, 1, name, nameLength, true), 259);
-    EXPECT_EQ(prompts.shown,
+    EXPECT_EQ(shown(),
               std::vector{failureBox(QStringLiteral("RegEnumKeyEx Error: "), 259, QStringLiteral("CResgistry.EnumKeyEx"))});
-    prompts.shown.clear();
+    clearShown();
     QString small(5, u' ');
     nameLength = 100; // more than the buffer really holds
     EXPECT_EQ(reg.EnumKeyEx(h, 0, small, nameLength), 234);
@@ -311,15 +311,15 @@ TEST_F(CRegistrySingle, EnumerationStepsFillTheCallersBuffers)
     EXPECT_EQ(reg.EnumValue(h, 0, valueName, valueNameLength = 12, type, data, dataLength), 234);
     EXPECT_EQ(dataLength, 6);
     EXPECT_EQ(reg.EnumValue(h, 6, valueName, valueNameLength = 12, type, data, dataLength = 8, 0, true), 259);
-    EXPECT_EQ(prompts.shown,
+    EXPECT_EQ(shown(),
               std::vector{failureBox(QStringLiteral("RegEnumValue Error: "), 259, QStringLiteral("CResgistry.EnumValue"))});
     EXPECT_EQ(reg.CloseKey(h), 0);
 
-    prompts.shown.clear();
+    clearShown();
     EXPECT_EQ(reg.QueryInfoKey(h, subKeys, maxSubKey, values, maxName, maxData, QString(), nullptr, nullptr, 0, nullptr,
                                true),
               6);
-    EXPECT_EQ(prompts.shown, std::vector{failureBox(QStringLiteral("RegQueryInfoKey Error: "), 6,
+    EXPECT_EQ(shown(), std::vector{failureBox(QStringLiteral("RegQueryInfoKey Error: "), 6,
                                                     QStringLiteral("CResgistry.QueryInfoKey"))});
 }
 

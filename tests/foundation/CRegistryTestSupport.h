@@ -12,6 +12,7 @@
 #include "foundation/CRegistry.h"
 #include "foundation/Globals.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/PromptRecorder.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
 
@@ -32,19 +33,6 @@ inline void PrintTo(const ShownPrompt& p, std::ostream* os)
     *os << "{\"" << p.text.toStdString() << "\", " << p.style << ", \"" << p.title.toStdString() << "\"}";
 }
 
-// Records every message box and answers from a queue (OK when it is empty).
-class PromptQueue : public platform::ui::PromptHandler {
-public:
-    platform::ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
-    {
-        shown.push_back(ShownPrompt{prompt, style, title});
-        return answers.empty() ? platform::ui::OK : answers.front();
-    }
-
-    std::vector<ShownPrompt> shown;
-    std::vector<platform::ui::MsgResult> answers;
-};
-
 // A registry file of its own, the prompts recorded and the end of the program observed.
 class RegistryFixture : public ::testing::Test {
 protected:
@@ -54,14 +42,12 @@ protected:
         path = dir.filePath(QStringLiteral("registry.reg"));
         platform::registry::setStorePath(path);
         platform::registry::setReadOnly(false);
-        platform::ui::setPromptHandler(&prompts);
         platform::ui::setTerminator([this](int code) { endings.push_back(code); });
         platform::ui::resetProgramEnded();
         zefra::gbRegistry_Writable = false;
     }
     void TearDown() override
     {
-        platform::ui::setPromptHandler(nullptr);
         platform::ui::setTerminator({});
         platform::ui::resetProgramEnded();
         platform::registry::setReadOnly(false);
@@ -79,6 +65,15 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The message boxes shown since the last clearShown(), in order.
+    std::vector<ShownPrompt> shown() const
+    {
+        std::vector<ShownPrompt> boxes;
+        for (const platform::ui::PromptRecord& r : prompts.records()) boxes.push_back({r.text, r.style, r.title});
+        return boxes;
+    }
+    void clearShown() { prompts.reset(); }
+
     // The standard failure box of the single-call operations.
     ShownPrompt failureBox(const QString& label, int code, const QString& title) const
     {
@@ -107,22 +102,22 @@ protected:
         const QByteArray before = storeText();
         for (const WriteCase& c : cases) {
             SCOPED_TRACE(c.operation);
-            prompts.shown.clear();
+            clearShown();
             endings.clear();
             platform::ui::resetProgramEnded();
             EXPECT_EQ(c.call(), 5);
-            EXPECT_EQ(prompts.shown, std::vector{noWritePermission()});
+            EXPECT_EQ(shown(), std::vector{noWritePermission()});
             EXPECT_EQ(endings, std::vector{0});
         }
         EXPECT_EQ(storeText(), before);
-        prompts.shown.clear();
+        clearShown();
         endings.clear();
         platform::ui::resetProgramEnded();
     }
 
     QTemporaryDir dir;
     QString path;
-    PromptQueue prompts;
+    platform::ui::PromptRecorder prompts; // installed while the fixture lives
     std::vector<int> endings;
     zefra::CRegistry reg;
 };
