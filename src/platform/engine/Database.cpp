@@ -152,6 +152,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
             plan->keySql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid ") + fromPart;
             plan->keyValues = values.mid(selectParams);
         }
+
         const QString head = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(" FROM ") +
                              fromTable + QStringLiteral(" WHERE ") + qual + QStringLiteral(".rowid ");
         plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(Recordset::Impl::kWindow) + QLatin1Char(')');
