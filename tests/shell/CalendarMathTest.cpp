@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "shell/CalendarMath.h"
+
+#include <Qt>
+
+#include <ostream>
+
+using namespace zefra::calendar;
+
+void PrintTo(const QDate& date, std::ostream* os) { *os << date.toString(Qt::ISODate).toStdString(); }
+
+namespace {
+
+QDate d(int y, int m, int day) { return QDate(y, m, day); }
+
+enum class Step { PrevMonth, NextMonth, PrevYear, NextYear };
+
+struct StepCase {
+    const char* name;
+    Step step;
+    QDate from;
+    std::optional<QDate> to; // nullopt: the button does nothing
+};
+
+std::optional<QDate> apply(Step step, const QDate& from)
+{
+    switch (step) {
+    case Step::PrevMonth: return previousMonth(from);
+    case Step::NextMonth: return nextMonth(from);
+    case Step::PrevYear: return previousYear(from);
+    case Step::NextYear: return nextYear(from);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(CalendarMath, StepsClampToTheMonthAndStopAtTheLimits)
+{
+    const StepCase cases[] = {
+        {"31 Mar 2004 back to leap February", Step::PrevMonth, d(2004, 3, 31), d(2004, 2, 29)},
+        {"31 Jan 2005 on to February", Step::NextMonth, d(2005, 1, 31), d(2005, 2, 28)},
+        {"30 Jan 2004 on to leap February", Step::NextMonth, d(2004, 1, 30), d(2004, 2, 29)},
+        {"15 Jan 2004 back over the year", Step::PrevMonth, d(2004, 1, 15), d(2003, 12, 15)},
+        {"15 Dec 2004 on over the year", Step::NextMonth, d(2004, 12, 15), d(2005, 1, 15)},
+        {"29 Feb 2004 next year", Step::NextYear, d(2004, 2, 29), d(2005, 2, 28)},
+        {"29 Feb 2004 previous year", Step::PrevYear, d(2004, 2, 29), d(2003, 2, 28)},
+        {"28 Feb 2001 back to leap 2000 keeps the 28th", Step::PrevYear, d(2001, 2, 28), d(2000, 2, 28)},
+        {"31 Jan 100 has no month before", Step::PrevMonth, d(100, 1, 31), std::nullopt},
+        {"1 Feb 100 has one", Step::PrevMonth, d(100, 2, 1), d(100, 1, 1)},
+        {"31 Dec 100 has no year before", Step::PrevYear, d(100, 12, 31), std::nullopt},
+        {"1 Jan 101 has one", Step::PrevYear, d(101, 1, 1), d(100, 1, 1)},
+        {"1 Dec 9999 has no month after", Step::NextMonth, d(9999, 12, 1), std::nullopt},
+        {"30 Nov 9999 has one", Step::NextMonth, d(9999, 11, 30), d(9999, 12, 30)},
+        {"1 Jan 9999 has no year after", Step::NextYear, d(9999, 1, 1), std::nullopt},
+        {"31 Dec 9998 has one", Step::NextYear, d(9998, 12, 31), d(9999, 12, 31)},
+    };
+    for (const StepCase& c : cases)
+        EXPECT_EQ(apply(c.step, c.from), c.to) << c.name;
+}
+
+TEST(CalendarMath, ClampedDayIsNotRemembered)
+{
+    QDate date = d(2005, 1, 31);
+    date = *nextMonth(date);
+    date = *nextMonth(date);
+    EXPECT_EQ(date, d(2005, 3, 28));
+}
+
+TEST(CalendarMath, ArrowKeysStayInTheShownMonth)
+{
+    struct Case {
+        QDate from;
+        int key;
+        std::optional<QDate> to;
+    } const cases[] = {
+        {d(2004, 5, 30), Qt::Key_Right, d(2004, 5, 31)},
+        {d(2004, 5, 31), Qt::Key_Right, std::nullopt},
+        {d(2004, 2, 29), Qt::Key_Right, std::nullopt},
+        {d(2005, 2, 28), Qt::Key_Right, std::nullopt},
+        {d(2004, 5, 2), Qt::Key_Left, d(2004, 5, 1)},
+        {d(2004, 5, 1), Qt::Key_Left, std::nullopt},
+        {d(100, 1, 1), Qt::Key_Left, std::nullopt},
+        {d(9999, 12, 31), Qt::Key_Right, std::nullopt},
+        {d(2004, 5, 10), Qt::Key_Up, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(arrowKey(c.from, c.key), c.to) << c.from.toString(Qt::ISODate).toStdString() << " key " << c.key;
+}
+
+TEST(CalendarMath, MonthCellsPlaceTheFirstUnderItsWeekday)
+{
+    struct Case {
+        QDate date;
+        int first, last, current;
+    } const cases[] = {
+        {d(2004, 5, 1), 7, 37, 7},     // 1 May 2004 is a Saturday
+        {d(2004, 5, 31), 7, 37, 37},
+        {d(2004, 2, 14), 1, 29, 14},   // 1 February 2004 is a Sunday
+        {d(9999, 12, 31), 4, 34, 34},  // 1 December 9999 is a Wednesday
+        {d(100, 1, 1), 6, 36, 6},      // 1 January 100 is a Friday
+    };
+    for (const Case& c : cases) {
+        const MonthCells cells = monthCells(c.date);
+        EXPECT_EQ(cells.first, c.first) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(cells.last, c.last) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(cells.current, c.current) << c.date.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(dateOfCell(d(2004, 5, 20), 37), d(2004, 5, 31));
+}
+
+TEST(CalendarMath, DayOfYearAndDaysLeft)
+{
+    EXPECT_EQ(julianDayToDate(60, 2004), d(2004, 2, 29));
+    EXPECT_EQ(julianDayToDate(60, 2005), d(2005, 3, 1));
+    EXPECT_EQ(julianDayToDate(1, 2005), d(2005, 1, 1));
+    EXPECT_EQ(julianDayToDate(366, 2004), d(2004, 12, 31));
+    EXPECT_EQ(julianDayToDate(335, 2005), d(2005, 12, 1));
+    EXPECT_EQ(daysLeft(d(2004, 12, 31)), 0);
+    EXPECT_EQ(daysLeft(d(2004, 1, 1)), 365);
+    EXPECT_EQ(daysInYear(2000), 366);
+    EXPECT_EQ(daysInYear(1900), 365);
+}
+
+TEST(CalendarMath, DateOfCarriesOverAndCompletesTwoDigitYears)
+{
+    EXPECT_EQ(dateOf(2005, 2, 29), d(2005, 3, 1));
+    EXPECT_EQ(dateOf(2005, 13, 1), d(2006, 1, 1));
+    EXPECT_EQ(dateOf(2005, 0, 1), d(2004, 12, 1));
+    EXPECT_EQ(dateOf(2005, 3, 0), d(2005, 2, 28));
+    EXPECT_EQ(dateOf(29, 1, 1), d(2029, 1, 1));
+    EXPECT_EQ(dateOf(30, 1, 1), d(1930, 1, 1));
+    EXPECT_EQ(dateOf(100, 1, 1), d(100, 1, 1));
+    EXPECT_EQ(dateOf(100, 1, 0), std::nullopt);
+    EXPECT_EQ(dateOf(9999, 12, 32), std::nullopt);
+}
