@@ -1,6 +1,9 @@
 #include "platform/ui/Prompts.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,7 +16,7 @@ QString gAppTitle = QStringLiteral("Zefra");
 
 QMessageBox::StandardButtons buttonsFor(int style)
 {
-    switch (style & 7) {
+    switch (buttonsOf(style)) {
     case OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
     case YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -23,9 +26,36 @@ QMessageBox::StandardButtons buttonsFor(int style)
     }
 }
 
+// The buttons of a set in the original's order, left to right.
+QList<MsgResult> buttonOrder(int style)
+{
+    switch (buttonsOf(style)) {
+    case OKCancel: return {OK, Cancel};
+    case AbortRetryIgnore: return {Abort, Retry, Ignore};
+    case YesNoCancel: return {Yes, No, Cancel};
+    case YesNo: return {Yes, No};
+    case RetryCancel: return {Retry, Cancel};
+    default: return {OK};
+    }
+}
+
+QMessageBox::StandardButton standardButton(MsgResult r)
+{
+    switch (r) {
+    case OK: return QMessageBox::Ok;
+    case Cancel: return QMessageBox::Cancel;
+    case Abort: return QMessageBox::Abort;
+    case Retry: return QMessageBox::Retry;
+    case Ignore: return QMessageBox::Ignore;
+    case Yes: return QMessageBox::Yes;
+    case No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
 QMessageBox::Icon iconFor(int style)
 {
-    switch (style & 0x70) {
+    switch (iconOf(style)) {
     case Critical: return QMessageBox::Critical;
     case Question: return QMessageBox::Question;
     case Exclamation: return QMessageBox::Warning;
@@ -52,14 +82,93 @@ MsgResult resultFor(int button)
 MsgResult showRealBox(const QString& prompt, int style, const QString& title)
 {
     QMessageBox box(iconFor(style), title, prompt, buttonsFor(style), QApplication::activeWindow());
-    const QList<QAbstractButton*> buttons = box.buttons();
+    const QList<MsgResult> order = buttonOrder(style);
     const int defaultIndex = (style & DefaultButton3) ? 2 : (style & DefaultButton2) ? 1 : 0;
-    if (defaultIndex < buttons.size())
-        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.at(defaultIndex)));
+    if (defaultIndex < order.size())
+        box.setDefaultButton(standardButton(order.at(defaultIndex)));
+    // The close box and Escape answer Cancel only where there is one; an OK box answers OK.
+    if (styleHasButton(style, Cancel))
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (order.size() == 1)
+        box.setEscapeButton(QMessageBox::Ok);
     return resultFor(box.exec());
 }
 
+// "Access|MSAccess.exe|All|*.*" becomes "Access (MSAccess.exe);;All (*.*)".
+QStringList qtFilters(const QString& filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(u'|');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(u';', u' ');
+        out << parts[i].trimmed() + QStringLiteral(" (") + patterns + u')';
+    }
+    return out;
+}
+
 } // namespace
+
+bool styleHasButton(int style, MsgResult button) { return buttonOrder(style).contains(button); }
+
+MsgResult safeAnswer(int style)
+{
+    const QList<MsgResult> order = buttonOrder(style);
+    for (MsgResult r : {Cancel, No, Abort})
+        if (order.contains(r))
+            return r;
+    return OK;
+}
+
+QString buttonName(MsgResult button)
+{
+    switch (button) {
+    case OK: return QStringLiteral("OK");
+    case Cancel: return QStringLiteral("Cancel");
+    case Abort: return QStringLiteral("Abort");
+    case Retry: return QStringLiteral("Retry");
+    case Ignore: return QStringLiteral("Ignore");
+    case Yes: return QStringLiteral("Yes");
+    case No: return QStringLiteral("No");
+    }
+    return QString();
+}
+
+std::optional<MsgResult> buttonFromName(const QString& name)
+{
+    for (MsgResult r : {OK, Cancel, Abort, Retry, Ignore, Yes, No})
+        if (buttonName(r).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return r;
+    return std::nullopt;
+}
+
+QString buttonSetName(int style)
+{
+    switch (buttonsOf(style)) {
+    case OKCancel: return QStringLiteral("OKCancel");
+    case AbortRetryIgnore: return QStringLiteral("AbortRetryIgnore");
+    case YesNoCancel: return QStringLiteral("YesNoCancel");
+    case YesNo: return QStringLiteral("YesNo");
+    case RetryCancel: return QStringLiteral("RetryCancel");
+    default: return QStringLiteral("OKOnly");
+    }
+}
+
+QString iconName(int style)
+{
+    switch (iconOf(style)) {
+    case Critical: return QStringLiteral("Critical");
+    case Question: return QStringLiteral("Question");
+    case Exclamation: return QStringLiteral("Exclamation");
+    case Information: return QStringLiteral("Information");
+    default: return QString();
+    }
+}
+
+std::optional<QString> PromptHandler::inputBox(const QString&, const QString&, const QString&) { return std::nullopt; }
+std::optional<QString> PromptHandler::openFile(const FileOpenRequest&) { return std::nullopt; }
+std::optional<QString> PromptHandler::chooseFolder(const QString&, const QString&) { return std::nullopt; }
+std::optional<FontChoice> PromptHandler::chooseFont(const FontRequest&) { return std::nullopt; }
 
 MsgResult msgBox(const QString& prompt, int style, const QString& title)
 {
@@ -67,6 +176,79 @@ MsgResult msgBox(const QString& prompt, int style, const QString& title)
     if (gHandler)
         return gHandler->messageBox(prompt, style, shownTitle);
     return showRealBox(prompt, style, shownTitle);
+}
+
+void beep()
+{
+    if (gHandler)
+        gHandler->beep();
+    else
+        QApplication::beep();
+}
+
+std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    const QString shownTitle = title.isEmpty() ? gAppTitle : title;
+    if (gHandler)
+        return gHandler->inputBox(prompt, shownTitle, defaultText);
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), shownTitle, prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+FileDialogResult showOpen(const FileOpenRequest& request)
+{
+    std::optional<QString> path;
+    if (gHandler) {
+        path = gHandler->openFile(request);
+    } else {
+        const QStringList filters = qtFilters(request.filter);
+        QString selected = request.filterIndex >= 1 && request.filterIndex <= filters.size()
+                               ? filters[request.filterIndex - 1]
+                               : QString();
+        const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title,
+                                                            request.initialDir, filters.join(QStringLiteral(";;")),
+                                                            &selected);
+        if (!chosen.isEmpty())
+            path = chosen;
+    }
+    if (path && !path->isEmpty())
+        return {*path, 0};
+    return {QString(), request.cancelError ? kCancelError : 0};
+}
+
+std::optional<QString> browseForFolder(const QString& title, const QString& initialDir)
+{
+    if (gHandler)
+        return gHandler->chooseFolder(title, initialDir);
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialDir);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+FontDialogResult showFont(const FontRequest& request)
+{
+    std::optional<FontChoice> font;
+    if (gHandler) {
+        font = gHandler->chooseFont(request);
+    } else {
+        QFont initial(request.initial.name);
+        if (request.initial.size > 0)
+            initial.setPointSizeF(request.initial.size);
+        initial.setBold(request.initial.bold);
+        initial.setItalic(request.initial.italic);
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), request.title);
+        if (ok)
+            font = FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic()};
+    }
+    if (font && !font->name.isEmpty())
+        return {font, 0};
+    return {std::nullopt, request.cancelError ? kCancelError : 0};
 }
 
 void setPromptHandler(PromptHandler* handler) { gHandler = handler; }

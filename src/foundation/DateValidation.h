@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace zefra {
+
+// "" when the typed date is good, otherwise the message to show: the date must be mm/dd/yy or
+// mm/dd/ccyy with one kind of delimiter ("/" or "-") and, with notAfterToday, not after today.
+QString gsDate_Validate(const QString& text, bool notAfterToday);
+
+// "" when the trimmed id has 9 characters (or the value is null), else the message.
+QString gsPersonId_Validate(const QVariant& personId);
+
+// Sets gsCentury to the first two digits of the current year.
+void gCentury_Refresh();
+
+// The text of a masked date box ("##/##/####") with a two-digit year completed: below 10 in the
+// 2000s, otherwise in the current century. Any other text comes back as it is.
+QString gsMaskDate_CompleteCentury(const QString& maskedText);
+
+// The same on a masked date box (anything with text() and setText()); the box is written only
+// when its text changes.
+template <class Box>
+void gMaskDate_CompleteCentury(Box& box)
+{
+    const QString text = box.text();
+    const QString completed = gsMaskDate_CompleteCentury(text);
+    if (completed != text)
+        box.setText(completed);
+}
+
+// True when the value is NOT a date (nothing written). Otherwise false, with the date at midnight in
+// dateResult and, when given, the text "mm/dd/yyyy 0:00" in textResult.
+bool gbDate_Normalize(const QVariant& value, QDateTime& dateResult, QVariant* textResult = nullptr);
+
+} // namespace zefra

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QComboBox;
+class QWidget;
+
+namespace zefra {
+
+// The first list entry at or after start that matches the search text by the mode, or -1:
+// "Whole" (equal), "Left" (begins with), "InStr" (contains), all case ignored; "ItemData" (the
+// entry's item data equals the leading number of the text); "ItemDataLeft" (the item data as 9
+// digits, cut to the text's length, equals that number). A missing (invalid) search takes the combo
+// box's own text; an empty search finds nothing unless emptyAllowed.
+int giComboBox_FindItem(const QComboBox* combo, const QVariant& search = QVariant(), bool emptyAllowed = false,
+                        int start = 0, const QString& mode = QStringLiteral("Whole"));
+
+// True when the path names an existing folder (an empty one too); a trailing separator changes
+// nothing; an empty or missing path is false.
+bool gbFolderExists(const QVariant& path);
+
+// Unloads every loaded window, the last loaded first.
+void gUnloadAllForms();
+
+// Centres the window on its screen without changing its size.
+void gCenterForm(QWidget* window);
+
+// Selects the whole text of a text box or combo box.
+void gSelectAllText(QWidget* control);
+
+} // namespace zefra
