@@ -10,6 +10,7 @@
 #include <map>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/registry/RegFile.h"
@@ -56,6 +57,7 @@ struct Store {
     QString loadedPath;
     FileStamp stamp;
     RegKey tree;
+    QByteArray content; // the bytes the tree was read from or written as
     LResult damageCode = ERROR_SUCCESS; // while the file cannot be read
     QString damage;
 };
@@ -115,6 +117,21 @@ bool readOnlyByConfiguration()
     return gReadOnly || env == u"1" || env == u"true" || env == u"yes";
 }
 
+// A file changed again within the timestamps' granularity can keep its stamp; such a recent file
+// is compared by content.
+bool recentlyChanged(const FileStamp& stamp)
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    return nowNs - std::max(stamp.modifiedNs, stamp.changedNs) < 3000000000LL;
+}
+
+LResult cachedResult(const Store& s)
+{
+    return s.damageCode == ERROR_SUCCESS ? ERROR_SUCCESS : failWith(s.damageCode, s.damage);
+}
+
 // Reads the file again when it is not the one read last (another process replaced it).
 LResult refresh(Store& s)
 {
@@ -123,28 +140,37 @@ LResult refresh(Store& s)
         s.loaded = true;
         return ERROR_SUCCESS;
     }
+    const bool samePath = s.loaded && path == s.loadedPath;
     const FileStamp now = stampOf(path);
-    if (s.loaded && path == s.loadedPath && now == s.stamp)
-        return s.damageCode == ERROR_SUCCESS ? ERROR_SUCCESS : failWith(s.damageCode, s.damage);
+    if (samePath && now == s.stamp && (!now.exists || !recentlyChanged(now))) return cachedResult(s);
 
+    QByteArray bytes;
+    FileStamp readStamp = now;
+    LResult readCode = ERROR_SUCCESS;
+    QString readError;
+    if (now.exists) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            // The stamp of what is actually read, should the file be replaced between the two looks.
+            struct stat st {};
+            if (::fstat(file.handle(), &st) == 0) readStamp = stampOf(st);
+            bytes = file.read(kMaxStoreFileBytes + 1);
+        } else {
+            readCode = file.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_BADDB;
+            readError = QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
+        }
+    }
+    const bool sameContent = samePath && readCode == ERROR_SUCCESS && s.stamp.exists == now.exists && bytes == s.content;
     s.loaded = true;
     s.loadedPath = path;
-    s.stamp = now;
-    s.tree = RegKey();
-    s.damageCode = ERROR_SUCCESS;
-    s.damage.clear();
-    if (!now.exists) return ERROR_SUCCESS;
+    s.stamp = readStamp;
+    if (sameContent) return cachedResult(s);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        s.damageCode = file.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_BADDB;
-        s.damage = QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
-        return failWith(s.damageCode, s.damage);
-    }
-    // The stamp of what is actually read, should the file be replaced between the two looks.
-    struct stat st {};
-    if (::fstat(file.handle(), &st) == 0) s.stamp = stampOf(st);
-    const QByteArray bytes = file.read(kMaxStoreFileBytes + 1);
+    s.content = bytes;
+    s.tree = RegKey();
+    s.damageCode = readCode;
+    s.damage = readError;
+    if (readCode != ERROR_SUCCESS) return failWith(s.damageCode, s.damage);
     RegKey fresh;
     const RegParseResult parsed = parseRegFile(bytes, s.root, fresh);
     if (!parsed.ok) {
@@ -211,6 +237,7 @@ LResult mutate(Store& s, const std::function<LResult(RegKey& root)>& change)
         return failWith(code, why);
     }
     s.stamp = stampOf(path);
+    s.content = bytes;
     return ERROR_SUCCESS;
 }
 
