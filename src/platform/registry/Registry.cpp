@@ -1,0 +1,673 @@
+#include "platform/registry/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
+#include <QSaveFile>
+
+#include <map>
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/registry/RegFile.h"
+
+namespace platform::registry {
+
+namespace {
+
+constexpr int kLockWaitMs = 10000;
+
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const struct stat& st)
+{
+    FileStamp s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return s;
+}
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return stampOf(st);
+}
+
+struct Store {
+    HKey root = HKEY_LOCAL_MACHINE;
+    bool loaded = false;
+    QString loadedPath;
+    FileStamp stamp;
+    RegKey tree;
+    QByteArray content; // the bytes the tree was read from or written as
+    LResult damageCode = ERROR_SUCCESS; // while the file cannot be read
+    QString damage;
+};
+
+// What a handle names: a store, the levels below its root, and the rights it was opened with.
+struct Target {
+    Store* store = nullptr;
+    QStringList path;
+    std::uint32_t access = 0;
+    bool predefined = false;
+};
+
+struct OpenKey {
+    HKey storeRoot;
+    QStringList path;
+    std::uint32_t access;
+};
+
+QMutex gMutex;
+std::map<HKey, Store> gStores;
+std::map<HKey, OpenKey> gHandles;
+HKey gNextHandle = 0x100;
+QString gPathOverride;
+bool gReadOnly = false;
+thread_local QString tLastError;
+
+LResult failWith(LResult code, const QString& why)
+{
+    tLastError = why;
+    return code;
+}
+
+Store& storeFor(HKey storeRoot)
+{
+    Store& s = gStores[storeRoot];
+    s.root = storeRoot;
+    return s;
+}
+
+QString pathFor(HKey storeRoot)
+{
+    if (storeRoot == HKEY_LOCAL_MACHINE) {
+        if (!gPathOverride.isEmpty()) return gPathOverride;
+        const QString env = qEnvironmentVariable("CORVANTIS_REGISTRY");
+        return env.isEmpty() ? QStringLiteral("/etc/corvantis/registry.reg") : env;
+    }
+    if (storeRoot == HKEY_CURRENT_USER) {
+        const QString env = qEnvironmentVariable("CORVANTIS_USER_REGISTRY");
+        return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.config/corvantis/user.reg") : env;
+    }
+    return QString(); // HKEY_USERS, HKEY_CURRENT_CONFIG: empty and read-only
+}
+
+bool readOnlyByConfiguration()
+{
+    const QString env = qEnvironmentVariable("CORVANTIS_REGISTRY_READONLY").trimmed().toLower();
+    return gReadOnly || env == u"1" || env == u"true" || env == u"yes";
+}
+
+// A file changed again within the timestamps' granularity can keep its stamp; such a recent file
+// is compared by content.
+bool recentlyChanged(const FileStamp& stamp)
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    return nowNs - std::max(stamp.modifiedNs, stamp.changedNs) < 3000000000LL;
+}
+
+LResult cachedResult(const Store& s)
+{
+    return s.damageCode == ERROR_SUCCESS ? ERROR_SUCCESS : failWith(s.damageCode, s.damage);
+}
+
+// Reads the file again when it is not the one read last (another process replaced it).
+LResult refresh(Store& s)
+{
+    const QString path = pathFor(s.root);
+    if (path.isEmpty()) {
+        s.loaded = true;
+        return ERROR_SUCCESS;
+    }
+    const bool samePath = s.loaded && path == s.loadedPath;
+    const FileStamp now = stampOf(path);
+    if (samePath && now == s.stamp && (!now.exists || !recentlyChanged(now))) return cachedResult(s);
+
+    QByteArray bytes;
+    FileStamp readStamp = now;
+    LResult readCode = ERROR_SUCCESS;
+    QString readError;
+    if (now.exists) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            // The stamp of what is actually read, should the file be replaced between the two looks.
+            struct stat st {};
+            if (::fstat(file.handle(), &st) == 0) readStamp = stampOf(st);
+            bytes = file.read(kMaxStoreFileBytes + 1);
+        } else {
+            readCode = file.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_BADDB;
+            readError = QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
+        }
+    }
+    const bool sameContent = samePath && readCode == ERROR_SUCCESS && s.stamp.exists == now.exists && bytes == s.content;
+    s.loaded = true;
+    s.loadedPath = path;
+    s.stamp = readStamp;
+    if (sameContent) return cachedResult(s);
+
+    s.content = bytes;
+    s.tree = RegKey();
+    s.damageCode = readCode;
+    s.damage = readError;
+    if (readCode != ERROR_SUCCESS) return failWith(s.damageCode, s.damage);
+    RegKey fresh;
+    const RegParseResult parsed = parseRegFile(bytes, s.root, fresh);
+    if (!parsed.ok) {
+        s.damageCode = ERROR_BADDB;
+        s.damage = QStringLiteral("%1, %2").arg(path, parsed.error);
+        return failWith(s.damageCode, s.damage);
+    }
+    s.tree = std::move(fresh);
+    return ERROR_SUCCESS;
+}
+
+bool mayWrite(const QString& path, int mode) { return ::access(QFile::encodeName(path).constData(), mode) == 0; }
+
+// The right to replace the file: to write the folder and, when it exists, the file.
+bool writable(const Store& s)
+{
+    const QString path = pathFor(s.root);
+    if (path.isEmpty() || readOnlyByConfiguration()) return false;
+    const QFileInfo info(path);
+    if (info.exists()) return info.isFile() && mayWrite(path, W_OK) && mayWrite(info.absolutePath(), W_OK | X_OK);
+    // The folder is made on the first write when the nearest existing one above it may be written.
+    QString dir = info.absolutePath();
+    while (!QFileInfo::exists(dir)) {
+        const QString up = QFileInfo(dir).absolutePath();
+        if (up == dir) return false;
+        dir = up;
+    }
+    return QFileInfo(dir).isDir() && mayWrite(dir, W_OK | X_OK);
+}
+
+LResult readOnlyFailure(const Store& s)
+{
+    return failWith(ERROR_ACCESS_DENIED, QStringLiteral("The registry %1 may only be read.")
+                                             .arg(pathFor(s.root).isEmpty() ? rootName(s.root) : pathFor(s.root)));
+}
+
+// Applies a change to the current contents of the file and replaces the file with the result.
+// Nothing changes, in memory or on disk, when the change or the replace fails.
+LResult mutate(Store& s, const std::function<LResult(RegKey& root)>& change)
+{
+    if (!writable(s)) return readOnlyFailure(s);
+    const QString path = pathFor(s.root);
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return failWith(ERROR_CANTWRITE, QStringLiteral("%1: the folder cannot be made").arg(info.absolutePath()));
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return failWith(ERROR_CANTWRITE, QStringLiteral("%1: another process keeps the registry locked").arg(path));
+    if (const LResult r = refresh(s)) return r;
+
+    RegKey backup = s.tree;
+    if (const LResult r = change(s.tree)) {
+        s.tree = std::move(backup);
+        return r;
+    }
+    if (s.tree == backup) return ERROR_SUCCESS;
+
+    QSaveFile file(path);
+    const QByteArray bytes = writeRegFile(s.tree, s.root);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const LResult code = file.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
+        const QString why = QStringLiteral("%1: cannot be replaced: %2").arg(path, file.errorString());
+        s.tree = std::move(backup);
+        return failWith(code, why);
+    }
+    s.stamp = stampOf(path);
+    s.content = bytes;
+    return ERROR_SUCCESS;
+}
+
+LResult resolve(HKey key, Target& t)
+{
+    t = Target();
+    switch (key) {
+    case HKEY_LOCAL_MACHINE:
+    case HKEY_CURRENT_USER:
+    case HKEY_USERS:
+    case HKEY_CURRENT_CONFIG:
+        t.store = &storeFor(key);
+        break;
+    case HKEY_CLASSES_ROOT:
+        t.store = &storeFor(HKEY_LOCAL_MACHINE);
+        t.path = QStringList{QStringLiteral("Software"), QStringLiteral("Classes")};
+        break;
+    default: {
+        const auto it = gHandles.find(key);
+        if (it == gHandles.end()) return failWith(ERROR_INVALID_HANDLE, QStringLiteral("%1 is not an open key").arg(key));
+        t.store = &storeFor(it->second.storeRoot);
+        t.path = it->second.path;
+        t.access = it->second.access;
+        return ERROR_SUCCESS;
+    }
+    }
+    t.predefined = true;
+    t.access = KEY_ALL_ACCESS;
+    return ERROR_SUCCESS;
+}
+
+// Resolves the handle and brings its store up to date.
+LResult prepare(HKey key, Target& t)
+{
+    if (const LResult r = resolve(key, t)) return r;
+    return refresh(*t.store);
+}
+
+// The key a handle names in the current tree. The roots always exist (HKEY_CLASSES_ROOT reads as
+// empty until Software\Classes is made); a key deleted since it was opened does not.
+RegKey* keyOf(RegKey& root, const Target& t, LResult& code)
+{
+    if (RegKey* k = root.find(t.path)) return k;
+    if (t.predefined) return &root.ensure(t.path);
+    code = ERROR_KEY_DELETED;
+    return nullptr;
+}
+
+const RegKey* keyOf(const Target& t, LResult& code)
+{
+    static const RegKey empty;
+    if (const RegKey* k = t.store->tree.find(t.path)) return k;
+    if (t.predefined) return &empty;
+    code = ERROR_KEY_DELETED;
+    return nullptr;
+}
+
+LResult needs(const Target& t, std::uint32_t right)
+{
+    if ((t.access & right) == right) return ERROR_SUCCESS;
+    return failWith(ERROR_ACCESS_DENIED, QStringLiteral("the key was not opened with the right this needs"));
+}
+
+HKey allocateHandle(const Target& t, const QStringList& levels, std::uint32_t access)
+{
+    do {
+        gNextHandle = gNextHandle >= 0x7FFFFFF0u ? 0x100u : gNextHandle + 4;
+    } while (gHandles.count(gNextHandle));
+    gHandles[gNextHandle] = OpenKey{t.store->root, t.path + levels, access};
+    return gNextHandle;
+}
+
+bool badKeyName(const QStringList& levels)
+{
+    for (const QString& level : levels)
+        for (const QChar c : level)
+            if (c.unicode() < 0x20) return true;
+    return false;
+}
+
+LResult checkValueName(const QString& name)
+{
+    if (name.size() > kMaxValueNameLength)
+        return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a value name is longer than %1 characters").arg(kMaxValueNameLength));
+    if (name.contains(u'\n') || name.contains(u'\r') || name.contains(QChar(0)))
+        return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a value name cannot hold line breaks or NUL"));
+    return ERROR_SUCCESS;
+}
+
+LResult checkKeyPath(const QString& subKey, QStringList& levels)
+{
+    const LResult r = splitKeyPath(subKey, levels);
+    if (r == ERROR_BAD_PATHNAME) return failWith(r, QStringLiteral("the key path \"%1\" has an empty level").arg(subKey));
+    if (r != ERROR_SUCCESS)
+        return failWith(r, QStringLiteral("a key name is longer than %1 characters").arg(kMaxKeyNameLength));
+    return ERROR_SUCCESS;
+}
+
+LResult checkData(std::uint32_t type, const std::uint8_t* data, std::uint32_t cbData)
+{
+    if (!data && cbData > 0) return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("no data for the size given"));
+    if (cbData > kMaxValueDataBytes)
+        return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("the value is larger than %1 bytes").arg(kMaxValueDataBytes));
+    if (type == REG_DWORD && cbData != 4)
+        return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a dword value needs exactly 4 bytes"));
+    return ERROR_SUCCESS;
+}
+
+// Copies data into a caller's buffer as the registry functions do.
+LResult giveData(const QByteArray& bytes, std::uint8_t* data, std::uint32_t* cbData)
+{
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    if (!data) {
+        if (cbData) *cbData = size;
+        return ERROR_SUCCESS;
+    }
+    if (!cbData) return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a data buffer without its size"));
+    if (*cbData < size) {
+        *cbData = size;
+        return ERROR_MORE_DATA;
+    }
+    std::copy(bytes.cbegin(), bytes.cend(), data);
+    *cbData = size;
+    return ERROR_SUCCESS;
+}
+
+LResult giveName(const QString& text, QString* name, std::uint32_t* nameLength)
+{
+    if (!name || !nameLength) return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a name buffer without its size"));
+    if (static_cast<std::uint32_t>(text.size()) + 1 > *nameLength) return ERROR_MORE_DATA;
+    *name = text;
+    *nameLength = static_cast<std::uint32_t>(text.size());
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LResult regOpenKeyEx(HKey key, const QString& subKey, std::uint32_t /*options*/, std::uint32_t samDesired, HKey* result)
+{
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    QMutexLocker locker(&gMutex);
+    Target t;
+    QStringList levels;
+    if (const LResult r = prepare(key, t)) return r;
+    if (const LResult r = checkKeyPath(subKey, levels)) return r;
+    LResult code = ERROR_SUCCESS;
+    const RegKey* base = keyOf(t, code);
+    if (!base) return code;
+    if (!base->find(levels)) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(subKey));
+    if ((samDesired & KEY_WRITE_RIGHTS) && !writable(*t.store)) return readOnlyFailure(*t.store);
+    *result = allocateHandle(t, levels, samDesired);
+    return ERROR_SUCCESS;
+}
+
+LResult regCreateKeyEx(HKey key, const QString& subKey, std::uint32_t /*options*/, std::uint32_t samDesired,
+                       HKey* result, std::uint32_t* disposition)
+{
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    QMutexLocker locker(&gMutex);
+    Target t;
+    QStringList levels;
+    if (const LResult r = prepare(key, t)) return r;
+    if (const LResult r = checkKeyPath(subKey, levels)) return r;
+    LResult code = ERROR_SUCCESS;
+    const RegKey* base = keyOf(t, code);
+    if (!base) return code;
+    if (base->find(levels)) {
+        if ((samDesired & KEY_WRITE_RIGHTS) && !writable(*t.store)) return readOnlyFailure(*t.store);
+        if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+    } else {
+        if (badKeyName(levels))
+            return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a key name cannot hold control characters"));
+        if (t.path.size() + levels.size() > kMaxKeyDepth)
+            return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("keys go at most %1 levels deep").arg(kMaxKeyDepth));
+        if (const LResult r = needs(t, KEY_CREATE_SUB_KEY)) return r;
+        const LResult r = mutate(*t.store, [&](RegKey& root) {
+            LResult gone = ERROR_SUCCESS;
+            RegKey* k = keyOf(root, t, gone);
+            if (k) k->ensure(levels);
+            return gone;
+        });
+        if (r) return r;
+        if (disposition) *disposition = REG_CREATED_NEW_KEY;
+    }
+    *result = allocateHandle(t, levels, samDesired);
+    return ERROR_SUCCESS;
+}
+
+LResult regCloseKey(HKey key)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    if (const LResult r = resolve(key, t)) return r;
+    gHandles.erase(key);
+    return ERROR_SUCCESS;
+}
+
+LResult regQueryValueEx(HKey key, const QString& valueName, std::uint32_t* type, std::uint8_t* data,
+                        std::uint32_t* cbData)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    if (const LResult r = prepare(key, t)) return r;
+    if (const LResult r = needs(t, KEY_QUERY_VALUE)) return r;
+    LResult code = ERROR_SUCCESS;
+    const RegKey* k = keyOf(t, code);
+    if (!k) return code;
+    const RegValue* v = k->value(valueName);
+    if (!v) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no value \"%1\"").arg(valueName));
+    if (type) *type = v->type;
+    return giveData(v->data, data, cbData);
+}
+
+LResult regSetValueEx(HKey key, const QString& valueName, std::uint32_t type, const std::uint8_t* data,
+                      std::uint32_t cbData)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    if (const LResult r = resolve(key, t)) return r;
+    if (const LResult r = needs(t, KEY_SET_VALUE)) return r;
+    if (const LResult r = checkValueName(valueName)) return r;
+    if (const LResult r = checkData(type, data, cbData)) return r;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(cbData));
+    return mutate(*t.store, [&](RegKey& root) {
+        LResult code = ERROR_SUCCESS;
+        if (RegKey* k = keyOf(root, t, code)) k->setValue(valueName, type, bytes);
+        return code;
+    });
+}
+
+LResult regDeleteKey(HKey key, const QString& subKey)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    QStringList levels;
+    if (const LResult r = prepare(key, t)) return r;
+    if (const LResult r = checkKeyPath(subKey, levels)) return r;
+    const QStringList full = t.path + levels;
+    if (full.isEmpty() || (levels.isEmpty() && t.predefined))
+        return failWith(ERROR_ACCESS_DENIED, QStringLiteral("a root key cannot be deleted"));
+    const RegKey* target = t.store->tree.find(full);
+    if (!target) {
+        if (levels.isEmpty()) return failWith(ERROR_KEY_DELETED, QStringLiteral("the key is gone"));
+        return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(subKey));
+    }
+    if (!writable(*t.store)) return readOnlyFailure(*t.store);
+    if (!target->subkeys.empty())
+        return failWith(ERROR_ACCESS_DENIED, QStringLiteral("the key \"%1\" has subkeys").arg(target->name));
+    return mutate(*t.store, [&](RegKey& root) {
+        RegKey* parent = root.find(full.mid(0, full.size() - 1));
+        const RegKey* now = root.find(full);
+        if (!parent || !now) return ERROR_FILE_NOT_FOUND;
+        if (!now->subkeys.empty()) return ERROR_ACCESS_DENIED;
+        parent->removeSubkey(full.last());
+        return ERROR_SUCCESS;
+    });
+}
+
+LResult regDeleteValue(HKey key, const QString& valueName)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    if (const LResult r = prepare(key, t)) return r;
+    if (const LResult r = needs(t, KEY_SET_VALUE)) return r;
+    LResult code = ERROR_SUCCESS;
+    const RegKey* k = keyOf(t, code);
+    if (!k) return code;
+    if (!k->value(valueName)) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no value \"%1\"").arg(valueName));
+    return mutate(*t.store, [&](RegKey& root) {
+        LResult gone = ERROR_SUCCESS;
+        RegKey* now = keyOf(root, t, gone);
+        if (!now) return gone;
+        return now->removeValue(valueName) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+LResult regEnumKeyEx(HKey key, std::uint32_t index, QString* name, std::uint32_t* nameLength, QString* className,
+                     std::uint32_t* classLength)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    if (const LResult r = prepare(key, t)) return r;
+    if (const LResult r = needs(t, KEY_ENUMERATE_SUB_KEYS)) return r;
+    LResult code = ERROR_SUCCESS;
+    const RegKey* k = keyOf(t, code);
+    if (!k) return code;
+    if (index >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
+    if (const LResult r = giveName(k->subkeys[index].name, name, nameLength)) return r;
+    if (className) className->clear();
+    if (classLength) *classLength = 0;
+    return ERROR_SUCCESS;
+}
+
+LResult regEnumValue(HKey key, std::uint32_t index, QString* name, std::uint32_t* nameLength, std::uint32_t* type,
+                     std::uint8_t* data, std::uint32_t* cbData)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    if (const LResult r = prepare(key, t)) return r;
+    if (const LResult r = needs(t, KEY_QUERY_VALUE)) return r;
+    LResult code = ERROR_SUCCESS;
+    const RegKey* k = keyOf(t, code);
+    if (!k) return code;
+    if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegValue& v = k->values[index];
+    if (const LResult r = giveName(v.name, name, nameLength)) return r;
+    if (type) *type = v.type;
+    return giveData(v.data, data, cbData);
+}
+
+LResult regQueryInfoKey(HKey key, QString* className, std::uint32_t* classLength, std::uint32_t* subKeys,
+                        std::uint32_t* maxSubKeyLength, std::uint32_t* maxClassLength, std::uint32_t* values,
+                        std::uint32_t* maxValueNameLength, std::uint32_t* maxValueLength,
+                        std::uint32_t* securityDescriptorLength)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    if (const LResult r = prepare(key, t)) return r;
+    if (const LResult r = needs(t, KEY_QUERY_VALUE)) return r;
+    LResult code = ERROR_SUCCESS;
+    const RegKey* k = keyOf(t, code);
+    if (!k) return code;
+    std::uint32_t longestKey = 0, longestName = 0, largestData = 0;
+    for (const RegKey& sub : k->subkeys) longestKey = std::max(longestKey, static_cast<std::uint32_t>(sub.name.size()));
+    for (const RegValue& v : k->values) {
+        longestName = std::max(longestName, static_cast<std::uint32_t>(v.name.size()));
+        largestData = std::max(largestData, static_cast<std::uint32_t>(v.data.size()));
+    }
+    if (className) className->clear();
+    if (classLength) *classLength = 0;
+    if (subKeys) *subKeys = static_cast<std::uint32_t>(k->subkeys.size());
+    if (maxSubKeyLength) *maxSubKeyLength = longestKey;
+    if (maxClassLength) *maxClassLength = 0;
+    if (values) *values = static_cast<std::uint32_t>(k->values.size());
+    if (maxValueNameLength) *maxValueNameLength = longestName;
+    if (maxValueLength) *maxValueLength = largestData;
+    if (securityDescriptorLength) *securityDescriptorLength = 0;
+    return ERROR_SUCCESS;
+}
+
+void setStorePath(const QString& path)
+{
+    QMutexLocker locker(&gMutex);
+    gPathOverride = path;
+}
+
+QString storePath(HKey root)
+{
+    QMutexLocker locker(&gMutex);
+    return pathFor(root == HKEY_CLASSES_ROOT ? HKEY_LOCAL_MACHINE : root);
+}
+
+void setReadOnly(bool readOnly)
+{
+    QMutexLocker locker(&gMutex);
+    gReadOnly = readOnly;
+}
+
+bool isReadOnly()
+{
+    QMutexLocker locker(&gMutex);
+    return readOnlyByConfiguration();
+}
+
+bool isWritable(HKey root)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    return resolve(root, t) == ERROR_SUCCESS && writable(*t.store);
+}
+
+QString lastError() { return tLastError; }
+
+LResult writeConfiguration(HKey root, const QList<ConfigEntry>& entries)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    if (const LResult r = resolve(root, t)) return r;
+    std::vector<QStringList> paths;
+    for (const ConfigEntry& e : entries) {
+        QStringList levels;
+        if (const LResult r = checkKeyPath(e.keyPath, levels)) return r;
+        if (badKeyName(levels))
+            return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a key name cannot hold control characters"));
+        if (t.path.size() + levels.size() > kMaxKeyDepth)
+            return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("keys go at most %1 levels deep").arg(kMaxKeyDepth));
+        if (const LResult r = checkValueName(e.valueName)) return r;
+        const QByteArray data = regSzFromText(e.text);
+        if (const LResult r = checkData(REG_SZ, reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                        static_cast<std::uint32_t>(data.size())))
+            return r;
+        paths.push_back(levels);
+    }
+    return mutate(*t.store, [&](RegKey& tree) {
+        LResult code = ERROR_SUCCESS;
+        RegKey* base = keyOf(tree, t, code);
+        if (!base) return code;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            RegKey& k = base->ensure(paths[static_cast<std::size_t>(i)]);
+            if (!entries[i].keyOnly) k.setValue(entries[i].valueName, REG_SZ, regSzFromText(entries[i].text));
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
+LResult setStringValue(HKey root, const QString& keyPath, const QString& valueName, const QString& text)
+{
+    return writeConfiguration(root, {ConfigEntry{keyPath, valueName, text}});
+}
+
+LResult readStringValue(HKey root, const QString& keyPath, const QString& valueName, QString* text)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    QStringList levels;
+    if (const LResult r = prepare(root, t)) return r;
+    if (const LResult r = checkKeyPath(keyPath, levels)) return r;
+    LResult code = ERROR_SUCCESS;
+    const RegKey* base = keyOf(t, code);
+    if (!base) return code;
+    const RegKey* k = base->find(levels);
+    if (!k) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(keyPath));
+    const RegValue* v = k->value(valueName);
+    if (!v) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no value \"%1\"").arg(valueName));
+    if (v->type != REG_SZ)
+        return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("the value \"%1\" is not text").arg(valueName));
+    if (text) *text = textFromRegSz(v->data);
+    return ERROR_SUCCESS;
+}
+
+} // namespace platform::registry
