@@ -8,11 +8,6 @@
 // The calendar date panel's arithmetic, kept apart from the window so it can be checked directly.
 namespace zefra::calendar {
 
-// A date from year, month and day that carries over as a calendar does (month 0 is December of the
-// year before, day 0 the last day of the month before); years 0 to 99 are two-digit years.
-// nullopt when the result lies outside 1 January 100 to 31 December 9999.
-std::optional<QDate> dateOf(int year, int month, int day);
-
 // The four step buttons; nullopt where the date lies beyond the button's limit (nothing happens).
 std::optional<QDate> previousMonth(const QDate& date);
 std::optional<QDate> nextMonth(const QDate& date);

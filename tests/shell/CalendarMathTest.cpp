@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "foundation/Globals.h"
+#include "platform/ui/PromptRecorder.h"
 #include "shell/CalendarMath.h"
 
 #include <Qt>
@@ -123,15 +125,121 @@ TEST(CalendarMath, DayOfYearAndDaysLeft)
     EXPECT_EQ(daysInYear(1900), 365);
 }
 
-TEST(CalendarMath, DateOfCarriesOverAndCompletesTwoDigitYears)
+TEST(CalendarMath, TypedEntriesAcceptTheirRangesAndRoundAsTheRuntimeDoes)
 {
-    EXPECT_EQ(dateOf(2005, 2, 29), d(2005, 3, 1));
-    EXPECT_EQ(dateOf(2005, 13, 1), d(2006, 1, 1));
-    EXPECT_EQ(dateOf(2005, 0, 1), d(2004, 12, 1));
-    EXPECT_EQ(dateOf(2005, 3, 0), d(2005, 2, 28));
-    EXPECT_EQ(dateOf(29, 1, 1), d(2029, 1, 1));
-    EXPECT_EQ(dateOf(30, 1, 1), d(1930, 1, 1));
-    EXPECT_EQ(dateOf(100, 1, 1), d(100, 1, 1));
-    EXPECT_EQ(dateOf(100, 1, 0), std::nullopt);
-    EXPECT_EQ(dateOf(9999, 12, 32), std::nullopt);
+    struct Case {
+        DateEntry kind;
+        QDate shown;
+        const char* entry;
+        std::optional<QDate> to; // nullopt: refused
+    } const cases[] = {
+        {DateEntry::Date, d(2004, 5, 4), "12/31/9999", d(9999, 12, 31)},
+        {DateEntry::Date, d(2004, 5, 4), "1/1/100", d(100, 1, 1)},
+        {DateEntry::Date, d(2004, 5, 4), "3/15/04", d(2004, 3, 15)},
+        {DateEntry::Date, d(2004, 5, 4), "3/15/2004 2:30 PM", d(2004, 3, 15)},
+        {DateEntry::Date, d(2004, 5, 4), "13/1/2004", std::nullopt},
+        {DateEntry::Date, d(2004, 5, 4), "tomorrow", std::nullopt},
+        {DateEntry::Year, d(2004, 2, 29), "2005", d(2005, 3, 1)}, // not clamped
+        {DateEntry::Year, d(2004, 5, 4), "9999", d(9999, 5, 4)},
+        {DateEntry::Year, d(2004, 5, 4), "5", d(2005, 5, 4)},     // two-digit year
+        {DateEntry::Year, d(2004, 5, 4), "1999.5", d(2000, 5, 4)}, // halves to even
+        {DateEntry::Year, d(2004, 5, 4), "0", std::nullopt},
+        {DateEntry::Year, d(2004, 5, 4), "10000", std::nullopt},
+        {DateEntry::Year, d(2004, 5, 4), "abc", std::nullopt},
+        {DateEntry::Month, d(2005, 1, 31), "4", d(2005, 5, 1)},    // not clamped
+        {DateEntry::Month, d(2005, 1, 15), "2.5", d(2005, 2, 15)},
+        {DateEntry::Month, d(2005, 1, 15), "13", std::nullopt},
+        {DateEntry::Month, d(2005, 1, 15), "0.9", std::nullopt},
+        {DateEntry::JulianDay, d(2004, 7, 1), "60", d(2004, 2, 29)},
+        {DateEntry::JulianDay, d(2005, 7, 1), "60", d(2005, 3, 1)},
+        {DateEntry::JulianDay, d(2004, 7, 1), "366", d(2004, 12, 31)},
+        {DateEntry::JulianDay, d(2005, 7, 1), "366", std::nullopt},
+        {DateEntry::JulianDaysLeft, d(2004, 7, 1), "0", d(2004, 12, 31)},
+        {DateEntry::JulianDaysLeft, d(2004, 7, 1), "365", d(2004, 1, 1)},
+        {DateEntry::JulianDaysLeft, d(2005, 7, 1), "365", std::nullopt},
+        {DateEntry::Serial, d(2004, 7, 1), "0", d(1899, 12, 30)},
+        {DateEntry::Serial, d(2004, 7, 1), "-657434", d(100, 1, 1)},
+        {DateEntry::Serial, d(2004, 7, 1), "2958465", d(9999, 12, 31)},
+        {DateEntry::Serial, d(2004, 7, 1), "38841.9", d(2006, 5, 4)},    // whole part counts
+        {DateEntry::Serial, d(2004, 7, 1), "-1.9", d(1899, 12, 29)},     // towards zero
+        {DateEntry::Serial, d(2004, 7, 1), "2958466", std::nullopt},
+        {DateEntry::Serial, d(2004, 7, 1), "-657435", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dateFromEntry(c.kind, QString::fromUtf8(c.entry), c.shown), c.to)
+            << "entry " << int(c.kind) << " \"" << c.entry << "\"";
+}
+
+TEST(CalendarMath, EntryPromptsNameTheShownYearsDays)
+{
+    EXPECT_EQ(dateEntryPrompt(DateEntry::JulianDay, d(2004, 1, 1)).prompt,
+              QStringLiteral("Enter a Julian day in the range of 1 thru 366."));
+    EXPECT_EQ(dateEntryPrompt(DateEntry::JulianDaysLeft, d(2005, 1, 1)).prompt,
+              QStringLiteral("Enter the desired Julian 'Days Left' in the range of 0 thru 364."));
+    EXPECT_EQ(dateEntryPrompt(DateEntry::Serial, d(2005, 1, 1)).prompt,
+              QStringLiteral("Enter a 'SERIAL DATE' in the range of -657,434 (01-01-100) thru 2,958,465 (12-31-9999).  "));
+}
+
+namespace {
+
+// Every prompt answered from a queue; beeps counted with the sounds switch on.
+class EntryLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zefra::gbSounds = true;
+        recorder.setFailureCallback([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+    }
+    void TearDown() override { zefra::gbSounds = false; }
+    platform::ui::PromptRecorder recorder;
+};
+
+} // namespace
+
+TEST_F(EntryLoop, RefusedEntriesBeepAndAreOfferedAgain)
+{
+    struct Case {
+        DateEntry kind;
+        QStringList answers; // "" cancels
+        std::optional<QDate> to;
+        int beeps;
+    } const cases[] = {
+        {DateEntry::Serial, {"2958466", "0"}, d(1899, 12, 30), 3},
+        {DateEntry::Date, {"31/31/2004", "x", "5/4/2006"}, d(2006, 5, 4), 6},
+        {DateEntry::Year, {"0", "2006"}, d(2006, 5, 4), 1},
+        {DateEntry::Month, {"13", "14", ""}, std::nullopt, 6},
+        {DateEntry::JulianDay, {"367"}, std::nullopt, 1},
+        {DateEntry::JulianDaysLeft, {"-1", "1"}, d(2004, 12, 30), 1},
+    };
+    for (const Case& c : cases) {
+        recorder.reset();
+        recorder.setFailureCallback({});
+        for (const QString& a : c.answers) {
+            if (a.isEmpty())
+                recorder.answer(platform::ui::Cancel);
+            else
+                recorder.answerInput(a);
+        }
+        // A refused last answer meets an empty queue: the recorder cancels it.
+        const std::optional<QDate> got = askDateEntry(c.kind, d(2004, 5, 4));
+        EXPECT_EQ(got, c.to) << c.answers.join(u',').toStdString();
+        EXPECT_EQ(recorder.beeps(), c.beeps) << c.answers.join(u',').toStdString();
+        const DateEntryPrompt prompt = dateEntryPrompt(c.kind, d(2004, 5, 4));
+        for (const auto& record : recorder.records()) {
+            EXPECT_EQ(record.title, prompt.title);
+            EXPECT_EQ(record.text, prompt.prompt);
+        }
+    }
+}
+
+TEST_F(EntryLoop, TheWrongEntryIsPrefilledAtTheNextTurn)
+{
+    recorder.answerInput(QStringLiteral("99999999"));
+    recorder.answer(platform::ui::OK); // takes the pre-filled text, still wrong
+    recorder.answerInput(QStringLiteral(""));
+    EXPECT_EQ(askDateEntry(DateEntry::Serial, d(2004, 5, 4)), std::nullopt);
+    ASSERT_EQ(recorder.records().size(), 3);
+    EXPECT_EQ(recorder.records().at(1).input, QStringLiteral("99999999"));
+    EXPECT_EQ(recorder.beeps(), 6);
+    EXPECT_EQ(zefra::gsMsg, dateEntryPrompt(DateEntry::Serial, d(2004, 5, 4)).prompt);
 }
