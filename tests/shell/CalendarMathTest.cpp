@@ -1,3 +1,5 @@
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include "foundation/Globals.h"
@@ -6,11 +8,7 @@
 
 #include <Qt>
 
-#include <ostream>
-
 using namespace zefra::calendar;
-
-void PrintTo(const QDate& date, std::ostream* os) { *os << date.toString(Qt::ISODate).toStdString(); }
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/TimeSteps.h"
