@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "foundation/Globals.h"
@@ -33,11 +34,15 @@ QString num(std::int64_t n) { return QString::number(n); }
 // The end of the program does not return in the program; in a test it does, and nothing more is shown.
 bool ended() { return ui::programEnded(); }
 
-// The lines of a composite operation's message, joined by line breaks.
-QString lines(std::initializer_list<QString> parts)
+// A composite operation's message: the failing call with its code, then a line for each of the
+// path, the index and the value name that say where it failed.
+QString diagnosis(const QString& call, std::int32_t code, const QString& pathLabel, const QString& path,
+                  std::optional<std::int32_t> index = std::nullopt, std::optional<QString> name = std::nullopt)
 {
-    QStringList list(parts);
-    return list.join(kCrLf);
+    QStringList lines{call + QStringLiteral(" Error: lRetval = ") + num(code), pathLabel + QStringLiteral(": ") + path};
+    if (index) lines << QStringLiteral("lValue_Index: ") + num(*index);
+    if (name) lines << QStringLiteral("sValue_Name_Trimmed: ") + *name;
+    return lines.join(kCrLf);
 }
 
 QString textOf(const QVariant& v)
@@ -172,14 +177,14 @@ std::int32_t CRegistry::CopyKeys(HKey vlSourceKey_Predefined, const QString& vsS
     lRetval = CopyValues(vlSourceKey_Predefined, vsSourceKey_FullPath, vlDestKey_Predefined, newKey, vbDisplayMsgBox);
     if (ended()) return lRetval;
     if (lRetval != 0)
-        warn(QStringLiteral("CRegistry.CopyValue Error: lRetval = ") + num(lRetval) + kCrLf +
-             QStringLiteral("vsdestKey_FullPath\\vsDestKey_NameOnly: ") + newKey);
+        warn(diagnosis(QStringLiteral("CRegistry.CopyValue"), lRetval,
+                       QStringLiteral("vsdestKey_FullPath\\vsDestKey_NameOnly"), newKey));
 
     HKey hSource = 0;
     lRetval = OpenKeyEx(vlSourceKey_Predefined, vsSourceKey_FullPath, hSource, true, false, false);
     if (lRetval != 0) {
-        warn(QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = ") + num(lRetval) + kCrLf +
-             QStringLiteral("vsSourceKey_FullPath: ") + vsSourceKey_FullPath);
+        warn(diagnosis(QStringLiteral("CRegistry.OpenKeyEx"), lRetval, QStringLiteral("vsSourceKey_FullPath"),
+                       vsSourceKey_FullPath));
         return lRetval;
     }
     for (std::int32_t lIndex = 0;; ++lIndex) {
@@ -191,9 +196,8 @@ std::int32_t CRegistry::CopyKeys(HKey vlSourceKey_Predefined, const QString& vsS
             return 0;
         }
         if (lRetval != 0) {
-            warn(lines({QStringLiteral("CRegistry.EnumKeyEx Error: lRetval = ") + num(lRetval),
-                        QStringLiteral("vsSourceKey_FullPath: ") + vsSourceKey_FullPath,
-                        QStringLiteral("lValue_Index: ") + num(lIndex)}));
+            warn(diagnosis(QStringLiteral("CRegistry.EnumKeyEx"), lRetval, QStringLiteral("vsSourceKey_FullPath"),
+                           vsSourceKey_FullPath, lIndex));
             CloseKey(hSource);
             return lRetval;
         }
@@ -214,12 +218,12 @@ std::int32_t CRegistry::DeleteKeys(HKey vlSourceKey_Predefined, const QString& v
     auto warn = [](const QString& text, const QString& boxTitle) {
         if (!ended()) ui::msgBox(text, ui::Exclamation, boxTitle);
     };
-    const QString pathLine = QStringLiteral("vsSourceKey_FullPath: ") + vsSourceKey_FullPath;
+    const QString pathLabel = QStringLiteral("vsSourceKey_FullPath");
 
     HKey hKey = 0;
     std::int32_t lRetval = OpenKeyEx(vlSourceKey_Predefined, vsSourceKey_FullPath, hKey, true, false, false);
     if (lRetval != 0) {
-        warn(QStringLiteral("CRegistry.OpenKeyEx Error: lRetval = ") + num(lRetval) + kCrLf + pathLine, title);
+        warn(diagnosis(QStringLiteral("CRegistry.OpenKeyEx"), lRetval, pathLabel, vsSourceKey_FullPath), title);
         return lRetval;
     }
 
@@ -232,9 +236,7 @@ std::int32_t CRegistry::DeleteKeys(HKey vlSourceKey_Predefined, const QString& v
         const std::int32_t lEnum = EnumKeyEx(hKey, lIndex, sName, lNameLength);
         if (lEnum == reg::ERROR_NO_MORE_ITEMS) break;
         if (lEnum != 0) {
-            warn(lines({QStringLiteral("CRegistry.EnumKeyEx Error: lRetval = ") + num(lEnum), pathLine,
-                        QStringLiteral("lValue_Index: ") + num(lIndex)}),
-                 title);
+            warn(diagnosis(QStringLiteral("CRegistry.EnumKeyEx"), lEnum, pathLabel, vsSourceKey_FullPath, lIndex), title);
             lResult = lEnum;
             break;
         }
@@ -255,11 +257,12 @@ std::int32_t CRegistry::DeleteKeys(HKey vlSourceKey_Predefined, const QString& v
     const std::int32_t lValues = DeleteValues(vlSourceKey_Predefined, vsSourceKey_FullPath);
     if (ended()) return lValues;
     if (lValues != 0)
-        warn(QStringLiteral("CRegistry.DeleteValues Error: lRetval = ") + num(lValues) + kCrLf + pathLine, title);
+        warn(diagnosis(QStringLiteral("CRegistry.DeleteValues"), lValues, pathLabel, vsSourceKey_FullPath), title);
 
     lRetval = DeleteKey(vlSourceKey_Predefined, vsSourceKey_FullPath, false);
     if (lRetval == 0) return lResult;
-    warn(QStringLiteral("CRegistry.DeleteKey Error: lRetval = ") + num(lRetval) + kCrLf + kCrLf + pathLine,
+    warn(QStringLiteral("CRegistry.DeleteKey Error: lRetval = ") + num(lRetval) + kCrLf + kCrLf + pathLabel +
+             QStringLiteral(": ") + vsSourceKey_FullPath,
          QStringLiteral("CRegistry.DeleteKeys"));
     return lRetval;
 }
@@ -280,18 +283,15 @@ std::int32_t CRegistry::DeleteValues(HKey vlSourceKey_Predefined, const QString&
             const std::int32_t lDelete = DeleteValue(vlSourceKey_Predefined, vsSourceKey_FullPath, name, false);
             if (ended()) return Step::Stop;
             if (lDelete == 0) return Step::Again; // the later values have moved up by one
-            ui::msgBox(lines({QStringLiteral("CRegistry.DeleteValue Error: lRetval = ") + num(lDelete),
-                              QStringLiteral("vsSourceKey_FullPath: ") + vsSourceKey_FullPath,
-                              QStringLiteral("lValue_Index: ") + num(index),
-                              QStringLiteral("sValue_Name_Trimmed: ") + name}),
+            ui::msgBox(diagnosis(QStringLiteral("CRegistry.DeleteValue"), lDelete, QStringLiteral("vsSourceKey_FullPath"),
+                                 vsSourceKey_FullPath, index, name),
                        ui::Exclamation, title);
             return Step::Next;
         },
         lIndex);
     if (lRetval != 0 && !ended())
-        ui::msgBox(lines({QStringLiteral("CRegistry.EnumValue Error: lRetval = ") + num(lRetval),
-                          QStringLiteral("vsSourceKey_FullPath: ") + vsSourceKey_FullPath,
-                          QStringLiteral("lValue_Index: ") + num(lIndex)}),
+        ui::msgBox(diagnosis(QStringLiteral("CRegistry.EnumValue"), lRetval, QStringLiteral("vsSourceKey_FullPath"),
+                             vsSourceKey_FullPath, lIndex),
                    ui::Exclamation, title);
     CloseKey(hKey);
     return lRetval;
@@ -347,9 +347,8 @@ std::int32_t CRegistry::ObtainListOfValues(HKey vlKey_Predefined, const QString&
         },
         lIndex);
     if (lRetval != 0 && vbDisplayMsgBox)
-        ui::msgBox(lines({QStringLiteral("CRegistry.EnumValue Error: lRetval = ") + num(lRetval),
-                          QStringLiteral("vsKey_FullPath: ") + vsKey_FullPath,
-                          QStringLiteral("lValue_Index: ") + num(lIndex)}),
+        ui::msgBox(diagnosis(QStringLiteral("CRegistry.EnumValue"), lRetval, QStringLiteral("vsKey_FullPath"),
+                             vsKey_FullPath, lIndex),
                    ui::Exclamation, QStringLiteral("CRegistry.ObtainListOfValues"));
     CloseKey(hKey);
     return lRetval;
@@ -374,18 +373,15 @@ std::int32_t CRegistry::CopyValues(HKey vlSourceKey_Predefined, const QString& v
             const std::int32_t lSet = SetValueEX(vlDestKey_Predefined, vsDestKey_FullPath, name, data, type, false);
             if (ended()) return Step::Stop;
             if (lSet != 0 && vbDisplayMsgBox)
-                ui::msgBox(lines({QStringLiteral("CRegistry.SetValueEX Error: lRetval = ") + num(lSet),
-                                  QStringLiteral("vsDestKey_FullPath: ") + vsDestKey_FullPath,
-                                  QStringLiteral("lValue_Index: ") + num(index),
-                                  QStringLiteral("sValue_Name_Trimmed: ") + name}),
+                ui::msgBox(diagnosis(QStringLiteral("CRegistry.SetValueEX"), lSet, QStringLiteral("vsDestKey_FullPath"),
+                                     vsDestKey_FullPath, index, name),
                            ui::Exclamation, title);
             return Step::Next;
         },
         lIndex);
     if (lRetval != 0 && vbDisplayMsgBox && !ended())
-        ui::msgBox(lines({QStringLiteral("CRegistry.EnumValue Error: lRetval = ") + num(lRetval),
-                          QStringLiteral("vsSourceKey_FullPath: ") + vsSourceKey_FullPath,
-                          QStringLiteral("lValue_Index: ") + num(lIndex)}),
+        ui::msgBox(diagnosis(QStringLiteral("CRegistry.EnumValue"), lRetval, QStringLiteral("vsSourceKey_FullPath"),
+                             vsSourceKey_FullPath, lIndex),
                    ui::Exclamation, title);
     CloseKey(hKey);
     return lRetval;

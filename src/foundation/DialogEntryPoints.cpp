@@ -1,11 +1,9 @@
 #include "foundation/DialogEntryPoints.h"
 
-#include "foundation/Sound.h"
 #include "platform/runtime/DateParse.h"
 #include "platform/runtime/Format.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
-#include "platform/ui/Prompts.h"
 #include "shell/frmDatePanel.h"
 #include "shell/frmGEWA.h"
 #include "shell/frmTimePanel.h"
@@ -87,27 +85,6 @@ QVariant gvTimePanel_Show(const QString& time, bool hoursMinutesOnly, const QStr
     }
     panel.unload();
     return result;
-}
-
-QString gsCommonDialog_ShowOpen(const QString& initialDir, const QString& filter, const QString& title, int flags)
-{
-    platform::ui::FileOpenRequest request;
-    request.cancelError = true;
-    request.title = title;
-    request.initialDir = initialDir;
-    request.filter = filter;
-    request.filterIndex = 1;
-    request.flags = flags | 0x1004; // the file must exist; no read-only box
-    const platform::ui::FileDialogResult chosen = platform::ui::showOpen(request);
-    if (chosen.error == platform::ui::kCancelError)
-        return QString();
-    if (chosen.error != 0) {
-        gSound_Beep(1);
-        platform::ui::msgBox(QString::number(chosen.error) + QStringLiteral(" -- ") + QStringLiteral("File dialog error"),
-                             platform::ui::OKOnly | platform::ui::Exclamation, title + QStringLiteral(" -- Error"));
-        return QString();
-    }
-    return chosen.path;
 }
 
 } // namespace zefra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/CommonDialog.h" // gsCommonDialog_ShowOpen, the fourth entry point
+
 #include <QString>
 #include <QVariant>
 
@@ -18,8 +20,5 @@ QString gsDatePanel_Show(const QVariant& date, const QString& resultFormat, cons
 // otherwise as the panel writes it), or the time handed in when cancelled or Done not offered.
 QVariant gvTimePanel_Show(const QString& time, bool hoursMinutesOnly, const QString& caption, bool doneEnabled,
                           bool result24Hours);
-
-// The file-open dialog (the file must exist): the chosen file's full path, or "" when cancelled.
-QString gsCommonDialog_ShowOpen(const QString& initialDir, const QString& filter, const QString& title, int flags);
 
 } // namespace zefra

@@ -301,6 +301,26 @@ LResult needs(const Target& t, std::uint32_t right)
     return failWith(ERROR_ACCESS_DENIED, QStringLiteral("the key was not opened with the right this needs"));
 }
 
+// The key a handle names, its store brought up to date, when the handle has the right asked for.
+LResult checkKeyPath(const QString& subKey, QStringList& levels);
+
+LResult locate(HKey key, std::uint32_t right, Target& t, const RegKey*& base)
+{
+    base = nullptr;
+    if (const LResult r = prepare(key, t)) return r;
+    if (const LResult r = needs(t, right)) return r;
+    LResult code = ERROR_SUCCESS;
+    base = keyOf(t, code);
+    return code;
+}
+
+// The same, and the levels of a key path below it.
+LResult locate(HKey key, const QString& subKey, Target& t, QStringList& levels, const RegKey*& base)
+{
+    if (const LResult r = locate(key, 0, t, base)) return r;
+    return checkKeyPath(subKey, levels);
+}
+
 HKey allocateHandle(const Target& t, const QStringList& levels, std::uint32_t access)
 {
     do {
@@ -308,14 +328,6 @@ HKey allocateHandle(const Target& t, const QStringList& levels, std::uint32_t ac
     } while (gHandles.count(gNextHandle));
     gHandles[gNextHandle] = OpenKey{t.store->root, t.path + levels, access};
     return gNextHandle;
-}
-
-bool badKeyName(const QStringList& levels)
-{
-    for (const QString& level : levels)
-        for (const QChar c : level)
-            if (c.unicode() < 0x20) return true;
-    return false;
 }
 
 LResult checkValueName(const QString& name)
@@ -373,52 +385,39 @@ LResult giveName(const QString& text, QString* name, std::uint32_t* nameLength)
     return ERROR_SUCCESS;
 }
 
-} // namespace
-
-LResult regOpenKeyEx(HKey key, const QString& subKey, std::uint32_t /*options*/, std::uint32_t samDesired, HKey* result)
+// Levels about to be made: names the file can hold, no deeper than the registry goes.
+LResult checkNewKey(const Target& t, const QStringList& levels)
 {
-    if (!result) return ERROR_INVALID_PARAMETER;
-    *result = 0;
-    QMutexLocker locker(&gMutex);
-    Target t;
-    QStringList levels;
-    if (const LResult r = prepare(key, t)) return r;
-    if (const LResult r = checkKeyPath(subKey, levels)) return r;
-    LResult code = ERROR_SUCCESS;
-    const RegKey* base = keyOf(t, code);
-    if (!base) return code;
-    if (!base->find(levels)) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(subKey));
-    if ((samDesired & KEY_WRITE_RIGHTS) && !writable(*t.store)) return readOnlyFailure(*t.store);
-    *result = allocateHandle(t, levels, samDesired);
+    for (const QString& level : levels)
+        for (const QChar c : level)
+            if (c.unicode() < 0x20)
+                return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a key name cannot hold control characters"));
+    if (t.path.size() + levels.size() > kMaxKeyDepth)
+        return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("keys go at most %1 levels deep").arg(kMaxKeyDepth));
     return ERROR_SUCCESS;
 }
 
-LResult regCreateKeyEx(HKey key, const QString& subKey, std::uint32_t /*options*/, std::uint32_t samDesired,
-                       HKey* result, std::uint32_t* disposition)
+// Opens a key below an open one; `create` makes it, with the levels above it, when missing.
+LResult openKey(HKey key, const QString& subKey, std::uint32_t samDesired, bool create, HKey* result,
+                std::uint32_t* disposition)
 {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = 0;
     QMutexLocker locker(&gMutex);
     Target t;
     QStringList levels;
-    if (const LResult r = prepare(key, t)) return r;
-    if (const LResult r = checkKeyPath(subKey, levels)) return r;
-    LResult code = ERROR_SUCCESS;
-    const RegKey* base = keyOf(t, code);
-    if (!base) return code;
+    const RegKey* base = nullptr;
+    if (const LResult r = locate(key, subKey, t, levels, base)) return r;
     if (base->find(levels)) {
         if ((samDesired & KEY_WRITE_RIGHTS) && !writable(*t.store)) return readOnlyFailure(*t.store);
         if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
     } else {
-        if (badKeyName(levels))
-            return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a key name cannot hold control characters"));
-        if (t.path.size() + levels.size() > kMaxKeyDepth)
-            return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("keys go at most %1 levels deep").arg(kMaxKeyDepth));
+        if (!create) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(subKey));
+        if (const LResult r = checkNewKey(t, levels)) return r;
         if (const LResult r = needs(t, KEY_CREATE_SUB_KEY)) return r;
         const LResult r = mutate(*t.store, [&](RegKey& root) {
             LResult gone = ERROR_SUCCESS;
-            RegKey* k = keyOf(root, t, gone);
-            if (k) k->ensure(levels);
+            if (RegKey* k = keyOf(root, t, gone)) k->ensure(levels);
             return gone;
         });
         if (r) return r;
@@ -426,6 +425,19 @@ LResult regCreateKeyEx(HKey key, const QString& subKey, std::uint32_t /*options*
     }
     *result = allocateHandle(t, levels, samDesired);
     return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LResult regOpenKeyEx(HKey key, const QString& subKey, std::uint32_t /*options*/, std::uint32_t samDesired, HKey* result)
+{
+    return openKey(key, subKey, samDesired, false, result, nullptr);
+}
+
+LResult regCreateKeyEx(HKey key, const QString& subKey, std::uint32_t /*options*/, std::uint32_t samDesired,
+                       HKey* result, std::uint32_t* disposition)
+{
+    return openKey(key, subKey, samDesired, true, result, disposition);
 }
 
 LResult regCloseKey(HKey key)
@@ -442,11 +454,8 @@ LResult regQueryValueEx(HKey key, const QString& valueName, std::uint32_t* type,
 {
     QMutexLocker locker(&gMutex);
     Target t;
-    if (const LResult r = prepare(key, t)) return r;
-    if (const LResult r = needs(t, KEY_QUERY_VALUE)) return r;
-    LResult code = ERROR_SUCCESS;
-    const RegKey* k = keyOf(t, code);
-    if (!k) return code;
+    const RegKey* k = nullptr;
+    if (const LResult r = locate(key, KEY_QUERY_VALUE, t, k)) return r;
     const RegValue* v = k->value(valueName);
     if (!v) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no value \"%1\"").arg(valueName));
     if (type) *type = v->type;
@@ -502,11 +511,8 @@ LResult regDeleteValue(HKey key, const QString& valueName)
 {
     QMutexLocker locker(&gMutex);
     Target t;
-    if (const LResult r = prepare(key, t)) return r;
-    if (const LResult r = needs(t, KEY_SET_VALUE)) return r;
-    LResult code = ERROR_SUCCESS;
-    const RegKey* k = keyOf(t, code);
-    if (!k) return code;
+    const RegKey* k = nullptr;
+    if (const LResult r = locate(key, KEY_SET_VALUE, t, k)) return r;
     if (!k->value(valueName)) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no value \"%1\"").arg(valueName));
     return mutate(*t.store, [&](RegKey& root) {
         LResult gone = ERROR_SUCCESS;
@@ -521,11 +527,8 @@ LResult regEnumKeyEx(HKey key, std::uint32_t index, QString* name, std::uint32_t
 {
     QMutexLocker locker(&gMutex);
     Target t;
-    if (const LResult r = prepare(key, t)) return r;
-    if (const LResult r = needs(t, KEY_ENUMERATE_SUB_KEYS)) return r;
-    LResult code = ERROR_SUCCESS;
-    const RegKey* k = keyOf(t, code);
-    if (!k) return code;
+    const RegKey* k = nullptr;
+    if (const LResult r = locate(key, KEY_ENUMERATE_SUB_KEYS, t, k)) return r;
     if (index >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
     if (const LResult r = giveName(k->subkeys[index].name, name, nameLength)) return r;
     if (className) className->clear();
@@ -538,11 +541,8 @@ LResult regEnumValue(HKey key, std::uint32_t index, QString* name, std::uint32_t
 {
     QMutexLocker locker(&gMutex);
     Target t;
-    if (const LResult r = prepare(key, t)) return r;
-    if (const LResult r = needs(t, KEY_QUERY_VALUE)) return r;
-    LResult code = ERROR_SUCCESS;
-    const RegKey* k = keyOf(t, code);
-    if (!k) return code;
+    const RegKey* k = nullptr;
+    if (const LResult r = locate(key, KEY_QUERY_VALUE, t, k)) return r;
     if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
     const RegValue& v = k->values[index];
     if (const LResult r = giveName(v.name, name, nameLength)) return r;
@@ -557,11 +557,8 @@ LResult regQueryInfoKey(HKey key, QString* className, std::uint32_t* classLength
 {
     QMutexLocker locker(&gMutex);
     Target t;
-    if (const LResult r = prepare(key, t)) return r;
-    if (const LResult r = needs(t, KEY_QUERY_VALUE)) return r;
-    LResult code = ERROR_SUCCESS;
-    const RegKey* k = keyOf(t, code);
-    if (!k) return code;
+    const RegKey* k = nullptr;
+    if (const LResult r = locate(key, KEY_QUERY_VALUE, t, k)) return r;
     std::uint32_t longestKey = 0, longestName = 0, largestData = 0;
     for (const RegKey& sub : k->subkeys) longestKey = std::max(longestKey, static_cast<std::uint32_t>(sub.name.size()));
     for (const RegValue& v : k->values) {
@@ -622,10 +619,7 @@ LResult writeConfiguration(HKey root, const QList<ConfigEntry>& entries)
     for (const ConfigEntry& e : entries) {
         QStringList levels;
         if (const LResult r = checkKeyPath(e.keyPath, levels)) return r;
-        if (badKeyName(levels))
-            return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("a key name cannot hold control characters"));
-        if (t.path.size() + levels.size() > kMaxKeyDepth)
-            return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("keys go at most %1 levels deep").arg(kMaxKeyDepth));
+        if (const LResult r = checkNewKey(t, levels)) return r;
         if (const LResult r = checkValueName(e.valueName)) return r;
         const QByteArray data = regSzFromText(e.text);
         if (const LResult r = checkData(REG_SZ, reinterpret_cast<const std::uint8_t*>(data.constData()),
@@ -655,11 +649,8 @@ LResult readStringValue(HKey root, const QString& keyPath, const QString& valueN
     QMutexLocker locker(&gMutex);
     Target t;
     QStringList levels;
-    if (const LResult r = prepare(root, t)) return r;
-    if (const LResult r = checkKeyPath(keyPath, levels)) return r;
-    LResult code = ERROR_SUCCESS;
-    const RegKey* base = keyOf(t, code);
-    if (!base) return code;
+    const RegKey* base = nullptr;
+    if (const LResult r = locate(root, keyPath, t, levels, base)) return r;
     const RegKey* k = base->find(levels);
     if (!k) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(keyPath));
     const RegValue* v = k->value(valueName);

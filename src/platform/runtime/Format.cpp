@@ -96,6 +96,24 @@ bool isNamedNumberFormat(const QString& fmt)
         || f == u"on/off";
 }
 
+// True when a character outside quotes and escapes passes the test (given the format and its place).
+template <class Test>
+bool anyCode(const QString& fmt, Test test)
+{
+    for (int i = 0; i < fmt.size(); ++i) {
+        const QChar c = fmt[i];
+        if (c == u'"') {
+            const int close = fmt.indexOf(u'"', i + 1);
+            i = close < 0 ? fmt.size() : close;
+        } else if (c == u'\\') {
+            ++i;
+        } else if (test(c, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isDateFormat(const QString& fmt)
 {
     if (isNamedNumberFormat(fmt))
@@ -103,34 +121,14 @@ bool isDateFormat(const QString& fmt)
     if (!namedDateFormat(fmt).isEmpty() || fmt.trimmed().compare(u"general date", Qt::CaseInsensitive) == 0)
         return true;
     QString am, pm;
-    for (int i = 0; i < fmt.size(); ++i) {
-        const QChar c = fmt[i];
-        if (c == u'"') {
-            const int close = fmt.indexOf(u'"', i + 1);
-            i = close < 0 ? fmt.size() : close;
-        } else if (c == u'\\') {
-            ++i;
-        } else if (QStringLiteral("dmyhnswqct").contains(c.toLower()) || ampmAt(fmt, i, &am, &pm) > 0) {
-            return true;
-        }
-    }
-    return false;
+    return anyCode(fmt, [&](QChar c, int i) {
+        return QStringLiteral("dmyhnswqct").contains(c.toLower()) || ampmAt(fmt, i, &am, &pm) > 0;
+    });
 }
 
 bool isTextFormat(const QString& fmt)
 {
-    for (int i = 0; i < fmt.size(); ++i) {
-        const QChar c = fmt[i];
-        if (c == u'"') {
-            const int close = fmt.indexOf(u'"', i + 1);
-            i = close < 0 ? fmt.size() : close;
-        } else if (c == u'\\') {
-            ++i;
-        } else if (c == u'@' || c == u'&' || c == u'<' || c == u'>' || c == u'!') {
-            return true;
-        }
-    }
-    return false;
+    return anyCode(fmt, [](QChar c, int) { return c == u'@' || c == u'&' || c == u'<' || c == u'>' || c == u'!'; });
 }
 
 QStringList splitSections(const QString& fmt)

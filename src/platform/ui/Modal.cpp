@@ -77,7 +77,6 @@ void showModal(QWidget* window, QWidget* owner)
     ModalEnd end(window, &loop);
     gStack.append(guard);
     window->show();
-    window->raise();
     window->activateWindow();
     // A window may close itself while it is being shown (in its show or activation handling).
     if (guard && guard->isVisible()) {

@@ -49,7 +49,8 @@ struct TimerScheduler {
             case Clock::Change::Freeze: {
                 const int left = t->m_real->isActive() ? t->m_real->remainingTime() : t->m_interval;
                 t->m_real->stop();
-                t->m_due = after.toMSecsSinceEpoch() + std::max(left, 0);
+                // A coarse QTimer may report a little more than its interval.
+                t->m_due = after.toMSecsSinceEpoch() + std::clamp(left, 0, t->m_interval);
                 break;
             }
             case Clock::Change::Thaw:
@@ -143,7 +144,7 @@ void TimerScheduler::advanceBy(double seconds)
         QEventLoop loop;
         QTimer::singleShot(step, &loop, &QEventLoop::quit);
         loop.exec();
-        waitIdle();
+        QCoreApplication::processEvents();
         return;
     }
     TimerScheduler& s = TimerScheduler::get();
@@ -158,7 +159,8 @@ void TimerScheduler::advanceBy(double seconds)
     }
     if (Clock::nowMSecs() < target)
         Clock::advanceTo(QDateTime::fromMSecsSinceEpoch(target));
-    waitIdle();
+    // Only events: the idle window of waitIdle would fire a timer before its time.
+    QCoreApplication::processEvents();
 }
 
 void TimerScheduler::idle()

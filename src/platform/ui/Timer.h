@@ -45,7 +45,8 @@ private:
 };
 
 // Moves a standing clock forward, firing every timer that falls due on the way at its due time,
-// with pending events run after each. With the clock in real time it waits that long instead.
+// with pending events run after each, and nothing after the end (not even waitIdle's window, which
+// would fire a timer early). With the clock in real time it waits that long instead.
 void advance(double seconds);
 
 // Runs pending events and the timers due within 100 ms (each at most once), until nothing is left.

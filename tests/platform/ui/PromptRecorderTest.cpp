@@ -1,0 +1,169 @@
+#include "platform/ui/PromptRecorder.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+
+namespace {
+
+TEST(PromptRecorderTest, RecordsMessagesAndAnswersFromTheQueueInOrder)
+{
+    PromptRecorder rec;
+    rec.answer(Yes);
+    rec.answer(Cancel);
+    EXPECT_EQ(msgBox(QStringLiteral("Delete it?"), YesNo | Question, QStringLiteral("Delete -- Confirmation")), Yes);
+    EXPECT_EQ(msgBox(QStringLiteral("Save?"), YesNoCancel | Exclamation | DefaultButton2), Cancel);
+    EXPECT_TRUE(rec.failures().isEmpty());
+    EXPECT_EQ(rec.pendingAnswers(), 0);
+
+    ASSERT_EQ(rec.records().size(), 2);
+    const PromptRecord first = *rec.takeNext();
+    EXPECT_EQ(first.text, QStringLiteral("Delete it?"));
+    EXPECT_EQ(first.title, QStringLiteral("Delete -- Confirmation"));
+    EXPECT_EQ(first.buttons(), QStringLiteral("YesNo"));
+    EXPECT_EQ(first.icon(), QStringLiteral("Question"));
+    EXPECT_EQ(first.answer, Yes);
+    const PromptRecord second = *rec.takeNext();
+    EXPECT_EQ(second.title, applicationTitle()); // an empty title shows the application's
+    EXPECT_EQ(defaultButtonOf(second.style), int(DefaultButton2));
+    EXPECT_EQ(rec.uncheckedCount(), 0);
+    EXPECT_FALSE(rec.takeNext().has_value());
+}
+
+TEST(PromptRecorderTest, APromptWithoutAFittingAnswerFailsAndAnswersSafely)
+{
+    PromptRecorder rec;
+    QStringList seen;
+    rec.setFailureCallback([&](const QString& f) { seen << f; });
+    const struct {
+        int style;
+        MsgResult safe;
+    } cases[] = {
+        {OKOnly, OK}, {OKCancel, Cancel}, {YesNo, No}, {YesNoCancel, Cancel}, {RetryCancel, Cancel},
+        {AbortRetryIgnore, Abort},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(msgBox(QStringLiteral("Unexpected"), c.style), c.safe) << c.style;
+    EXPECT_EQ(rec.failures().size(), 6);
+    EXPECT_EQ(seen, rec.failures());
+    EXPECT_TRUE(rec.failures().first().contains(QStringLiteral("Unexpected")));
+
+    // An answer that the box does not offer is a failure too, and is used up.
+    rec.clearFailures();
+    rec.answer(Yes);
+    EXPECT_EQ(msgBox(QStringLiteral("Only OK here"), OKOnly), OK);
+    ASSERT_EQ(rec.failures().size(), 1);
+    EXPECT_TRUE(rec.failures().first().contains(QStringLiteral("answer Yes")));
+    EXPECT_EQ(rec.pendingAnswers(), 0);
+    EXPECT_TRUE(rec.records().last().unanswered);
+}
+
+TEST(PromptRecorderTest, InputBoxesAreRecordedLikeMessages)
+{
+    PromptRecorder rec;
+    rec.answerInput(QStringLiteral("2004"));
+    rec.answer(OK);
+    rec.answer(Cancel);
+    rec.answerFile(QStringLiteral("/tmp/x")); // does not fit an input box
+    EXPECT_EQ(inputBox(QStringLiteral("Enter a 'YEAR'"), QStringLiteral("Year Entry")), QStringLiteral("2004"));
+    EXPECT_EQ(inputBox(QStringLiteral("p"), QString(), QStringLiteral("pre")), QStringLiteral("pre"));
+    EXPECT_FALSE(inputBox(QStringLiteral("p")).has_value());
+    EXPECT_FALSE(inputBox(QStringLiteral("p")).has_value());
+    EXPECT_EQ(rec.failures().size(), 1);
+    EXPECT_FALSE(inputBox(QStringLiteral("nothing queued")).has_value());
+    EXPECT_EQ(rec.failures().size(), 2);
+
+    ASSERT_EQ(rec.records().size(), 5);
+    EXPECT_EQ(rec.records()[0].kind, PromptRecord::Kind::Input);
+    EXPECT_EQ(rec.records()[0].text, QStringLiteral("Enter a 'YEAR'"));
+    EXPECT_EQ(rec.records()[0].title, QStringLiteral("Year Entry"));
+    EXPECT_EQ(rec.records()[0].input, QStringLiteral("2004"));
+    EXPECT_EQ(rec.records()[2].answer, Cancel);
+}
+
+TEST(PromptRecorderTest, FileDialogsReportCancelAsTheCommonDialogError)
+{
+    PromptRecorder rec;
+    FileOpenRequest request{QStringLiteral("Locate Microsoft Access"), QStringLiteral("/opt"),
+                            QStringLiteral("MSAccess.exe |MSAccess.exe"), 1, 0, true};
+    rec.answerFile(QStringLiteral("/opt/msaccess"));
+    rec.answerFileCancel();
+    FileDialogResult chosen = showOpen(request);
+    EXPECT_EQ(chosen.path, QStringLiteral("/opt/msaccess"));
+    EXPECT_EQ(chosen.error, 0);
+    FileDialogResult cancelled = showOpen(request);
+    EXPECT_TRUE(cancelled.path.isEmpty());
+    EXPECT_EQ(cancelled.error, kCancelError);
+    request.cancelError = false;
+    rec.answerFileCancel();
+    EXPECT_EQ(showOpen(request).error, 0);
+    // Dialogs are kept apart from the messages.
+    EXPECT_TRUE(rec.records().isEmpty());
+    ASSERT_EQ(rec.dialogs().size(), 3);
+    EXPECT_EQ(rec.dialogs()[0].title, QStringLiteral("Locate Microsoft Access"));
+    EXPECT_EQ(rec.dialogs()[0].filter, QStringLiteral("MSAccess.exe |MSAccess.exe"));
+    EXPECT_TRUE(rec.failures().isEmpty());
+}
+
+TEST(PromptRecorderTest, FolderAndFontDialogsAnswerFromTheSameQueue)
+{
+    PromptRecorder rec;
+    rec.answerFile(QStringLiteral("/srv/data"));
+    rec.answerFile(QStringLiteral("Courier New,10.5,bold"));
+    rec.answerFileCancel();
+    EXPECT_EQ(browseForFolder(QStringLiteral("Browse")), QStringLiteral("/srv/data"));
+    const FontChoice initial{QStringLiteral("MS Sans Serif"), 12, true, true};
+    const FontDialogResult font = showFont({QStringLiteral("Select Font"), initial, 66561, true});
+    ASSERT_TRUE(font.font.has_value());
+    EXPECT_EQ(*font.font, (FontChoice{QStringLiteral("Courier New"), 10.5, true, true}));
+    const FontDialogResult cancelled = showFont({QStringLiteral("Select Font"), initial, 66561, true});
+    EXPECT_FALSE(cancelled.font.has_value());
+    EXPECT_EQ(cancelled.error, kCancelError);
+    EXPECT_EQ(parseFontAnswer(QStringLiteral("Arial"), initial), (FontChoice{QStringLiteral("Arial"), 12, true, true}));
+    EXPECT_EQ(parseFontAnswer(QStringLiteral("Arial,regular,9"), initial), (FontChoice{QStringLiteral("Arial"), 9, false, false}));
+}
+
+TEST(PromptRecorderTest, CountsBeepsSinceTheLastLook)
+{
+    PromptRecorder rec;
+    beep();
+    beep();
+    EXPECT_EQ(rec.takeBeeps(), 2);
+    beep();
+    EXPECT_EQ(rec.takeBeeps(), 1);
+    EXPECT_EQ(rec.takeBeeps(), 0);
+    EXPECT_EQ(rec.beeps(), 3);
+}
+
+TEST(PromptRecorderTest, InstallsItselfAndRestoresThePreviousHandler)
+{
+    EXPECT_EQ(promptHandler(), nullptr);
+    {
+        PromptRecorder outer;
+        {
+            PromptRecorder inner;
+            EXPECT_EQ(promptHandler(), &inner);
+        }
+        EXPECT_EQ(promptHandler(), &outer);
+    }
+    EXPECT_EQ(promptHandler(), nullptr);
+}
+
+TEST(PromptRecorderTest, ComparesTextsWithAnyLineBreak)
+{
+    EXPECT_TRUE(PromptRecorder::sameText(QStringLiteral("a\r\nb\rc\nd"), QStringLiteral("a\nb\nc\r\nd")));
+    EXPECT_FALSE(PromptRecorder::sameText(QStringLiteral("a\n\nb"), QStringLiteral("a\nb")));
+    EXPECT_FALSE(PromptRecorder::sameText(QStringLiteral("a "), QStringLiteral("a")));
+}
+
+TEST(PromptRecorderTest, NamesButtonsAsScriptsWriteThem)
+{
+    for (MsgResult r : {OK, Cancel, Abort, Retry, Ignore, Yes, No})
+        EXPECT_EQ(buttonFromName(buttonName(r)), r);
+    EXPECT_EQ(buttonFromName(QStringLiteral("yes")), Yes);
+    EXPECT_FALSE(buttonFromName(QStringLiteral("Maybe")).has_value());
+    EXPECT_EQ(iconName(YesNo | Critical), QStringLiteral("Critical"));
+    EXPECT_EQ(iconName(OKOnly), QString());
+}
+
+} // namespace
