@@ -70,7 +70,7 @@ public:
     std::optional<QVariant> lastResult;
     bool lastResultSet = false;
     bool skipIdle = false; // the step just run moved the clock (advance): no idle window after it
-    std::unique_ptr<DataState> data;
+    std::shared_ptr<DataState> data; // shared: the type is complete only in DataSteps.cpp
 
     // The program runs again (start): its end is forgotten.
     void restartProgram();

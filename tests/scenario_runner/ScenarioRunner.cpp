@@ -50,6 +50,13 @@ const StepDef* findStep(const QString& name)
 
 std::optional<int> gExitCode;
 
+// A report line stays one line: line breaks inside texts are shown as \r and \n.
+QString oneLine(QString text)
+{
+    text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    return text;
+}
+
 } // namespace
 
 QStringList stepNames()
@@ -202,9 +209,9 @@ void Runner::execute(const Step& step)
             return;
         m_failed = true;
         m_report = QStringLiteral("FAIL %1:%2: %3\n").arg(m_scenario.path).arg(step.line).arg(step.source);
-        m_report += QStringLiteral("  expected: %1\n").arg(f.expected);
+        m_report += QStringLiteral("  expected: %1\n").arg(oneLine(f.expected));
         if (!f.seen.isNull())
-            m_report += QStringLiteral("  seen:     %1\n").arg(f.seen);
+            m_report += QStringLiteral("  seen:     %1\n").arg(oneLine(f.seen));
         m_report += messagesSoFar();
     } catch (const std::exception& e) {
         if (m_failed)

@@ -1,0 +1,136 @@
+// Steps on installations and databases, done as another workstation would: through an engine of
+// their own, so the program's engine, its open databases and its error collection stay untouched.
+#include "scenario_runner/RunnerContext.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/registry/Registry.h"
+
+#include <QFileInfo>
+
+namespace zefra::scenario {
+
+namespace eng = platform::engine;
+namespace reg = platform::registry;
+
+struct DataState {
+    eng::DBEngine engine; // another workstation
+    eng::Database held;
+};
+
+namespace {
+
+DataState& state(Runner& r)
+{
+    if (!r.data)
+        r.data = std::make_shared<DataState>();
+    return *r.data;
+}
+
+// The application database the configuration names (a scenario may have changed it).
+QString applicationMdb(Runner& r)
+{
+    QString path;
+    reg::readStringValue(reg::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Veltmar\\Corvantis\\Databases"),
+                         QStringLiteral("ApplicationMdb"), &path);
+    if (path.isEmpty())
+        Runner::fail(QStringLiteral("an application database (run install first)"),
+                     QStringLiteral("the configuration names none"));
+    Q_UNUSED(r);
+    return path;
+}
+
+QString rowsOf(eng::Recordset& rs)
+{
+    QStringList rows;
+    while (!rs.eof()) {
+        QStringList columns;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const QVariant v = rs.value(i);
+            columns << (v.isNull() ? QString() : v.toString());
+        }
+        rows << columns.join(u'|');
+        rs.moveNext();
+    }
+    return rows.join(u';');
+}
+
+QString queryRows(Runner& r, const QString& file, const QString& query)
+{
+    if (!QFileInfo::exists(file))
+        Runner::fail(QStringLiteral("the database file ") + file, QStringLiteral("absent"));
+    try {
+        eng::Database db = state(r).engine.openDatabase(file, false, true);
+        eng::Recordset rs = db.openRecordset(eng::SqlFragment(query), eng::dbOpenForwardOnly);
+        const QString rows = rowsOf(rs);
+        rs.close();
+        db.close();
+        return rows;
+    } catch (const eng::RaisedError& e) {
+        Runner::fail(QStringLiteral("the query to run"), QStringLiteral("error %1: %2").arg(e.number()).arg(e.description()));
+    }
+}
+
+void expectRows(Runner& r, const QString& file, const QString& query, const QString& wanted)
+{
+    const QString seen = queryRows(r, file, query);
+    if (seen != wanted)
+        Runner::fail(u'"' + wanted + u'"', u'"' + seen + u'"');
+}
+
+void sql(Runner& r, const Step& s)
+{
+    const QString file = applicationMdb(r);
+    try {
+        eng::Database db = state(r).engine.openDatabase(file);
+        db.execute(eng::SqlFragment(r.text(s, 0)));
+        db.close();
+    } catch (const eng::RaisedError& e) {
+        Runner::fail(QStringLiteral("the statement to run"), QStringLiteral("error %1: %2").arg(e.number()).arg(e.description()));
+    }
+}
+
+void expectSql(Runner& r, const Step& s) { expectRows(r, applicationMdb(r), r.text(s, 0), r.text(s, 1)); }
+void expectFileSql(Runner& r, const Step& s) { expectRows(r, r.text(s, 0), r.text(s, 1), r.text(s, 2)); }
+
+void holdDatabase(Runner& r, const Step& s)
+{
+    DataState& st = state(r);
+    if (st.held.isOpen())
+        st.held.close();
+    if (r.isWord(s, 0, "off"))
+        return;
+    const bool exclusive = r.isWord(s, 0, "exclusive");
+    if (!exclusive && !r.isWord(s, 0, "shared"))
+        Runner::fail(QStringLiteral("shared, exclusive or off"), r.text(s, 0));
+    try {
+        st.held = st.engine.openDatabase(applicationMdb(r), exclusive);
+    } catch (const eng::RaisedError& e) {
+        Runner::fail(QStringLiteral("the database held"), QStringLiteral("error %1: %2").arg(e.number()).arg(e.description()));
+    }
+}
+
+void install(Runner&, const Step&)
+{
+    Runner::fail(QStringLiteral("a fresh installation"),
+                 QStringLiteral("not available: the installation creator is not built yet"));
+}
+
+void user(Runner&, const Step&)
+{
+    Runner::fail(QStringLiteral("a workgroup user added"),
+                 QStringLiteral("not available: the workgroup security store is not built yet"));
+}
+
+} // namespace
+
+void addDataSteps(QList<StepDef>& steps)
+{
+    steps << StepDef{"install", 0, 1, install, "install [demo]"}
+          << StepDef{"user", 2, -1, user, "user NAME PASSWORD GROUP..."}
+          << StepDef{"sql", 1, 1, sql, "sql \"STATEMENT\""}
+          << StepDef{"hold-database", 1, 1, holdDatabase, "hold-database shared|exclusive|off"}
+          << StepDef{"expect-sql", 2, 2, expectSql, "expect-sql \"QUERY\" \"ROWS\""}
+          << StepDef{"expect-file-sql", 3, 3, expectFileSql, "expect-file-sql \"PATH\" \"QUERY\" \"ROWS\""};
+}
+
+} // namespace zefra::scenario
