@@ -10,7 +10,11 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -328,6 +332,22 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
     }
     QWidget* w = asWidget(o, QStringLiteral("a control"));
     requireReachable(w);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        // The press takes the focus first (the box left runs its leave checks); a check box or
+        // option is pressed on its indicator and caption, which need not lie in its middle.
+        if (b->focusPolicy() & Qt::ClickFocus)
+            focusControl(b);
+        QPoint at = b->rect().center();
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+            at = b->style()->subElementRect(check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &opt, b).center();
+        }
+        QTest::mouseClick(b, Qt::LeftButton, mods, at);
+        return;
+    }
     QTest::mouseClick(w, Qt::LeftButton, mods, w->rect().center());
 }
 

@@ -138,7 +138,7 @@ void gridEdit(Runner& r, const Step& s)
     const QString text = r.text(s, 3);
     const QModelIndex index = view->model()->index(row, column);
     makeCurrent(view, index);
-    if (index.flags() & Qt::ItemIsUserCheckable) {
+    if (index.data(Qt::CheckStateRole).isValid()) {
         const std::optional<bool> on = parseBool(text);
         if (!on)
             Runner::fail(QStringLiteral("True or False for a check-box column"), text);
