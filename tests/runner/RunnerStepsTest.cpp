@@ -310,7 +310,9 @@ TEST_F(RunnerSteps, ReportsWhatFailedWithLineExpectedSeenAndMessages)
         {"expect-result \"\"", {"no call has returned"}},
         {"call gDBEngineErrors_Show 1 a b c\n  expect-result \"\"", {"it is still running"}},
         {"start", {"not available"}},
-        {"install", {"not available"}},
+        {"install everything", {"install [demo]"}},
+        {"user bob \"\" Users", {"a workgroup file (run install first)"}},
+        {"sql \"DELETE FROM x\"", {"an application database (run install first)"}},
     };
     for (const Case& c : cases) {
         const sc::RunResult r = run(c.scenario);

@@ -2,15 +2,20 @@
 // their own, so the program's engine, its open databases and its error collection stay untouched.
 #include "scenario_runner/RunnerContext.h"
 
+#include "foundation/Configuration.h"
+#include "foundation/Installation.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
+#include "platform/security/Workgroup.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace zefra::scenario {
 
 namespace eng = platform::engine;
 namespace reg = platform::registry;
+namespace sec = platform::security;
 
 struct DataState {
     eng::DBEngine engine; // another workstation
@@ -30,8 +35,7 @@ DataState& state(Runner& r)
 QString applicationMdb(Runner& r)
 {
     QString path;
-    reg::readStringValue(reg::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Veltmar\\Corvantis\\Databases"),
-                         QStringLiteral("ApplicationMdb"), &path);
+    reg::readStringValue(reg::HKEY_LOCAL_MACHINE, zefra::gsRegistry_DatabasesKey, QStringLiteral("ApplicationMdb"), &path);
     if (path.isEmpty())
         Runner::fail(QStringLiteral("an application database (run install first)"),
                      QStringLiteral("the configuration names none"));
@@ -109,16 +113,59 @@ void holdDatabase(Runner& r, const Step& s)
     }
 }
 
-void install(Runner&, const Step&)
+// The program the installation names for the reports: the zefra beside the runner or in the build
+// tree, else the runner itself, so that the path names an existing program.
+QString programPath()
 {
-    Runner::fail(QStringLiteral("a fresh installation"),
-                 QStringLiteral("not available: the installation creator is not built yet"));
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {here + QStringLiteral("/zefra"), here + QStringLiteral("/../src/zefra")})
+        if (QFileInfo(candidate).isExecutable())
+            return QFileInfo(candidate).absoluteFilePath();
+    return QCoreApplication::applicationFilePath();
 }
 
-void user(Runner&, const Step&)
+void install(Runner& r, const Step& s)
 {
-    Runner::fail(QStringLiteral("a workgroup user added"),
-                 QStringLiteral("not available: the workgroup security store is not built yet"));
+    if (!s.args.isEmpty() && !r.isWord(s, 0, "demo"))
+        Runner::fail(QStringLiteral("install [demo]"), r.text(s, 0));
+    zefra::InstallOptions options;
+    options.dir = r.newFolder(QStringLiteral("install"));
+    options.demo = !s.args.isEmpty();
+    options.programPath = programPath();
+    const zefra::InstallResult result = zefra::createInstallation(options);
+    if (!result.ok)
+        Runner::fail(QStringLiteral("a fresh installation"), result.message);
+    // The configuration points at it, as CORVANTIS_REGISTRY would.
+    reg::setStorePath(result.registryPath);
+    r.setInstallDir(options.dir);
+}
+
+QString workGroupMdw()
+{
+    QString path;
+    reg::readStringValue(reg::HKEY_LOCAL_MACHINE, zefra::gsRegistry_DatabasesKey, QStringLiteral("WorkGroupMdw"), &path);
+    if (path.isEmpty())
+        Runner::fail(QStringLiteral("a workgroup file (run install first)"), QStringLiteral("the configuration names none"));
+    return path;
+}
+
+void user(Runner& r, const Step& s)
+{
+    const QString name = r.text(s, 0);
+    try {
+        // An administrator at another workstation: every operation allowed.
+        const sec::ScopedAuthorizer allowAll(nullptr);
+        sec::Workgroup wg(state(r).engine, workGroupMdw());
+        for (int i = 2; i < s.args.size(); ++i)
+            if (!wg.hasGroup(r.text(s, i)))
+                Runner::fail(QStringLiteral("a group %1").arg(r.text(s, i)),
+                             QStringLiteral("groups: ") + wg.groups().join(QStringLiteral(", ")));
+        wg.append(wg.createUser(name, zefra::gSecurity_Settings().newUserPid, r.text(s, 1)));
+        for (int i = 2; i < s.args.size(); ++i)
+            wg.addMember(r.text(s, i), name);
+    } catch (const eng::RaisedError& e) {
+        Runner::fail(QStringLiteral("the user %1 added").arg(name), QStringLiteral("error %1: %2").arg(e.number()).arg(e.description()));
+    }
 }
 
 } // namespace
