@@ -38,8 +38,12 @@ QVariant gsSQL_Obtain_xGenVal(const eng::SqlFragment& sql, const LookupDatabase&
             db = owned.db;
         }
         eng::Recordset rs = db.openRecordset(sql, eng::dbOpenSnapshot);
-        if (!rs.eof())
+        if (!rs.eof()) {
             result = rs.value(QStringLiteral("xGenVal"));
+            // The engine's Null is an invalid variant; a row's Null must not read as "no row".
+            if (!result.isValid())
+                result = QVariant(QMetaType::fromType<std::nullptr_t>());
+        }
         rs.close();
     } catch (const eng::RaisedError& e) {
         if (!trapErrors)

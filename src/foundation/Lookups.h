@@ -27,8 +27,8 @@ private:
     QString mPath;
 };
 
-// The column xGenVal of the query's first row (a Null stays Null), or an invalid (empty) variant when
-// the query returns no row. Values travel bound in the fragment. With trapErrors a failure is
+// The column xGenVal of the query's first row, or an invalid (empty) variant when the query returns
+// no row. A Null in the row comes back as a valid variant that isNull(), so the two stay apart. Values travel bound in the fragment. With trapErrors a failure is
 // reported through gError_DataAccess under the title and the result so far (empty) is returned;
 // without, the engine's error goes to the caller.
 QVariant gsSQL_Obtain_xGenVal(const platform::engine::SqlFragment& sql, const LookupDatabase& database = {},
