@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +323,34 @@ TEST_F(RunnerSteps, ReportsWhatFailedWithLineExpectedSeenAndMessages)
             EXPECT_TRUE(r.report.contains(fragment)) << c.scenario << "\n--- report:\n" << r.report.toStdString()
                                                     << "--- wanted: " << fragment.toStdString();
     }
+}
+
+TEST_F(RunnerSteps, ComparesFilesByteForByteInTheirOwnEncoding)
+{
+    QTemporaryDir dir;
+    const QString utf8 = dir.filePath(QStringLiteral("u.txt"));
+    const QString latin = dir.filePath(QStringLiteral("l.txt"));
+    QFile f(utf8);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("Caf\u00e9\r\nend\t!").toUtf8());
+    f.close();
+    QFile g(latin);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(QStringLiteral("Caf\u00e9").toLatin1());
+    g.close();
+    const QByteArray pass = QStringLiteral("expect-file-text \"%1\" \"Caf\u00e9\\r\\nend\\t!\"\n"
+                                           "expect-file-contains \"%1\" \"\\nend\"\n"
+                                           "expect-file-text \"%2\" \"Caf\u00e9\"\n"
+                                           "expect-file \"%1\" exists\n")
+                                .arg(utf8, latin)
+                                .toUtf8();
+    const sc::RunResult ok = run(pass.constData());
+    EXPECT_TRUE(ok.passed) << ok.report.toStdString();
+    // A line feed alone is not the CR LF the file holds.
+    const QByteArray fail = QStringLiteral("expect-file-text \"%1\" \"Caf\u00e9\\nend\\t!\"\n").arg(utf8).toUtf8();
+    const sc::RunResult bad = run(fail.constData());
+    EXPECT_FALSE(bad.passed);
+    EXPECT_TRUE(bad.report.contains(QStringLiteral("seen:     \"Caf\u00e9\\r\\nend\\t!\""))) << bad.report.toStdString();
 }
 
 TEST_F(RunnerSteps, AModalWindowLeftOpenAtTheEndIsAbandonedNotAwaited)

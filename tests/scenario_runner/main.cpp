@@ -72,7 +72,7 @@ int main(int argc, char** argv)
         // One process per scenario: each starts from a clean program state.
         for (const QString& f : files) {
             QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(), {f});
             child.waitForFinished(-1);
             QString text = QString::fromUtf8(child.readAll());
