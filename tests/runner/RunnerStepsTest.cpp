@@ -325,6 +325,47 @@ TEST_F(RunnerSteps, ReportsWhatFailedWithLineExpectedSeenAndMessages)
     }
 }
 
+// A stand-in start-up: a log-on dialog, then what was typed into it.
+QString gLoggedOn;
+void fakeMain()
+{
+    auto* logon = new QWidget(nullptr, Qt::Dialog);
+    logon->setObjectName(QStringLiteral("frmLogonAndPassword"));
+    logon->setAttribute(Qt::WA_DeleteOnClose);
+    auto* l = new QVBoxLayout(logon);
+    auto* user = new QLineEdit(logon);
+    user->setObjectName(QStringLiteral("txtUser_Id"));
+    auto* password = new QLineEdit(logon);
+    password->setObjectName(QStringLiteral("txtCurrentPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), logon);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    l->addWidget(user);
+    l->addWidget(password);
+    l->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, logon, &QWidget::hide);
+    QPointer<QWidget> guard(logon);
+    ui::showModal(logon);
+    gLoggedOn = guard && !guard->isVisible() ? user->text() + u'/' + password->text() : QStringLiteral("abandoned");
+    if (guard)
+        ui::unloadForm(guard);
+}
+
+TEST_F(RunnerSteps, StartAnswersTheLogOnDialogOrLeavesItToTheSteps)
+{
+    sc::setProgramEntry([](const std::optional<QString>&, const std::optional<QString>&) { fakeMain(); });
+    sc::RunResult r = run("start admin \"pass word\"\nexpect-window frmLogonAndPassword closed\n");
+    EXPECT_TRUE(r.passed) << r.report.toStdString();
+    EXPECT_EQ(gLoggedOn, QStringLiteral("admin/pass word"));
+
+    r = run("start\n  expect frmLogonAndPassword.txtUser_Id text \"\"\n  set frmLogonAndPassword.txtUser_Id bob\n"
+            "  set frmLogonAndPassword.txtCurrentPassword x\n  expect frmLogonAndPassword.txtCurrentPassword text x\n"
+            "  click frmLogonAndPassword.cmdOK\n");
+    EXPECT_TRUE(r.passed) << r.report.toStdString();
+    EXPECT_EQ(gLoggedOn, QStringLiteral("bob/x"));
+    sc::setProgramEntry({});
+}
+
 TEST_F(RunnerSteps, ComparesFilesByteForByteInTheirOwnEncoding)
 {
     QTemporaryDir dir;

@@ -165,13 +165,15 @@ void start(Runner& r, const Step& s)
     if (!entry)
         Runner::fail(QStringLiteral("the program's start-up"),
                      QStringLiteral("not available: the start-up (Main) is not built yet"));
-    r.restartProgram();
     std::optional<QString> user;
     std::optional<QString> password;
+    std::optional<std::pair<QString, QString>> logon;
     if (s.args.size() >= 2) {
         user = r.text(s, 0);
         password = r.text(s, 1);
+        logon = std::make_pair(*user, *password);
     }
+    r.restartProgram(s, logon);
     entry(user, password);
 }
 

@@ -38,9 +38,10 @@ QStringList procedureNames();
 // The i-th argument, or an invalid variant when it was not given.
 inline QVariant arg(const QVariantList& args, int i) { return i < args.size() ? args.at(i) : QVariant(); }
 
-// The program's start-up (Main) as the start step runs it: user and password are given when the
-// log-on dialog is to be answered with them and OK, and are nullopt when it is to stay open for the
-// steps that follow. Returns when start-up has returned (the main window may stay open).
+// The program's start-up (Main) as the start step runs it. With USER and PASSWORD the runner itself
+// fills frmLogonAndPassword (txtUser_Id, txtCurrentPassword) when it opens and presses cmdOK; the
+// entry gets them too (nullopt when the dialog is left to the following steps) and need only call
+// Main. It returns when start-up has returned (the main window may stay open).
 using ProgramEntry = std::function<void(const std::optional<QString>& user, const std::optional<QString>& password)>;
 void setProgramEntry(ProgramEntry entry);
 const ProgramEntry& programEntry();

@@ -72,14 +72,16 @@ public:
     bool skipIdle = false; // the step just run moved the clock (advance): no idle window after it
     std::shared_ptr<DataState> data; // shared: the type is complete only in DataSteps.cpp
 
-    // The program runs again (start): its end is forgotten.
-    void restartProgram();
+    // The program runs again (start): its end is forgotten. With a user and password, the next
+    // log-on dialog (frmLogonAndPassword) is filled with them and OK is pressed, as a person would.
+    void restartProgram(const Step& start, const std::optional<std::pair<QString, QString>>& logon);
 
     // Runs steps while the window (a modal window or popup menu) stays open; the whole rest when null.
     void runSteps(QWidget* holder);
 
 private:
     void execute(const Step& step);
+    void onModal(QWidget* window);
     void endProgramCleanup();
     QString messagesSoFar() const;
 
@@ -93,6 +95,8 @@ private:
     QStringList m_promptFailures;
     bool m_endHandled = false;
     int m_folders = 0;
+    std::optional<std::pair<QString, QString>> m_logon;
+    Step m_logonStep;
     std::unique_ptr<QObject> m_popupWatcher;
 };
 

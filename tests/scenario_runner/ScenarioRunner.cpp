@@ -269,7 +269,7 @@ RunResult Runner::run()
     ui::resetProgramEnded();
     ui::setTerminator([](int code) { gExitCode = code; });
     m_recorder.setFailureCallback([this](const QString& what) { m_promptFailures << what; });
-    ui::setModalHook([this](QWidget* window) { runSteps(window); });
+    ui::setModalHook([this](QWidget* window) { onModal(window); });
     m_popupWatcher = makePopupWatcher(*this);
 
     runSteps(nullptr);
@@ -289,11 +289,38 @@ RunResult Runner::run()
 
 std::optional<int> exitCodeSeen() { return gExitCode; }
 
-void Runner::restartProgram()
+void Runner::restartProgram(const Step& start, const std::optional<std::pair<QString, QString>>& logon)
 {
     ui::resetProgramEnded();
     gExitCode.reset();
     m_endHandled = false;
+    m_logon = logon;
+    m_logonStep = start;
+}
+
+void Runner::onModal(QWidget* window)
+{
+    if (m_logon && ui::windowName(window).compare(QLatin1String("frmLogonAndPassword"), Qt::CaseInsensitive) == 0) {
+        const auto [user, password] = *m_logon;
+        m_logon.reset();
+        // The start step's own answer to the log-on dialog, reported under the start line.
+        const QStringList lines{
+            QStringLiteral("set frmLogonAndPassword.txtUser_Id \"%1\"").arg(user),
+            QStringLiteral("set frmLogonAndPassword.txtCurrentPassword \"%1\"").arg(password),
+            QStringLiteral("click frmLogonAndPassword.cmdOK"),
+        };
+        for (const QString& line : lines) {
+            const SplitResult split = splitLine(line);
+            Step step = m_logonStep;
+            step.name = split.args.first().text;
+            step.args = split.args.mid(1);
+            step.source = m_logonStep.source + QStringLiteral(" (") + line + u')';
+            execute(step);
+            if (m_failed || !window->isVisible())
+                break;
+        }
+    }
+    runSteps(window);
 }
 
 RunResult runScenario(const Scenario& scenario)
