@@ -512,10 +512,8 @@ QString textOf(QObject* o)
             return p->toPlainText();
         if (auto* t = qobject_cast<QTextEdit*>(w))
             return t->toPlainText();
-        if (auto* t = qobject_cast<QTabWidget*>(w))
-            return stripAccessKeys(t->tabText(t->currentIndex()));
-        if (auto* t = qobject_cast<QTabBar*>(w))
-            return stripAccessKeys(t->tabText(t->currentIndex()));
+        if (qobject_cast<QTabWidget*>(w) || qobject_cast<QTabBar*>(w))
+            return stripAccessKeys(captionOf(w));
         if (auto* v = qobject_cast<QAbstractItemView*>(w); v && !qobject_cast<QTableView*>(w))
             return listText(v);
         if (auto* s = qobject_cast<QAbstractSpinBox*>(w))

@@ -32,14 +32,13 @@ DataState& state(Runner& r)
 }
 
 // The application database the configuration names (a scenario may have changed it).
-QString applicationMdb(Runner& r)
+QString applicationMdb()
 {
     QString path;
     reg::readStringValue(reg::HKEY_LOCAL_MACHINE, zefra::gsRegistry_DatabasesKey, QStringLiteral("ApplicationMdb"), &path);
     if (path.isEmpty())
         Runner::fail(QStringLiteral("an application database (run install first)"),
                      QStringLiteral("the configuration names none"));
-    Q_UNUSED(r);
     return path;
 }
 
@@ -83,7 +82,7 @@ void expectRows(Runner& r, const QString& file, const QString& query, const QStr
 
 void sql(Runner& r, const Step& s)
 {
-    const QString file = applicationMdb(r);
+    const QString file = applicationMdb();
     try {
         eng::Database db = state(r).engine.openDatabase(file);
         db.execute(eng::SqlFragment(r.text(s, 0)));
@@ -93,7 +92,7 @@ void sql(Runner& r, const Step& s)
     }
 }
 
-void expectSql(Runner& r, const Step& s) { expectRows(r, applicationMdb(r), r.text(s, 0), r.text(s, 1)); }
+void expectSql(Runner& r, const Step& s) { expectRows(r, applicationMdb(), r.text(s, 0), r.text(s, 1)); }
 void expectFileSql(Runner& r, const Step& s) { expectRows(r, r.text(s, 0), r.text(s, 1), r.text(s, 2)); }
 
 void holdDatabase(Runner& r, const Step& s)
@@ -107,7 +106,7 @@ void holdDatabase(Runner& r, const Step& s)
     if (!exclusive && !r.isWord(s, 0, "shared"))
         Runner::fail(QStringLiteral("shared, exclusive or off"), r.text(s, 0));
     try {
-        st.held = st.engine.openDatabase(applicationMdb(r), exclusive);
+        st.held = st.engine.openDatabase(applicationMdb(), exclusive);
     } catch (const eng::RaisedError& e) {
         Runner::fail(QStringLiteral("the database held"), QStringLiteral("error %1: %2").arg(e.number()).arg(e.description()));
     }

@@ -179,31 +179,32 @@ QModelIndex cellOf(Runner& r, const Step& s, QAbstractItemView* view)
     return view->model()->index(row, columnOf(view, r.text(s, 2)));
 }
 
-void gridClick(Runner& r, const Step& s)
+// The cell a click lands on, made current without changing the selection.
+std::pair<QAbstractItemView*, QModelIndex> clickedCell(Runner& r, const Step& s)
 {
     QAbstractItemView* view = requireGrid(r, s);
     requireReachable(view);
     const QModelIndex index = cellOf(r, s, view);
     makeCurrent(view, index);
+    return {view, index};
+}
+
+void gridClick(Runner& r, const Step& s)
+{
+    const auto [view, index] = clickedCell(r, s);
     emit view->pressed(index);
     emit view->clicked(index);
 }
 
 void gridDblclick(Runner& r, const Step& s)
 {
-    QAbstractItemView* view = requireGrid(r, s);
-    requireReachable(view);
-    const QModelIndex index = cellOf(r, s, view);
-    makeCurrent(view, index);
+    const auto [view, index] = clickedCell(r, s);
     emit view->doubleClicked(index);
 }
 
 void gridRightclick(Runner& r, const Step& s)
 {
-    QAbstractItemView* view = requireGrid(r, s);
-    requireReachable(view);
-    const QModelIndex index = cellOf(r, s, view);
-    makeCurrent(view, index);
+    const auto [view, index] = clickedCell(r, s);
     rightClickAt(view->viewport(), view->visualRect(index).center(), Qt::NoModifier);
 }
 
