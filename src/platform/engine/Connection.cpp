@@ -249,10 +249,9 @@ void Connection::failSqlite(int rc, const QString& source, Op op) const
                  .arg(msg.section(QStringLiteral("failed: "), 1)),
              source);
     case SQLITE_CONSTRAINT_FOREIGNKEY:
+        // SQLite does not say which side failed: a delete meets dependants, a write a missing parent.
         if (op == Op::Delete)
             fail(err::DependentRows, standardDescription(err::DependentRows), source);
-        if (op == Op::Update)
-            fail(err::RelatedRecordsExist, withDetail(err::RelatedRecordsExist), source);
         fail(err::RelatedRecordRequired, standardDescription(err::RelatedRecordRequired), source);
     case SQLITE_CONSTRAINT_CHECK:
         fail(err::ValidationRule, withDetail(err::ValidationRule), source);

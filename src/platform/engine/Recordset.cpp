@@ -141,8 +141,10 @@ Recordset::~Recordset() = default;
 Recordset::Impl& Recordset::impl(const char* operation) const
 {
     if (!d || !d->conn || !d->conn->isOpen()) {
-        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid),
-                          QStringLiteral("Recordset.") + QLatin1String(operation));
+        const QString source = QStringLiteral("Recordset.") + QLatin1String(operation);
+        if (d && d->conn)
+            d->conn->fail(err::ObjectInvalid, standardDescription(err::ObjectInvalid), source);
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), source);
     }
     return *d;
 }
