@@ -52,6 +52,29 @@ void ShellDialog::placeTwips(QWidget* control, int left, int top, int width, int
 
 int ShellDialog::twipsOf(int pixels) { return platform::pixelsToTwips(pixels); }
 
+QFont ShellDialog::formFont(double points, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void ShellDialog::setBackColour(QWidget* control, const QColor& colour)
+{
+    QPalette p = control->palette();
+    p.setColor(QPalette::Window, colour);
+    control->setPalette(p);
+    control->setAutoFillBackground(true);
+}
+
+void ShellDialog::setForeColour(QWidget* control, const QColor& colour)
+{
+    QPalette p = control->palette();
+    p.setColor(QPalette::WindowText, colour);
+    control->setPalette(p);
+}
+
 void ShellDialog::setClientTwips(int width, int height)
 {
     resize(platform::twipsToPixels(width), platform::twipsToPixels(height));

@@ -47,6 +47,12 @@ public:
     static void placeTwips(QWidget* control, int left, int top, int width, int height);
     static int twipsOf(int pixels);
 
+    // The windows' font, "MS Sans Serif" (the platform substitutes its own).
+    static QFont formFont(double points = 8.25, bool bold = true);
+    // A control's own background and text colours.
+    static void setBackColour(QWidget* control, const QColor& colour);
+    static void setForeColour(QWidget* control, const QColor& colour);
+
 protected:
     void setClientTwips(int width, int height);
     // A title bar without system menu, close, minimise or maximise button.

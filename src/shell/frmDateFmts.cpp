@@ -82,10 +82,7 @@ frmDateFmts::frmDateFmts(QWidget* parent) : ShellDialog(parent)
     setWindowTitle(QStringLiteral("Date Formats"));
     setNoControlBox(false);
     setClientTwips(9480, 7110);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    setFont(font);
+    setFont(formFont());
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     grey.setColor(QPalette::WindowText, Qt::black);

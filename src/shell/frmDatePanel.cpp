@@ -25,11 +25,8 @@ const QColor kInfoBack(0xFF, 0xFF, 0xC0);
 
 void setColours(QWidget* w, const QColor& back, const QColor& fore)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    p.setColor(QPalette::WindowText, fore);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
+    ShellDialog::setBackColour(w, back);
+    ShellDialog::setForeColour(w, fore);
 }
 
 ClickLabel* strip(QWidget* parent, const char* name, const QString& text, const QString& tip)
@@ -70,10 +67,7 @@ frmDatePanel::frmDatePanel(QWidget* parent) : ShellDialog(parent)
     setObjectName(QStringLiteral("frmDatePanel"));
     setNoControlBox(false);
     setClientTwips(3600, 3285);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    setFont(font);
+    setFont(formFont());
     platform::ui::setWindowHourglass(this, true);
 
     fraDate = new QFrame(this);
@@ -102,9 +96,7 @@ frmDatePanel::frmDatePanel(QWidget* parent) : ShellDialog(parent)
 
     static const char* const heads[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
     static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    QFont headFont(QStringLiteral("MS Sans Serif"));
-    headFont.setPointSizeF(9.75);
-    headFont.setBold(true);
+    const QFont headFont = formFont(9.75);
     for (int i = 0; i < 7; ++i) {
         auto* head = new QLabel(QString::fromLatin1(heads[i]), fraDate);
         head->setObjectName(QStringLiteral("lblDOW(%1)").arg(i));
@@ -176,9 +168,7 @@ frmDatePanel::frmDatePanel(QWidget* parent) : ShellDialog(parent)
     lblMoreDateInfo->setAlignment(Qt::AlignCenter);
     lblMoreDateInfo->setToolTip(QStringLiteral("Click to view more date information"));
     lblMoreDateInfo->setCursor(Qt::SizeVerCursor);
-    QFont infoFont(QStringLiteral("MS Sans Serif"));
-    infoFont.setPointSizeF(19.5);
-    infoFont.setBold(true);
+    const QFont infoFont = formFont(19.5);
     lblMoreDateInfo->setFont(infoFont);
     setColours(lblMoreDateInfo, kInfoBack, Qt::blue);
     placeTwips(lblMoreDateInfo, 3165, 2400, 435, 465);

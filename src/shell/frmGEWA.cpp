@@ -67,14 +67,8 @@ frmGEWA::frmGEWA(QWidget* parent) : ShellDialog(parent)
     setWindowTitle(QStringLiteral("Generic Expanded Work Area"));
     setNoControlBox(true);
     setSizeGripEnabled(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    setFont(font);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(back);
-    setAutoFillBackground(true);
+    setFont(formFont());
+    setBackColour(this, QColor(0xC0, 0xC0, 0xC0));
 
     tlbEdit = new QToolBar(this);
     tlbEdit->setObjectName(QStringLiteral("tlbEdit"));
@@ -94,9 +88,7 @@ frmGEWA::frmGEWA(QWidget* parent) : ShellDialog(parent)
     txtGEWA = new QPlainTextEdit(this);
     txtGEWA->setObjectName(QStringLiteral("txtGEWA"));
     txtGEWA->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont boxFont(QStringLiteral("MS Sans Serif"));
-    boxFont.setPointSize(12);
-    boxFont.setBold(true);
+    const QFont boxFont = formFont(12);
     txtGEWA->setFont(boxFont);
 
     cmdDone = new QPushButton(QStringLiteral("&Done"), this);
@@ -147,18 +139,11 @@ void frmGEWA::mReadSettings()
             font.setItalic(*f);
     txtGEWA->setFont(font);
     int top = y(), left = x(), h = height(), w = width();
-    if (const auto v = read("Top"))
-        if (const auto n = storedNumber(*v))
-            top = twipsToPixels(static_cast<int>(*n));
-    if (const auto v = read("Left"))
-        if (const auto n = storedNumber(*v))
-            left = twipsToPixels(static_cast<int>(*n));
-    if (const auto v = read("Height"))
-        if (const auto n = storedNumber(*v))
-            h = twipsToPixels(static_cast<int>(*n));
-    if (const auto v = read("Width"))
-        if (const auto n = storedNumber(*v))
-            w = twipsToPixels(static_cast<int>(*n));
+    const std::pair<const char*, int*> placement[] = {{"Top", &top}, {"Left", &left}, {"Height", &h}, {"Width", &w}};
+    for (const auto& [name, pixels] : placement)
+        if (const auto v = read(name))
+            if (const auto n = storedNumber(*v))
+                *pixels = twipsToPixels(static_cast<int>(*n));
     move(left, top);
     resize(w, h);
 }

@@ -53,21 +53,6 @@ QPixmap arrowPicture(bool up, bool pressed)
     return pm;
 }
 
-void setBack(QWidget* w, const QColor& back)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-void setFore(QWidget* w, const QColor& fore)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, fore);
-    w->setPalette(p);
-}
-
 } // namespace
 
 frmTimePanel::frmTimePanel(QWidget* parent) : ShellDialog(parent)
@@ -75,11 +60,9 @@ frmTimePanel::frmTimePanel(QWidget* parent) : ShellDialog(parent)
     setObjectName(QStringLiteral("frmTimePanel"));
     setNoControlBox(false);
     setClientTwips(kWindowWidth, 1920);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
+    const QFont font = formFont(8.25);
     setFont(font);
-    setBack(this, kPanelBack);
+    setBackColour(this, kPanelBack);
 
     fraTime = new QFrame(this);
     fraTime->setObjectName(QStringLiteral("fraTime"));
@@ -91,8 +74,7 @@ frmTimePanel::frmTimePanel(QWidget* parent) : ShellDialog(parent)
     big.setBold(true);
     QFont sepFont = font;
     sepFont.setPointSize(24);
-    QFont plain(QStringLiteral("MS Sans Serif"));
-    plain.setPointSizeF(8.25);
+    const QFont plain = formFont(8.25, false);
 
     struct Column {
         QLineEdit** box;
@@ -122,20 +104,20 @@ frmTimePanel::frmTimePanel(QWidget* parent) : ShellDialog(parent)
         box->setReadOnly(true); // changed only by the arrows
         box->setContextMenuPolicy(Qt::NoContextMenu);
         box->setFont(big);
-        setBack(box, kPanelBack);
+        setBackColour(box, kPanelBack);
         placeTwips(box, c.left, 60, 660, 555);
         box->installEventFilter(this);
         *c.box = box;
         auto* strip = new ClickLabel(fraTime);
         strip->setObjectName(QString::fromLatin1(c.stripName));
-        setBack(strip, kPanelBack);
+        setBackColour(strip, kPanelBack);
         placeTwips(strip, c.left, 615, 660, 90);
         *c.strip = strip;
         auto* caption = new ClickLabel(QString::fromLatin1(c.captionText), fraTime);
         caption->setObjectName(QString::fromLatin1(c.captionName));
         caption->setAlignment(Qt::AlignCenter);
         caption->setFont(plain);
-        setFore(caption, Qt::black);
+        setForeColour(caption, Qt::black);
         placeTwips(caption, c.left - 60, 735, 780, 240);
         *c.caption = caption;
         connect(strip, &ClickLabel::clicked, box, [box](Qt::MouseButton) { box->setFocus(Qt::MouseFocusReason); });
@@ -154,7 +136,7 @@ frmTimePanel::frmTimePanel(QWidget* parent) : ShellDialog(parent)
 
     fraTime_AmPm = new QFrame(this);
     fraTime_AmPm->setObjectName(QStringLiteral("fraTime_AmPm"));
-    setBack(fraTime_AmPm, kPanelBack);
+    setBackColour(fraTime_AmPm, kPanelBack);
     placeTwips(fraTime_AmPm, kAmPmLeft, 60, 780, 1080);
     optTime_Am = new QRadioButton(QStringLiteral("am"), fraTime_AmPm);
     optTime_Am->setObjectName(QStringLiteral("optTime_Am"));
@@ -315,15 +297,15 @@ void frmTimePanel::mTimeField_Unhighlight(Field field)
 {
     if (field == Field::None)
         return;
-    setBack(mStrip(field), fraTime->palette().color(QPalette::Window));
-    setFore(mCaption(field), Qt::black);
+    setBackColour(mStrip(field), fraTime->palette().color(QPalette::Window));
+    setForeColour(mCaption(field), Qt::black);
 }
 
 void frmTimePanel::mTimeField_Highlight(Field field)
 {
     mTimeField_Unhighlight(miCurrentField);
-    setBack(mStrip(field), kRed);
-    setFore(mCaption(field), kRed);
+    setBackColour(mStrip(field), kRed);
+    setForeColour(mCaption(field), kRed);
     imgAdjustTimeUp->setToolTip(imgAdjustTimeUp->property("Tag").toString() + mCaption(field)->text());
     imgAdjustTimeDown->setToolTip(imgAdjustTimeDown->property("Tag").toString() + mCaption(field)->text());
     miCurrentField = field;

@@ -48,6 +48,15 @@ protected:
         w.SSDBCombo1->setCurrentIndex(w.SSDBCombo1->findText(name));
     }
 
+    static platform::ui::ModalScript::Step pickAndOk(const QString& name)
+    {
+        return [name](QWidget* w) {
+            auto& p = as<frmPersonDD>(w);
+            pick(p, name);
+            p.cmdOK->click();
+        };
+    }
+
     QTemporaryDir dir;
 };
 
@@ -77,11 +86,7 @@ TEST_F(PersonPicker, ListsEveryPersonByNameWithTheDashedId)
 TEST_F(PersonPicker, OkHandsBackThePickedPerson)
 {
     frmPersonDD picker;
-    modal.then([](QWidget* w) {
-        auto& p = as<frmPersonDD>(w);
-        pick(p, QStringLiteral("Doe, John Q"));
-        p.cmdOK->click();
-    });
+    modal.then(pickAndOk(QStringLiteral("Doe, John Q")));
     platform::ui::showModal(&picker);
     EXPECT_FALSE(gbPersonDD_Canceled);
     EXPECT_EQ(picker.PID(), QStringLiteral("123456789"));
@@ -91,11 +96,7 @@ TEST_F(PersonPicker, OkHandsBackThePickedPerson)
     EXPECT_EQ(picker.EMAIL(), QStringLiteral("jd@example.org"));
 
     // Shown again: Null middle initial and e-mail come back empty.
-    modal.then([](QWidget* w) {
-        auto& p = as<frmPersonDD>(w);
-        pick(p, QStringLiteral("Able, Ann"));
-        p.cmdOK->click();
-    });
+    modal.then(pickAndOk(QStringLiteral("Able, Ann")));
     platform::ui::showModal(&picker);
     EXPECT_EQ(picker.PID(), QStringLiteral("AB1CD2345"));
     EXPECT_EQ(picker.MI(), QString());
@@ -131,11 +132,7 @@ TEST_F(PersonPicker, InvalidChoicesAreRefusedAndTheWindowStays)
 TEST_F(PersonPicker, ExitAndTheCloseBoxCancelAndKeepTheEarlierPick)
 {
     frmPersonDD picker;
-    modal.then([](QWidget* w) {
-        auto& p = as<frmPersonDD>(w);
-        pick(p, QStringLiteral("Doe, John Q"));
-        p.cmdOK->click();
-    });
+    modal.then(pickAndOk(QStringLiteral("Doe, John Q")));
     platform::ui::showModal(&picker);
     modal.then([](QWidget* w) { as<frmPersonDD>(w).cmdEXIT->click(); });
     platform::ui::showModal(&picker);

@@ -86,6 +86,16 @@ TEST_F(TextEditor, DoneReturnsTheEditedTextAndCancelTheTextHandedIn)
         EXPECT_TRUE(editor.mbGEWA_Canceled);
     });
     EXPECT_EQ(gsGEWA_Edit(QStringLiteral("Hello"), QStringLiteral("Comment"), false), QStringLiteral("Hello"));
+
+    // Closed by the window manager while shown: a cancel, not a Done.
+    modal.then([](QWidget* w) {
+        auto& editor = as<frmGEWA>(w);
+        QTest::keyClicks(editor.txtGEWA, QStringLiteral(" typed"));
+        editor.close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_EQ(gsGEWA_Edit(QStringLiteral("Hello"), QStringLiteral("Comment"), true), QStringLiteral("Hello"));
 }
 
 TEST_F(TextEditor, StoredFontAndPlacementAreAppliedAndWrittenBack)
