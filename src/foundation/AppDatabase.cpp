@@ -1,18 +1,10 @@
 #include "foundation/AppDatabase.h"
 
+#include "foundation/Configuration.h"
+
 namespace zefra {
 
 namespace eng = platform::engine;
-
-namespace {
-
-// The owner account until the configuration holds it.
-struct OwnerAccount {
-    QString user = QStringLiteral("ZefraOwner");
-    QString password = QStringLiteral("TabKorm");
-};
-
-} // namespace
 
 void gOpenApplicationDatabase(const QString& path, bool exclusive)
 {
@@ -29,8 +21,8 @@ void gCloseApplicationDatabase()
 
 eng::Workspace gOwnerWorkspace()
 {
-    const OwnerAccount owner;
-    return eng::DBEngine::instance().createWorkspace(QString(), owner.user, owner.password);
+    const SecuritySettings owner = gSecurity_Settings();
+    return eng::DBEngine::instance().createWorkspace(QString(), owner.ownerUserId, owner.ownerPassword);
 }
 
 } // namespace zefra

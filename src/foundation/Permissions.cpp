@@ -3,6 +3,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/Globals.h"
 #include "foundation/Sound.h"
+#include "foundation/modRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Prompts.h"
 
@@ -38,6 +39,21 @@ void mFillClauses(AGO_DataFilter& filter, const eng::SqlFragment& condition, con
 } // namespace
 
 void gAGO_Establish() { glAGO_Load(); }
+
+bool glAGO_Load()
+{
+    QStringList groups;
+    try {
+        gUser_ObtainGroups(gsUser_Id, groups);
+    } catch (const eng::RaisedError& e) {
+        gaAGO.clear();
+        gbAGO_DataEntry = false;
+        gbOLA_Required = true;
+        mLoadFailed(e.number(), e.description());
+        return true;
+    }
+    return glAGO_LoadGroups(groups);
+}
 
 bool glAGO_LoadGroups(const QStringList& groups)
 {

@@ -20,8 +20,9 @@ QString mTail(bool bSelection) { return bSelection ? kCannotSelect : gsVersion_S
 
 void mShow(const QString& text) { ui::msgBox(text, ui::OKOnly | ui::Information, QStringLiteral("Zefra")); }
 
-// The first row's first column of the version table, read through the owner account.
-QString mReadVersion(const QString& path, const char* table)
+} // namespace
+
+QString gsVersion_Read(const QString& path, const QString& table)
 {
     eng::Workspace ws = gOwnerWorkspace();
     struct Closer {
@@ -29,8 +30,7 @@ QString mReadVersion(const QString& path, const char* table)
         ~Closer() { ws.close(); }
     } closer{ws};
     eng::Database db = ws.openDatabase(path);
-    eng::Recordset rs = db.openRecordset(eng::SqlFragment(QStringLiteral("Select * from ") + QLatin1String(table)),
-                                         eng::dbOpenForwardOnly);
+    eng::Recordset rs = db.openRecordset(eng::SqlFragment(QStringLiteral("Select * from ") + table), eng::dbOpenForwardOnly);
     const QVariant value = rs.value(0);
     rs.close();
     db.close();
@@ -38,8 +38,6 @@ QString mReadVersion(const QString& path, const char* table)
         throw eng::RaisedError(eng::err::InvalidUseOfNull, eng::standardDescription(eng::err::InvalidUseOfNull));
     return value.toString();
 }
-
-} // namespace
 
 QString gsVersion_SupportLine()
 {
@@ -71,15 +69,20 @@ QString gsVersion_ReportsRefusal(const QString& versionText, bool bSelection, in
                mTail(bSelection);
     if (digits.toInt() <= programNumber)
         return QString();
-    QString text = QStringLiteral("There is a compatibility error in your version of Zefra - "
-                                  "your Reports Database version is newer than your Application version. "
-                                  "This combination will not work. ") +
-                   kLf + QStringLiteral("Your current versions are as follows: ") + kLf +
-                   QStringLiteral("          Application Version Number : ") + QString::number(programNumber) + kLf +
-                   QStringLiteral("          Reports Database Version   : ") + digits + kLf + kLf;
+    QString text = gsVersion_ReportsNewer(programNumber, digits);
     if (bSelection)
         text += kCannotSelect;
     return text + gsVersion_SupportLine();
+}
+
+QString gsVersion_ReportsNewer(int programNumber, const QString& digits)
+{
+    return QStringLiteral("There is a compatibility error in your version of Zefra - "
+                          "your Reports Database version is newer than your Application version. "
+                          "This combination will not work. ") +
+           kLf + QStringLiteral("Your current versions are as follows: ") + kLf +
+           QStringLiteral("          Application Version Number : ") + QString::number(programNumber) + kLf +
+           QStringLiteral("          Reports Database Version   : ") + digits + kLf + kLf;
 }
 
 QString gsVersion_ApplicationRefusal(const QString& versionText, bool bSelection, int programMajor, int programNumber)
@@ -117,13 +120,13 @@ void gInit_CheckVersions(bool& rbSelectionMode)
     try {
         if (!gsReportsMdb.isEmpty()) {
             reportsHalf = true;
-            const QString refusal = gsVersion_ReportsRefusal(mReadVersion(gsReportsMdb, "tbl_zefra_version_rpts"), selection);
+            const QString refusal = gsVersion_ReportsRefusal(gsVersion_Read(gsReportsMdb, QStringLiteral("tbl_zefra_version_rpts")), selection);
             if (!refusal.isEmpty())
                 return refuse(refusal);
         }
         reportsHalf = false;
         const QString refusal =
-            gsVersion_ApplicationRefusal(mReadVersion(gsApplicationMdb, "tbl_zefra_version_info"), selection);
+            gsVersion_ApplicationRefusal(gsVersion_Read(gsApplicationMdb, QStringLiteral("tbl_zefra_version_info")), selection);
         if (!refusal.isEmpty())
             return refuse(refusal);
     } catch (const eng::RaisedError& e) {

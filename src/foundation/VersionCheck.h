@@ -24,6 +24,13 @@ QString gsVersion_ReportsRefusal(const QString& versionText, bool bSelection, in
 QString gsVersion_ApplicationRefusal(const QString& versionText, bool bSelection, int programMajor = appVersionMajor(),
                                      int programNumber = giApp_VersionNumber());
 
+// The body of the "reports database is newer" refusal, up to its two final line feeds.
+QString gsVersion_ReportsNewer(int programNumber, const QString& digits);
+
+// The first column of the first row of the version table, read through the owner account. The
+// engine's error goes to the caller (3078 when the table does not exist).
+QString gsVersion_Read(const QString& path, const QString& table);
+
 // Checks both databases through the owner account. rbSelectionMode false (start-up): returns only
 // when both suit the program, otherwise the program ends after the reason. True (a chosen
 // gsApplicationMdb): a refusal shows the reason, clears the flag and gsApplicationMdb and returns.
