@@ -176,8 +176,9 @@ TEST_F(VersionCheck, RelinkingPointsEveryLinkAtTheApplicationDatabase)
     EXPECT_TRUE(gbRelinkReportTables(moved, install.reportsMdb));
     rpts = other.openDatabase(install.reportsMdb);
     for (const eng::TableDef& def : rpts.tableDefs()) {
-        if (!def.connect.isEmpty())
+        if (!def.connect.isEmpty()) {
             EXPECT_EQ(def.connect, QStringLiteral(";DATABASE=") + moved);
+        }
     }
     rpts.close();
     EXPECT_EQ(recorder.records().size(), 0);
