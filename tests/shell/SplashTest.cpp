@@ -1,0 +1,27 @@
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/Twips.h"
+#include "shell/frmSplash.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+TEST(Splash, OnePictureOnWhiteCentredWithoutControls)
+{
+    zefra::frmSplash splash;
+    EXPECT_EQ(splash.windowTitle(), QStringLiteral("Zefra Start Up Screen"));
+    EXPECT_EQ(splash.size(), QSize(639, 468));
+    EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_TRUE(splash.findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(zefra::frmSplash::artwork().size(), QSize(640, 470));
+    splash.show();
+    const QRect screen = splash.screen()->geometry();
+    EXPECT_NEAR(splash.frameGeometry().center().x(), screen.center().x(), 1);
+    EXPECT_NEAR(splash.frameGeometry().center().y(), screen.center().y(), 1);
+    // The picture fills the window from its top left corner.
+    const QImage shown = splash.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, 0), zefra::frmSplash::artwork().toImage().pixelColor(0, 0));
+    EXPECT_EQ(shown.pixelColor(320, 200), zefra::frmSplash::artwork().toImage().pixelColor(320, 200));
+}
