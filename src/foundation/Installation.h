@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zefra {
 
@@ -11,6 +12,9 @@ struct InstallOptions {
     int persons = 300;                  // demo persons
     QString adminName = QStringLiteral("admin");
     QString adminPassword = QStringLiteral("admin");
+    // The zefra program, which also produces the reports: written as MSAccess_Path and as the
+    // server of the report class. Empty: neither is written and start-up asks for it.
+    QString programPath;
 };
 
 struct InstallResult {
@@ -25,5 +29,25 @@ struct InstallResult {
 // Creates the application database, the reports database with its links, the workgroup file
 // and the configuration in options.dir. Never overwrites an existing installation.
 InstallResult createInstallation(const InstallOptions& options);
+
+// The file names of an installation in its folder.
+inline const QString gsInstall_ApplicationMdb = QStringLiteral("Zefra.mdb");
+inline const QString gsInstall_ReportsMdb = QStringLiteral("Zefra_Rpts.mdb");
+inline const QString gsInstall_WorkGroupMdw = QStringLiteral("Zefra.mdw");
+inline const QString gsInstall_Registry = QStringLiteral("registry.reg");
+// The automation class of the reports, registered by the installation.
+inline const QString gsInstall_ReportsClass = QStringLiteral("Zefra.Reports");
+inline const QString gsInstall_ReportsClassId = QStringLiteral("{5B0E6D2A-3C41-4F8E-9A7B-2E61C0D4F915}");
+
+struct InstallCheck {
+    bool ok = false;
+    QStringList checked; // what was opened and found, one line each
+    QString message;     // why it failed
+};
+
+// Opens the installation the configuration (HKEY_LOCAL_MACHINE store) names: its database paths,
+// the workgroup file as the engine's system database, the owner account, the application database
+// and the reports database with its links. Changes nothing but the engine's system database.
+InstallCheck checkInstallation();
 
 } // namespace zefra

@@ -1,5 +1,8 @@
 #include "foundation/modRegistry.h"
 
+#include "platform/engine/EngineError.h"
+#include "platform/security/Workgroup.h"
+
 #include <stdexcept>
 
 namespace zefra {
@@ -22,6 +25,34 @@ std::int32_t glHex_ToLong(const QString& sHex)
     if (digits.isEmpty()) return 0;
     if (digits.size() > 8) throw std::out_of_range("Overflow");
     return static_cast<std::int32_t>(digits.toUInt(nullptr, 16));
+}
+
+bool gbUser_ChangePassword(const QString& sUser_Id, const QString& sOldPassword, const QString& sNewPassword)
+{
+    platform::engine::clearCurrentError();
+    try {
+        platform::security::Workgroup(platform::engine::DBEngine::instance())
+            .newPassword(sUser_Id, sOldPassword, sNewPassword);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void gUser_Create(const QString& sUser_Id, const QString& sPID, const QString& sPassword)
+{
+    platform::security::Workgroup workgroup(platform::engine::DBEngine::instance());
+    const platform::security::NewUser user = workgroup.createUser(sUser_Id, sPID, sPassword);
+    workgroup.append(user);
+    workgroup.refresh();
+    // "Users" is the workgroup's group of every user of the system; log-on requires it.
+    workgroup.addMember(QStringLiteral("Users"), user.name);
+    workgroup.refresh();
+}
+
+void gUser_ObtainGroups(const QString& sUser_Id, QStringList& raGroups)
+{
+    raGroups = platform::security::Workgroup(platform::engine::DBEngine::instance()).groupsOfUser(sUser_Id);
 }
 
 } // namespace zefra

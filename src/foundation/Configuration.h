@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// Where the program's configuration lives in the registry, and the settings of the built-in
+// accounts kept there.
+namespace zefra {
+
+// The program key under HKEY_LOCAL_MACHINE and its subkeys.
+inline const QString gsRegistry_ProgramKey = QStringLiteral("Software\\Veltmar\\Corvantis");
+inline const QString gsRegistry_DatabasesKey = gsRegistry_ProgramKey + QStringLiteral("\\Databases");
+inline const QString gsRegistry_ReportsKey = gsRegistry_ProgramKey + QStringLiteral("\\Reports");
+inline const QString gsRegistry_GewaOptionsKey = gsRegistry_ProgramKey + QStringLiteral("\\GEWA Options");
+inline const QString gsRegistry_SecurityKey = gsRegistry_ProgramKey + QStringLiteral("\\Security");
+
+// The built-in accounts: the database owner that reads the version tables and relinks the reports
+// database, and the personal identifier every user the program creates gets. Kept as the values
+// Owner_User_Id, Owner_Password and NewUser_PID of the Security subkey.
+struct SecuritySettings {
+    QString ownerUserId;
+    QString ownerPassword;
+    QString newUserPid;
+};
+
+// The values an installation starts with, and that stand for absent ones.
+SecuritySettings gSecurity_Defaults();
+// The settings as the configuration holds them; each value absent or not text is its default.
+SecuritySettings gSecurity_Settings();
+
+// The value names of the Security subkey.
+inline const QString gsSecurity_OwnerUserId = QStringLiteral("Owner_User_Id");
+inline const QString gsSecurity_OwnerPassword = QStringLiteral("Owner_Password");
+inline const QString gsSecurity_NewUserPid = QStringLiteral("NewUser_PID");
+
+} // namespace zefra

@@ -1,0 +1,446 @@
+#include "foundation/Installation.h"
+
+#include "foundation/Configuration.h"
+#include "platform/engine/Connection.h"
+#include "platform/engine/Engine.h"
+#include "platform/registry/RegFile.h"
+#include "platform/registry/Registry.h"
+#include "platform/security/Workgroup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace zefra {
+
+namespace {
+
+namespace engine = platform::engine;
+namespace registry = platform::registry;
+namespace security = platform::security;
+
+// The groups every workgroup file starts with.
+const QStringList kGroups = {
+    QStringLiteral("Admins"),         QStringLiteral("Users"),     QStringLiteral("ZefraManager"),
+    QStringLiteral("ZefraDataEntry"), QStringLiteral("ZefraView"), QStringLiteral("ZefraDataEntryPrivate"),
+    QStringLiteral("ZefraViewPrivate"),
+};
+
+// Demo accounts: empty passwords, so each chooses one at its first log-on. The private ones are
+// linked to the first demo persons.
+struct DemoUser {
+    QString name;
+    QString group;
+    bool linked;
+};
+const QList<DemoUser> kDemoUsers = {
+    {QStringLiteral("dataentry"), QStringLiteral("ZefraDataEntry"), false},
+    {QStringLiteral("viewer"), QStringLiteral("ZefraView"), false},
+    {QStringLiteral("selfentry"), QStringLiteral("ZefraDataEntryPrivate"), true},
+    {QStringLiteral("selfview"), QStringLiteral("ZefraViewPrivate"), true},
+};
+
+[[noreturn]] void fail(int number, const QString& description)
+{
+    throw engine::RaisedError(number, description, QStringLiteral("createInstallation"));
+}
+
+QString schemaScript(const QString& name)
+{
+    QFile file(QStringLiteral(":/schema/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(engine::err::FileNotFound, QStringLiteral("The schema script '%1' is missing from the program.").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+// The named parameters (":name", "@name", "$name") of a statement in order of first appearance,
+// outside quotes and comments: SQLite numbers them in that order.
+QStringList parameterNames(const QString& sql)
+{
+    QStringList names;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            i = sql.indexOf(c == u'[' ? QChar(u']') : c, i + 1);
+        } else if (c == u'-' && next == u'-') {
+            i = sql.indexOf(u'\n', i);
+        } else if (c == u'/' && next == u'*') {
+            i = sql.indexOf(QStringLiteral("*/"), i + 2);
+            if (i >= 0)
+                ++i;
+        } else if ((c == u':' || c == u'@' || c == u'$') && (next.isLetter() || next == u'_')) {
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
+                ++j;
+            if (const QString name = sql.mid(i, j - i); !names.contains(name))
+                names << name;
+            i = j - 1;
+        }
+        if (i < 0)
+            break;
+    }
+    return names;
+}
+
+// Runs a script statement by statement with its named parameters bound; a parameter without a
+// value is Null, as when the script runs unbound.
+void runScript(engine::Database& db, const QString& script, const QVariantHash& values)
+{
+    qsizetype start = 0;
+    for (qsizetype i = script.indexOf(u';'); i >= 0; i = script.indexOf(u';', i + 1)) {
+        const QString statement = script.mid(start, i - start + 1);
+        if (!sqlite3_complete(statement.toUtf8().constData()))
+            continue; // the ";" is inside a quote, a comment or a trigger body
+        start = i + 1;
+        QVariantList bound;
+        for (const QString& name : parameterNames(statement))
+            bound << values.value(name);
+        db.execute(engine::SqlFragment(statement, bound));
+    }
+}
+
+// The files one installation call creates, removed again when it fails.
+class CreatedFiles {
+public:
+    // A database file with the lock and journal files the engine makes beside it.
+    void addDatabase(const QString& path)
+    {
+        add(path);
+        add(engine::detail::LockFile::pathFor(path));
+        add(path + QStringLiteral("-journal"));
+    }
+    void add(const QString& path)
+    {
+        if (!QFileInfo::exists(path))
+            mFiles << path;
+    }
+    void removeAll()
+    {
+        for (auto it = mFiles.crbegin(); it != mFiles.crend(); ++it)
+            QFile::remove(*it);
+        mFiles.clear();
+    }
+
+private:
+    QStringList mFiles;
+};
+
+bool existsOrLink(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Writes the whole file beside its final name and moves it into place only when that name is free.
+void writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    QTemporaryFile tmp(path + QStringLiteral(".XXXXXX")); // readable by its owner only
+    if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush() || ::fsync(tmp.handle()) != 0)
+        fail(75, QStringLiteral("Cannot write '%1': %2.").arg(path, tmp.errorString()));
+    tmp.close();
+    // QFile::rename never replaces an existing file.
+    if (!QFile::rename(tmp.fileName(), path))
+        fail(58, QStringLiteral("Cannot create '%1': it appeared meanwhile or the folder refused it.").arg(path));
+}
+
+QByteArray configurationFile(const InstallOptions& options, const InstallResult& paths,
+                             const SecuritySettings& security)
+{
+    registry::RegKey root;
+    auto key = [&](const QString& keyPath) -> registry::RegKey& {
+        QStringList levels;
+        registry::splitKeyPath(keyPath, levels);
+        return root.ensure(levels);
+    };
+    auto set = [&](const QString& keyPath, const QString& valueName, const QString& text) {
+        key(keyPath).setValue(valueName, registry::REG_SZ, registry::regSzFromText(text));
+    };
+    key(gsRegistry_ProgramKey);
+    set(gsRegistry_DatabasesKey, QStringLiteral("ApplicationMdb"), paths.applicationMdb);
+    set(gsRegistry_DatabasesKey, QStringLiteral("WorkGroupMdw"), paths.workGroupMdw);
+    set(gsRegistry_DatabasesKey, QStringLiteral("ReportsMdb"), paths.reportsMdb);
+    set(gsRegistry_ReportsKey, QStringLiteral("Class"), gsInstall_ReportsClass);
+    if (!options.programPath.isEmpty()) {
+        const QString program = QFileInfo(options.programPath).absoluteFilePath();
+        set(gsRegistry_ReportsKey, QStringLiteral("MSAccess_Path"), program);
+        set(QStringLiteral("Software\\Classes\\%1\\CLSID").arg(gsInstall_ReportsClass), QString(),
+            gsInstall_ReportsClassId);
+        set(QStringLiteral("Software\\Classes\\CLSID\\%1\\LocalServer32").arg(gsInstall_ReportsClassId), QString(),
+            program);
+    }
+    set(gsRegistry_ReportsKey, QStringLiteral("Display OpenReport WhereCondition Parameter Only"),
+        QStringLiteral("Disabled"));
+    key(gsRegistry_GewaOptionsKey);
+    set(gsRegistry_SecurityKey, gsSecurity_OwnerUserId, security.ownerUserId);
+    set(gsRegistry_SecurityKey, gsSecurity_OwnerPassword, security.ownerPassword);
+    set(gsRegistry_SecurityKey, gsSecurity_NewUserPid, security.newUserPid);
+    return registry::writeRegFile(root, registry::HKEY_LOCAL_MACHINE);
+}
+
+// The demo users that get made, with the persons the private ones are linked to.
+QList<std::pair<DemoUser, QString>> demoUsers(engine::Database& db, const InstallOptions& options,
+                                             const SecuritySettings& security)
+{
+    QStringList persons;
+    auto rs = db.openRecordset("SELECT p_person_id FROM tbl_zefra_persons ORDER BY p_person_id LIMIT 2",
+                               engine::dbOpenForwardOnly, engine::dbReadOnly);
+    for (; !rs.eof(); rs.moveNext())
+        persons << rs.value(0).toString();
+    rs.close();
+    QList<std::pair<DemoUser, QString>> users;
+    for (const DemoUser& user : kDemoUsers) {
+        if (user.name.compare(options.adminName, Qt::CaseInsensitive) == 0 ||
+            user.name.compare(security.ownerUserId, Qt::CaseInsensitive) == 0)
+            continue;
+        QString person;
+        if (user.linked) {
+            if (persons.isEmpty())
+                continue;
+            person = persons.takeFirst();
+        }
+        users.append({user, person});
+    }
+    return users;
+}
+
+void buildApplication(engine::DBEngine& engine, const InstallOptions& options, const InstallResult& paths,
+                      const SecuritySettings& security, QList<std::pair<DemoUser, QString>>& demo)
+{
+    engine::Database db = engine.createDatabase(paths.applicationMdb);
+    engine::Transaction tx(engine.defaultWorkspace());
+    db.executeScript(schemaScript(QStringLiteral("application.sql")));
+    db.executeScript(schemaScript(QStringLiteral("application_rows.sql")));
+    // The owner account is never listed nor created by the administration screens, whatever its name.
+    db.execute(engine::SqlFragment("INSERT INTO tbl_zefra_uac_aug_Excluded_Users (augeu_user_id) SELECT ? "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM tbl_zefra_uac_aug_Excluded_Users "
+                                   "WHERE augeu_user_id = ?)",
+                                   {security.ownerUserId, security.ownerUserId}));
+    if (options.demo) {
+        runScript(db, schemaScript(QStringLiteral("demo.sql")), {{QStringLiteral(":persons"), options.persons}});
+        demo = demoUsers(db, options, security);
+        for (const auto& [user, person] : demo) {
+            if (person.isEmpty())
+                continue;
+            const QString comment = QStringLiteral("Association made by User: %1\nAt Workstation: zefra-setup\n"
+                                                   "On this Date: %2")
+                                        .arg(options.adminName, QDateTime::currentDateTime().toString(
+                                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            db.execute(engine::SqlFragment("INSERT INTO tbl_zefra_uac_aug_user_persons (augup_user_id, "
+                                           "augup_person_id, augup_comment) VALUES (?, ?, ?)",
+                                           {user.name, person, comment}));
+        }
+    }
+    tx.commit();
+    db.close();
+}
+
+void buildReports(engine::DBEngine& engine, const InstallResult& paths)
+{
+    engine::Database db = engine.createDatabase(paths.reportsMdb);
+    {
+        engine::Transaction tx(engine.defaultWorkspace());
+        db.executeScript(schemaScript(QStringLiteral("reports.sql")));
+        db.executeScript(schemaScript(QStringLiteral("reports_rows.sql")));
+        tx.commit();
+    }
+    const QString connect = QStringLiteral(";DATABASE=") + paths.applicationMdb;
+    for (const QString& table : {QStringLiteral("tbl_zefra_version_info"), QStringLiteral("tbl_zefra_persons")})
+        db.createLink(table, connect, table);
+    db.close();
+}
+
+void buildWorkgroup(engine::DBEngine& engine, const InstallOptions& options, const InstallResult& paths,
+                    const SecuritySettings& security, const QList<std::pair<DemoUser, QString>>& demo)
+{
+    // A new file is built by its installer, whoever is logged on in this process.
+    const security::ScopedAuthorizer allowAll(nullptr);
+    security::Workgroup::createFile(engine, paths.workGroupMdw, schemaScript(QStringLiteral("workgroup.sql")));
+    security::Workgroup wg(engine, paths.workGroupMdw);
+    for (const QString& group : kGroups)
+        wg.append(wg.createGroup(group));
+    auto addUser = [&](const QString& name, const QString& password, const QStringList& groups) {
+        wg.append(wg.createUser(name, security.newUserPid, password));
+        for (const QString& group : groups)
+            wg.addMember(group, name);
+    };
+    // The owner only reads the version tables and relinks; it cannot log on (not in "Users").
+    addUser(security.ownerUserId, security.ownerPassword, {QStringLiteral("Admins")});
+    addUser(options.adminName, options.adminPassword,
+            {QStringLiteral("Admins"), QStringLiteral("Users"), QStringLiteral("ZefraManager")});
+    for (const auto& entry : demo)
+        addUser(entry.first.name, QString(), {QStringLiteral("Users"), entry.first.group});
+}
+
+// Why the options cannot make an installation, or empty.
+QString refusal(const InstallOptions& options, const SecuritySettings& security)
+{
+    if (!security::isValidAccountName(options.adminName, security::kMaxUserNameLength))
+        return QStringLiteral("The administrator name '%1' is not a valid user id: 1 to 20 characters, no leading "
+                              "blank, no control character and none of \" / \\ [ ] : | < > + = ; , ? *.")
+            .arg(options.adminName);
+    if (options.adminName.compare(security.ownerUserId, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("The administrator cannot be named '%1': that is the database owner's account.")
+            .arg(options.adminName);
+    if (options.adminPassword.size() > security::kMaxPasswordLength)
+        return QStringLiteral("The administrator password may have at most %1 characters.")
+            .arg(security::kMaxPasswordLength);
+    if (options.demo && options.persons < 0)
+        return QStringLiteral("The number of demo persons must be 0 or more.");
+    if (!options.programPath.isEmpty() && !QFileInfo(options.programPath).isFile())
+        return QStringLiteral("The program '%1' does not exist.").arg(options.programPath);
+    return {};
+}
+
+} // namespace
+
+InstallResult createInstallation(const InstallOptions& options)
+{
+    InstallResult result;
+    if (options.dir.trimmed().isEmpty()) {
+        result.message = QStringLiteral("No installation folder was given.");
+        return result;
+    }
+    const QString dir = QDir::cleanPath(QFileInfo(options.dir).absoluteFilePath());
+    result.applicationMdb = dir + u'/' + gsInstall_ApplicationMdb;
+    result.reportsMdb = dir + u'/' + gsInstall_ReportsMdb;
+    result.workGroupMdw = dir + u'/' + gsInstall_WorkGroupMdw;
+    result.registryPath = dir + u'/' + gsInstall_Registry;
+
+    QStringList present;
+    for (const QString& path : {result.applicationMdb, result.reportsMdb, result.workGroupMdw, result.registryPath}) {
+        if (existsOrLink(path))
+            present << QFileInfo(path).fileName();
+    }
+    if (!present.isEmpty()) {
+        result.message = QStringLiteral("The folder '%1' already holds an installation (%2). Nothing was changed; "
+                                        "choose another folder.")
+                             .arg(dir, present.join(QStringLiteral(", ")));
+        return result;
+    }
+    if (existsOrLink(dir) && !QFileInfo(dir).isDir()) {
+        result.message = QStringLiteral("'%1' is not a folder.").arg(dir);
+        return result;
+    }
+    const SecuritySettings security = gSecurity_Defaults();
+    if (const QString why = refusal(options, security); !why.isEmpty()) {
+        result.message = why;
+        return result;
+    }
+
+    CreatedFiles created;
+    bool dirCreated = false;
+    try {
+        if (!QFileInfo(dir).isDir()) {
+            if (!QDir().mkpath(dir))
+                fail(76, QStringLiteral("Cannot create the folder '%1'.").arg(dir));
+            dirCreated = true;
+        }
+        {
+            engine::DBEngine engine;
+            QList<std::pair<DemoUser, QString>> demo;
+            created.addDatabase(result.applicationMdb);
+            buildApplication(engine, options, result, security, demo);
+            created.addDatabase(result.reportsMdb);
+            buildReports(engine, result);
+            created.addDatabase(result.workGroupMdw);
+            buildWorkgroup(engine, options, result, security, demo);
+        }
+        const QByteArray configuration = configurationFile(options, result, security);
+        writeNewFile(result.registryPath, configuration);
+        result.ok = true;
+    } catch (const engine::RaisedError& e) {
+        result.message = QStringLiteral("The installation in '%1' could not be created: %2 (error %3).")
+                             .arg(dir, e.description())
+                             .arg(e.number());
+    } catch (const std::exception& e) {
+        result.message = QStringLiteral("The installation in '%1' could not be created: %2.")
+                             .arg(dir, QString::fromLocal8Bit(e.what()));
+    }
+    if (!result.ok) {
+        created.removeAll();
+        if (dirCreated)
+            QDir().rmdir(dir);
+        result.message += QStringLiteral(" Nothing was left behind.");
+    }
+    return result;
+}
+
+InstallCheck checkInstallation()
+{
+    InstallCheck check;
+    const QString store = registry::storePath(registry::HKEY_LOCAL_MACHINE);
+    check.checked << QStringLiteral("Configuration: %1").arg(store);
+    if (!QFileInfo(store).isFile()) {
+        check.message = QStringLiteral("The configuration file '%1' does not exist. Create an installation with "
+                                       "zefra-setup --dir FOLDER and set CORVANTIS_REGISTRY to its registry.reg.")
+                            .arg(store);
+        return check;
+    }
+    QString paths[3];
+    const QString names[3] = {QStringLiteral("WorkGroupMdw"), QStringLiteral("ApplicationMdb"),
+                              QStringLiteral("ReportsMdb")};
+    for (int i = 0; i < 3; ++i) {
+        if (registry::readStringValue(registry::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, names[i], &paths[i]) !=
+            registry::ERROR_SUCCESS) {
+            check.message = QStringLiteral("The configuration '%1' has no text value %2 under "
+                                           "HKEY_LOCAL_MACHINE\\%3: %4.")
+                                .arg(store, names[i], gsRegistry_DatabasesKey, registry::lastError());
+            return check;
+        }
+        if (!QFileInfo(paths[i]).isFile()) {
+            check.message = QStringLiteral("The file '%1' that %2 names does not exist.").arg(paths[i], names[i]);
+            return check;
+        }
+    }
+    const QString& mdw = paths[0];
+    const QString& application = paths[1];
+    const QString& reports = paths[2];
+
+    QString step = QStringLiteral("Workgroup file");
+    try {
+        auto& engine = engine::DBEngine::instance();
+        engine.setSystemDB(mdw);
+        security::installAuthenticator(engine);
+        {
+            const security::Workgroup wg(engine);
+            const qsizetype users = wg.users().size();
+            const qsizetype groups = wg.groups().size();
+            if (!wg.hasGroup(QStringLiteral("Users")))
+                fail(engine::err::ItemNotFound, QStringLiteral("The workgroup file has no group \"Users\"."));
+            check.checked << QStringLiteral("Workgroup file: %1 (%2 users, %3 groups)").arg(mdw).arg(users).arg(groups);
+        }
+        step = QStringLiteral("Owner account");
+        const SecuritySettings security = gSecurity_Settings();
+        engine::Workspace owner = engine.createWorkspace(QString(), security.ownerUserId, security.ownerPassword);
+        check.checked << QStringLiteral("Owner account '%1': accepted").arg(security.ownerUserId);
+
+        step = QStringLiteral("Application database");
+        engine::Database app = owner.openDatabase(application);
+        const QString version = app.lookup("SELECT * FROM tbl_zefra_version_info").toString();
+        const qlonglong persons = app.lookup("SELECT count(*) FROM tbl_zefra_persons").toLongLong();
+        check.checked << QStringLiteral("Application database: %1 (version %2, %3 persons)")
+                             .arg(application, version)
+                             .arg(persons);
+
+        step = QStringLiteral("Reports database");
+        engine::Database rpt = owner.openDatabase(reports);
+        const QString rptVersion = rpt.lookup("SELECT * FROM tbl_zefra_version_rpts").toString();
+        const qlonglong linked = rpt.lookup("SELECT count(*) FROM tbl_zefra_persons").toLongLong();
+        check.checked << QStringLiteral("Reports database: %1 (version %2, its links read %3 persons)")
+                             .arg(reports, rptVersion)
+                             .arg(linked);
+        owner.close();
+        check.ok = true;
+    } catch (const engine::RaisedError& e) {
+        check.message = QStringLiteral("%1: %2 (error %3)").arg(step, e.description()).arg(e.number());
+    }
+    return check;
+}
+
+} // namespace zefra

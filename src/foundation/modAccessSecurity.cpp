@@ -1,0 +1,34 @@
+#include "foundation/modAccessSecurity.h"
+
+#include "platform/engine/DBEngine.h"
+#include "platform/security/Workgroup.h"
+
+namespace zefra {
+
+bool gbUser_Validate(const QString& vsUser_Id, const QString& vsPassword)
+{
+    platform::engine::clearCurrentError();
+    try {
+        auto& engine = platform::engine::DBEngine::instance();
+        // Without it the engine would accept any account for a separate workspace.
+        platform::security::installAuthenticator(engine);
+        platform::engine::Workspace wsValidateUser =
+            engine.createWorkspace(QStringLiteral("wsValidateUser"), vsUser_Id, vsPassword);
+        wsValidateUser.close();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool gbUser_IsInGroup(const QString& vsGroup_Id, const QString& vsUser_Id)
+{
+    platform::engine::clearCurrentError();
+    try {
+        return platform::security::Workgroup(platform::engine::DBEngine::instance()).isMember(vsGroup_Id, vsUser_Id);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace zefra

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Log-on checks against the workgroup accounts of the engine's system database.
+namespace zefra {
+
+// True when the workgroup accepts the user name with that password, checked by creating the
+// temporary workspace "wsValidateUser" for that account. Every failure is absorbed and is false.
+bool gbUser_Validate(const QString& vsUser_Id, const QString& vsPassword);
+
+// True when the group exists and the user is one of its members; every failure is false.
+bool gbUser_IsInGroup(const QString& vsGroup_Id, const QString& vsUser_Id);
+
+} // namespace zefra

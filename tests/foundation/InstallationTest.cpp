@@ -1,0 +1,263 @@
+#include "foundation/Configuration.h"
+#include "foundation/Installation.h"
+#include "platform/engine/Engine.h"
+#include "platform/registry/Registry.h"
+#include "platform/security/Workgroup.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace zefra;
+namespace engine = platform::engine;
+namespace registry = platform::registry;
+namespace security = platform::security;
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// One demo installation shared by the tests that only read it (the hashing makes each one slow).
+class InstallationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root = new QTemporaryDir;
+        program = root->filePath(QStringLiteral("zefra"));
+        QFile(program).open(QIODevice::WriteOnly);
+        InstallOptions options;
+        options.dir = root->filePath(QStringLiteral("demo"));
+        options.demo = true;
+        options.persons = 7;
+        options.programPath = program;
+        demo = new InstallResult(createInstallation(options));
+    }
+    static void TearDownTestSuite()
+    {
+        delete demo;
+        delete root;
+    }
+    void SetUp() override { ASSERT_TRUE(demo->ok) << demo->message.toStdString(); }
+    void TearDown() override { registry::setStorePath(QString()); }
+
+    // A value of the demo installation's configuration, or "<absent>".
+    static QString configured(const QString& keyPath, const QString& valueName)
+    {
+        registry::setStorePath(demo->registryPath);
+        QString text;
+        return registry::readStringValue(registry::HKEY_LOCAL_MACHINE, keyPath, valueName, &text) == 0
+                   ? text
+                   : QStringLiteral("<absent>");
+    }
+
+    static inline QTemporaryDir* root = nullptr;
+    static inline QString program;
+    static inline InstallResult* demo = nullptr;
+    engine::DBEngine engine;
+};
+
+TEST_F(InstallationTest, CreatesTheFourFiles)
+{
+    const QString dir = root->filePath(QStringLiteral("demo"));
+    EXPECT_EQ(demo->applicationMdb, dir + QStringLiteral("/Zefra.mdb"));
+    EXPECT_EQ(demo->reportsMdb, dir + QStringLiteral("/Zefra_Rpts.mdb"));
+    EXPECT_EQ(demo->workGroupMdw, dir + QStringLiteral("/Zefra.mdw"));
+    EXPECT_EQ(demo->registryPath, dir + QStringLiteral("/registry.reg"));
+    for (const QString& path : {demo->applicationMdb, demo->reportsMdb, demo->workGroupMdw, demo->registryPath})
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+    // The configuration holds the owner's password: readable by its owner only.
+    EXPECT_EQ(QFileInfo(demo->registryPath).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST_F(InstallationTest, TheConfigurationHoldsTheProgramKeyLayout)
+{
+    const QString absent = QStringLiteral("<absent>");
+    const QString classId = configured(QStringLiteral("Software\\Classes\\Zefra.Reports\\CLSID"), QString());
+    struct Case {
+        QString key;
+        QString value;
+        QString expected;
+    };
+    const Case cases[] = {
+        {gsRegistry_DatabasesKey, QStringLiteral("ApplicationMdb"), demo->applicationMdb},
+        {gsRegistry_DatabasesKey, QStringLiteral("WorkGroupMdw"), demo->workGroupMdw},
+        {gsRegistry_DatabasesKey, QStringLiteral("ReportsMdb"), demo->reportsMdb},
+        {gsRegistry_ReportsKey, QStringLiteral("Class"), QStringLiteral("Zefra.Reports")},
+        {gsRegistry_ReportsKey, QStringLiteral("MSAccess_Path"), program},
+        {gsRegistry_ReportsKey, QStringLiteral("Display OpenReport WhereCondition Parameter Only"), QStringLiteral("Disabled")},
+        {QStringLiteral("Software\\Classes\\CLSID\\%1\\LocalServer32").arg(classId), QString(), program},
+        {gsRegistry_SecurityKey, gsSecurity_OwnerUserId, QStringLiteral("ZefraOwner")},
+        {gsRegistry_SecurityKey, gsSecurity_OwnerPassword, QStringLiteral("TabKorm")},
+        {gsRegistry_SecurityKey, gsSecurity_NewUserPid, QStringLiteral("KWDRHoml")},
+        {gsRegistry_ProgramKey, QStringLiteral("Sounds"), absent},
+        {gsRegistry_ProgramKey, QStringLiteral("LastUser_Id"), absent},
+        {gsRegistry_ProgramKey, QStringLiteral("WorkStation_Id"), absent},
+    };
+    EXPECT_TRUE(classId.startsWith(u'{')) << classId.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(configured(c.key, c.value), c.expected) << c.key.toStdString() << " " << c.value.toStdString();
+    // The class is also found through the classes root, as the reports interface looks it up.
+    registry::HKey key = 0;
+    EXPECT_EQ(registry::regOpenKeyEx(registry::HKEY_CLASSES_ROOT, QStringLiteral("Zefra.Reports\\CLSID"), 0,
+                                     registry::KEY_READ, &key),
+              0);
+    registry::regCloseKey(key);
+    EXPECT_EQ(registry::regOpenKeyEx(registry::HKEY_LOCAL_MACHINE, gsRegistry_GewaOptionsKey, 0, registry::KEY_READ, &key), 0);
+    registry::regCloseKey(key);
+}
+
+TEST_F(InstallationTest, TheReportsDatabaseReadsTheApplicationsPersonsThroughItsLinks)
+{
+    engine::Database reports = engine.openDatabase(demo->reportsMdb, false, true);
+    EXPECT_EQ(reports.lookup("SELECT count(*) FROM tbl_zefra_persons").toInt(), 7);
+    EXPECT_EQ(reports.lookup("SELECT vi_version FROM tbl_zefra_version_info").toString(), QStringLiteral("V5.0.0"));
+    for (const char* table : {"tbl_zefra_persons", "tbl_zefra_version_info"})
+        EXPECT_EQ(reports.tableDef(QString::fromLatin1(table)).connect, QStringLiteral(";DATABASE=") + demo->applicationMdb);
+    EXPECT_EQ(reports.lookup("SELECT vr_version FROM tbl_zefra_version_rpts").toString(), QStringLiteral("V5.0.0"));
+}
+
+TEST_F(InstallationTest, TheWorkgroupHoldsTheGroupsTheOwnerTheAdministratorAndTheDemoUsers)
+{
+    const security::Workgroup wg(engine, demo->workGroupMdw);
+    EXPECT_EQ(wg.groups(), (QStringList{QStringLiteral("Admins"), QStringLiteral("Users"), QStringLiteral("ZefraDataEntry"),
+                                        QStringLiteral("ZefraDataEntryPrivate"), QStringLiteral("ZefraManager"),
+                                        QStringLiteral("ZefraView"), QStringLiteral("ZefraViewPrivate")}));
+    EXPECT_EQ(wg.groupsOfUser(QStringLiteral("admin")),
+              (QStringList{QStringLiteral("Admins"), QStringLiteral("Users"), QStringLiteral("ZefraManager")}));
+    EXPECT_TRUE(wg.validate(QStringLiteral("admin"), QStringLiteral("admin")));
+    EXPECT_TRUE(wg.validate(QStringLiteral("ZefraOwner"), QStringLiteral("TabKorm")));
+    // The owner relinks and reads versions; it cannot log on.
+    EXPECT_FALSE(wg.isMember(QStringLiteral("Users"), QStringLiteral("ZefraOwner")));
+    EXPECT_EQ(wg.pid(QStringLiteral("admin")), QStringLiteral("KWDRHoml"));
+    EXPECT_EQ(wg.groupsOfUser(QStringLiteral("selfview")), (QStringList{QStringLiteral("Users"), QStringLiteral("ZefraViewPrivate")}));
+    EXPECT_TRUE(wg.validate(QStringLiteral("selfview"), QString()));
+
+    engine::Database app = engine.openDatabase(demo->applicationMdb, false, true);
+    EXPECT_EQ(app.lookup("SELECT count(*) FROM tbl_zefra_uac_aug_user_persons").toInt(), 2);
+    EXPECT_EQ(app.lookup(engine::SqlFragment("SELECT count(*) FROM tbl_zefra_uac_aug_user_persons u JOIN tbl_zefra_persons p "
+                                             "ON p.p_person_id = u.augup_person_id WHERE u.augup_user_id IN (?, ?)",
+                                             {QStringLiteral("selfentry"), QStringLiteral("selfview")}))
+                  .toInt(),
+              2);
+    EXPECT_EQ(app.lookup("SELECT count(*) FROM tbl_zefra_uac_aug_Excluded_Users WHERE augeu_user_id = 'ZefraOwner'").toInt(), 1);
+}
+
+TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
+{
+    registry::setStorePath(demo->registryPath);
+    const QString previous = engine::DBEngine::instance().systemDB();
+    InstallCheck check = checkInstallation();
+    EXPECT_TRUE(check.ok) << check.message.toStdString();
+    EXPECT_EQ(check.checked.size(), 5);
+    EXPECT_TRUE(check.checked.last().contains(QStringLiteral("links read 7 persons"))) << check.checked.last().toStdString();
+
+    // Another owner password in the configuration than in the workgroup file is refused.
+    QTemporaryDir other;
+    const QString copy = other.filePath(QStringLiteral("registry.reg"));
+    ASSERT_TRUE(QFile::copy(demo->registryPath, copy));
+    registry::setStorePath(copy);
+    ASSERT_EQ(registry::setStringValue(registry::HKEY_LOCAL_MACHINE, gsRegistry_SecurityKey, gsSecurity_OwnerPassword,
+                                       QStringLiteral("Wrong")),
+              0);
+    check = checkInstallation();
+    EXPECT_FALSE(check.ok);
+    EXPECT_TRUE(check.message.startsWith(QStringLiteral("Owner account: "))) << check.message.toStdString();
+
+    registry::setStorePath(other.filePath(QStringLiteral("none.reg")));
+    check = checkInstallation();
+    EXPECT_FALSE(check.ok);
+    EXPECT_TRUE(check.message.contains(QStringLiteral("does not exist"))) << check.message.toStdString();
+    engine::DBEngine::instance().setSystemDB(previous);
+}
+
+TEST_F(InstallationTest, RefusesAFolderThatHoldsAnInstallationWithoutTouchingIt)
+{
+    const QString dir = root->filePath(QStringLiteral("demo"));
+    const QStringList before = filesIn(dir);
+    QList<QByteArray> bytes;
+    for (const QString& name : before)
+        bytes << contents(dir + u'/' + name);
+
+    InstallOptions options;
+    options.dir = dir;
+    const InstallResult again = createInstallation(options);
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.message.contains(QStringLiteral("already holds an installation"))) << again.message.toStdString();
+    EXPECT_EQ(filesIn(dir), before);
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ(contents(dir + u'/' + before[i]), bytes[i]) << before[i].toStdString();
+
+    // One file of an installation is enough to refuse, and nothing is added beside it.
+    QTemporaryDir partial;
+    QFile(partial.filePath(QStringLiteral("Zefra.mdw"))).open(QIODevice::WriteOnly);
+    options.dir = partial.path();
+    EXPECT_FALSE(createInstallation(options).ok);
+    EXPECT_EQ(filesIn(partial.path()), QStringList{QStringLiteral("Zefra.mdw")});
+}
+
+TEST(InstallationFailureTest, RefusedOptionsAndLateFailuresLeaveNothingBehind)
+{
+    QTemporaryDir root;
+    struct Case {
+        const char* what;
+        QString adminName;
+        QString adminPassword;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bad administrator name", QStringLiteral("ad:min"), QStringLiteral("pw"), "not a valid user id"},
+        {"owner's name", QStringLiteral("zefraowner"), QStringLiteral("pw"), "database owner"},
+        {"long password", QStringLiteral("admin"), QString(15, u'p'), "at most 14 characters"},
+        // Passes the early checks, then fails in the workgroup after both databases were made.
+        {"a group's name", QStringLiteral("Users"), QStringLiteral("pw"), "Account name already exists"},
+    };
+    for (const Case& c : cases) {
+        InstallOptions options;
+        options.dir = root.filePath(QStringLiteral("new/inst"));
+        options.adminName = c.adminName;
+        options.adminPassword = c.adminPassword;
+        const InstallResult result = createInstallation(options);
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_TRUE(result.message.contains(QLatin1String(c.message))) << c.what << ": " << result.message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(options.dir)) << c.what;
+    }
+    // A folder that was there stays, with only what it held.
+    QDir(root.path()).mkdir(QStringLiteral("kept"));
+    QFile(root.filePath(QStringLiteral("kept/notes.txt"))).open(QIODevice::WriteOnly);
+    InstallOptions options;
+    options.dir = root.filePath(QStringLiteral("kept"));
+    options.adminName = QStringLiteral("Admins");
+    EXPECT_FALSE(createInstallation(options).ok);
+    EXPECT_EQ(filesIn(options.dir), QStringList{QStringLiteral("notes.txt")});
+}
+
+TEST(InstallationPlainTest, WithoutDemoThereAreNoPersonsAndNoDemoUsers)
+{
+    QTemporaryDir root;
+    InstallOptions options;
+    options.dir = root.filePath(QStringLiteral("plain"));
+    options.adminName = QStringLiteral("boss");
+    options.adminPassword = QStringLiteral("Boss-Pw");
+    const InstallResult result = createInstallation(options);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    engine::DBEngine engine;
+    EXPECT_EQ(engine.openDatabase(result.applicationMdb, false, true).lookup("SELECT count(*) FROM tbl_zefra_persons").toInt(), 0);
+    const security::Workgroup wg(engine, result.workGroupMdw);
+    EXPECT_EQ(wg.users(), (QStringList{QStringLiteral("boss"), QStringLiteral("ZefraOwner")}));
+    EXPECT_TRUE(wg.validate(QStringLiteral("boss"), QStringLiteral("Boss-Pw")));
+    // Without a program path the reports program is left for start-up to find.
+    registry::setStorePath(result.registryPath);
+    QString text;
+    EXPECT_EQ(registry::readStringValue(registry::HKEY_LOCAL_MACHINE, gsRegistry_ReportsKey, QStringLiteral("MSAccess_Path"), &text),
+              registry::ERROR_FILE_NOT_FOUND);
+    registry::setStorePath(QString());
+}
+
+} // namespace

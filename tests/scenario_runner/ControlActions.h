@@ -1,0 +1,36 @@
+#pragma once
+
+#include "scenario_runner/RunnerContext.h"
+
+#include <QPoint>
+#include <QString>
+
+class QAbstractItemModel;
+class QAbstractItemView;
+class QAction;
+class QComboBox;
+class QObject;
+class QTabBar;
+class QWidget;
+
+// What the control and grid steps share: reaching a control as a person would, and picking items.
+namespace zefra::scenario {
+
+QWidget* asWidget(QObject* object, const QString& what);
+// Visible, enabled and not behind the modal window in front; fails the step otherwise.
+void requireReachable(QWidget* widget);
+void requireReachable(QAction* action);
+void focusControl(QWidget* widget);
+void leaveControl(QWidget* widget);
+Qt::KeyboardModifiers modifiersFrom(Runner& runner, const Step& step, int i);
+void rightClickAt(QWidget* widget, const QPoint& pos, Qt::KeyboardModifiers modifiers);
+
+QString itemText(const QAbstractItemModel* model, int row); // the text of the row's first column
+void chooseItem(QComboBox* combo, const QString& item);
+void chooseTab(QTabBar* bar, const QString& caption);
+void chooseRow(QAbstractItemView* view, const QString& item);
+
+// The data rows of a grid or list: the add-new row of a grid (property "addNewRow") not counted.
+int dataRowCount(const QAbstractItemView* view);
+
+} // namespace zefra::scenario

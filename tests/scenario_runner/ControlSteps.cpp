@@ -1,0 +1,740 @@
+// Steps on windows and their controls: lookup, clicks, typing, picking, checks, popup menus.
+#include "scenario_runner/ControlActions.h"
+#include "scenario_runner/RunnerContext.h"
+
+#include "platform/ui/Forms.h"
+#include "platform/ui/Modal.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSizeGrip>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+
+namespace zefra::scenario {
+
+namespace ui = platform::ui;
+
+// ---- lookup -------------------------------------------------------------------------------
+
+QString describe(const QObject* object)
+{
+    if (!object)
+        return QStringLiteral("nothing");
+    const QString cls = QString::fromLatin1(object->metaObject()->className());
+    return object->objectName().isEmpty() ? cls : object->objectName() + QStringLiteral(" (") + cls + u')';
+}
+
+QWidget* findWindow(const QString& name)
+{
+    if (QWidget* w = ui::findForm(name))
+        return w;
+    // Windows the program shows without the forms registry (non-modal top levels).
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(w) || ui::windowName(w).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!found || (w->isVisible() && !found->isVisible()))
+            found = w;
+    }
+    return found;
+}
+
+QWidget* requireWindow(const QString& name)
+{
+    QWidget* w = findWindow(name);
+    if (!w)
+        Runner::fail(QStringLiteral("window %1 loaded").arg(name), QStringLiteral("no such window"));
+    return w;
+}
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool keyMatches(const QObject* o, const QString& key)
+{
+    return sameName(o->objectName(), key) || sameName(o->property("Key").toString(), key);
+}
+
+QList<QWidget*> statusPanels(QStatusBar* bar)
+{
+    QList<QWidget*> panels;
+    for (QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QSizeGrip*>(w) && !w->isWindow())
+            panels << w;
+    return panels;
+}
+
+QObject* byKey(QObject* control, const QString& key)
+{
+    bool isIndex = false;
+    const int index = key.toInt(&isIndex);
+    QList<QObject*> items;
+    if (auto* tb = qobject_cast<QToolBar*>(control)) {
+        for (QAction* a : tb->actions())
+            if (!a->isSeparator())
+                items << a;
+    } else if (auto* sb = qobject_cast<QStatusBar*>(control)) {
+        for (QWidget* w : statusPanels(sb))
+            items << w;
+    } else {
+        return nullptr;
+    }
+    if (isIndex)
+        return index >= 1 && index <= items.size() ? items.at(index - 1) : nullptr;
+    for (QObject* o : items)
+        if (keyMatches(o, key))
+            return o;
+    return nullptr;
+}
+
+} // namespace
+
+QObject* findControl(const ControlPath& path)
+{
+    QWidget* window = findWindow(path.window);
+    if (!window)
+        return nullptr;
+    if (path.control.isEmpty())
+        return window;
+    const QString name = path.controlName();
+    QObject* control = nullptr;
+    const QList<QObject*> all = window->findChildren<QObject*>();
+    for (QObject* o : all)
+        if (o->objectName() == name) {
+            control = o;
+            break;
+        }
+    if (!control)
+        for (QObject* o : all)
+            if (sameName(o->objectName(), name) ||
+                (path.index && sameName(o->objectName(), path.control) && o->property("Index").toInt() == *path.index &&
+                 o->property("Index").isValid())) {
+                control = o;
+                break;
+            }
+    if (!control || path.key.isEmpty())
+        return control;
+    return byKey(control, path.key);
+}
+
+QObject* requireControl(const QString& address)
+{
+    const std::optional<ControlPath> path = parseControlPath(address);
+    if (!path)
+        Runner::fail(QStringLiteral("a control address W.C, W.C(i) or W.C:KEY"), address);
+    QWidget* window = findWindow(path->window);
+    if (!window)
+        Runner::fail(QStringLiteral("window %1 loaded").arg(path->window), QStringLiteral("no such window"));
+    QObject* control = findControl(*path);
+    if (!control) {
+        ControlPath withoutKey = *path;
+        withoutKey.key.clear();
+        if (!path->key.isEmpty() && findControl(withoutKey))
+            Runner::fail(QStringLiteral("%1 with the button or panel %2").arg(withoutKey.text(), path->key),
+                         QStringLiteral("no such button or panel"));
+        Runner::fail(QStringLiteral("control %1 in %2").arg(path->controlName(), path->window),
+                     QStringLiteral("no such control"));
+    }
+    return control;
+}
+
+// ---- acting as a person -------------------------------------------------------------------
+
+QWidget* asWidget(QObject* o, const QString& what)
+{
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w)
+        Runner::fail(what, describe(o));
+    return w;
+}
+
+void requireReachable(QWidget* w)
+{
+    if (!w->isVisible())
+        Runner::fail(describe(w) + QStringLiteral(" visible"), QStringLiteral("it is hidden"));
+    if (!w->isEnabled())
+        Runner::fail(describe(w) + QStringLiteral(" enabled"), QStringLiteral("it is disabled"));
+    // A person cannot reach a window behind the modal window in front.
+    QWidget* modal = ui::activeModal();
+    if (modal && w->window() != modal) {
+        bool inFront = false;
+        for (QWidget* p = w->window(); p && !inFront; p = p->parentWidget())
+            inFront = p == modal;
+        if (!inFront && !qobject_cast<QMenu*>(w->window()))
+            Runner::fail(describe(w) + QStringLiteral(" reachable"),
+                         QStringLiteral("the modal window %1 is in front").arg(ui::windowName(modal)));
+    }
+}
+
+void requireReachable(QAction* a)
+{
+    if (!a->isEnabled())
+        Runner::fail(describe(a) + QStringLiteral(" enabled"), QStringLiteral("it is disabled"));
+    if (!a->isVisible())
+        Runner::fail(describe(a) + QStringLiteral(" visible"), QStringLiteral("it is hidden"));
+}
+
+void focusControl(QWidget* w)
+{
+    QWidget* window = w->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+    target->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+}
+
+void leaveControl(QWidget* w)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == w || w->isAncestorOf(focus)))
+        focus->clearFocus();
+    QCoreApplication::processEvents();
+}
+
+Qt::KeyboardModifiers modifiersFrom(Runner& r, const Step& s, int i)
+{
+    if (i >= s.args.size())
+        return Qt::NoModifier;
+    const QString m = r.text(s, i).toLower();
+    if (m == u"shift")
+        return Qt::ShiftModifier;
+    if (m == u"ctrl")
+        return Qt::ControlModifier;
+    if (m == u"alt")
+        return Qt::AltModifier;
+    Runner::fail(QStringLiteral("Shift, Ctrl or Alt"), r.text(s, i));
+}
+
+void rightClickAt(QWidget* w, const QPoint& pos, Qt::KeyboardModifiers mods)
+{
+    QPointer<QWidget> guard(w);
+    QTest::mousePress(w, Qt::RightButton, mods, pos);
+    if (guard)
+        QTest::mouseRelease(w, Qt::RightButton, mods, pos);
+    if (!guard)
+        return;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos), mods);
+    QApplication::sendEvent(w, &event);
+}
+
+QString itemText(const QAbstractItemModel* model, int row)
+{
+    return model->index(row, 0).data(Qt::DisplayRole).toString();
+}
+
+void chooseItem(QComboBox* combo, const QString& item)
+{
+    int found = -1;
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+        if (found < 0 && (sameCaption(combo->itemText(i), item) || sameCaption(itemText(combo->model(), i), item)))
+            found = i;
+    }
+    if (found < 0)
+        Runner::fail(QStringLiteral("an item \"%1\" in %2").arg(item, describe(combo)),
+                     QStringLiteral("items: ") + items.join(QStringLiteral(", ")));
+    focusControl(combo);
+    combo->setCurrentIndex(found);
+    // What a pick with the mouse raises beyond the change of the current item.
+    emit combo->activated(found);
+    emit combo->textActivated(combo->itemText(found));
+}
+
+void chooseTab(QTabBar* bar, const QString& caption)
+{
+    QStringList tabs;
+    for (int i = 0; i < bar->count(); ++i) {
+        tabs << stripAccessKeys(bar->tabText(i));
+        if (sameCaption(bar->tabText(i), caption)) {
+            if (!bar->isTabEnabled(i))
+                Runner::fail(QStringLiteral("the tab \"%1\" enabled").arg(caption), QStringLiteral("it is disabled"));
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+            if (bar->currentIndex() != i) // a bar not laid out yet takes no clicks
+                bar->setCurrentIndex(i);
+            return;
+        }
+    }
+    Runner::fail(QStringLiteral("a tab \"%1\"").arg(caption), QStringLiteral("tabs: ") + tabs.join(QStringLiteral(", ")));
+}
+
+void chooseRow(QAbstractItemView* view, const QString& item)
+{
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        Runner::fail(QStringLiteral("a list with items"), describe(view));
+    QStringList items;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString text = itemText(model, row);
+        items << text;
+        if (!sameCaption(text, item))
+            continue;
+        const QModelIndex index = model->index(row, 0);
+        view->scrollTo(index);
+        const QRect rect = view->visualRect(index);
+        if (rect.isValid() && view->viewport()->rect().intersects(rect)) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        } else {
+            view->setCurrentIndex(index);
+            emit view->clicked(index);
+        }
+        return;
+    }
+    Runner::fail(QStringLiteral("an item \"%1\" in %2").arg(item, describe(view)),
+                 QStringLiteral("items: ") + items.join(QStringLiteral(", ")));
+}
+
+namespace {
+
+// ---- click, dblclick, rightclick ----
+
+void clickObject(QObject* o, Qt::KeyboardModifiers mods)
+{
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        requireReachable(a);
+        // A toolbar button is pressed as a button; a menu item is chosen.
+        for (QObject* w : a->associatedObjects())
+            if (auto* tb = qobject_cast<QToolBar*>(w))
+                if (QWidget* button = tb->widgetForAction(a); button && button->isVisible()) {
+                    requireReachable(button);
+                    QTest::mouseClick(button, Qt::LeftButton, mods, button->rect().center());
+                    return;
+                }
+        a->trigger();
+        return;
+    }
+    QWidget* w = asWidget(o, QStringLiteral("a control"));
+    requireReachable(w);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        // The press takes the focus first (the box left runs its leave checks); a check box or
+        // option is pressed on its indicator and caption, which need not lie in its middle.
+        if (b->focusPolicy() & Qt::ClickFocus)
+            focusControl(b);
+        QPoint at = b->rect().center();
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+            at = b->style()->subElementRect(check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &opt, b).center();
+        }
+        QTest::mouseClick(b, Qt::LeftButton, mods, at);
+        return;
+    }
+    QTest::mouseClick(w, Qt::LeftButton, mods, w->rect().center());
+}
+
+void click(Runner& r, const Step& s) { clickObject(requireControl(r.text(s, 0)), modifiersFrom(r, s, 1)); }
+
+// An item view is clicked on its current item, other controls in their middle.
+std::pair<QWidget*, QPoint> pointOf(QWidget* w)
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        const QModelIndex current = view->currentIndex();
+        if (current.isValid())
+            return {view->viewport(), view->visualRect(current).center()};
+        return {view->viewport(), view->viewport()->rect().center()};
+    }
+    return {w, w->rect().center()};
+}
+
+void dblclick(Runner& r, const Step& s)
+{
+    QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
+    requireReachable(w);
+    const auto [target, pos] = pointOf(w);
+    QTest::mouseDClick(target, Qt::LeftButton, modifiersFrom(r, s, 1), pos);
+}
+
+void rightclick(Runner& r, const Step& s)
+{
+    QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
+    requireReachable(w);
+    const auto [target, pos] = pointOf(w);
+    rightClickAt(target, pos, modifiersFrom(r, s, 1));
+}
+
+// ---- set, type ----
+
+void replaceLineText(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    edit->del();
+    edit->insert(text);
+}
+
+void setText(Runner& r, const Step& s)
+{
+    QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a text box or combo box"));
+    requireReachable(w);
+    const QString text = r.text(s, 1);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
+        chooseItem(combo, text);
+        return;
+    }
+    focusControl(w);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->isReadOnly())
+            Runner::fail(describe(w) + QStringLiteral(" editable"), QStringLiteral("it is read-only"));
+        replaceLineText(edit, text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        replaceLineText(combo->lineEdit(), text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->selectAll();
+        plain->insertPlainText(text);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        rich->selectAll();
+        rich->insertPlainText(text);
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Delete);
+        QTest::keyClicks(spin, text);
+    } else {
+        Runner::fail(QStringLiteral("a text box or combo box"), describe(w));
+    }
+    leaveControl(w);
+}
+
+void typeKeys(Runner& r, const Step& s)
+{
+    QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control"));
+    requireReachable(w);
+    const KeysResult keys = parseKeys(r.text(s, 1));
+    if (!keys.error.isEmpty())
+        Runner::fail(QStringLiteral("keys such as abc{Enter}{Alt+Down}"), keys.error);
+    focusControl(w);
+    for (const KeyStroke& k : keys.keys) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != w->window())
+            target = w;
+        if (auto* view = qobject_cast<QAbstractItemView*>(target); view && target == w)
+            target = view; // a grid takes its own keys, an open cell editor has the focus
+        if (k.key == 0)
+            QTest::keyClicks(target, k.text, k.modifiers);
+        else
+            QTest::keyClick(target, static_cast<Qt::Key>(k.key), k.modifiers);
+        QCoreApplication::processEvents();
+        if (!w)
+            break;
+    }
+}
+
+// ---- choose ----
+
+void choose(Runner& r, const Step& s)
+{
+    QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a combo box, list, tab control or drop-down"));
+    requireReachable(w);
+    const QString item = r.text(s, 1);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        chooseItem(combo, item);
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        chooseTab(tabs->tabBar(), item);
+    } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+        chooseTab(bar, item);
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        chooseRow(view, item);
+    } else if (auto* inner = w->findChild<QAbstractItemView*>()) {
+        chooseRow(inner, item);
+    } else {
+        Runner::fail(QStringLiteral("a combo box, list, tab control or drop-down"), describe(w));
+    }
+}
+
+// ---- expect ----
+
+QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString listText(QAbstractItemView* view)
+{
+    const QModelIndexList selected = view->selectionModel() ? view->selectionModel()->selectedIndexes() : QModelIndexList();
+    const QModelIndex index = selected.isEmpty() ? view->currentIndex() : selected.first();
+    return index.isValid() ? view->model()->index(index.row(), 0, index.parent()).data().toString() : QString();
+}
+
+QString captionOf(QObject* o)
+{
+    if (auto* a = qobject_cast<QAction*>(o))
+        return a->text();
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w)
+        return o->property("text").toString();
+    if (w->isWindow())
+        return w->windowTitle();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    if (auto* t = qobject_cast<QTabWidget*>(w))
+        return t->tabText(t->currentIndex());
+    if (auto* t = qobject_cast<QTabBar*>(w))
+        return t->tabText(t->currentIndex());
+    return w->property("text").toString();
+}
+
+QString textOf(QObject* o)
+{
+    if (auto* w = qobject_cast<QWidget*>(o)) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text();
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            return c->currentText();
+        if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            return p->toPlainText();
+        if (auto* t = qobject_cast<QTextEdit*>(w))
+            return t->toPlainText();
+        if (qobject_cast<QTabWidget*>(w) || qobject_cast<QTabBar*>(w))
+            return stripAccessKeys(captionOf(w));
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && !qobject_cast<QTableView*>(w))
+            return listText(v);
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+            return s->text();
+    }
+    return captionOf(o);
+}
+
+int countOf(QObject* o)
+{
+    if (auto* c = qobject_cast<QComboBox*>(o))
+        return c->count();
+    if (auto* t = qobject_cast<QTabWidget*>(o))
+        return t->count();
+    if (auto* t = qobject_cast<QTabBar*>(o))
+        return t->count();
+    if (auto* v = qobject_cast<QAbstractItemView*>(o))
+        return dataRowCount(v);
+    if (auto* tb = qobject_cast<QToolBar*>(o)) {
+        int n = 0;
+        for (QAction* a : tb->actions())
+            n += a->isSeparator() ? 0 : 1;
+        return n;
+    }
+    if (auto* sb = qobject_cast<QStatusBar*>(o))
+        return static_cast<int>(statusPanels(sb).size());
+    if (auto* m = qobject_cast<QMenu*>(o))
+        return static_cast<int>(m->actions().size());
+    Runner::fail(QStringLiteral("a control with items"), describe(o));
+}
+
+void expectProperty(Runner& r, const Step& s)
+{
+    QObject* o = requireControl(r.text(s, 0));
+    const QString property = r.text(s, 1).toLower();
+    const QString wanted = r.text(s, 2);
+    auto* w = qobject_cast<QWidget*>(o);
+    auto* a = qobject_cast<QAction*>(o);
+    QString seen;
+    bool isBool = false;
+    if (property == u"text") {
+        seen = textOf(o);
+    } else if (property == u"caption") {
+        seen = stripAccessKeys(captionOf(o));
+    } else if (property == u"tooltip") {
+        seen = w ? w->toolTip() : a ? a->toolTip() : QString();
+    } else if (property == u"count") {
+        seen = QString::number(countOf(o));
+    } else if (property == u"enabled") {
+        isBool = true;
+        seen = boolText(w ? w->isEnabled() : a ? a->isEnabled() : false);
+    } else if (property == u"visible") {
+        isBool = true;
+        // A control of a loaded window keeps its own Visible while the window is hidden.
+        seen = boolText(w ? (w->isWindow() ? w->isVisible() : w->isVisibleTo(w->window())) : a ? a->isVisible() : false);
+    } else if (property == u"checked") {
+        isBool = true;
+        if (auto* b = qobject_cast<QAbstractButton*>(o))
+            seen = boolText(b->isChecked());
+        else if (a)
+            seen = boolText(a->isChecked());
+        else
+            Runner::fail(QStringLiteral("a check box, option or checkable item"), describe(o));
+    } else {
+        Runner::fail(QStringLiteral("text, enabled, visible, checked, caption, tooltip or count"), property);
+    }
+    if (isBool) {
+        const std::optional<bool> b = parseBool(wanted);
+        if (!b)
+            Runner::fail(QStringLiteral("True or False"), wanted);
+        if (boolText(*b) != seen)
+            Runner::fail(QStringLiteral("%1 %2 %3").arg(r.text(s, 0), property, boolText(*b)), seen);
+        return;
+    }
+    if (normalizeBreaks(seen) != normalizeBreaks(wanted))
+        Runner::fail(QStringLiteral("%1 %2 \"%3\"").arg(r.text(s, 0), property, wanted), u'"' + seen + u'"');
+}
+
+// ---- windows ----
+
+void expectWindow(Runner& r, const Step& s)
+{
+    QWidget* w = findWindow(r.text(s, 0));
+    const bool open = w && w->isVisible();
+    if (r.isWord(s, 1, "open")) {
+        if (!open)
+            Runner::fail(r.text(s, 0) + QStringLiteral(" open"), w ? QStringLiteral("loaded but hidden") : QStringLiteral("closed"));
+    } else if (r.isWord(s, 1, "closed")) {
+        if (open)
+            Runner::fail(r.text(s, 0) + QStringLiteral(" closed"), QStringLiteral("open"));
+    } else {
+        Runner::fail(QStringLiteral("open or closed"), r.text(s, 1));
+    }
+}
+
+void expectCaption(Runner& r, const Step& s)
+{
+    QWidget* w = requireWindow(r.text(s, 0));
+    if (normalizeBreaks(w->windowTitle()) != normalizeBreaks(r.text(s, 1)))
+        Runner::fail(u'"' + r.text(s, 1) + u'"', u'"' + w->windowTitle() + u'"');
+}
+
+void closeWindow(Runner& r, const Step& s)
+{
+    QWidget* w = requireWindow(r.text(s, 0));
+    if (!w->isVisible())
+        Runner::fail(r.text(s, 0) + QStringLiteral(" open"), QStringLiteral("it is not shown"));
+    w->close();
+}
+
+// ---- popup menus ----
+
+QList<QMenu*> openMenus()
+{
+    QList<QMenu*> menus;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+            menus << m;
+    return menus;
+}
+
+bool isSubmenuOfOpen(QMenu* menu, const QList<QMenu*>& open)
+{
+    for (QMenu* m : open)
+        if (m != menu && m->actions().contains(menu->menuAction()))
+            return true;
+    return false;
+}
+
+QMenu* rootMenu()
+{
+    const QList<QMenu*> open = openMenus();
+    for (auto it = open.crbegin(); it != open.crend(); ++it)
+        if (!isSubmenuOfOpen(*it, open))
+            return *it;
+    return nullptr;
+}
+
+void closeMenus()
+{
+    for (QMenu* m : openMenus())
+        m->hide();
+}
+
+void popup(Runner& r, const Step& s)
+{
+    QMenu* menu = rootMenu();
+    if (!menu)
+        Runner::fail(QStringLiteral("a popup menu shown"), QStringLiteral("none is shown"));
+    const QStringList path = r.text(s, 0).split(u'>');
+    QAction* chosen = nullptr;
+    for (int i = 0; i < path.size(); ++i) {
+        QAction* found = nullptr;
+        QStringList captions;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            captions << stripAccessKeys(a->text());
+            if (!found && sameCaption(a->text(), path.at(i).trimmed()))
+                found = a;
+        }
+        if (!found)
+            Runner::fail(QStringLiteral("the item \"%1\"").arg(path.at(i)),
+                         QStringLiteral("items: ") + captions.join(QStringLiteral(", ")));
+        if (i + 1 < path.size()) {
+            if (!found->menu())
+                Runner::fail(QStringLiteral("\"%1\" a submenu").arg(path.at(i)), QStringLiteral("a plain item"));
+            menu = found->menu();
+        }
+        chosen = found;
+    }
+    requireReachable(chosen);
+    closeMenus();
+    chosen->trigger();
+}
+
+// Runs the following steps while a popup menu is open (it is shown by exec, a loop of its own).
+class PopupWatcher : public QObject {
+public:
+    explicit PopupWatcher(Runner& runner) : m_runner(runner) { qApp->installEventFilter(this); }
+    ~PopupWatcher() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            if (menu && !isSubmenuOfOpen(menu, openMenus())) {
+                QPointer<QMenu> guard(menu);
+                QTimer::singleShot(0, menu, [this, guard] {
+                    if (!guard || !guard->isVisible())
+                        return;
+                    m_runner.runSteps(guard);
+                    if (guard && guard->isVisible())
+                        closeMenus(); // no step chose an item: the menu is dismissed
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    Runner& m_runner;
+};
+
+} // namespace
+
+std::unique_ptr<QObject> makePopupWatcher(Runner& runner) { return std::make_unique<PopupWatcher>(runner); }
+
+void addControlSteps(QList<StepDef>& steps)
+{
+    steps << StepDef{"click", 1, 2, click, "click W.C [Shift|Ctrl|Alt]"}
+          << StepDef{"dblclick", 1, 2, dblclick, "dblclick W.C [Shift|Ctrl|Alt]"}
+          << StepDef{"rightclick", 1, 2, rightclick, "rightclick W.C [Shift|Ctrl|Alt]"}
+          << StepDef{"set", 2, 2, setText, "set W.C \"TEXT\""}
+          << StepDef{"type", 2, 2, typeKeys, "type W.C \"KEYS\""}
+          << StepDef{"choose", 2, 2, choose, "choose W.C \"ITEM\""}
+          << StepDef{"expect", 3, 3, expectProperty, "expect W.C PROPERTY \"VALUE\""}
+          << StepDef{"expect-window", 2, 2, expectWindow, "expect-window W open|closed"}
+          << StepDef{"expect-caption", 2, 2, expectCaption, "expect-caption W \"TEXT\""}
+          << StepDef{"close", 1, 1, closeWindow, "close W"}
+          << StepDef{"popup", 1, 1, popup, "popup \"ITEM\" (or \"Sub>Item\")"};
+}
+
+} // namespace zefra::scenario

@@ -1,0 +1,260 @@
+// Steps on grids: any item view with a table model. Columns are found by their heading caption;
+// a grid whose property "addNewRow" is true shows the row being added as its model's last row.
+#include "scenario_runner/ControlActions.h"
+#include "scenario_runner/RunnerContext.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+namespace zefra::scenario {
+
+namespace {
+
+bool hasAddNewRow(const QAbstractItemView* view) { return view->property("addNewRow").toBool(); }
+
+} // namespace
+
+int dataRowCount(const QAbstractItemView* view)
+{
+    if (!view->model())
+        return 0;
+    const int rows = view->model()->rowCount();
+    return hasAddNewRow(view) && rows > 0 ? rows - 1 : rows;
+}
+
+namespace {
+
+QAbstractItemView* requireGrid(Runner& r, const Step& s)
+{
+    QObject* o = requireControl(r.text(s, 0));
+    auto* view = qobject_cast<QAbstractItemView*>(o);
+    if (!view) {
+        if (auto* w = qobject_cast<QWidget*>(o))
+            view = w->findChild<QAbstractItemView*>();
+    }
+    if (!view || !view->model())
+        Runner::fail(QStringLiteral("a grid"), describe(o));
+    return view;
+}
+
+int rowOf(Runner& r, const Step& s, int i, QAbstractItemView* view)
+{
+    const int rows = view->model()->rowCount();
+    if (r.isWord(s, i, "new")) {
+        if (!hasAddNewRow(view) || rows == 0)
+            Runner::fail(QStringLiteral("a grid with a row for adding"), describe(view));
+        return rows - 1;
+    }
+    bool ok = false;
+    const int row = r.text(s, i).toInt(&ok);
+    if (!ok || row < 1 || row > dataRowCount(view))
+        Runner::fail(QStringLiteral("row %1 of %2 (rows 1 to %3, or new)").arg(r.text(s, i), describe(view)).arg(dataRowCount(view)),
+                     QStringLiteral("no such row"));
+    return row - 1;
+}
+
+int columnOf(QAbstractItemView* view, const QString& caption)
+{
+    QAbstractItemModel* model = view->model();
+    auto* table = qobject_cast<QTableView*>(view);
+    QStringList captions;
+    int hidden = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString head = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const bool isHidden = table && table->isColumnHidden(c);
+        if (!isHidden)
+            captions << stripAccessKeys(head);
+        if (sameCaption(head, caption)) {
+            if (!isHidden)
+                return c;
+            if (hidden < 0)
+                hidden = c;
+        }
+    }
+    if (hidden >= 0)
+        Runner::fail(QStringLiteral("a visible column \"%1\"").arg(caption), QStringLiteral("the column is hidden"));
+    Runner::fail(QStringLiteral("a column \"%1\"").arg(caption), QStringLiteral("columns: ") + captions.join(QStringLiteral(", ")));
+}
+
+QString cellText(const QModelIndex& index)
+{
+    const QVariant check = index.data(Qt::CheckStateRole);
+    if (check.isValid())
+        return check.toInt() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+void makeCurrent(QAbstractItemView* view, const QModelIndex& index)
+{
+    view->scrollTo(index);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void putEditorText(QWidget* editor, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        e->selectAll();
+        e->del();
+        e->insert(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
+        if (c->isEditable())
+            c->setEditText(text);
+        else
+            chooseItem(c, text);
+    } else if (auto* b = qobject_cast<QCheckBox*>(editor)) {
+        const std::optional<bool> on = parseBool(text);
+        if (!on)
+            Runner::fail(QStringLiteral("True or False"), text);
+        b->setChecked(*on);
+    } else if (auto* sp = qobject_cast<QAbstractSpinBox*>(editor)) {
+        sp->selectAll();
+        QTest::keyClick(sp, Qt::Key_Delete);
+        QTest::keyClicks(sp, text);
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(editor)) {
+        p->setPlainText(text);
+    } else {
+        Runner::fail(QStringLiteral("a cell editor that takes text"), describe(editor));
+    }
+}
+
+void gridEdit(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    requireReachable(view);
+    const int row = rowOf(r, s, 1, view);
+    const int column = columnOf(view, r.text(s, 2));
+    const QString text = r.text(s, 3);
+    const QModelIndex index = view->model()->index(row, column);
+    makeCurrent(view, index);
+    if (index.data(Qt::CheckStateRole).isValid()) {
+        const std::optional<bool> on = parseBool(text);
+        if (!on)
+            Runner::fail(QStringLiteral("True or False for a check-box column"), text);
+        if (!(index.flags() & Qt::ItemIsEnabled))
+            Runner::fail(QStringLiteral("the cell editable"), QStringLiteral("it is locked"));
+        view->model()->setData(index, *on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        return;
+    }
+    focusControl(view);
+    if (!view->isPersistentEditorOpen(index) && !view->indexWidget(index))
+        view->edit(index);
+    QWidget* editor = view->indexWidget(index);
+    if (!editor)
+        Runner::fail(QStringLiteral("the cell under \"%1\" editable").arg(r.text(s, 2)), QStringLiteral("it is locked"));
+    putEditorText(editor, text);
+    // Ending the cell edit inside the grid, as Enter does: the value goes to the row, not the table.
+    QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void gridSelect(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    requireReachable(view);
+    QItemSelection selection;
+    const int lastColumn = view->model()->columnCount() - 1;
+    for (int i = 1; i < s.args.size(); ++i) {
+        const int row = rowOf(r, s, i, view);
+        selection.select(view->model()->index(row, 0), view->model()->index(row, lastColumn));
+    }
+    view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QModelIndex cellOf(Runner& r, const Step& s, QAbstractItemView* view)
+{
+    const int row = rowOf(r, s, 1, view);
+    return view->model()->index(row, columnOf(view, r.text(s, 2)));
+}
+
+// The cell a click lands on, made current without changing the selection.
+std::pair<QAbstractItemView*, QModelIndex> clickedCell(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    requireReachable(view);
+    const QModelIndex index = cellOf(r, s, view);
+    makeCurrent(view, index);
+    return {view, index};
+}
+
+void gridClick(Runner& r, const Step& s)
+{
+    const auto [view, index] = clickedCell(r, s);
+    emit view->pressed(index);
+    emit view->clicked(index);
+}
+
+void gridDblclick(Runner& r, const Step& s)
+{
+    const auto [view, index] = clickedCell(r, s);
+    emit view->doubleClicked(index);
+}
+
+void gridRightclick(Runner& r, const Step& s)
+{
+    const auto [view, index] = clickedCell(r, s);
+    rightClickAt(view->viewport(), view->visualRect(index).center(), Qt::NoModifier);
+}
+
+void gridHead(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    requireReachable(view);
+    const int column = columnOf(view, r.text(s, 1));
+    auto* table = qobject_cast<QTableView*>(view);
+    if (!table)
+        Runner::fail(QStringLiteral("a grid with column headings"), describe(view));
+    QHeaderView* header = table->horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    if (header->isVisible() && header->sectionSize(column) > 0) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+    } else {
+        emit header->sectionPressed(column);
+        emit header->sectionClicked(column);
+    }
+}
+
+void expectGrid(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    const QModelIndex index = cellOf(r, s, view);
+    const QString seen = cellText(index);
+    if (normalizeBreaks(seen) != normalizeBreaks(r.text(s, 3)))
+        Runner::fail(QStringLiteral("row %1 \"%2\" = \"%3\"").arg(r.text(s, 1), r.text(s, 2), r.text(s, 3)), u'"' + seen + u'"');
+}
+
+void expectRows(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    const int seen = dataRowCount(view);
+    if (QString::number(seen) != r.text(s, 1))
+        Runner::fail(QStringLiteral("%1 row(s)").arg(r.text(s, 1)), QStringLiteral("%1 row(s)").arg(seen));
+}
+
+} // namespace
+
+void addGridSteps(QList<StepDef>& steps)
+{
+    steps << StepDef{"grid", 4, 4, gridEdit, "grid W.G ROW \"CAPTION\" \"TEXT\""}
+          << StepDef{"grid-select", 2, -1, gridSelect, "grid-select W.G ROW..."}
+          << StepDef{"grid-click", 3, 3, gridClick, "grid-click W.G ROW \"CAPTION\""}
+          << StepDef{"grid-dblclick", 3, 3, gridDblclick, "grid-dblclick W.G ROW \"CAPTION\""}
+          << StepDef{"grid-rightclick", 3, 3, gridRightclick, "grid-rightclick W.G ROW \"CAPTION\""}
+          << StepDef{"grid-head", 2, 2, gridHead, "grid-head W.G \"CAPTION\""}
+          << StepDef{"expect-grid", 4, 4, expectGrid, "expect-grid W.G ROW \"CAPTION\" \"TEXT\""}
+          << StepDef{"expect-rows", 2, 2, expectRows, "expect-rows W.G N"};
+}
+
+} // namespace zefra::scenario
