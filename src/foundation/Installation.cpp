@@ -420,21 +420,19 @@ InstallCheck checkInstallation()
         engine::Workspace owner = engine.createWorkspace(QString(), security.ownerUserId, security.ownerPassword);
         check.checked << QStringLiteral("Owner account '%1': accepted").arg(security.ownerUserId);
 
-        step = QStringLiteral("Application database");
-        engine::Database app = owner.openDatabase(application);
-        const QString version = app.lookup("SELECT * FROM tbl_zefra_version_info").toString();
-        const qlonglong persons = app.lookup("SELECT count(*) FROM tbl_zefra_persons").toLongLong();
-        check.checked << QStringLiteral("Application database: %1 (version %2, %3 persons)")
-                             .arg(application, version)
-                             .arg(persons);
-
-        step = QStringLiteral("Reports database");
-        engine::Database rpt = owner.openDatabase(reports);
-        const QString rptVersion = rpt.lookup("SELECT * FROM tbl_zefra_version_rpts").toString();
-        const qlonglong linked = rpt.lookup("SELECT count(*) FROM tbl_zefra_persons").toLongLong();
-        check.checked << QStringLiteral("Reports database: %1 (version %2, its links read %3 persons)")
-                             .arg(reports, rptVersion)
-                             .arg(linked);
+        // Each database: its version row and the persons it reads (the reports database through its links).
+        auto describe = [&](const QString& label, const QString& path, const char* versionQuery) {
+            step = label;
+            engine::Database db = owner.openDatabase(path);
+            const QString version = db.lookup(versionQuery).toString();
+            const qlonglong persons = db.lookup("SELECT count(*) FROM tbl_zefra_persons").toLongLong();
+            db.close();
+            return QStringLiteral("%1: %2 (version %3, ").arg(label, path, version) + QString::number(persons);
+        };
+        check.checked << describe(QStringLiteral("Application database"), application,
+                                  "SELECT * FROM tbl_zefra_version_info") + QStringLiteral(" persons)");
+        check.checked << describe(QStringLiteral("Reports database"), reports, "SELECT * FROM tbl_zefra_version_rpts") +
+                             QStringLiteral(" persons read through its links)");
         owner.close();
         check.ok = true;
     } catch (const engine::RaisedError& e) {

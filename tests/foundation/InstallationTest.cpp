@@ -156,7 +156,7 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
     InstallCheck check = checkInstallation();
     EXPECT_TRUE(check.ok) << check.message.toStdString();
     EXPECT_EQ(check.checked.size(), 5);
-    EXPECT_TRUE(check.checked.last().contains(QStringLiteral("links read 7 persons"))) << check.checked.last().toStdString();
+    EXPECT_TRUE(check.checked.last().contains(QStringLiteral("7 persons read through its links"))) << check.checked.last().toStdString();
 
     // Another owner password in the configuration than in the workgroup file is refused.
     QTemporaryDir other;

@@ -1,52 +1,37 @@
 #include "foundation/Configuration.h"
 #include "foundation/modAccessSecurity.h"
 #include "foundation/modRegistry.h"
-#include "platform/engine/Engine.h"
+#include "platform/engine/EngineFixture.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/WorkgroupTestSupport.h"
 
-#include <QTemporaryDir>
-
 using namespace zefra;
-namespace engine = platform::engine;
+namespace pe = platform::engine;
 namespace security = platform::security;
 
 namespace {
 
 // The program's engine with the sample workgroup as its system database.
-class SecurityProceduresTest : public ::testing::Test {
+class SecurityProceduresTest : public EngineFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        mdw = dir.filePath(QStringLiteral("Zefra.mdw"));
+        mdw = path(QStringLiteral("Zefra.mdw"));
         workgroup_test::createSampleWorkgroup(DBEngine(), mdw);
         previousSystemDb = DBEngine().systemDB();
         DBEngine().setSystemDB(mdw);
         // A trapped failure left over from an earlier call: the absorbing procedures clear it.
-        engine::setCurrentError(5, QStringLiteral("Earlier"), QStringLiteral("left over"));
+        pe::setCurrentError(5, QStringLiteral("Earlier"), QStringLiteral("left over"));
     }
     void TearDown() override
     {
         DBEngine().setSystemDB(previousSystemDb);
-        engine::clearCurrentError();
+        pe::clearCurrentError();
     }
 
-    static engine::DBEngine& DBEngine() { return engine::DBEngine::instance(); }
+    static pe::DBEngine& DBEngine() { return pe::DBEngine::instance(); }
     security::Workgroup workgroup() const { return security::Workgroup(DBEngine(), mdw); }
 
-    template <typename F>
-    static int errorOf(F&& f)
-    {
-        try {
-            f();
-        } catch (const engine::RaisedError& e) {
-            return e.number();
-        }
-        return 0;
-    }
-
-    QTemporaryDir dir;
     QString mdw;
     QString previousSystemDb;
     security::ScopedAuthorizer restore{nullptr};
@@ -66,9 +51,9 @@ TEST_F(SecurityProceduresTest, IsInGroupAbsorbsEveryFailure)
     for (const Case& c : cases) {
         EXPECT_EQ(gbUser_IsInGroup(QString::fromLatin1(c.group), QString::fromLatin1(c.user)), c.member)
             << c.group << "/" << c.user;
-        EXPECT_FALSE(engine::currentError().isSet());
+        EXPECT_FALSE(pe::currentError().isSet());
     }
-    DBEngine().setSystemDB(dir.filePath(QStringLiteral("missing.mdw")));
+    DBEngine().setSystemDB(path(QStringLiteral("missing.mdw")));
     EXPECT_FALSE(gbUser_IsInGroup(QStringLiteral("Users"), QStringLiteral("alice")));
 }
 
@@ -87,10 +72,10 @@ TEST_F(SecurityProceduresTest, ValidateAbsorbsEveryFailure)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gbUser_Validate(QString::fromLatin1(c.user), c.password), c.valid) << c.user;
-        EXPECT_FALSE(engine::currentError().isSet());
+        EXPECT_FALSE(pe::currentError().isSet());
     }
     // The validation workspace lives only for the call; a missing workgroup file refuses everyone.
-    DBEngine().setSystemDB(dir.filePath(QStringLiteral("missing.mdw")));
+    DBEngine().setSystemDB(path(QStringLiteral("missing.mdw")));
     EXPECT_FALSE(gbUser_Validate(QStringLiteral("bob"), QString()));
 }
 
@@ -100,7 +85,7 @@ TEST_F(SecurityProceduresTest, ChangePasswordAbsorbsEveryFailure)
     EXPECT_TRUE(gbUser_Validate(QStringLiteral("alice"), QStringLiteral("Pw-2")));
     EXPECT_FALSE(gbUser_ChangePassword(QStringLiteral("alice"), QStringLiteral("Alice-Pw1"), QStringLiteral("Pw-3")));
     EXPECT_FALSE(gbUser_ChangePassword(QStringLiteral("nobody"), QString(), QStringLiteral("Pw-3")));
-    EXPECT_FALSE(engine::currentError().isSet());
+    EXPECT_FALSE(pe::currentError().isSet());
 
     // Clearing another user's password is an administrator's: refused, then allowed.
     security::setAuthorizer([](const QString&) { return false; });
@@ -125,9 +110,9 @@ TEST_F(SecurityProceduresTest, CreateMakesAMemberOfUsersAndRaisesFailures)
     };
     const Case cases[] = {
         {"existing", QStringLiteral("ALICE"), 3390},
-        {"empty", QString(), engine::err::InvalidAccountName},
-        {"too long", QString(21, u'd'), engine::err::InvalidAccountName},
-        {"refused character", QStringLiteral("d*ve"), engine::err::InvalidAccountName},
+        {"empty", QString(), pe::err::InvalidAccountName},
+        {"too long", QString(21, u'd'), pe::err::InvalidAccountName},
+        {"refused character", QStringLiteral("d*ve"), pe::err::InvalidAccountName},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf([&] { gUser_Create(c.name, QStringLiteral("KWDRHoml"), QString()); }), c.error) << c.what;
@@ -141,7 +126,7 @@ TEST_F(SecurityProceduresTest, CreateKeepsTheUserWhenTheMembershipFails)
 {
     workgroup().deleteGroup(QStringLiteral("Users"));
     EXPECT_EQ(errorOf([&] { gUser_Create(QStringLiteral("erin"), QStringLiteral("KWDRHoml"), QString()); }),
-              engine::err::ItemNotFound);
+              pe::err::ItemNotFound);
     EXPECT_TRUE(workgroup().hasUser(QStringLiteral("erin")));
     EXPECT_EQ(workgroup().groupsOfUser(QStringLiteral("erin")), QStringList());
 }
@@ -163,7 +148,7 @@ TEST_F(SecurityProceduresTest, ObtainGroupsReplacesTheListInCollectionOrder)
     EXPECT_EQ(groups.back(), QStringLiteral("Users"));
 
     groups = {QStringLiteral("kept")};
-    EXPECT_EQ(errorOf([&] { gUser_ObtainGroups(QStringLiteral("nobody"), groups); }), engine::err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { gUser_ObtainGroups(QStringLiteral("nobody"), groups); }), pe::err::ItemNotFound);
     EXPECT_EQ(groups, QStringList{QStringLiteral("kept")});
 }
 

@@ -97,7 +97,7 @@ TEST_F(SetupProgramTest, CreatesAnInstallationThatStartsAndRefusesToOverwriteIt)
 
     r = run("zefra", {QStringLiteral("--check-start")}, registry);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("links read 4 persons"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("4 persons read through its links"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("The installation opens."))) << r.out.toStdString();
 
     const QStringList before = QDir(target).entryList(QDir::Files);

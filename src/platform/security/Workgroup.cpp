@@ -129,6 +129,28 @@ struct Workgroup::Impl {
     bool hasGroup(const QString& name) { return exists("SELECT count(*) FROM wg_groups WHERE wg_name = ?", {name}); }
     bool isAccount(const QString& name) { return hasUser(name) || hasGroup(name); }
 
+    // Appends a user or group: allowed, a valid name no account has yet, written in one transaction.
+    void appendAccount(const QString& operation, const QString& source, const QString& name, int maxLength,
+                       const SqlFragment& insert)
+    {
+        requireAuthorized(operation, source);
+        checkName(name, maxLength, source);
+        engine::Transaction tx(session.defaultWorkspace());
+        if (isAccount(name))
+            fail(kAccountExists, QStringLiteral("Account name already exists."), source);
+        db.execute(insert);
+        tx.commit();
+    }
+
+    // Deletes a user or group; its memberships go with it (foreign key cascade).
+    void deleteAccount(const QString& operation, const QString& source, const QString& what, const QString& name,
+                       const SqlFragment& remove)
+    {
+        requireAuthorized(operation, source);
+        if (db.execute(remove) == 0)
+            failNotFound(what, name, source);
+    }
+
     std::optional<QByteArray> storedPassword(const QString& user)
     {
         auto rs = db.openRecordset(SqlFragment("SELECT wu_password FROM wg_users WHERE wu_name = ?", {user}),
@@ -218,26 +240,18 @@ void Workgroup::append(const NewUser& user)
 {
     guarded("Users.Append", [&] {
         const QString source = QStringLiteral("Users.Append");
-        requireAuthorized(op::CreateUser, source);
-        checkName(user.name, kMaxUserNameLength, source);
         checkPid(user.pid, source);
-        engine::Transaction tx(d->session.defaultWorkspace());
-        if (d->isAccount(user.name))
-            fail(kAccountExists, QStringLiteral("Account name already exists."), source);
-        d->db.execute(SqlFragment("INSERT INTO wg_users (wu_name, wu_pid, wu_password) VALUES (?, ?, ?)",
-                                  {user.name, user.pid, storedText(user.passwordHash)}));
-        tx.commit();
+        d->appendAccount(op::CreateUser, source, user.name, kMaxUserNameLength,
+                         SqlFragment("INSERT INTO wg_users (wu_name, wu_pid, wu_password) VALUES (?, ?, ?)",
+                                     {user.name, user.pid, storedText(user.passwordHash)}));
     });
 }
 
 void Workgroup::deleteUser(const QString& name)
 {
     guarded("Users.Delete", [&] {
-        const QString source = QStringLiteral("Users.Delete");
-        requireAuthorized(op::DeleteUser, source);
-        // Memberships go with the user (foreign key cascade).
-        if (d->db.execute(SqlFragment("DELETE FROM wg_users WHERE wu_name = ?", {name})) == 0)
-            failNotFound(QStringLiteral("user"), name, source);
+        d->deleteAccount(op::DeleteUser, QStringLiteral("Users.Delete"), QStringLiteral("user"), name,
+                         SqlFragment("DELETE FROM wg_users WHERE wu_name = ?", {name}));
     });
 }
 
@@ -277,25 +291,17 @@ NewGroup Workgroup::createGroup(const QString& name, const QString& pid) const
 void Workgroup::append(const NewGroup& group)
 {
     guarded("Groups.Append", [&] {
-        const QString source = QStringLiteral("Groups.Append");
-        requireAuthorized(op::CreateGroup, source);
-        checkName(group.name, kMaxGroupNameLength, source);
-        engine::Transaction tx(d->session.defaultWorkspace());
-        if (d->isAccount(group.name))
-            fail(kAccountExists, QStringLiteral("Account name already exists."), source);
-        d->db.execute(SqlFragment("INSERT INTO wg_groups (wg_name, wg_pid) VALUES (?, ?)",
-                                  {group.name, group.pid.isEmpty() ? QVariant() : QVariant(group.pid)}));
-        tx.commit();
+        d->appendAccount(op::CreateGroup, QStringLiteral("Groups.Append"), group.name, kMaxGroupNameLength,
+                         SqlFragment("INSERT INTO wg_groups (wg_name, wg_pid) VALUES (?, ?)",
+                                     {group.name, group.pid.isEmpty() ? QVariant() : QVariant(group.pid)}));
     });
 }
 
 void Workgroup::deleteGroup(const QString& name)
 {
     guarded("Groups.Delete", [&] {
-        const QString source = QStringLiteral("Groups.Delete");
-        requireAuthorized(op::DeleteGroup, source);
-        if (d->db.execute(SqlFragment("DELETE FROM wg_groups WHERE wg_name = ?", {name})) == 0)
-            failNotFound(QStringLiteral("group"), name, source);
+        d->deleteAccount(op::DeleteGroup, QStringLiteral("Groups.Delete"), QStringLiteral("group"), name,
+                         SqlFragment("DELETE FROM wg_groups WHERE wg_name = ?", {name}));
     });
 }
 
