@@ -1,0 +1,578 @@
+#include "platform/engine/Connection.h"
+
+#include "platform/engine/FieldTypes.h"
+#include "platform/engine/SqlFragment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform::engine::detail {
+
+namespace {
+
+constexpr int kCacheLimit = 400;
+
+QString fromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+void jetLikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* p = static_cast<const QChar*>(sqlite3_value_text16(argv[0]));
+    const int pn = sqlite3_value_bytes16(argv[0]) / 2;
+    const QString pattern = QString::fromRawData(p, pn);
+    const auto* v = static_cast<const QChar*>(sqlite3_value_text16(argv[1]));
+    const int vn = sqlite3_value_bytes16(argv[1]) / 2;
+    const QString value = QString::fromRawData(v, vn);
+    sqlite3_result_int(ctx, jetLikeMatch(pattern, value) ? 1 : 0);
+}
+
+// Text after "<prefix>" in an SQLite message such as "no such table: main.x".
+QString nameAfter(const QString& message, const QString& prefix)
+{
+    QString name = message.mid(message.indexOf(prefix) + prefix.size()).trimmed();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && !name.startsWith(u'"'))
+        name = name.mid(dot + 1);
+    return name;
+}
+
+} // namespace
+
+void EngineState::fail(int number, const QString& description, const QString& source)
+{
+    errors.set({ErrorEntry{number, description, source}});
+    throw EngineError(number, description, source);
+}
+
+QString LockFile::pathFor(const QString& databasePath) { return databasePath + QStringLiteral(".lock"); }
+
+int LockFile::acquire(const QString& databasePath, bool exclusive, bool readOnly)
+{
+    release();
+    const QByteArray path = QFile::encodeName(pathFor(databasePath));
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // A read-only folder cannot hold a lock file; nobody can write there, so reading is safe.
+        return readOnly && !exclusive ? 0 : err::PermissionDenied;
+    }
+    int rc = 0;
+    do {
+        rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        return err::ExclusivelyOpened;
+    }
+    mFd = fd;
+    return 0;
+}
+
+void LockFile::release()
+{
+    if (mFd >= 0) {
+        ::flock(mFd, LOCK_UN);
+        ::close(mFd);
+        mFd = -1;
+    }
+}
+
+std::vector<std::shared_ptr<Connection>> WorkspaceState::live()
+{
+    std::vector<std::shared_ptr<Connection>> out;
+    std::erase_if(connections, [](const std::weak_ptr<Connection>& w) { return w.expired(); });
+    for (const auto& w : connections) {
+        if (auto c = w.lock(); c && c->isOpen())
+            out.push_back(std::move(c));
+    }
+    return out;
+}
+
+Stmt::~Stmt()
+{
+    if (mStmt) {
+        sqlite3_reset(mStmt);
+        sqlite3_clear_bindings(mStmt);
+        --*mUsers;
+    }
+}
+
+QString connectPath(const QString& connect)
+{
+    const QStringList parts = connect.split(QLatin1Char(';'));
+    for (const QString& part : parts) {
+        const QString p = part.trimmed();
+        if (p.startsWith(QStringLiteral("DATABASE="), Qt::CaseInsensitive))
+            return p.mid(9).trimmed();
+    }
+    return {};
+}
+
+std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine,
+                                             std::shared_ptr<WorkspaceState> workspace, const QString& path,
+                                             bool exclusive, bool readOnly, bool create)
+{
+    const QString source = QStringLiteral("DBEngine.OpenDatabase");
+    const QFileInfo info(path);
+    if (path.trimmed().isEmpty())
+        engine->fail(err::InvalidPath, standardDescription(err::InvalidPath), source);
+    if (!create && !info.isFile()) {
+        engine->fail(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(path), source);
+    }
+    if (create && !info.dir().exists())
+        engine->fail(err::InvalidPath, QStringLiteral("'%1' isn't a valid path.").arg(path), source);
+
+    std::shared_ptr<Connection> conn(new Connection);
+    conn->mEngine = std::move(engine);
+    conn->mWorkspace = std::move(workspace);
+    conn->mPath = info.absoluteFilePath();
+    conn->mReadOnly = readOnly;
+    conn->mExclusive = exclusive;
+
+    const int lockRc = conn->mLock.acquire(conn->mPath, exclusive, readOnly);
+    if (lockRc == err::ExclusivelyOpened) {
+        conn->fail(lockRc,
+                   exclusive ? QStringLiteral("Could not open '%1' exclusively; it is already opened by another "
+                                              "user. Try again when the database is available.")
+                                   .arg(path)
+                             : standardDescription(err::ExclusivelyOpened),
+                   source);
+    }
+    if (lockRc != 0)
+        conn->fail(lockRc, QStringLiteral("Permission denied: cannot lock '%1'.").arg(path), source);
+
+    int flags = SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(QFile::encodeName(conn->mPath).constData(), &conn->mDb, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = conn->mDb ? fromUtf8(sqlite3_errmsg(conn->mDb)) : QString();
+        sqlite3_close(conn->mDb);
+        conn->mDb = nullptr;
+        conn->fail(err::CannotOpen, QStringLiteral("Cannot open the database '%1': %2").arg(path, msg), source);
+    }
+    conn->configure();
+    conn->mWorkspace->connections.push_back(conn);
+    return conn;
+}
+
+void Connection::configure()
+{
+    const QString source = QStringLiteral("DBEngine.OpenDatabase");
+    sqlite3_extended_result_codes(mDb, 1);
+    sqlite3_busy_timeout(mDb, mEngine->busyTimeoutMs);
+    sqlite3_create_function_v2(mDb, "jetlike", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, jetLikeFunction,
+                               nullptr, nullptr, nullptr);
+    // Reading the schema proves the file is a database before anything else runs on it.
+    char* error = nullptr;
+    int rc = sqlite3_exec(mDb, "PRAGMA schema_version", nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
+        const QString path = mPath;
+        close();
+        mEngine->fail(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path), source);
+    }
+    if (rc != SQLITE_OK)
+        failSqlite(rc, source);
+    // Rollback journal, not WAL: the database may lie on a network folder.
+    runScript(QStringLiteral("PRAGMA foreign_keys=ON;"), source);
+    // Asked first: setting it needs a lock that another connection's write transaction may hold.
+    if (!mReadOnly) {
+        bool isDelete = false;
+        {
+            Stmt mode = prepare(QStringLiteral("PRAGMA journal_mode"), source);
+            isDelete = step(mode, source) == SQLITE_ROW &&
+                       column(mode, 0).toString().compare(u"delete", Qt::CaseInsensitive) == 0;
+        }
+        if (!isDelete)
+            runScript(QStringLiteral("PRAGMA journal_mode=DELETE;"), source);
+    }
+    attachLinks();
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::close()
+{
+    if (!mDb)
+        return;
+    for (auto& [sql, cached] : mCache)
+        sqlite3_finalize(cached.stmt);
+    mCache.clear();
+    // Statements of open recordsets are reset between calls, so closing cannot leave a lock behind.
+    sqlite3_close_v2(mDb);
+    mDb = nullptr;
+    mLinkLocks.clear();
+    mLinks.clear();
+    mAttached.clear();
+    mLock.release();
+}
+
+void Connection::ensureOpen(const QString& source) const
+{
+    if (!mDb)
+        mEngine->fail(err::ObjectInvalid, standardDescription(err::ObjectInvalid), source);
+}
+
+void Connection::fail(int number, const QString& description, const QString& source) const
+{
+    mEngine->fail(number, description, source);
+}
+
+void Connection::failSqlite(int rc, const QString& source, Op op) const
+{
+    const int ext = mDb ? sqlite3_extended_errcode(mDb) : rc;
+    const QString msg = mDb ? fromUtf8(sqlite3_errmsg(mDb)) : QString();
+    auto withDetail = [&](int number) { return standardDescription(number) + QStringLiteral(" (") + msg + QLatin1Char(')'); };
+    switch (ext) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_ROWID:
+        fail(err::DuplicateKey, standardDescription(err::DuplicateKey), source);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        fail(err::RequiredField,
+             QStringLiteral("The field '%1' cannot contain a Null value because the Required property for this field "
+                            "is set to True. Enter a value in this field.")
+                 .arg(msg.section(QStringLiteral("failed: "), 1)),
+             source);
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        if (op == Op::Delete)
+            fail(err::DependentRows, standardDescription(err::DependentRows), source);
+        if (op == Op::Update)
+            fail(err::RelatedRecordsExist, withDetail(err::RelatedRecordsExist), source);
+        fail(err::RelatedRecordRequired, standardDescription(err::RelatedRecordRequired), source);
+    case SQLITE_CONSTRAINT_CHECK:
+        fail(err::ValidationRule, withDetail(err::ValidationRule), source);
+    default:
+        break;
+    }
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        fail(err::Locked, standardDescription(err::Locked), source);
+    case SQLITE_READONLY:
+        fail(err::ReadOnly, standardDescription(err::ReadOnly), source);
+    case SQLITE_CANTOPEN:
+        fail(err::FileNotFoundDb, withDetail(err::FileNotFoundDb), source);
+    case SQLITE_NOTADB:
+        fail(err::UnrecognizedFormat, withDetail(err::UnrecognizedFormat), source);
+    case SQLITE_CORRUPT:
+        fail(err::CannotOpen, withDetail(err::CannotOpen), source);
+    case SQLITE_FULL:
+        fail(3026, standardDescription(3026), source);
+    case SQLITE_IOERR:
+        fail(err::DiskError, withDetail(err::DiskError), source);
+    case SQLITE_MISMATCH:
+        fail(err::DataTypeConversion, standardDescription(err::DataTypeConversion), source);
+    case SQLITE_TOOBIG:
+        fail(err::FieldTooSmall, standardDescription(err::FieldTooSmall), source);
+    case SQLITE_CONSTRAINT:
+        fail(err::ValidationRule, withDetail(err::ValidationRule), source);
+    default:
+        break;
+    }
+    if (msg.startsWith(QStringLiteral("no such table:"))) {
+        const QString name = nameAfter(msg, QStringLiteral("no such table:"));
+        if (const LinkInfo* l = link(name); l && l->failNumber != 0)
+            fail(l->failNumber, l->failDescription, source);
+        fail(err::TableNotFound,
+             QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists and "
+                            "that its name is spelled correctly.")
+                 .arg(name),
+             source);
+    }
+    if (msg.contains(QStringLiteral("already exists")) && msg.startsWith(QStringLiteral("table")))
+        fail(err::TableExists, QStringLiteral("Table '%1' already exists.").arg(msg.section(QLatin1Char(' '), 1, 1)), source);
+    if (msg.startsWith(QStringLiteral("no such column:")))
+        fail(err::TooFewParameters,
+             QStringLiteral("Too few parameters: '%1' is not a field of the query's tables.")
+                 .arg(nameAfter(msg, QStringLiteral("no such column:"))),
+             source);
+    if (msg.contains(QStringLiteral("syntax error")) || msg.contains(QStringLiteral("incomplete input")))
+        fail(err::SyntaxError, withDetail(err::SyntaxError), source);
+    fail(err::InvalidArgument, withDetail(err::InvalidArgument), source);
+}
+
+void Connection::joinTransaction()
+{
+    while (mDb && txDepth < mWorkspace->level) {
+        const int next = txDepth + 1;
+        // The write lock is taken when the transaction starts, so two writers queue instead of deadlocking.
+        runScript(next > 1 ? QStringLiteral("SAVEPOINT zt%1;").arg(next)
+                  : mReadOnly ? QStringLiteral("BEGIN;")
+                              : QStringLiteral("BEGIN IMMEDIATE;"),
+                  QStringLiteral("Workspace.BeginTrans"));
+        txDepth = next;
+    }
+}
+
+Stmt Connection::prepare(const QString& sql, const QString& source)
+{
+    ensureOpen(source);
+    auto it = mCache.find(sql);
+    if (it == mCache.end()) {
+        if (mCache.size() >= kCacheLimit) {
+            for (auto c = mCache.begin(); c != mCache.end();) {
+                if (*c->second.users == 0) {
+                    sqlite3_finalize(c->second.stmt);
+                    c = mCache.erase(c);
+                } else {
+                    ++c;
+                }
+            }
+        }
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(mDb, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            failSqlite(rc, source);
+        }
+        if (!stmt)
+            fail(err::SyntaxError, QStringLiteral("The statement is empty."), source);
+        Cached entry;
+        entry.stmt = stmt;
+        entry.users = std::make_unique<int>(0);
+        it = mCache.emplace(sql, std::move(entry)).first;
+    }
+    return Stmt(it->second.stmt, it->second.users.get());
+}
+
+void Connection::bind(sqlite3_stmt* stmt, int index, const QVariant& value) const
+{
+    if (value.isNull() || !value.isValid()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? -1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+    case QMetaType::QDate: {
+        const QByteArray text = toIsoDate(value.toDate()).toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray text = toIsoDateTime(value.toDateTime()).toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        sqlite3_bind_text16(stmt, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString text = value.toString();
+        sqlite3_bind_text16(stmt, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void Connection::bindAll(sqlite3_stmt* stmt, const QVariantList& values, int first, int count) const
+{
+    const int n = count < 0 ? static_cast<int>(values.size()) - first : count;
+    const int params = sqlite3_bind_parameter_count(stmt);
+    if (n != params) {
+        fail(err::TooFewParameters,
+             QStringLiteral("The statement has %1 placeholder(s) but %2 value(s) were given.").arg(params).arg(n),
+             QStringLiteral("Database"));
+    }
+    for (int i = 0; i < n; ++i)
+        bind(stmt, i + 1, values.at(first + i));
+}
+
+int Connection::step(sqlite3_stmt* stmt, const QString& source, Op op) const
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return rc;
+    sqlite3_reset(stmt);
+    failSqlite(rc, source, op);
+}
+
+QVariant Connection::column(sqlite3_stmt* stmt, int index)
+{
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, index));
+    case SQLITE_TEXT: {
+        const auto* data = static_cast<const QChar*>(sqlite3_column_text16(stmt, index));
+        const int bytes = sqlite3_column_bytes16(stmt, index);
+        return QVariant(QString(data, bytes / 2));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, index)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+int Connection::run(const QString& sql, const QVariantList& values, const QString& source, Op op)
+{
+    Stmt stmt = prepare(sql, source);
+    bindAll(stmt, values);
+    while (step(stmt, source, op) == SQLITE_ROW) {
+    }
+    return sqlite3_changes(mDb);
+}
+
+void Connection::runScript(const QString& sql, const QString& source)
+{
+    ensureOpen(source);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        failSqlite(rc, source);
+}
+
+QString Connection::canonicalTable(const QString& name)
+{
+    const QString source = QStringLiteral("Database.TableDefs");
+    for (const char* schema : {"temp", "main"}) {
+        Stmt stmt = prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                                .arg(QLatin1String(schema)),
+                            source);
+        bind(stmt, 1, name);
+        if (step(stmt, source) == SQLITE_ROW)
+            return column(stmt, 0).toString();
+    }
+    return {};
+}
+
+QStringList Connection::tableNames()
+{
+    const QString source = QStringLiteral("Database.TableDefs");
+    QStringList names;
+    Stmt stmt = prepare(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                       "'sqlite\\_%' ESCAPE '\\' AND name <> 'engine_links' ORDER BY name COLLATE NOCASE"),
+                        source);
+    while (step(stmt, source) == SQLITE_ROW)
+        names << column(stmt, 0).toString();
+    return names;
+}
+
+QList<ColumnInfo> Connection::columns(const QString& table, const QString& schema)
+{
+    const QString source = QStringLiteral("Database.TableDefs");
+    QList<ColumnInfo> out;
+    Stmt stmt = prepare(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?, ?)"), source);
+    bind(stmt, 1, table);
+    bind(stmt, 2, schema);
+    while (step(stmt, source) == SQLITE_ROW) {
+        out.append(ColumnInfo{column(stmt, 0).toString(), column(stmt, 1).toString(), sqlite3_column_int(stmt, 2) != 0,
+                              sqlite3_column_int(stmt, 3) != 0});
+    }
+    return out;
+}
+
+const LinkInfo* Connection::link(const QString& localName) const
+{
+    auto it = mLinks.constFind(localName.toLower());
+    return it == mLinks.constEnd() ? nullptr : &*it;
+}
+
+bool Connection::inTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
+
+void Connection::detachLinks()
+{
+    const QString source = QStringLiteral("Database.RefreshLink");
+    for (const LinkInfo& l : std::as_const(mLinks))
+        runScript(QStringLiteral("DROP VIEW IF EXISTS temp.%1;").arg(quoteIdentifier(l.localName)), source);
+    for (const QString& schema : std::as_const(mAttached))
+        runScript(QStringLiteral("DETACH DATABASE %1;").arg(quoteIdentifier(schema)), source);
+    mAttached.clear();
+    mLinks.clear();
+    mLinkLocks.clear();
+}
+
+void Connection::attachLinks()
+{
+    const QString source = QStringLiteral("Database.RefreshLink");
+    detachLinks();
+    if (canonicalTable(QStringLiteral("engine_links")).isEmpty())
+        return;
+    QList<LinkInfo> rows;
+    {
+        Stmt stmt = prepare(QStringLiteral("SELECT local_name, connect, source_table FROM main.engine_links"), source);
+        while (step(stmt, source) == SQLITE_ROW)
+            rows.append(LinkInfo{column(stmt, 0).toString(), column(stmt, 1).toString(), column(stmt, 2).toString(), {}, 0, {}});
+    }
+    QHash<QString, QString> schemaOfPath;
+    QHash<QString, std::pair<int, QString>> failureOfPath;
+    for (LinkInfo& l : rows) {
+        const QString path = QFileInfo(connectPath(l.connect)).absoluteFilePath();
+        if (connectPath(l.connect).isEmpty()) {
+            l.failNumber = err::InvalidPath;
+            l.failDescription = QStringLiteral("The connection text of '%1' names no database.").arg(l.localName);
+        } else if (failureOfPath.contains(path)) {
+            std::tie(l.failNumber, l.failDescription) = failureOfPath.value(path);
+        } else if (!schemaOfPath.contains(path)) {
+            auto lock = std::make_unique<LockFile>();
+            int lockRc = 0;
+            if (!QFileInfo(path).isFile()) {
+                failureOfPath.insert(path, {err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(path)});
+            } else if ((lockRc = lock->acquire(path, false, mReadOnly)) != 0) {
+                failureOfPath.insert(path, {lockRc, standardDescription(lockRc)});
+            } else {
+                const QString schema = QStringLiteral("link%1").arg(mAttached.size() + 1);
+                QUrl url = QUrl::fromLocalFile(path);
+                url.setQuery(mReadOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+                run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema)),
+                    {url.toString(QUrl::FullyEncoded)}, source);
+                mAttached << schema;
+                mLinkLocks.push_back(std::move(lock));
+                schemaOfPath.insert(path, schema);
+            }
+            if (failureOfPath.contains(path))
+                std::tie(l.failNumber, l.failDescription) = failureOfPath.value(path);
+        }
+        if (l.failNumber == 0) {
+            l.schema = schemaOfPath.value(path);
+            runScript(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2.%3;")
+                          .arg(quoteIdentifier(l.localName), quoteIdentifier(l.schema), quoteIdentifier(l.sourceTable)),
+                      source);
+        }
+        mLinks.insert(l.localName.toLower(), l);
+    }
+}
+
+} // namespace platform::engine::detail

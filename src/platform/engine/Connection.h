@@ -1,0 +1,170 @@
+#pragma once
+
+#include "platform/engine/EngineError.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <unordered_map>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::engine::detail {
+
+// What every database of one engine shares.
+struct EngineState {
+    Errors errors;
+    QString systemDb;
+    std::function<bool(const QString& systemDb, const QString& user, const QString& password)> authenticator;
+    std::function<void(const QString& systemDb)> systemDbChanged;
+    int busyTimeoutMs = 5000;
+    int nextTempId = 0;
+
+    // Replaces the error collection with one entry and throws it.
+    [[noreturn]] void fail(int number, const QString& description, const QString& source);
+};
+
+// The advisory lock beside a database file: shared per open, exclusive for an exclusive open.
+class LockFile {
+public:
+    LockFile() = default;
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+    ~LockFile() { release(); }
+
+    static QString pathFor(const QString& databasePath);
+    // 0 when held; 3356 when another holder is in the way; 70 when the lock file cannot be made.
+    int acquire(const QString& databasePath, bool exclusive, bool readOnly);
+    void release();
+
+private:
+    int mFd = -1;
+};
+
+class Connection;
+
+// Transactions run on a workspace: every database open in it takes part.
+struct WorkspaceState {
+    QString name;
+    QString user;
+    int level = 0;
+    std::vector<std::weak_ptr<Connection>> connections;
+    std::vector<std::shared_ptr<Connection>> live();
+};
+
+enum class Op { Read, Insert, Update, Delete, Other };
+
+// A cached statement checked out for one engine call; reset when the call is done, so no statement
+// stays open between calls.
+class Stmt {
+public:
+    Stmt() = default;
+    Stmt(sqlite3_stmt* stmt, int* users) : mStmt(stmt), mUsers(users) { ++*mUsers; }
+    Stmt(Stmt&& other) noexcept : mStmt(other.mStmt), mUsers(other.mUsers) { other.mStmt = nullptr; }
+    Stmt& operator=(Stmt&&) = delete;
+    Stmt(const Stmt&) = delete;
+    ~Stmt();
+    sqlite3_stmt* get() const { return mStmt; }
+    operator sqlite3_stmt*() const { return mStmt; } // NOLINT
+
+private:
+    sqlite3_stmt* mStmt = nullptr;
+    int* mUsers = nullptr;
+};
+
+struct ColumnInfo {
+    QString name;
+    QString declaredType;
+    bool notNull = false;
+    bool primaryKey = false;
+};
+
+struct LinkInfo {
+    QString localName;
+    QString connect;
+    QString sourceTable;
+    QString schema;      // attached schema name; empty when the link could not be attached
+    int failNumber = 0;  // why it could not
+    QString failDescription;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    static std::shared_ptr<Connection> open(std::shared_ptr<EngineState> engine, std::shared_ptr<WorkspaceState> workspace,
+                                            const QString& path, bool exclusive, bool readOnly, bool create);
+    ~Connection();
+
+    void close();
+    bool isOpen() const { return mDb != nullptr; }
+    void ensureOpen(const QString& source) const;
+    const QString& path() const { return mPath; }
+    bool readOnly() const { return mReadOnly; }
+    bool exclusive() const { return mExclusive; }
+    sqlite3* handle() const { return mDb; }
+    EngineState& engine() const { return *mEngine; }
+    const std::shared_ptr<EngineState>& engineShared() const { return mEngine; }
+    int txDepth = 0; // the transaction level of the workspace this connection has joined
+    const std::shared_ptr<WorkspaceState>& workspace() const { return mWorkspace; }
+
+    [[noreturn]] void fail(int number, const QString& description, const QString& source) const;
+    // Maps the connection's last SQLite failure to an engine error and throws it.
+    [[noreturn]] void failSqlite(int rc, const QString& source, Op op = Op::Other) const;
+
+    Stmt prepare(const QString& sql, const QString& source);
+    void bind(sqlite3_stmt* stmt, int index, const QVariant& value) const;
+    void bindAll(sqlite3_stmt* stmt, const QVariantList& values, int first = 0, int count = -1) const;
+    // Steps once; SQLITE_ROW or SQLITE_DONE, or throws the mapped error.
+    int step(sqlite3_stmt* stmt, const QString& source, Op op = Op::Other) const;
+    static QVariant column(sqlite3_stmt* stmt, int index);
+
+    // Runs one statement to its end; returns the rows it changed.
+    int run(const QString& sql, const QVariantList& values, const QString& source, Op op = Op::Other);
+    void runScript(const QString& sql, const QString& source);
+
+    // Table names as the schema writes them (main and temp), or empty when there is none.
+    QString canonicalTable(const QString& name);
+    QList<ColumnInfo> columns(const QString& table, const QString& schema = QStringLiteral("main"));
+    QStringList tableNames();
+
+    // Linked tables.
+    const QHash<QString, LinkInfo>& links() const { return mLinks; }
+    const LinkInfo* link(const QString& localName) const;
+    void attachLinks();
+
+    bool inTransaction() const;
+    // Takes part in the workspace's transaction from the first statement run inside it.
+    void joinTransaction();
+    int nextTempId() { return ++mEngine->nextTempId; }
+
+private:
+    Connection() = default;
+    void configure();
+    void detachLinks();
+
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        std::unique_ptr<int> users;
+    };
+
+    std::shared_ptr<EngineState> mEngine;
+    std::shared_ptr<WorkspaceState> mWorkspace;
+    sqlite3* mDb = nullptr;
+    QString mPath;
+    bool mReadOnly = false;
+    bool mExclusive = false;
+    LockFile mLock;
+    std::unordered_map<QString, Cached> mCache;
+    QHash<QString, LinkInfo> mLinks; // by lower-cased local name
+    std::vector<std::unique_ptr<LockFile>> mLinkLocks;
+    QStringList mAttached;
+};
+
+// ";DATABASE=<path>" → path; empty when the text names no database.
+QString connectPath(const QString& connect);
+
+} // namespace platform::engine::detail

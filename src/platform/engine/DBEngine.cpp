@@ -1,0 +1,228 @@
+#include "platform/engine/DBEngine.h"
+
+#include "platform/engine/Connection.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace platform::engine {
+
+using detail::Connection;
+using detail::EngineState;
+using detail::LockFile;
+using detail::WorkspaceState;
+
+namespace {
+
+std::shared_ptr<WorkspaceState> newWorkspace(const QString& name, const QString& user)
+{
+    auto ws = std::make_shared<WorkspaceState>();
+    ws->name = name;
+    ws->user = user;
+    return ws;
+}
+
+} // namespace
+
+// ---- Workspace ------------------------------------------------------------------------------
+
+QString Workspace::name() const { return mState ? mState->name : QString(); }
+QString Workspace::userName() const { return mState ? mState->user : QString(); }
+
+Database Workspace::openDatabase(const QString& path, bool exclusive, bool readOnly)
+{
+    if (!mState)
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.OpenDatabase"));
+    return Database(Connection::open(mEngine, mState, path, exclusive, readOnly, false));
+}
+
+Database Workspace::createDatabase(const QString& path)
+{
+    if (!mState)
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.CreateDatabase"));
+    if (QFileInfo::exists(path))
+        mEngine->fail(err::DatabaseExists, QStringLiteral("Database already exists: '%1'.").arg(path),
+                      QStringLiteral("Workspace.CreateDatabase"));
+    return Database(Connection::open(mEngine, mState, path, false, false, true));
+}
+
+int Workspace::transactionLevel() const { return mState ? mState->level : 0; }
+
+void Workspace::beginTrans()
+{
+    if (!mState)
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.BeginTrans"));
+    // Each database of the workspace joins at its next statement (BEGIN IMMEDIATE there).
+    ++mState->level;
+}
+
+void Workspace::commitTrans()
+{
+    const QString where = QStringLiteral("Workspace.CommitTrans");
+    if (!mState || mState->level == 0)
+        mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
+    const int level = mState->level;
+    for (auto& c : mState->live()) {
+        if (c->txDepth != level)
+            continue;
+        c->runScript(level == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE zt%1;").arg(level), where);
+        c->txDepth = level - 1;
+    }
+    mState->level = level - 1;
+}
+
+void Workspace::rollback()
+{
+    const QString where = QStringLiteral("Workspace.Rollback");
+    if (!mState || mState->level == 0)
+        mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
+    const int level = mState->level;
+    mState->level = level - 1;
+    for (auto& c : mState->live()) {
+        if (c->txDepth != level)
+            continue;
+        c->txDepth = level - 1;
+        c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
+    }
+}
+
+void Workspace::close()
+{
+    if (!mState)
+        return;
+    for (auto& c : mState->live())
+        c->close();
+    mState->level = 0;
+}
+
+Transaction::Transaction(Workspace workspace) : mWorkspace(std::move(workspace))
+{
+    mWorkspace.beginTrans();
+    mActive = true;
+}
+
+Transaction::~Transaction()
+{
+    if (mActive) {
+        try {
+            mWorkspace.rollback();
+        } catch (const EngineError&) {
+            // The databases closed under us; their transactions ended with them.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    mWorkspace.commitTrans();
+    mActive = false;
+}
+
+// ---- DBEngine -------------------------------------------------------------------------------
+
+DBEngine::DBEngine()
+    : mState(std::make_shared<EngineState>()),
+      mDefault(mState, newWorkspace(QStringLiteral("#Default Workspace#"), QStringLiteral("admin")))
+{
+}
+
+DBEngine::~DBEngine() { mDefault.close(); }
+
+DBEngine& DBEngine::instance()
+{
+    static DBEngine engine;
+    return engine;
+}
+
+QString DBEngine::systemDB() const { return mState->systemDb; }
+
+void DBEngine::setSystemDB(const QString& path)
+{
+    mState->systemDb = path;
+    if (mState->systemDbChanged)
+        mState->systemDbChanged(path);
+}
+
+void DBEngine::setSystemDBChangedHook(std::function<void(const QString&)> hook) { mState->systemDbChanged = std::move(hook); }
+void DBEngine::setAuthenticator(Authenticator authenticator) { mState->authenticator = std::move(authenticator); }
+
+Workspace DBEngine::createWorkspace(const QString& name, const QString& user, const QString& password)
+{
+    if (mState->authenticator && !mState->authenticator(mState->systemDb, user, password))
+        mState->fail(err::InvalidAccountOrPassword, standardDescription(err::InvalidAccountOrPassword),
+                     QStringLiteral("DBEngine.CreateWorkspace"));
+    return Workspace(mState, newWorkspace(name, user));
+}
+
+Database DBEngine::openDatabase(const QString& path, bool exclusive, bool readOnly)
+{
+    return mDefault.openDatabase(path, exclusive, readOnly);
+}
+
+Database DBEngine::createDatabase(const QString& path) { return mDefault.createDatabase(path); }
+
+Errors& DBEngine::errors() { return mState->errors; }
+int DBEngine::busyTimeoutMs() const { return mState->busyTimeoutMs; }
+void DBEngine::setBusyTimeoutMs(int ms) { mState->busyTimeoutMs = ms; }
+
+void DBEngine::compactDatabase(const QString& source, const QString& destination)
+{
+    const QString where = QStringLiteral("DBEngine.CompactDatabase");
+    if (QFileInfo::exists(destination))
+        mState->fail(err::DatabaseExists, QStringLiteral("Database already exists: '%1'.").arg(destination), where);
+    if (!QFileInfo(source).isFile())
+        mState->fail(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(source), where);
+    // Held exclusively for the whole compact: nobody may open the source meanwhile.
+    LockFile lock;
+    if (lock.acquire(QFileInfo(source).absoluteFilePath(), true, false) != 0)
+        mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(source), where);
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QString message;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, mState->busyTimeoutMs);
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray target = QFile::encodeName(destination);
+            sqlite3_bind_text(stmt, 1, target.constData(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_OK)
+            message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK) {
+        QFile::remove(destination);
+        const int number = (rc & 0xff) == SQLITE_NOTADB ? err::UnrecognizedFormat : err::CannotOpen;
+        mState->fail(number, standardDescription(number) + QStringLiteral(" (") + message + QLatin1Char(')'), where);
+    }
+}
+
+void DBEngine::copyDatabaseFile(const QString& source, const QString& destination)
+{
+    const QString where = QStringLiteral("DBEngine.CopyDatabaseFile");
+    if (!QFileInfo(source).isFile())
+        mState->fail(err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), where);
+    LockFile lock;
+    if (lock.acquire(QFileInfo(source).absoluteFilePath(), true, false) != 0)
+        mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(source), where);
+    const QString temp = destination + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp)) {
+        mState->fail(75, QStringLiteral("Path/File access error: cannot copy '%1' to '%2'.").arg(source, destination), where);
+    }
+    QFile::remove(destination);
+    if (!QFile::rename(temp, destination)) {
+        QFile::remove(temp);
+        mState->fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
+    }
+}
+
+} // namespace platform::engine

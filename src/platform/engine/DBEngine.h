@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/engine/Database.h"
+#include "platform/engine/EngineError.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace platform::engine {
+
+namespace detail {
+struct EngineState;
+struct WorkspaceState;
+} // namespace detail
+
+// A session of one user; transactions span every database open in it. A cheap handle.
+class Workspace {
+public:
+    Workspace() = default;
+
+    QString name() const;
+    QString userName() const;
+    bool isValid() const { return mState != nullptr; }
+
+    Database openDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
+    // A new, empty database file; error 3204 when the file exists.
+    Database createDatabase(const QString& path);
+
+    // Write transactions: each database of the workspace joins at its first statement inside the
+    // transaction with BEGIN IMMEDIATE (the write lock at once); deeper levels are savepoints.
+    // Commit or roll back without one: error 3034.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionLevel() const;
+
+    // Closes every database opened in this workspace.
+    void close();
+
+private:
+    friend class DBEngine;
+    friend class Database;
+    Workspace(std::shared_ptr<detail::EngineState> engine, std::shared_ptr<detail::WorkspaceState> state)
+        : mEngine(std::move(engine)), mState(std::move(state))
+    {
+    }
+    std::shared_ptr<detail::EngineState> mEngine;
+    std::shared_ptr<detail::WorkspaceState> mState;
+};
+
+// Rolls back on scope exit unless committed.
+class Transaction {
+public:
+    explicit Transaction(Workspace workspace);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+private:
+    Workspace mWorkspace;
+    bool mActive = false;
+};
+
+// The database engine: one per process (instance()); tests may make their own.
+class DBEngine {
+public:
+    DBEngine();
+    ~DBEngine();
+    DBEngine(const DBEngine&) = delete;
+    DBEngine& operator=(const DBEngine&) = delete;
+
+    static DBEngine& instance();
+
+    // The system database: the workgroup file whose users and groups the security store keeps.
+    QString systemDB() const;
+    void setSystemDB(const QString& path);
+    void setSystemDBChangedHook(std::function<void(const QString& path)> hook);
+    // Checks a user name and password against the system database for createWorkspace; without one
+    // every account is accepted.
+    using Authenticator = std::function<bool(const QString& systemDb, const QString& user, const QString& password)>;
+    void setAuthenticator(Authenticator authenticator);
+
+    Workspace defaultWorkspace() const { return mDefault; }
+    // A separate workspace for an account; error 3029 when the authenticator refuses it.
+    Workspace createWorkspace(const QString& name, const QString& user, const QString& password);
+
+    // Shorthands on the default workspace.
+    Database openDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
+    Database createDatabase(const QString& path);
+
+    // A compacted copy of a closed database in a new file: 3204 when the target exists, 70 while the
+    // source is open anywhere.
+    void compactDatabase(const QString& source, const QString& destination);
+    // Copies a database file, replacing the target: 70 while the source is open anywhere.
+    void copyDatabaseFile(const QString& source, const QString& destination);
+
+    Errors& errors();
+    int busyTimeoutMs() const;
+    void setBusyTimeoutMs(int ms); // for databases opened afterwards
+
+private:
+    std::shared_ptr<detail::EngineState> mState;
+    Workspace mDefault;
+};
+
+} // namespace platform::engine

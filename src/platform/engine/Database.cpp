@@ -1,0 +1,364 @@
+#include "platform/engine/Database.h"
+
+#include "platform/engine/Connection.h"
+#include "platform/engine/DBEngine.h"
+#include "platform/engine/RecordsetImpl.h"
+#include "platform/engine/SqlShape.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace platform::engine {
+
+using detail::Connection;
+using detail::FieldMeta;
+using detail::Op;
+using detail::Plan;
+using detail::Stmt;
+
+namespace {
+
+QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+FieldMeta fieldOf(sqlite3_stmt* stmt, int column)
+{
+    FieldMeta f;
+    f.name = text(sqlite3_column_name(stmt, column));
+    f.type = parseDeclaredType(text(sqlite3_column_decltype(stmt, column)));
+    f.table = text(sqlite3_column_table_name(stmt, column));
+    f.column = text(sqlite3_column_origin_name(stmt, column));
+    return f;
+}
+
+QString placeholders(int count)
+{
+    QString out;
+    out.reserve(count * 2);
+    for (int i = 0; i < count; ++i)
+        out += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return out;
+}
+
+FieldDef fieldDefOf(const detail::ColumnInfo& c)
+{
+    const ColumnType t = parseDeclaredType(c.declaredType);
+    return FieldDef{c.name, t.type, t.size, c.notNull};
+}
+
+} // namespace
+
+const FieldDef* TableDef::field(const QString& name) const
+{
+    for (const FieldDef& f : fields) {
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+Connection& Database::conn(const char* operation) const
+{
+    if (!mConn || !mConn->isOpen()) {
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid),
+                          QStringLiteral("Database.") + QLatin1String(operation));
+    }
+    return *mConn;
+}
+
+bool Database::isOpen() const { return mConn && mConn->isOpen(); }
+QString Database::name() const { return mConn ? mConn->path() : QString(); }
+bool Database::readOnly() const { return mConn && mConn->readOnly(); }
+bool Database::exclusive() const { return mConn && mConn->exclusive(); }
+
+void Database::close()
+{
+    if (mConn)
+        mConn->close();
+    mConn.reset();
+}
+
+Workspace Database::workspace() const
+{
+    auto& c = conn("Workspace");
+    return Workspace(c.engineShared(), c.workspace());
+}
+
+Recordset Database::openRecordset(const SqlFragment& source, int type, int options, int /*lockEdit*/)
+{
+    // Locking is optimistic in every case: a row is compared with what was read when it is written.
+    auto& c = conn("OpenRecordset");
+    const QString where = QStringLiteral("Database.OpenRecordset");
+    c.joinTransaction();
+    QString sql = source.text();
+    QVariantList values = source.values();
+    detail::SqlShape shape = detail::analyzeSql(sql);
+    if (shape.bareName) {
+        const QString table = checkTable(shape.table);
+        sql = QStringLiteral("SELECT * FROM ") + quoteIdentifier(table);
+        shape = detail::analyzeSql(sql);
+    } else if (type == dbOpenTable) {
+        c.fail(err::InvalidArgument, QStringLiteral("A table-type recordset opens on a table name."), where);
+    }
+
+    auto plan = std::make_shared<Plan>();
+    plan->type = type;
+    auto impl = std::make_unique<Recordset::Impl>();
+    impl->conn = mConn;
+    impl->plan = plan;
+
+    if (type == dbOpenForwardOnly) {
+        plan->kind = Plan::Streaming;
+        plan->streamSql = sql;
+        plan->keyValues = values;
+        {
+            Stmt meta = c.prepare(sql, where);
+            for (int i = 0; i < sqlite3_column_count(meta); ++i)
+                plan->fields.push_back(fieldOf(meta, i));
+        }
+        impl->openStream();
+        return Recordset(std::move(impl));
+    }
+
+    const detail::LinkInfo* link = nullptr;
+    QString canonical;
+    if (shape.keyable) {
+        canonical = c.canonicalTable(shape.table);
+        if (canonical.isEmpty())
+            link = c.link(shape.table);
+        if (link && link->schema.isEmpty())
+            c.fail(link->failNumber, link->failDescription, where);
+    }
+    const bool writable = (type == dbOpenDynaset || type == dbOpenTable) && !(options & dbReadOnly) && !c.readOnly();
+
+    if (!canonical.isEmpty() || link) {
+        plan->kind = Plan::Keyed;
+        const QString tableRef = link ? quoteIdentifier(link->schema) + QLatin1Char('.') + quoteIdentifier(link->sourceTable)
+                                      : quoteIdentifier(canonical);
+        const QString baseName = link ? link->sourceTable : canonical;
+        const QString aliasName = !shape.alias.isEmpty() ? shape.alias : link ? link->localName : QString();
+        const QString fromTable = aliasName.isEmpty() ? tableRef : tableRef + QStringLiteral(" AS ") + quoteIdentifier(aliasName);
+        const QString qual = aliasName.isEmpty() ? tableRef : quoteIdentifier(aliasName);
+        const QString selectList = sql.mid(shape.selectBegin, shape.selectEnd - shape.selectBegin);
+        // A link reads the attached table under the link's name.
+        const QString rest = sql.mid(shape.afterTable);
+        const QString fromPart = QStringLiteral("FROM ") + fromTable + rest;
+        const int selectParams = shape.selectParams;
+        plan->selectValues = values.mid(0, selectParams);
+        if (shape.orderNeedsList) {
+            plan->keySql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QLatin1Char(' ') + fromPart;
+            plan->keyValues = values;
+        } else {
+            plan->keySql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid ") + fromPart;
+            plan->keyValues = values.mid(selectParams);
+        }
+        const QString head = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(" FROM ") +
+                             fromTable + QStringLiteral(" WHERE ") + qual + QStringLiteral(".rowid ");
+        plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(Recordset::Impl::kWindow) + QLatin1Char(')');
+        plan->fetchRangeSql = head + QStringLiteral("BETWEEN ? AND ?");
+        plan->findSql = QStringLiteral("SELECT __rk FROM (SELECT ") + qual + QStringLiteral(".rowid AS __rk, ") + selectList +
+                        QStringLiteral(" FROM ") + fromTable + QStringLiteral(") WHERE ");
+        plan->tableSql = tableRef;
+        plan->updatable = writable;
+        Stmt meta = c.prepare(plan->fetchInSql, where);
+        for (int i = 1; i < sqlite3_column_count(meta); ++i) {
+            FieldMeta f = fieldOf(meta, i);
+            f.updatable = writable && !f.column.isEmpty() && f.table.compare(baseName, Qt::CaseInsensitive) == 0;
+            plan->fields.push_back(std::move(f));
+        }
+    } else {
+        // Joins, groups and unions: the rows are copied once into a temporary table and keyed there.
+        plan->kind = Plan::Materialized;
+        const QString temp = QStringLiteral("zq_%1").arg(c.nextTempId());
+        QStringList columns;
+        {
+            Stmt meta = c.prepare(sql, where);
+            QStringList used;
+            for (int i = 0; i < sqlite3_column_count(meta); ++i) {
+                FieldMeta f = fieldOf(meta, i);
+                if (used.contains(f.name, Qt::CaseInsensitive) && !f.table.isEmpty())
+                    f.name = f.table + QLatin1Char('.') + f.name;
+                if (used.contains(f.name, Qt::CaseInsensitive))
+                    f.name += QStringLiteral("_%1").arg(i);
+                used << f.name;
+                const QString decl = text(sqlite3_column_decltype(meta, i));
+                columns << quoteIdentifier(f.name) + (decl.isEmpty() ? QString() : QLatin1Char(' ') + decl) +
+                               QStringLiteral(" COLLATE NOCASE");
+                plan->fields.push_back(std::move(f));
+            }
+        }
+        plan->tableSql = QStringLiteral("temp.") + quoteIdentifier(temp);
+        c.runScript(QStringLiteral("CREATE TEMP TABLE %1 (%2);").arg(quoteIdentifier(temp), columns.join(QStringLiteral(", "))), where);
+        plan->temp = std::make_shared<detail::TempTable>();
+        plan->temp->conn = mConn;
+        plan->temp->name = temp;
+        plan->fillSql = QStringLiteral("INSERT INTO ") + plan->tableSql + QLatin1Char(' ') + sql;
+        plan->fillValues = values;
+        c.run(plan->fillSql, plan->fillValues, where, Op::Read);
+        plan->keySql = QStringLiteral("SELECT rowid FROM ") + plan->tableSql + QStringLiteral(" ORDER BY rowid");
+        const QString head = QStringLiteral("SELECT rowid, * FROM ") + plan->tableSql + QStringLiteral(" WHERE rowid ");
+        plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(Recordset::Impl::kWindow) + QLatin1Char(')');
+        plan->fetchRangeSql = head + QStringLiteral("BETWEEN ? AND ?");
+        plan->findSql = QStringLiteral("SELECT rowid FROM ") + plan->tableSql + QStringLiteral(" WHERE ");
+    }
+    impl->readKeys();
+    return Recordset(std::move(impl));
+}
+
+int Database::execute(const SqlFragment& statement)
+{
+    auto& c = conn("Execute");
+    const QString where = QStringLiteral("Database.Execute");
+    c.joinTransaction();
+    const QString first = detail::analyzeSql(statement.text()).firstWord;
+    const Op op = first == u"DELETE" ? Op::Delete : first == u"UPDATE" ? Op::Update
+                : (first == u"INSERT" || first == u"REPLACE") ? Op::Insert : Op::Other;
+    Stmt stmt = c.prepare(statement.text(), where);
+    if (first == u"SELECT" && sqlite3_column_count(stmt) > 0)
+        c.fail(err::CannotExecuteSelect, standardDescription(err::CannotExecuteSelect), where);
+    c.bindAll(stmt, statement.values());
+    while (c.step(stmt, where, op) == SQLITE_ROW) {
+    }
+    mRecordsAffected = op == Op::Other ? 0 : sqlite3_changes(c.handle());
+    return mRecordsAffected;
+}
+
+void Database::executeScript(const QString& script)
+{
+    auto& c = conn("Execute");
+    c.joinTransaction();
+    c.runScript(script, QStringLiteral("Database.Execute"));
+}
+
+QVariant Database::lookup(const SqlFragment& query)
+{
+    auto& c = conn("OpenRecordset");
+    const QString where = QStringLiteral("Database.OpenRecordset");
+    c.joinTransaction();
+    Stmt stmt = c.prepare(query.text(), where);
+    c.bindAll(stmt, query.values());
+    if (c.step(stmt, where, Op::Read) != SQLITE_ROW)
+        return {};
+    return Connection::column(stmt, 0);
+}
+
+QString Database::checkTable(const QString& name)
+{
+    auto& c = conn("TableDefs");
+    const QString canonical = c.canonicalTable(name);
+    if (!canonical.isEmpty())
+        return canonical;
+    if (const auto* l = c.link(name))
+        return l->localName;
+    c.fail(err::TableNotFound,
+           QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists and that "
+                          "its name is spelled correctly.")
+               .arg(name),
+           QStringLiteral("Database.TableDefs"));
+}
+
+QString Database::checkColumn(const QString& table, const QString& column)
+{
+    const TableDef def = tableDef(table);
+    if (const FieldDef* f = def.field(column))
+        return f->name;
+    conn("Fields").fail(err::ItemNotFound,
+                        QStringLiteral("Item not found in this collection: '%1' is not a field of '%2'.").arg(column, def.name),
+                        QStringLiteral("TableDef.Fields"));
+}
+
+QList<TableDef> Database::tableDefs()
+{
+    auto& c = conn("TableDefs");
+    QList<TableDef> out;
+    for (const QString& name : c.tableNames()) {
+        TableDef def{name, {}, {}, {}};
+        for (const auto& col : c.columns(name))
+            def.fields.append(fieldDefOf(col));
+        out.append(def);
+    }
+    for (const auto& l : c.links()) {
+        TableDef def{l.localName, l.connect, l.sourceTable, {}};
+        if (!l.schema.isEmpty()) {
+            for (const auto& col : c.columns(l.sourceTable, l.schema))
+                def.fields.append(fieldDefOf(col));
+        }
+        out.append(def);
+    }
+    std::sort(out.begin(), out.end(), [](const TableDef& a, const TableDef& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return out;
+}
+
+TableDef Database::tableDef(const QString& name)
+{
+    for (TableDef& def : tableDefs()) {
+        if (def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return def;
+    }
+    conn("TableDefs").fail(err::ItemNotFound, QStringLiteral("Item not found in this collection: no table '%1'.").arg(name),
+                           QStringLiteral("Database.TableDefs"));
+}
+
+void Database::checkLinkTarget(const QString& connect, const QString& sourceTable)
+{
+    auto& c = conn("TableDefs");
+    const QString where = QStringLiteral("TableDef.RefreshLink");
+    if (c.readOnly())
+        c.fail(err::ReadOnly, standardDescription(err::ReadOnly), where);
+    if (c.inTransaction())
+        c.fail(err::InvalidArgument, QStringLiteral("Links cannot change inside a transaction."), where);
+    const QString path = detail::connectPath(connect);
+    if (path.isEmpty())
+        c.fail(err::InvalidPath, QStringLiteral("The connection text '%1' names no database.").arg(connect), where);
+    // Opening the target proves it is a database free to read and holding the table.
+    auto target = Connection::open(c.engineShared(), std::make_shared<detail::WorkspaceState>(), path, false, true, false);
+    if (target->canonicalTable(sourceTable).isEmpty()) {
+        c.fail(err::TableNotFound,
+               QStringLiteral("The database engine cannot find the input table '%1' in '%2'.").arg(sourceTable, path), where);
+    }
+}
+
+void Database::createLink(const QString& localName, const QString& connect, const QString& sourceTable)
+{
+    auto& c = conn("TableDefs");
+    const QString where = QStringLiteral("TableDefs.Append");
+    if (!c.canonicalTable(localName).isEmpty() || c.link(localName))
+        c.fail(err::TableExists, QStringLiteral("Table '%1' already exists.").arg(localName), where);
+    checkLinkTarget(connect, sourceTable);
+    c.runScript(QStringLiteral("CREATE TABLE IF NOT EXISTS engine_links (local_name TEXT PRIMARY KEY COLLATE NOCASE, "
+                               "connect TEXT NOT NULL, source_table TEXT NOT NULL);"),
+                where);
+    c.run(QStringLiteral("INSERT INTO engine_links (local_name, connect, source_table) VALUES (?, ?, ?)"),
+          {localName, connect, sourceTable}, where, Op::Insert);
+    c.attachLinks();
+}
+
+void Database::refreshLink(const QString& localName, const QString& connect)
+{
+    auto& c = conn("TableDefs");
+    const QString where = QStringLiteral("TableDef.RefreshLink");
+    const auto* l = c.link(localName);
+    if (!l)
+        c.fail(err::ItemNotFound, QStringLiteral("Item not found in this collection: no link '%1'.").arg(localName), where);
+    const QString source = l->sourceTable;
+    const QString name = l->localName;
+    checkLinkTarget(connect, source);
+    c.run(QStringLiteral("UPDATE engine_links SET connect = ? WHERE local_name = ?"), {connect, name}, where, Op::Update);
+    c.attachLinks();
+}
+
+void Database::removeLink(const QString& localName)
+{
+    auto& c = conn("TableDefs");
+    const QString where = QStringLiteral("TableDefs.Delete");
+    if (!c.link(localName))
+        c.fail(err::ItemNotFound, QStringLiteral("Item not found in this collection: no link '%1'.").arg(localName), where);
+    if (c.inTransaction())
+        c.fail(err::InvalidArgument, QStringLiteral("Links cannot change inside a transaction."), where);
+    c.run(QStringLiteral("DELETE FROM engine_links WHERE local_name = ?"), {localName}, where, Op::Delete);
+    c.attachLinks();
+}
+
+} // namespace platform::engine

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/engine/Recordset.h"
+#include "platform/engine/SqlFragment.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace platform::engine {
+
+namespace detail {
+class Connection;
+}
+
+class Workspace;
+
+struct FieldDef {
+    QString name;
+    int type = dbText; // DataType
+    int size = 0;
+    bool required = false;
+};
+
+// A table of the database, or a linked table (Connect ";DATABASE=<path>" and its source table).
+struct TableDef {
+    QString name;
+    QString connect;
+    QString sourceTableName;
+    QList<FieldDef> fields;
+    // The field of that name without regard to case, or nullptr.
+    const FieldDef* field(const QString& name) const;
+};
+
+// An open database file: one SQLite connection. A cheap handle; copies share the connection.
+class Database {
+public:
+    Database() = default;
+
+    bool isOpen() const;
+    QString name() const; // the file's full path
+    bool readOnly() const;
+    bool exclusive() const;
+    void close();
+    Workspace workspace() const;
+
+    // A table name or a SELECT; see RecordsetType, RecordsetOption, LockType.
+    Recordset openRecordset(const SqlFragment& source, int type = dbOpenDynaset, int options = 0,
+                            int lockEdit = dbOptimistic);
+    // An action statement with its bound values; returns the rows it changed.
+    int execute(const SqlFragment& statement);
+    int recordsAffected() const { return mRecordsAffected; }
+    // Several statements without values (schema scripts shipped with the program).
+    void executeScript(const QString& script);
+    // The first column of the first row, or a null variant when there is no row.
+    QVariant lookup(const SqlFragment& query);
+
+    // Names from data: the table or column as the schema writes it, or error 3078 / 3265.
+    QString checkTable(const QString& name);
+    QString checkColumn(const QString& table, const QString& column);
+
+    QList<TableDef> tableDefs();
+    TableDef tableDef(const QString& name); // 3265 when there is no such table
+    // Links: the connection text ";DATABASE=<path>" and the table of that database they read.
+    void createLink(const QString& localName, const QString& connect, const QString& sourceTable);
+    void refreshLink(const QString& localName, const QString& connect);
+    void removeLink(const QString& localName);
+
+    friend bool operator==(const Database& a, const Database& b) { return a.mConn == b.mConn; }
+
+private:
+    friend class Workspace;
+    explicit Database(std::shared_ptr<detail::Connection> conn) : mConn(std::move(conn)) {}
+    detail::Connection& conn(const char* operation) const;
+    void checkLinkTarget(const QString& connect, const QString& sourceTable);
+
+    std::shared_ptr<detail::Connection> mConn;
+    int mRecordsAffected = 0;
+};
+
+} // namespace platform::engine

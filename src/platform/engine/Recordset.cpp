@@ -1,0 +1,909 @@
+#include "platform/engine/Recordset.h"
+
+#include "platform/engine/Connection.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/RecordsetImpl.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace platform::engine {
+
+using detail::Connection;
+using detail::Op;
+using detail::Stmt;
+
+// ---- Criteria -------------------------------------------------------------------------------
+
+struct Criteria::Node {
+    enum Kind { Leaf, And, Or } kind = Leaf;
+    QString field;
+    Op op = Equal;
+    QVariant value;
+    std::shared_ptr<const Node> left, right;
+};
+
+Criteria::Criteria(const QString& field, Op op, const QVariant& value)
+{
+    auto node = std::make_shared<Node>();
+    node->field = field;
+    node->op = op;
+    node->value = value;
+    mNode = std::move(node);
+}
+
+Criteria::Criteria(const Criteria& a, const Criteria& b, bool conjunction)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = conjunction ? Node::And : Node::Or;
+    node->left = a.mNode;
+    node->right = b.mNode;
+    mNode = std::move(node);
+}
+
+namespace {
+
+SqlFragment nodeSql(const std::shared_ptr<const Criteria::Node>& n,
+                    const std::function<QString(const QString&)>& fieldSql);
+
+} // namespace
+
+SqlFragment Criteria::toSql(const std::function<QString(const QString& field)>& fieldSql) const
+{
+    return nodeSql(mNode, fieldSql);
+}
+
+namespace {
+
+SqlFragment nodeSql(const std::shared_ptr<const Criteria::Node>& n, const std::function<QString(const QString&)>& fieldSql)
+{
+    if (n->kind != Criteria::Node::Leaf) {
+        const QList<SqlFragment> parts{nodeSql(n->left, fieldSql), nodeSql(n->right, fieldSql)};
+        return n->kind == Criteria::Node::And ? SqlFragment::allOf(parts) : SqlFragment::anyOf(parts);
+    }
+    const QString column = fieldSql(n->field);
+    // Text compares as the original engine did: without regard to case.
+    const QString collate = n->value.typeId() == QMetaType::QString ? QStringLiteral(" COLLATE NOCASE") : QString();
+    auto compare = [&](const char* op) {
+        return SqlFragment(column + QLatin1Char(' ') + QLatin1String(op) + QStringLiteral(" ?") + collate, {n->value});
+    };
+    switch (n->op) {
+    case Criteria::Equal:
+        return compare("=");
+    case Criteria::NotEqual:
+        return compare("<>");
+    case Criteria::Less:
+        return compare("<");
+    case Criteria::LessOrEqual:
+        return compare("<=");
+    case Criteria::Greater:
+        return compare(">");
+    case Criteria::GreaterOrEqual:
+        return compare(">=");
+    case Criteria::Like:
+        return jetLike(column, n->value.toString());
+    case Criteria::IsNull:
+        return SqlFragment(column + QStringLiteral(" IS NULL"));
+    case Criteria::IsNotNull:
+        return SqlFragment(column + QStringLiteral(" IS NOT NULL"));
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- Field ----------------------------------------------------------------------------------
+
+QString Field::name() const { return mRs->impl("Field.Name").plan->fields.at(mIndex).name; }
+QVariant Field::value() const { return mRs->value(mIndex); }
+void Field::setValue(const QVariant& value) { mRs->impl("Field.Value").setField(mIndex, value); }
+
+int Field::type() const
+{
+    auto& d = mRs->impl("Field.Type");
+    const auto& f = d.plan->fields.at(mIndex);
+    if (f.type.declared)
+        return f.type.type;
+    // An expression has no declared type: its value tells.
+    const QVariant v = d.hasCurrent() ? d.rawValue(mIndex) : QVariant();
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return dbLong;
+    case QMetaType::Double:
+        return dbDouble;
+    case QMetaType::QByteArray:
+        return dbLongBinary;
+    default:
+        return dbText;
+    }
+}
+
+int Field::size() const
+{
+    const int t = type();
+    const auto& f = mRs->impl("Field.Size").plan->fields.at(mIndex);
+    return f.type.declared ? f.type.size : defaultSize(static_cast<DataType>(t));
+}
+
+QString Field::sourceTable() const { return mRs->impl("Field.SourceTable").plan->fields.at(mIndex).table; }
+QString Field::sourceField() const { return mRs->impl("Field.SourceField").plan->fields.at(mIndex).column; }
+bool Field::updatable() const { return mRs->impl("Field.DataUpdatable").plan->fields.at(mIndex).updatable; }
+
+// ---- Recordset ------------------------------------------------------------------------------
+
+Recordset::Recordset() = default;
+Recordset::Recordset(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+Recordset::Recordset(Recordset&& other) noexcept = default;
+Recordset& Recordset::operator=(Recordset&& other) noexcept = default;
+Recordset::~Recordset() = default;
+
+Recordset::Impl& Recordset::impl(const char* operation) const
+{
+    if (!d || !d->conn || !d->conn->isOpen()) {
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid),
+                          QStringLiteral("Recordset.") + QLatin1String(operation));
+    }
+    return *d;
+}
+
+bool Recordset::isOpen() const { return d && d->conn && d->conn->isOpen(); }
+void Recordset::close() { d.reset(); }
+int Recordset::type() const { return impl("Type").plan->type; }
+bool Recordset::updatable() const { return impl("Updatable").plan->updatable; }
+bool Recordset::bof() const { return impl("BOF").isBof(); }
+bool Recordset::eof() const { return impl("EOF").isEof(); }
+void Recordset::moveFirst() { impl("MoveFirst").moveFirst(); }
+void Recordset::moveLast() { impl("MoveLast").moveLast(); }
+void Recordset::moveNext() { impl("MoveNext").moveNext(); }
+void Recordset::movePrevious() { impl("MovePrevious").movePrevious(); }
+void Recordset::move(int rows) { impl("Move").move(rows); }
+int Recordset::absolutePosition() const { return impl("AbsolutePosition").absolutePosition(); }
+void Recordset::setAbsolutePosition(int position) { impl("AbsolutePosition").setAbsolutePosition(position); }
+int Recordset::recordCount() const { return impl("RecordCount").recordCount(); }
+int Recordset::fieldCount() const { return static_cast<int>(impl("Fields").plan->fields.size()); }
+int Recordset::fieldIndex(const QString& name) const { return impl("Fields").fieldIndex(name); }
+
+Field Recordset::field(int index)
+{
+    auto& d = impl("Fields");
+    if (index < 0 || index >= static_cast<int>(d.plan->fields.size()))
+        d.fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
+    return Field(this, index);
+}
+
+Field Recordset::field(const QString& name) { return Field(this, impl("Fields").fieldIndex(name)); }
+QVariant Recordset::value(const QString& name) const { return value(impl("Fields").fieldIndex(name)); }
+QVariant Recordset::value(int index) const { return impl("Fields").value(index); }
+void Recordset::setValue(const QString& name, const QVariant& value)
+{
+    auto& d = impl("Fields");
+    d.setField(d.fieldIndex(name), value);
+}
+
+bool Recordset::findFirst(const Criteria& c) { return impl("FindFirst").find(c, Impl::FindFirst); }
+bool Recordset::findNext(const Criteria& c) { return impl("FindNext").find(c, Impl::FindNext); }
+bool Recordset::findLast(const Criteria& c) { return impl("FindLast").find(c, Impl::FindLast); }
+bool Recordset::findPrevious(const Criteria& c) { return impl("FindPrevious").find(c, Impl::FindPrevious); }
+bool Recordset::noMatch() const { return impl("NoMatch").noMatch; }
+Bookmark Recordset::bookmark() const { return impl("Bookmark").bookmark(); }
+void Recordset::setBookmark(const Bookmark& b) { impl("Bookmark").setBookmark(b); }
+Recordset Recordset::clone() const { return Recordset(impl("Clone").clone()); }
+void Recordset::requery() { impl("Requery").requery(); }
+void Recordset::edit() { impl("Edit").edit(); }
+void Recordset::addNew() { impl("AddNew").addNew(); }
+void Recordset::update() { impl("Update").update(); }
+void Recordset::cancelUpdate() { impl("CancelUpdate").cancelUpdate(); }
+void Recordset::deleteRecord() { impl("Delete").deleteRecord(); }
+int Recordset::editMode() const { return impl("EditMode").editMode; }
+Bookmark Recordset::lastModified() const { return impl("LastModified").lastModified; }
+
+// ---- Impl -----------------------------------------------------------------------------------
+
+namespace detail {
+
+KeySet::~KeySet() = default;
+
+int KeySet::position(qint64 key) const
+{
+    if (ascending) {
+        auto it = std::lower_bound(keys.begin(), keys.end(), key);
+        return (it != keys.end() && *it == key) ? static_cast<int>(it - keys.begin()) : -1;
+    }
+    if (indexVersion != version) {
+        index.clear();
+        index.reserve(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            index.emplace(keys[i], static_cast<int>(i));
+        indexVersion = version;
+    }
+    auto it = index.find(key);
+    return it == index.end() ? -1 : it->second;
+}
+
+void KeySet::append(qint64 key)
+{
+    ascending = ascending && (keys.empty() || key > keys.back());
+    keys.push_back(key);
+    if (indexVersion == version)
+        index.emplace(key, static_cast<int>(keys.size() - 1));
+    ++version;
+    if (indexVersion + 1 == version)
+        indexVersion = version;
+}
+
+void KeySet::erase(int pos)
+{
+    keys.erase(keys.begin() + pos);
+    ++version;
+}
+
+TempTable::~TempTable()
+{
+    if (auto c = conn.lock(); c && c->isOpen()) {
+        try {
+            c->runScript(QStringLiteral("DROP TABLE IF EXISTS temp.%1;").arg(quoteIdentifier(name)), QStringLiteral("Recordset.Close"));
+        } catch (const EngineError&) {
+            // A temporary table left behind goes with the connection.
+        }
+    }
+}
+
+} // namespace detail
+
+using detail::KeySet;
+
+Recordset::Impl::~Impl()
+{
+    if (stream)
+        sqlite3_finalize(stream);
+}
+
+void Recordset::Impl::fail(int number, const QString& description, const char* operation) const
+{
+    conn->fail(number, description, QStringLiteral("Recordset.") + QLatin1String(operation));
+}
+
+void Recordset::Impl::sync()
+{
+    if (!keys || seenVersion == keys->version)
+        return;
+    seenVersion = keys->version;
+    cacheCount = 0;
+    if (state != Row || deletedCurrent)
+        return;
+    const int p = keys->position(currentKey);
+    if (p >= 0) {
+        pos = p;
+    } else {
+        deletedCurrent = true;
+        pos = std::min(pos, static_cast<int>(keys->keys.size()));
+    }
+}
+
+int Recordset::Impl::count() const { return keys ? static_cast<int>(keys->keys.size()) : (streamRowValid ? 1 : 0); }
+
+bool Recordset::Impl::isBof() const
+{
+    if (plan->kind == Plan::Streaming)
+        return !streamRowValid && streamRows == 0;
+    const_cast<Impl*>(this)->sync();
+    return state == Bof || (count() == 0 && !deletedCurrent);
+}
+
+bool Recordset::Impl::isEof() const
+{
+    if (plan->kind == Plan::Streaming)
+        return !streamRowValid;
+    const_cast<Impl*>(this)->sync();
+    return state == Eof || (count() == 0 && !deletedCurrent);
+}
+
+bool Recordset::Impl::hasCurrent() const
+{
+    if (plan->kind == Plan::Streaming)
+        return streamRowValid;
+    const_cast<Impl*>(this)->sync();
+    return state == Row && !deletedCurrent;
+}
+
+void Recordset::Impl::goTo(int p)
+{
+    const int n = count();
+    endEditForMove();
+    deletedCurrent = false;
+    if (p < 0) {
+        state = Bof;
+        pos = -1;
+    } else if (p >= n) {
+        state = Eof;
+        pos = n;
+    } else {
+        state = Row;
+        pos = p;
+        currentKey = keys->keys[static_cast<size_t>(p)];
+    }
+}
+
+void Recordset::Impl::endEditForMove()
+{
+    // Moving away drops pending changes, as the original engine did.
+    editMode = dbEditNone;
+}
+
+void Recordset::Impl::requireScrollable(const char* operation) const
+{
+    if (plan->kind == Plan::Streaming)
+        fail(err::NotSupported, standardDescription(err::NotSupported), operation);
+}
+
+void Recordset::Impl::moveFirst()
+{
+    if (plan->kind == Plan::Streaming) {
+        if (streamRows > 1 || (!streamRowValid && streamRows > 0))
+            fail(err::NotSupported, standardDescription(err::NotSupported), "MoveFirst");
+        if (!streamRowValid)
+            fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "MoveFirst");
+        return;
+    }
+    sync();
+    if (count() == 0)
+        fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "MoveFirst");
+    goTo(0);
+}
+
+void Recordset::Impl::moveLast()
+{
+    if (plan->kind == Plan::Streaming) {
+        if (!streamRowValid)
+            fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "MoveLast");
+        // Forward-only: run to the last row.
+        std::vector<QVariant> last = streamRow;
+        while (streamRowValid) {
+            last = streamRow;
+            stepStream();
+        }
+        streamRow = std::move(last);
+        streamRowValid = true;
+        return;
+    }
+    sync();
+    if (count() == 0)
+        fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "MoveLast");
+    goTo(count() - 1);
+}
+
+void Recordset::Impl::moveNext()
+{
+    if (plan->kind == Plan::Streaming) {
+        if (!streamRowValid)
+            fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "MoveNext");
+        editMode = dbEditNone;
+        stepStream();
+        return;
+    }
+    sync();
+    if (deletedCurrent) {
+        goTo(pos);
+        return;
+    }
+    if (state == Eof || count() == 0)
+        fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "MoveNext");
+    goTo(state == Bof ? 0 : pos + 1);
+}
+
+void Recordset::Impl::movePrevious()
+{
+    requireScrollable("MovePrevious");
+    sync();
+    if (deletedCurrent) {
+        goTo(pos - 1);
+        return;
+    }
+    if (state == Bof || count() == 0)
+        fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "MovePrevious");
+    goTo(state == Eof ? count() - 1 : pos - 1);
+}
+
+void Recordset::Impl::move(int rows)
+{
+    if (plan->kind == Plan::Streaming) {
+        if (rows < 0)
+            fail(err::NotSupported, standardDescription(err::NotSupported), "Move");
+        for (int i = 0; i < rows; ++i)
+            moveNext();
+        return;
+    }
+    sync();
+    if (!hasCurrent() && !deletedCurrent)
+        fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "Move");
+    if (rows == 0)
+        return;
+    const int base = deletedCurrent && rows > 0 ? pos - 1 : pos;
+    goTo(base + rows);
+}
+
+int Recordset::Impl::absolutePosition() const
+{
+    if (plan->kind == Plan::Streaming || !hasCurrent())
+        return -1;
+    return pos;
+}
+
+void Recordset::Impl::setAbsolutePosition(int position)
+{
+    requireScrollable("AbsolutePosition");
+    sync();
+    if (position < 0 || position >= count())
+        fail(err::InvalidArgument, standardDescription(err::InvalidArgument), "AbsolutePosition");
+    goTo(position);
+}
+
+int Recordset::Impl::recordCount() const
+{
+    if (plan->kind == Plan::Streaming)
+        return streamRows;
+    const_cast<Impl*>(this)->sync();
+    return count();
+}
+
+int Recordset::Impl::fieldIndex(const QString& name) const
+{
+    const auto& fields = plan->fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    fail(err::ItemNotFound, QStringLiteral("Item not found in this collection: '%1'.").arg(name), "Fields");
+}
+
+void Recordset::Impl::requireCurrent(const char* operation)
+{
+    if (plan->kind == Plan::Streaming) {
+        if (!streamRowValid)
+            fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), operation);
+        return;
+    }
+    sync();
+    if (deletedCurrent)
+        fail(err::RecordDeleted, standardDescription(err::RecordDeleted), operation);
+    if (state != Row)
+        fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), operation);
+}
+
+// Fetches the window of rows around pos by key: a range scan when the keys ascend densely, else a
+// lookup of the listed keys.
+void Recordset::Impl::loadWindow()
+{
+    const auto& k = keys->keys;
+    const int n = static_cast<int>(k.size());
+    int start = pos;
+    if (cacheCount > 0 && pos == cacheStart - 1)
+        start = std::max(0, pos - kWindow + 1);
+    const int m = std::min(kWindow, n - start);
+    cacheStart = start;
+    cacheCount = 0;
+    const size_t width = plan->fields.size();
+    cacheValues.assign(static_cast<size_t>(m) * width, QVariant());
+    cachePresent.assign(static_cast<size_t>(m), 0);
+
+    bool ascending = true;
+    for (int i = start + 1; i < start + m && ascending; ++i)
+        ascending = k[static_cast<size_t>(i)] > k[static_cast<size_t>(i) - 1];
+    const qint64 lo = k[static_cast<size_t>(start)];
+    const qint64 hi = k[static_cast<size_t>(start + m - 1)];
+    const bool range = ascending && (hi - lo) < qint64(4) * m;
+
+    const QString source = QStringLiteral("Recordset.Fields");
+    conn->joinTransaction();
+    Stmt stmt = conn->prepare(range ? plan->fetchRangeSql : plan->fetchInSql, source);
+    const int selectParams = static_cast<int>(plan->selectValues.size());
+    for (int i = 0; i < selectParams; ++i)
+        conn->bind(stmt, i + 1, plan->selectValues.at(i));
+    std::vector<std::pair<qint64, int>> byKey;
+    if (range) {
+        sqlite3_bind_int64(stmt, selectParams + 1, lo);
+        sqlite3_bind_int64(stmt, selectParams + 2, hi);
+    } else {
+        byKey.reserve(static_cast<size_t>(m));
+        for (int i = 0; i < kWindow; ++i) {
+            if (i < m) {
+                sqlite3_bind_int64(stmt, selectParams + 1 + i, k[static_cast<size_t>(start + i)]);
+                byKey.emplace_back(k[static_cast<size_t>(start + i)], i);
+            } else {
+                sqlite3_bind_null(stmt, selectParams + 1 + i);
+            }
+        }
+        std::sort(byKey.begin(), byKey.end());
+    }
+    int cursor = 0; // range: the window's keys ascend with the rows
+    while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
+        const qint64 key = sqlite3_column_int64(stmt, 0);
+        int slot = -1;
+        if (range) {
+            while (cursor < m && k[static_cast<size_t>(start + cursor)] < key)
+                ++cursor;
+            if (cursor < m && k[static_cast<size_t>(start + cursor)] == key)
+                slot = cursor;
+        } else {
+            auto it = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(key, -1));
+            if (it != byKey.end() && it->first == key)
+                slot = it->second;
+        }
+        if (slot < 0)
+            continue;
+        QVariant* row = &cacheValues[static_cast<size_t>(slot) * width];
+        for (size_t c = 0; c < width; ++c)
+            row[c] = Connection::column(stmt, static_cast<int>(c) + 1);
+        cachePresent[static_cast<size_t>(slot)] = 1;
+    }
+    cacheCount = m;
+}
+
+const QVariant* Recordset::Impl::currentRow(const char* operation)
+{
+    requireCurrent(operation);
+    if (plan->kind == Plan::Streaming)
+        return streamRow.data();
+    if (pos < cacheStart || pos >= cacheStart + cacheCount)
+        loadWindow();
+    const size_t slot = static_cast<size_t>(pos - cacheStart);
+    if (!cachePresent[slot])
+        fail(err::RecordDeleted, standardDescription(err::RecordDeleted), operation); // deleted by another user
+    return &cacheValues[slot * plan->fields.size()];
+}
+
+QVariant Recordset::Impl::rawValue(int index)
+{
+    if (editMode != dbEditNone)
+        return editValues.at(static_cast<size_t>(index));
+    return currentRow("Fields")[index];
+}
+
+QVariant Recordset::Impl::value(int index)
+{
+    if (index < 0 || index >= static_cast<int>(plan->fields.size()))
+        fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
+    return fromStorage(rawValue(index), plan->fields[static_cast<size_t>(index)].type);
+}
+
+void Recordset::Impl::setField(int index, const QVariant& value)
+{
+    if (index < 0 || index >= static_cast<int>(plan->fields.size()))
+        fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
+    if (editMode == dbEditNone)
+        fail(err::NoCurrentRecordEdit, standardDescription(err::NoCurrentRecordEdit), "Field.Value");
+    const auto& f = plan->fields[static_cast<size_t>(index)];
+    if (!f.updatable)
+        fail(err::FieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(f.name), "Field.Value");
+    QVariant stored;
+    const int rc = toStorage(value, f.type, stored);
+    if (rc == err::FieldTooSmall) {
+        fail(rc, QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
+                                "(%2 characters at most).")
+                     .arg(f.name)
+                     .arg(f.type.size),
+             "Field.Value");
+    }
+    if (rc != 0)
+        fail(rc, QStringLiteral("Data type conversion error: the field '%1' cannot hold that value.").arg(f.name),
+             "Field.Value");
+    editValues[static_cast<size_t>(index)] = stored;
+    editChanged[static_cast<size_t>(index)] = 1;
+}
+
+void Recordset::Impl::requireUpdatable(const char* operation) const
+{
+    if (!plan->updatable)
+        fail(err::ReadOnly, standardDescription(err::ReadOnly), operation);
+}
+
+void Recordset::Impl::edit()
+{
+    requireUpdatable("Edit");
+    const QVariant* row = currentRow("Edit");
+    editValues.assign(row, row + plan->fields.size());
+    editChanged.assign(plan->fields.size(), 0);
+    editKey = currentKey;
+    editMode = dbEditInProgress;
+}
+
+void Recordset::Impl::addNew()
+{
+    requireUpdatable("AddNew");
+    sync();
+    editValues.assign(plan->fields.size(), QVariant());
+    editChanged.assign(plan->fields.size(), 0);
+    editMode = dbEditAdd;
+}
+
+void Recordset::Impl::cancelUpdate()
+{
+    if (editMode == dbEditNone)
+        fail(err::NoCurrentRecordEdit, standardDescription(err::NoCurrentRecordEdit), "CancelUpdate");
+    editMode = dbEditNone;
+}
+
+// WHERE rowid = ? AND each column read still holds the value read, compared exactly.
+void Recordset::Impl::appendUnchangedCondition(QString& sql, QVariantList& values, const QVariant* original) const
+{
+    sql += QStringLiteral(" WHERE rowid = ?");
+    values.append(currentKeyForWrite);
+    for (size_t i = 0; i < plan->fields.size(); ++i) {
+        const auto& f = plan->fields[i];
+        if (!f.updatable)
+            continue;
+        sql += QStringLiteral(" AND ") + quoteIdentifier(f.column) + QStringLiteral(" IS ? COLLATE BINARY");
+        values.append(original[i]);
+    }
+}
+
+void Recordset::Impl::update()
+{
+    if (editMode == dbEditNone)
+        fail(err::NoCurrentRecordEdit, standardDescription(err::NoCurrentRecordEdit), "Update");
+    const QString source = QStringLiteral("Recordset.Update");
+    const size_t width = plan->fields.size();
+    conn->joinTransaction();
+    if (editMode == dbEditAdd) {
+        QByteArray mask(static_cast<qsizetype>(width), '0');
+        for (size_t i = 0; i < width; ++i) {
+            if (editChanged[i])
+                mask[static_cast<qsizetype>(i)] = '1';
+        }
+        QString& sql = plan->insertSql[mask];
+        if (sql.isEmpty()) {
+            QStringList cols;
+            QStringList marks;
+            for (size_t i = 0; i < width; ++i) {
+                if (editChanged[i]) {
+                    cols << quoteIdentifier(plan->fields[i].column);
+                    marks << QStringLiteral("?");
+                }
+            }
+            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(plan->tableSql)
+                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(plan->tableSql, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        Stmt stmt = conn->prepare(sql, source);
+        int p = 1;
+        for (size_t i = 0; i < width; ++i) {
+            if (editChanged[i])
+                conn->bind(stmt, p++, editValues[i]);
+        }
+        conn->step(stmt, source, Op::Insert);
+        const qint64 key = sqlite3_last_insert_rowid(conn->handle());
+        editMode = dbEditNone;
+        keys->append(key);
+        seenVersion = keys->version;
+        cacheCount = 0;
+        lastModified = Bookmark{key, true};
+        return;
+    }
+    sync();
+    if (deletedCurrent || state != Row || editKey != currentKey)
+        fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "Update");
+    bool changed = false;
+    QString sql = QStringLiteral("UPDATE ") + plan->tableSql + QStringLiteral(" SET ");
+    QVariantList values;
+    for (size_t i = 0; i < width; ++i) {
+        if (!editChanged[i])
+            continue;
+        if (changed)
+            sql += QStringLiteral(", ");
+        sql += quoteIdentifier(plan->fields[i].column) + QStringLiteral(" = ?");
+        values.append(editValues[i]);
+        changed = true;
+    }
+    if (!changed) {
+        editMode = dbEditNone;
+        lastModified = Bookmark{currentKey, true};
+        return;
+    }
+    const QVariant* original = currentRow("Update");
+    currentKeyForWrite = currentKey;
+    appendUnchangedCondition(sql, values, original);
+    const int rows = conn->run(sql, values, source, Op::Update);
+    cacheCount = 0; // show what the database holds now
+    if (rows == 0) {
+        editMode = dbEditNone;
+        fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
+    }
+    editMode = dbEditNone;
+    lastModified = Bookmark{currentKey, true};
+}
+
+void Recordset::Impl::deleteRecord()
+{
+    requireUpdatable("Delete");
+    conn->joinTransaction();
+    const QVariant* original = currentRow("Delete");
+    editMode = dbEditNone;
+    QString sql = QStringLiteral("DELETE FROM ") + plan->tableSql;
+    QVariantList values;
+    currentKeyForWrite = currentKey;
+    appendUnchangedCondition(sql, values, original);
+    const int rows = conn->run(sql, values, QStringLiteral("Recordset.Delete"), Op::Delete);
+    cacheCount = 0;
+    if (rows == 0)
+        fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
+    keys->erase(pos);
+    seenVersion = keys->version;
+    deletedCurrent = true;
+}
+
+bool Recordset::Impl::find(const Criteria& criteria, FindDirection direction)
+{
+    requireScrollable("FindFirst");
+    sync();
+    const char* op = "FindFirst";
+    const SqlFragment where = criteria.toSql([this](const QString& name) {
+        const int i = fieldIndex(name);
+        return quoteIdentifier(plan->fields[static_cast<size_t>(i)].name);
+    });
+    QVariantList values = plan->selectValues;
+    values += where.values();
+    std::vector<qint64> matches;
+    {
+        const QString source = QStringLiteral("Recordset.") + QLatin1String(op);
+        conn->joinTransaction();
+        Stmt stmt = conn->prepare(plan->findSql + where.text(), source);
+        conn->bindAll(stmt, values);
+        while (conn->step(stmt, source, Op::Read) == SQLITE_ROW)
+            matches.push_back(sqlite3_column_int64(stmt, 0));
+    }
+    const int n = count();
+    int from = 0;
+    int step = 1;
+    switch (direction) {
+    case FindFirst:
+        from = 0;
+        break;
+    case FindLast:
+        from = n - 1;
+        step = -1;
+        break;
+    case FindNext:
+        from = deletedCurrent ? pos : state == Bof ? 0 : state == Eof ? n : pos + 1;
+        break;
+    case FindPrevious:
+        from = deletedCurrent ? pos - 1 : state == Eof ? n - 1 : state == Bof ? -1 : pos - 1;
+        step = -1;
+        break;
+    }
+    int best = -1;
+    if (!matches.empty()) {
+        // Few matches on an unordered keyset: one pass over the keys beats building the key index.
+        if (!keys->ascending && matches.size() <= 4 && keys->indexVersion != keys->version && ++findsSinceChange < 2) {
+            const auto& k = keys->keys;
+            std::sort(matches.begin(), matches.end());
+            auto isMatch = [&](qint64 key) { return std::binary_search(matches.begin(), matches.end(), key); };
+            for (int i = from; i >= 0 && i < n; i += step) {
+                if (isMatch(k[static_cast<size_t>(i)])) {
+                    best = i;
+                    break;
+                }
+            }
+        } else {
+            for (qint64 key : matches) {
+                const int p = keys->position(key);
+                if (p < 0 || (step > 0 && p < from) || (step < 0 && p > from))
+                    continue;
+                if (best < 0 || (step > 0 ? p < best : p > best))
+                    best = p;
+            }
+        }
+    }
+    noMatch = best < 0;
+    if (!noMatch)
+        goTo(best);
+    return !noMatch;
+}
+
+Bookmark Recordset::Impl::bookmark()
+{
+    requireScrollable("Bookmark");
+    requireCurrent("Bookmark");
+    return Bookmark{currentKey, true};
+}
+
+void Recordset::Impl::setBookmark(const Bookmark& b)
+{
+    requireScrollable("Bookmark");
+    sync();
+    const int p = b.valid ? keys->position(b.key) : -1;
+    if (p < 0)
+        fail(err::NotValidBookmark, standardDescription(err::NotValidBookmark), "Bookmark");
+    goTo(p);
+}
+
+std::unique_ptr<Recordset::Impl> Recordset::Impl::clone() const
+{
+    requireScrollable("Clone");
+    auto c = std::make_unique<Impl>();
+    c->conn = conn;
+    c->plan = plan;
+    c->keys = keys;
+    c->seenVersion = keys->version;
+    c->state = count() == 0 ? Bof : Bof;
+    return c;
+}
+
+void Recordset::Impl::readKeys()
+{
+    auto fresh = std::make_shared<KeySet>();
+    const QString source = QStringLiteral("Recordset.Open");
+    conn->joinTransaction();
+    Stmt stmt = conn->prepare(plan->keySql, source);
+    conn->bindAll(stmt, plan->keyValues);
+    while (conn->step(stmt, source, Op::Read) == SQLITE_ROW)
+        fresh->keys.push_back(sqlite3_column_int64(stmt, 0));
+    fresh->ascending = std::is_sorted(fresh->keys.begin(), fresh->keys.end()) &&
+                       std::adjacent_find(fresh->keys.begin(), fresh->keys.end()) == fresh->keys.end();
+    keys = std::move(fresh);
+    seenVersion = keys->version;
+    cacheCount = 0;
+    editMode = dbEditNone;
+    noMatch = false;
+    deletedCurrent = false;
+    goTo(keys->keys.empty() ? -1 : 0);
+    if (keys->keys.empty())
+        state = Bof;
+}
+
+void Recordset::Impl::requery()
+{
+    if (plan->kind == Plan::Streaming) {
+        openStream();
+        return;
+    }
+    if (plan->kind == Plan::Materialized) {
+        const QString source = QStringLiteral("Recordset.Requery");
+        conn->runScript(QStringLiteral("DELETE FROM %1;").arg(plan->tableSql), source);
+        conn->run(plan->fillSql, plan->fillValues, source, Op::Read);
+    }
+    readKeys();
+}
+
+void Recordset::Impl::openStream()
+{
+    if (stream) {
+        sqlite3_finalize(stream);
+        stream = nullptr;
+    }
+    const QString source = QStringLiteral("Recordset.Open");
+    conn->joinTransaction();
+    const int rc = sqlite3_prepare_v2(conn->handle(), plan->streamSql.toUtf8().constData(), -1, &stream, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stream);
+        stream = nullptr;
+        conn->failSqlite(rc, source);
+    }
+    conn->bindAll(stream, plan->keyValues);
+    streamRows = 0;
+    stepStream();
+}
+
+void Recordset::Impl::stepStream()
+{
+    streamRowValid = false;
+    if (!stream)
+        return;
+    const int rc = sqlite3_step(stream);
+    if (rc == SQLITE_ROW) {
+        const size_t width = plan->fields.size();
+        streamRow.resize(width);
+        for (size_t c = 0; c < width; ++c)
+            streamRow[c] = Connection::column(stream, static_cast<int>(c));
+        streamRowValid = true;
+        ++streamRows;
+        return;
+    }
+    // The end (or a failure) closes the statement at once, so no read lock outlives the rows.
+    sqlite3_finalize(stream);
+    stream = nullptr;
+    if (rc != SQLITE_DONE)
+        conn->failSqlite(rc, QStringLiteral("Recordset.MoveNext"), Op::Read);
+}
+
+} // namespace platform::engine

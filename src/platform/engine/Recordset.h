@@ -1,0 +1,141 @@
+#pragma once
+
+#include "platform/engine/FieldTypes.h"
+#include "platform/engine/SqlFragment.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace platform::engine {
+
+enum RecordsetType { dbOpenTable = 1, dbOpenDynaset = 2, dbOpenSnapshot = 4, dbOpenForwardOnly = 8 };
+enum RecordsetOption { dbDenyWrite = 1, dbDenyRead = 2, dbReadOnly = 4, dbAppendOnly = 8, dbSeeChanges = 512 };
+enum LockType { dbPessimistic = 2, dbOptimistic = 3 };
+enum EditMode { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
+
+// A row's place in a recordset and in its clones.
+struct Bookmark {
+    qint64 key = 0;
+    bool valid = false;
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
+// A search condition: (field, operator, value) terms joined with AND and OR. Text compares without
+// regard to case; Like takes a Jet pattern (see jetLikeMatch).
+class Criteria {
+public:
+    enum Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Like, IsNull, IsNotNull };
+
+    Criteria(const QString& field, Op op, const QVariant& value = {});
+    static Criteria equal(const QString& field, const QVariant& value) { return Criteria(field, Equal, value); }
+
+    friend Criteria operator&&(const Criteria& a, const Criteria& b) { return Criteria(a, b, true); }
+    friend Criteria operator||(const Criteria& a, const Criteria& b) { return Criteria(a, b, false); }
+
+    // The condition as SQL; fieldSql gives the SQL of a field name (and refuses unknown names).
+    SqlFragment toSql(const std::function<QString(const QString& field)>& fieldSql) const;
+
+    struct Node;
+
+private:
+    Criteria(const Criteria& a, const Criteria& b, bool conjunction);
+    std::shared_ptr<const Node> mNode;
+};
+
+class Recordset;
+
+// One field of the current record: a view into its recordset.
+class Field {
+public:
+    QString name() const;
+    // The current record's value (the edit buffer's while editing); Null is a null QVariant.
+    QVariant value() const;
+    // Writes into the edit buffer: 3020 outside Edit/AddNew, 3164 for a field that cannot be
+    // updated, 3421 for a value that does not fit the type, 3163 for text longer than the field.
+    void setValue(const QVariant& value);
+    Field& operator=(const QVariant& value)
+    {
+        setValue(value);
+        return *this;
+    }
+    bool isNull() const { return value().isNull(); }
+    int type() const;  // DataType
+    int size() const;
+    QString sourceTable() const;
+    QString sourceField() const;
+    bool updatable() const;
+
+private:
+    friend class Recordset;
+    Field(Recordset* rs, int index) : mRs(rs), mIndex(index) {}
+    Recordset* mRs;
+    int mIndex;
+};
+
+// Rows of a table or SELECT. Dynasets, snapshots and table-type recordsets read the keys of their
+// rows when they open and fetch the rows by key in short statements as they are read; no statement
+// stays open between calls. Forward-only recordsets stream and should be closed promptly.
+class Recordset {
+public:
+    Recordset();
+    Recordset(Recordset&& other) noexcept;
+    Recordset& operator=(Recordset&& other) noexcept;
+    ~Recordset();
+
+    bool isOpen() const;
+    void close();
+    int type() const;
+    bool updatable() const;
+
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(int rows);
+    int absolutePosition() const; // -1 without a current record
+    void setAbsolutePosition(int position);
+    int recordCount() const;
+
+    int fieldCount() const;
+    int fieldIndex(const QString& name) const; // without regard to case; 3265 when missing
+    Field field(int index);
+    Field field(const QString& name);
+    QVariant value(const QString& name) const;
+    QVariant value(int index) const;
+    void setValue(const QString& name, const QVariant& value);
+
+    bool findFirst(const Criteria& criteria);
+    bool findNext(const Criteria& criteria);
+    bool findLast(const Criteria& criteria);
+    bool findPrevious(const Criteria& criteria);
+    bool noMatch() const;
+
+    Bookmark bookmark() const;
+    void setBookmark(const Bookmark& bookmark);
+    Recordset clone() const;
+    void requery();
+
+    void edit();
+    void addNew();
+    void update();
+    void cancelUpdate();
+    void deleteRecord();
+    int editMode() const;
+    Bookmark lastModified() const;
+
+    struct Impl;
+
+private:
+    friend class Field;
+    friend class Database;
+    explicit Recordset(std::unique_ptr<Impl> impl);
+    Impl& impl(const char* operation) const;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::engine

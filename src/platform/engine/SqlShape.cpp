@@ -1,0 +1,187 @@
+#include "platform/engine/SqlShape.h"
+
+#include <QList>
+
+namespace platform::engine::detail {
+
+namespace {
+
+struct Token {
+    enum Kind { Word, Quoted, String, Number, Punct, Param } kind;
+    qsizetype begin;
+    qsizetype end;
+    QString text; // upper-cased word, unquoted identifier, or the character
+    int depth;
+};
+
+QList<Token> tokenize(const QString& s)
+{
+    QList<Token> out;
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const qsizetype e = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            QString text;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (s[j] == close) {
+                    if (close != QLatin1Char(']') && j + 1 < n && s[j + 1] == close) {
+                        text += close;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                text += s[j++];
+            }
+            out.append({c == QLatin1Char('\'') ? Token::String : Token::Quoted, i, qMin(j + 1, n), text, depth});
+            i = j + 1;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            qsizetype j = i;
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_') || s[j] == QLatin1Char('$')))
+                ++j;
+            out.append({Token::Word, i, j, s.mid(i, j - i).toUpper(), depth});
+            i = j;
+        } else if (c.isDigit()) {
+            qsizetype j = i;
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('.')))
+                ++j;
+            out.append({Token::Number, i, j, s.mid(i, j - i), depth});
+            i = j;
+        } else if (c == QLatin1Char('?')) {
+            qsizetype j = i + 1;
+            while (j < n && s[j].isDigit())
+                ++j;
+            out.append({Token::Param, i, j, s.mid(i, j - i), depth});
+            i = j;
+        } else {
+            if (c == QLatin1Char(')'))
+                --depth;
+            out.append({Token::Punct, i, i + 1, QString(c), depth});
+            if (c == QLatin1Char('('))
+                ++depth;
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isClauseWord(const QString& w)
+{
+    static const QStringList words{
+        QStringLiteral("WHERE"),     QStringLiteral("ORDER"),   QStringLiteral("GROUP"),  QStringLiteral("HAVING"),
+        QStringLiteral("LIMIT"),     QStringLiteral("JOIN"),    QStringLiteral("INNER"),  QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),     QStringLiteral("FULL"),    QStringLiteral("CROSS"),  QStringLiteral("NATURAL"),
+        QStringLiteral("OUTER"),     QStringLiteral("ON"),      QStringLiteral("USING"),  QStringLiteral("UNION"),
+        QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),  QStringLiteral("WINDOW"), QStringLiteral("INDEXED"),
+        QStringLiteral("NOT"),
+    };
+    return words.contains(w);
+}
+
+} // namespace
+
+SqlShape analyzeSql(const QString& sql)
+{
+    SqlShape shape;
+    const QList<Token> t = tokenize(sql);
+    if (t.isEmpty())
+        return shape;
+    if (t.size() == 1 && (t[0].kind == Token::Word || t[0].kind == Token::Quoted)) {
+        shape.bareName = true;
+        shape.table = t[0].kind == Token::Word ? sql.mid(t[0].begin, t[0].end - t[0].begin) : t[0].text;
+        return shape;
+    }
+    if (t[0].kind == Token::Word)
+        shape.firstWord = t[0].text;
+    if (shape.firstWord != u"SELECT")
+        return shape;
+
+    qsizetype i = 1;
+    if (i < t.size() && t[i].kind == Token::Word && t[i].text == u"ALL")
+        ++i;
+    if (i < t.size() && t[i].kind == Token::Word && t[i].text == u"DISTINCT")
+        return shape;
+    shape.selectBegin = i < t.size() ? t[i].begin : sql.size();
+
+    qsizetype from = -1;
+    QStringList aliases;
+    for (qsizetype k = i; k < t.size(); ++k) {
+        if (t[k].depth != 0)
+            continue;
+        if (t[k].kind == Token::Word && t[k].text == u"FROM") {
+            from = k;
+            break;
+        }
+        if (t[k].kind == Token::Word && t[k].text == u"AS" && k + 1 < t.size())
+            aliases << t[k + 1].text.toUpper();
+    }
+    if (from < 0)
+        return shape;
+    // Placeholders in subqueries of the select list count too.
+    for (qsizetype k = i; k < from; ++k) {
+        if (t[k].kind == Token::Param)
+            ++shape.selectParams;
+    }
+    shape.selectEnd = t[from].begin;
+    shape.fromBegin = t[from].begin;
+
+    qsizetype k = from + 1;
+    if (k >= t.size() || (t[k].kind != Token::Word && t[k].kind != Token::Quoted))
+        return shape;
+    if (k + 1 < t.size() && t[k + 1].kind == Token::Punct && t[k + 1].text == u".")
+        return shape; // a schema-qualified name is not keyed
+    shape.table = t[k].kind == Token::Word ? sql.mid(t[k].begin, t[k].end - t[k].begin) : t[k].text;
+    shape.tableBegin = t[k].begin;
+    shape.tableEnd = t[k].end;
+    ++k;
+    if (k < t.size() && t[k].kind == Token::Word && t[k].text == u"AS")
+        ++k;
+    if (k < t.size() && ((t[k].kind == Token::Word && !isClauseWord(t[k].text)) || t[k].kind == Token::Quoted)) {
+        shape.alias = t[k].kind == Token::Word ? sql.mid(t[k].begin, t[k].end - t[k].begin) : t[k].text;
+        ++k;
+    }
+    shape.afterTable = t[k - 1].end;
+    bool inOrder = false;
+    bool inFrom = true; // a comma or parenthesis there would mean a second table
+    for (; k < t.size(); ++k) {
+        const Token& tok = t[k];
+        if (tok.depth != 0)
+            continue;
+        if (inFrom && tok.kind == Token::Punct && (tok.text == u"," || tok.text == u"("))
+            return shape;
+        if (tok.kind == Token::Word) {
+            const QString& w = tok.text;
+            if (w == u"WHERE" || w == u"ORDER" || w == u"LIMIT")
+                inFrom = false;
+            if (w == u"JOIN" || w == u"GROUP" || w == u"HAVING" || w == u"UNION" || w == u"INTERSECT" ||
+                w == u"EXCEPT" || w == u"WINDOW" || w == u"INDEXED")
+                return shape;
+            if (w == u"ORDER")
+                inOrder = true;
+            else if (w == u"LIMIT")
+                inOrder = false;
+            else if (inOrder && aliases.contains(w))
+                shape.orderNeedsList = true;
+        } else if (tok.kind == Token::Quoted && inOrder && aliases.contains(tok.text.toUpper())) {
+            shape.orderNeedsList = true;
+        } else if (tok.kind == Token::Number && inOrder) {
+            shape.orderNeedsList = true;
+        }
+    }
+    shape.keyable = true;
+    return shape;
+}
+
+} // namespace platform::engine::detail

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+
+#include <QTemporaryDir>
+
+// A fresh engine and a folder for its databases.
+class EngineFixture : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return mDir.filePath(name); }
+
+    // A new database holding what the script creates.
+    platform::engine::Database create(const QString& name, const QString& script = {})
+    {
+        platform::engine::Database db = engine.createDatabase(path(name));
+        if (!script.isEmpty())
+            db.executeScript(script);
+        return db;
+    }
+
+    // The error number a call raises, 0 when it succeeds.
+    template <typename F>
+    static int errorOf(F&& f)
+    {
+        try {
+            f();
+        } catch (const platform::engine::RaisedError& e) {
+            return e.number();
+        }
+        return 0;
+    }
+
+    QTemporaryDir mDir;
+    platform::engine::DBEngine engine;
+};

@@ -1,0 +1,111 @@
+#include "EngineFixture.h"
+
+using namespace platform::engine;
+
+class Files : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        app = path(QStringLiteral("app.db"));
+        create(QStringLiteral("app.db"),
+               QStringLiteral("CREATE TABLE tbl_version (v TEXT(10) COLLATE NOCASE); INSERT INTO tbl_version VALUES ('V5.0.0');"
+                              "CREATE TABLE big (x LONGTEXT COLLATE NOCASE);"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                              " INSERT INTO big SELECT hex(randomblob(500)) FROM n; DELETE FROM big WHERE rowid > 20;"))
+            .close();
+    }
+    QString app;
+};
+
+TEST_F(Files, CompactWritesASmallerCopyAndRefusesWhatItMust)
+{
+    const QString out = path(QStringLiteral("compact.db"));
+    engine.compactDatabase(app, out);
+    EXPECT_LT(QFileInfo(out).size(), QFileInfo(app).size());
+    Database copy = engine.openDatabase(out);
+    EXPECT_EQ(copy.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.0"));
+    EXPECT_EQ(copy.lookup("SELECT count(*) FROM big").toInt(), 20);
+    copy.close();
+
+    EXPECT_EQ(errorOf([&] { engine.compactDatabase(app, out); }), 3204); // target exists
+    const QString out2 = path(QStringLiteral("compact2.db"));
+    Database inUse = engine.openDatabase(app);
+    EXPECT_EQ(errorOf([&] { engine.compactDatabase(app, out2); }), 70);
+    EXPECT_EQ(errorOf([&] { engine.copyDatabaseFile(app, path(QStringLiteral("backup.db"))); }), 70);
+    EXPECT_FALSE(QFileInfo::exists(out2));
+    inUse.close();
+    engine.copyDatabaseFile(app, path(QStringLiteral("backup.db")));
+    engine.copyDatabaseFile(app, path(QStringLiteral("backup.db"))); // replaces an older copy
+    EXPECT_EQ(engine.openDatabase(path(QStringLiteral("backup.db"))).lookup("SELECT count(*) FROM big").toInt(), 20);
+}
+
+TEST_F(Files, CreateDatabaseRefusesAnExistingFile)
+{
+    EXPECT_EQ(errorOf([&] { engine.createDatabase(app); }), 3204);
+    Database fresh = engine.createDatabase(path(QStringLiteral("new.db")));
+    EXPECT_TRUE(fresh.isOpen());
+    EXPECT_TRUE(fresh.tableDefs().isEmpty());
+}
+
+TEST_F(Files, LinkedTablesReadAsLocalAndFollowRefreshLink)
+{
+    Database app2 = create(QStringLiteral("app2.db"),
+                           QStringLiteral("CREATE TABLE tbl_version (v TEXT(10) COLLATE NOCASE); INSERT INTO tbl_version VALUES ('V6.1');"));
+    app2.close();
+    Database rpts = create(QStringLiteral("rpts.db"), QStringLiteral("CREATE TABLE tbl_local (n INTEGER);"));
+    rpts.createLink(QStringLiteral("tbl_version"), QStringLiteral(";DATABASE=") + app, QStringLiteral("tbl_version"));
+    EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.0"));
+
+    const QList<TableDef> defs = rpts.tableDefs();
+    ASSERT_EQ(defs.size(), 2);
+    EXPECT_EQ(defs[0].name, QStringLiteral("tbl_local"));
+    EXPECT_TRUE(defs[0].connect.isEmpty());
+    EXPECT_EQ(defs[1].connect, QStringLiteral(";DATABASE=") + app);
+    EXPECT_EQ(defs[1].sourceTableName, QStringLiteral("tbl_version"));
+    EXPECT_EQ(defs[1].field(QStringLiteral("V"))->size, 10);
+
+    // Survives reopening, and a recordset on a link can be written through.
+    rpts.close();
+    rpts = engine.openDatabase(path(QStringLiteral("rpts.db")));
+    Recordset rs = rpts.openRecordset("SELECT * FROM tbl_version");
+    EXPECT_TRUE(rs.updatable());
+    rs.edit();
+    rs.setValue(QStringLiteral("v"), QStringLiteral("V5.0.1"));
+    rs.update();
+    rs.close();
+    EXPECT_EQ(engine.openDatabase(app).lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.1"));
+
+    rpts.refreshLink(QStringLiteral("TBL_VERSION"), QStringLiteral(";DATABASE=") + path(QStringLiteral("app2.db")));
+    EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V6.1"));
+    EXPECT_EQ(rpts.tableDef(QStringLiteral("tbl_version")).connect, QStringLiteral(";DATABASE=") + path(QStringLiteral("app2.db")));
+
+    // Refused re-pointings leave the link as it was.
+    EXPECT_EQ(errorOf([&] { rpts.refreshLink(QStringLiteral("tbl_version"), QStringLiteral(";DATABASE=/nowhere/x.db")); }), 3024);
+    EXPECT_EQ(errorOf([&] { rpts.refreshLink(QStringLiteral("tbl_local"), QStringLiteral(";DATABASE=") + app); }), 3265);
+    EXPECT_EQ(errorOf([&] { rpts.createLink(QStringLiteral("tbl_x"), QStringLiteral(";DATABASE=") + app, QStringLiteral("nothere")); }), 3078);
+    EXPECT_EQ(errorOf([&] { rpts.createLink(QStringLiteral("tbl_local"), QStringLiteral(";DATABASE=") + app, QStringLiteral("big")); }), 3010);
+    EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V6.1"));
+
+    // A linked database held exclusively elsewhere: the link reports it when read.
+    rpts.refreshLink(QStringLiteral("tbl_version"), QStringLiteral(";DATABASE=") + app);
+    rpts.close();
+    Database held = engine.openDatabase(app, true);
+    rpts = engine.openDatabase(path(QStringLiteral("rpts.db")));
+    EXPECT_EQ(errorOf([&] { rpts.lookup("SELECT v FROM tbl_version"); }), 3356);
+    EXPECT_EQ(rpts.lookup("SELECT count(*) FROM tbl_local").toInt(), 0);
+}
+
+TEST_F(Files, SecurityHooksOfTheSystemDatabase)
+{
+    QString seen;
+    engine.setSystemDBChangedHook([&](const QString& p) { seen = p; });
+    engine.setSystemDB(path(QStringLiteral("Zefra.mdw")));
+    EXPECT_EQ(engine.systemDB(), path(QStringLiteral("Zefra.mdw")));
+    EXPECT_EQ(seen, engine.systemDB());
+    engine.setAuthenticator([](const QString& systemDb, const QString& user, const QString& password) {
+        return !systemDb.isEmpty() && user == u"ZefraOwner" && password == u"secret";
+    });
+    EXPECT_EQ(engine.createWorkspace(QString(), QStringLiteral("ZefraOwner"), QStringLiteral("secret")).userName(),
+              QStringLiteral("ZefraOwner"));
+    EXPECT_EQ(errorOf([&] { engine.createWorkspace(QString(), QStringLiteral("ZefraOwner"), QStringLiteral("wrong")); }), 3029);
+}

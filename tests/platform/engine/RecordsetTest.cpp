@@ -1,0 +1,245 @@
+#include "EngineFixture.h"
+
+using namespace platform::engine;
+
+namespace {
+
+// 1000 persons: p0001 .. p1000, names repeating every 10, every 7th without email.
+QString personsScript()
+{
+    QString s = QStringLiteral(
+        "CREATE TABLE persons (p_person_id TEXT(9) PRIMARY KEY COLLATE NOCASE, p_name_last TEXT(35) NOT NULL COLLATE NOCASE,"
+        " p_seq INTEGER NOT NULL, p_email TEXT(50) COLLATE NOCASE);"
+        "CREATE INDEX ix_persons_name ON persons(p_name_last);"
+        "CREATE TABLE phones (ph_person_id TEXT(9) NOT NULL COLLATE NOCASE REFERENCES persons(p_person_id) ON DELETE CASCADE,"
+        " ph_number TEXT(20) COLLATE NOCASE);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+        " INSERT INTO persons SELECT printf('p%04d', i), 'Name' || (i % 10), i, CASE WHEN i % 7 = 0 THEN NULL ELSE 'x' || i END FROM n;"
+        "INSERT INTO phones SELECT p_person_id, '555-' || p_seq FROM persons WHERE p_seq <= 3;");
+    return s;
+}
+
+} // namespace
+
+class Recordsets : public EngineFixture {
+protected:
+    void SetUp() override { db = create(QStringLiteral("rs.db"), personsScript()); }
+    Database db;
+};
+
+TEST_F(Recordsets, MovesAndPositionsOverAKeysetLargerThanOneFetch)
+{
+    // Descending order: keys do not ascend, so rows come by listed keys, window after window.
+    Recordset rs = db.openRecordset(SqlFragment("SELECT p_seq, P_Name_Last AS last FROM persons WHERE p_seq > ? ORDER BY p_seq DESC", {0}),
+                                    dbOpenDynaset);
+    ASSERT_EQ(rs.recordCount(), 1000);
+    EXPECT_FALSE(rs.bof());
+    int expected = 1000;
+    int seen = 0;
+    for (; !rs.eof(); rs.moveNext(), --expected, ++seen) {
+        ASSERT_EQ(rs.value(QStringLiteral("P_SEQ")).toInt(), expected);
+        ASSERT_EQ(rs.field(1).value().toString(), QStringLiteral("Name%1").arg(expected % 10));
+    }
+    EXPECT_EQ(seen, 1000);
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), 3021);
+    EXPECT_EQ(errorOf([&] { rs.value(0); }), 3021);
+    rs.movePrevious();
+    EXPECT_EQ(rs.value(0).toInt(), 1);
+    // Backwards across windows.
+    for (int i = 2; i <= 450; ++i)
+        rs.movePrevious();
+    EXPECT_EQ(rs.value(0).toInt(), 450);
+    EXPECT_EQ(rs.absolutePosition(), 550);
+    rs.move(-549);
+    EXPECT_EQ(rs.value(0).toInt(), 999);
+    rs.move(-5);
+    EXPECT_TRUE(rs.bof());
+    rs.setAbsolutePosition(999);
+    EXPECT_EQ(rs.value(0).toInt(), 1);
+    rs.moveFirst();
+    EXPECT_EQ(rs.value(0).toInt(), 1000);
+    rs.moveLast();
+    EXPECT_EQ(rs.value(0).toInt(), 1);
+    EXPECT_EQ(errorOf([&] { rs.setAbsolutePosition(1000); }), 3001);
+}
+
+TEST_F(Recordsets, FieldsByNameOrPositionAndPlaceholdersInTheSelectList)
+{
+    Recordset rs = db.openRecordset(
+        SqlFragment("SELECT ? AS tag, p.p_person_id, p.p_email FROM persons p WHERE p.p_seq BETWEEN ? AND ? ORDER BY tag, p_seq",
+                    {QStringLiteral("T"), 6, 8}));
+    ASSERT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs.fieldCount(), 3);
+    EXPECT_EQ(rs.field(1).name(), QStringLiteral("p_person_id"));
+    EXPECT_EQ(rs.fieldIndex(QStringLiteral("P_EMAIL")), 2);
+    EXPECT_EQ(rs.value(QStringLiteral("tag")).toString(), QStringLiteral("T"));
+    EXPECT_FALSE(rs.field(0).updatable());
+    EXPECT_TRUE(rs.field(1).updatable());
+    EXPECT_EQ(rs.field(1).sourceTable(), QStringLiteral("persons"));
+    rs.moveNext();
+    EXPECT_TRUE(rs.field(QStringLiteral("p_email")).isNull()); // p0007 has no email
+    EXPECT_EQ(rs.value(1).toString(), QStringLiteral("p0007"));
+}
+
+TEST_F(Recordsets, FindWithStructuredCriteria)
+{
+    Recordset rs = db.openRecordset("SELECT * FROM persons ORDER BY p_name_last, p_seq");
+    using C = Criteria;
+    EXPECT_TRUE(rs.findFirst(C::equal(QStringLiteral("p_name_last"), QStringLiteral("NAME3"))));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 3);
+    EXPECT_TRUE(rs.findNext(C::equal(QStringLiteral("p_name_last"), QStringLiteral("name3"))));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 13);
+    EXPECT_TRUE(rs.findLast(C::equal(QStringLiteral("p_name_last"), QStringLiteral("Name3"))));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 993);
+    EXPECT_TRUE(rs.findPrevious(C::equal(QStringLiteral("p_name_last"), QStringLiteral("Name3"))));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 983);
+
+    const C twoTerms = C(QStringLiteral("p_name_last"), C::Equal, QStringLiteral("Name4")) &&
+                       (C(QStringLiteral("p_seq"), C::Greater, 500) || C(QStringLiteral("p_email"), C::IsNull));
+    EXPECT_TRUE(rs.findFirst(twoTerms));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 14); // 14 has no email
+    EXPECT_FALSE(rs.noMatch());
+
+    // A value with a quote is a value, not SQL.
+    const Bookmark before = rs.bookmark();
+    EXPECT_FALSE(rs.findFirst(C::equal(QStringLiteral("p_name_last"), QStringLiteral("x' OR '1'='1"))));
+    EXPECT_TRUE(rs.noMatch());
+    EXPECT_EQ(rs.bookmark(), before); // no match keeps the current record
+
+    EXPECT_TRUE(rs.findFirst(C(QStringLiteral("p_person_id"), C::Like, QStringLiteral("P09#7"))));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 907);
+    EXPECT_EQ(errorOf([&] { rs.findFirst(C::equal(QStringLiteral("p_nothing"), 1)); }), 3265);
+
+    // Past the last match FindNext finds nothing.
+    rs.findLast(C::equal(QStringLiteral("p_name_last"), QStringLiteral("Name9")));
+    EXPECT_FALSE(rs.findNext(C::equal(QStringLiteral("p_name_last"), QStringLiteral("Name9"))));
+}
+
+TEST_F(Recordsets, BookmarksAndClonesShareRowsButNotPosition)
+{
+    Recordset rs = db.openRecordset("SELECT * FROM persons ORDER BY p_seq DESC");
+    rs.setAbsolutePosition(10);
+    const Bookmark mark = rs.bookmark();
+    Recordset copy = rs.clone();
+    EXPECT_EQ(copy.recordCount(), 1000);
+    copy.setBookmark(mark);
+    EXPECT_EQ(copy.value(QStringLiteral("p_seq")).toInt(), 990);
+    copy.moveNext();
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 990);
+    EXPECT_EQ(copy.value(QStringLiteral("p_seq")).toInt(), 989);
+
+    // A row added through one is seen by the other; a row deleted through one is gone for both.
+    rs.addNew();
+    rs.setValue(QStringLiteral("p_person_id"), QStringLiteral("new01"));
+    rs.setValue(QStringLiteral("p_name_last"), QStringLiteral("Added"));
+    rs.setValue(QStringLiteral("p_seq"), 5000);
+    rs.update();
+    EXPECT_EQ(copy.recordCount(), 1001);
+    copy.setBookmark(rs.lastModified());
+    EXPECT_EQ(copy.value(QStringLiteral("p_name_last")).toString(), QStringLiteral("Added"));
+    copy.deleteRecord();
+    EXPECT_EQ(rs.recordCount(), 1000);
+    EXPECT_EQ(errorOf([&] { rs.setBookmark(copy.lastModified()); }), 3159);
+    EXPECT_EQ(errorOf([&] { copy.value(0); }), 3167);
+
+    Recordset other = db.openRecordset("SELECT * FROM persons");
+    EXPECT_EQ(errorOf([&] { other.setBookmark(Bookmark{}); }), 3159);
+}
+
+TEST_F(Recordsets, EditAddNewUpdateCancelAndDelete)
+{
+    Recordset rs = db.openRecordset("SELECT * FROM persons WHERE p_seq <= 3 ORDER BY p_seq");
+    EXPECT_EQ(rs.editMode(), dbEditNone);
+    EXPECT_EQ(errorOf([&] { rs.setValue(QStringLiteral("p_email"), QStringLiteral("x")); }), 3020);
+
+    rs.edit();
+    EXPECT_EQ(rs.editMode(), dbEditInProgress);
+    rs.setValue(QStringLiteral("p_email"), QStringLiteral("changed"));
+    EXPECT_EQ(rs.value(QStringLiteral("p_email")).toString(), QStringLiteral("changed")); // the edit buffer
+    rs.cancelUpdate();
+    EXPECT_EQ(rs.value(QStringLiteral("p_email")).toString(), QStringLiteral("x1"));
+
+    rs.edit();
+    rs.setValue(QStringLiteral("p_email"), QStringLiteral("saved"));
+    rs.update();
+    EXPECT_EQ(rs.editMode(), dbEditNone);
+    EXPECT_EQ(rs.lastModified(), rs.bookmark());
+    EXPECT_EQ(db.lookup("SELECT p_email FROM persons WHERE p_seq = 1").toString(), QStringLiteral("saved"));
+
+    // A dynaset keeps showing a row that no longer meets its WHERE.
+    rs.edit();
+    rs.setValue(QStringLiteral("p_seq"), 77);
+    rs.update();
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 77);
+
+    rs.moveNext();
+    rs.deleteRecord();
+    EXPECT_EQ(errorOf([&] { rs.value(0); }), 3167);
+    EXPECT_EQ(rs.recordCount(), 2);
+    rs.moveNext();
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 3);
+    EXPECT_EQ(db.lookup("SELECT count(*) FROM phones WHERE ph_person_id = 'p0002'").toInt(), 0); // cascade
+
+    rs.requery();
+    EXPECT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.value(QStringLiteral("p_person_id")).toString(), QStringLiteral("p0003"));
+}
+
+TEST_F(Recordsets, SnapshotsAndForwardOnlyAreReadOnly)
+{
+    Recordset snap = db.openRecordset("SELECT * FROM persons", dbOpenSnapshot);
+    EXPECT_FALSE(snap.updatable());
+    EXPECT_EQ(errorOf([&] { snap.edit(); }), 3027);
+    EXPECT_EQ(snap.recordCount(), 1000);
+
+    Recordset fwd = db.openRecordset("SELECT p_seq FROM persons WHERE p_seq <= 3 ORDER BY p_seq", dbOpenForwardOnly);
+    int sum = 0;
+    for (; !fwd.eof(); fwd.moveNext())
+        sum += fwd.value(0).toInt();
+    EXPECT_EQ(sum, 6);
+    EXPECT_EQ(errorOf([&] { fwd.movePrevious(); }), 3251);
+
+    // A finished forward-only recordset holds no read lock: another connection can write at once.
+    Database other = engine.openDatabase(path(QStringLiteral("rs.db")));
+    Recordset open = db.openRecordset("SELECT p_seq FROM persons", dbOpenForwardOnly);
+    while (!open.eof())
+        open.moveNext();
+    EXPECT_EQ(other.execute("UPDATE persons SET p_email = 'y' WHERE p_seq = 1"), 1);
+}
+
+TEST_F(Recordsets, JoinsAndGroupsReadFromACopy)
+{
+    Recordset rs = db.openRecordset(
+        "SELECT p.p_person_id, p.p_name_last, ph.ph_number FROM persons p JOIN phones ph ON ph.ph_person_id = p.p_person_id "
+        "ORDER BY ph.ph_number DESC");
+    EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_FALSE(rs.updatable());
+    EXPECT_EQ(rs.value(QStringLiteral("ph_number")).toString(), QStringLiteral("555-3"));
+    EXPECT_TRUE(rs.findFirst(Criteria::equal(QStringLiteral("P_PERSON_ID"), QStringLiteral("P0001"))));
+    EXPECT_EQ(rs.absolutePosition(), 2);
+
+    Recordset groups = db.openRecordset(SqlFragment(
+        "SELECT p_name_last, count(*) AS n FROM persons WHERE p_seq > ? GROUP BY p_name_last ORDER BY p_name_last", {990}));
+    EXPECT_EQ(groups.recordCount(), 10);
+    EXPECT_TRUE(groups.findFirst(Criteria::equal(QStringLiteral("p_name_last"), QStringLiteral("name0"))));
+    EXPECT_EQ(groups.value(QStringLiteral("n")).toInt(), 1);
+}
+
+TEST_F(Recordsets, TableTypeOpensOnATableName)
+{
+    Recordset rs = db.openRecordset("PERSONS", dbOpenTable);
+    EXPECT_EQ(rs.recordCount(), 1000);
+    EXPECT_TRUE(rs.updatable());
+    EXPECT_EQ(errorOf([&] { db.openRecordset("SELECT * FROM persons", dbOpenTable); }), 3001);
+    EXPECT_EQ(db.checkTable(QStringLiteral("Persons")), QStringLiteral("persons"));
+    EXPECT_EQ(db.checkColumn(QStringLiteral("persons"), QStringLiteral("P_SEQ")), QStringLiteral("p_seq"));
+    EXPECT_EQ(errorOf([&] { db.checkColumn(QStringLiteral("persons"), QStringLiteral("p_seq; DROP TABLE persons")); }), 3265);
+}
+
+TEST_F(Recordsets, ClosedDatabaseInvalidatesItsRecordsets)
+{
+    Recordset rs = db.openRecordset("SELECT * FROM persons");
+    db.close();
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), 3420);
+    EXPECT_EQ(errorOf([&] { db.execute("DELETE FROM persons"); }), 3420);
+}

@@ -1,0 +1,145 @@
+#include "EngineFixture.h"
+
+using namespace platform::engine;
+
+namespace {
+
+const char* kTypesTable = R"(
+CREATE TABLE t (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  code TEXT(5) COLLATE NOCASE,
+  memo LONGTEXT COLLATE NOCASE,
+  b TINYINT,
+  i SMALLINT,
+  l INTEGER,
+  f FLOAT,
+  d DOUBLE,
+  c CURRENCY,
+  dt DATETIME,
+  yn YESNO NOT NULL DEFAULT 0
+);)";
+
+} // namespace
+
+class Types : public EngineFixture {
+protected:
+    void SetUp() override { db = create(QStringLiteral("types.db"), QString::fromUtf8(kTypesTable)); }
+    Database db;
+};
+
+TEST_F(Types, DeclaredTypesGiveFieldTypeAndSize)
+{
+    struct Case {
+        const char* field;
+        int type;
+        int size;
+    };
+    const Case cases[] = {
+        {"id", dbLong, 4},   {"code", dbText, 5},     {"memo", dbMemo, 0},   {"b", dbByte, 1},
+        {"i", dbInteger, 2}, {"l", dbLong, 4},        {"f", dbSingle, 4},    {"d", dbDouble, 8},
+        {"c", dbCurrency, 8}, {"dt", dbDate, 8},      {"yn", dbBoolean, 1},
+    };
+    Recordset rs = db.openRecordset("SELECT * FROM t");
+    const TableDef def = db.tableDef(QStringLiteral("T"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(rs.field(QString::fromUtf8(c.field)).type(), c.type);
+        EXPECT_EQ(rs.field(QString::fromUtf8(c.field)).size(), c.size);
+        ASSERT_NE(def.field(QString::fromUtf8(c.field)), nullptr);
+        EXPECT_EQ(def.field(QString::fromUtf8(c.field))->size, c.size);
+    }
+    EXPECT_TRUE(def.field(QStringLiteral("yn"))->required);
+}
+
+TEST_F(Types, WritesAreCheckedAgainstTypeAndSize)
+{
+    struct Case {
+        const char* field;
+        QVariant value;
+        int error;        // 0: accepted
+        QVariant readBack; // what the field then shows
+    };
+    const Case cases[] = {
+        {"code", QStringLiteral("ABCDE"), 0, QStringLiteral("ABCDE")},
+        {"code", QStringLiteral("ABCDEF"), 3163, {}},
+        {"memo", QString(5000, QLatin1Char('x')), 0, QString(5000, QLatin1Char('x'))},
+        {"b", 255, 0, 255},
+        {"b", 256, 3421, {}},
+        {"b", -1, 3421, {}},
+        {"i", 32767, 0, 32767},
+        {"i", 32768, 3421, {}},
+        {"i", QStringLiteral("12"), 0, 12},
+        {"i", QStringLiteral("twelve"), 3421, {}},
+        {"l", 2.5, 0, 2},          // rounds half to even
+        {"l", 3.5, 0, 4},
+        {"l", qint64(3000000000), 3421, {}},
+        {"d", QStringLiteral("1.25"), 0, 1.25},
+        {"d", QStringLiteral("abc"), 3421, {}},
+        {"c", 1.23456, 0, 1.2346},
+        {"dt", QDate(2024, 2, 29), 0, QDate(2024, 2, 29)},
+        {"dt", QStringLiteral("02/29/2024"), 0, QDate(2024, 2, 29)},
+        {"dt", QStringLiteral("2024-02-30"), 3421, {}},
+        {"dt", QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5)), 0, QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5))},
+        {"yn", true, 0, -1},
+        {"yn", false, 0, 0},
+        {"yn", 5, 0, -1},
+        {"yn", QStringLiteral("maybe"), 3421, {}},
+        {"code", QVariant(), 0, QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value.toString().left(20).toStdString());
+        Recordset rs = db.openRecordset("SELECT * FROM t");
+        rs.addNew();
+        const int error = errorOf([&] { rs.field(QString::fromUtf8(c.field)).setValue(c.value); });
+        EXPECT_EQ(error, c.error);
+        if (error != 0) {
+            rs.cancelUpdate();
+            continue;
+        }
+        rs.update();
+        rs.setBookmark(rs.lastModified());
+        EXPECT_EQ(rs.value(QString::fromUtf8(c.field)), c.readBack);
+    }
+}
+
+TEST_F(Types, DatesAndYesNoAreStoredAsTheFileFormatSays)
+{
+    db.execute(SqlFragment("INSERT INTO t (dt, yn) VALUES (?, ?)", {QDate(2023, 7, 4), true}));
+    db.execute(SqlFragment("INSERT INTO t (dt, yn) VALUES (?, ?)", {QDateTime(QDate(2023, 7, 4), QTime(9, 5, 0)), false}));
+    Recordset raw = db.openRecordset("SELECT CAST(dt AS TEXT) AS dt_text, typeof(yn) AS kind, yn + 0 AS yn_raw FROM t ORDER BY id");
+    EXPECT_EQ(raw.value(QStringLiteral("dt_text")).toString(), QStringLiteral("2023-07-04"));
+    EXPECT_EQ(raw.value(QStringLiteral("kind")).toString(), QStringLiteral("integer"));
+    EXPECT_EQ(raw.value(QStringLiteral("yn_raw")).toInt(), -1);
+    raw.moveNext();
+    EXPECT_EQ(raw.value(QStringLiteral("dt_text")).toString(), QStringLiteral("2023-07-04 09:05:00"));
+    EXPECT_EQ(raw.value(QStringLiteral("yn_raw")).toInt(), 0);
+    // ISO text sorts and compares as dates do.
+    EXPECT_EQ(db.lookup(SqlFragment("SELECT count(*) FROM t WHERE dt >= ?", {QDate(2023, 7, 4)})).toInt(), 2);
+}
+
+TEST_F(Types, TextComparesWithoutRegardToCase)
+{
+    db.executeScript(QStringLiteral("CREATE TABLE k (name TEXT(20) PRIMARY KEY COLLATE NOCASE);"
+                                    "INSERT INTO k VALUES ('Smith'), ('jones');"));
+    struct Case {
+        const char* sql;
+        QVariant value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"SELECT count(*) FROM k WHERE name = ?", QStringLiteral("SMITH"), 1},
+        {"SELECT count(*) FROM k WHERE name = ?", QStringLiteral("smith "), 0},
+        {"SELECT count(*) FROM k WHERE name > ?", QStringLiteral("JONES"), 1},
+        {"SELECT count(*) FROM k WHERE name IN (?)", QStringLiteral("JoNeS"), 1},
+        {"SELECT count(*) FROM k WHERE jetlike(?, name)", QStringLiteral("S*"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(db.lookup(SqlFragment(c.sql, {c.value})).toInt(), c.expected);
+    }
+    // The key too: a name differing only in case is a duplicate.
+    EXPECT_EQ(errorOf([&] { db.execute("INSERT INTO k VALUES ('SMITH')"); }), 3022);
+    // Order ignores case.
+    Recordset rs = db.openRecordset("SELECT name FROM k ORDER BY name");
+    EXPECT_EQ(rs.value(0).toString(), QStringLiteral("jones"));
+}
