@@ -122,8 +122,7 @@ void DataCombo::typeText(const QString& chars)
                 if (droppedDown())
                     mList->pickCurrent();
             } else {
-                mEdit->insert(QString(QChar(ascii)));
-                typed(mEdit->text());
+                mEdit->insert(QString(QChar(ascii))); // raises textEdited, hence Change and the search
             }
         }
         int up = c.toUpper().unicode();

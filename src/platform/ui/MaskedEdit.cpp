@@ -182,7 +182,7 @@ void MaskedEdit::setMask(const QString& mask)
     const QString old = clipText();
     mMask = InputMask(mask, mMask.promptChar());
     mValue = mMask.isEmpty() ? old : mMask.apply(old);
-    show();
+    show(0);
 }
 
 void MaskedEdit::setFormat(const QString& format)
@@ -206,7 +206,7 @@ void MaskedEdit::setMaskedText(const QString& text)
     if (fitted == mValue && QLineEdit::text() == (hasFocus() ? mValue : formattedText()))
         return;
     mValue = fitted;
-    show();
+    show(0);
     changed(false);
 }
 
@@ -224,10 +224,10 @@ QString MaskedEdit::formattedText() const
 void MaskedEdit::show(int cursor)
 {
     const QString shown = hasFocus() ? mValue : formattedText();
+    const int old = cursorPosition();
     if (QLineEdit::text() != shown)
         QLineEdit::setText(shown);
-    if (cursor >= 0)
-        setCursorPosition(cursor);
+    setCursorPosition(cursor >= 0 ? cursor : std::min(old, static_cast<int>(shown.size())));
 }
 
 void MaskedEdit::changed(bool typed)

@@ -61,6 +61,7 @@ private:
 // literals ("__/__/____" when empty with the date mask), ClipText() without them.
 class MaskedEdit : public QLineEdit {
     Q_OBJECT
+    Q_PROPERTY(QString maskedText READ maskedText WRITE setMaskedText NOTIFY maskedTextChanged USER true)
 public:
     explicit MaskedEdit(QWidget* parent = nullptr);
 
