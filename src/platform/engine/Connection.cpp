@@ -153,7 +153,8 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
     if (lockRc != 0)
         conn->fail(lockRc, QStringLiteral("Permission denied: cannot lock '%1'.").arg(path), source);
 
-    int flags = SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    // One thread uses a connection at a time, so SQLite's own locking per call is not needed.
+    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(QFile::encodeName(conn->mPath).constData(), &conn->mDb, flags, nullptr);
@@ -187,7 +188,7 @@ void Connection::configure()
     if (rc != SQLITE_OK)
         failSqlite(rc, source);
     // Rollback journal, not WAL: the database may lie on a network folder.
-    runScript(QStringLiteral("PRAGMA foreign_keys=ON;"), source);
+    runScript(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384;"), source);
     // Asked first: setting it needs a lock that another connection's write transaction may hold.
     if (!mReadOnly) {
         bool isDelete = false;
@@ -248,10 +249,9 @@ void Connection::failSqlite(int rc, const QString& source, Op op) const
                  .arg(msg.section(QStringLiteral("failed: "), 1)),
              source);
     case SQLITE_CONSTRAINT_FOREIGNKEY:
+        // SQLite does not say which side failed: a delete meets dependants, a write a missing parent.
         if (op == Op::Delete)
             fail(err::DependentRows, standardDescription(err::DependentRows), source);
-        if (op == Op::Update)
-            fail(err::RelatedRecordsExist, withDetail(err::RelatedRecordsExist), source);
         fail(err::RelatedRecordRequired, standardDescription(err::RelatedRecordRequired), source);
     case SQLITE_CONSTRAINT_CHECK:
         fail(err::ValidationRule, withDetail(err::ValidationRule), source);
@@ -432,9 +432,9 @@ QVariant Connection::column(sqlite3_stmt* stmt, int index)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt, index));
     case SQLITE_TEXT: {
-        const auto* data = static_cast<const QChar*>(sqlite3_column_text16(stmt, index));
-        const int bytes = sqlite3_column_bytes16(stmt, index);
-        return QVariant(QString(data, bytes / 2));
+        // UTF-8 as stored: one conversion straight into the QString.
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+        return QVariant(QString::fromUtf8(data, sqlite3_column_bytes(stmt, index)));
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, index));

@@ -152,6 +152,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
             plan->keySql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid ") + fromPart;
             plan->keyValues = values.mid(selectParams);
         }
+
         const QString head = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(" FROM ") +
                              fromTable + QStringLiteral(" WHERE ") + qual + QStringLiteral(".rowid ");
         plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(Recordset::Impl::kWindow) + QLatin1Char(')');
@@ -164,6 +165,12 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
         for (int i = 1; i < sqlite3_column_count(meta); ++i) {
             FieldMeta f = fieldOf(meta, i);
             f.updatable = writable && !f.column.isEmpty() && f.table.compare(baseName, Qt::CaseInsensitive) == 0;
+            // An AutoNumber is given by the engine and never written.
+            int autoIncrement = 0;
+            if (f.updatable && sqlite3_table_column_metadata(c.handle(), sqlite3_column_database_name(meta, i),
+                                                             f.table.toUtf8().constData(), f.column.toUtf8().constData(),
+                                                             nullptr, nullptr, nullptr, nullptr, &autoIncrement) == SQLITE_OK)
+                f.updatable = autoIncrement == 0;
             plan->fields.push_back(std::move(f));
         }
     } else {
@@ -333,6 +340,15 @@ void Database::createLink(const QString& localName, const QString& connect, cons
     c.run(QStringLiteral("INSERT INTO engine_links (local_name, connect, source_table) VALUES (?, ?, ?)"),
           {localName, connect, sourceTable}, where, Op::Insert);
     c.attachLinks();
+}
+
+void Database::appendTableDef(const TableDef& def)
+{
+    if (def.connect.isEmpty()) {
+        conn("TableDefs").fail(err::InvalidArgument, QStringLiteral("Only linked tables are appended; create tables with SQL."),
+                               QStringLiteral("TableDefs.Append"));
+    }
+    createLink(def.name, def.connect, def.sourceTableName.isEmpty() ? def.name : def.sourceTableName);
 }
 
 void Database::refreshLink(const QString& localName, const QString& connect)

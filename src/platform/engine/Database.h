@@ -64,6 +64,8 @@ public:
     TableDef tableDef(const QString& name); // 3265 when there is no such table
     // Links: the connection text ";DATABASE=<path>" and the table of that database they read.
     void createLink(const QString& localName, const QString& connect, const QString& sourceTable);
+    // The same from a table definition (name, connect, sourceTableName); local tables come from DDL.
+    void appendTableDef(const TableDef& def);
     void refreshLink(const QString& localName, const QString& connect);
     void removeLink(const QString& localName);
 

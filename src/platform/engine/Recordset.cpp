@@ -141,8 +141,10 @@ Recordset::~Recordset() = default;
 Recordset::Impl& Recordset::impl(const char* operation) const
 {
     if (!d || !d->conn || !d->conn->isOpen()) {
-        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid),
-                          QStringLiteral("Recordset.") + QLatin1String(operation));
+        const QString source = QStringLiteral("Recordset.") + QLatin1String(operation);
+        if (d && d->conn)
+            d->conn->fail(err::ObjectInvalid, standardDescription(err::ObjectInvalid), source);
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), source);
     }
     return *d;
 }
@@ -173,7 +175,11 @@ Field Recordset::field(int index)
 }
 
 Field Recordset::field(const QString& name) { return Field(this, impl("Fields").fieldIndex(name)); }
-QVariant Recordset::value(const QString& name) const { return value(impl("Fields").fieldIndex(name)); }
+QVariant Recordset::value(const QString& name) const
+{
+    auto& d = impl("Fields");
+    return d.value(d.fieldIndex(name));
+}
 QVariant Recordset::value(int index) const { return impl("Fields").value(index); }
 void Recordset::setValue(const QString& name, const QVariant& value)
 {
@@ -450,6 +456,11 @@ int Recordset::Impl::recordCount() const
 int Recordset::Impl::fieldIndex(const QString& name) const
 {
     const auto& fields = plan->fields;
+    // Names are nearly always written as declared: the exact comparison first is much cheaper.
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == name)
+            return static_cast<int>(i);
+    }
     for (size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -477,14 +488,18 @@ void Recordset::Impl::loadWindow()
 {
     const auto& k = keys->keys;
     const int n = static_cast<int>(k.size());
+    // Reading on: a full window. A jump (find, bookmark): a few rows, since each costs a lookup.
+    const bool sequential = cacheCount > 0 && (pos == cacheStart + cacheCount || pos == cacheStart - 1);
+    const int window = sequential ? kWindow : kJumpWindow;
     int start = pos;
-    if (cacheCount > 0 && pos == cacheStart - 1)
-        start = std::max(0, pos - kWindow + 1);
-    const int m = std::min(kWindow, n - start);
+    if (sequential && pos == cacheStart - 1)
+        start = std::max(0, pos - window + 1);
+    const int m = std::min(window, n - start);
     cacheStart = start;
     cacheCount = 0;
     const size_t width = plan->fields.size();
-    cacheValues.assign(static_cast<size_t>(m) * width, QVariant());
+    cacheCells.assign(static_cast<size_t>(m) * width, Cell{});
+    cacheText.clear();
     cachePresent.assign(static_cast<size_t>(m), 0);
 
     bool ascending = true;
@@ -532,32 +547,78 @@ void Recordset::Impl::loadWindow()
         }
         if (slot < 0)
             continue;
-        QVariant* row = &cacheValues[static_cast<size_t>(slot) * width];
-        for (size_t c = 0; c < width; ++c)
-            row[c] = Connection::column(stmt, static_cast<int>(c) + 1);
+        Cell* row = &cacheCells[static_cast<size_t>(slot) * width];
+        for (size_t c = 0; c < width; ++c) {
+            const int col = static_cast<int>(c) + 1;
+            Cell& cell = row[c];
+            cell.type = sqlite3_column_type(stmt, col);
+            if (cell.type == SQLITE_INTEGER) {
+                cell.integer = sqlite3_column_int64(stmt, col);
+            } else if (cell.type == SQLITE_FLOAT) {
+                cell.real = sqlite3_column_double(stmt, col);
+            } else if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+                const char* data = cell.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, col))
+                                                            : static_cast<const char*>(sqlite3_column_blob(stmt, col));
+                cell.length = sqlite3_column_bytes(stmt, col);
+                cell.offset = static_cast<qint32>(cacheText.size());
+                cacheText.insert(cacheText.end(), data, data + cell.length);
+            }
+        }
         cachePresent[static_cast<size_t>(slot)] = 1;
     }
     cacheCount = m;
 }
 
-const QVariant* Recordset::Impl::currentRow(const char* operation)
+const Recordset::Impl::Cell* Recordset::Impl::currentRow(const char* operation)
 {
     requireCurrent(operation);
-    if (plan->kind == Plan::Streaming)
-        return streamRow.data();
     if (pos < cacheStart || pos >= cacheStart + cacheCount)
         loadWindow();
     const size_t slot = static_cast<size_t>(pos - cacheStart);
     if (!cachePresent[slot])
         fail(err::RecordDeleted, standardDescription(err::RecordDeleted), operation); // deleted by another user
-    return &cacheValues[slot * plan->fields.size()];
+    return &cacheCells[slot * plan->fields.size()];
+}
+
+QVariant Recordset::Impl::cellValue(const Cell& cell) const
+{
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(cell.integer));
+    case SQLITE_FLOAT:
+        return QVariant(cell.real);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(cacheText.data() + cell.offset, cell.length));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(cacheText.data() + cell.offset, cell.length));
+    default:
+        return QVariant();
+    }
+}
+
+std::vector<QVariant> Recordset::Impl::currentValues(const char* operation)
+{
+    std::vector<QVariant> out;
+    if (plan->kind == Plan::Streaming) {
+        requireCurrent(operation);
+        return streamRow;
+    }
+    const Cell* row = currentRow(operation);
+    out.reserve(plan->fields.size());
+    for (size_t i = 0; i < plan->fields.size(); ++i)
+        out.push_back(cellValue(row[i]));
+    return out;
 }
 
 QVariant Recordset::Impl::rawValue(int index)
 {
     if (editMode != dbEditNone)
         return editValues.at(static_cast<size_t>(index));
-    return currentRow("Fields")[index];
+    if (plan->kind == Plan::Streaming) {
+        requireCurrent("Fields");
+        return streamRow[static_cast<size_t>(index)];
+    }
+    return cellValue(currentRow("Fields")[index]);
 }
 
 QVariant Recordset::Impl::value(int index)
@@ -601,8 +662,7 @@ void Recordset::Impl::requireUpdatable(const char* operation) const
 void Recordset::Impl::edit()
 {
     requireUpdatable("Edit");
-    const QVariant* row = currentRow("Edit");
-    editValues.assign(row, row + plan->fields.size());
+    editValues = currentValues("Edit");
     editChanged.assign(plan->fields.size(), 0);
     editKey = currentKey;
     editMode = dbEditInProgress;
@@ -625,7 +685,7 @@ void Recordset::Impl::cancelUpdate()
 }
 
 // WHERE rowid = ? AND each column read still holds the value read, compared exactly.
-void Recordset::Impl::appendUnchangedCondition(QString& sql, QVariantList& values, const QVariant* original) const
+void Recordset::Impl::appendUnchangedCondition(QString& sql, QVariantList& values, const std::vector<QVariant>& original) const
 {
     sql += QStringLiteral(" WHERE rowid = ?");
     values.append(currentKeyForWrite);
@@ -700,7 +760,7 @@ void Recordset::Impl::update()
         lastModified = Bookmark{currentKey, true};
         return;
     }
-    const QVariant* original = currentRow("Update");
+    const std::vector<QVariant> original = currentValues("Update");
     currentKeyForWrite = currentKey;
     appendUnchangedCondition(sql, values, original);
     const int rows = conn->run(sql, values, source, Op::Update);
@@ -717,7 +777,7 @@ void Recordset::Impl::deleteRecord()
 {
     requireUpdatable("Delete");
     conn->joinTransaction();
-    const QVariant* original = currentRow("Delete");
+    const std::vector<QVariant> original = currentValues("Delete");
     editMode = dbEditNone;
     QString sql = QStringLiteral("DELETE FROM ") + plan->tableSql;
     QVariantList values;
@@ -825,7 +885,7 @@ std::unique_ptr<Recordset::Impl> Recordset::Impl::clone() const
     c->plan = plan;
     c->keys = keys;
     c->seenVersion = keys->version;
-    c->state = count() == 0 ? Bof : Bof;
+    c->state = Bof; // a clone has no current record until it is moved or given a bookmark
     return c;
 }
 

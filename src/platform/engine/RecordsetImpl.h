@@ -74,6 +74,7 @@ struct Recordset::Impl {
     enum State { Bof, Row, Eof };
     enum FindDirection { FindFirst, FindNext, FindLast, FindPrevious };
     static constexpr int kWindow = 200;
+    static constexpr int kJumpWindow = 16;
 
     ~Impl();
 
@@ -90,8 +91,17 @@ struct Recordset::Impl {
 
     int cacheStart = 0;
     int cacheCount = 0;
-    std::vector<QVariant> cacheValues; // stored values, row after row
-    std::vector<char> cachePresent;    // 0: the row was deleted by another user
+    // Fetched rows kept as SQLite gave them, text in one buffer: converted only when a field is read.
+    struct Cell {
+        qint64 integer = 0;
+        double real = 0;
+        qint32 offset = 0;
+        qint32 length = 0;
+        int type = 5; // SQLITE_NULL
+    };
+    std::vector<Cell> cacheCells; // row after row
+    std::vector<char> cacheText;
+    std::vector<char> cachePresent; // 0: the row was deleted by another user
 
     int editMode = dbEditNone;
     std::vector<QVariant> editValues;
@@ -126,7 +136,9 @@ struct Recordset::Impl {
     int recordCount() const;
     int fieldIndex(const QString& name) const;
     void loadWindow();
-    const QVariant* currentRow(const char* operation);
+    const Cell* currentRow(const char* operation);
+    QVariant cellValue(const Cell& cell) const;
+    std::vector<QVariant> currentValues(const char* operation);
     QVariant rawValue(int index);
     QVariant value(int index);
     void setField(int index, const QVariant& value);
@@ -135,7 +147,7 @@ struct Recordset::Impl {
     void update();
     void cancelUpdate();
     void deleteRecord();
-    void appendUnchangedCondition(QString& sql, QVariantList& values, const QVariant* original) const;
+    void appendUnchangedCondition(QString& sql, QVariantList& values, const std::vector<QVariant>& original) const;
     bool find(const Criteria& criteria, FindDirection direction);
     Bookmark bookmark();
     void setBookmark(const Bookmark& b);

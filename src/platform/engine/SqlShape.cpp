@@ -168,10 +168,13 @@ SqlShape analyzeSql(const QString& sql)
             if (w == u"JOIN" || w == u"GROUP" || w == u"HAVING" || w == u"UNION" || w == u"INTERSECT" ||
                 w == u"EXCEPT" || w == u"WINDOW" || w == u"INDEXED")
                 return shape;
-            if (w == u"ORDER")
+            if (w == u"ORDER") {
                 inOrder = true;
-            else if (w == u"LIMIT")
+                shape.hasOrder = true;
+            } else if (w == u"LIMIT") {
                 inOrder = false;
+                shape.hasLimit = true;
+            }
             else if (inOrder && aliases.contains(w))
                 shape.orderNeedsList = true;
         } else if (tok.kind == Token::Quoted && inOrder && aliases.contains(tok.text.toUpper())) {

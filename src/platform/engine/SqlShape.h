@@ -19,6 +19,8 @@ struct SqlShape {
     qsizetype afterTable = 0;                 // after the table name and its alias
     int selectParams = 0;       // "?" inside the select list
     bool orderNeedsList = false; // ORDER BY names a select-list alias or position
+    bool hasOrder = false;
+    bool hasLimit = false;
 };
 
 SqlShape analyzeSql(const QString& sql);

@@ -53,7 +53,7 @@ TEST_F(Files, LinkedTablesReadAsLocalAndFollowRefreshLink)
                            QStringLiteral("CREATE TABLE tbl_version (v TEXT(10) COLLATE NOCASE); INSERT INTO tbl_version VALUES ('V6.1');"));
     app2.close();
     Database rpts = create(QStringLiteral("rpts.db"), QStringLiteral("CREATE TABLE tbl_local (n INTEGER);"));
-    rpts.createLink(QStringLiteral("tbl_version"), QStringLiteral(";DATABASE=") + app, QStringLiteral("tbl_version"));
+    rpts.appendTableDef(TableDef{QStringLiteral("tbl_version"), QStringLiteral(";DATABASE=") + app, QStringLiteral("tbl_version"), {}});
     EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.0"));
 
     const QList<TableDef> defs = rpts.tableDefs();

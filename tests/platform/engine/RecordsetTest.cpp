@@ -243,3 +243,16 @@ TEST_F(Recordsets, ClosedDatabaseInvalidatesItsRecordsets)
     EXPECT_EQ(errorOf([&] { rs.moveNext(); }), 3420);
     EXPECT_EQ(errorOf([&] { db.execute("DELETE FROM persons"); }), 3420);
 }
+
+TEST_F(Recordsets, ReadOnlyDatabaseReadsButRefusesWrites)
+{
+    db.close();
+    Database ro = engine.openDatabase(path(QStringLiteral("rs.db")), false, true);
+    EXPECT_TRUE(ro.readOnly());
+    Recordset rs = ro.openRecordset("SELECT * FROM persons WHERE p_seq = 5");
+    EXPECT_FALSE(rs.updatable());
+    EXPECT_EQ(errorOf([&] { rs.edit(); }), 3027);
+    Recordset joined = ro.openRecordset("SELECT p.p_seq, ph.ph_number FROM persons p JOIN phones ph ON ph.ph_person_id = p.p_person_id");
+    EXPECT_EQ(joined.recordCount(), 3);
+    EXPECT_EQ(errorOf([&] { ro.execute("DELETE FROM phones"); }), 3027);
+}

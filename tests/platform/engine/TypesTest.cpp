@@ -85,6 +85,7 @@ TEST_F(Types, WritesAreCheckedAgainstTypeAndSize)
         {"yn", 5, 0, -1},
         {"yn", QStringLiteral("maybe"), 3421, {}},
         {"code", QVariant(), 0, QVariant()},
+        {"id", 5, 3164, {}}, // AutoNumber
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.value.toString().left(20).toStdString());
