@@ -44,19 +44,23 @@ BigDatabase& big()
 
 const char* const kQuery = "SELECT * FROM persons ORDER BY p_last_name, p_person_id";
 
+// A grid of the given columns (caption, field) on a data control over the query.
+void bind(ui::DataControl& dat, ui::RecordGrid& grid, const QList<QPair<QString, QString>>& columns)
+{
+    dat.setDatabase(big().db);
+    dat.setRecordSource(kQuery);
+    for (const auto& [caption, field] : columns)
+        grid.addColumn(caption, field, 1800);
+    grid.setDataControl(&dat);
+}
+
 void BM_GridOpenAndScrollToEnd(benchmark::State& state)
 {
     for (auto _ : state) {
         ui::DataControl dat;
-        dat.setDatabase(big().db);
-        dat.setRecordSource(kQuery);
         ui::RecordGrid grid;
-        grid.addColumn("*Person ID", "p_person_id");
-        grid.addColumn("Last Name", "p_last_name", 2000);
-        grid.addColumn("First Name", "p_first_name", 2000);
-        grid.addColumn("State-NWCG", "p_state_nwcg");
-        grid.addColumn("Quals Updated", "p_quals_updated");
-        grid.setDataControl(&dat);
+        bind(dat, grid, {{"*Person ID", "p_person_id"}, {"Last Name", "p_last_name"}, {"First Name", "p_first_name"},
+                         {"State-NWCG", "p_state_nwcg"}, {"Quals Updated", "p_quals_updated"}});
         grid.resize(800, 600);
         dat.refresh();
         grid.show();
@@ -72,12 +76,8 @@ BENCHMARK(BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond);
 void BM_GridPageThroughAll(benchmark::State& state)
 {
     ui::DataControl dat;
-    dat.setDatabase(big().db);
-    dat.setRecordSource(kQuery);
     ui::RecordGrid grid;
-    grid.addColumn("*Person ID", "p_person_id");
-    grid.addColumn("Last Name", "p_last_name", 2000);
-    grid.setDataControl(&dat);
+    bind(dat, grid, {{"*Person ID", "p_person_id"}, {"Last Name", "p_last_name"}});
     dat.refresh();
     int visible = 0;
     for (auto _ : state) {
