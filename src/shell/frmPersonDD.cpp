@@ -26,11 +26,11 @@ namespace {
 
 namespace engine = platform::engine;
 
-// The fields are read by position: id, display name, last, first, middle initial, e-mail. Ordered by
-// the display name (named, not by position: the engine's keyed snapshot shifts positions).
+// The fields are read by position: id, display name, last, first, middle initial, e-mail; ordered by
+// the display name.
 const engine::SqlFragment kPersonsQuery(QStringLiteral("Select p_person_id, p_name_last_first_mi, p_last_name, ")
                                         + QStringLiteral("p_first_name, p_middle_initial, p_electronic_address "
-                                                         "from tbl_zefra_persons order by p_name_last_first_mi"));
+                                                         "from tbl_zefra_persons order by 2"));
 
 QTreeView* twoColumnView()
 {
