@@ -171,9 +171,23 @@ bool frmPersonDD::eventFilter(QObject* watched, QEvent* event)
     return ShellDialog::eventFilter(watched, event);
 }
 
+int frmPersonDD::mCurrentRow() const
+{
+    // The type-ahead: the current row follows a typed text to the first name that begins with it.
+    const QString typed = SSDBCombo1->currentText().trimmed();
+    const int picked = SSDBCombo1->currentIndex();
+    if (picked >= 0 && mModel->item(picked, 0)->text().trimmed() == typed)
+        return picked;
+    if (!typed.isEmpty())
+        for (int row = 0; row < mModel->rowCount(); ++row)
+            if (mModel->item(row, 0)->text().trimmed().startsWith(typed, Qt::CaseInsensitive))
+                return row;
+    return picked;
+}
+
 void frmPersonDD::mOK()
 {
-    const int row = SSDBCombo1->currentIndex();
+    const int row = mCurrentRow();
     const QString dashed = row >= 0 ? mModel->item(row, 1)->text() : QString();
     const QString id = gsPersonId_Undashed(dashed);
     if (!mrsPersons.isOpen() || mrsPersons.recordCount() == 0) {

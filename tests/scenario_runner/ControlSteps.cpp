@@ -316,6 +316,18 @@ namespace {
 
 // ---- click, dblclick, rightclick ----
 
+// A click outside an open drop-down list or type-ahead popup closes it first, as it does for a
+// person (popup menus are the popup step's).
+void closePopupsOutside(QWidget* target)
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (qobject_cast<QMenu*>(popup) || popup == target->window())
+            return;
+        popup->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 void clickObject(QObject* o, Qt::KeyboardModifiers mods)
 {
     if (auto* a = qobject_cast<QAction*>(o)) {
@@ -325,6 +337,7 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
             if (auto* tb = qobject_cast<QToolBar*>(w))
                 if (QWidget* button = tb->widgetForAction(a); button && button->isVisible()) {
                     requireReachable(button);
+                    closePopupsOutside(button);
                     QTest::mouseClick(button, Qt::LeftButton, mods, button->rect().center());
                     return;
                 }
@@ -333,6 +346,7 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
     }
     QWidget* w = asWidget(o, QStringLiteral("a control"));
     requireReachable(w);
+    closePopupsOutside(w);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         // The press takes the focus first (the box left runs its leave checks); a check box or
         // option is pressed on its indicator and caption, which need not lie in its middle.
@@ -370,6 +384,7 @@ void dblclick(Runner& r, const Step& s)
 {
     QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
     requireReachable(w);
+    closePopupsOutside(w);
     const auto [target, pos] = pointOf(w);
     QTest::mouseDClick(target, Qt::LeftButton, modifiersFrom(r, s, 1), pos);
 }
@@ -378,6 +393,7 @@ void rightclick(Runner& r, const Step& s)
 {
     QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
     requireReachable(w);
+    closePopupsOutside(w);
     const auto [target, pos] = pointOf(w);
     rightClickAt(target, pos, modifiersFrom(r, s, 1));
 }
@@ -397,6 +413,7 @@ void press(Runner& r, const Step& s)
 {
     QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
     requireReachable(w);
+    closePopupsOutside(w);
     const auto [target, pos] = pointOf(w);
     QTest::mousePress(target, buttonFrom(r, s, 1), Qt::NoModifier, pos);
     r.buttonHeld = true;
