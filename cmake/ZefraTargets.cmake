@@ -8,3 +8,17 @@ function(zefra_target_defaults target)
     target_precompile_headers(${target} REUSE_FROM zefra_platform)
   endif()
 endfunction()
+
+# The sources come from globs, which never touch a CMakeLists, so moc would miss a new header
+# until a clean build. When a target's list changes, its moc step is made to run again.
+function(zefra_track_sources target)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL "${ARGN}")
+    file(WRITE ${list_file} "${ARGN}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
