@@ -19,10 +19,32 @@ void gCloseApplicationDatabase()
     gdbApplication = eng::Database();
 }
 
+namespace {
+
+int gOwnerSessions = 0;
+eng::Workspace gSessionWorkspace;
+
+} // namespace
+
 eng::Workspace gOwnerWorkspace()
 {
+    if (gOwnerSessions > 0 && gSessionWorkspace.isValid())
+        return gSessionWorkspace;
     const SecuritySettings owner = gSecurity_Settings();
-    return eng::DBEngine::instance().createWorkspace(QString(), owner.ownerUserId, owner.ownerPassword);
+    eng::Workspace ws = eng::DBEngine::instance().createWorkspace(QString(), owner.ownerUserId, owner.ownerPassword);
+    if (gOwnerSessions > 0)
+        gSessionWorkspace = ws;
+    return ws;
+}
+
+OwnerSession::OwnerSession() { ++gOwnerSessions; }
+
+OwnerSession::~OwnerSession()
+{
+    if (--gOwnerSessions > 0)
+        return;
+    gSessionWorkspace.close();
+    gSessionWorkspace = eng::Workspace();
 }
 
 } // namespace zefra

@@ -24,4 +24,15 @@ void gCloseApplicationDatabase();
 // the version tables and the links of the reports database. The engine's error goes to the caller.
 platform::engine::Workspace gOwnerWorkspace();
 
+// While it lives, gOwnerWorkspace hands out one workspace, so that a sequence of operations (the
+// start-up's version check and relinking) checks the owner's password once. Closing the workspace
+// closes only the databases opened in it.
+class OwnerSession {
+public:
+    OwnerSession();
+    ~OwnerSession();
+    OwnerSession(const OwnerSession&) = delete;
+    OwnerSession& operator=(const OwnerSession&) = delete;
+};
+
 } // namespace zefra

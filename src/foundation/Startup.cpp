@@ -112,6 +112,19 @@ void mSendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifie
     QCoreApplication::sendEvent(target, &release);
 }
 
+// A fresh start: the steps in their order until one of them ends the program.
+bool mbRunSteps(std::initializer_list<void (*)()> steps)
+{
+    gInit_Reset();
+    gsApp_Version = appVersionText();
+    for (auto step : steps) {
+        step();
+        if (ended())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void gInit_SetInstanceName(const QString& name) { gInstanceName = name; }
@@ -216,18 +229,12 @@ void Main()
 
 void gInit_Application()
 {
-    gInit_Reset();
-    gsApp_Version = appVersionText();
-    const std::initializer_list<void (*)()> steps = {
-        gInit_CheckPrevInstance,       gInit_Establish_App_Path,    gInit_CheckRegistryEntries,
-        gInit_Establish_WorkGroupMdw_Path, gInit_Logon,             gInit_Establish_ApplicationMdb_Path,
-        gInit_OpenApplicationDatabase, gInit_Reports_Establish_Interface,
-    };
-    for (auto step : steps) {
-        step();
-        if (ended())
-            return;
-    }
+    if (!mbRunSteps({gInit_CheckPrevInstance, gInit_Establish_App_Path, gInit_CheckRegistryEntries,
+                     gInit_Establish_WorkGroupMdw_Path, gInit_Logon, gInit_Establish_ApplicationMdb_Path,
+                     gInit_OpenApplicationDatabase, gInit_Reports_Establish_Interface}))
+        return;
+    // The version check and the relinking share one owner workspace.
+    const OwnerSession owner;
     bool startupMode = false;
     gInit_CheckVersions(startupMode);
     if (ended())
@@ -404,17 +411,10 @@ void gInit_Establish_Sounds()
 
 void gInit_CheckInstallation()
 {
-    gInit_Reset();
-    gsApp_Version = appVersionText();
-    const std::initializer_list<void (*)()> steps = {
-        gInit_Establish_App_Path,      gInit_CheckRegistryEntries,        gInit_Establish_WorkGroupMdw_Path,
-        gInit_Establish_ApplicationMdb_Path, gInit_OpenApplicationDatabase, gInit_Reports_Establish_Interface,
-    };
-    for (auto step : steps) {
-        step();
-        if (ended())
-            return;
-    }
+    if (!mbRunSteps({gInit_Establish_App_Path, gInit_CheckRegistryEntries, gInit_Establish_WorkGroupMdw_Path,
+                     gInit_Establish_ApplicationMdb_Path, gInit_OpenApplicationDatabase,
+                     gInit_Reports_Establish_Interface}))
+        return;
     bool startupMode = false;
     gInit_CheckVersions(startupMode);
 }
