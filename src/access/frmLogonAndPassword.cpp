@@ -8,6 +8,7 @@
 #include "foundation/modAccessSecurity.h"
 #include "foundation/modRegistry.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 
 #include <QEvent>
@@ -242,6 +243,17 @@ bool frmLogonAndPassword::eventFilter(QObject* watched, QEvent* event)
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
     return ShellDialog::eventFilter(watched, event);
+}
+
+frmLogonAndPassword* gLogonAndPassword_Show(bool changePassword, const QVariant& userId, const QVariant& password)
+{
+    auto* logon = new frmLogonAndPassword;
+    logon->setAttribute(Qt::WA_DeleteOnClose);
+    logon->ChangePasswordMode = changePassword;
+    logon->User_Id = userId;
+    logon->PassWord = password;
+    ui::showModal(logon);
+    return logon;
 }
 
 } // namespace zefra

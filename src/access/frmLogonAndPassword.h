@@ -53,4 +53,9 @@ private:
     qint16 miCurrentPassword_Length = 0;
 };
 
+// A fresh dialog, preset by the caller (nothing for a log-on), shown modally; the caller reads it
+// and unloads it.
+frmLogonAndPassword* gLogonAndPassword_Show(bool changePassword = false, const QVariant& userId = QVariant(),
+                                            const QVariant& password = QVariant());
+
 } // namespace zefra

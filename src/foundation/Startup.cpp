@@ -330,9 +330,7 @@ void gInit_Establish_WorkGroupMdw_Path()
 
 void gInit_Logon()
 {
-    auto* logon = new frmLogonAndPassword;
-    logon->setAttribute(Qt::WA_DeleteOnClose);
-    ui::showModal(logon);
+    frmLogonAndPassword* logon = gLogonAndPassword_Show();
     if (!logon->Successfull()) {
         ui::unloadForm(logon);
         ui::endProgram(0);

@@ -107,22 +107,23 @@ struct DispatchEntry {
     const char* key;
     const char* screen;
     int initialTab; // -1: none
+    const char* title; // of the not-available notice
 };
 
 const DispatchEntry kDispatch[] = {
-    {"frmCertifications/Qualifications", "frmCertifications", 0},
-    {"frmCertifications/Training", "frmCertifications", 1},
-    {"frmCertifications/Experience", "frmCertifications", 2},
-    {"frmCertifications/TargetPositions", "frmCertifications", 3},
-    {"frmCertifications/TaskBooks", "frmCertifications", 4},
-    {"frmTraining_InstructorQuals/TeachingHistory", "frmTraining_InstructorQuals", 0},
-    {"frmTraining_InstructorQuals/InstructorQuals", "frmTraining_InstructorQuals", 1},
-    {"frmTraining_PostCourseResults", "frmTraining_PostCourseResults", -1},
-    {"frmTraining_WorkforceRequirements", "frmTraining_WorkforceRequirements", -1},
-    {"frmTraining_NeedsAnalysis", "frmTraining_NeedsAnalysis", -1},
-    {"frmTraining_StudentSelections", "frmTraining_StudentSelections", -1},
-    {"frmTraining_scheduled", "frmTraining_scheduled", -1},
-    {"frmInstrCoord", "frmInstrCoord", -1},
+    {"frmCertifications/Qualifications", "frmCertifications", 0, "Qualifications"},
+    {"frmCertifications/Training", "frmCertifications", 1, "Training"},
+    {"frmCertifications/Experience", "frmCertifications", 2, "Experience"},
+    {"frmCertifications/TargetPositions", "frmCertifications", 3, "Target Positions"},
+    {"frmCertifications/TaskBooks", "frmCertifications", 4, "Task Books"},
+    {"frmTraining_InstructorQuals/TeachingHistory", "frmTraining_InstructorQuals", 0, "Teaching History"},
+    {"frmTraining_InstructorQuals/InstructorQuals", "frmTraining_InstructorQuals", 1, "Instructor Quals"},
+    {"frmTraining_PostCourseResults", "frmTraining_PostCourseResults", -1, "Post Course Results"},
+    {"frmTraining_WorkforceRequirements", "frmTraining_WorkforceRequirements", -1, "Workforce Requirements"},
+    {"frmTraining_NeedsAnalysis", "frmTraining_NeedsAnalysis", -1, "Training Needs Analysis"},
+    {"frmTraining_StudentSelections", "frmTraining_StudentSelections", -1, "Student Selections"},
+    {"frmTraining_scheduled", "frmTraining_scheduled", -1, "Schedule Training"},
+    {"frmInstrCoord", "frmInstrCoord", -1, "Instructors & Coordinators"},
 };
 
 } // namespace
@@ -688,7 +689,7 @@ void frmZefra_Main::mTraining_Dispatch()
             picker->setAttribute(Qt::WA_DeleteOnClose);
             ui::registerForm(picker);
         }
-        openScreen({screen, args, QString(), gsStr_RemoveEach(screen, {QStringLiteral("frm")}), nullptr, true, true});
+        openScreen({screen, args, QString(), QLatin1String(entry.title), nullptr, true, true});
         ui::setWindowHourglass(this, false);
         return;
     }
@@ -779,9 +780,7 @@ void frmZefra_Main::mChangeUser_ID()
     const QString title = QStringLiteral("Logon as another User");
     if (!mbZefra_Main_Only(title))
         return;
-    auto* logon = new frmLogonAndPassword;
-    logon->setAttribute(Qt::WA_DeleteOnClose);
-    ui::showModal(logon);
+    frmLogonAndPassword* logon = gLogonAndPassword_Show();
     if (!logon->Successfull()) {
         ui::unloadForm(logon);
         mInfo(QStringLiteral("You did NOT complete the Logon.") + gsCrLf(2) + kNothingChanged, title);
@@ -809,12 +808,7 @@ void frmZefra_Main::mChangePassword()
     const QString title = QStringLiteral("Change Password");
     if (!mbZefra_Main_Only(title))
         return;
-    auto* logon = new frmLogonAndPassword;
-    logon->setAttribute(Qt::WA_DeleteOnClose);
-    logon->ChangePasswordMode = true;
-    logon->User_Id = gsUser_Id;
-    logon->PassWord = gvUser_Password;
-    ui::showModal(logon);
+    frmLogonAndPassword* logon = gLogonAndPassword_Show(true, gsUser_Id, gvUser_Password);
     if (logon->Successfull()) {
         gvUser_Password = logon->PassWord.toString();
         ui::unloadForm(logon);
