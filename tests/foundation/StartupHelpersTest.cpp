@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/DatabaseFiles.h"
+#include "foundation/Globals.h"
 #include "foundation/SingleInstance.h"
 #include "foundation/Startup.h"
 
@@ -120,3 +121,33 @@ TEST(SendKeys, TheKeyNotationBecomesKeyEvents)
     EXPECT_EQ(window.keys.at(1), QStringLiteral("%1:%2").arg(Qt::Key_C, 0, 16).arg(int(Qt::ControlModifier), 0, 16));
     EXPECT_EQ(window.keys.at(2), QStringLiteral("%1:0").arg(Qt::Key_Return, 0, 16));
 }
+
+namespace {
+
+// A data control: what it knows of its database is the file name.
+class DataControl : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString DatabaseName MEMBER databaseName)
+public:
+    using QObject::QObject;
+    QString databaseName;
+};
+
+} // namespace
+
+TEST(DatabaseFiles, ApplyDatabasePointsEveryDataControlAtTheApplicationDatabase)
+{
+    QWidget form;
+    auto* first = new DataControl(&form);
+    auto* nested = new DataControl(new QWidget(&form));
+    auto* plain = new QObject(&form);
+    gsApplicationMdb = QStringLiteral("/data/Zefra.mdb");
+    gApplyDatabase(&form);
+    EXPECT_EQ(first->databaseName, gsApplicationMdb);
+    EXPECT_EQ(nested->databaseName, gsApplicationMdb);
+    EXPECT_FALSE(plain->property("DatabaseName").isValid());
+    gApplyDatabase(nullptr);
+    gsApplicationMdb.clear();
+}
+
+#include "StartupHelpersTest.moc"
