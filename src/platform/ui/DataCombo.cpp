@@ -1,0 +1,193 @@
+#include "platform/ui/DataCombo.h"
+
+#include "platform/runtime/Format.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace platform::ui {
+
+namespace eng = platform::engine;
+
+DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mEdit = new QLineEdit(this);
+    mEdit->setObjectName(QStringLiteral("text"));
+    mButton = new QToolButton(this);
+    mButton->setObjectName(QStringLiteral("dropDown"));
+    mButton->setArrowType(Qt::DownArrow);
+    mButton->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(mEdit, 1);
+    layout->addWidget(mButton);
+    setFocusProxy(mEdit);
+    mList = new DropDownGrid(this);
+    mEdit->installEventFilter(this);
+    connect(mEdit, &QLineEdit::textEdited, this, &DataCombo::typed);
+    connect(mButton, &QToolButton::clicked, this, [this] { setDroppedDown(!droppedDown()); });
+    connect(mList, &DropDownGrid::valuePicked, this, [this](const QString& text, const eng::Bookmark& b) {
+        mBookmark = b;
+        showText(mFormat.isEmpty() || text.isEmpty() ? text : runtime::format(text, mFormat));
+        mDataChanged = true;
+        emit click();
+    });
+    connect(mList, &DropDownGrid::dropDownClose, this, [this] { emit closeUp(); });
+}
+
+void DataCombo::setDataControl(DataControl* dataControl) { mList->setDataControl(dataControl); }
+DataControl* DataCombo::dataControl() const { return mList->dataControl(); }
+
+GridColumn* DataCombo::addColumn(const QString& caption, const QString& dataField, int widthTwips)
+{
+    return mList->addColumn(caption, dataField, widthTwips);
+}
+
+QString DataCombo::listField() const { return mList->listField(); }
+void DataCombo::setListField(const QString& field) { mList->setListField(field); }
+
+QString DataCombo::text() const { return mEdit->text(); }
+
+void DataCombo::showText(const QString& text)
+{
+    if (mEdit->text() == text)
+        return;
+    mFilling = true;
+    mEdit->setText(text);
+    mFilling = false;
+    emit textChanged(text);
+}
+
+void DataCombo::setText(const QString& text)
+{
+    showText(mFormat.isEmpty() || text.isEmpty() ? text : runtime::format(text, mFormat));
+}
+
+void DataCombo::setDisplayFormat(const QString& format)
+{
+    mFormat = format;
+    if (!format.isEmpty() && !mEdit->text().isEmpty())
+        showText(runtime::format(mEdit->text(), format));
+}
+
+bool DataCombo::isItemInList() const
+{
+    return mList->findRow(listField(), text()) >= 0;
+}
+
+bool DataCombo::droppedDown() const { return mList->isOpen(); }
+
+void DataCombo::setDroppedDown(bool down)
+{
+    if (down == droppedDown())
+        return;
+    if (down) {
+        mList->openUnder(this);
+        mList->search(text());
+    } else {
+        mList->close();
+    }
+}
+
+void DataCombo::typed(const QString& text)
+{
+    if (mFilling)
+        return;
+    mDataChanged = true;
+    emit textChanged(text);
+    emit change();
+    if (mList->search(text))
+        mBookmark = mList->list()->bookmark();
+}
+
+void DataCombo::typeText(const QString& chars)
+{
+    for (const QChar c : chars) {
+        int code = c.toUpper().unicode();
+        emit keyDown(code, 0);
+        if (code == 0)
+            continue;
+        int ascii = c.unicode();
+        emit keyPress(ascii);
+        if (ascii != 0) {
+            if (ascii == 13) {
+                if (droppedDown())
+                    mList->pickCurrent();
+            } else {
+                mEdit->insert(QString(QChar(ascii))); // raises textEdited, hence Change and the search
+            }
+        }
+        int up = c.toUpper().unicode();
+        emit keyUp(up, 0);
+    }
+}
+
+bool DataCombo::choose(const QString& firstColumnText)
+{
+    return mList->chooseByFirstColumn(firstColumnText);
+}
+
+void DataCombo::enter() { emit gotFocus(); }
+void DataCombo::leave() { emit lostFocus(); }
+
+bool DataCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != mEdit)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        int code = k->key();
+        emit keyDown(code, (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0) |
+                               (k->modifiers() & Qt::AltModifier ? 4 : 0));
+        if (code == 0)
+            return true;
+        if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
+            setDroppedDown(true);
+            return true;
+        }
+        if (k->text().size() == 1 || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            int ascii = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ? 13 : k->text().at(0).unicode();
+            emit keyPress(ascii);
+            if (ascii == 0)
+                return true;
+            if (ascii == 13 && droppedDown()) {
+                mList->pickCurrent();
+                return true;
+            }
+        }
+        return false;
+    }
+    case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        int code = k->key();
+        emit keyUp(code, 0);
+        return false;
+    }
+    case QEvent::FocusIn:
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            emit gotFocus();
+        return false;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            emit lostFocus();
+        return false;
+    case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        emit mouseDown(m->button() == Qt::LeftButton ? 1 : 2, 0, m->position().toPoint().x() * 15,
+                       m->position().toPoint().y() * 15);
+        return false;
+    }
+    default: return false;
+    }
+}
+
+} // namespace platform::ui

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/engine/Recordset.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace platform::ui {
+
+class DataControl;
+class DropDownGrid;
+class GridColumn;
+
+// The data combo: a text box with a drop-down list of several columns over a data control. Typing
+// positions the list on the first row whose list field begins with the text; picking a row puts its
+// list field into the text (shown through the display format, "@@-@@@", when one is set) and keeps
+// its bookmark. It can be bound to a field of another data control (its text is the bound value).
+class DataCombo : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
+public:
+    explicit DataCombo(QWidget* parent = nullptr);
+
+    void setDataControl(DataControl* dataControl);
+    DataControl* dataControl() const;
+    GridColumn* addColumn(const QString& caption, const QString& dataField, int widthTwips = 1440);
+    // The list field whose value becomes the text (the first column's when not set).
+    QString listField() const;
+    void setListField(const QString& field);
+    DropDownGrid* dropDownList() const { return mList; }
+    QLineEdit* lineEdit() const { return mEdit; }
+
+    // The text as shown (with the display format applied when it was set by code or a pick).
+    QString text() const;
+    void setText(const QString& text);
+    QString displayFormat() const { return mFormat; }
+    // Applies the format to the current text at once (the screens set it on focus and after a pick).
+    void setDisplayFormat(const QString& format);
+
+    // Whether the text is the list field of a row of the current list (no regard to case).
+    bool isItemInList() const;
+    engine::Bookmark bookmark() const { return mBookmark; }
+    void setBookmark(const engine::Bookmark& bookmark) { mBookmark = bookmark; }
+
+    bool droppedDown() const;
+    void setDroppedDown(bool down);
+
+    // Drives the combo without a display: types characters (KeyDown, KeyPress, Change and the
+    // search run as for keys), picks a row by its first column, gives or takes the focus.
+    void typeText(const QString& chars);
+    bool choose(const QString& firstColumnText);
+    void enter();
+    void leave();
+
+    bool dataChanged() const { return mDataChanged; }
+    void setDataChanged(bool changed) { mDataChanged = changed; }
+
+signals:
+    void textChanged(const QString& text);
+    void gotFocus();
+    void lostFocus();
+    void click();
+    void closeUp();
+    void change();
+    void keyDown(int& keyCode, int shift);
+    void keyPress(int& keyAscii);
+    void keyUp(int& keyCode, int shift);
+    void mouseDown(int button, int shift, int x, int y);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void typed(const QString& text);
+    void showText(const QString& text);
+
+    QLineEdit* mEdit = nullptr;
+    QToolButton* mButton = nullptr;
+    DropDownGrid* mList = nullptr;
+    QString mFormat;
+    engine::Bookmark mBookmark;
+    bool mDataChanged = false;
+    bool mFilling = false;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,576 @@
+#include "platform/ui/DataControl.h"
+
+#include "platform/runtime/Format.h"
+#include "platform/ui/Prompts.h"
+
+#include <QHBoxLayout>
+
+#include <algorithm>
+#include <QMetaProperty>
+#include <QStyle>
+#include <QToolButton>
+
+namespace platform::ui {
+
+namespace eng = platform::engine;
+
+// A simple control bound to one field: its user property carries the value, its notify signal the
+// changes (those made while the data control fills it do not count).
+struct DataControl::Binding {
+    QPointer<QWidget> widget;
+    QString field;
+    bool changed = false;
+    QMetaProperty property;
+    QMetaObject::Connection connection;
+    QPointer<QObject> relay;
+};
+
+// Carries a notify signal of any signature to a function.
+class BindingRelay : public QObject {
+    Q_OBJECT
+public:
+    BindingRelay(QObject* parent, std::function<void()> fn) : QObject(parent), mFn(std::move(fn)) {}
+public slots:
+    void fire() { mFn(); }
+
+private:
+    std::function<void()> mFn;
+};
+
+namespace {
+
+QVariant shownValue(const QVariant& value, const QMetaProperty& property)
+{
+    if (property.metaType().id() == QMetaType::Bool)
+        return value.isNull() ? false : value.toBool();
+    if (value.isNull())
+        return QString();
+    if (value.metaType().id() == QMetaType::QDate)
+        return runtime::format(value, QStringLiteral("mm/dd/yyyy"));
+    return runtime::format(value);
+}
+
+eng::RaisedError noRecordset()
+{
+    eng::setCurrentError(91, QStringLiteral("DataControl"), QStringLiteral("Object variable or With block variable not set"));
+    return eng::RaisedError(91, QStringLiteral("Object variable or With block variable not set"), QStringLiteral("DataControl"));
+}
+
+} // namespace
+
+DataControl::DataControl(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto button = [this, layout](const char* name, QStyle::StandardPixmap icon, auto handler) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(style()->standardIcon(icon));
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, [this, handler] { runForUser([this, handler] { (this->*handler)(); }); });
+        layout->addWidget(b);
+        return b;
+    };
+    mFirst = button("cmdFirst", QStyle::SP_MediaSkipBackward, &DataControl::moveFirst);
+    mPrevious = button("cmdPrevious", QStyle::SP_MediaSeekBackward, &DataControl::movePrevious);
+    mCaption = new QLabel(this);
+    mCaption->setAlignment(Qt::AlignCenter);
+    layout->addWidget(mCaption, 1);
+    mNext = button("cmdNext", QStyle::SP_MediaSeekForward, &DataControl::moveNext);
+    mLast = button("cmdLast", QStyle::SP_MediaSkipForward, &DataControl::moveLast);
+    updateButtons();
+}
+
+DataControl::~DataControl()
+{
+    for (const auto& b : mBindings) {
+        QObject::disconnect(b->connection);
+        delete b->relay.data();
+    }
+}
+
+QString DataControl::caption() const { return mCaption->text(); }
+void DataControl::setCaption(const QString& caption) { mCaption->setText(caption); }
+
+void DataControl::setReadOnly(bool readOnly)
+{
+    if (mReadOnly == readOnly)
+        return;
+    mReadOnly = readOnly;
+    emit readOnlyChanged(readOnly);
+}
+
+void DataControl::refresh()
+{
+    discardAll();
+    mRs.reset();
+    if (!mSource.isEmpty()) {
+        try {
+            mRs = std::make_unique<eng::Recordset>(
+                mDatabase.openRecordset(mSource, mType, mReadOnly ? eng::dbReadOnly : 0));
+        } catch (const eng::RaisedError& e) {
+            eng::setCurrentError(e);
+            emit recordsetReplaced();
+            showAll();
+            throw;
+        }
+    }
+    emit recordsetReplaced();
+    showAll();
+    emit reposition();
+}
+
+void DataControl::close()
+{
+    discardAll();
+    mRs.reset();
+    emit recordsetReplaced();
+    showAll();
+}
+
+eng::Recordset& DataControl::recordset()
+{
+    if (!mRs)
+        throw noRecordset();
+    return *mRs;
+}
+
+eng::Recordset DataControl::cloneRecordset() const
+{
+    if (!mRs)
+        throw noRecordset();
+    return mRs->clone();
+}
+
+int DataControl::recordCount() const { return mRs ? mRs->recordCount() : 0; }
+int DataControl::position() const { return mRs ? mRs->absolutePosition() : -1; }
+bool DataControl::bof() const { return !mRs || mRs->bof(); }
+bool DataControl::eof() const { return !mRs || mRs->eof(); }
+
+int DataControl::editMode() const
+{
+    if (!mRs)
+        return eng::dbEditNone;
+    const int mode = mRs->editMode();
+    if (mode == eng::dbEditNone && dataChanged())
+        return eng::dbEditInProgress;
+    return mode;
+}
+
+bool DataControl::dataChanged() const
+{
+    for (const auto& b : mBindings) {
+        if (b->changed && b->widget)
+            return true;
+    }
+    for (BoundClient* c : mClients) {
+        if (c->hasChanges())
+            return true;
+    }
+    return false;
+}
+
+void DataControl::requireWritable(const char* operation) const
+{
+    if (!mRs)
+        throw noRecordset();
+    if (mReadOnly) {
+        const QString source = QStringLiteral("DataControl.") + QLatin1String(operation);
+        eng::setCurrentError(eng::err::ReadOnly, source, eng::standardDescription(eng::err::ReadOnly));
+        throw eng::EngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), source);
+    }
+}
+
+void DataControl::noteChangeStarted(bool adding)
+{
+    if (!mRs || mReadOnly || mRs->editMode() != eng::dbEditNone)
+        return;
+    try {
+        if (adding)
+            mRs->addNew();
+        else if (!mRs->bof() && !mRs->eof())
+            mRs->edit();
+    } catch (const eng::RaisedError&) {
+        // The write reports it; the edit mode only mirrors the pending change.
+    }
+}
+
+void DataControl::noteChangeDropped()
+{
+    if (mRs && mRs->editMode() != eng::dbEditNone && !dataChanged())
+        mRs->cancelUpdate();
+}
+
+void DataControl::write()
+{
+    requireWritable("Update");
+    eng::Recordset& rs = *mRs;
+    const bool adding = rs.editMode() == eng::dbEditAdd ||
+                        std::any_of(mClients.begin(), mClients.end(), [](BoundClient* c) { return c->isAdding(); });
+    const int before = rs.recordCount();
+    if (rs.editMode() == eng::dbEditNone) {
+        const bool clientAdding = std::any_of(mClients.begin(), mClients.end(), [](BoundClient* c) { return c->isAdding(); });
+        if (clientAdding)
+            rs.addNew();
+        else
+            rs.edit();
+    }
+    for (const auto& b : mBindings) {
+        if (b->changed && b->widget)
+            rs.setValue(b->field, b->property.read(b->widget));
+    }
+    for (BoundClient* c : mClients) {
+        if (c->hasChanges())
+            c->writeChanges(rs);
+    }
+    rs.update();
+    for (const auto& b : mBindings)
+        b->changed = false;
+    for (const auto& b : mBindings) {
+        if (b->widget)
+            b->widget->setProperty("DataChanged", false);
+    }
+    if (adding && rs.recordCount() > before)
+        emit rowInserted(rs.recordCount() - 1);
+    else if (!adding && rs.absolutePosition() >= 0)
+        emit rowUpdated(rs.absolutePosition());
+    for (BoundClient* c : mClients)
+        c->afterWrite();
+}
+
+// The clients' own checks, Validate, then the write of what is pending. False when cancelled.
+bool DataControl::commitPending(int action)
+{
+    if (!mRs)
+        return true;
+    for (BoundClient* c : mClients) {
+        if (c->hasChanges() && !c->beforeWrite()) {
+            emit actionCancelled();
+            return false;
+        }
+    }
+    bool save = dataChanged();
+    int act = action;
+    emit validate(act, save);
+    if (act == DataActionCancel) {
+        emit actionCancelled();
+        return false;
+    }
+    if (!save) {
+        if (mRs->editMode() != eng::dbEditNone || dataChanged())
+            discardAll();
+        return true;
+    }
+    if (!dataChanged() && mRs->editMode() == eng::dbEditNone)
+        return true;
+    try {
+        write();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        throw;
+    }
+    return true;
+}
+
+void DataControl::updateRecord()
+{
+    if (!mRs)
+        throw noRecordset();
+    try {
+        write();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        throw;
+    }
+}
+
+void DataControl::discardAll()
+{
+    if (mRs && mRs->editMode() != eng::dbEditNone)
+        mRs->cancelUpdate();
+    for (BoundClient* c : mClients)
+        c->discardChanges();
+    for (const auto& b : mBindings)
+        fillBinding(*b);
+}
+
+void DataControl::updateControls()
+{
+    discardAll();
+    showAll();
+}
+
+void DataControl::showAll()
+{
+    for (const auto& b : mBindings)
+        fillBinding(*b);
+    for (BoundClient* c : mClients)
+        c->showCurrent();
+    updateButtons();
+}
+
+bool DataControl::moveBy(int action, const std::function<void()>& move)
+{
+    if (!mRs)
+        throw noRecordset();
+    if (!commitPending(action))
+        return false;
+    move();
+    showAll();
+    emit reposition();
+    return true;
+}
+
+bool DataControl::moveFirst()
+{
+    return moveBy(DataActionMoveFirst, [this] { mRs->moveFirst(); });
+}
+
+bool DataControl::movePrevious()
+{
+    return moveBy(DataActionMovePrevious, [this] {
+        if (!mRs->bof())
+            mRs->movePrevious();
+        if (mRs->bof() && mRs->recordCount() > 0)
+            mRs->moveFirst();
+    });
+}
+
+bool DataControl::moveNext()
+{
+    return moveBy(DataActionMoveNext, [this] {
+        if (!mRs->eof())
+            mRs->moveNext();
+        if (mRs->eof() && mRs->recordCount() > 0)
+            mRs->moveLast();
+    });
+}
+
+bool DataControl::moveLast()
+{
+    return moveBy(DataActionMoveLast, [this] { mRs->moveLast(); });
+}
+
+bool DataControl::moveTo(int position, int action)
+{
+    return moveBy(action, [this, position] { mRs->setAbsolutePosition(position); });
+}
+
+bool DataControl::moveToBookmark(const eng::Bookmark& bookmark)
+{
+    return moveBy(DataActionBookmark, [this, bookmark] { mRs->setBookmark(bookmark); });
+}
+
+bool DataControl::addNew()
+{
+    if (!mRs)
+        throw noRecordset();
+    if (!commitPending(DataActionAddNew))
+        return false;
+    requireWritable("AddNew");
+    mRs->addNew();
+    for (const auto& b : mBindings)
+        fillBinding(*b);
+    updateButtons();
+    return true;
+}
+
+bool DataControl::update()
+{
+    if (!mRs)
+        throw noRecordset();
+    if (!dataChanged() && mRs->editMode() == eng::dbEditNone)
+        return true;
+    const int mode = mRs->editMode();
+    if (!commitPending(DataActionUpdate))
+        return false;
+    // A new record becomes the current one, as the grid shows it.
+    if (mode == eng::dbEditAdd && mRs->lastModified().valid) {
+        mRs->setBookmark(mRs->lastModified());
+        showAll();
+        emit reposition();
+    }
+    return true;
+}
+
+bool DataControl::deleteCurrent()
+{
+    if (!mRs)
+        throw noRecordset();
+    bool save = dataChanged();
+    int act = DataActionDelete;
+    emit validate(act, save);
+    if (act == DataActionCancel) {
+        emit actionCancelled();
+        return false;
+    }
+    requireWritable("Delete");
+    if (mRs->editMode() != eng::dbEditNone || dataChanged())
+        discardAll();
+    const int pos = mRs->absolutePosition();
+    try {
+        mRs->deleteRecord();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        throw;
+    }
+    emit rowRemoved(pos);
+    const int n = mRs->recordCount();
+    if (n > 0)
+        mRs->setAbsolutePosition(std::min(pos, n - 1));
+    showAll();
+    emit reposition();
+    return true;
+}
+
+bool DataControl::validateForClose()
+{
+    return commitPending(DataActionUnload);
+}
+
+bool DataControl::runForUser(const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const eng::RaisedError& e) {
+        reportError(e);
+        return false;
+    }
+}
+
+void DataControl::reportError(const eng::RaisedError& e)
+{
+    eng::setCurrentError(e);
+    // Failures of engine writes stand in the engine's collection: reported as the bound controls do.
+    const bool engineFailure = dynamic_cast<const eng::EngineError*>(&e) != nullptr;
+    const int dataErr = engineFailure ? kDataErrDataControl : e.number();
+    int response = kDataErrDisplay;
+    emit error(dataErr, response);
+    if (response != kDataErrContinue) {
+        msgBox(e.description(), Exclamation, objectName());
+        eng::clearCurrentError();
+    }
+}
+
+void DataControl::fillBinding(Binding& b)
+{
+    if (!b.widget)
+        return;
+    QVariant value;
+    if (mRs && mRs->editMode() != eng::dbEditAdd && !mRs->bof() && !mRs->eof()) {
+        try {
+            value = mRs->value(b.field);
+        } catch (const eng::RaisedError&) {
+            value = QVariant(); // a field the record source lacks shows empty
+        }
+    }
+    mFilling = true;
+    b.property.write(b.widget, shownValue(value, b.property));
+    mFilling = false;
+    b.changed = false;
+    b.widget->setProperty("DataChanged", false);
+}
+
+void DataControl::bindingChanged(Binding& b)
+{
+    if (mFilling || b.changed)
+        return;
+    b.changed = true;
+    if (b.widget)
+        b.widget->setProperty("DataChanged", true);
+    noteChangeStarted(mRs && mRs->editMode() == eng::dbEditAdd);
+}
+
+void DataControl::bindField(QWidget* widget, const QString& field)
+{
+    unbindField(widget);
+    auto b = std::make_shared<Binding>();
+    b->widget = widget;
+    b->field = field;
+    b->property = widget->metaObject()->userProperty();
+    if (qobject_cast<QLabel*>(widget))
+        b->property = widget->metaObject()->property(widget->metaObject()->indexOfProperty("text"));
+    if (b->property.hasNotifySignal()) {
+        // Any change of the value counts, typed or assigned by code, except the control's own filling.
+        Binding* raw = b.get();
+        auto* relay = new BindingRelay(widget, [this, raw] { bindingChanged(*raw); });
+        b->relay = relay;
+        b->connection = QObject::connect(widget, b->property.notifySignal(), relay,
+                                         relay->metaObject()->method(relay->metaObject()->indexOfSlot("fire()")));
+    }
+    widget->setProperty("DataField", field);
+    widget->setProperty("DataChanged", false);
+    mBindings.append(b);
+    fillBinding(*b);
+}
+
+void DataControl::unbindField(QWidget* widget)
+{
+    for (qsizetype i = 0; i < mBindings.size(); ++i) {
+        if (mBindings[i]->widget == widget) {
+            QObject::disconnect(mBindings[i]->connection);
+            delete mBindings[i]->relay.data();
+            mBindings.removeAt(i);
+            return;
+        }
+    }
+}
+
+QString DataControl::boundField(const QWidget* widget) const
+{
+    for (const auto& b : mBindings) {
+        if (b->widget == widget)
+            return b->field;
+    }
+    return {};
+}
+
+bool DataControl::boundChanged(const QWidget* widget) const
+{
+    for (const auto& b : mBindings) {
+        if (b->widget == widget)
+            return b->changed;
+    }
+    return false;
+}
+
+void DataControl::setBoundChanged(QWidget* widget, bool changed)
+{
+    for (const auto& b : mBindings) {
+        if (b->widget == widget) {
+            b->changed = changed;
+            widget->setProperty("DataChanged", changed);
+        }
+    }
+}
+
+QList<QWidget*> DataControl::boundWidgets() const
+{
+    QList<QWidget*> list;
+    for (const auto& b : mBindings) {
+        if (b->widget)
+            list.append(b->widget);
+    }
+    return list;
+}
+
+void DataControl::addClient(BoundClient* client)
+{
+    if (!mClients.contains(client))
+        mClients.append(client);
+}
+
+void DataControl::removeClient(BoundClient* client) { mClients.removeAll(client); }
+
+void DataControl::updateButtons()
+{
+    const bool rows = mRs && mRs->recordCount() > 0;
+    for (QToolButton* b : {mFirst, mPrevious, mNext, mLast})
+        b->setEnabled(rows);
+}
+
+} // namespace platform::ui
+
+#include "DataControl.moc"

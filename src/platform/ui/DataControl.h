@@ -1,0 +1,202 @@
+#pragma once
+
+#include "platform/engine/Database.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/engine/SqlFragment.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QToolButton;
+
+namespace platform::ui {
+
+// The Action of the data control's Validate event: what is about to happen. Setting it to
+// DataActionCancel in the event cancels that operation.
+enum DataAction {
+    DataActionCancel = 0,
+    DataActionMoveFirst = 1,
+    DataActionMovePrevious = 2,
+    DataActionMoveNext = 3,
+    DataActionMoveLast = 4,
+    DataActionAddNew = 5,
+    DataActionUpdate = 6,
+    DataActionDelete = 7,
+    DataActionFind = 8,
+    DataActionBookmark = 9,
+    DataActionClose = 10,
+    DataActionUnload = 11,
+};
+
+// The numbers under which the data control and the grid report a failed database operation whose
+// cause stands in the engine's error collection (and in the current error).
+inline constexpr int kDataErrDataControl = 6160;
+inline constexpr int kDataErrGrid = 16389;
+// The response of an Error event: 0 continues silently, 1 (the default) shows the control's message.
+inline constexpr int kDataErrContinue = 0;
+inline constexpr int kDataErrDisplay = 1;
+
+// Something bound to a data control that can hold changes of the current record not yet written:
+// the record grid, the bound text boxes.
+class BoundClient {
+public:
+    virtual ~BoundClient() = default;
+    virtual bool hasChanges() const = 0;
+    // Before the record is written; false refuses the write (the operation is cancelled, no error).
+    virtual bool beforeWrite() { return true; }
+    // Writes the changed values into the recordset's edit buffer (the engine may refuse a value).
+    virtual void writeChanges(engine::Recordset& rs) = 0;
+    virtual void afterWrite() {}
+    // Drops the changes and shows the current record again.
+    virtual void discardChanges() = 0;
+    // The current record moved or was re-read.
+    virtual void showCurrent() = 0;
+    // Whether the pending changes are a new record.
+    virtual bool isAdding() const { return false; }
+};
+
+// The data control: a record source (a table name or a SELECT with bound values) on a database,
+// opened by Refresh as a keyset dynaset; the current record shown by its bound controls; the
+// Validate event before every operation that leaves or writes the current record; Reposition after
+// each move; Error for failures of operations the user started (navigation buttons, the grid's own
+// commits). Operations called from code throw engine::RaisedError instead (its number is the
+// engine's; the engine's error collection and the current error hold the cause).
+//
+// Events are Qt signals; out-parameters are references the handler may set (connect directly).
+// A cancelled operation (Validate's action set to cancel, a grid's BeforeUpdate cancelled) raises no
+// error at all: the caller sees the result false.
+class DataControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataControl(QWidget* parent = nullptr);
+    ~DataControl() override;
+
+    void setDatabase(const engine::Database& db) { mDatabase = db; }
+    engine::Database database() const { return mDatabase; }
+    const engine::SqlFragment& recordSource() const { return mSource; }
+    void setRecordSource(const engine::SqlFragment& source) { mSource = source; }
+    int recordsetType() const { return mType; }
+    void setRecordsetType(int type) { mType = type; }
+    QString caption() const;
+    void setCaption(const QString& caption);
+
+    // A read-only data control refuses every write (edit, add, update, delete) with error 3027.
+    bool readOnly() const { return mReadOnly; }
+    void setReadOnly(bool readOnly);
+
+    // Opens the record source afresh (an empty source leaves no recordset) and shows the first row.
+    // Pending changes are dropped.
+    void refresh();
+    void close();
+    bool hasRecordset() const { return mRs != nullptr; }
+    // The open recordset; error 91 when there is none.
+    engine::Recordset& recordset();
+    // A clone for reading other rows without moving the current record.
+    engine::Recordset cloneRecordset() const;
+    int recordCount() const;
+    // Position of the current record, -1 before the first / after the last / without a recordset.
+    int position() const;
+    bool bof() const;
+    bool eof() const;
+
+    // The recordset's edit mode, or editing when a bound control has unwritten changes.
+    int editMode() const;
+    // Whether any bound control holds unwritten changes.
+    bool dataChanged() const;
+
+    // Writes the bound controls' changes without the Validate event.
+    void updateRecord();
+    // Shows the current record again in the bound controls, dropping pending edits and a pending add.
+    void updateControls();
+
+    // Moves (each runs Validate, writes pending changes, then Reposition); false when cancelled.
+    bool moveFirst();
+    bool movePrevious();
+    bool moveNext();
+    bool moveLast();
+    bool moveTo(int position, int action = DataActionBookmark);
+    bool moveToBookmark(const engine::Bookmark& bookmark);
+    // Starts a new record (bound controls empty); false when the pending write was cancelled.
+    bool addNew();
+    // Writes the pending changes (Validate with DataActionUpdate); false when cancelled.
+    bool update();
+    // Deletes the current record and shows the next (the last when it was the last).
+    bool deleteCurrent();
+    // Validate with DataActionUnload (for a closing screen); false when cancelled.
+    bool validateForClose();
+
+    // Bound controls: QLineEdit, MaskedEdit, QPlainTextEdit, QTextEdit, QComboBox, QCheckBox, DataCombo,
+    // QLabel. Each gets the dynamic properties "DataField" and "DataChanged" (kept current).
+    void bindField(QWidget* widget, const QString& field);
+    void unbindField(QWidget* widget);
+    QString boundField(const QWidget* widget) const;
+    bool boundChanged(const QWidget* widget) const;
+    void setBoundChanged(QWidget* widget, bool changed);
+    QList<QWidget*> boundWidgets() const;
+
+    void addClient(BoundClient* client);
+    void removeClient(BoundClient* client);
+
+    // Starts the recordset's edit (or add) when the first change is made in a bound control or grid,
+    // and ends it when the last pending change was dropped.
+    void noteChangeStarted(bool adding);
+    void noteChangeDropped();
+    // Validate (action) and write what is pending, as a move does before it moves. False when
+    // cancelled; an engine failure throws.
+    bool commitPending(int action);
+
+    // Runs an operation the user started: a failure goes to the Error event instead of the caller.
+    // Returns false when it failed.
+    bool runForUser(const std::function<void()>& operation);
+    // Reports a failure through the Error event (the control's own message when the response stays 1).
+    void reportError(const engine::RaisedError& error);
+
+signals:
+    void validate(int& action, bool& save);
+    void reposition();
+    void error(int dataErr, int& response);
+    // The recordset was opened, closed or re-read: every row may differ.
+    void recordsetReplaced();
+    void rowInserted(int position);
+    void rowRemoved(int position);
+    void rowUpdated(int position);
+    void readOnlyChanged(bool readOnly);
+    // A write was cancelled (Validate set its action to cancel, or a grid's BeforeUpdate refused it).
+    // The original control raised an error after such a cancel; this is where a screen consumes a
+    // skip-once flag it set for that error.
+    void actionCancelled();
+
+private:
+    struct Binding;
+    void write();
+    void discardAll();
+    void showAll();
+    bool moveBy(int action, const std::function<void()>& move);
+    void requireWritable(const char* operation) const;
+    void updateButtons();
+    void bindingChanged(Binding& b);
+    void fillBinding(Binding& b);
+
+    engine::Database mDatabase;
+    engine::SqlFragment mSource;
+    int mType = engine::dbOpenDynaset;
+    bool mReadOnly = false;
+    std::unique_ptr<engine::Recordset> mRs;
+    QList<BoundClient*> mClients;
+    QList<std::shared_ptr<Binding>> mBindings;
+    bool mFilling = false;
+    QLabel* mCaption = nullptr;
+    QToolButton* mFirst = nullptr;
+    QToolButton* mPrevious = nullptr;
+    QToolButton* mNext = nullptr;
+    QToolButton* mLast = nullptr;
+};
+
+} // namespace platform::ui

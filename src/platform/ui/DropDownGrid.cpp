@@ -1,0 +1,196 @@
+#include "platform/ui/DropDownGrid.h"
+
+#include "platform/engine/SqlFragment.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace platform::ui {
+
+namespace eng = platform::engine;
+
+DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup)
+{
+    setFrameShape(QFrame::Box);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    mList = new RecordGrid(this);
+    mList->setObjectName(QStringLiteral("list"));
+    mList->setAllowAddNew(false);
+    mList->setAllowUpdate(false);
+    mList->setAllowDelete(false);
+    mList->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(mList);
+    connect(mList, &RecordGrid::click, this, [this] { pickCurrent(); });
+    resize(320, 180);
+}
+
+void DropDownGrid::setDataControl(DataControl* dataControl) { mList->setDataControl(dataControl); }
+DataControl* DropDownGrid::dataControl() const { return mList->dataControl(); }
+
+GridColumn* DropDownGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)
+{
+    return mList->addColumn(caption, dataField, widthTwips);
+}
+
+QString DropDownGrid::listField() const
+{
+    if (!mListField.isEmpty())
+        return mListField;
+    return mList->columnCount() > 0 ? mList->column(0)->dataField() : QString();
+}
+
+void DropDownGrid::showAt(const QPoint& topLeft, int minWidth)
+{
+    int width = mList->verticalHeader()->width() + 4;
+    for (int i = 0; i < mList->columnCount(); ++i)
+        width += mList->columnWidth(i);
+    resize(std::max(width, minWidth), height());
+    move(topLeft);
+    mOpen = true;
+    show();
+    emit dropDownOpen();
+}
+
+void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
+{
+    mOwner = grid;
+    mOwnerCol = col;
+    showAt(cell.bottomLeft(), cell.width());
+    if (grid->editActive())
+        search(grid->editText().trimmed());
+}
+
+void DropDownGrid::openUnder(QWidget* anchor)
+{
+    mOwner = nullptr;
+    mOwnerCol = -1;
+    showAt(anchor->mapToGlobal(QPoint(0, anchor->height())), anchor->width());
+}
+
+void DropDownGrid::close()
+{
+    if (!mOpen)
+        return;
+    mOpen = false;
+    hide();
+    emit dropDownClose();
+}
+
+void DropDownGrid::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    if (mOpen) {
+        mOpen = false;
+        emit dropDownClose();
+    }
+}
+
+int DropDownGrid::findRow(const QString& field, const QString& text) const
+{
+    DataControl* dc = dataControl();
+    if (!dc || !dc->hasRecordset() || field.isEmpty())
+        return -1;
+    try {
+        eng::Recordset rs = dc->cloneRecordset();
+        if (!rs.findFirst(eng::Criteria::equal(field, text)))
+            return -1;
+        return rs.absolutePosition();
+    } catch (const eng::RaisedError&) {
+        return -1;
+    }
+}
+
+bool DropDownGrid::search(const QString& text)
+{
+    DataControl* dc = dataControl();
+    if (!dc || !dc->hasRecordset() || text.isEmpty())
+        return false;
+    try {
+        eng::Recordset rs = dc->cloneRecordset();
+        if (!rs.findFirst(eng::Criteria(listField(), eng::Criteria::Like, eng::jetLikeEscape(text) + QLatin1Char('*'))))
+            return false;
+        return mList->setCurrentCell(rs.absolutePosition(), mList->col());
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+}
+
+QVariant DropDownGrid::valueAt(int row) const
+{
+    const GridColumn* c = mList->columnByField(listField());
+    if (c)
+        return mList->cellValue(row, c->caption());
+    DataControl* dc = dataControl();
+    if (!dc || !dc->hasRecordset())
+        return {};
+    try {
+        eng::Recordset rs = dc->cloneRecordset();
+        rs.setAbsolutePosition(row);
+        return rs.value(listField());
+    } catch (const eng::RaisedError&) {
+        return {};
+    }
+}
+
+bool DropDownGrid::chooseRow(int row)
+{
+    if (row < 0 || row >= mList->dataRowCount())
+        return false;
+    try {
+        if (!mList->setCurrentCell(row, mList->col()))
+            return false;
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+    const QVariant value = valueAt(row);
+    const QString text = value.isNull() ? QString() : value.toString();
+    if (mOwner && mOwnerCol >= 0) {
+        GridColumn* c = mOwner->column(mOwnerCol);
+        if (!mOwner->editActive())
+            mOwner->beginCellEdit(0);
+        mOwner->setEditText(c ? c->displayText(value) : text);
+    }
+    close();
+    emit valuePicked(text, mList->bookmark());
+    emit picked(row);
+    return true;
+}
+
+bool DropDownGrid::chooseByFirstColumn(const QString& text)
+{
+    if (mList->columnCount() == 0)
+        return false;
+    return chooseRow(findRow(mList->column(0)->dataField(), text));
+}
+
+bool DropDownGrid::pickCurrent() { return chooseRow(mList->row()); }
+
+void DropDownGrid::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape: close(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: pickCurrent(); return;
+    case Qt::Key_Up:
+        if (mList->row() > 0)
+            mList->setRow(mList->row() - 1);
+        return;
+    case Qt::Key_Down:
+        if (mList->row() + 1 < mList->dataRowCount())
+            mList->setRow(mList->row() + 1);
+        return;
+    default: break;
+    }
+    // Typing goes on in the owner's cell; the list follows it.
+    if (mOwner && !event->text().isEmpty()) {
+        mOwner->pressKey(event->key(), event->modifiers(), event->text());
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+} // namespace platform::ui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/engine/Recordset.h"
+
+#include <QFrame>
+#include <QPointer>
+
+namespace platform::ui {
+
+class DataControl;
+class GridColumn;
+class RecordGrid;
+
+// A drop-down list of rows of a data control, with several columns, that serves a grid column (or a
+// data combo): it opens under the cell, positions itself on the first row whose bound column begins
+// with the text typed in the cell, and a picked row's bound column value goes into the cell. The
+// list moves its data control's current record.
+class DropDownGrid : public QFrame {
+    Q_OBJECT
+public:
+    explicit DropDownGrid(QWidget* parent = nullptr);
+
+    void setDataControl(DataControl* dataControl);
+    DataControl* dataControl() const;
+    GridColumn* addColumn(const QString& caption, const QString& dataField, int widthTwips = 1440);
+    RecordGrid* list() const { return mList; }
+    // The bound column: its field's value is what a pick writes (the first column's when empty).
+    QString listField() const;
+    void setListField(const QString& field) { mListField = field; }
+
+    bool isOpen() const { return mOpen; }
+    // Opens for a cell of a grid (global rectangle of the cell) or under a widget.
+    void openFor(RecordGrid* grid, int col, const QRect& cell);
+    void openUnder(QWidget* anchor);
+    void close();
+
+    // Positions on the first row whose bound column begins with the text (no regard to case).
+    bool search(const QString& text);
+    // Picks a row: its bound value goes to the owner, the list closes, Picked is raised.
+    bool chooseRow(int row);
+    bool chooseByFirstColumn(const QString& text);
+    bool pickCurrent();
+    // The bound value of a row.
+    QVariant valueAt(int row) const;
+    // The row whose bound column equals the text (no regard to case), or -1.
+    int findRow(const QString& field, const QString& text) const;
+
+signals:
+    void dropDownOpen();
+    void dropDownClose();
+    // A row was picked (the "row picked" of the screens), after its value went into the cell.
+    void picked(int row);
+    // The value a pick delivers, for owners other than a grid (the data combo).
+    void valuePicked(const QString& text, const engine::Bookmark& bookmark);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showAt(const QPoint& topLeft, int minWidth);
+
+    RecordGrid* mList = nullptr;
+    QString mListField;
+    QPointer<RecordGrid> mOwner;
+    int mOwnerCol = -1;
+    bool mOpen = false;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,311 @@
+#include "platform/ui/GridModel.h"
+
+#include "platform/engine/FieldTypes.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace platform::ui {
+
+namespace eng = platform::engine;
+
+GridModel::GridModel(RecordGrid* grid) : QAbstractTableModel(grid), mGrid(grid) {}
+
+bool GridModel::hasAddNewRow() const { return mAddRow; }
+
+bool GridModel::addRowWanted() const
+{
+    DataControl* dc = mGrid->dataControl();
+    return mGrid->allowAddNew() && dc && dc->hasRecordset() && !dc->readOnly() && dc->recordset().updatable();
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return mRows + (hasAddNewRow() ? 1 : 0);
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : mGrid->columnCount();
+}
+
+eng::Recordset* GridModel::reader() const
+{
+    DataControl* dc = mGrid->dataControl();
+    if (!dc || !dc->hasRecordset())
+        return nullptr;
+    if (!mClone)
+        mClone = dc->cloneRecordset();
+    if (!mFieldsKnown) {
+        mFieldIndex.assign(static_cast<size_t>(mGrid->columnCount()), -1);
+        mFieldType.assign(static_cast<size_t>(mGrid->columnCount()), 0);
+        for (int c = 0; c < mGrid->columnCount(); ++c) {
+            const QString field = mGrid->column(c)->dataField().trimmed();
+            if (field.isEmpty())
+                continue;
+            try {
+                const int i = mClone->fieldIndex(field);
+                mFieldIndex[static_cast<size_t>(c)] = i;
+                mFieldType[static_cast<size_t>(c)] = mClone->field(i).type();
+            } catch (const eng::RaisedError&) {
+                // A column whose field the source lacks stays empty.
+            }
+        }
+        mFieldsKnown = true;
+    }
+    return &*mClone;
+}
+
+bool GridModel::seek(int row) const
+{
+    eng::Recordset* rs = reader();
+    if (!rs || row < 0 || row >= mRows)
+        return false;
+    try {
+        if (rs->absolutePosition() != row)
+            rs->setAbsolutePosition(row);
+        return true;
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+}
+
+bool GridModel::isBound(int column) const
+{
+    reader();
+    return column >= 0 && column < static_cast<int>(mFieldIndex.size()) && mFieldIndex[static_cast<size_t>(column)] >= 0;
+}
+
+int GridModel::fieldType(int column) const
+{
+    reader();
+    if (column < 0 || column >= static_cast<int>(mFieldType.size()))
+        return 0;
+    return mFieldType[static_cast<size_t>(column)];
+}
+
+eng::Bookmark GridModel::bookmarkAt(int row) const
+{
+    if (!seek(row))
+        return {};
+    try {
+        return mClone->bookmark();
+    } catch (const eng::RaisedError&) {
+        return {};
+    }
+}
+
+int GridModel::rowOfBookmark(const eng::Bookmark& bookmark) const
+{
+    eng::Recordset* rs = reader();
+    if (!rs || !bookmark.valid)
+        return -1;
+    try {
+        rs->setBookmark(bookmark);
+        return rs->absolutePosition();
+    } catch (const eng::RaisedError&) {
+        return -1;
+    }
+}
+
+QVariant GridModel::storedValue(int row, int column) const
+{
+    if (!seek(row))
+        return {};
+    const int field = mFieldIndex[static_cast<size_t>(column)];
+    if (field >= 0) {
+        try {
+            return mClone->value(field);
+        } catch (const eng::RaisedError&) {
+            return {}; // deleted by another user meanwhile
+        }
+    }
+    if (mGrid->column(column)->dataField().trimmed().isEmpty() && mGrid->unboundFetch()) {
+        const eng::Bookmark b = mClone->bookmark();
+        const quint64 key = (static_cast<quint64>(b.key) << 8) | static_cast<quint64>(column & 0xff);
+        auto it = mUnbound.constFind(key);
+        if (it != mUnbound.constEnd())
+            return *it;
+        QVariant value;
+        mGrid->unboundFetch()(row, b, column, value);
+        mUnbound.insert(key, value);
+        return value;
+    }
+    return {};
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const int col = index.column();
+    const GridColumn* column = mGrid->column(col);
+    auto value = [&]() -> QVariant {
+        if (row == mGrid->row()) {
+            bool has = false;
+            QVariant v = mGrid->pendingValue(col, &has);
+            if (has)
+                return v;
+        }
+        return row < mRows ? storedValue(row, col) : QVariant();
+    };
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column->checkBox())
+            return {};
+        if (row == mGrid->row() && mGrid->editActive() && col == mGrid->mEditCol)
+            return mGrid->editText();
+        return column->displayText(value());
+    case Qt::EditRole:
+        return column->displayText(value());
+    case Qt::CheckStateRole: {
+        if (!column->checkBox())
+            return {};
+        const QVariant v = value();
+        if (v.isNull() && row >= mRows)
+            return {};
+        const bool on = v.typeId() == QMetaType::QString ? (v.toString() == u"True" || v.toString() == u"-1") : v.toInt() != 0;
+        return on ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::TextAlignmentRole: return QVariant::fromValue(column->alignment());
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        GridStyle style;
+        if (mGrid->cellStyleFetch() && row < mRows)
+            mGrid->cellStyleFetch()(row, bookmarkAt(row), col, style);
+        const bool selected = row < mRows && mGrid->isSelected(row);
+        if (role == Qt::BackgroundRole) {
+            if (selected)
+                return QApplication::palette().brush(QPalette::Highlight);
+            return style.backColor.isValid() ? QVariant(style.backColor) : QVariant();
+        }
+        if (selected)
+            return QApplication::palette().brush(QPalette::HighlightedText);
+        return style.foreColor.isValid() ? QVariant(style.foreColor) : QVariant();
+    }
+    case Qt::ToolTipRole: {
+        if (!mGrid->cellTipFetch() || row >= mRows)
+            return {};
+        QString tip;
+        mGrid->cellTipFetch()(row, bookmarkAt(row), col, tip);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    default: return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role != Qt::DisplayRole)
+            return {};
+        // The record selector: the current row, its pending edit, the add-new row.
+        if (section == mGrid->row())
+            return mGrid->dataChanged() ? QStringLiteral("\u270E") : QStringLiteral("\u25B8");
+        if (section >= mRows)
+            return QStringLiteral("*");
+        return QString();
+    }
+    const GridColumn* column = mGrid->column(section);
+    if (!column)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString caption = column->caption();
+        caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (mGrid->headLines() < 2)
+            caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return caption;
+    }
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        if (column->headingStyle().isEmpty())
+            return {};
+        const auto style = mGrid->style(column->headingStyle());
+        if (!style)
+            return {};
+        const QColor c = role == Qt::BackgroundRole ? style->backColor : style->foreColor;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    default: return {};
+    }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (mGrid->canEditCell(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || index.row() != mGrid->row() || index.column() != mGrid->col())
+        return false;
+    if (!mGrid->editActive())
+        return false;
+    mGrid->setEditText(value.toString());
+    return true;
+}
+
+void GridModel::reset()
+{
+    beginResetModel();
+    mClone.reset();
+    mFieldsKnown = false;
+    mUnbound.clear();
+    const DataControl* dc = mGrid->dataControl();
+    mRows = dc ? dc->recordCount() : 0;
+    mAddRow = addRowWanted();
+    endResetModel();
+}
+
+void GridModel::dropCache()
+{
+    mClone.reset();
+    mUnbound.clear();
+}
+
+void GridModel::rowInserted(int position)
+{
+    dropCache();
+    beginInsertRows(QModelIndex(), position, position);
+    ++mRows;
+    endInsertRows();
+}
+
+void GridModel::rowRemoved(int position)
+{
+    dropCache();
+    beginRemoveRows(QModelIndex(), position, position);
+    --mRows;
+    endRemoveRows();
+}
+
+void GridModel::rowChanged(int row)
+{
+    dropCache();
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+    emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+}
+
+void GridModel::columnsChanged()
+{
+    beginResetModel();
+    mFieldsKnown = false;
+    mUnbound.clear();
+    endResetModel();
+}
+
+void GridModel::headerChanged()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+}
+
+} // namespace platform::ui

@@ -1,0 +1,1318 @@
+#include "platform/ui/RecordGrid.h"
+
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/GridModel.h"
+#include "platform/ui/MaskedEdit.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace platform::ui {
+
+namespace eng = platform::engine;
+
+namespace {
+
+int shiftOf(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+int buttonOf(Qt::MouseButton b)
+{
+    return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0;
+}
+
+QString oneLine(QString caption)
+{
+    caption.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    caption.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return caption;
+}
+
+bool truthy(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed().toLower();
+        return t == u"true" || t == u"-1" || t == u"1" || t == u"yes" || t == u"on";
+    }
+    return v.toInt() != 0 || (v.typeId() == QMetaType::Bool && v.toBool());
+}
+
+constexpr int kButtonWidth = 18;
+
+} // namespace
+
+// Editors for the cells: a masked box for columns with an input mask, a line edit otherwise; a
+// button painted in the current cell of button columns. The grid keeps the edit's text.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(RecordGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const GridColumn* c = mGrid->column(index.column());
+        QLineEdit* editor = nullptr;
+        if (!c->editMask().isEmpty()) {
+            auto* masked = new MaskedEdit(parent);
+            masked->setPromptChar(QLatin1Char(' '));
+            masked->setMask(c->editMask());
+            connect(masked, &MaskedEdit::maskedTextChanged, mGrid, [this](const QString& t) {
+                if (!mFilling)
+                    mGrid->setEditText(t);
+            });
+            editor = masked;
+        } else {
+            editor = new QLineEdit(parent);
+            connect(editor, &QLineEdit::textChanged, mGrid, [this](const QString& t) {
+                if (!mFilling)
+                    mGrid->setEditText(t);
+            });
+        }
+        editor->setFrame(false);
+        mEditor = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex&) const override
+    {
+        mFilling = true;
+        if (auto* masked = qobject_cast<MaskedEdit*>(editor))
+            masked->setMaskedText(mGrid->editText());
+        else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setText(mGrid->editText());
+        mFilling = false;
+    }
+
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const GridColumn* c = mGrid->column(index.column());
+        if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col()) {
+            QStyleOptionButton b;
+            b.rect = buttonRect(option.rect);
+            b.text = QStringLiteral("...");
+            b.state = QStyle::State_Enabled;
+            QApplication::style()->drawControl(QStyle::CE_PushButton, &b, painter);
+        }
+    }
+
+    static QRect buttonRect(const QRect& cell)
+    {
+        return QRect(cell.right() - kButtonWidth + 1, cell.top(), kButtonWidth, cell.height());
+    }
+
+    // Keys typed in an open editor reach the grid's KeyDown and KeyPress first.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            int code = k->key();
+            emit mGrid->keyDown(code, shiftOf(k->modifiers()));
+            if (code == 0)
+                return true;
+            if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
+                mGrid->openDropDownOf(mGrid->col());
+                return true;
+            }
+            if (k->text().size() == 1) {
+                int ascii = k->text().at(0).unicode();
+                emit mGrid->keyPress(ascii);
+                if (ascii == 0)
+                    return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+    QPointer<QWidget> editor() const { return mEditor; }
+
+private:
+    RecordGrid* mGrid;
+    mutable bool mFilling = false;
+    mutable QPointer<QWidget> mEditor;
+};
+
+// Columns.
+
+void GridColumn::setCaption(const QString& caption)
+{
+    mCaption = caption;
+    mGrid->columnChanged(this);
+}
+
+void GridColumn::setDataField(const QString& field)
+{
+    mDataField = field;
+    mGrid->gridModel()->columnsChanged();
+}
+
+void GridColumn::setWidth(int twips)
+{
+    mWidth = twips;
+    mGrid->columnChanged(this);
+}
+
+void GridColumn::setNumberFormat(const QString& format)
+{
+    mFormat = format;
+    mGrid->columnChanged(this);
+}
+
+void GridColumn::setVisible(bool visible)
+{
+    mVisible = visible;
+    mGrid->columnChanged(this);
+}
+
+void GridColumn::setButton(bool button)
+{
+    mButton = button;
+    mGrid->columnChanged(this);
+}
+
+void GridColumn::setCheckBox(bool checkBox)
+{
+    mCheckBox = checkBox;
+    mGrid->columnChanged(this);
+}
+
+void GridColumn::setHeadingStyle(const QString& styleName)
+{
+    mHeadingStyle = styleName;
+    mGrid->gridModel()->headerChanged();
+}
+
+void GridColumn::setValueItems(const QList<ValueItem>& items, bool translate)
+{
+    mValueItems = items;
+    mTranslate = translate;
+    mGrid->columnChanged(this);
+}
+
+QString GridColumn::displayText(const QVariant& value) const
+{
+    if (value.isNull())
+        return QString();
+    if (mTranslate) {
+        const QString stored = value.toString();
+        for (const ValueItem& item : mValueItems) {
+            if (item.value.toString().compare(stored, Qt::CaseInsensitive) == 0)
+                return item.display;
+        }
+    }
+    if (mCheckBox)
+        return truthy(value) ? QStringLiteral("True") : QStringLiteral("False");
+    if (!mFormat.isEmpty())
+        return runtime::format(value, mFormat);
+    switch (value.typeId()) {
+    case QMetaType::QDate: return runtime::format(value, QStringLiteral("mm/dd/yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return runtime::format(value, dt.time() == QTime(0, 0) ? QStringLiteral("mm/dd/yyyy")
+                                                              : QStringLiteral("mm/dd/yyyy hh:nn:ss"));
+    }
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: return runtime::format(value);
+    default: return value.toString();
+    }
+}
+
+QVariant GridColumn::valueOfText(const QString& text) const
+{
+    for (const ValueItem& item : mValueItems) {
+        if (item.display.compare(text, Qt::CaseInsensitive) == 0)
+            return item.value;
+    }
+    if (mCheckBox)
+        return truthy(text);
+    return text;
+}
+
+QVariant GridColumn::value() const
+{
+    if (mGrid->mEditActive && mGrid->mEditCol == mIndex)
+        return valueOfText(mGrid->mEditText);
+    bool has = false;
+    const QVariant v = mGrid->pendingValue(mIndex, &has);
+    if (has)
+        return v;
+    if (mGrid->onAddNewRow())
+        return {};
+    return mGrid->gridModel()->storedValue(mGrid->row(), mIndex);
+}
+
+void GridColumn::setValue(const QVariant& value)
+{
+    if (mGrid->mEditActive && mGrid->mEditCol == mIndex) {
+        mGrid->setEditText(displayText(value));
+        return;
+    }
+    if (mGrid->onAddNewRow() && !mGrid->gridModel()->hasAddNewRow())
+        return;
+    mGrid->mPending.insert(mIndex, value);
+    mGrid->startChange();
+    mGrid->gridModel()->rowChanged(mGrid->row());
+}
+
+QString GridColumn::text() const
+{
+    if (mGrid->mEditActive && mGrid->mEditCol == mIndex)
+        return mGrid->mEditText;
+    return displayText(value());
+}
+
+void GridColumn::setText(const QString& text) { setValue(valueOfText(text)); }
+
+QVariant GridColumn::cellValue(const eng::Bookmark& bookmark) const
+{
+    if (bookmark == mGrid->bookmark() && bookmark.valid)
+        return value();
+    const int row = mGrid->gridModel()->rowOfBookmark(bookmark);
+    return row < 0 ? QVariant() : mGrid->gridModel()->storedValue(row, mIndex);
+}
+
+QString GridColumn::cellText(const eng::Bookmark& bookmark) const { return displayText(cellValue(bookmark)); }
+
+// The grid.
+
+RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
+{
+    mModel = new GridModel(this);
+    setModel(mModel);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionsClickable(true);
+    verticalHeader()->setFixedWidth(22);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { emit headClick(col); });
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
+        if (row >= dataRowCount())
+            return;
+        const bool add = QApplication::keyboardModifiers() & Qt::ControlModifier;
+        selectRows({row}, add);
+    });
+}
+
+RecordGrid::~RecordGrid()
+{
+    if (mData)
+        mData->removeClient(this);
+}
+
+void RecordGrid::setDataControl(DataControl* dataControl)
+{
+    if (mData) {
+        mData->removeClient(this);
+        disconnect(mData, nullptr, this, nullptr);
+    }
+    mData = dataControl;
+    if (mData) {
+        mData->addClient(this);
+        connect(mData, &DataControl::recordsetReplaced, this, &RecordGrid::resetAll);
+        connect(mData, &DataControl::readOnlyChanged, this, &RecordGrid::resetAll);
+        connect(mData, &DataControl::rowInserted, this, [this](int pos) { mModel->rowInserted(pos); });
+        connect(mData, &DataControl::rowUpdated, this, [this](int pos) { mModel->rowChanged(pos); });
+        connect(mData, &DataControl::rowRemoved, this, [this](int pos) {
+            mModel->rowRemoved(pos);
+            QList<eng::Bookmark> kept;
+            for (const eng::Bookmark& b : mSelected) {
+                if (mModel->rowOfBookmark(b) >= 0)
+                    kept.append(b);
+            }
+            mSelected = kept;
+        });
+    }
+    resetAll();
+}
+
+void RecordGrid::resetAll()
+{
+    mPending.clear();
+    mEditActive = false;
+    mEditDirty = false;
+    mAddStarted = false;
+    mSelected.clear();
+    mModel->reset();
+    const int pos = mData ? mData->position() : -1;
+    mRow = pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0);
+    mCol = std::clamp(mCol, 0, std::max(0, columnCount() - 1));
+    applyColumnWidths();
+    syncView();
+}
+
+GridColumn* RecordGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)
+{
+    auto c = std::make_unique<GridColumn>();
+    c->mGrid = this;
+    c->mIndex = columnCount();
+    c->mCaption = caption;
+    c->mDataField = dataField;
+    c->mWidth = widthTwips;
+    GridColumn* raw = c.get();
+    mColumns.push_back(std::move(c));
+    mModel->columnsChanged();
+    applyColumnWidths();
+    return raw;
+}
+
+void RecordGrid::removeColumn(int index)
+{
+    if (index < 0 || index >= columnCount())
+        return;
+    mColumns.erase(mColumns.begin() + index);
+    for (int i = 0; i < columnCount(); ++i)
+        mColumns[static_cast<size_t>(i)]->mIndex = i;
+    mPending.clear();
+    mModel->columnsChanged();
+    applyColumnWidths();
+}
+
+void RecordGrid::clearColumns()
+{
+    mColumns.clear();
+    mPending.clear();
+    mModel->columnsChanged();
+}
+
+GridColumn* RecordGrid::column(int index) const
+{
+    return index >= 0 && index < columnCount() ? mColumns[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int RecordGrid::columnAt(const QString& caption) const
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        if (mColumns[static_cast<size_t>(i)]->caption() == caption)
+            return i;
+    }
+    const QString wanted = oneLine(caption);
+    for (int i = 0; i < columnCount(); ++i) {
+        if (oneLine(mColumns[static_cast<size_t>(i)]->caption()).compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+GridColumn* RecordGrid::column(const QString& caption) const { return column(columnAt(caption)); }
+
+GridColumn* RecordGrid::columnByField(const QString& dataField) const
+{
+    for (const auto& c : mColumns) {
+        if (c->dataField().trimmed().compare(dataField.trimmed(), Qt::CaseInsensitive) == 0)
+            return c.get();
+    }
+    return nullptr;
+}
+
+QList<GridColumn*> RecordGrid::columns() const
+{
+    QList<GridColumn*> list;
+    for (const auto& c : mColumns)
+        list.append(c.get());
+    return list;
+}
+
+QList<GridColumn*> RecordGrid::requiredColumns() const
+{
+    QList<GridColumn*> list;
+    for (const auto& c : mColumns) {
+        if (c->caption().startsWith(QLatin1Char('*')))
+            list.append(c.get());
+    }
+    return list;
+}
+
+void RecordGrid::setHeadLines(int lines)
+{
+    mHeadLines = std::clamp(lines, 1, 2);
+    mModel->headerChanged();
+}
+
+void RecordGrid::addStyle(const QString& name, const GridStyle& style)
+{
+    mStyles.insert(name.toLower(), style);
+    mModel->headerChanged();
+}
+
+std::optional<GridStyle> RecordGrid::style(const QString& name) const
+{
+    auto it = mStyles.constFind(name.toLower());
+    if (it == mStyles.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void RecordGrid::setRequiredHeadingStyle(const QString& name, const QColor& backColor)
+{
+    addStyle(name, GridStyle{backColor, QColor()});
+    for (GridColumn* c : requiredColumns())
+        c->setHeadingStyle(name);
+}
+
+void RecordGrid::setAllowAddNew(bool allow)
+{
+    mAllowAddNew = allow;
+    resetAll();
+}
+
+void RecordGrid::columnChanged(GridColumn*)
+{
+    applyColumnWidths();
+    mModel->headerChanged();
+    viewport()->update();
+}
+
+void RecordGrid::applyColumnWidths()
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        const GridColumn* c = column(i);
+        setColumnHidden(i, !c->visible());
+        setColumnWidth(i, std::max(8, twipsToPixels(c->width())));
+    }
+}
+
+int RecordGrid::dataRowCount() const { return mModel->dataRows(); }
+
+eng::Bookmark RecordGrid::bookmark() const
+{
+    if (onAddNewRow())
+        return {};
+    return mModel->bookmarkAt(mRow);
+}
+
+RecordGrid::AddNewMode RecordGrid::addNewMode() const
+{
+    if (!onAddNewRow())
+        return NoAddNew;
+    return dataChanged() || mAddStarted ? AddNewPending : AddNewCurrent;
+}
+
+QModelIndex RecordGrid::indexOf(int row, int col) const { return mModel->index(row, col); }
+
+bool RecordGrid::canEditCell(int col) const
+{
+    const GridColumn* c = column(col);
+    if (!c || !c->visible() || c->locked() || !mData || !mData->hasRecordset() || mData->readOnly())
+        return false;
+    if (!mData->recordset().updatable())
+        return false;
+    if (onAddNewRow())
+        return mAllowAddNew && mModel->hasAddNewRow();
+    return mAllowUpdate && mRow < dataRowCount();
+}
+
+QVariant RecordGrid::pendingValue(int col, bool* has) const
+{
+    auto it = mPending.constFind(col);
+    *has = it != mPending.constEnd();
+    return *has ? *it : QVariant();
+}
+
+bool RecordGrid::dataChanged() const { return !mPending.isEmpty() || (mEditActive && mEditDirty); }
+
+void RecordGrid::startChange()
+{
+    if (onAddNewRow())
+        mAddStarted = true;
+    if (mData)
+        mData->noteChangeStarted(onAddNewRow());
+    mModel->headerDataChanged(Qt::Vertical, mRow, mRow);
+}
+
+// Cell editing.
+
+bool RecordGrid::beginCellEdit(int keyAscii)
+{
+    if (mEditActive)
+        return true;
+    if (!canEditCell(mCol))
+        return false;
+    bool cancel = false;
+    emit beforeColEdit(mCol, keyAscii, cancel);
+    if (cancel) {
+        emit mData->actionCancelled();
+        return false;
+    }
+    if (onAddNewRow() && !mAddStarted) {
+        emit beforeInsert(cancel);
+        if (cancel) {
+            emit mData->actionCancelled();
+            return false;
+        }
+        mAddStarted = true;
+    }
+    GridColumn* c = column(mCol);
+    mEditOld = c->value();
+    mEditText = c->text();
+    if (!c->editMask().isEmpty()) {
+        const InputMask mask(c->editMask(), QLatin1Char(' '));
+        mEditText = mEditText.isEmpty() ? mask.emptyText() : mask.apply(mEditText);
+    }
+    mEditActive = true;
+    mEditDirty = false;
+    mEditCol = mCol;
+    mModel->rowChanged(mRow);
+    return true;
+}
+
+void RecordGrid::setEditText(const QString& text)
+{
+    if (!mEditActive)
+        return;
+    QString t = text;
+    const GridColumn* c = column(mEditCol);
+    if (!c->editMask().isEmpty())
+        t = InputMask(c->editMask(), QLatin1Char(' ')).apply(t);
+    if (t == mEditText && mEditDirty)
+        return;
+    mEditText = t;
+    if (!mEditDirty) {
+        mEditDirty = true;
+        startChange();
+    }
+    auto* delegate = static_cast<GridDelegate*>(itemDelegate());
+    if (QWidget* editor = delegate->editor(); editor && !editor->property("syncing").toBool()) {
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !qobject_cast<MaskedEdit*>(editor) && line->text() != t) {
+            editor->setProperty("syncing", true);
+            line->setText(t);
+            editor->setProperty("syncing", false);
+        }
+    }
+    mModel->rowChanged(mRow);
+}
+
+bool RecordGrid::endCellEdit()
+{
+    if (!mEditActive)
+        return true;
+    auto* delegate = static_cast<GridDelegate*>(itemDelegate());
+    auto closeEditorWidget = [this, delegate] {
+        if (QWidget* editor = delegate->editor()) {
+            mKeepEditor = false;
+            mSyncing = true;
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            mSyncing = false;
+        }
+    };
+    if (!mEditDirty) {
+        mEditActive = false;
+        closeEditorWidget();
+        mModel->rowChanged(mRow);
+        return true;
+    }
+    const int col = mEditCol;
+    bool had = false;
+    const QVariant before = pendingValue(col, &had);
+    mPending.insert(col, column(col)->valueOfText(mEditText));
+    mEditActive = false;
+    bool cancel = false;
+    emit beforeColUpdate(col, mEditOld, cancel);
+    if (cancel) {
+        if (had)
+            mPending.insert(col, before);
+        else
+            mPending.remove(col);
+        mEditActive = true;
+        mCol = col;
+        if (mData)
+            emit mData->actionCancelled();
+        return false;
+    }
+    mEditDirty = false;
+    closeEditorWidget();
+    emit afterColUpdate(col);
+    mModel->rowChanged(mRow);
+    return true;
+}
+
+void RecordGrid::cancelCellEdit()
+{
+    if (!mEditActive)
+        return;
+    mEditActive = false;
+    mEditDirty = false;
+    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor()) {
+        mSyncing = true;
+        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        mSyncing = false;
+    }
+    if (mPending.isEmpty() && mData)
+        mData->noteChangeDropped();
+    mModel->rowChanged(mRow);
+}
+
+bool RecordGrid::editCell(int row, const QString& caption, const QString& text)
+{
+    const int col = columnAt(caption);
+    if (col < 0)
+        return false;
+    if ((row != mRow || col != mCol) && !runForUser([&] { return moveTo(row, col); }))
+        return false;
+    if (!beginCellEdit(0))
+        return false;
+    setEditText(text);
+    return endCellEdit();
+}
+
+// Rows.
+
+bool RecordGrid::moveTo(int row, int col)
+{
+    col = std::clamp(col, 0, std::max(0, columnCount() - 1));
+    const eng::Bookmark lastRow = bookmark();
+    const int lastCol = mCol;
+    if (row == mRow) {
+        if (col != mCol) {
+            if (!endCellEdit())
+                return false;
+            mCol = col;
+            syncView();
+            emit rowColChange(lastRow, lastCol);
+        }
+        return true;
+    }
+    if (!endCellEdit())
+        return false;
+    if (!mData || !mData->hasRecordset())
+        return false;
+    const int n = dataRowCount();
+    if (row >= n) {
+        if (!mModel->hasAddNewRow())
+            return false;
+        if (!mData->commitPending(DataActionAddNew))
+            return false;
+        mRow = dataRowCount();
+        mAddStarted = false;
+    } else {
+        if (row < 0)
+            return false;
+        if (!mData->moveTo(row))
+            return false;
+        mRow = row;
+    }
+    mCol = col;
+    syncView();
+    emit rowColChange(lastRow, lastCol);
+    return true;
+}
+
+bool RecordGrid::setCurrentCell(int row, int col) { return moveTo(row, col); }
+
+bool RecordGrid::setBookmark(const eng::Bookmark& bookmark)
+{
+    const int row = mModel->rowOfBookmark(bookmark);
+    if (row < 0) {
+        eng::setCurrentError(eng::err::NotValidBookmark, QStringLiteral("RecordGrid.Bookmark"),
+                             eng::standardDescription(eng::err::NotValidBookmark));
+        throw eng::RaisedError(eng::err::NotValidBookmark, eng::standardDescription(eng::err::NotValidBookmark),
+                               QStringLiteral("RecordGrid.Bookmark"));
+    }
+    return moveTo(row, mCol);
+}
+
+bool RecordGrid::goToAddNewRow()
+{
+    if (onAddNewRow())
+        return true;
+    return moveTo(dataRowCount(), mCol);
+}
+
+void RecordGrid::setDataChanged(bool changed)
+{
+    if (changed)
+        return;
+    cancelCellEdit();
+    mPending.clear();
+    mAddStarted = false;
+    if (mData)
+        mData->noteChangeDropped();
+    mModel->rowChanged(mRow);
+}
+
+bool RecordGrid::update()
+{
+    if (!endCellEdit())
+        return false;
+    if (!mData || !dataChanged())
+        return true;
+    return mData->update();
+}
+
+// BoundClient.
+
+bool RecordGrid::beforeWrite()
+{
+    if (!endCellEdit())
+        return false;
+    bool cancel = false;
+    emit beforeUpdate(cancel);
+    return !cancel;
+}
+
+bool RecordGrid::isAdding() const { return onAddNewRow() && (mAddStarted || !mPending.isEmpty()); }
+
+void RecordGrid::writeChanges(eng::Recordset& rs)
+{
+    for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
+        if (!mModel->isBound(it.key()))
+            continue;
+        const GridColumn* c = column(it.key());
+        QVariant v = it.value();
+        if (c->checkBox() && !v.isNull())
+            v = truthy(v);
+        rs.setValue(c->dataField().trimmed(), v);
+    }
+}
+
+void RecordGrid::afterWrite()
+{
+    mPending.clear();
+    mEditActive = false;
+    mEditDirty = false;
+    mAddStarted = false;
+    mModel->dropCache();
+    emit afterUpdate();
+}
+
+void RecordGrid::discardChanges()
+{
+    mEditActive = false;
+    mEditDirty = false;
+    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor()) {
+        mSyncing = true;
+        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        mSyncing = false;
+    }
+    mPending.clear();
+    mAddStarted = false;
+    mModel->rowChanged(mRow);
+}
+
+void RecordGrid::showCurrent()
+{
+    mModel->dropCache();
+    if (mData) {
+        const int pos = mData->position();
+        if (pos >= 0)
+            mRow = pos;
+        else if (mRow > dataRowCount())
+            mRow = dataRowCount();
+    }
+    syncView();
+    mModel->rowChanged(mRow);
+}
+
+void RecordGrid::syncView()
+{
+    if (!selectionModel())
+        return;
+    mSyncing = true;
+    const QModelIndex index = indexOf(mRow, mCol);
+    if (index.isValid()) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        if (isVisible())
+            scrollTo(index);
+    }
+    mSyncing = false;
+    viewport()->update();
+    verticalHeader()->viewport()->update();
+}
+
+void RecordGrid::refetch()
+{
+    mModel->dropCache();
+    viewport()->update();
+}
+
+void RecordGrid::refetchRow(int row)
+{
+    mModel->rowChanged(row);
+}
+
+// Selection and deletion.
+
+bool RecordGrid::isSelected(int row) const
+{
+    if (mSelected.isEmpty())
+        return false;
+    const eng::Bookmark b = mModel->bookmarkAt(row);
+    return b.valid && mSelected.contains(b);
+}
+
+void RecordGrid::addSelBookmark(const eng::Bookmark& bookmark)
+{
+    if (bookmark.valid && !mSelected.contains(bookmark))
+        mSelected.append(bookmark);
+    viewport()->update();
+}
+
+void RecordGrid::removeSelBookmark(int index)
+{
+    if (index >= 0 && index < mSelected.size())
+        mSelected.removeAt(index);
+    viewport()->update();
+}
+
+void RecordGrid::clearSelBookmarks()
+{
+    mSelected.clear();
+    viewport()->update();
+}
+
+bool RecordGrid::setSelection(const QList<eng::Bookmark>& selection)
+{
+    const QList<eng::Bookmark> old = mSelected;
+    mSelected = selection;
+    bool cancel = false;
+    emit selChange(cancel);
+    if (cancel) {
+        mSelected = old;
+        if (mData)
+            emit mData->actionCancelled();
+    }
+    viewport()->update();
+    return !cancel;
+}
+
+bool RecordGrid::selectRows(const QList<int>& rows, bool add)
+{
+    QList<eng::Bookmark> selection = add ? mSelected : QList<eng::Bookmark>();
+    for (int r : rows) {
+        const eng::Bookmark b = mModel->bookmarkAt(r);
+        if (!b.valid)
+            return false;
+        if (add && selection.contains(b))
+            selection.removeAll(b);
+        else
+            selection.append(b);
+    }
+    return setSelection(selection);
+}
+
+bool RecordGrid::deleteSelected()
+{
+    if (!mData || !mData->hasRecordset() || mSelected.isEmpty())
+        return false;
+    bool cancel = false;
+    emit beforeDelete(cancel);
+    if (cancel) {
+        emit mData->actionCancelled();
+        return false;
+    }
+    const QList<eng::Bookmark> rows = mSelected;
+    for (const eng::Bookmark& b : rows) {
+        if (dataChanged() || mData->editMode() != eng::dbEditNone)
+            mData->updateControls();
+        mData->recordset().setBookmark(b);
+        if (!mData->deleteCurrent())
+            return false;
+        mSelected.removeAll(b);
+    }
+    mSelected.clear();
+    emit afterDelete();
+    return true;
+}
+
+// Errors.
+
+void RecordGrid::reportError(const eng::RaisedError& e)
+{
+    mErrorText = e.description();
+    eng::setCurrentError(e);
+    const bool engineFailure = dynamic_cast<const eng::EngineError*>(&e) != nullptr;
+    int response = kDataErrDisplay;
+    emit error(engineFailure ? kDataErrGrid : e.number(), response);
+    if (response != kDataErrContinue) {
+        msgBox(mErrorText, Exclamation, objectName());
+        eng::clearCurrentError();
+    }
+}
+
+bool RecordGrid::runForUser(const std::function<bool()>& step)
+{
+    try {
+        return step();
+    } catch (const eng::RaisedError& e) {
+        reportError(e);
+        syncView();
+        return false;
+    }
+}
+
+// Drop-down lists.
+
+void RecordGrid::openDropDownOf(int col)
+{
+    GridColumn* c = column(col);
+    if (!c || !c->dropDown() || c->dropDown()->isOpen())
+        return;
+    if (!mEditActive && !beginCellEdit(0))
+        return;
+    QRect cell = visualRect(indexOf(mRow, col));
+    c->dropDown()->openFor(this, col, QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+}
+
+DropDownGrid* RecordGrid::openDropDown() const
+{
+    const GridColumn* c = column(mCol);
+    return c && c->dropDown() && c->dropDown()->isOpen() ? c->dropDown() : nullptr;
+}
+
+bool RecordGrid::dropDownCurrent()
+{
+    openDropDownOf(mCol);
+    return openDropDown() != nullptr;
+}
+
+bool RecordGrid::chooseInDropDown(const QString& firstColumnText)
+{
+    DropDownGrid* dd = openDropDown();
+    return dd && dd->chooseByFirstColumn(firstColumnText);
+}
+
+// Driving the grid.
+
+void RecordGrid::toggleCheckBox()
+{
+    if (!beginCellEdit(32))
+        return;
+    setEditText(truthy(column(mCol)->valueOfText(mEditText)) ? QStringLiteral("False") : QStringLiteral("True"));
+    endCellEdit();
+}
+
+void RecordGrid::typeChar(QChar ch)
+{
+    GridColumn* c = column(mCol);
+    if (!c)
+        return;
+    if (c->checkBox()) {
+        if (ch == QLatin1Char(' '))
+            toggleCheckBox();
+        return;
+    }
+    const bool starting = !mEditActive;
+    if (starting && !beginCellEdit(ch.unicode()))
+        return;
+    QString text = starting ? QString() : mEditText;
+    if (!c->editMask().isEmpty()) {
+        const InputMask mask(c->editMask(), QLatin1Char(' '));
+        text = mask.clipText(text) + ch;
+    } else {
+        text += ch;
+    }
+    setEditText(text);
+    if (c->autoDropDown() && c->dropDown() && !c->dropDown()->isOpen())
+        openDropDownOf(mCol);
+    if (DropDownGrid* dd = openDropDown())
+        dd->search(mEditText);
+    if (starting && isVisible())
+        QTableView::edit(indexOf(mRow, mCol));
+}
+
+void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    int code = key;
+    emit keyDown(code, shiftOf(modifiers));
+    if (code == 0)
+        return;
+    if (key == Qt::Key_Down && (modifiers & Qt::AltModifier)) {
+        openDropDownOf(mCol);
+        return;
+    }
+    int ascii = 0;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        ascii = 13;
+    else if (key == Qt::Key_Escape)
+        ascii = 27;
+    else if (key == Qt::Key_Backspace)
+        ascii = 8;
+    else if (text.size() == 1 && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+        ascii = text.at(0).unicode();
+    if (ascii != 0) {
+        emit keyPress(ascii);
+        if (ascii == 0)
+            return;
+    }
+    DropDownGrid* dd = openDropDown();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (dd)
+            dd->pickCurrent();
+        else
+            endCellEdit();
+        return;
+    case Qt::Key_Escape:
+        if (dd)
+            dd->close();
+        else if (mEditActive)
+            cancelCellEdit();
+        else if (dataChanged())
+            setDataChanged(false);
+        return;
+    case Qt::Key_Delete:
+        if (mEditActive) {
+            setEditText(QString());
+        } else if (!mSelected.isEmpty()) {
+            if (!mAllowDelete || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable()) {
+                beep();
+                return;
+            }
+            runForUser([this] { return deleteSelected(); });
+        }
+        return;
+    case Qt::Key_Backspace:
+        if (mEditActive && !mEditText.isEmpty()) {
+            const GridColumn* c = column(mCol);
+            if (!c->editMask().isEmpty()) {
+                const InputMask mask(c->editMask(), QLatin1Char(' '));
+                setEditText(mask.clipText(mEditText).chopped(std::min<qsizetype>(1, mask.clipText(mEditText).size())));
+            } else {
+                setEditText(mEditText.chopped(1));
+            }
+        }
+        return;
+    case Qt::Key_F2: beginCellEdit(0); return;
+    case Qt::Key_Up: runForUser([this] { return moveTo(std::max(0, mRow - 1), mCol); }); return;
+    case Qt::Key_Down: runForUser([this] { return moveTo(mRow + 1, mCol); }); return;
+    case Qt::Key_Left: runForUser([this] { return moveTo(mRow, std::max(0, mCol - 1)); }); return;
+    case Qt::Key_Right:
+    case Qt::Key_Tab: runForUser([this] { return moveTo(mRow, std::min(columnCount() - 1, mCol + 1)); }); return;
+    default: break;
+    }
+    if (ascii >= 32)
+        typeChar(QChar(ascii));
+}
+
+void RecordGrid::typeKeys(const QString& keys)
+{
+    static const QHash<QString, int> named = {
+        {QStringLiteral("DEL"), Qt::Key_Delete},   {QStringLiteral("DELETE"), Qt::Key_Delete},
+        {QStringLiteral("ENTER"), Qt::Key_Return}, {QStringLiteral("ESC"), Qt::Key_Escape},
+        {QStringLiteral("TAB"), Qt::Key_Tab},      {QStringLiteral("UP"), Qt::Key_Up},
+        {QStringLiteral("DOWN"), Qt::Key_Down},    {QStringLiteral("LEFT"), Qt::Key_Left},
+        {QStringLiteral("RIGHT"), Qt::Key_Right},  {QStringLiteral("BKSP"), Qt::Key_Backspace},
+        {QStringLiteral("BS"), Qt::Key_Backspace}, {QStringLiteral("F2"), Qt::Key_F2},
+        {QStringLiteral("SPACE"), Qt::Key_Space},
+    };
+    Qt::KeyboardModifiers mods;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QChar c = keys.at(i);
+        if (c == QLatin1Char('%')) {
+            mods |= Qt::AltModifier;
+            continue;
+        }
+        if (c == QLatin1Char('^')) {
+            mods |= Qt::ControlModifier;
+            continue;
+        }
+        if (c == QLatin1Char('+')) {
+            mods |= Qt::ShiftModifier;
+            continue;
+        }
+        if (c == QLatin1Char('{')) {
+            const qsizetype end = keys.indexOf(QLatin1Char('}'), i + 1);
+            if (end > i) {
+                const QString name = keys.mid(i + 1, end - i - 1).toUpper();
+                i = end;
+                if (name.size() == 1)
+                    pressKey(0, mods, name.toLower());
+                else if (named.contains(name))
+                    pressKey(named.value(name), mods, name == u"SPACE" ? QStringLiteral(" ") : QString());
+                mods = {};
+                continue;
+            }
+        }
+        pressKey(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(), mods, QString(c));
+        mods = {};
+    }
+}
+
+bool RecordGrid::clickCell(int row, const QString& caption)
+{
+    const int col = columnAt(caption);
+    if (col < 0)
+        return false;
+    emit mouseDown(1, 0, 0, 0);
+    const bool ok = runForUser([&] { return moveTo(row, col); });
+    emit click();
+    return ok;
+}
+
+bool RecordGrid::doubleClickCell(int row, const QString& caption)
+{
+    if (!clickCell(row, caption))
+        return false;
+    emit dblClick();
+    return true;
+}
+
+bool RecordGrid::rightClickCell(int row, const QString& caption)
+{
+    const int col = columnAt(caption);
+    if (col < 0)
+        return false;
+    const QRect cell = visualRect(indexOf(row, col));
+    emit mouseDown(2, 0, pixelsToTwips(cell.center().x()), pixelsToTwips(cell.center().y()));
+    return true;
+}
+
+void RecordGrid::clickHeading(const QString& caption)
+{
+    const int col = columnAt(caption);
+    if (col >= 0)
+        emit headClick(col);
+}
+
+bool RecordGrid::clickCellButton(int row, const QString& caption)
+{
+    const int col = columnAt(caption);
+    if (col < 0 || !column(col)->button())
+        return false;
+    if ((row != mRow || col != mCol) && !runForUser([&] { return moveTo(row, col); }))
+        return false;
+    emit buttonClick(col);
+    return true;
+}
+
+QString RecordGrid::cellText(int row, const QString& caption) const
+{
+    const int col = columnAt(caption);
+    if (col < 0)
+        return QString();
+    if (row == mRow)
+        return column(col)->text();
+    return row < dataRowCount() ? column(col)->displayText(mModel->storedValue(row, col)) : QString();
+}
+
+QVariant RecordGrid::cellValue(int row, const QString& caption) const
+{
+    const int col = columnAt(caption);
+    if (col < 0)
+        return {};
+    if (row == mRow)
+        return column(col)->value();
+    return row < dataRowCount() ? mModel->storedValue(row, col) : QVariant();
+}
+
+// Qt events.
+
+void RecordGrid::keyPressEvent(QKeyEvent* event)
+{
+    pressKey(event->key(), event->modifiers(), event->text());
+}
+
+void RecordGrid::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPoint pos = event->position().toPoint();
+    emit mouseDown(buttonOf(event->button()), shiftOf(event->modifiers()), pixelsToTwips(pos.x()), pixelsToTwips(pos.y()));
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || event->button() != Qt::LeftButton)
+        return;
+    const GridColumn* c = column(index.column());
+    if (index.row() == mRow && index.column() == mCol) {
+        if (c->button() && GridDelegate::buttonRect(visualRect(index)).contains(pos)) {
+            emit buttonClick(mCol);
+            return;
+        }
+        if (c->checkBox())
+            toggleCheckBox();
+    } else {
+        runForUser([&] { return moveTo(index.row(), index.column()); });
+    }
+    emit click();
+}
+
+void RecordGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    emit dblClick();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.row() == mRow && index.column() == mCol && !column(mCol)->checkBox())
+        QTableView::edit(index);
+}
+
+void RecordGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        emit gotFocus();
+}
+
+void RecordGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (now && (isAncestorOf(now) || now == this))
+        return;
+    emit lostFocus();
+}
+
+void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (mSyncing || !current.isValid()) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    if (current.row() == mRow && current.column() == mCol) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    const bool ok = runForUser([&] { return moveTo(current.row(), current.column()); });
+    if (ok && current.row() == mRow && current.column() == mCol)
+        QTableView::currentChanged(current, previous);
+    else
+        syncView();
+}
+
+bool RecordGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (mSyncing || !index.isValid())
+        return QTableView::edit(index, trigger, event);
+    if ((index.row() != mRow || index.column() != mCol) && !runForUser([&] { return moveTo(index.row(), index.column()); }))
+        return false;
+    if (column(mCol)->checkBox() || !canEditCell(mCol))
+        return false;
+    if (!mEditActive && !beginCellEdit(0))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void RecordGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (mSyncing) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        cancelCellEdit();
+        return;
+    }
+    if (!endCellEdit()) {
+        editor->setFocus();
+        return;
+    }
+    // endCellEdit closed it; move on as the key asked.
+    if (hint == QAbstractItemDelegate::EditNextItem)
+        runForUser([this] { return moveTo(mRow, std::min(columnCount() - 1, mCol + 1)); });
+    else if (hint == QAbstractItemDelegate::EditPreviousItem)
+        runForUser([this] { return moveTo(mRow, std::max(0, mCol - 1)); });
+}
+
+} // namespace platform::ui

@@ -1,0 +1,192 @@
+#include "ControlsFixture.h"
+
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/GridModel.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+using namespace platform;
+
+TEST_F(ControlsFixture, ValueItemsShowTheirTextAndStoreTheirValue)
+{
+    grid->column("Kind")->setValueItems({{"RT", "Required"}, {"ST", "Suggested"}});
+    EXPECT_EQ(grid->cellText(0, "Kind"), "Required");
+    EXPECT_EQ(grid->cellText(1, "Kind"), "Suggested");
+    EXPECT_EQ(grid->cellText(2, "Kind"), "");
+    ASSERT_TRUE(grid->editCell(2, "Kind", "required"));
+    EXPECT_EQ(grid->column("Kind")->value().toString(), "RT");
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("kind", "BX001").toString(), "RT");
+    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(2, 2)).toString(), "Required");
+}
+
+TEST_F(ControlsFixture, RequiredColumnsGetTheNamedHeadingStyle)
+{
+    grid->column("Number")->setCaption("*Effective\rNumber");
+    grid->setRequiredHeadingStyle("QualsStyle", QColor(192, 255, 192));
+    auto* m = grid->gridModel();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(192, 255, 192));
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(192, 255, 192));
+    EXPECT_FALSE(m->headerData(1, Qt::Horizontal, Qt::BackgroundRole).isValid());
+    EXPECT_EQ(grid->requiredColumns().size(), 2);
+    EXPECT_EQ(grid->column(0)->headingStyle(), "QualsStyle");
+
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective Number");
+    grid->setHeadLines(2);
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective\nNumber");
+    EXPECT_EQ(grid->column("*Effective Number"), grid->column(3)); // found by caption either way
+}
+
+TEST_F(ControlsFixture, FormatsMasksAndCellCallbacks)
+{
+    auto* d = grid->addColumn("Date", "d", 1200);
+    d->setEditMask("##/##/####");
+    auto* flag = grid->addColumn("Flag", "flag", 400);
+    flag->setCheckBox(true);
+    grid->column("Number")->setNumberFormat("000");
+    EXPECT_EQ(grid->cellText(0, "Date"), "03/15/2004");
+    EXPECT_EQ(grid->cellText(0, "Number"), "001");
+    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(0, 5), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(1, 5), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    // An emptied masked cell reads as blanks between the literals.
+    ASSERT_TRUE(grid->setCurrentCell(0, 4));
+    ASSERT_TRUE(grid->beginCellEdit());
+    grid->setEditText("");
+    EXPECT_EQ(grid->editText(), "  /  /    ");
+    ASSERT_TRUE(grid->endCellEdit());
+    EXPECT_EQ(grid->column("Date")->value().toString(), "  /  /    ");
+    grid->setDataChanged(false);
+
+    grid->setCellStyleFetch([](int row, const engine::Bookmark&, int col, ui::GridStyle& style) {
+        if (row == 1 && col == 1)
+            style.foreColor = Qt::red;
+    });
+    grid->setCellTipFetch([](int row, const engine::Bookmark&, int, QString& tip) { tip = QStringLiteral("row %1").arg(row); });
+    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(grid->gridModel()->data(grid->gridModel()->index(2, 1), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(3, 0), Qt::ToolTipRole).toString(), "row 3");
+
+    // Space toggles a check-box cell.
+    ASSERT_TRUE(grid->setCurrentCell(1, 5));
+    grid->typeKeys(" ");
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("flag", "AC200").toInt(), -1);
+}
+
+TEST_F(ControlsFixture, UnboundColumnsComeFromTheFetchCallbackByBookmark)
+{
+    grid->addColumn("Description");
+    grid->setUnboundColumnFetch([&](int, const engine::Bookmark& b, int, QVariant& value) {
+        value = grid->column("Name")->cellText(b).toUpper();
+    });
+    EXPECT_EQ(grid->cellText(2, "Description"), "GAMMA");
+    EXPECT_EQ(grid->cellText(0, "Description"), "ALPHA");
+}
+
+TEST_F(ControlsFixture, EventsOfClicksKeysAndButtons)
+{
+    QStringList log;
+    grid->column("Name")->setButton(true);
+    QObject::connect(grid.get(), &ui::RecordGrid::headClick, [&](int col) { log << QStringLiteral("HeadClick %1").arg(col); });
+    QObject::connect(grid.get(), &ui::RecordGrid::buttonClick, [&](int col) { log << QStringLiteral("ButtonClick %1").arg(col); });
+    QObject::connect(grid.get(), &ui::RecordGrid::rowColChange, [&](const engine::Bookmark& b, int col) {
+        log << QStringLiteral("RowColChange %1 %2").arg(b.valid).arg(col);
+    });
+    QObject::connect(grid.get(), &ui::RecordGrid::keyPress, [&](int& ascii) {
+        log << QStringLiteral("KeyPress %1").arg(ascii);
+        if (ascii == 'x')
+            ascii = 0; // consumed
+    });
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeColEdit, [&](int col, int ascii, bool&) {
+        log << QStringLiteral("BeforeColEdit %1 %2").arg(col).arg(ascii);
+    });
+    QObject::connect(grid.get(), &ui::RecordGrid::mouseDown, [&](int button, int, int, int) { log << QStringLiteral("MouseDown %1").arg(button); });
+    QObject::connect(grid.get(), &ui::RecordGrid::dblClick, [&] { log << "DblClick"; });
+
+    grid->clickHeading("Name");
+    EXPECT_TRUE(grid->clickCellButton(1, "Name"));
+    grid->typeKeys("x");
+    grid->typeKeys("Z{Esc}");
+    EXPECT_TRUE(grid->rightClickCell(2, "Kind"));
+    EXPECT_TRUE(grid->doubleClickCell(1, "Kind"));
+    EXPECT_EQ(log, (QStringList{"HeadClick 1", "RowColChange 1 0", "ButtonClick 1", "KeyPress 120", "KeyPress 90",
+                                "BeforeColEdit 1 90", "KeyPress 27", "MouseDown 2", "MouseDown 1", "RowColChange 1 1",
+                                "DblClick"}));
+    EXPECT_FALSE(grid->dataChanged());
+}
+
+TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
+{
+    ui::DataControl datList;
+    datList.setDatabase(db);
+    datList.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
+    datList.refresh();
+    ui::DropDownGrid ddt;
+    ddt.setObjectName("ddtCodes");
+    ddt.setDataControl(&datList);
+    ddt.addColumn("Code", "code");
+    ddt.addColumn("Name", "name");
+    int picked = -1;
+    QObject::connect(&ddt, &ui::DropDownGrid::picked, [&](int row) { picked = row; });
+    auto* kind = grid->column("Kind");
+    kind->setDropDown(&ddt);
+    kind->setAutoDropDown(true);
+
+    ASSERT_TRUE(grid->setCurrentCell(1, 2));
+    grid->typeKeys("B");
+    ASSERT_EQ(grid->openDropDown(), &ddt);
+    EXPECT_EQ(ddt.list()->row(), 2); // positioned on BX001
+    grid->typeKeys("{Enter}");
+    EXPECT_FALSE(ddt.isOpen());
+    EXPECT_EQ(grid->editText(), "BX001");
+    EXPECT_EQ(picked, 2);
+    grid->cancelCellEdit();
+    grid->setDataChanged(false);
+
+    ASSERT_TRUE(grid->setCurrentCell(2, 2));
+    grid->typeKeys("%{Down}");
+    ASSERT_TRUE(ddt.isOpen());
+    EXPECT_TRUE(grid->chooseInDropDown("ca001"));
+    EXPECT_EQ(grid->editText(), "CA001");
+    EXPECT_FALSE(grid->chooseInDropDown("CA001")); // closed now
+    ASSERT_TRUE(grid->endCellEdit());
+    EXPECT_EQ(grid->column("Kind")->value().toString(), "CA001");
+}
+
+// The grid reads only the rows it shows: 100,000 rows open at once and scrolling to the end reads
+// the last rows, not the ones between.
+TEST(GridLarge, HundredThousandRowsAreFetchedAsTheyComeIntoView)
+{
+    QTemporaryDir dir;
+    engine::DBEngine eng;
+    engine::Database db = eng.createDatabase(dir.filePath("big.db"));
+    db.executeScript("CREATE TABLE big (id LONG PRIMARY KEY, name TEXT(20));"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+                     " INSERT INTO big SELECT i, 'row ' || i FROM n;");
+    ui::DataControl dat;
+    dat.setDatabase(db);
+    dat.setRecordSource("SELECT * FROM big ORDER BY id");
+    ui::RecordGrid grid;
+    grid.addColumn("Id", "id");
+    grid.addColumn("Name", "name");
+    grid.addColumn("Probe");
+    QSet<int> fetched;
+    grid.setUnboundColumnFetch([&](int row, const engine::Bookmark&, int, QVariant& value) {
+        fetched.insert(row);
+        value = row;
+    });
+    grid.setDataControl(&dat);
+    dat.refresh();
+    grid.resize(400, 300);
+    grid.show();
+    grid.grab(); // paints the rows in view
+    EXPECT_EQ(grid.dataRowCount(), 100000);
+    grid.scrollToBottom();
+    grid.grab();
+    EXPECT_LT(fetched.size(), 200);
+    EXPECT_TRUE(fetched.contains(99999));
+    EXPECT_EQ(grid.cellText(99999, "Name"), "row 100000");
+    EXPECT_EQ(grid.cellText(50000, "Id"), "50001");
+}

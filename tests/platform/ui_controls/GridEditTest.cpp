@@ -1,0 +1,330 @@
+#include "ControlsFixture.h"
+
+#include "platform/ui/GridModel.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace platform;
+
+TEST_F(ControlsFixture, EditCycleWritesOnlyWhenTheRowIsCommitted)
+{
+    QStringList log;
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int col, const QVariant& old, bool&) {
+        log << QStringLiteral("BeforeColUpdate %1 %2 -> %3").arg(col).arg(old.toString(), grid->column(col)->text());
+    });
+    QObject::connect(grid.get(), &ui::RecordGrid::afterColUpdate, [&](int col) { log << QStringLiteral("AfterColUpdate %1").arg(col); });
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeUpdate, [&](bool&) { log << "BeforeUpdate"; });
+    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
+        log << QStringLiteral("Validate %1 %2").arg(action).arg(save);
+    });
+    QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] { log << "AfterUpdate"; });
+
+    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
+    EXPECT_TRUE(grid->dataChanged());
+    EXPECT_EQ(dat->editMode(), engine::dbEditInProgress);
+    EXPECT_EQ(stored("name", "AC200").toString(), "Beta"); // nothing written yet
+    EXPECT_EQ(grid->cellText(1, "Name"), "Bravo");
+
+    ASSERT_TRUE(grid->setRow(2)); // leaving the row commits it
+    EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
+    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_EQ(dat->editMode(), engine::dbEditNone);
+    EXPECT_EQ(dat->position(), 2);
+    // Every move validates; Save says whether anything is to be written.
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Validate %1 0").arg(ui::DataActionBookmark), "BeforeColUpdate 1 Beta -> Bravo", "AfterColUpdate 1", "BeforeUpdate",
+                                QStringLiteral("Validate %1 1").arg(ui::DataActionBookmark), "AfterUpdate"}));
+    EXPECT_TRUE(prompts.records().isEmpty());
+}
+
+TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
+{
+    int errors = 0;
+    int cancels = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::error, [&](int, int& response) { ++errors; response = 0; });
+    QObject::connect(dat.get(), &ui::DataControl::error, [&](int, int& response) { ++errors; response = 0; });
+    QObject::connect(dat.get(), &ui::DataControl::actionCancelled, [&] { ++cancels; });
+
+    // A refused column keeps the cell in edit with the typed text.
+    auto refuseColumn = QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [](int, const QVariant&, bool& cancel) { cancel = true; });
+    EXPECT_FALSE(grid->editCell(0, "Name", "Nope"));
+    EXPECT_TRUE(grid->editActive());
+    EXPECT_EQ(grid->editText(), "Nope");
+    EXPECT_FALSE(grid->setRow(1));
+    EXPECT_EQ(grid->row(), 0);
+    QObject::disconnect(refuseColumn);
+    ASSERT_TRUE(grid->endCellEdit());
+
+    // Validate cancels the save: the move is cancelled and the row stays pending with its edit.
+    auto refuseRow = QObject::connect(dat.get(), &ui::DataControl::validate, [](int& action, bool&) { action = ui::DataActionCancel; });
+    EXPECT_FALSE(grid->setRow(1));
+    EXPECT_FALSE(grid->update());
+    EXPECT_EQ(grid->row(), 0);
+    EXPECT_TRUE(grid->dataChanged());
+    QObject::disconnect(refuseRow);
+
+    // Save = False drops the changes and lets the move go on.
+    auto drop = QObject::connect(dat.get(), &ui::DataControl::validate, [](int&, bool& save) { save = false; });
+    EXPECT_TRUE(grid->setRow(1));
+    QObject::disconnect(drop);
+    EXPECT_EQ(stored("name", "AB123").toString(), "Alpha");
+    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_EQ(dat->editMode(), engine::dbEditNone);
+
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(cancels, 4); // the column twice, the move, the update
+    EXPECT_TRUE(prompts.records().isEmpty());
+}
+
+// A screen's skip-once flag, set where it refuses a save, is consumed by the cancel itself; a later
+// real failure is reported.
+TEST_F(ControlsFixture, SkipOnceFlagNeverSwallowsALaterRealError)
+{
+    bool ignoreNext = false;
+    QList<int> reported;
+    QObject::connect(dat.get(), &ui::DataControl::actionCancelled, [&] { ignoreNext = false; });
+    QObject::connect(grid.get(), &ui::RecordGrid::error, [&](int number, int& response) {
+        response = 0;
+        if (ignoreNext) {
+            ignoreNext = false;
+            return;
+        }
+        reported << number;
+    });
+    bool refuse = false;
+    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
+        if (refuse && save) {
+            save = false;
+            action = ui::DataActionCancel;
+            ignoreNext = true;
+        }
+    });
+    ASSERT_TRUE(grid->editCell(1, "*Code", "AB123"));
+    refuse = true;
+    EXPECT_FALSE(grid->clickCell(2, "Name"));
+    EXPECT_FALSE(ignoreNext);
+    refuse = false;
+    EXPECT_FALSE(grid->clickCell(2, "Name")); // duplicate key
+    EXPECT_EQ(reported, QList<int>{ui::kDataErrGrid});
+    EXPECT_TRUE(engine.errors().contains(engine::err::DuplicateKey));
+    EXPECT_EQ(engine::currentError().number, engine::err::DuplicateKey);
+    EXPECT_FALSE(grid->errorText().isEmpty());
+    EXPECT_TRUE(grid->dataChanged()); // the row stays pending for the user to mend
+    EXPECT_EQ(grid->row(), 1);
+}
+
+TEST_F(ControlsFixture, CodePathThrowsTheEngineNumberAndRaisesNoEvent)
+{
+    int events = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::error, [&](int, int&) { ++events; });
+    QObject::connect(dat.get(), &ui::DataControl::error, [&](int, int&) { ++events; });
+    ASSERT_TRUE(grid->editCell(1, "*Code", "AB123"));
+    try {
+        grid->update();
+        FAIL() << "no error";
+    } catch (const engine::RaisedError& e) {
+        EXPECT_EQ(e.number(), engine::err::DuplicateKey);
+    }
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(engine::currentError().number, engine::err::DuplicateKey);
+}
+
+TEST_F(ControlsFixture, AddNewRowAddsUndoesAndCounts)
+{
+    EXPECT_EQ(grid->dataRowCount(), 4);
+    EXPECT_EQ(grid->gridModel()->rowCount(), 5);
+    int inserts = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeInsert, [&](bool&) { ++inserts; });
+
+    ASSERT_TRUE(grid->goToAddNewRow());
+    EXPECT_EQ(grid->addNewMode(), ui::RecordGrid::AddNewCurrent);
+    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    EXPECT_EQ(grid->addNewMode(), ui::RecordGrid::AddNewPending);
+    EXPECT_EQ(dat->editMode(), engine::dbEditAdd);
+    grid->setDataChanged(false); // undo: the new row disappears
+    EXPECT_EQ(dat->editMode(), engine::dbEditNone);
+    EXPECT_EQ(grid->cellText(4, "*Code"), "");
+
+    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    grid->column("Name")->setValue("Omega");
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("name", "ZZ999").toString(), "Omega");
+    EXPECT_EQ(grid->dataRowCount(), 5);
+    EXPECT_EQ(grid->row(), 4); // the new record is current
+    EXPECT_EQ(grid->cellText(4, "*Code"), "ZZ999");
+    EXPECT_EQ(inserts, 2);
+    EXPECT_EQ(count(), 5);
+}
+
+TEST_F(ControlsFixture, DeleteKeyDeletesSelectedRowsAfterBeforeDelete)
+{
+    bool refuse = true;
+    int after = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeDelete, [&](bool& cancel) { cancel = refuse; });
+    QObject::connect(grid.get(), &ui::RecordGrid::afterDelete, [&] { ++after; });
+    grid->typeKeys("{Del}"); // nothing selected: nothing happens
+    EXPECT_EQ(count(), 4);
+    ASSERT_TRUE(grid->selectRows({2}));
+    grid->typeKeys("{Del}");
+    EXPECT_EQ(count(), 4);
+    refuse = false;
+    grid->typeKeys("{Del}");
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(stored("code", "BX001").isNull());
+    EXPECT_EQ(grid->dataRowCount(), 3);
+    EXPECT_TRUE(grid->selBookmarks().isEmpty());
+    EXPECT_EQ(grid->cellText(2, "*Code"), "CA001");
+    EXPECT_EQ(after, 1);
+}
+
+TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
+{
+    // The screens keep one selected row: the last one selected, which becomes current.
+    QObject::connect(grid.get(), &ui::RecordGrid::selChange, [&](bool& cancel) {
+        if (grid->dataChanged()) {
+            cancel = true;
+            return;
+        }
+        while (grid->selBookmarks().size() > 1)
+            grid->removeSelBookmark(0);
+        grid->setBookmark(grid->selBookmarks().value(0));
+    });
+    ASSERT_TRUE(grid->selectRows({0}));
+    ASSERT_TRUE(grid->selectRows({3}, true));
+    EXPECT_EQ(grid->selBookmarks().size(), 1);
+    EXPECT_EQ(grid->row(), 3);
+    ASSERT_TRUE(grid->editCell(3, "Name", "Changed"));
+    EXPECT_FALSE(grid->selectRows({1}));
+    EXPECT_EQ(grid->selBookmarks().size(), 1);
+    EXPECT_TRUE(grid->isSelected(3));
+}
+
+TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
+{
+    ASSERT_TRUE(grid->editCell(1, "Name", "Mine"));
+    engine::Database theirs = engine.openDatabase(file);
+    theirs.execute(engine::SqlFragment("UPDATE tbl_codes SET name = ? WHERE code = ?", {"Theirs", "AC200"}));
+
+    int reported = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::error, [&](int number, int& response) {
+        response = 0;
+        reported = number;
+    });
+    EXPECT_FALSE(grid->clickCell(2, "Name"));
+    EXPECT_EQ(reported, ui::kDataErrGrid);
+    EXPECT_TRUE(engine.errors().contains(engine::err::WriteConflict));
+    EXPECT_EQ(stored("name", "AC200").toString(), "Theirs");
+    // The screens' handler refreshes the data control: the other user's value shows.
+    dat->refresh();
+    EXPECT_EQ(grid->cellText(1, "Name"), "Theirs");
+    EXPECT_FALSE(grid->dataChanged());
+}
+
+TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
+{
+    dat->setReadOnly(true);
+    dat->refresh();
+    EXPECT_FALSE(grid->gridModel()->hasAddNewRow());
+    EXPECT_EQ(grid->gridModel()->rowCount(), 4);
+    EXPECT_FALSE(grid->editCell(0, "Name", "X"));
+    EXPECT_FALSE(grid->goToAddNewRow());
+    grid->typeKeys("Q");
+    EXPECT_FALSE(grid->dataChanged());
+
+    // The grid's own delete key.
+    ASSERT_TRUE(grid->selectRows({0}));
+    grid->typeKeys("{Del}");
+    EXPECT_EQ(count(), 4);
+    EXPECT_EQ(prompts.takeBeeps(), 1);
+
+    // Code paths: 3027 from the data control, nothing written.
+    auto refused = [&](auto&& f) {
+        try {
+            f();
+        } catch (const engine::RaisedError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(refused([&] { grid->deleteSelected(); }), engine::err::ReadOnly);
+    EXPECT_EQ(refused([&] { dat->deleteCurrent(); }), engine::err::ReadOnly);
+    EXPECT_EQ(refused([&] { dat->addNew(); }), engine::err::ReadOnly);
+    grid->column("Name")->setValue("Forced");
+    EXPECT_EQ(refused([&] { grid->update(); }), engine::err::ReadOnly);
+    EXPECT_EQ(stored("name", "AB123").toString(), "Alpha");
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_F(ControlsFixture, BoundControlsCarryChangedFlagsAndWriteOnMove)
+{
+    QLineEdit name;
+    dat->bindField(&name, "name");
+    EXPECT_EQ(name.text(), "Alpha");
+    EXPECT_FALSE(dat->boundChanged(&name));
+    name.setText("Alpha 2"); // a change made by code counts, as a typed one does
+    EXPECT_TRUE(dat->boundChanged(&name));
+    EXPECT_TRUE(name.property("DataChanged").toBool());
+    EXPECT_EQ(name.property("DataField").toString(), "name");
+    EXPECT_EQ(dat->editMode(), engine::dbEditInProgress);
+    ASSERT_TRUE(dat->moveNext());
+    EXPECT_EQ(stored("name", "AB123").toString(), "Alpha 2");
+    EXPECT_EQ(name.text(), "Beta");
+    EXPECT_FALSE(dat->boundChanged(&name));
+
+    name.setText("Lost");
+    dat->updateControls();
+    EXPECT_EQ(name.text(), "Beta");
+    EXPECT_EQ(dat->editMode(), engine::dbEditNone);
+    EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
+}
+
+TEST_F(ControlsFixture, DataControlReportsUserFailuresAs6160)
+{
+    QLineEdit code;
+    dat->bindField(&code, "code");
+    code.setText("AC200"); // the key of the next row
+    QList<int> numbers;
+    QObject::connect(dat.get(), &ui::DataControl::error, [&](int number, int& response) {
+        numbers << number;
+        response = 0;
+    });
+    auto* next = dat->findChild<QToolButton*>("cmdNext");
+    ASSERT_NE(next, nullptr);
+    next->click();
+    EXPECT_EQ(numbers, QList<int>{ui::kDataErrDataControl});
+    EXPECT_EQ(engine::currentError().number, engine::err::DuplicateKey);
+    EXPECT_EQ(dat->position(), 0);
+    EXPECT_TRUE(prompts.records().isEmpty());
+
+    // Left at the default response, the control shows its own message.
+    QObject::disconnect(dat.get(), &ui::DataControl::error, nullptr, nullptr);
+    next->click();
+    auto m = prompts.takeNext();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->title, "datCodes");
+}
+
+TEST_F(ControlsFixture, NavigationStaysOnTheRecords)
+{
+    ASSERT_TRUE(dat->moveLast());
+    ASSERT_TRUE(dat->moveNext());
+    EXPECT_EQ(dat->position(), 3);
+    EXPECT_EQ(grid->row(), 3);
+    ASSERT_TRUE(dat->moveFirst());
+    ASSERT_TRUE(dat->movePrevious());
+    EXPECT_EQ(dat->position(), 0);
+    EXPECT_EQ(grid->row(), 0);
+}
+
+TEST_F(ControlsFixture, EmptyRecordSourceLeavesNoRecordset)
+{
+    dat->setRecordSource({});
+    dat->refresh();
+    EXPECT_FALSE(dat->hasRecordset());
+    EXPECT_EQ(grid->gridModel()->rowCount(), 0);
+    EXPECT_FALSE(grid->editCell(0, "Name", "X"));
+    dat->setRecordSource(engine::SqlFragment("SELECT * FROM tbl_codes WHERE kind = ? ORDER BY code", {"RT"}));
+    dat->refresh();
+    EXPECT_EQ(grid->dataRowCount(), 2);
+    EXPECT_EQ(grid->cellText(1, "*Code"), "CA001");
+}

@@ -1,0 +1,269 @@
+#include "ControlsFixture.h"
+
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/MaskedEdit.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/TabStrip.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace platform;
+
+TEST(InputMaskTest, AppliesTextsToMasks)
+{
+    struct Case {
+        const char* mask;
+        char prompt;
+        const char* input;
+        const char* text;
+        const char* clip;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"##/##/####", '_', "", "__/__/____", "", true},
+        {"##/##/####", ' ', "", "  /  /    ", "", true},
+        {"##/##/####", '_', "03/15/2004", "03/15/2004", "03152004", true},
+        {"##/##/####", '_', "03152004", "03/15/2004", "03152004", true},
+        {"##/##/####", '_', "3/15/2004", "3_/15/2004", "3152004", true},
+        {"##/##/####", '_', "ab/cd/efgh", "__/__/____", "", false},
+        {"AAA-AA-AAAA", '_', "12A4567B9", "12A-45-67B9", "12A4567B9", true},     // "A" takes letters and digits
+        {"AAA-AA-AAAA", '_', "123-45-6789", "123-45-6789", "123456789", true},
+        {"AAA-AA-AAAA", '_', "12-3", "12_-3_-____", "123", true},
+        {">?""?-###", '_', "ab123", "AB-123", "AB123", true},
+        {"<&&&", '_', "XyZ", "xyz", "xyz", true},
+        {"(###) ###-####", '_', "5551234567", "(555) 123-4567", "5551234567", true},
+        {"99:99", '_', "1 :30", "1 :30", "1 30", true},
+        {"\\A#", '_', "7", "A7", "7", true},
+        {"##", '_', "1x2", "12", "12", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 <- '%2'").arg(c.mask, c.input).toStdString());
+        const ui::InputMask mask(c.mask, QLatin1Char(c.prompt));
+        bool ok = false;
+        const QString text = mask.apply(c.input, &ok);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(mask.clipText(text), c.clip);
+        EXPECT_EQ(ok, c.fits);
+    }
+    const ui::InputMask date("##/##/####");
+    EXPECT_TRUE(date.isComplete("03/15/2004"));
+    EXPECT_FALSE(date.isComplete("03/15/20__"));
+    EXPECT_TRUE(date.isBlank("__/__/____"));
+    EXPECT_TRUE(ui::InputMask("99/99").isComplete("__/__"));
+}
+
+TEST(MaskedEditTest, TypingFillsSlotsAndFormatShowsWithoutFocus)
+{
+    ui::PromptRecorder prompts;
+    ui::MaskedEdit med;
+    med.setMask("##/##/####");
+    med.setFormat("mm/dd/yyyy");
+    EXPECT_EQ(med.maskedText(), "__/__/____");
+    EXPECT_EQ(med.clipText(), "");
+    med.typeText("0315x2004");
+    EXPECT_EQ(med.maskedText(), "03/15/2004");
+    EXPECT_EQ(med.clipText(), "03152004");
+    EXPECT_TRUE(med.dataChanged());
+    EXPECT_EQ(prompts.takeBeeps(), 1); // the refused "x"
+    EXPECT_EQ(med.formattedText(), "03/15/2004");
+
+    med.setCursorPosition(0);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&med, &del);
+    EXPECT_EQ(med.maskedText(), "_3/15/2004");
+    EXPECT_EQ(med.formattedText(), "_3/15/2004"); // incomplete: shown as typed
+
+    med.setMaskedText("");
+    EXPECT_EQ(med.maskedText(), "__/__/____");
+    med.setPromptChar(QLatin1Char(' '));
+    EXPECT_EQ(med.maskedText(), "  /  /    ");
+
+    ui::MaskedEdit id;
+    id.setMask("AAA-AA-AAAA");
+    id.setMaskedText("12345678Z");
+    EXPECT_EQ(id.maskedText(), "123-45-678Z");
+    EXPECT_EQ(id.clipText(), "12345678Z");
+}
+
+TEST(KeyedToolbarTest, RecordButtonsByKeyIndexAndTooltipSet)
+{
+    struct Case {
+        ui::RecordTooltips set;
+        QStringList tips;
+        QStringList descriptions;
+    };
+    const Case cases[] = {
+        {ui::RecordTooltips::A,
+         {"Add New Record", "Update Current Record", "Delete Selected Record", "Duplicate Current Record", "Undo Changes"},
+         {"Add", "Update", "Delete", "Duplicate", "Undo"}},
+        {ui::RecordTooltips::B,
+         {"Add New Record", "Update Changes", "Delete Selected Record", "Duplicate Selected Record", "Undo All Pending Changes"},
+         {"ADD", "Update", "Delete", "Duplicate", "Undo"}},
+        {ui::RecordTooltips::C,
+         {"Add New Record", "Update Record Now", "Delete Current Record", "Duplicate Current Record", "Undo All Pending Changes"},
+         {"Add New Record", "Update Record Now", "Delete Current Record", "Duplicate Current Record", "Undo Pending Changes"}},
+    };
+    const QStringList keys{"Add", "Update", "Delete", "Duplicate", "Undo"};
+    for (const Case& c : cases) {
+        ui::KeyedToolbar tb;
+        tb.addRecordButtons(c.set);
+        for (int i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(tb.button(keys[i])->toolTip(), c.tips[i]);
+            EXPECT_EQ(tb.description(keys[i]), c.descriptions[i]);
+            EXPECT_EQ(tb.button(2 * i + 1), tb.button(keys[i])); // separators between the buttons
+        }
+        EXPECT_TRUE(tb.button(2)->isSeparator());
+        EXPECT_EQ(tb.toolButton("Undo")->objectName(), "Undo");
+    }
+
+    ui::KeyedToolbar tb;
+    tb.addRecordButtons(ui::RecordTooltips::A);
+    QStringList clicked;
+    QObject::connect(&tb, &ui::KeyedToolbar::buttonClick, [&](const QString& key) { clicked << key; });
+    EXPECT_TRUE(tb.click("Update"));
+    tb.setButtonEnabled("Delete", false);
+    EXPECT_FALSE(tb.click("Delete"));
+    EXPECT_FALSE(tb.click("Nothing"));
+    EXPECT_EQ(clicked, QStringList{"Update"});
+}
+
+TEST(KeyedToolbarTest, ToolbarMenuNamesAndCaptions)
+{
+    QWidget owner;
+    ui::RecordToolbarMenu m = ui::makeRecordToolbarMenu(&owner, false);
+    EXPECT_EQ(m.menu->title(), "T&oolbar");
+    EXPECT_EQ(m.menu->objectName(), "mnuTB");
+    EXPECT_EQ(m.recordPosition->title(), "&Record Position");
+    EXPECT_EQ(m.last->objectName(), "mnuTB_DataControl_Last");
+    EXPECT_EQ(m.remove->text(), "D&elete Current Record");
+    EXPECT_EQ(m.undo->text(), "U&ndo All Pending Changes");
+    EXPECT_EQ(m.duplicate, nullptr);
+    EXPECT_EQ(m.verbs().size(), 4);
+    EXPECT_EQ(ui::findMenuItem(m.menu, "Record Position/Next"), m.next);
+    EXPECT_EQ(ui::findMenuItem(m.menu, "mnuTB_Update"), m.update);
+}
+
+TEST(TabStripTest, ChangeOfTabCanBeRefused)
+{
+    ui::TabStrip tabs;
+    tabs.addTab(new QLabel("a"), "&Qualifications");
+    tabs.addTab(new QLabel("b"), "&Training");
+    tabs.addTab(new QLabel("c"), "&Experience");
+    bool pending = true;
+    QList<int> asked;
+    QList<int> changed;
+    QObject::connect(&tabs, &ui::TabStrip::beforeTabChange, [&](int index, bool& cancel) {
+        asked << index;
+        cancel = pending;
+    });
+    QObject::connect(&tabs, &ui::TabStrip::tabChanged, [&](int previous) { changed << previous; });
+    EXPECT_FALSE(tabs.setTab(1));
+    EXPECT_EQ(tabs.tab(), 0);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(tabs.tabBar(), &right);
+    EXPECT_EQ(tabs.tab(), 0);
+    pending = false;
+    EXPECT_TRUE(tabs.setTab("Experience"));
+    EXPECT_EQ(tabs.tab(), 2);
+    EXPECT_EQ(asked, (QList<int>{1, 1, 2}));
+    EXPECT_EQ(changed, QList<int>{0});
+}
+
+TEST(PopupMenuTest, ScriptChoosesByCaptionPathAndTheHandlerRunsFirst)
+{
+    QMenu menu;
+    menu.setObjectName("mnuSortColumn");
+    QAction* asc = menu.addAction("&Ascending");
+    QMenu* sub = menu.addMenu("&More");
+    QAction* deep = sub->addAction("&Refresh 'Job Title'");
+    deep->setObjectName("mnuTitleAndFunction_Refresh");
+    QStringList ran;
+    QObject::connect(asc, &QAction::triggered, [&] { ran << "asc"; });
+    QObject::connect(deep, &QAction::triggered, [&] { ran << "deep"; });
+    {
+        ui::PopupScript script;
+        script.choose("Ascending").choose("More/Refresh 'Job Title'").dismiss().choose("mnuTitleAndFunction_Refresh");
+        EXPECT_EQ(ui::popupMenu(&menu), asc);
+        EXPECT_EQ(ran, QStringList{"asc"});
+        EXPECT_EQ(ui::popupMenu(&menu), deep);
+        EXPECT_EQ(ui::popupMenu(&menu), nullptr);
+        EXPECT_EQ(ui::popupMenu(&menu), deep);
+        EXPECT_EQ(ran, (QStringList{"asc", "deep", "deep"}));
+        EXPECT_EQ(ui::popupMenu(&menu), nullptr); // nothing left to answer: dismissed and recorded
+        EXPECT_EQ(script.failures().size(), 1);
+        EXPECT_EQ(script.shown().size(), 5);
+        EXPECT_EQ(script.shown().first(), "mnuSortColumn");
+    }
+    {
+        ui::PopupScript script;
+        asc->setEnabled(false);
+        script.choose("Ascending");
+        EXPECT_EQ(ui::popupMenu(&menu), nullptr);
+        EXPECT_EQ(script.failures().size(), 1);
+    }
+}
+
+class DataComboTest : public ControlsFixture {};
+
+TEST_F(DataComboTest, SearchesByTypingTestsMembershipAndFormatsItsText)
+{
+    ui::DataCombo cbos;
+    cbos.setObjectName("cbosState_nwcg");
+    cbos.setDataControl(dat.get());
+    cbos.addColumn("State-NWCG", "code");
+    cbos.addColumn("Name", "name");
+    int clicks = 0;
+    int changes = 0;
+    QObject::connect(&cbos, &ui::DataCombo::click, [&] { ++clicks; });
+    QObject::connect(&cbos, &ui::DataCombo::change, [&] { ++changes; });
+    QObject::connect(&cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
+        if (ascii != 13)
+            cbos.setDroppedDown(true); // the screens open the list on a key
+    });
+
+    cbos.typeText("ac");
+    EXPECT_TRUE(cbos.droppedDown());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(dat->position(), 1); // positioned on AC200
+    EXPECT_FALSE(cbos.isItemInList());
+    cbos.typeText("200");
+    EXPECT_TRUE(cbos.isItemInList());
+    cbos.typeText("\r");
+    EXPECT_FALSE(cbos.droppedDown());
+    EXPECT_EQ(cbos.text(), "AC200");
+    EXPECT_EQ(clicks, 1);
+
+    cbos.setDisplayFormat("@@-@@@");
+    EXPECT_EQ(cbos.text(), "AC-200");
+    EXPECT_TRUE(cbos.choose("AB123"));
+    EXPECT_EQ(cbos.text(), "AB-123");
+    EXPECT_EQ(cbos.bookmark(), dat->recordset().bookmark());
+    cbos.setDisplayFormat("");
+    cbos.setText("AB123");
+    EXPECT_TRUE(cbos.isItemInList());
+    cbos.setText("ZZ");
+    EXPECT_FALSE(cbos.isItemInList());
+}
+
+TEST_F(DataComboTest, BoundComboAndMaskedBoxWriteTheirFields)
+{
+    ui::MaskedEdit med;
+    med.setMask("##/##/####");
+    dat->bindField(&med, "d");
+    EXPECT_EQ(med.maskedText(), "03/15/2004");
+    med.setMaskedText("04/01/2005");
+    ui::DataCombo cbo;
+    dat->bindField(&cbo, "name");
+    EXPECT_EQ(cbo.text(), "Alpha");
+    cbo.typeText("X");
+    EXPECT_TRUE(dat->boundChanged(&cbo));
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(stored("d", "AB123").toString(), "2005-04-01");
+    EXPECT_EQ(stored("name", "AB123").toString(), "AlphaX");
+}
