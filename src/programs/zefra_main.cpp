@@ -1,7 +1,11 @@
-// zefra: the program. Until its windows arrive it opens the configured installation and says so.
+// zefra: the program. Without arguments it starts as a person uses it; --check-start proves,
+// without any window, that the configured installation opens.
 
 #include "foundation/Installation.h"
+#include "foundation/Startup.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/Terminator.h"
 
 #include <QApplication>
 
@@ -13,14 +17,62 @@ namespace {
 
 void print(FILE* stream, const QString& text) { std::fputs(qPrintable(text + u'\n'), stream); }
 
+// Headless: every question start-up would ask goes to the error output and gets the cautious
+// answer (No, Cancel), which ends the check.
+class PrintingPrompts : public ui::PromptHandler {
+public:
+    ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
+    {
+        print(stderr, QStringLiteral("[%1] %2").arg(title.isEmpty() ? ui::applicationTitle() : title, prompt));
+        return ui::safeAnswer(style);
+    }
+};
+
+int checkStart()
+{
+    const zefra::InstallCheck check = zefra::checkInstallation();
+    for (const QString& line : check.checked)
+        print(stdout, line);
+    if (!check.ok) {
+        print(stderr, QStringLiteral("zefra: the installation does not open: %1").arg(check.message));
+        return 1;
+    }
+    PrintingPrompts prompts;
+    ui::setPromptHandler(&prompts);
+    ui::setModalHook([](QWidget*) {}); // a window that would wait for a person is left at once
+    int code = 0;
+    ui::setTerminator([&code](int exitCode) { code = exitCode == 0 ? 1 : exitCode; });
+    zefra::gInit_CheckInstallation();
+    ui::setPromptHandler(nullptr);
+    if (ui::programEnded()) {
+        print(stderr, QStringLiteral("zefra: start-up stopped."));
+        return code;
+    }
+    print(stdout, QStringLiteral("The installation opens."));
+    return 0;
+}
+
+// The report program's command line (the program path, the reports database, /wrkgrp ...).
+bool isReportCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == u"--report" || a.compare(QStringLiteral("/Runtime"), Qt::CaseInsensitive) == 0 ||
+            a.compare(QStringLiteral("/wrkgrp"), Qt::CaseInsensitive) == 0 || a.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool checkStart = false;
-    for (int i = 1; i < argc; ++i) {
+    bool check = false;
+    const bool report = isReportCommandLine(argc, argv);
+    for (int i = 1; i < argc && !report; ++i) {
         if (qstrcmp(argv[i], "--check-start") == 0) {
-            checkStart = true;
+            check = true;
         } else if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
             print(stdout, QStringLiteral("Usage: zefra [--check-start]\n"
                                          "  --check-start  open the configured installation without windows, "
@@ -34,33 +86,21 @@ int main(int argc, char** argv)
         }
     }
     // The check needs no screen.
-    if (checkStart && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+    if (check && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvantis"));
     ui::setApplicationTitle(QStringLiteral("Corvantis"));
-
-    const zefra::InstallCheck check = zefra::checkInstallation();
-    if (checkStart) {
-        for (const QString& line : check.checked)
-            print(stdout, line);
-        if (!check.ok) {
-            print(stderr, QStringLiteral("zefra: the installation does not open: %1").arg(check.message));
-            return 1;
-        }
-        print(stdout, QStringLiteral("The installation opens."));
+    if (check)
+        return checkStart();
+    if (report) {
+        ui::msgBox(QStringLiteral("Producing reports is not available in this version of Zefra yet."), ui::Information);
+        return 3;
+    }
+    zefra::Main();
+    if (ui::programEnded())
         return 0;
-    }
-    if (!check.ok) {
-        ui::msgBox(QStringLiteral("The installation does not open:\n\n%1").arg(check.message), ui::Critical,
-                   QStringLiteral("Initialization Error"));
-        return 1;
-    }
-    ui::msgBox(QStringLiteral("The installation opens:\n\n%1\n\nThe program's windows are not part of this "
-                              "version yet.")
-                   .arg(check.checked.join(u'\n')),
-               ui::Information);
-    return 0;
+    return QApplication::exec();
 }

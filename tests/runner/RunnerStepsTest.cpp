@@ -311,7 +311,6 @@ TEST_F(RunnerSteps, ReportsWhatFailedWithLineExpectedSeenAndMessages)
         {"call nope", {"a procedure the runner offers", "seen:     nope"}},
         {"expect-result \"\"", {"no call has returned"}},
         {"call gDBEngineErrors_Show 1 a b c\n  expect-result \"\"", {"it is still running"}},
-        {"start", {"not available"}},
         {"install everything", {"install [demo]"}},
         {"user bob \"\" Users", {"a workgroup file (run install first)"}},
         {"sql \"DELETE FROM x\"", {"an application database (run install first)"}},

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/engine/DBEngine.h"
+#include "platform/engine/Database.h"
+
+#include <QString>
+
+// The one shared application database of the program and the owner account's workspace.
+namespace zefra {
+
+// The open application database: opened at start-up, every screen's SQL runs on it. Compact,
+// import and the change of the application database close and open it again.
+inline platform::engine::Database gdbApplication;
+
+// Opens the file through the engine's default workspace into gdbApplication (shared unless
+// exclusive). gdbApplication is replaced only when the open succeeds; the engine's error goes to
+// the caller.
+void gOpenApplicationDatabase(const QString& path, bool exclusive = false);
+
+// Closes gdbApplication when it is open.
+void gCloseApplicationDatabase();
+
+// A separate workspace of the database owner account (from the configuration), for one operation:
+// the version tables and the links of the reports database. The engine's error goes to the caller.
+platform::engine::Workspace gOwnerWorkspace();
+
+} // namespace zefra

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QWidget;
+
+// The working screens by their window names. Each screen registers its factory from its own file:
+//
+//   static const bool registered = zefra::registerScreen("frmOLA_User_Org",
+//       [](const zefra::ScreenArgs&) { return new frmOLA_User_Org; });
+//
+// The main window (and any screen) opens a screen through openScreen; a name without a factory
+// answers that the feature is not available yet.
+namespace zefra {
+
+// What the opener sets on the screen before it is shown ("InitialTab", "Obj_name", ...). The
+// factory gets them first; they are also set as properties of the new window.
+using ScreenArgs = QVariantMap;
+using ScreenFactory = std::function<QWidget*(const ScreenArgs& args)>;
+
+// Adds or replaces the factory of the window name (names compare without case). Returns true so
+// that a file can register at static initialisation.
+bool registerScreen(const QString& name, ScreenFactory factory);
+bool unregisterScreen(const QString& name);
+bool hasScreen(const QString& name);
+
+// The screen made by its factory with the arguments, or nullptr when none is registered.
+QWidget* createScreen(const QString& name, const ScreenArgs& args = {});
+
+struct ScreenOpen {
+    QString name;            // the window name
+    ScreenArgs args;         // set before the show
+    QString permissionObject; // whose permission "None" refuses it; empty: the window name
+    QString title;           // the title of the not-available notice and of a refusal
+    QWidget* owner = nullptr;
+    bool unloadAfter = true; // unload the screen when its modal show returns
+    bool checkPermission = true;
+};
+
+// Opens the screen modally: refused (with a message) when the user's permission for it is "None";
+// the not-available notice when no factory is registered. Returns when the screen's show returns;
+// true when it was shown.
+bool openScreen(const ScreenOpen& request);
+
+} // namespace zefra

@@ -1,0 +1,179 @@
+#include "foundation/VersionCheck.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/Globals.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/Terminator.h"
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kCannotSelect = QStringLiteral("You cannot select this database.");
+const QChar kLf = u'\n';
+
+QString mTail(bool bSelection) { return bSelection ? kCannotSelect : gsVersion_SupportLine(); }
+
+void mShow(const QString& text) { ui::msgBox(text, ui::OKOnly | ui::Information, QStringLiteral("Zefra")); }
+
+} // namespace
+
+QString gsVersion_Read(const QString& path, const QString& table)
+{
+    eng::Workspace ws = gOwnerWorkspace();
+    struct Closer {
+        eng::Workspace& ws;
+        ~Closer() { ws.close(); }
+    } closer{ws};
+    eng::Database db = ws.openDatabase(path);
+    eng::Recordset rs = db.openRecordset(eng::SqlFragment(QStringLiteral("Select * from ") + table), eng::dbOpenForwardOnly);
+    const QVariant value = rs.value(0);
+    rs.close();
+    db.close();
+    if (value.isNull())
+        throw eng::RaisedError(eng::err::InvalidUseOfNull, eng::standardDescription(eng::err::InvalidUseOfNull));
+    return value.toString();
+}
+
+QString gsVersion_SupportLine()
+{
+    return QStringLiteral("Please contact your Zefra representative or go to https://www.veltmar.com/corvantis/support.");
+}
+
+int giApp_VersionNumber()
+{
+    return QStringLiteral("%1%2%3").arg(appVersionMajor()).arg(appVersionMinor()).arg(appVersionRevision()).toInt();
+}
+
+QString gsVersion_Digits(const QString& text, int count)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (digits.size() == count)
+            break;
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    }
+    return digits;
+}
+
+QString gsVersion_ReportsRefusal(const QString& versionText, bool bSelection, int programNumber)
+{
+    const QString digits = gsVersion_Digits(versionText, 3);
+    if (digits.size() < 3)
+        return QStringLiteral("There is an error in the Report Version Number: it must consist of 3 numbers. ") +
+               mTail(bSelection);
+    if (digits.toInt() <= programNumber)
+        return QString();
+    QString text = gsVersion_ReportsNewer(programNumber, digits);
+    if (bSelection)
+        text += kCannotSelect;
+    return text + gsVersion_SupportLine();
+}
+
+QString gsVersion_ReportsNewer(int programNumber, const QString& digits)
+{
+    return QStringLiteral("There is a compatibility error in your version of Zefra - "
+                          "your Reports Database version is newer than your Application version. "
+                          "This combination will not work. ") +
+           kLf + QStringLiteral("Your current versions are as follows: ") + kLf +
+           QStringLiteral("          Application Version Number : ") + QString::number(programNumber) + kLf +
+           QStringLiteral("          Reports Database Version   : ") + digits + kLf + kLf;
+}
+
+QString gsVersion_ApplicationRefusal(const QString& versionText, bool bSelection, int programMajor, int programNumber)
+{
+    const QString digit = gsVersion_Digits(versionText, 1);
+    if (digit.isEmpty())
+        return QStringLiteral("There is an error in the Database Version Number: it must consist of at least 1 number. ") +
+               mTail(bSelection);
+    if (digit.toInt() == programMajor)
+        return QString();
+    QString shown = versionText;
+    if (shown.startsWith(u'V', Qt::CaseInsensitive))
+        shown.remove(0, 1);
+    return QStringLiteral("There is a compatibility error between your Database version "
+                          "and your Application version - the first digit of both version numbers must be the same. "
+                          "Unless they are the same the Application will not work properly. ") +
+           kLf + kLf + QStringLiteral("Your versions currently are as follows: ") + kLf +
+           QStringLiteral("          Application Version Number: ") + QString::number(programNumber) + kLf +
+           QStringLiteral("          Database Version Number  : ") + shown + kLf + kLf + mTail(bSelection);
+}
+
+void gInit_CheckVersions(bool& rbSelectionMode)
+{
+    const bool selection = rbSelectionMode;
+    const auto refuse = [&](const QString& text) {
+        mShow(text);
+        if (!selection) {
+            ui::endProgram(1);
+            return;
+        }
+        rbSelectionMode = false;
+        gsApplicationMdb.clear();
+    };
+    bool reportsHalf = false;
+    try {
+        if (!gsReportsMdb.isEmpty()) {
+            reportsHalf = true;
+            const QString refusal = gsVersion_ReportsRefusal(gsVersion_Read(gsReportsMdb, QStringLiteral("tbl_zefra_version_rpts")), selection);
+            if (!refusal.isEmpty())
+                return refuse(refusal);
+        }
+        reportsHalf = false;
+        const QString refusal =
+            gsVersion_ApplicationRefusal(gsVersion_Read(gsApplicationMdb, QStringLiteral("tbl_zefra_version_info")), selection);
+        if (!refusal.isEmpty())
+            return refuse(refusal);
+    } catch (const eng::RaisedError& e) {
+        if (e.number() != eng::err::TableNotFound) {
+            mShow(e.description());
+            ui::endProgram(1);
+            return;
+        }
+        if (!reportsHalf)
+            return refuse(QStringLiteral("The Zefra database is an old version. ") + mTail(selection));
+        return refuse(selection ? QStringLiteral("This Reports Database is an old version. ") + kCannotSelect
+                                : QStringLiteral("The Reports Database is an old version. ") + gsVersion_SupportLine());
+    }
+}
+
+bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb)
+{
+    const auto problem = [] {
+        ui::msgBox(QStringLiteral("A problem was encountered establising report links to database. "
+                                  "Please exit and restart the application."),
+                   ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
+        return false;
+    };
+    eng::Workspace ws;
+    try {
+        ws = gOwnerWorkspace();
+        eng::Database reports = ws.openDatabase(sReportsMdb);
+        eng::Database application = ws.openDatabase(sApplicationMdb);
+        bool ok = true;
+        for (const eng::TableDef& def : reports.tableDefs()) {
+            if (def.connect.isEmpty() || def.connect.contains(sApplicationMdb, Qt::CaseInsensitive))
+                continue;
+            try {
+                reports.refreshLink(def.name, QStringLiteral(";DATABASE=") + sApplicationMdb);
+            } catch (const eng::RaisedError&) {
+                ok = problem();
+                break;
+            }
+        }
+        ws.close();
+        return ok;
+    } catch (const eng::RaisedError&) {
+        // Either database could not be opened: the links stay as they were.
+        if (ws.isValid())
+            ws.close();
+        return problem();
+    }
+}
+
+} // namespace zefra

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "foundation/AppVersion.h"
+
+#include <QString>
+
+// The versions of the application and reports databases against the program's, and the links of
+// the reports database to the application database.
+namespace zefra {
+
+// The support line that ends the start-up refusals.
+QString gsVersion_SupportLine();
+
+// The program's major, minor and revision written one after the other, as a number (5.0.0: 500).
+int giApp_VersionNumber();
+
+// The first count digit characters of the text, in their order.
+QString gsVersion_Digits(const QString& text, int count);
+
+// Why a reports database of that version text cannot serve this program ("" when it can), and why
+// an application database cannot; bSelection gives the texts of a database being chosen.
+// The program's numbers are given for tests of other versions.
+QString gsVersion_ReportsRefusal(const QString& versionText, bool bSelection, int programNumber = giApp_VersionNumber());
+QString gsVersion_ApplicationRefusal(const QString& versionText, bool bSelection, int programMajor = appVersionMajor(),
+                                     int programNumber = giApp_VersionNumber());
+
+// The body of the "reports database is newer" refusal, up to its two final line feeds.
+QString gsVersion_ReportsNewer(int programNumber, const QString& digits);
+
+// The first column of the first row of the version table, read through the owner account. The
+// engine's error goes to the caller (3078 when the table does not exist).
+QString gsVersion_Read(const QString& path, const QString& table);
+
+// Checks both databases through the owner account. rbSelectionMode false (start-up): returns only
+// when both suit the program, otherwise the program ends after the reason. True (a chosen
+// gsApplicationMdb): a refusal shows the reason, clears the flag and gsApplicationMdb and returns.
+// A failure other than a missing version table ends the program in both modes.
+void gInit_CheckVersions(bool& rbSelectionMode);
+
+// Points every linked table of the reports database at the application database. True when every
+// link was fine or refreshed; false after the first that could not be (with its message).
+bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb);
+
+} // namespace zefra

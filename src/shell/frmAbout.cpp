@@ -1,0 +1,144 @@
+#include "shell/frmAbout.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/CRegistry.h"
+#include "foundation/DatabaseFiles.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/ScreenFactories.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Format.h"
+#include "platform/ui/Prompts.h"
+
+#include <QProcess>
+#include <QPushButton>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace rt = platform::runtime;
+namespace ui = platform::ui;
+
+namespace {
+
+const bool kRegistered = registerScreen(QStringLiteral("frmAbout"), [](const ScreenArgs&) { return new frmAbout; });
+
+// A text value of the registry; false when the key or value is missing or not text.
+bool GetKeyValue(HKey KeyRoot, const QString& KeyName, const QString& SubKeyRef, QString& KeyVal)
+{
+    QVariant value;
+    std::int32_t type = 0;
+    KeyVal.clear();
+    if (CRegistry().QueryValueEx(KeyRoot, KeyName, SubKeyRef, value, &type, false) != 0 || type != REG_SZ)
+        return false;
+    KeyVal = value.toString();
+    return true;
+}
+
+QString msVersionLine(eng::Database& db, const QString& table)
+{
+    eng::Recordset rs = db.openRecordset(eng::SqlFragment(QStringLiteral("Select * from ") + table), eng::dbOpenForwardOnly);
+    QString line = QStringLiteral("Version: ");
+    if (!rs.eof())
+        line += rt::format(rs.value(0)) + u' ' + (rs.fieldCount() > 1 ? rt::format(rs.value(1)) : QString());
+    rs.close();
+    return line;
+}
+
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent) : ShellDialog(parent)
+{
+    Q_UNUSED(kRegistered);
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("Zefra  About"));
+    setNoControlBox(false);
+    setClientTwips(9660, 5385);
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(grey);
+    const struct {
+        const char* name;
+        const char* caption;
+        int top;
+    } labels[] = {
+        {"lblTitle(0)", "Application Title", 240},  {"lblVersion(0)", "Version", 600},
+        {"lblDescription", "App Description", 900}, {"lblZefra_MDB", "Zefra Database", 1440},
+        {"lbldata", "Label1", 1740},                {"lblVersionNew(0)", "lblVersionNew", 2040},
+        {"lblWorkGroup", "Label3", 2340},           {"lblTitle(1)", "Reports", 2880},
+        {"lblReports", "Label2", 3180},             {"lblVersionNew(1)", "lblVersionNew", 3480},
+        {"lblTotRecords(2)", "Total Records", 3960},
+    };
+    for (const auto& l : labels) {
+        auto* label = new QLabel(QLatin1String(l.caption), this);
+        label->setObjectName(QLatin1String(l.name));
+        placeTwips(label, 4800, l.top, 4700, 285);
+    }
+    auto* release = new QLabel(QStringLiteral("Label4"), this);
+    release->setObjectName(QStringLiteral("lblReleasedate"));
+    placeTwips(release, 7800, 60, 1700, 285);
+    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
+    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
+    cmdSysInfo->setAutoDefault(false);
+    placeTwips(cmdSysInfo, 7800, 4860, 1500, 345);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    placeTwips(cmdOK, 6000, 4860, 1500, 345);
+    connect(cmdOK, &QPushButton::clicked, this, &ShellDialog::unload);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+    mLoad();
+}
+
+QLabel* frmAbout::label(const QString& name) const { return findChild<QLabel*>(name); }
+
+void frmAbout::mLoad()
+{
+    QString reportsVersion = QStringLiteral("Version: ");
+    QString applicationVersion = QStringLiteral("Version: ");
+    QString persons = QStringLiteral("0");
+    // The application's version and persons through the reports database's links, as the reports see them.
+    try {
+        eng::Workspace ws = gOwnerWorkspace();
+        eng::Database reports = ws.openDatabase(gsReportsMdb);
+        reportsVersion = msVersionLine(reports, QStringLiteral("tbl_zefra_version_rpts"));
+        applicationVersion = msVersionLine(reports, QStringLiteral("tbl_zefra_version_info"));
+        persons = reports.lookup(eng::SqlFragment("Select count(p_person_id) from tbl_zefra_persons")).toString();
+        ws.close();
+    } catch (const eng::RaisedError&) {
+        // An unreadable reports database leaves its lines without values.
+    }
+    gCenterForm(this);
+    setWindowTitle(windowTitle() + u' ' + ui::applicationTitle());
+    label(QStringLiteral("lblTitle(0)"))->setText(ui::applicationTitle());
+    label(QStringLiteral("lblVersion(0)"))->setText(gsApp_Version);
+    label(QStringLiteral("lblDescription"))->setText(QStringLiteral("Incident qualification records of personnel"));
+    label(QStringLiteral("lbldata"))->setText(QStringLiteral("Data: ") + gsApplicationMdb);
+    label(QStringLiteral("lblVersionNew(0)"))->setText(applicationVersion);
+    label(QStringLiteral("lblWorkGroup"))->setText(QStringLiteral("Workgroup: ") + gsWorkGroupMdw);
+    label(QStringLiteral("lblReleasedate"))->setText(QStringLiteral("February 2005"));
+    label(QStringLiteral("lblTitle(1)"))->setText(QStringLiteral("Zefra Reports Database"));
+    label(QStringLiteral("lblReports"))->setText(QStringLiteral("Reports: ") + gsReportsMdb);
+    label(QStringLiteral("lblVersionNew(1)"))->setText(reportsVersion);
+    label(QStringLiteral("lblTotRecords(2)"))->setText(QStringLiteral("Total Persons in Database = ") + persons);
+}
+
+void frmAbout::StartSysInfo()
+{
+    QString program;
+    if (GetKeyValue(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH"),
+                    program) &&
+        QProcess::startDetached(program, {}))
+        return;
+    QString folder;
+    if (GetKeyValue(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
+                    QStringLiteral("MSINFO"), folder)) {
+        const QString file = gsFile_FindNoCase(folder + QStringLiteral("/MSINFO32.EXE"));
+        if (!file.isEmpty() && QProcess::startDetached(file, {}))
+            return;
+    }
+    ui::msgBox(QStringLiteral("System Information Is Unavailable At This Time"), ui::OKOnly);
+}
+
+} // namespace zefra

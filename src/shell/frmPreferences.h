@@ -1,0 +1,32 @@
+#pragma once
+
+#include "shell/ShellDialog.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace zefra {
+
+// The two expiry-warning periods of the application database (months before a qualification's or
+// a task book's expiration date from which it is shown as a warning).
+class frmPreferences : public ShellDialog {
+    Q_OBJECT
+public:
+    explicit frmPreferences(QWidget* parent = nullptr);
+
+    QLineEdit* txtMonthsQualWarning = nullptr;
+    QLineEdit* txtMonthsTasWarning = nullptr;
+    QPushButton* cmdPreference[2] = {};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void cancelRequested() override;
+
+private:
+    void mFill();
+    void mAccept();
+};
+
+} // namespace zefra

@@ -1,0 +1,1064 @@
+#include "shell/frmZefra_Main.h"
+
+#include "access/frmLogonAndPassword.h"
+#include "foundation/AppDatabase.h"
+#include "foundation/CRegistry.h"
+#include "foundation/Configuration.h"
+#include "foundation/DatabaseFiles.h"
+#include "foundation/DialogEntryPoints.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/ExchangeModes.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/Lookups.h"
+#include "foundation/Permissions.h"
+#include "foundation/ScreenFactories.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/VersionCheck.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/Terminator.h"
+#include "platform/ui/Timer.h"
+#include "shell/frmPersonDD.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <filesystem>
+#include <system_error>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace rt = platform::runtime;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kZefra = QStringLiteral("Zefra");
+const QString kNothingChanged = QStringLiteral("Nothing has been changed.");
+
+using platform::twipsToPixels;
+
+void mPlace(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+QAction* mItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+void mSeparator(QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QLatin1String(name)); }
+
+QMenu* mMenu(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+void mInfo(const QString& text, const QString& title)
+{
+    gSound_Beep(1);
+    ui::msgBox(text, ui::OKOnly | ui::Information, title);
+}
+
+int mCount(const eng::SqlFragment& sql) { return gdbApplication.lookup(sql).toInt(); }
+
+// The individual export database's tables, in the order its builder names them.
+const QStringList kIndividualTables = {
+    QStringLiteral("tbl_zefra_persons_IP1"),
+    QStringLiteral("tbl_zefra_employment_statuses_IP2"),
+    QStringLiteral("tbl_zefra_persons_experience_IP3"),
+    QStringLiteral("tbl_zefra_persons_quals_IP4"),
+    QStringLiteral("tbl_zefra_persons_taskbooks_IP5"),
+    QStringLiteral("tbl_zefra_persons_targets_IP6"),
+    QStringLiteral("tbl_zefra_persons_training_IP7"),
+    QStringLiteral("tbl_zefra_incidents_IP8"),
+    QStringLiteral("tbl_zefra_incident_fuel_types_IP9"),
+    QStringLiteral("tbl_zefra_incident_mgmt_levels_IP10"),
+    QStringLiteral("tbl_zefra_incident_size_classes_IP11"),
+    QStringLiteral("tbl_zefra_issuers_IP12"),
+    QStringLiteral("tbl_zefra_certifiers_IP13"),
+    QStringLiteral("tbl_zefra_jobs_skills_IP14"),
+    QStringLiteral("Tbl_zefra_courses_IP15"),
+    QStringLiteral("tbl_zefra_risk_types_IP16"),
+};
+
+struct DispatchEntry {
+    const char* key;
+    const char* screen;
+    int initialTab; // -1: none
+};
+
+const DispatchEntry kDispatch[] = {
+    {"frmCertifications/Qualifications", "frmCertifications", 0},
+    {"frmCertifications/Training", "frmCertifications", 1},
+    {"frmCertifications/Experience", "frmCertifications", 2},
+    {"frmCertifications/TargetPositions", "frmCertifications", 3},
+    {"frmCertifications/TaskBooks", "frmCertifications", 4},
+    {"frmTraining_InstructorQuals/TeachingHistory", "frmTraining_InstructorQuals", 0},
+    {"frmTraining_InstructorQuals/InstructorQuals", "frmTraining_InstructorQuals", 1},
+    {"frmTraining_PostCourseResults", "frmTraining_PostCourseResults", -1},
+    {"frmTraining_WorkforceRequirements", "frmTraining_WorkforceRequirements", -1},
+    {"frmTraining_NeedsAnalysis", "frmTraining_NeedsAnalysis", -1},
+    {"frmTraining_StudentSelections", "frmTraining_StudentSelections", -1},
+    {"frmTraining_scheduled", "frmTraining_scheduled", -1},
+    {"frmInstrCoord", "frmInstrCoord", -1},
+};
+
+} // namespace
+
+StatusPanel::StatusPanel(const QString& key, const QString& text, const QString& tag, const QString& toolTip,
+                         QWidget* parent)
+    : QLabel(text, parent)
+{
+    setObjectName(key);
+    setProperty("Key", key);
+    setProperty("Tag", tag);
+    setToolTip(toolTip);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+void StatusPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLabel::mouseDoubleClickEvent(event);
+    emit doubleClicked(key());
+}
+
+// ---- load ----------------------------------------------------------------------------------
+
+frmZefra_Main::frmZefra_Main(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmZefra_Main"));
+    setWindowTitle(QStringLiteral("Corvantis"));
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    mBuildButtons();
+    mBuildMenus();
+    mBuildStatusBar();
+
+    tmrPopupMenuPatch = new ui::Timer(this);
+    tmrPopupMenuPatch->setObjectName(QStringLiteral("tmrPopupMenuPatch"));
+    tmrPopupMenuPatch->setInterval(1);
+    tmrPopupMenuPatch->setEnabled(false);
+    connect(tmrPopupMenuPatch, &ui::Timer::timeout, this, &frmZefra_Main::mTraining_Dispatch);
+    tmrDateTime = new ui::Timer(this);
+    tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
+    tmrDateTime->setInterval(60000);
+    tmrDateTime->setEnabled(true);
+    connect(tmrDateTime, &ui::Timer::timeout, this, &frmZefra_Main::mClock);
+
+    resize(twipsToPixels(9135), twipsToPixels(5700));
+    gCenterForm(this);
+    mRefData_LoadMenuEntries();
+    gAGO_Establish();
+    mAGO_Apply();
+    if (ui::programEnded())
+        return;
+    panel(QStringLiteral("Version"))->setToolTip(gsApp_Version);
+    for (const QString& key : {QStringLiteral("Database"), QStringLiteral("User_Id")}) {
+        StatusPanel* p = panel(key);
+        p->setToolTip(p->tag() + (key == u"Database" ? gsApplicationMdb : gsUser_Id));
+    }
+    ui::registerForm(this);
+}
+
+frmZefra_Main::~frmZefra_Main() = default;
+
+void frmZefra_Main::mBuildButtons()
+{
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    QPalette grey = Picture1->palette();
+    grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    Picture1->setPalette(grey);
+    setCentralWidget(Picture1);
+    const auto button = [this](QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
+                               int height) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        mPlace(b, left, top, width, height);
+        return b;
+    };
+    cmdCertifications = button(Picture1, "cmdCertifications", QStringLiteral("&Certifications"), 5880, 240, 2760, 435);
+    cmdPersonOrgInfo = button(Picture1, "cmdPersonOrgInfo", QStringLiteral("&Person/Org"), 5880, 760, 2760, 435);
+    cmdTraining = button(Picture1, "cmdTraining", QStringLiteral("&Training"), 5880, 1280, 2760, 435);
+    cmdPostFitnessResults = button(Picture1, "cmdPostFitnessResults", QStringLiteral("Post F&itness"), 5880, 1800, 2760, 435);
+    cmdPostExperience = button(Picture1, "cmdPostExperience", QStringLiteral("Post &Experience"), 5880, 2320, 2760, 435);
+    cmdReports = button(Picture1, "cmdReports", QStringLiteral("&Reports"), 5880, 2840, 2760, 435);
+    cmdRefData = button(Picture1, "cmdRefData", QStringLiteral("Reference &Data"), 5880, 3360, 2760, 435);
+    cmdSysAdmin = button(Picture1, "cmdSysAdmin", QStringLiteral("&System Administration"), 750, 195, 2565, 345);
+    cmdIncidentQuals = button(Picture1, "cmdIncidentQuals", QStringLiteral("Incident &Qualification Cards"), 120, 600, 2565, 345);
+
+    connect(cmdCertifications, &QPushButton::clicked, this, &frmZefra_Main::mCertifications_Click);
+    connect(cmdPersonOrgInfo, &QPushButton::clicked, this, &frmZefra_Main::mPersonOrgInfo_Click);
+    connect(cmdTraining, &QPushButton::clicked, this, [this] { mPopup(mnuTraining, cmdTraining); });
+    connect(cmdPostFitnessResults, &QPushButton::clicked, this,
+            [this] { mOpen(QStringLiteral("frmPostFitnessResults"), QStringLiteral("Post Fitness"), true); });
+    connect(cmdPostExperience, &QPushButton::clicked, this,
+            [this] { mOpen(QStringLiteral("frmPostExperience"), QStringLiteral("Post Experience"), true); });
+    connect(cmdReports, &QPushButton::clicked, this,
+            [this] { mOpen(QStringLiteral("frmRptReq_Generic"), QStringLiteral("Reports"), true); });
+    connect(cmdRefData, &QPushButton::clicked, this, [this] { mPopup(mnuRefData, cmdRefData); });
+    connect(cmdSysAdmin, &QPushButton::clicked, this, [this] { mPopup(mnuOptions_SA, cmdSysAdmin); });
+    connect(cmdIncidentQuals, &QPushButton::clicked, this,
+            [] { gFeatureNotAvailable(QStringLiteral("Incident Qualification Cards")); });
+}
+
+void frmZefra_Main::mBuildMenus()
+{
+    mnuFile = mMenu(this, "mnuFile", QStringLiteral("&File"));
+    connect(mItem(mnuFile, "mnuFile_Exit", QStringLiteral("&Exit")), &QAction::triggered, this, &QWidget::close);
+
+    mnuOptions = mMenu(this, "mnuOptions", QStringLiteral("&Options"));
+    connect(mItem(mnuOptions, "mnuOptions_ChangeDatabase", QStringLiteral("Change the Application &Database...")),
+            &QAction::triggered, this, &frmZefra_Main::mChangeDatabase);
+    connect(mItem(mnuOptions, "mnuOptions_ChangeReportsDatabase", QStringLiteral("Change the &Reports Database...")),
+            &QAction::triggered, this, &frmZefra_Main::mChangeReportsDatabase);
+    connect(mItem(mnuOptions, "mnuOptions_ChangeUser_ID", QStringLiteral("&Logon as Another User...")), &QAction::triggered,
+            this, &frmZefra_Main::mChangeUser_ID);
+    connect(mItem(mnuOptions, "mnuOptions_ChangePassword", QStringLiteral("Change &Password...")), &QAction::triggered,
+            this, &frmZefra_Main::mChangePassword);
+    mSeparator(mnuOptions, "mnuOptions_Sep01");
+    QAction* sounds = mItem(mnuOptions, "mnuOptions_Sounds", QStringLiteral("&Sounds"));
+    sounds->setCheckable(true);
+    connect(sounds, &QAction::triggered, this, &frmZefra_Main::mSounds_Click);
+    connect(mnuOptions, &QMenu::aboutToShow, this, [sounds] { sounds->setChecked(gbSounds); });
+    mSeparator(mnuOptions, "mnuOptions_Sep_02");
+    mnuOptions_SA = mMenu(this, "mnuOptions_SA", QStringLiteral("S&ystem Administration"));
+    mnuOptions->addMenu(mnuOptions_SA);
+    QAction* users = mItem(mnuOptions_SA, "mnuOptions_SA_UsersAndGroups", QStringLiteral("&Users and Groups..."));
+    users->setEnabled(false);
+    connect(users, &QAction::triggered, this, [this] {
+        if (mbZefra_Main_Only(QStringLiteral("Administer User and Groups")))
+            mOpen(QStringLiteral("frmUsersAndGroups"), QStringLiteral("Users and Groups"), false);
+    });
+    connect(mItem(mnuOptions_SA, "mnuOptions_SA_OLA", QStringLiteral("&Organization Level Access...")),
+            &QAction::triggered, this, [this] {
+                if (mbZefra_Main_Only(QStringLiteral("Organization Level Access")))
+                    mOpen(QStringLiteral("frmOLA_User_Org"), QStringLiteral("Organization Level Access"), false);
+            });
+    mSeparator(mnuOptions_SA, "mnuOptions_SP0");
+    connect(mItem(mnuOptions_SA, "mnuOptions_SA_IMPORT", QStringLiteral("&Import...")), &QAction::triggered, this,
+            &frmZefra_Main::mImport);
+    connect(mItem(mnuOptions_SA, "mnuOptions_SA_EXPORT", QStringLiteral("&Export...")), &QAction::triggered, this,
+            &frmZefra_Main::mExportPlain);
+    connect(mItem(mnuOptions_SA, "mnuOptions_SA_EXP_INDIVIDUAL", QStringLiteral("E&xport Individual...")),
+            &QAction::triggered, this, [this] { mExport(false, true); });
+    mSeparator(mnuOptions_SA, "mnuOptions_sp1");
+    connect(mItem(mnuOptions_SA, "mnuOptions_EXP_ROSS", QStringLiteral("Export for &ROSS")), &QAction::triggered, this,
+            [this] { mExport(true, false); });
+    mSeparator(mnuOptions_SA, "mnuOptions_sp1A");
+    connect(mItem(mnuOptions_SA, "mnuOptions_DeleteIndividuals", QStringLiteral("Delete Individuals")),
+            &QAction::triggered, this,
+            [this] { mOpen(QStringLiteral("frmIndividualRossDelete"), QStringLiteral("Delete Individuals"), false); });
+    mSeparator(mnuOptions_SA, "mnuOptions_sp4");
+    connect(mItem(mnuOptions_SA, "mnuOptions_Deletegroup", QStringLiteral("Delete Individuals By Org")),
+            &QAction::triggered, this,
+            [this] { mOpen(QStringLiteral("frmGroupRossDelete"), QStringLiteral("Delete Individuals By Org"), false); });
+    mSeparator(mnuOptions_SA, "mnuOptions_sp3");
+    connect(mItem(mnuOptions_SA, "mnuOptions_SA_COMPACT", QStringLiteral("&Compact")), &QAction::triggered, this,
+            &frmZefra_Main::mCompact);
+    mSeparator(mnuOptions_SA, "mnuOptions_sp2");
+    connect(mItem(mnuOptions_SA, "mnuOptions_Preferences", QStringLiteral("&Preferences...")), &QAction::triggered,
+            this, [this] { mOpen(QStringLiteral("frmPreferences"), QStringLiteral("Preferences"), false); });
+
+    mnuHelp = mMenu(this, "mnuHelp", QStringLiteral("&Help"));
+    connect(mItem(mnuHelp, "mnuHelp_About", QStringLiteral("A&bout")), &QAction::triggered, this, [this] {
+        openScreen({QStringLiteral("frmAbout"), {}, QString(), QStringLiteral("About"), this, true, false});
+    });
+    menuBar()->addMenu(mnuFile);
+    menuBar()->addMenu(mnuOptions);
+    menuBar()->addMenu(mnuHelp);
+
+    // The popups: never on the menu bar.
+    mnuCertifications = mMenu(this, "mnuCertifications", QStringLiteral("Update &Certifications"));
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* key;
+    } certifications[] = {
+        {"mnuCertifications_Qualifications", "&Qualifications...", "frmCertifications/Qualifications"},
+        {"mnuCertifications_Training", "&Training...", "frmCertifications/Training"},
+        {"mnuCertifications_Experience", "&Experience...", "frmCertifications/Experience"},
+        {"mnuCertifications_TargetPositions", "Target &Positions...", "frmCertifications/TargetPositions"},
+        {"mnuCertifications_TaskBooks", "Task &Books...", "frmCertifications/TaskBooks"},
+    };
+    for (const auto& c : certifications)
+        connect(mItem(mnuCertifications, c.name, QString::fromLatin1(c.caption)), &QAction::triggered, this,
+                [this, key = QString::fromLatin1(c.key)] {
+                    if (mbSelfCheck(QStringLiteral("frmCertifications"), QStringLiteral("Certifications")))
+                        mDispatchKey(key);
+                });
+
+    mnuTraining = mMenu(this, "mnuTraining", QStringLiteral("&Training"));
+    connect(mItem(mnuTraining, "mnuTraining_WorkforceRequirements", QStringLiteral("&Workforce Requirements...")),
+            &QAction::triggered, this, [this] { mDispatchKey(QStringLiteral("frmTraining_WorkforceRequirements")); });
+    connect(mItem(mnuTraining, "mnuTraining_NeedsAnalysis", QStringLiteral("Training Needs &Analysis...")),
+            &QAction::triggered, this, [this] { mDispatchKey(QStringLiteral("frmTraining_NeedsAnalysis")); });
+    mnuTraining->addSeparator();
+    connect(mItem(mnuTraining, "mnuTraining_Scheduled", QStringLiteral("&Schedule Training...")), &QAction::triggered,
+            this, [this] { mDispatchKey(QStringLiteral("frmTraining_scheduled")); });
+    const auto needsCourse = [this](const QString& key) {
+        if (glCount_TrainingScheduled(gdbApplication) <= 0) {
+            ui::msgBox(QStringLiteral("You must schedule training before using this option."), ui::OKOnly, kZefra);
+            return;
+        }
+        mDispatchKey(key);
+    };
+    connect(mItem(mnuTraining, "mnuTraining_StudentSelections", QStringLiteral("St&udent Selections...")),
+            &QAction::triggered, this, [needsCourse] { needsCourse(QStringLiteral("frmTraining_StudentSelections")); });
+    connect(mItem(mnuTraining, "mnuTraining_PostCourseResults", QStringLiteral("&Post Course Results...")),
+            &QAction::triggered, this, [needsCourse] { needsCourse(QStringLiteral("frmTraining_PostCourseResults")); });
+    connect(mItem(mnuTraining, "mnuTraining_InstructorsCoord", QStringLiteral("&Instructors && Coordinators...")),
+            &QAction::triggered, this, [this] { mDispatchKey(QStringLiteral("frmInstrCoord")); });
+    mnuTraining_InstructorQuals = mMenu(this, "mnuTraining_InstructorQuals", QStringLiteral("Instructor/Coordinator &Quals"));
+    mnuTraining->addMenu(mnuTraining_InstructorQuals);
+    const auto instructorItem = [this](const QString& key) {
+        if (mCount(eng::SqlFragment("Select count(*) from tbl_zefra_persons_instructors")) == 0) {
+            ui::msgBox(QStringLiteral("At least one Instructor or Coordinator must be entered into the database."),
+                       ui::OKOnly, kZefra);
+            return;
+        }
+        if (mbSelfCheck(QStringLiteral("frmTraining_InstructorQuals"), QStringLiteral("Training")))
+            mDispatchKey(key);
+    };
+    connect(mItem(mnuTraining_InstructorQuals, "mnuTraining_InstructorQuals_TeachingHistory",
+                  QStringLiteral("&Teaching History...")),
+            &QAction::triggered, this,
+            [instructorItem] { instructorItem(QStringLiteral("frmTraining_InstructorQuals/TeachingHistory")); });
+    connect(mItem(mnuTraining_InstructorQuals, "mnuTraining_InstructorQuals_InstructorQuals",
+                  QStringLiteral("&Instructor Quals...")),
+            &QAction::triggered, this,
+            [instructorItem] { instructorItem(QStringLiteral("frmTraining_InstructorQuals/InstructorQuals")); });
+
+    mnuRefData = mMenu(this, "mnuRefData", QStringLiteral("Reference &Data Maintenance"));
+    const auto fixedEditor = [this](QMenu* menu, const char* name, const QString& caption, const QString& screen) {
+        connect(mItem(menu, name, caption), &QAction::triggered, this, [this, screen, caption] {
+            openScreen({screen, {}, QString(), gsStr_RemoveEach(caption, {QStringLiteral("&"), QStringLiteral("...")}),
+                        this, true, true});
+        });
+    };
+    fixedEditor(mnuRefData, "mnuRefData_courses_equivalencies", QStringLiteral("Course E&quivalencies"),
+                QStringLiteral("frmRefData_courses_equivalencies"));
+    fixedEditor(mnuRefData, "mnuRefData_courses_prereq", QStringLiteral("Course Prereq&uisites"),
+                QStringLiteral("frmRefData_courses_prereq"));
+    item(QStringLiteral("mnuRefData_courses_prereq"))->setVisible(false);
+    fixedEditor(mnuRefData, "mnuRefData_jobs_currency", QStringLiteral("Job Currenc&y"),
+                QStringLiteral("frmRefData_jobs_Currency"));
+    fixedEditor(mnuRefData, "mnuRefData_jobs_prereq", QStringLiteral("Job &Prerequisites"),
+                QStringLiteral("frmRefData_jobs_prereq"));
+    fixedEditor(mnuRefData, "mnuRefData_Station_Info", QStringLiteral("St&ation Addresses..."),
+                QStringLiteral("frmStation_info"));
+    QAction* design = mItem(mnuRefData, "mnuRefData_Array(0)", QStringLiteral("Table Driven Entries"));
+    design->setProperty("Index", 0);
+    design->setVisible(false);
+    mnuRefData_Array = {design};
+}
+
+void frmZefra_Main::mBuildStatusBar()
+{
+    auto* sbMain = new QStatusBar(this);
+    sbMain->setObjectName(QStringLiteral("sbMain"));
+    sbMain->setSizeGripEnabled(false);
+    setStatusBar(sbMain);
+    const struct {
+        const char* key;
+        const char* text;
+        const char* tag;
+        const char* tip;
+        int width;
+    } panels[] = {
+        {"Message", "Welcome to Zefra", "", "Zefra Messages", 5850},
+        {"Version", "V", "Version:  ", "Version", 275},
+        {"Database", "DB", "Database:  ", "Database", 485},
+        {"User_Id", "U", "User_Id:  ", "User_Id", 290},
+        {"CurrentDate", "mm/dd/yy", "Current Date:  ", "Current Date", 1000},
+        {"CurrentTime", "hh:mm am", "Current Time:  ", "Current Time", 1000},
+    };
+    for (const auto& p : panels) {
+        auto* panel = new StatusPanel(QString::fromLatin1(p.key), QString::fromLatin1(p.text), QString::fromLatin1(p.tag),
+                                      QString::fromLatin1(p.tip), sbMain);
+        panel->setMinimumWidth(twipsToPixels(p.width));
+        sbMain->addWidget(panel, p.width >= 5000 ? 1 : 0);
+        connect(panel, &StatusPanel::doubleClicked, this, &frmZefra_Main::mPanelDblClick);
+    }
+}
+
+StatusPanel* frmZefra_Main::panel(const QString& key) const
+{
+    return statusBar()->findChild<StatusPanel*>(key, Qt::FindDirectChildrenOnly);
+}
+
+QAction* frmZefra_Main::item(const QString& name) const
+{
+    for (QMenu* menu : findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->objectName() == name)
+                return action;
+    return nullptr;
+}
+
+void frmZefra_Main::mRefData_LoadMenuEntries()
+{
+    int i = 0;
+    try {
+        eng::Recordset rs = gdbApplication.openRecordset(
+            eng::SqlFragment(" SELECT   *  FROM     tbl_zefra_refdata_objects  ORDER BY rdo_menu_seq "), eng::dbOpenForwardOnly);
+        if (rs.eof())
+            return;
+        mnuRefData_Array.first()->setVisible(false);
+        while (!rs.eof()) {
+            ++i;
+            QAction* entry = mnuRefData->addAction(rs.value(QStringLiteral("rdo_menu_caption")).toString() +
+                                                   QStringLiteral("..."));
+            entry->setObjectName(QStringLiteral("mnuRefData_Array(%1)").arg(i));
+            entry->setProperty("Index", i);
+            QString tag = gvTag_Set(QString(), QStringLiteral("rdo_obj_name"), rs.value(QStringLiteral("rdo_obj_name")));
+            tag = gvTag_Set(tag, QStringLiteral("rdo_table_name"), rs.value(QStringLiteral("rdo_table_name")));
+            entry->setProperty("Tag", tag);
+            connect(entry, &QAction::triggered, this, [this, i] { mRefData_Array_Click(i); });
+            mnuRefData_Array.append(entry);
+            rs.moveNext();
+        }
+        rs.close();
+        miRefData_Count = i;
+    } catch (const eng::RaisedError& e) {
+        // The entries read so far stay, and are gated like the others.
+        miRefData_Count = i;
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), QStringLiteral("Corvantis.mRefData_LoadMenuEntries"));
+    }
+}
+
+// ---- permissions -----------------------------------------------------------------------------
+
+void frmZefra_Main::mAGO_Apply()
+{
+    if (gbAGO_IsNone(gsAGO_ObtainPermission(QStringLiteral("frmZefra_Main")))) {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("This User '") + gsUser_Id +
+                       QStringLiteral("' does NOT have the appropriate Permissions to use this Application."),
+                   ui::OKOnly | ui::Critical, QStringLiteral("Corvantis"));
+        ui::endProgram(1);
+        return;
+    }
+    mAGO_Apply_mnuOptions_SA();
+    mAGO_Apply_mnuRefData();
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {cmdPersonOrgInfo, "frmPersonOrgInfo"},
+        {cmdCertifications, "frmCertifications"},
+        {cmdPostFitnessResults, "frmPostFitnessResults"},
+        {cmdPostExperience, "frmPostExperience"},
+        {cmdReports, "frmRptReq_Generic"},
+    };
+    for (const auto& [button, object] : buttons)
+        button->setEnabled(gbAGO_Allows(QLatin1String(object)));
+    mAGO_Apply_mnuTraining();
+}
+
+void frmZefra_Main::mAGO_Apply_mnuOptions_SA()
+{
+    const std::pair<const char*, const char*> items[] = {
+        {"mnuOptions_SA_UsersAndGroups", "frmUsersAndGroups"},
+        {"mnuOptions_SA_OLA", "frmOLA_User_Org"},
+        {"mnuOptions_SA_IMPORT", "frmImpExp"},
+        {"mnuOptions_SA_EXPORT", "frmImpExp"},
+        {"mnuOptions_SA_EXP_INDIVIDUAL", "frmImpExp"},
+        {"mnuOptions_SA_COMPACT", "frmCompact"},
+        {"mnuOptions_Preferences", "frmPreferences"},
+        {"mnuOptions_EXP_ROSS", "frmPreferences"},
+    };
+    for (const auto& [name, object] : items)
+        item(QLatin1String(name))->setEnabled(gbAGO_Allows(QLatin1String(object)));
+    // Deleting persons is a write: a read-only user may not reach it either.
+    const std::pair<const char*, const char*> deletes[] = {
+        {"mnuOptions_DeleteIndividuals", "frmIndividualRossDelete"},
+        {"mnuOptions_Deletegroup", "frmGroupRossDelete"},
+    };
+    for (const auto& [name, object] : deletes) {
+        const QString permission = gsAGO_ObtainPermission(QLatin1String(object));
+        item(QLatin1String(name))->setEnabled(!gbAGO_IsNone(permission) && !gbAGO_IsReadOnly(permission));
+    }
+}
+
+void frmZefra_Main::mAGO_Apply_mnuRefData()
+{
+    const std::pair<const char*, const char*> items[] = {
+        {"mnuRefData_courses_equivalencies", "frmRefData_courses_equivalencies"},
+        {"mnuRefData_courses_prereq", "frmRefData_courses_prereq"},
+        {"mnuRefData_jobs_currency", "frmRefData_jobs_currency"},
+        {"mnuRefData_jobs_prereq", "frmRefData_jobs_prereq"},
+        {"mnuRefData_Station_Info", "frmStation_info"},
+    };
+    bool any = false;
+    for (const auto& [name, object] : items) {
+        const bool allowed = gbAGO_Allows(QLatin1String(object));
+        item(QLatin1String(name))->setEnabled(allowed);
+        any = any || allowed;
+    }
+    cmdRefData->setEnabled(any);
+    mAGO_Apply_mnuRefData_Array();
+}
+
+void frmZefra_Main::mAGO_Apply_mnuRefData_Array()
+{
+    for (int i = 1; i <= miRefData_Count && i < mnuRefData_Array.size(); ++i) {
+        QAction* entry = mnuRefData_Array.at(i);
+        entry->setEnabled(gbAGO_Allows(gvTag_Obtain(entry->property("Tag").toString(), QStringLiteral("rdo_obj_name"))));
+    }
+}
+
+void frmZefra_Main::mAGO_Apply_mnuTraining()
+{
+    const std::pair<QAction*, const char*> items[] = {
+        {item(QStringLiteral("mnuTraining_WorkforceRequirements")), "frmTraining_WorkforceRequirements"},
+        {item(QStringLiteral("mnuTraining_NeedsAnalysis")), "frmTraining_NeedsAnalysis"},
+        {mnuTraining_InstructorQuals->menuAction(), "frmTraining_InstructorQuals"},
+        {item(QStringLiteral("mnuTraining_Scheduled")), "frmTraining_scheduled"},
+        {item(QStringLiteral("mnuTraining_StudentSelections")), "frmTraining_StudentSelections"},
+        {item(QStringLiteral("mnuTraining_PostCourseResults")), "frmTraining_PostCourseResults"},
+        {item(QStringLiteral("mnuTraining_InstructorsCoord")), "frmInstrCoord"},
+    };
+    bool any = false;
+    for (const auto& [action, object] : items) {
+        const bool allowed = gbAGO_Allows(QLatin1String(object));
+        action->setEnabled(allowed);
+        any = any || allowed;
+    }
+    // The submenu's items follow it.
+    for (QAction* action : mnuTraining_InstructorQuals->actions())
+        action->setEnabled(mnuTraining_InstructorQuals->menuAction()->isEnabled());
+    cmdTraining->setEnabled(any);
+}
+
+bool frmZefra_Main::mbZefra_Main_Only(const QString& vsOperation)
+{
+    if (ui::formCount() == 1)
+        return true;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("You have attempted to perform the following Operation: ") + gsCrLf(2) + u'\t' + u'\'' +
+                   vsOperation + u'\'' + gsCrLf(2) + QStringLiteral("Only the Main Zefra Screen can be open ") +
+                   QStringLiteral("before you can perform this Operation. ") + gsCrLf(2) +
+                   QStringLiteral("Close all other Screens and try again."),
+               ui::OKOnly | ui::Exclamation, QStringLiteral("Restricted Operation"));
+    return false;
+}
+
+// ---- activation, clock, unload -------------------------------------------------------------------
+
+void frmZefra_Main::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    mActivate();
+}
+
+void frmZefra_Main::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        mActivate();
+}
+
+void frmZefra_Main::mActivate()
+{
+    if (!gbRegistry_Writable) {
+        item(QStringLiteral("mnuOptions_ChangeDatabase"))->setEnabled(false);
+        item(QStringLiteral("mnuOptions_ChangeReportsDatabase"))->setEnabled(false);
+    }
+    if (mbActivated)
+        return;
+    mbActivated = true;
+    resize(width(), twipsToPixels(6390));
+    mClock();
+}
+
+void frmZefra_Main::mClock()
+{
+    const QDateTime now = rt::Clock::now();
+    panel(QStringLiteral("CurrentDate"))->setText(rt::formatDate(now, QStringLiteral("mm/dd/yy")));
+    panel(QStringLiteral("CurrentTime"))->setText(rt::formatDate(now, QStringLiteral("hh:nn am/pm")));
+}
+
+void frmZefra_Main::closeEvent(QCloseEvent* event)
+{
+    if (mbUnloading) {
+        event->accept();
+        return;
+    }
+    mbUnloading = true;
+    gUnloadAllForms();
+    event->accept();
+}
+
+// ---- commands ------------------------------------------------------------------------------------
+
+void frmZefra_Main::mPopup(QMenu* menu, QPushButton* button)
+{
+    const QPoint at(button->x() + static_cast<int>(0.12 * button->width()),
+                    button->y() + static_cast<int>(0.85 * button->height()));
+    menu->exec(button->parentWidget()->mapToGlobal(at));
+}
+
+bool frmZefra_Main::mbSelfCheck(const QString& objName, const QString& title)
+{
+    if (gsAGO_ObtainDataFilter(objName) != gsAGO_FilterSelf)
+        return true;
+    return gbAUG_UserHasPerson(true, QStringLiteral("0"), title);
+}
+
+void frmZefra_Main::mCertifications_Click()
+{
+    if (mCount(eng::SqlFragment("Select count(*) from tbl_zefra_persons")) == 0) {
+        ui::msgBox(QStringLiteral("At least one person must be entered into the database."), ui::OKOnly, kZefra);
+        return;
+    }
+    if (gbOLA_Required) {
+        eng::SqlFragment sql("Select count(*) from tbl_zefra_uac_ola_user_org "
+                             " WHERE  olauo_user_id     =  ");
+        sql.bind(gsUser_Id);
+        if (mCount(sql) == 0) {
+            ui::msgBox(QStringLiteral("Please have your Zefra Manager assign OLA (Organizational Level Access) to this "
+                                      "user id before continuing."),
+                       ui::OKOnly, kZefra);
+            return;
+        }
+    }
+    mPopup(mnuCertifications, cmdCertifications);
+}
+
+void frmZefra_Main::mPersonOrgInfo_Click()
+{
+    if (!mbSelfCheck(QStringLiteral("frmPersonOrgInfo"), QStringLiteral("Person/Org")))
+        return;
+    mOpen(QStringLiteral("frmPersonOrgInfo"), QStringLiteral("Person/Org"), true);
+}
+
+void frmZefra_Main::mOpen(const QString& name, const QString& title, bool hourglass)
+{
+    if (hourglass)
+        ui::setWindowHourglass(this, true);
+    openScreen({name, {}, QString(), title, nullptr, true, true});
+    ui::setWindowHourglass(this, false);
+}
+
+void frmZefra_Main::mDispatchKey(const QString& key)
+{
+    tmrPopupMenuPatch->setTag(key);
+    tmrPopupMenuPatch->setEnabled(true);
+}
+
+void frmZefra_Main::mTraining_Dispatch()
+{
+    ui::setWindowHourglass(this, true);
+    tmrPopupMenuPatch->setEnabled(false);
+    const QString key = tmrPopupMenuPatch->tag();
+    for (const DispatchEntry& entry : kDispatch) {
+        if (key != QLatin1String(entry.key))
+            continue;
+        ScreenArgs args;
+        if (entry.initialTab >= 0)
+            args.insert(QStringLiteral("InitialTab"), entry.initialTab);
+        const QString screen = QLatin1String(entry.screen);
+        // The instructor roster picks its persons from a picker loaded beforehand.
+        if (screen == u"frmInstrCoord" && hasScreen(screen) && gbAGO_Allows(screen)) {
+            auto* picker = new frmPersonDD;
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            ui::registerForm(picker);
+        }
+        openScreen({screen, args, QString(), gsStr_RemoveEach(screen, {QStringLiteral("frm")}), nullptr, true, true});
+        ui::setWindowHourglass(this, false);
+        return;
+    }
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("tmrPopupMenuPatch.Tag = ") + key, ui::OKOnly | ui::Exclamation,
+               QStringLiteral("tmrPopupMenuPatch - Error"));
+    ui::setWindowHourglass(this, false);
+}
+
+void frmZefra_Main::mRefData_Array_Click(int index)
+{
+    QAction* entry = mnuRefData_Array.value(index);
+    if (!entry)
+        return;
+    const QString tag = entry->property("Tag").toString();
+    const QString objName = gvTag_Obtain(tag, QStringLiteral("rdo_obj_name"));
+    const QString caption = gsStr_RemoveEach(entry->text(), {QStringLiteral("&"), QStringLiteral("...")});
+    ui::setWindowHourglass(this, true);
+    openScreen({QStringLiteral("frmRefData"),
+                {{QStringLiteral("Obj_name"), objName},
+                 {QStringLiteral("Table_name"), gvTag_Obtain(tag, QStringLiteral("rdo_table_name"))},
+                 {QStringLiteral("GridCaption"), caption}},
+                objName, caption, nullptr, true, true});
+    ui::setWindowHourglass(this, false);
+}
+
+void frmZefra_Main::mExport(bool ross, bool individual)
+{
+    gbROSS_Mode = ross;
+    if (individual) {
+        gaExport_IndividualTables = kIndividualTables;
+        gbExport_IndividualMode = true;
+    }
+    openScreen({QStringLiteral("frmAdvancedExport"), {}, ross ? QStringLiteral("frmPreferences") : QStringLiteral("frmImpExp"),
+                ross ? QStringLiteral("Export for ROSS") : QStringLiteral("Export Individual"), nullptr, true, true});
+    if (individual)
+        gbExport_IndividualMode = false;
+}
+
+void frmZefra_Main::mExportPlain()
+{
+    gbROSS_Mode = false;
+    gbExport_IndividualMode = false;
+    try {
+        openScreen({QStringLiteral("frmExport"), {}, QStringLiteral("frmImpExp"), QStringLiteral("Export"), nullptr, true, true});
+    } catch (const eng::RaisedError& e) {
+        ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
+        try {
+            gOpenApplicationDatabase(gsApplicationMdb);
+        } catch (const eng::RaisedError& again) {
+            ui::msgBox(again.description(), ui::OKOnly, ui::applicationTitle());
+        }
+    }
+}
+
+void frmZefra_Main::mImport()
+{
+    if (!gbAGO_Allows(QStringLiteral("frmImpExp")))
+        return;
+    if (!hasScreen(QStringLiteral("frmImport"))) {
+        gFeatureNotAvailable(QStringLiteral("Import"));
+        return;
+    }
+    try {
+        gCloseApplicationDatabase();
+        gOpenApplicationDatabase(gsApplicationMdb, true);
+        openScreen({QStringLiteral("frmImport"), {}, QStringLiteral("frmImpExp"), QStringLiteral("Import"), nullptr, true, true});
+        gCloseApplicationDatabase();
+        gOpenApplicationDatabase(gsApplicationMdb);
+    } catch (const eng::RaisedError& e) {
+        ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
+        // The program goes on with the database shared, as before the import.
+        if (!gdbApplication.isOpen() || gdbApplication.exclusive()) {
+            try {
+                gCloseApplicationDatabase();
+                gOpenApplicationDatabase(gsApplicationMdb);
+            } catch (const eng::RaisedError& again) {
+                ui::msgBox(again.description(), ui::OKOnly, ui::applicationTitle());
+            }
+        }
+    }
+}
+
+// ---- user and database operations ------------------------------------------------------------------
+
+void frmZefra_Main::mChangeUser_ID()
+{
+    const QString title = QStringLiteral("Logon as another User");
+    if (!mbZefra_Main_Only(title))
+        return;
+    auto* logon = new frmLogonAndPassword;
+    logon->setAttribute(Qt::WA_DeleteOnClose);
+    ui::showModal(logon);
+    if (!logon->Successfull()) {
+        ui::unloadForm(logon);
+        mInfo(QStringLiteral("You did NOT complete the Logon.") + gsCrLf(2) + kNothingChanged, title);
+        return;
+    }
+    gsUser_Id = logon->User_Id.toString();
+    gvUser_Password = logon->PassWord.toString();
+    ui::unloadForm(logon);
+    gAGO_Establish();
+    mAGO_Apply();
+    if (ui::programEnded())
+        return;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("You are now logged on as: ") + gsUser_Id, ui::OKOnly, title + QStringLiteral(" -- Confirmation"));
+    StatusPanel* user = panel(QStringLiteral("User_Id"));
+    user->setToolTip(user->tag() + gsUser_Id);
+    HKey key = 0;
+    CRegistry().OpenKeyCheck(HKEY_LOCAL_MACHINE, gsRegistry_ProgramKey, key);
+    gSetting_Write(QString(), QStringLiteral("LastUser_Id"), gsUser_Id);
+    mActivate();
+}
+
+void frmZefra_Main::mChangePassword()
+{
+    const QString title = QStringLiteral("Change Password");
+    if (!mbZefra_Main_Only(title))
+        return;
+    auto* logon = new frmLogonAndPassword;
+    logon->setAttribute(Qt::WA_DeleteOnClose);
+    logon->ChangePasswordMode = true;
+    logon->User_Id = gsUser_Id;
+    logon->PassWord = gvUser_Password;
+    ui::showModal(logon);
+    if (logon->Successfull()) {
+        gvUser_Password = logon->PassWord.toString();
+        ui::unloadForm(logon);
+        mInfo(QStringLiteral("Your password has been changed."), title + QStringLiteral(" -- Confirmation"));
+        return;
+    }
+    mInfo(QStringLiteral("You did not complete changing the password.") + gsCrLf(2) + kNothingChanged, title);
+    ui::unloadForm(logon);
+}
+
+void frmZefra_Main::mChangeDatabase()
+{
+    const QString title = QStringLiteral("Select another Zefra Database");
+    if (!mbZefra_Main_Only(title))
+        return;
+    const QString chosen =
+        gsDatabaseFile_Select(title + QStringLiteral(" (Zefra.mdb)"), gsApplicationMdb_Dir, QStringLiteral("Zefra.mdb"));
+    if (chosen.isEmpty()) {
+        mInfo(QStringLiteral("Either a Database was not selected or you 'Canceled', ") + gsCrLf(2) + kNothingChanged, title);
+        return;
+    }
+    QString folder = chosen;
+    gbPath_StripFileName(folder);
+    const QString workgroup = gsFile_FindNoCase(folder + QStringLiteral("/zefra.mdw"));
+    if (workgroup.isEmpty()) {
+        ui::msgBox(QStringLiteral("The security file needs to be in the same subdirectory as the ZEFRA.MDB you wanted to "
+                                  "select. Please copy it to the subdirectory first then select application database."),
+                   ui::OKOnly, kZefra);
+        return;
+    }
+    gSound_Beep(1);
+    if (ui::msgBox(QStringLiteral("You have selected '") + chosen + QStringLiteral("'  as the new Database.") + gsCrLf(1) +
+                       QStringLiteral("To Enable the selected Database, Zefra must be exited and restarted.") + gsCrLf(2) +
+                       QStringLiteral("Do you wish to make this selection permanent?") + gsCrLf(2) +
+                       QStringLiteral("If you choose 'Yes', Zefra will automatically terminate and the selected Database  ") +
+                       QStringLiteral("will be used when you restart Zefra.") + gsCrLf(2) +
+                       QStringLiteral("If you choose 'No', your selection will be ignored and nothing will be changed."),
+                   ui::YesNo | ui::Question, title + QStringLiteral(" -- Confirmation")) != ui::Yes)
+        return;
+    const QString previous = gsApplicationMdb;
+    const QString previousDir = gsApplicationMdb_Dir;
+    gsApplicationMdb = chosen;
+    gsApplicationMdb_Dir = chosen;
+    bool selection = true;
+    gInit_CheckVersions(selection);
+    if (ui::programEnded())
+        return;
+    if (gsApplicationMdb.isEmpty()) {
+        gsApplicationMdb = previous;
+        gsApplicationMdb_Dir = previousDir;
+        return;
+    }
+    // The new database must open before anything outlives this run: a failure keeps the old one
+    // open and the configuration as it was.
+    eng::Database opened;
+    try {
+        opened = eng::DBEngine::instance().openDatabase(chosen);
+    } catch (const eng::RaisedError& e) {
+        gsApplicationMdb = previous;
+        gsApplicationMdb_Dir = previousDir;
+        ui::msgBox(e.description(), ui::OKOnly, kZefra);
+        return;
+    }
+    gsApplicationMdb_Dir = folder;
+    gSetting_Write(QStringLiteral("Databases"), QStringLiteral("ApplicationMdb"), chosen);
+    gSetting_Write(QStringLiteral("Databases"), QStringLiteral("WorkGroupMdw"), workgroup);
+    gsWorkGroupMdw = workgroup;
+    if (!gsReportsMdb.isEmpty() && !gsApplicationMdb.isEmpty())
+        gbRelinkReportTables(chosen, gsReportsMdb);
+    gCloseApplicationDatabase();
+    gdbApplication = opened;
+    StatusPanel* database = panel(QStringLiteral("Database"));
+    database->setToolTip(database->tag() + chosen);
+    close();
+}
+
+void frmZefra_Main::mChangeReportsDatabase()
+{
+    const QString title = QStringLiteral("Select another Zefra Reports Database");
+    if (!mbZefra_Main_Only(title))
+        return;
+    QString start = gsReportsMdb;
+    gbPath_StripFileName(start, true);
+    QString chosen;
+    for (;;) {
+        chosen = gsDatabaseFile_Select(title + QStringLiteral(" (Zefra_Rpts.mdb)"), start, QStringLiteral("Zefra_Rpts.mdb"));
+        if (chosen.isEmpty()) {
+            mInfo(QStringLiteral("Either a Reports Database was not selected or you 'Canceled', ") + gsCrLf(2) +
+                      kNothingChanged,
+                  title);
+            return;
+        }
+        bool retry = false;
+        if (mbReportsMdb_CheckVersion(retry, chosen))
+            break;
+        if (!retry)
+            return;
+    }
+    gSound_Beep(1);
+    if (ui::msgBox(QStringLiteral("You have selected '") + chosen + QStringLiteral("'  as the new Reports Database.") +
+                       gsCrLf(2) + QStringLiteral("Do you wish to make this selection permanent?") + gsCrLf(2) +
+                       QStringLiteral("If you choose 'Yes', the Reports Database you have selected will be used until ") +
+                       QStringLiteral("you select another; it will persist even after you exit this session.") + gsCrLf(2) +
+                       QStringLiteral("If you choose 'No', your selection will be ignored and nothing will be changed."),
+                   ui::YesNo | ui::Question, title + QStringLiteral(" -- Confirmation")) != ui::Yes)
+        return;
+    gsReportsMdb = chosen;
+    gSetting_Write(QStringLiteral("Databases"), QStringLiteral("ReportsMdb"), chosen);
+    if (!gsApplicationMdb.isEmpty() && !gsReportsMdb.isEmpty())
+        gbRelinkReportTables(gsApplicationMdb, chosen);
+}
+
+bool frmZefra_Main::mbReportsMdb_CheckVersion(bool& rbRetry, const QString& sPath)
+{
+    const QString another = QStringLiteral("Do you want to select another Reports database?");
+    const auto ask = [&](const QString& text) {
+        rbRetry = ui::msgBox(text, ui::YesNo, kZefra) == ui::Yes;
+        return false;
+    };
+    try {
+        const QString digits = gsVersion_Digits(gsVersion_Read(sPath, QStringLiteral("tbl_zefra_version_rpts")), 3);
+        if (digits.size() < 3)
+            return ask(QStringLiteral("There is an error in the Report Version Number: it must consist of 3 numbers. "
+                                      "You cannot select this database. ") +
+                       another);
+        if (digits.toInt() > giApp_VersionNumber())
+            return ask(gsVersion_ReportsNewer(giApp_VersionNumber(), digits) + another);
+        return true;
+    } catch (const eng::RaisedError& e) {
+        if (e.number() == eng::err::TableNotFound)
+            return ask(QStringLiteral("This Reports Database is an old version. It will not work with your application. ") +
+                       another);
+        ui::msgBox(e.description(), ui::OKOnly | ui::Information, kZefra);
+        ui::endProgram(1);
+        return false;
+    }
+}
+
+void frmZefra_Main::mSounds_Click()
+{
+    gbSounds = !gbSounds;
+    QAction* sounds = item(QStringLiteral("mnuOptions_Sounds"));
+    sounds->setChecked(gbSounds);
+    gSetting_Write(QString(), QStringLiteral("Sounds"), sounds->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmZefra_Main::mPanelDblClick(const QString& key)
+{
+    if (key == u"CurrentDate") {
+        gsDatePanel_Show(panel(key)->text(), QStringLiteral("mm/dd/yy"), QStringLiteral("Current Date"), false);
+    } else if (key == u"CurrentTime") {
+        gvTimePanel_Show(panel(key)->text(), true, QStringLiteral("Current Time"), false, false);
+    } else if (key == u"Database") {
+        if (gbRegistry_Writable)
+            mChangeDatabase();
+    } else if (key == u"User_Id") {
+        mChangeUser_ID();
+    }
+}
+
+// ---- compact -------------------------------------------------------------------------------------
+
+void frmZefra_Main::mCompact()
+{
+    auto& engine = eng::DBEngine::instance();
+    const QString backup = gsApplicationMdb_Dir + QStringLiteral("/ZefraCMPBU.mdb");
+    const QString work = gsApplicationMdb_Dir + QStringLiteral("/Zefra_temp.mdb");
+    const auto reopen = [] {
+        try {
+            gOpenApplicationDatabase(gsApplicationMdb);
+            return true;
+        } catch (const eng::RaisedError&) {
+            return false;
+        }
+    };
+    const auto restoredMessage = [] {
+        ui::msgBox(QStringLiteral("The compact operation failed but your database was restored automatically. If this "
+                                  "problem persists please ask for help."),
+                   ui::OKOnly | ui::Information, kZefra);
+    };
+    const auto notRestored = [] {
+        ui::msgBox(QStringLiteral("The compact operation failed and your database COULD NOT BE automatically restored. "
+                                  "Please restore it manually IMMEDIATELY."),
+                   ui::OKOnly | ui::Information, kZefra);
+    };
+    ui::pushHourglass();
+    gCloseApplicationDatabase();
+    try {
+        engine.copyDatabaseFile(gsApplicationMdb, backup);
+    } catch (const eng::RaisedError& e) {
+        ui::popHourglass();
+        // The original was not touched: the program goes on with it.
+        const bool open = reopen();
+        if (e.number() == eng::err::PermissionDenied)
+            ui::msgBox(QStringLiteral("There are other people using the database. Please ask them to leave the Zefra "
+                                      "software until the Import function is complete."),
+                       ui::OKOnly | ui::Information, kZefra);
+        else
+            ui::msgBox(QStringLiteral("%1 : %2").arg(e.number()).arg(e.description()), ui::OKOnly, ui::applicationTitle());
+        if (!open)
+            notRestored();
+        return;
+    }
+    ui::msgBox(QStringLiteral("A backup of your database before the Compacting process begins has just completed. This "
+                              "is a safety precaution. We do not expect problems. However, if a problem occurs you can "
+                              "manually restore the original database if the automatic restore fails. Please ask for help "
+                              "if you are unsure on how to restore the database if a problem occurs.") +
+                   u'\n' + u'\n' + QStringLiteral("   The backup file is named: ") + backup,
+               ui::OKOnly | ui::Information, QStringLiteral("Compacting Zefra Database"));
+    QFile::remove(work);
+    // The compacted copy replaces the original in one rename; until then the original stays as it was.
+    std::error_code replaced;
+    try {
+        engine.compactDatabase(gsApplicationMdb, work);
+        std::filesystem::rename(QFile::encodeName(work).toStdString(), QFile::encodeName(gsApplicationMdb).toStdString(),
+                                replaced);
+    } catch (const eng::RaisedError&) {
+        replaced = std::make_error_code(std::errc::io_error);
+    }
+    if (replaced) {
+        QFile::remove(work);
+        ui::popHourglass();
+        restoredMessage();
+        if (!reopen())
+            notRestored();
+        return;
+    }
+    if (!reopen()) {
+        // The compacted file does not open: the backup goes back in its place.
+        bool restored = false;
+        try {
+            engine.copyDatabaseFile(backup, gsApplicationMdb);
+            restored = reopen();
+        } catch (const eng::RaisedError&) {
+        }
+        ui::popHourglass();
+        if (restored)
+            restoredMessage();
+        else
+            notRestored();
+        return;
+    }
+    ui::popHourglass();
+    ui::msgBox(QStringLiteral("Database successfully compacted."), ui::OKOnly | ui::Information, kZefra);
+}
+
+} // namespace zefra
