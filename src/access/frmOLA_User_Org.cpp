@@ -434,9 +434,8 @@ void frmOLA_User_Org::mTB_Add()
         RecordScreen::mTB_Add(); // the view-privileges answer
         return;
     }
-    if (grdtOla_User_Org->onAddNewRow())
-        return;
     try {
+        // An empty grid stands on its new row already: it gets its Default all the same.
         if (!grdtOla_User_Org->goToAddNewRow())
             return;
         grdtOla_User_Org->setCol(kOlaDefault);

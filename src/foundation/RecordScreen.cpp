@@ -213,7 +213,7 @@ void RecordScreen::mTB_Add()
             pair.dat->addNew();
             return;
         }
-        if (!pair.grdt->onAddNewRow() && pair.grdt->goToAddNewRow())
+        if (pair.grdt->goToAddNewRow())
             pair.grdt->setCol(pair.miFirstEditableCol);
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(pair, e);
