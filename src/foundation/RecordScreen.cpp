@@ -7,6 +7,7 @@
 #include "foundation/Permissions.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
@@ -499,7 +500,7 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
     // Deleting would drop the pending edits of the current row without a word.
     if (mbPairPending(pair)) {
         gSound_Beep(1);
-        ui::msgBox(QLatin1Char('\'') + (pair.grdt ? pair.grdt->caption() : windowTitle()) +
+        ui::msgBox(QLatin1Char('\'') + gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
                        QStringLiteral("' cannot be Deleted while there are pending changes."),
                    ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
         cancel = true;
