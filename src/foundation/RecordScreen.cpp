@@ -466,6 +466,11 @@ void RecordScreen::grdt_LostFocus(GridPair& pair)
     // is not being left for another control then.
     if (mbCommitting)
         return;
+    // Nor is it left when its own drop-down list opens.
+    if (pair.grdt->openDropDown() || QApplication::activePopupWidget())
+        return;
+    if (QWidget* active = QApplication::activeWindow(); active && active != window())
+        return;
     if (QWidget* now = QApplication::focusWidget(); now && now->window() != window())
         return;
     if (!pair.grdt->dataChanged())
