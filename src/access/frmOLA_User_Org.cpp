@@ -489,13 +489,8 @@ void frmOLA_User_Org::mError_grdtOla_User_Org(int number, const QString& errorTe
         done();
         return;
     }
-    if (gbDBEngineErrors_Contains(eng::err::WriteConflict)) {
-        gSound_Beep(1);
-        ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, gsOLA_GridCaption + QStringLiteral(" -- Multi-User Data Conflict"));
-        done();
-        datOla_User_Org->updateControls();
+    if (mbShowConflict(gsOLA_GridCaption))
         return;
-    }
     const QString text = gsError_Text(number, errorText) + gsCrLf(2) +
                          QStringLiteral("Would you like to see the Data Access Errors Collection?");
     gSound_Beep(1);
@@ -507,17 +502,24 @@ void frmOLA_User_Org::mError_grdtOla_User_Org(int number, const QString& errorTe
     done();
 }
 
+// Another workstation changed the row: the message, and the row shown as it now stands.
+bool frmOLA_User_Org::mbShowConflict(const QString& titleSource)
+{
+    if (!gbDBEngineErrors_Contains(eng::err::WriteConflict))
+        return false;
+    gSound_Beep(1);
+    ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, titleSource + QStringLiteral(" -- Multi-User Data Conflict"));
+    eng::clearCurrentError();
+    eng::DBEngine::instance().errors().refresh();
+    datOla_User_Org->updateControls();
+    return true;
+}
+
 void frmOLA_User_Org::dat_Error(GridPair&, int dataErr, int& response)
 {
     response = ui::kDataErrContinue;
-    if (gbDBEngineErrors_Contains(eng::err::WriteConflict)) {
-        gSound_Beep(1);
-        ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, QStringLiteral("OLA User Org -- Multi-User Data Conflict"));
-        eng::clearCurrentError();
-        eng::DBEngine::instance().errors().refresh();
-        datOla_User_Org->updateControls();
+    if (mbShowConflict(QStringLiteral("OLA User Org")))
         return;
-    }
     mPair->mbGrid_LostFocus_Skip = true;
     gError_Handler(dataErr, kCaption + QStringLiteral(".datOla_User_Org_Error"));
     mPair->mbGrid_LostFocus_Skip = false;

@@ -67,6 +67,7 @@ private:
     void cboUser_Enter();
     bool mbUserChangeRefused();
     void mError_grdtOla_User_Org(int number, const QString& errorText);
+    bool mbShowConflict(const QString& titleSource);
     void mOLA_ClearOtherDefaults();
     OlaRow mCurrentRow() const;
     bool mbDefaultCell() const;

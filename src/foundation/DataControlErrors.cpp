@@ -11,6 +11,8 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <functional>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -75,6 +77,33 @@ QString offer(const QString& text)
     return text + gsCrLf(2) + QStringLiteral("Would you like to see the Data Access Errors Collection?");
 }
 
+// The refused delete of a row with dependants. True when handled.
+bool dependentRows(int number)
+{
+    if (number != eng::err::DependentRows)
+        return false;
+    ui::msgBox(gsMsg_DependentRows(), ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+    clearAndRefresh();
+    return true;
+}
+
+// The standard error text: an OK box when the engine recorded nothing, else the offer of the
+// database errors window (onYes opens it).
+void genericReport(int number, const QString& description, const QString& okTitle, const QString& askTitle,
+                   const std::function<void()>& onYes)
+{
+    const QString text = gsError_Text(number, description);
+    gSound_Beep(1);
+    if (engineErrors().isEmpty()) {
+        ui::msgBox(text, ui::OKOnly | ui::Exclamation, okTitle);
+        eng::clearCurrentError();
+        return;
+    }
+    if (ui::msgBox(offer(text), ui::YesNo | ui::Exclamation, askTitle) == ui::Yes)
+        onYes();
+    clearAndRefresh();
+}
+
 } // namespace
 
 QString gsMsg_MultiUserConflict()
@@ -121,23 +150,11 @@ void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataContro
             return;
         }
     }
-    if (vlErr_Number == eng::err::DependentRows) {
-        ui::msgBox(gsMsg_DependentRows(), ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
-        clearAndRefresh();
+    if (dependentRows(vlErr_Number))
         return;
-    }
     const QString description = eng::standardDescription(vlErr_Number);
-    const QString text = gsError_Text(vlErr_Number, description);
-    if (engineErrors().isEmpty()) {
-        gSound_Beep(1);
-        ui::msgBox(text, ui::OKOnly | ui::Exclamation, source + QStringLiteral(" -- Error"));
-        eng::clearCurrentError();
-        return;
-    }
-    gSound_Beep(1);
-    if (ui::msgBox(offer(text), ui::YesNo | ui::Exclamation, source + QStringLiteral(" -- vlErr_Number")) == ui::Yes)
-        gDBEngineErrors_Show(vlErr_Number, source, description, QString());
-    clearAndRefresh();
+    genericReport(vlErr_Number, description, source + QStringLiteral(" -- Error"), source + QStringLiteral(" -- vlErr_Number"),
+                  [&] { gDBEngineErrors_Show(vlErr_Number, source, description, QString()); });
 }
 
 void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt)
@@ -163,28 +180,16 @@ void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbG
         clearAndRefresh();
         return;
     }
-    if (vlErr_Number == eng::err::DependentRows) {
-        ui::msgBox(gsMsg_DependentRows(), ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
-        clearAndRefresh();
+    if (dependentRows(vlErr_Number))
         return;
-    }
     const QString description = errorText ? *errorText : (grdt ? grdt->errorText() : QString());
-    const QString text = gsError_Text(vlErr_Number, description);
     const QString title = gridName + QStringLiteral(" -- DataError");
-    if (engineErrors().isEmpty()) {
-        gSound_Beep(1);
-        ui::msgBox(text, ui::OKOnly | ui::Exclamation, title);
-        eng::clearCurrentError();
-        return;
-    }
-    gSound_Beep(1);
-    if (ui::msgBox(offer(text), ui::YesNo | ui::Exclamation, title) == ui::Yes) {
+    genericReport(vlErr_Number, description, title, title, [&] {
         mbGrid_LostFocus_Skip = true;
         gDBEngineErrors_Show(vlErr_Number, windowNameOf(dat ? static_cast<QWidget*>(dat) : grdt) + QLatin1Char('.') + gridName,
                              description, QString());
         mbGrid_LostFocus_Skip = false;
-    }
-    clearAndRefresh();
+    });
 }
 
 } // namespace zefra
