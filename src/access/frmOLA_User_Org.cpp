@@ -1,0 +1,570 @@
+#include "access/frmOLA_User_Org.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/DataControlErrors.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/ScreenFactories.h"
+#include "foundation/Sound.h"
+#include "foundation/frmDBEngineErrors.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/DBEngine.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Twips.h"
+#include "platform/security/Workgroup.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Zefra  Organization Level Access");
+
+const bool registered = registerScreen(QStringLiteral("frmOLA_User_Org"), [](const ScreenArgs&) { return new frmOLA_User_Org; });
+
+bool truthy(const QVariant& v)
+{
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 || v.toString() == u"-1";
+    return v.toInt() != 0;
+}
+
+// Enter in the user combo.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), mOnEnter(std::move(onEnter)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                mOnEnter(); // the key goes on
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> mOnEnter;
+};
+
+} // namespace
+
+frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(parent)
+{
+    (void)registered;
+    setObjectName(QStringLiteral("frmOLA_User_Org"));
+    setWindowTitle(kCaption);
+    buildControls();
+    resize(platform::twipsToPixels(10305), platform::twipsToPixels(6105));
+    gCenterForm(this);
+
+    mPair = &addPair(datOla_User_Org, grdtOla_User_Org);
+    mPair->miFirstEditableCol = kOlaDefault;
+    setValidateBeforeVerbs(false);
+    // Neither the main window nor any other screen opens it for "None"; "RO" keeps it to viewing.
+    mAGO_Apply_Permissions(QStringLiteral("frmOLA_User_Org"));
+
+    datOla_User_Org->setRecordSource({});
+    grdtOla_User_Org->setEnabled(false);
+    mApplyDatabase();
+    try {
+        datNwcgs->refresh();
+        for (ui::DataControl* dat : datOrgs_Level)
+            dat->refresh();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Load_Error"));
+    }
+    if (mbObtain_AUG_Excluded_Users()) {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("mbObtain_AUG_Excluded_Users -- failed "), ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
+    }
+    for (int level = 1; level <= 4; ++level)
+        grdtOla_User_Org->columnByField(QStringLiteral("olauo_org_level%1").arg(level))->setDropDown(ddtOrgs_Level[static_cast<size_t>(level - 1)]);
+    mbPopulate_cboUser(true);
+}
+
+void frmOLA_User_Org::buildControls()
+{
+    lblUser = new QLabel(QStringLiteral("User:"), this);
+    lblUser->setObjectName(QStringLiteral("lblUser"));
+    cboUser = new QComboBox(this);
+    cboUser->setObjectName(QStringLiteral("cboUser"));
+    cboUser->setEditable(true);
+    cboUser->setInsertPolicy(QComboBox::NoInsert);
+    cboUser->setMinimumWidth(platform::twipsToPixels(2310));
+
+    auto data = [this](const QString& name) {
+        auto* dat = new ui::DataControl(this);
+        dat->setObjectName(name);
+        dat->setVisible(false);
+        return dat;
+    };
+    datOla_User_Org = data(QStringLiteral("datOla_User_Org"));
+    datNwcgs = data(QStringLiteral("datNwcgs"));
+    // The State-NWCG codes without the rows whose code holds an asterisk.
+    datNwcgs->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_zefra_nwcgs WHERE NOT ") +
+                              eng::jetLike(QStringLiteral("state_nwcg"), QStringLiteral("*[*]*")) +
+                              eng::SqlFragment(" ORDER BY state_nwcg"));
+    for (int level = 1; level <= 4; ++level) {
+        ui::DataControl* dat = data(QStringLiteral("datOrgs_Level(%1)").arg(level));
+        dat->setProperty("Index", level);
+        dat->setRecordSource(eng::SqlFragment(QStringLiteral("SELECT * FROM tbl_zefra_orgs_level%1 ORDER BY org_level%1_abbrev").arg(level)));
+        datOrgs_Level[static_cast<size_t>(level - 1)] = dat;
+    }
+
+    ddtState_NWCG = new ui::DropDownGrid(this);
+    ddtState_NWCG->setObjectName(QStringLiteral("ddtState_NWCG"));
+    ddtState_NWCG->setDataControl(datNwcgs);
+    ddtState_NWCG->addColumn(QStringLiteral("State-NWCG"), QStringLiteral("state_nwcg"), 1100);
+    ddtState_NWCG->addColumn(QStringLiteral("Name"), QStringLiteral("state_nwcg_name"), 2500);
+    ddtState_NWCG->addColumn(QStringLiteral("Geograpnic Area"), QStringLiteral("nwcg_geograpnic_area"), 1800);
+    for (int level = 1; level <= 4; ++level) {
+        auto* ddt = new ui::DropDownGrid(this);
+        ddt->setObjectName(QStringLiteral("ddtOrgs_Level(%1)").arg(level));
+        ddt->setProperty("Index", level);
+        ddt->setDataControl(datOrgs_Level[static_cast<size_t>(level - 1)]);
+        ddt->addColumn(QStringLiteral("Org Level %1 Abbrev").arg(level), QStringLiteral("org_level%1_abbrev").arg(level), 1500);
+        ddt->addColumn(QStringLiteral("Org Name"), QStringLiteral("org_level%1_name").arg(level), 2500);
+        ddtOrgs_Level[static_cast<size_t>(level - 1)] = ddt;
+    }
+
+    grdtOla_User_Org = new ui::RecordGrid(this);
+    grdtOla_User_Org->setObjectName(QStringLiteral("grdtOla_User_Org"));
+    grdtOla_User_Org->setCaption(gsOLA_GridCaption);
+    const QStringList& captions = gaOLA_Captions();
+    // The row belongs to the chosen user: its id is written, never typed.
+    grdtOla_User_Org->addColumn(captions[kOlaUserId], QStringLiteral("olauo_user_id"), 1100)->setLocked(true);
+    grdtOla_User_Org->addColumn(captions[kOlaDefault], QStringLiteral("olauo_default"), 700)->setCheckBox(true);
+    ui::GridColumn* state = grdtOla_User_Org->addColumn(captions[kOlaStateNwcg], QStringLiteral("olauo_state_nwcg"), 1100);
+    state->setDropDown(ddtState_NWCG);
+    state->setAutoDropDown(true);
+    for (int level = 1; level <= 4; ++level) {
+        ui::GridColumn* c = grdtOla_User_Org->addColumn(captions[kOlaLevel1 + level - 1], QStringLiteral("olauo_org_level%1").arg(level), 1400);
+        c->setAutoDropDown(true);
+    }
+    grdtOla_User_Org->addColumn(captions[kOlaComment], QStringLiteral("olauo_org_comment"), 2000)->setButton(true);
+    grdtOla_User_Org->setDataControl(datOla_User_Org);
+
+    ui::KeyedToolbar* toolbar = mMakeToolbar(ui::RecordTooltips::A, Flavour::Toolbar1);
+    toolbar->setOrientation(Qt::Vertical);
+
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    top->addWidget(lblUser);
+    top->addWidget(cboUser);
+    top->addStretch(1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(grdtOla_User_Org, 1);
+    middle->addWidget(toolbar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    for (ui::DataControl* dat : findChildren<ui::DataControl*>())
+        layout->addWidget(dat);
+
+    // Choosing a user.
+    connect(cboUser, &QComboBox::activated, this, [this] { cboUser_Click(); });
+    connect(cboUser->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { cboUser_Change(text); });
+    cboUser->lineEdit()->installEventFilter(new EnterFilter(this, [this] { cboUser_Enter(); }));
+
+    // The grid.
+    connect(grdtOla_User_Org, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
+        if (giComboBox_FindItem(cboUser, QVariant(), false, 0, QStringLiteral("Whole")) >= 0)
+            return;
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("A User must be selected before you can edit "), ui::OKOnly | ui::Critical,
+                   QStringLiteral("Users' Organizations -- Warning"));
+        mPair->mbError_IgnoreNext = true;
+        cancel = true;
+    });
+    connect(grdtOla_User_Org, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
+        mbColUpdate_Cancelled_ = false;
+        if (col >= kOlaDefault && col <= kOlaLevel4) {
+            try {
+                cancel = !mbOLA_User_Org_IsValid(col);
+            } catch (const eng::RaisedError& e) {
+                cancel = true;
+                gError_Handler(e.number(), kCaption + QStringLiteral(".grdtOla_User_Org_BeforeColUpdate_Error"));
+            }
+        }
+        mbColUpdate_Cancelled_ = cancel;
+    });
+    auto defaultWhenEmpty = [this] {
+        ui::GridColumn* def = grdtOla_User_Org->column(kOlaDefault);
+        const QVariant v = def->value();
+        if ((v.isNull() || v.toString().isEmpty()) && grdtOla_User_Org->canEditCell(kOlaDefault))
+            def->setValue(false);
+    };
+    connect(grdtOla_User_Org, &ui::RecordGrid::dblClick, this, defaultWhenEmpty);
+    connect(ddtState_NWCG, &ui::DropDownGrid::picked, this, defaultWhenEmpty);
+    for (int level = 1; level <= 4; ++level) {
+        ui::DropDownGrid* ddt = ddtOrgs_Level[static_cast<size_t>(level - 1)];
+        connect(ddt, &ui::DropDownGrid::picked, this, [this, ddt, level](int row) {
+            const QString code = ddt->valueAt(row).toString();
+            if (!code.contains(QStringLiteral("Wild")) && !code.contains(QStringLiteral("Place")))
+                return;
+            for (int p = kOlaLevel1 + level; p <= kOlaLevel4; ++p)
+                grdtOla_User_Org->column(p)->setValue(code);
+        });
+    }
+    connect(grdtOla_User_Org, &ui::RecordGrid::buttonClick, this, [this](int col) {
+        gGrid_EditCell_InGEWA(col, grdtOla_User_Org->column(kOlaComment), mPair->mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+    });
+    connect(grdtOla_User_Org, &ui::RecordGrid::afterUpdate, this, [this] {
+        // After the grid has finished its own update.
+        QMetaObject::invokeMethod(this, [this] { mOLA_ClearOtherDefaults(); }, Qt::QueuedConnection);
+    });
+    connect(toolbar, &ui::KeyedToolbar::buttonClick, this, [this] { mbColUpdate_Cancelled_ = false; }, Qt::DirectConnection);
+}
+
+// ---- the user ----
+
+bool frmOLA_User_Org::mbObtain_AUG_Excluded_Users()
+{
+    maExcluded_Users_.clear();
+    try {
+        eng::Recordset rs = gdbApplication.openRecordset(eng::SqlFragment(" Select augeu_user_id  FROM   tbl_zefra_uac_aug_Excluded_Users"));
+        for (; !rs.eof(); rs.moveNext())
+            maExcluded_Users_.append(rs.value(0).toString());
+        rs.close();
+        return false;
+    } catch (const eng::RaisedError& e) {
+        gSound_Beep(1);
+        ui::msgBox(QString::number(e.number()) + QStringLiteral(" -- ") + e.description(), ui::OKOnly | ui::Exclamation,
+                   gsTitle + QStringLiteral(" -- Error"));
+        return true;
+    }
+}
+
+bool frmOLA_User_Org::mbUserIsExcluded(const QString& user) const
+{
+    return std::any_of(maExcluded_Users_.begin(), maExcluded_Users_.end(),
+                       [&](const QString& x) { return x.compare(user, Qt::CaseInsensitive) == 0; });
+}
+
+bool frmOLA_User_Org::mbPopulate_cboUser(bool vbBypassListindex)
+{
+    cboUser->clear();
+    QStringList users;
+    try {
+        platform::security::Workgroup workgroup(eng::DBEngine::instance());
+        for (const QString& user : workgroup.users()) {
+            if (!mbUserIsExcluded(user))
+                users.append(user);
+        }
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mbPopulate_cboUser_Error"));
+        return false;
+    }
+    std::sort(users.begin(), users.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    cboUser->addItems(users);
+    cboUser->setCurrentIndex(-1);
+    cboUser->setEditText(QString());
+    if (!vbBypassListindex && !users.isEmpty()) {
+        cboUser->setCurrentIndex(0);
+        cboUser_Click();
+    }
+    return true;
+}
+
+// Another user's rows would drop the pending changes of these.
+bool frmOLA_User_Org::mbUserChangeRefused()
+{
+    if (!mbPendingChanges())
+        return false;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("This function cannot be performed until the pending changes are either committed/Updated or Undone."),
+               ui::OKOnly | ui::Information, kCaption);
+    const QSignalBlocker block(cboUser);
+    cboUser->setEditText(msUser);
+    return true;
+}
+
+void frmOLA_User_Org::cboUser_Click()
+{
+    if (cboUser->currentText() == msUser && datOla_User_Org->hasRecordset())
+        return;
+    if (mbUserChangeRefused())
+        return;
+    if (giComboBox_FindItem(cboUser, QVariant(), false, 0, QStringLiteral("Whole")) >= 0)
+        mPrep_grdtOla_User_Org();
+    else
+        mEmpty_grdtOla_User_Org();
+}
+
+void frmOLA_User_Org::cboUser_Change(const QString&)
+{
+    if (mbUserChangeRefused())
+        return;
+    const int found = giComboBox_FindItem(cboUser, QVariant(), false, 0, QStringLiteral("Whole"));
+    if (found >= 0) {
+        cboUser->setCurrentIndex(found);
+        cboUser_Click();
+    } else {
+        mEmpty_grdtOla_User_Org();
+    }
+}
+
+void frmOLA_User_Org::cboUser_Enter()
+{
+    const int found = giComboBox_FindItem(cboUser, QVariant(), false, 0, QStringLiteral("Left"));
+    if (found < 0)
+        return;
+    cboUser->setCurrentIndex(found);
+    cboUser_Click();
+}
+
+void frmOLA_User_Org::mPrep_grdtOla_User_Org()
+{
+    msUser = cboUser->currentText();
+    datOla_User_Org->setRecordSource(eng::SqlFragment(" SELECT * FROM tbl_zefra_uac_ola_user_org WHERE olauo_user_id = ? "
+                                                      " ORDER BY olauo_state_nwcg, olauo_org_level1, olauo_org_level2,"
+                                                      " olauo_org_level3, olauo_org_level4",
+                                                      {msUser}));
+    try {
+        datOla_User_Org->refresh();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mPrep_grdtOla_User_Org_Error"));
+    }
+    grdtOla_User_Org->setEnabled(true);
+    grdtOla_User_Org->refetch();
+}
+
+void frmOLA_User_Org::mEmpty_grdtOla_User_Org()
+{
+    msUser.clear();
+    datOla_User_Org->setRecordSource({});
+    datOla_User_Org->refresh();
+}
+
+// ---- the rules ----
+
+OlaRow frmOLA_User_Org::mCurrentRow() const
+{
+    OlaRow row;
+    row.state = grdtOla_User_Org->column(kOlaStateNwcg)->text();
+    for (int level = 0; level < 4; ++level)
+        row.levels[static_cast<size_t>(level)] = grdtOla_User_Org->column(kOlaLevel1 + level)->text();
+    return row;
+}
+
+bool frmOLA_User_Org::mbDefaultCell() const { return truthy(grdtOla_User_Org->column(kOlaDefault)->value()); }
+
+bool frmOLA_User_Org::mbOLA_User_Org_IsValid(int Sel)
+{
+    mbColUpdate_Cancelled_ = false;
+    const OlaRow row = mCurrentRow();
+    OlaContext ctx;
+    ctx.user = cboUser->currentText();
+    ctx.adding = grdtOla_User_Org->onAddNewRow();
+    if (!ctx.adding && datOla_User_Org->hasRecordset()) {
+        eng::Recordset& rs = datOla_User_Org->recordset();
+        if (!rs.bof() && !rs.eof()) {
+            for (int level = 1; level <= 4; ++level)
+                ctx.storedLevels[static_cast<size_t>(level - 1)] = rs.value(QStringLiteral("olauo_org_level%1").arg(level)).toString();
+        }
+    }
+    ctx.nwcgExists = [this](const QString& code) { return gbPickList_Contains(datNwcgs, QStringLiteral("state_nwcg"), code); };
+    ctx.levelExists = [this](int level, const QString& code) {
+        return gbPickList_Contains(datOrgs_Level[static_cast<size_t>(level - 1)], QStringLiteral("org_level%1_abbrev").arg(level), code);
+    };
+    ctx.db = gdbApplication;
+    const OlaVerdict verdict = gOLA_CheckRow(row, Sel, ctx);
+    if (!verdict.ok) {
+        if (verdict.column >= 0)
+            return mbRefuse(*mPair, verdict.column, verdict.message, gsOLA_EditWarningTitle);
+        grdtOla_User_Org->setFocus();
+        return mbRefuse(*mPair, static_cast<QWidget*>(nullptr), verdict.message, gsOLA_EditWarningTitle);
+    }
+    if (Sel == 0) {
+        mbDefaultRowPassed = mbDefaultCell();
+        if (mbDefaultRowPassed)
+            mOLA_DefaultRow = row;
+    }
+    return true;
+}
+
+bool frmOLA_User_Org::mbIsValid(GridPair&, int sel) { return mbOLA_User_Org_IsValid(sel); }
+
+void frmOLA_User_Org::dat_Validate(GridPair& pair, int& action, bool& save)
+{
+    if (!grdtOla_User_Org->dataChanged())
+        return;
+    RecordScreen::dat_Validate(pair, action, save);
+}
+
+void frmOLA_User_Org::mNewRowKeys(GridPair&, bool adding)
+{
+    if (adding)
+        grdtOla_User_Org->column(kOlaUserId)->setValue(cboUser->currentText());
+}
+
+// ---- verbs ----
+
+void frmOLA_User_Org::mTB_Add()
+{
+    if (datOla_User_Org->hasRecordset() &&
+        (datOla_User_Org->recordset().editMode() != eng::dbEditNone || grdtOla_User_Org->dataChanged()))
+        return;
+    if (mbAGO_ReadOnly()) {
+        RecordScreen::mTB_Add(); // the view-privileges answer
+        return;
+    }
+    try {
+        // An empty grid stands on its new row already: it gets its Default all the same.
+        if (!grdtOla_User_Org->goToAddNewRow())
+            return;
+        grdtOla_User_Org->setCol(kOlaDefault);
+        grdtOla_User_Org->column(kOlaDefault)->setValue(false);
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(*mPair, e);
+    }
+}
+
+void frmOLA_User_Org::mTB_Duplicate()
+{
+    if (datOla_User_Org->hasRecordset() && datOla_User_Org->recordset().editMode() != eng::dbEditNone && !mbAGO_ReadOnly())
+        return;
+    RecordScreen::mTB_Duplicate();
+}
+
+// ---- errors ----
+
+void frmOLA_User_Org::grdt_Error(GridPair&, int dataErr, int& response)
+{
+    response = ui::kDataErrContinue;
+    mError_grdtOla_User_Org(dataErr, grdtOla_User_Org->errorText());
+}
+
+void frmOLA_User_Org::mReportGridFailure(GridPair&, const eng::RaisedError& error)
+{
+    eng::setCurrentError(error);
+    const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
+    mError_grdtOla_User_Org(engineFailure ? ui::kDataErrGrid : error.number(), error.description());
+}
+
+// The Update verb commits the grid's row: its failure reads as the grid's own.
+void frmOLA_User_Org::mReportUpdateFailure(GridPair& pair, const eng::RaisedError& error) { mReportGridFailure(pair, error); }
+
+void frmOLA_User_Org::mError_grdtOla_User_Org(int number, const QString& errorText)
+{
+    eng::Errors& errors = eng::DBEngine::instance().errors();
+    auto done = [&errors] {
+        // Reported: a later failure must not find these entries again.
+        eng::clearCurrentError();
+        errors.refresh();
+    };
+    if (mPair->mbError_IgnoreNext) {
+        mPair->mbError_IgnoreNext = false;
+        return;
+    }
+    if (gbDBEngineErrors_Contains(eng::err::DuplicateKey)) {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("This record already exists."), ui::OKOnly | ui::Exclamation,
+                   gsOLA_GridCaption + QStringLiteral(" -- Duplicate Key"));
+        done();
+        return;
+    }
+    if (mbShowConflict(gsOLA_GridCaption))
+        return;
+    const QString text = gsError_Text(number, errorText) + gsCrLf(2) +
+                         QStringLiteral("Would you like to see the Data Access Errors Collection?");
+    gSound_Beep(1);
+    if (ui::msgBox(text, ui::YesNo | ui::Exclamation, gsOLA_GridCaption + QStringLiteral(" -- DataError")) == ui::Yes) {
+        mPair->mbGrid_LostFocus_Skip = true;
+        gDBEngineErrors_Show(number, QStringLiteral("frmOLA_User_Org.grdtOla_User_Org"), errorText, QString());
+        mPair->mbGrid_LostFocus_Skip = false;
+    }
+    done();
+}
+
+// Another workstation changed the row: the message, and the row shown as it now stands.
+bool frmOLA_User_Org::mbShowConflict(const QString& titleSource)
+{
+    if (!gbDBEngineErrors_Contains(eng::err::WriteConflict))
+        return false;
+    gSound_Beep(1);
+    ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, titleSource + QStringLiteral(" -- Multi-User Data Conflict"));
+    eng::clearCurrentError();
+    eng::DBEngine::instance().errors().refresh();
+    datOla_User_Org->updateControls();
+    return true;
+}
+
+void frmOLA_User_Org::dat_Error(GridPair&, int dataErr, int& response)
+{
+    response = ui::kDataErrContinue;
+    if (mbShowConflict(QStringLiteral("OLA User Org")))
+        return;
+    mPair->mbGrid_LostFocus_Skip = true;
+    gError_Handler(dataErr, kCaption + QStringLiteral(".datOla_User_Org_Error"));
+    mPair->mbGrid_LostFocus_Skip = false;
+}
+
+// ---- default row ----
+
+void frmOLA_User_Org::mOLA_ClearOtherDefaults()
+{
+    if (!mbDefaultRowPassed)
+        return;
+    mbDefaultRowPassed = false;
+    const OlaRow& d = mOLA_DefaultRow;
+    try {
+        gdbApplication.execute(eng::SqlFragment(
+            "UPDATE tbl_zefra_uac_ola_user_org SET olauo_default = 0 WHERE olauo_user_id = ?"
+            " AND NOT (olauo_state_nwcg = ? AND olauo_org_level1 = ? AND olauo_org_level2 = ?"
+            " AND olauo_org_level3 = ? AND olauo_org_level4 = ?)",
+            {msUser, d.state, d.levels[0], d.levels[1], d.levels[2], d.levels[3]}));
+        // The rows are read again so the cleared flags show (and a later edit of them starts from
+        // what is stored); edits begun meanwhile are kept.
+        if (grdtOla_User_Org->dataChanged() || !datOla_User_Org->hasRecordset()) {
+            grdtOla_User_Org->refetch();
+            return;
+        }
+        const eng::Bookmark current = grdtOla_User_Org->bookmark();
+        QList<QVariant> key;
+        if (current.valid) {
+            eng::Recordset& rs = datOla_User_Org->recordset();
+            for (const char* field : {"olauo_state_nwcg", "olauo_org_level1", "olauo_org_level2", "olauo_org_level3", "olauo_org_level4"})
+                key.append(rs.value(QLatin1String(field)));
+        }
+        datOla_User_Org->refresh();
+        if (key.size() == 5) {
+            eng::Recordset find = datOla_User_Org->cloneRecordset();
+            if (find.findFirst(eng::Criteria::equal(QStringLiteral("olauo_state_nwcg"), key[0]) &&
+                               eng::Criteria::equal(QStringLiteral("olauo_org_level1"), key[1]) &&
+                               eng::Criteria::equal(QStringLiteral("olauo_org_level2"), key[2]) &&
+                               eng::Criteria::equal(QStringLiteral("olauo_org_level3"), key[3]) &&
+                               eng::Criteria::equal(QStringLiteral("olauo_org_level4"), key[4])))
+                grdtOla_User_Org->setRow(find.absolutePosition());
+        }
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".grdtOla_User_Org_PostMessage_Error"));
+    }
+}
+
+} // namespace zefra

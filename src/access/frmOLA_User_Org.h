@@ -1,0 +1,85 @@
+#pragma once
+
+#include "access/OlaRules.h"
+#include "foundation/RecordScreen.h"
+
+#include <QStringList>
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+
+namespace platform::ui {
+class DataControl;
+class DropDownGrid;
+class RecordGrid;
+} // namespace platform::ui
+
+namespace zefra {
+
+// The organisation-level access screen: the administrator picks a workgroup user and keeps that
+// user's rows of tbl_zefra_uac_ola_user_org in the grid, each row checked by the access rules; after
+// a default row is written the user's other rows lose their Default.
+class frmOLA_User_Org : public RecordScreen {
+    Q_OBJECT
+public:
+    explicit frmOLA_User_Org(QWidget* parent = nullptr);
+
+    QLabel* lblUser = nullptr;
+    QComboBox* cboUser = nullptr;
+    platform::ui::RecordGrid* grdtOla_User_Org = nullptr;
+    platform::ui::DataControl* datOla_User_Org = nullptr;
+    platform::ui::DataControl* datNwcgs = nullptr;
+    std::array<platform::ui::DataControl*, 4> datOrgs_Level{};
+    platform::ui::DropDownGrid* ddtState_NWCG = nullptr;
+    std::array<platform::ui::DropDownGrid*, 4> ddtOrgs_Level{};
+
+    // The rules on the grid's current row (selector 0: the whole row; 1 to 6: that column).
+    bool mbOLA_User_Org_IsValid(int Sel);
+    bool mbColUpdate_Cancelled() const { return mbColUpdate_Cancelled_; }
+    const QStringList& maExcluded_Users() const { return maExcluded_Users_; }
+
+protected:
+    bool mbIsValid(GridPair& pair, int sel) override;
+    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    void mNewRowKeys(GridPair& pair, bool adding) override;
+    void dat_Error(GridPair& pair, int dataErr, int& response) override;
+    void grdt_Error(GridPair& pair, int dataErr, int& response) override;
+    void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
+    void mReportUpdateFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
+    bool mbScreenPending() const override { return mbColUpdate_Cancelled_; }
+    void mGuardRefused() override { mbColUpdate_Cancelled_ = false; }
+
+public:
+    void mTB_Add() override;
+    void mTB_Duplicate() override;
+
+private:
+    void buildControls();
+    void mPrep_grdtOla_User_Org();
+    void mEmpty_grdtOla_User_Org();
+    bool mbPopulate_cboUser(bool vbBypassListindex);
+    bool mbObtain_AUG_Excluded_Users();
+    bool mbUserIsExcluded(const QString& user) const;
+    void cboUser_Click();
+    void cboUser_Change(const QString& text);
+    void cboUser_Enter();
+    bool mbUserChangeRefused();
+    void mError_grdtOla_User_Org(int number, const QString& errorText);
+    bool mbShowConflict(const QString& titleSource);
+    void mOLA_ClearOtherDefaults();
+    OlaRow mCurrentRow() const;
+    bool mbDefaultCell() const;
+
+    GridPair* mPair = nullptr;
+    QStringList maExcluded_Users_;
+    bool mbColUpdate_Cancelled_ = false;
+    // The row that last passed the whole-row rules with Default set, and whether the write that
+    // follows should clear the user's other defaults.
+    OlaRow mOLA_DefaultRow;
+    bool mbDefaultRowPassed = false;
+    QString msUser; // the user whose rows the grid lists
+};
+
+} // namespace zefra

@@ -1,0 +1,195 @@
+#include "foundation/DataControlErrors.h"
+
+#include "foundation/ErrorReporting.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/frmDBEngineErrors.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/DBEngine.h"
+#include "platform/engine/EngineError.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <functional>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+eng::Errors& engineErrors() { return eng::DBEngine::instance().errors(); }
+
+void clearAndRefresh()
+{
+    eng::clearCurrentError();
+    engineErrors().refresh();
+}
+
+QString windowCaptionOf(const QWidget* control) { return control && control->window() ? control->window()->windowTitle() : QString(); }
+QString windowNameOf(const QWidget* control) { return control && control->window() ? control->window()->objectName() : QString(); }
+
+// 3022 and 3197 anywhere in the collection win over the number reported. True when handled.
+bool knownConflict(const QString& source, ui::DataControl* dat)
+{
+    if (engineErrors().contains(eng::err::DuplicateKey)) {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("This record already exists."), ui::OKOnly | ui::Exclamation,
+                   source + QStringLiteral(" -- Duplicate Key"));
+        clearAndRefresh();
+        return true;
+    }
+    if (engineErrors().contains(eng::err::WriteConflict)) {
+        gSound_Beep(1);
+        ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, source + QStringLiteral(" -- Multi-User Data Conflict"));
+        clearAndRefresh();
+        // The user sees the rows as they now stand; a refresh that fails is reported on its own
+        // rather than thrown out of an error event.
+        if (dat) {
+            try {
+                dat->refresh();
+            } catch (const eng::RaisedError& e) {
+                gError_Handler(e.number(), source + QStringLiteral(".Refresh"));
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+// The 3421 message, with the column that holds the value of the wrong type when one is found.
+void showTypeMismatch(ui::RecordGrid* grdt, ui::DataControl* dat)
+{
+    QString typeWord;
+    const QString caption = grdt && dat ? gsGrid_FindTypeMismatch(grdt, dat, typeWord) : QString();
+    const QString text = caption.isEmpty()
+                             ? QStringLiteral("There is a data mismatch in one of the fields. Please check your inputs.")
+                             : QStringLiteral("There is a data mismatch in the field labelled '") + caption +
+                                   QStringLiteral("'. ") + QLatin1Char('\n') + QStringLiteral("The field requires a '") +
+                                   typeWord + QStringLiteral("' type.");
+    ui::msgBox(text, ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
+}
+
+QString offer(const QString& text)
+{
+    return text + gsCrLf(2) + QStringLiteral("Would you like to see the Data Access Errors Collection?");
+}
+
+// The refused delete of a row with dependants. True when handled.
+bool dependentRows(int number)
+{
+    if (number != eng::err::DependentRows)
+        return false;
+    ui::msgBox(gsMsg_DependentRows(), ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+    clearAndRefresh();
+    return true;
+}
+
+// The standard error text: an OK box when the engine recorded nothing, else the offer of the
+// database errors window (onYes opens it).
+void genericReport(int number, const QString& description, const QString& okTitle, const QString& askTitle,
+                   const std::function<void()>& onYes)
+{
+    const QString text = gsError_Text(number, description);
+    gSound_Beep(1);
+    if (engineErrors().isEmpty()) {
+        ui::msgBox(text, ui::OKOnly | ui::Exclamation, okTitle);
+        eng::clearCurrentError();
+        return;
+    }
+    if (ui::msgBox(offer(text), ui::YesNo | ui::Exclamation, askTitle) == ui::Yes)
+        onYes();
+    clearAndRefresh();
+}
+
+} // namespace
+
+QString gsMsg_MultiUserConflict()
+{
+    return QStringLiteral("The data you are attempting to update (or delete) has changed since you initially got it.  ") +
+           gsCrLf(2) + QStringLiteral("The update(s) you are attempting will NOT be applied.  ") + gsCrLf(2) +
+           QStringLiteral("The record you are trying to update will be refreshed with the current data in the database.") +
+           gsCrLf(2) + QStringLiteral("After reviewing the current data, you may try your update(s) again.");
+}
+
+QString gsMsg_DependentRows()
+{
+    return QStringLiteral("You cannot delete this record. Other records in the database are dependent\n"
+                          "upon it. You would first have to remove all the connecting relationships\n"
+                          "before you could delete it.");
+}
+
+void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt, QString& label)
+{
+    const QString source = windowCaptionOf(dat) + QLatin1Char('.') + (dat ? dat->objectName() : QString());
+    if (mbError_IgnoreNext) {
+        mbError_IgnoreNext = false;
+        clearAndRefresh();
+        return;
+    }
+    if (knownConflict(source, dat))
+        return;
+    if (vlErr_Number == ui::kDataErrDataControl && eng::currentError().isSet()) {
+        const int first = engineErrors().isEmpty() ? 0 : engineErrors().at(0).number;
+        bool shown = false;
+        if (!label.isEmpty() && first == eng::err::RequiredField) {
+            ui::msgBox(QStringLiteral("The field labeled '") + label + QStringLiteral("' requires input."),
+                       ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+            shown = true;
+        } else if (first == eng::err::DataTypeConversion) {
+            showTypeMismatch(grdt, dat);
+            shown = true;
+        }
+        label.clear();
+        // A label handed in without a message of its own does not silence the failure: it goes on
+        // to the generic report below.
+        if (shown) {
+            clearAndRefresh();
+            return;
+        }
+    }
+    if (dependentRows(vlErr_Number))
+        return;
+    const QString description = eng::standardDescription(vlErr_Number);
+    genericReport(vlErr_Number, description, source + QStringLiteral(" -- Error"), source + QStringLiteral(" -- vlErr_Number"),
+                  [&] { gDBEngineErrors_Show(vlErr_Number, source, description, QString()); });
+}
+
+void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt)
+{
+    QString label;
+    gError_ByControl(vlErr_Number, mbError_IgnoreNext, dat, grdt, label);
+}
+
+void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbGrid_LostFocus_Skip, ui::DataControl* dat,
+                           ui::RecordGrid* grdt, const QString* errorText)
+{
+    const QString gridName = grdt ? grdt->objectName() : QString();
+    if (mbError_IgnoreNext) {
+        mbError_IgnoreNext = false;
+        clearAndRefresh();
+        return;
+    }
+    if (knownConflict(gridName, dat))
+        return;
+    if (vlErr_Number == ui::kDataErrGrid && !engineErrors().isEmpty() &&
+        engineErrors().at(0).number == eng::err::DataTypeConversion) {
+        showTypeMismatch(grdt, dat);
+        clearAndRefresh();
+        return;
+    }
+    if (dependentRows(vlErr_Number))
+        return;
+    const QString description = errorText ? *errorText : (grdt ? grdt->errorText() : QString());
+    const QString title = gridName + QStringLiteral(" -- DataError");
+    genericReport(vlErr_Number, description, title, title, [&] {
+        mbGrid_LostFocus_Skip = true;
+        gDBEngineErrors_Show(vlErr_Number, windowNameOf(dat ? static_cast<QWidget*>(dat) : grdt) + QLatin1Char('.') + gridName,
+                             description, QString());
+        mbGrid_LostFocus_Skip = false;
+    });
+}
+
+} // namespace zefra

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::ui {
+class DataControl;
+class RecordGrid;
+} // namespace platform::ui
+
+// The shared handlers of database errors raised by the record screens' data controls and grids:
+// the known engine failures become fixed messages, anything else the standard error text with the
+// offer of the database errors window.
+namespace zefra {
+
+// The multi-user conflict message (3197): seven lines joined by CR LF.
+QString gsMsg_MultiUserConflict();
+// The refused delete of a row with dependants: three lines joined by line feeds.
+QString gsMsg_DependentRows();
+
+// An error of a data control. The source of the titles is the caption of the data control's window,
+// a point and its name. mbError_IgnoreNext set: consumed, nothing shown. The field label is the
+// reference editor's (empty elsewhere); it is left empty. Ends with the current error cleared.
+void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, platform::ui::DataControl* dat,
+                      platform::ui::RecordGrid* grdt, QString& label);
+void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, platform::ui::DataControl* dat,
+                      platform::ui::RecordGrid* grdt);
+
+// An error of a grid: titled with the grid's name; the generic text carries the grid's own error
+// text. mbGrid_LostFocus_Skip is set while the database errors window is open.
+// A commit the screen ran from code hands in the failure's own text (the grid's is from its last
+// error of its own).
+void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbGrid_LostFocus_Skip,
+                           platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt,
+                           const QString* errorText = nullptr);
+
+} // namespace zefra

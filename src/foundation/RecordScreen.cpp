@@ -1,0 +1,601 @@
+#include "foundation/RecordScreen.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/DataControlErrors.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/GridModel.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kViewOnly = QStringLiteral("You only have View privileges for this table.");
+
+void syncAddNewRow(ui::RecordGrid* grid)
+{
+    if (grid)
+        grid->setProperty("addNewRow", grid->gridModel()->hasAddNewRow());
+}
+
+} // namespace
+
+RecordScreen::RecordScreen(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+RecordScreen::~RecordScreen() = default;
+
+GridPair& RecordScreen::addPair(ui::DataControl* dat, ui::RecordGrid* grdt)
+{
+    mOwned.push_back(std::make_unique<GridPair>());
+    GridPair& pair = *mOwned.back();
+    pair.dat = dat;
+    pair.grdt = grdt;
+    mPairs.append(&pair);
+    if (!mTarget)
+        mTarget = &pair;
+    connectPair(pair);
+    return pair;
+}
+
+void RecordScreen::connectPair(GridPair& pair)
+{
+    GridPair* p = &pair;
+    connect(pair.dat, &ui::DataControl::validate, this, [this, p](int& action, bool& save) { dat_Validate(*p, action, save); });
+    connect(pair.dat, &ui::DataControl::error, this, [this, p](int dataErr, int& response) { dat_Error(*p, dataErr, response); });
+    // A refused write raises no second error: the skip-once flag ends with the refusal.
+    connect(pair.dat, &ui::DataControl::actionCancelled, this, [p] { p->mbError_IgnoreNext = false; });
+    if (!pair.grdt)
+        return;
+    ui::RecordGrid* grid = pair.grdt;
+    connect(grid, &ui::RecordGrid::error, this, [this, p](int dataErr, int& response) { grdt_Error(*p, dataErr, response); });
+    connect(grid, &ui::RecordGrid::lostFocus, this, [this, p] { grdt_LostFocus(*p); });
+    connect(grid, &ui::RecordGrid::selChange, this, [this, p](bool& cancel) { grdt_SelChange(*p, cancel); });
+    connect(grid, &ui::RecordGrid::beforeDelete, this, [this, p](bool& cancel) { grdt_BeforeDelete(*p, cancel); });
+    connect(pair.dat, &ui::DataControl::recordsetReplaced, grid, [grid] { syncAddNewRow(grid); });
+    connect(pair.dat, &ui::DataControl::readOnlyChanged, grid, [grid] { syncAddNewRow(grid); });
+    syncAddNewRow(grid);
+}
+
+GridPair* RecordScreen::pairOf(const QObject* control) const
+{
+    if (!control)
+        return nullptr;
+    for (GridPair* p : mPairs) {
+        if (p->dat == control || (p->grdt && p->grdt == control))
+            return p;
+    }
+    return nullptr;
+}
+
+void RecordScreen::mApplyDatabase()
+{
+    for (ui::DataControl* dat : findChildren<ui::DataControl*>())
+        dat->setDatabase(gdbApplication);
+}
+
+void RecordScreen::mPrep_grdt_RequiredColumns(ui::RecordGrid* grid, const QString& styleName)
+{
+    grid->setRequiredHeadingStyle(styleName, QColor(0xC0, 0xFF, 0xC0));
+}
+
+// ---- toolbar ----
+
+ui::KeyedToolbar* RecordScreen::mMakeToolbar(ui::RecordTooltips tooltips, Flavour flavour, const QString& objectName)
+{
+    mFlavour = flavour;
+    mToolbar = new ui::KeyedToolbar(this);
+    mToolbar->setObjectName(objectName);
+    mToolbar->addRecordButtons(tooltips);
+    connect(mToolbar, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
+    return mToolbar;
+}
+
+ui::RecordToolbarMenu* RecordScreen::mMakeToolbarMenu(bool withDuplicate)
+{
+    mMenu = std::make_unique<ui::RecordToolbarMenu>(ui::makeRecordToolbarMenu(this, withDuplicate));
+    auto move = [this](QAction* item, const char* action) {
+        connect(item, &QAction::triggered, this, [this, action] { mProcess_mnuTB_DataControl(QLatin1String(action)); });
+    };
+    move(mMenu->first, "MoveFirst");
+    move(mMenu->previous, "MovePrevious");
+    move(mMenu->next, "MoveNext");
+    move(mMenu->last, "MoveLast");
+    connect(mMenu->add, &QAction::triggered, this, [this] { mTB_Add(); });
+    connect(mMenu->update, &QAction::triggered, this, [this] { mTB_Update(); });
+    connect(mMenu->remove, &QAction::triggered, this, [this] { mTB_Delete(); });
+    if (mMenu->duplicate)
+        connect(mMenu->duplicate, &QAction::triggered, this, [this] { mTB_Duplicate(); });
+    connect(mMenu->undo, &QAction::triggered, this, [this] { mTB_Undo(); });
+    if (mbReadOnly) {
+        for (QAction* verb : mMenu->verbs())
+            verb->setEnabled(false);
+    }
+    return mMenu.get();
+}
+
+void RecordScreen::Toolbar_ButtonClick(const QString& key)
+{
+    GridPair& pair = target();
+    try {
+        // The common dispatch checks a pending row before Update and Duplicate; nothing pending,
+        // nothing to check (and no message).
+        auto validFirst = [&] { return !mbValidateBeforeVerbs || !mbPairPending(pair) || mbIsValid(pair, 0); };
+        if (key == u"Add")
+            mTB_Add();
+        else if (key == u"Update") {
+            if (validFirst())
+                mTB_Update();
+        } else if (key == u"Delete")
+            mTB_Delete();
+        else if (key == u"Duplicate") {
+            if (validFirst())
+                mTB_Duplicate();
+        } else if (key == u"Undo")
+            mTB_Undo();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mReportVerbFailure(pair, e);
+    }
+}
+
+// ---- permission ----
+
+QString RecordScreen::mAGO_Apply_Permissions(const QString& objName)
+{
+    const QString permission = gsAGO_ObtainPermission(objName);
+    if (gbAGO_IsNone(permission))
+        mbRefused = true;
+    else if (gbAGO_IsReadOnly(permission))
+        mSetReadOnly(true);
+    return permission;
+}
+
+void RecordScreen::mSetReadOnly(bool readOnly)
+{
+    mbReadOnly = readOnly;
+    for (GridPair* p : mPairs) {
+        p->dat->setReadOnly(readOnly);
+        if (p->grdt) {
+            p->grdt->setAllowAddNew(!readOnly);
+            p->grdt->setAllowUpdate(!readOnly);
+            p->grdt->setAllowDelete(!readOnly);
+            syncAddNewRow(p->grdt);
+        }
+    }
+    if (mFlavour == Flavour::tbDB && mToolbar) {
+        for (const char* key : {"Add", "Update", "Delete", "Duplicate", "Undo"})
+            mToolbar->setButtonEnabled(QLatin1String(key), !readOnly);
+    }
+    if (mMenu) {
+        for (QAction* verb : mMenu->verbs())
+            verb->setEnabled(!readOnly);
+    }
+}
+
+bool RecordScreen::mbVerbRefusedReadOnly()
+{
+    if (!mbReadOnly)
+        return false;
+    if (mFlavour == Flavour::Toolbar1)
+        ui::msgBox(kViewOnly, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+    return true;
+}
+
+// ---- verbs ----
+
+void RecordScreen::mTB_Add()
+{
+    GridPair& pair = target();
+    if (pair.dat->hasRecordset() &&
+        (pair.dat->recordset().editMode() != eng::dbEditNone || (pair.grdt && pair.grdt->dataChanged())))
+        return;
+    if (mbVerbRefusedReadOnly())
+        return;
+    try {
+        if (!pair.grdt) {
+            pair.dat->addNew();
+            return;
+        }
+        if (pair.grdt->goToAddNewRow())
+            pair.grdt->setCol(pair.miFirstEditableCol);
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(pair, e);
+    }
+}
+
+void RecordScreen::mTB_Update()
+{
+    GridPair& pair = target();
+    if (mbVerbRefusedReadOnly())
+        return;
+    try {
+        if (!pair.grdt) {
+            pair.dat->update();
+            return;
+        }
+        if (!pair.grdt->dataChanged())
+            return;
+        // A refusal (a column rule, BeforeUpdate, Validate) has shown its own message already.
+        if (!pair.grdt->update() && pair.grdt->isVisible())
+            pair.grdt->setFocus();
+    } catch (const eng::RaisedError& e) {
+        if (pair.grdt && pair.grdt->isVisible())
+            pair.grdt->setFocus();
+        mReportUpdateFailure(pair, e);
+    }
+}
+
+void RecordScreen::mTB_Delete()
+{
+    GridPair& pair = target();
+    if (mbVerbRefusedReadOnly())
+        return;
+    if (pair.grdt && pair.grdt->selBookmarks().isEmpty()) {
+        gSound_Beep(1);
+        const QString text = mFlavour == Flavour::tbDB
+                                 ? QStringLiteral("You must select the '") + pair.grdt->caption() + QStringLiteral("' to be Deleted.")
+                                 : QStringLiteral("You must select the Record to be Deleted.");
+        ui::msgBox(text, ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
+        return;
+    }
+    bool cancel = false;
+    mbDeleteAsked = false;
+    grdt_BeforeDelete(pair, cancel);
+    if (cancel)
+        return;
+    mbDeleteAsked = true;
+    try {
+        if (pair.grdt)
+            pair.grdt->deleteSelected();
+        else
+            pair.dat->deleteCurrent();
+    } catch (const eng::RaisedError& e) {
+        mbDeleteAsked = false;
+        mReportVerbFailure(pair, e);
+    }
+    mbDeleteAsked = false;
+}
+
+void RecordScreen::mTB_Duplicate()
+{
+    GridPair& pair = target();
+    if (mbVerbRefusedReadOnly() || !pair.grdt)
+        return;
+    ui::RecordGrid* grid = pair.grdt;
+    QList<int> cols = pair.maDuplicateCols;
+    if (cols.isEmpty()) {
+        for (int i = 0; i < grid->columnCount(); ++i)
+            cols.append(i);
+    }
+    QList<QVariant> kept;
+    for (int c : cols)
+        kept.append(grid->column(c) ? grid->column(c)->value() : QVariant());
+    if (grid->selBookmarks().isEmpty()) {
+        gSound_Beep(1);
+        const QString text = mFlavour == Flavour::tbDB
+                                 ? QStringLiteral("You must select the '") + grid->caption() + QStringLiteral("' to be Duplicated.")
+                                 : QStringLiteral("You must select the Record to be Duplicated.");
+        ui::msgBox(text, ui::OKOnly | ui::Exclamation, QStringLiteral("Duplicate -- Warning"));
+        return;
+    }
+    mTB_Update();
+    if (grid->dataChanged() || grid->onAddNewRow() || pair.dat->recordCount() == 0)
+        return;
+    mTB_Add();
+    if (!grid->onAddNewRow())
+        return;
+    try {
+        for (int i = 0; i < cols.size(); ++i) {
+            if (ui::GridColumn* c = grid->column(cols[i]))
+                c->setValue(kept[i]);
+        }
+        grid->setCol(cols.isEmpty() ? 0 : cols.first());
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(pair, e);
+    }
+}
+
+void RecordScreen::mTB_Undo()
+{
+    GridPair& pair = target();
+    if (mbVerbRefusedReadOnly())
+        return;
+    try {
+        if (pair.grdt)
+            pair.grdt->setDataChanged(false);
+        if (pair.dat->hasRecordset())
+            pair.dat->updateControls();
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(pair, e);
+    }
+}
+
+void RecordScreen::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
+{
+    GridPair& pair = target();
+    if (!pair.dat->hasRecordset())
+        return;
+    try {
+        gDataControl_Navigate(pair.dat, vsMove_Action);
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(pair, e);
+    }
+}
+
+// ---- validation and saving ----
+
+bool RecordScreen::mbIsValid(GridPair& pair, int)
+{
+    pair.mbValidationFailed = false;
+    return true;
+}
+
+bool RecordScreen::mbRefuse(GridPair& pair, int column, const QString& message, const QString& title)
+{
+    pair.mbValidationFailed = true;
+    if (pair.grdt && column >= 0) {
+        try {
+            pair.grdt->setCol(column);
+        } catch (const eng::RaisedError&) {
+            // The message matters more than the column; the grid stays where it is.
+        }
+    }
+    gSound_Beep(1);
+    ui::msgBox(message, ui::OKOnly | ui::Exclamation, title);
+    return false;
+}
+
+bool RecordScreen::mbRefuse(GridPair& pair, QWidget* field, const QString& message, const QString& title)
+{
+    pair.mbValidationFailed = true;
+    if (field)
+        field->setFocus();
+    gSound_Beep(1);
+    ui::msgBox(message, ui::OKOnly | ui::Exclamation, title);
+    return false;
+}
+
+void RecordScreen::mBlankToNull(GridPair& pair)
+{
+    if (!pair.grdt)
+        return;
+    gGrid_BlankCellsToNull(pair.grdt);
+    gGrid_BlankDatesToNull(pair.grdt);
+}
+
+void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
+{
+    if (!save)
+        return;
+    if (mbReadOnly) {
+        save = false;
+        return;
+    }
+    auto refuse = [&] {
+        save = false;
+        action = ui::DataActionCancel;
+        pair.mbError_IgnoreNext = true;
+    };
+    try {
+        if (!mbIsValid(pair, 0)) {
+            pair.mbValidationFailed = true;
+            refuse();
+            return;
+        }
+        const bool adding = gbRecord_IsAdding(pair.dat, pair.grdt);
+        mNormalise(pair);
+        if (!pair.msAuditPrefix.isEmpty())
+            gRecord_StampAudit(pair.dat, pair.grdt, pair.msAuditPrefix);
+        mBlankToNull(pair);
+        mNewRowKeys(pair, adding);
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_ByControl(pair.dat, e.number());
+        refuse();
+    }
+}
+
+// ---- errors ----
+
+void RecordScreen::mError_ByControl(QObject* rocControl, int vlErr_Number)
+{
+    GridPair* pair = pairOf(rocControl);
+    if (!pair)
+        return;
+    if (rocControl == pair->dat)
+        gError_ByControl(vlErr_Number, pair->mbError_IgnoreNext, pair->dat, pair->grdt, pair->msFieldLabel);
+    else
+        gError_ByControl_Grid(vlErr_Number, pair->mbError_IgnoreNext, pair->mbGrid_LostFocus_Skip, pair->dat, pair->grdt);
+}
+
+void RecordScreen::dat_Error(GridPair& pair, int dataErr, int& response)
+{
+    mError_ByControl(pair.dat, dataErr);
+    response = ui::kDataErrContinue;
+}
+
+void RecordScreen::grdt_Error(GridPair& pair, int dataErr, int& response)
+{
+    response = ui::kDataErrContinue;
+    mError_ByControl(pair.grdt, dataErr);
+}
+
+void RecordScreen::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error)
+{
+    eng::setCurrentError(error);
+    mError_ByControl(pair.dat, error.number());
+}
+
+void RecordScreen::mReportGridFailure(GridPair& pair, const eng::RaisedError& error)
+{
+    eng::setCurrentError(error);
+    // Reported as the grid reports a failed commit of its own.
+    const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
+    const int number = engineFailure ? ui::kDataErrGrid : error.number();
+    gError_ByControl_Grid(number, pair.mbError_IgnoreNext, pair.mbGrid_LostFocus_Skip, pair.dat, pair.grdt,
+                          &error.description());
+}
+
+// ---- grids ----
+
+void RecordScreen::grdt_LostFocus(GridPair& pair)
+{
+    if (pair.mbGrid_LostFocus_Skip) {
+        pair.mbGrid_LostFocus_Skip = false;
+        return;
+    }
+    // A box of the program's own (a refusal shown during the commit) takes the focus too: the grid
+    // is not being left for another control then.
+    if (mbCommitting)
+        return;
+    // Nor is it left when its own drop-down list opens.
+    if (pair.grdt->openDropDown() || QApplication::activePopupWidget())
+        return;
+    if (QWidget* active = QApplication::activeWindow(); active && active != window())
+        return;
+    if (QWidget* now = QApplication::focusWidget(); now && now->window() != window())
+        return;
+    if (!pair.grdt->dataChanged())
+        return;
+    mbCommitting = true;
+    try {
+        if (!pair.grdt->update())
+            pair.grdt->setFocus();
+    } catch (const eng::RaisedError& e) {
+        pair.grdt->setFocus();
+        mReportGridFailure(pair, e);
+    }
+    mbCommitting = false;
+}
+
+void RecordScreen::grdt_SelChange(GridPair& pair, bool& cancel)
+{
+    try {
+        gGrid_SelBookmarks_Reduce(pair.grdt, cancel);
+    } catch (const eng::RaisedError& e) {
+        cancel = true;
+        mReportGridFailure(pair, e);
+    }
+}
+
+void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
+{
+    if (mbReadOnly) {
+        cancel = true;
+        return;
+    }
+    // Deleting would drop the pending edits of the current row without a word.
+    if (mbPairPending(pair)) {
+        gSound_Beep(1);
+        ui::msgBox(QLatin1Char('\'') + gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
+                       QStringLiteral("' cannot be Deleted while there are pending changes."),
+                   ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
+        cancel = true;
+        return;
+    }
+    if (!mbDeleteAsked && !mbConfirmDelete(pair))
+        cancel = true;
+}
+
+bool RecordScreen::mbConfirmDelete(GridPair&)
+{
+    return ui::msgBox(QStringLiteral("Are you sure you want to delete this record?"), ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
+}
+
+// ---- pending changes and lifecycle ----
+
+bool RecordScreen::mbPairPending(const GridPair& pair) const
+{
+    try {
+        if (pair.dat->hasRecordset()) {
+            if (pair.mbGuardIgnoresEmpty && pair.dat->recordCount() == 0)
+                return false;
+            if (pair.dat->editMode() != eng::dbEditNone)
+                return true;
+        }
+        return pair.grdt && pair.grdt->dataChanged();
+    } catch (const eng::RaisedError&) {
+        return false; // a state that cannot be read does not keep the screen open
+    }
+}
+
+bool RecordScreen::mbPendingChanges() const
+{
+    for (const GridPair* p : mPairs) {
+        if (mbPairPending(*p))
+            return true;
+    }
+    return mbScreenPending();
+}
+
+void RecordScreen::closeEvent(QCloseEvent* event)
+{
+    if (!mbRefused && mbPendingChanges()) {
+        event->ignore();
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
+                   ui::OKOnly | ui::Information, windowTitle());
+        mGuardRefused();
+        return;
+    }
+    event->accept();
+    if (!mbUnloaded) {
+        mbUnloaded = true;
+        unloading();
+        for (GridPair* p : mPairs)
+            p->dat->close();
+    }
+}
+
+void RecordScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (mbActivated)
+        return;
+    mbActivated = true;
+    try {
+        firstActivation();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), windowTitle() + QStringLiteral(".Form_Activate"));
+    }
+}
+
+void RecordScreen::setVisible(bool visible)
+{
+    if (visible && mbRefused) {
+        refuseToShow();
+        return;
+    }
+    QWidget::setVisible(visible);
+}
+
+void RecordScreen::refuseToShow()
+{
+    if (mbRefusalShown)
+        return;
+    mbRefusalShown = true;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("This User '") + gsUser_Id + QStringLiteral("' does NOT have the appropriate Permissions to use '") +
+                   windowTitle() + QStringLiteral("'."),
+               ui::OKOnly | ui::Exclamation, windowTitle());
+}
+
+} // namespace zefra

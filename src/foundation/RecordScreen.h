@@ -1,0 +1,184 @@
+#pragma once
+
+#include "platform/ui/KeyedToolbar.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace platform::engine {
+class RaisedError;
+}
+namespace platform::ui {
+class DataControl;
+class RecordGrid;
+} // namespace platform::ui
+
+namespace zefra {
+
+// One data control over one table and the grid bound to it (none on a record screen that edits
+// through bound boxes), with the pair's flags and what the verbs need to know of it.
+struct GridPair {
+    platform::ui::DataControl* dat = nullptr;
+    platform::ui::RecordGrid* grdt = nullptr;
+    // Skip-once: the pair's next error report is passed over (the screen already explained it).
+    // Consumed by the cancel that follows a refusal, so it never silences a later real error.
+    bool mbError_IgnoreNext = false;
+    // True while a window of the screen's own (database errors, text editor, calendar) has the
+    // focus: the grid's lost-focus handling is skipped once.
+    bool mbGrid_LostFocus_Skip = false;
+    // The reference editor's field label for the data control's errors.
+    QString msFieldLabel;
+    // Audit columns <prefix>_created_by ... stamped on save; empty for tables without them.
+    QString msAuditPrefix;
+    // The column the Add verb makes current on the new row, and the columns Duplicate copies
+    // (empty: all of them).
+    int miFirstEditableCol = 0;
+    QList<int> maDuplicateCols;
+    // The close guard passes over this pair while its recordset is empty.
+    bool mbGuardIgnoresEmpty = false;
+    // The last validation of this pair refused.
+    bool mbValidationFailed = false;
+};
+
+// The common ground of the record screens: a top-level window with one or more grid pairs, the
+// record toolbar and its five verbs acting on the target pair, the permission of the screen's object
+// ("None" refuses to show the screen, "RO" refuses every write), the data controls' Validate
+// convention (validation, blank-to-Null, audit stamps), error routing to the shared handlers, the
+// grids' lost-focus commit and single selection, and the close guard.
+//
+// A screen derives from it, builds its controls and pairs in its constructor (its Load), calls
+// mAGO_Apply_Permissions and mApplyDatabase, and overrides what its own Part gives: mbIsValid, the
+// Validate hooks, verbs that depart from the common ones, firstActivation.
+class RecordScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Flavour {
+        Toolbar1, // read-only verbs answer "You only have View privileges for this table."
+        tbDB,     // read-only users find the buttons and the T&oolbar verbs disabled
+    };
+
+    explicit RecordScreen(QWidget* parent = nullptr);
+    ~RecordScreen() override;
+
+    // Pairs. The first pair added is the target until setTarget.
+    GridPair& addPair(platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt);
+    const QList<GridPair*>& pairs() const { return mPairs; }
+    GridPair* pairOf(const QObject* control) const;
+    GridPair& target() const { return *mTarget; }
+    void setTarget(GridPair& pair) { mTarget = &pair; }
+
+    // Every data control of the window on the shared application database.
+    void mApplyDatabase();
+
+    // The record toolbar (and, for tbDB, its T&oolbar menu); its buttons dispatch the verbs.
+    platform::ui::KeyedToolbar* mMakeToolbar(platform::ui::RecordTooltips tooltips, Flavour flavour,
+                                             const QString& objectName = QStringLiteral("Toolbar1"));
+    platform::ui::RecordToolbarMenu* mMakeToolbarMenu(bool withDuplicate = true);
+    platform::ui::KeyedToolbar* toolbar() const { return mToolbar; }
+    Flavour flavour() const { return mFlavour; }
+    // Whether Update and Duplicate run the validation (selector 0) before the verb (the common
+    // dispatch); a screen whose Part dispatches directly turns it off.
+    void setValidateBeforeVerbs(bool on) { mbValidateBeforeVerbs = on; }
+
+    // Applies the permission of the object name: "None" (no regard to case) refuses the screen,
+    // which then never shows; "RO" makes it read-only. Returns the permission text.
+    QString mAGO_Apply_Permissions(const QString& objName);
+    bool mbAGO_ReadOnly() const { return mbReadOnly; }
+    bool mbAGO_Refused() const { return mbRefused; }
+    // Makes every pair read-only: data controls refuse writes, grids allow no adding, changing or
+    // deleting (the Del key included), tbDB buttons and menu verbs disabled.
+    void mSetReadOnly(bool readOnly);
+
+    // Button dispatch by key ("Add", "Update", "Delete", "Duplicate", "Undo").
+    void Toolbar_ButtonClick(const QString& key);
+    // The record verbs on the target pair.
+    virtual void mTB_Add();
+    virtual void mTB_Update();
+    virtual void mTB_Delete();
+    virtual void mTB_Duplicate();
+    virtual void mTB_Undo();
+    // Record position of the target pair's data control ("MoveFirst" ...).
+    void mProcess_mnuTB_DataControl(const QString& vsMove_Action);
+
+    // Routes a failure of a data control or grid of a pair to the shared handlers; other controls
+    // are ignored.
+    virtual void mError_ByControl(QObject* rocControl, int vlErr_Number);
+
+    // Whether any pair (or the screen's own state) holds changes not yet written.
+    bool mbPendingChanges() const;
+    bool mbPairPending(const GridPair& pair) const;
+
+    // Refuses a field: marks the pair's validation failed, makes the column current (grid) or
+    // focuses the box, beeps once and shows the message under the title. Returns false.
+    bool mbRefuse(GridPair& pair, int column, const QString& message, const QString& title);
+    bool mbRefuse(GridPair& pair, QWidget* field, const QString& message, const QString& title);
+
+    // The named heading style (back colour light green) on the grid's required columns ("*").
+    static void mPrep_grdt_RequiredColumns(platform::ui::RecordGrid* grid, const QString& styleName);
+
+protected:
+    // The validation function of a pair: selector 0 checks every field in order, n only field n.
+    virtual bool mbIsValid(GridPair& pair, int sel);
+    // Validate event of a pair's data control: the convention (read-only drop, validation, blank-to-
+    // Null, audit stamps, keys of new rows). Screens extend the hooks rather than replace it.
+    virtual void dat_Validate(GridPair& pair, int& action, bool& save);
+    virtual void mNormalise(GridPair& pair) { (void)pair; }
+    virtual void mBlankToNull(GridPair& pair);
+    virtual void mNewRowKeys(GridPair& pair, bool adding) { (void)pair, (void)adding; }
+    // Error events.
+    virtual void dat_Error(GridPair& pair, int dataErr, int& response);
+    virtual void grdt_Error(GridPair& pair, int dataErr, int& response);
+    // A failure of a commit or delete the screen ran from code (a verb, the lost-focus commit).
+    virtual void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error);
+    virtual void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error);
+    // A failed commit of the Update verb (as a rule: mReportVerbFailure).
+    virtual void mReportUpdateFailure(GridPair& pair, const platform::engine::RaisedError& error)
+    {
+        mReportVerbFailure(pair, error);
+    }
+    // The grid's lost focus: commits its pending row.
+    virtual void grdt_LostFocus(GridPair& pair);
+    // The grid's selection change: one selected row.
+    virtual void grdt_SelChange(GridPair& pair, bool& cancel);
+    // Before a grid deletes rows (the Delete verb or its Del key): refused while changes are
+    // pending; asked first unless the verb asked already.
+    virtual void grdt_BeforeDelete(GridPair& pair, bool& cancel);
+    virtual bool mbConfirmDelete(GridPair& pair);
+    // The screen's own pending state (beyond its pairs), and what the guard does after refusing.
+    virtual bool mbScreenPending() const { return false; }
+    virtual void mGuardRefused() {}
+    // The screen's first activation and its unload.
+    virtual void firstActivation() {}
+    virtual void unloading() {}
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+public:
+    void setVisible(bool visible) override;
+
+private:
+    void connectPair(GridPair& pair);
+    void refuseToShow();
+    bool mbVerbRefusedReadOnly();
+    QList<GridPair*> mPairs;
+    std::vector<std::unique_ptr<GridPair>> mOwned;
+    GridPair* mTarget = nullptr;
+    QPointer<platform::ui::KeyedToolbar> mToolbar;
+    std::unique_ptr<platform::ui::RecordToolbarMenu> mMenu;
+    Flavour mFlavour = Flavour::Toolbar1;
+    bool mbValidateBeforeVerbs = true;
+    bool mbReadOnly = false;
+    bool mbRefused = false;
+    bool mbRefusalShown = false;
+    bool mbActivated = false;
+    bool mbUnloaded = false;
+    bool mbDeleteAsked = false;
+    bool mbCommitting = false;
+};
+
+} // namespace zefra

@@ -1,0 +1,141 @@
+#include "foundation/RecordValidation.h"
+
+#include "foundation/Globals.h"
+#include "foundation/TextHelpers.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Clock.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/MaskedEdit.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QMetaProperty>
+#include <QWidget>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace rt = platform::runtime;
+namespace ui = platform::ui;
+
+namespace {
+
+bool findIn(ui::DataControl* list, const eng::Criteria& criteria)
+{
+    if (!list || !list->hasRecordset())
+        return false;
+    eng::Recordset rs = list->cloneRecordset();
+    if (rs.recordCount() == 0)
+        return false;
+    return rs.findFirst(criteria);
+}
+
+} // namespace
+
+QString gsField_Name(const QString& labelCaption)
+{
+    return gsStr_RemoveEach(labelCaption, {QStringLiteral("&"), QStringLiteral(":")});
+}
+
+QString gsEditWarning_Title(const QString& caption)
+{
+    return gsStr_RemoveEach(caption, {QStringLiteral("&")}) + QStringLiteral(" -- Edit Warning");
+}
+
+QString gsMsg_MustEnter(const QString& name) { return QStringLiteral("You must enter a '") + name + QStringLiteral("' value."); }
+
+QString gsMsg_MustSelectValid(const QString& name)
+{
+    return QStringLiteral("You must enter or select a valid '") + name + QStringLiteral("' value.");
+}
+
+QString gsMsg_MustSelectExisting(const QString& name)
+{
+    return QStringLiteral("You must enter or select an existing '") + name + QStringLiteral("' value.");
+}
+
+QString gsMsg_MustSelectCombination(const QString& first, const QString& second)
+{
+    return QStringLiteral("You must enter or select an existing combination of '") + first + QStringLiteral(" / ") + second +
+           QStringLiteral("' values.");
+}
+
+bool gbPickList_Contains(ui::DataControl* list, const QString& codeColumn, const QString& text)
+{
+    return findIn(list, eng::Criteria::equal(codeColumn, text));
+}
+
+bool gbPickList_ContainsPair(ui::DataControl* list, const QString& firstColumn, const QString& first,
+                             const QString& secondColumn, const QString& second)
+{
+    return findIn(list, eng::Criteria::equal(firstColumn, first) && eng::Criteria::equal(secondColumn, second));
+}
+
+bool gbRecord_IsAdding(ui::DataControl* dat, ui::RecordGrid* grid)
+{
+    if (grid && grid->onAddNewRow())
+        return true;
+    return dat && dat->hasRecordset() && dat->recordset().editMode() == eng::dbEditAdd;
+}
+
+void gRecord_SetField(ui::DataControl* dat, ui::RecordGrid* grid, const QString& field, const QVariant& value)
+{
+    if (grid) {
+        if (ui::GridColumn* c = grid->columnByField(field)) {
+            c->setValue(value);
+            return;
+        }
+    }
+    eng::Recordset& rs = dat->recordset();
+    try {
+        rs.setValue(field, value);
+    } catch (const eng::RaisedError& e) {
+        if (e.number() != eng::err::NoCurrentRecordEdit)
+            throw;
+        // Not being edited yet: start the edit (or the add) and write again.
+        if (gbRecord_IsAdding(dat, grid))
+            rs.addNew();
+        else
+            rs.edit();
+        rs.setValue(field, value);
+    }
+}
+
+void gRecord_StampAudit(ui::DataControl* dat, ui::RecordGrid* grid, const QString& prefix)
+{
+    const QDateTime now = rt::Clock::now();
+    const bool adding = gbRecord_IsAdding(dat, grid);
+    gRecord_SetField(dat, grid, prefix + QStringLiteral("_modified_date"), now);
+    gRecord_SetField(dat, grid, prefix + QStringLiteral("_modified_by"), gsUser_Id);
+    if (adding) {
+        gRecord_SetField(dat, grid, prefix + QStringLiteral("_created_date"), now);
+        gRecord_SetField(dat, grid, prefix + QStringLiteral("_created_by"), gsUser_Id);
+    }
+}
+
+void gRecord_EmptyTextsToNull(ui::DataControl* dat, const QList<QWidget*>& optionalBoxes)
+{
+    for (QWidget* box : optionalBoxes) {
+        if (!dat->boundChanged(box))
+            continue;
+        const QVariant text = box->property(box->metaObject()->userProperty().name());
+        if (!text.toString().isEmpty())
+            continue;
+        dat->setBoundChanged(box, false);
+        gRecord_SetField(dat, nullptr, dat->boundField(box), QVariant());
+    }
+}
+
+void gRecord_DatesToNull(ui::DataControl* dat, const QList<ui::MaskedEdit*>& dateBoxes)
+{
+    for (ui::MaskedEdit* box : dateBoxes) {
+        if (!dat->boundChanged(box))
+            continue;
+        const QString text = box->maskedText();
+        dat->setBoundChanged(box, false);
+        const bool blank = box->clipText().trimmed().isEmpty() || text.contains(QLatin1Char('_'));
+        gRecord_SetField(dat, nullptr, dat->boundField(box), blank ? QVariant() : QVariant(text));
+    }
+}
+
+} // namespace zefra

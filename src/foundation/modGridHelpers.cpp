@@ -1,0 +1,278 @@
+#include "foundation/modGridHelpers.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/DialogEntryPoints.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/TextHelpers.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/FieldTypes.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateParse.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Numeric.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/MaskedEdit.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace rt = platform::runtime;
+namespace ui = platform::ui;
+
+namespace {
+
+void blankToNull(ui::RecordGrid* grid, const QString& blank)
+{
+    if (!grid)
+        return;
+    for (ui::GridColumn* c : grid->columns()) {
+        if (c->dataField().isEmpty())
+            continue;
+        const QVariant v = c->value();
+        if (!v.isNull() && v.toString() == blank)
+            c->setValue(QVariant());
+    }
+}
+
+void warn(int number, const QString& source) { gError_Handler(number, source); }
+
+// The double-click of the hooked box.
+class QualsUpdatedHook : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            const QString today = rt::formatDate(rt::Clock::today(), QStringLiteral("mm/dd/yyyy"));
+            if (auto* masked = qobject_cast<ui::MaskedEdit*>(watched))
+                masked->setMaskedText(today);
+            else if (auto* line = qobject_cast<QLineEdit*>(watched))
+                line->setText(today);
+        }
+        return false; // the box goes on with the event as before
+    }
+};
+
+QPointer<QualsUpdatedHook> gQualsHook;
+
+} // namespace
+
+void gGrid_EditCell_InGEWA(int colIndex, ui::GridColumn* column, bool& mbGrid_LostFocus_Skip, bool doneEnabled)
+{
+    if (column && colIndex == column->index()) {
+        mbGrid_LostFocus_Skip = true;
+        const QString before = column->text();
+        const QString edited = gsGEWA_Edit(before, column->caption(), doneEnabled);
+        if (edited != before)
+            column->setText(edited);
+    }
+    mbGrid_LostFocus_Skip = false;
+}
+
+void gGrid_EditCell_InDatePanel(ui::GridColumn* column, bool& mbGrid_LostFocus_Skip, bool doneEnabled)
+{
+    mbGrid_LostFocus_Skip = true;
+    if (column) {
+        const QString before = column->text();
+        const QString picked = gsDatePanel_Show(before, QString(), column->caption(), doneEnabled);
+        if (picked != before)
+            column->setText(picked);
+    }
+    mbGrid_LostFocus_Skip = false;
+}
+
+void gGrid_BlankCellsToNull(ui::RecordGrid* grid) { blankToNull(grid, QString()); }
+
+void gGrid_BlankDatesToNull(ui::RecordGrid* grid) { blankToNull(grid, QLatin1String(kGrid_EmptyDate)); }
+
+void gSetMaxLengthForDataboundControls(QWidget* window, ui::DataControl* dat)
+{
+    if (!window || !dat)
+        return;
+    const QString prefix = QStringLiteral("gSetMaxLengthForDataboundControls (");
+    QString table = gvTag_Obtain(dat->property("Tag").toString(), QStringLiteral("RecordSourceTable"));
+    if (table.isEmpty())
+        table = dat->recordSource().text().trimmed();
+    std::optional<eng::TableDef> def;
+    try {
+        def = gdbApplication.tableDef(table);
+    } catch (const eng::RaisedError& e) {
+        warn(e.number(), prefix + QStringLiteral("TableDefs!") + table + QStringLiteral(") Warning "));
+    }
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        const QString tag = control->property("Tag").toString();
+        if (tag.isEmpty())
+            continue;
+        QString field = gvTag_Obtain(tag, QStringLiteral("LengthField"));
+        if (field.isEmpty())
+            continue;
+        const QString name = control->objectName();
+        if (field == u"DataField") {
+            field = control->property("DataField").toString();
+            if (field.isEmpty()) {
+                warn(eng::err::ItemNotFound, prefix + name + QStringLiteral(".DataField) Warning "));
+                continue;
+            }
+        }
+        const QString sourceName = gvTag_Obtain(tag, QStringLiteral("DataSource"));
+        QObject* source = sourceName.isEmpty() ? nullptr : window->findChild<QObject*>(sourceName);
+        if (!source) {
+            warn(424, prefix + name + QStringLiteral(".Tag.DataSource) Warning "));
+            continue;
+        }
+        if (source != dat)
+            continue;
+        const eng::FieldDef* fd = def ? def->field(field) : nullptr;
+        if (!fd) {
+            warn(eng::err::ItemNotFound, prefix + QStringLiteral("Fields!") + field + QStringLiteral(".Size) Warning "));
+            continue;
+        }
+        if (control->metaObject()->indexOfProperty("maxLength") < 0 || !control->setProperty("maxLength", fd->size))
+            warn(438, prefix + name + QStringLiteral(".MaxLength) Warning "));
+    }
+}
+
+bool gbForm_DataChanged(QWidget* window, bool boundOnly)
+{
+    if (!window)
+        return false;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (auto* grid = qobject_cast<ui::RecordGrid*>(control)) {
+            if (grid->dataChanged() && (!boundOnly || grid->dataControl()))
+                return true;
+            continue;
+        }
+        const QVariant changed = control->property("DataChanged");
+        if (!changed.isValid() || !changed.toBool())
+            continue;
+        if (!boundOnly || !control->property("DataField").toString().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void gGrid_SelBookmarks_Reduce(ui::RecordGrid* grid, bool& cancel)
+{
+    grid->setFocus();
+    if (grid->selBookmarks().isEmpty())
+        return;
+    if (grid->dataChanged()) {
+        cancel = true;
+        return;
+    }
+    while (grid->selBookmarks().size() > 1)
+        grid->removeSelBookmark(0);
+    grid->setBookmark(grid->selBookmarks().first());
+}
+
+void gGrid_SelBookmarks_Clear(ui::RecordGrid* grid)
+{
+    while (!grid->selBookmarks().isEmpty())
+        grid->removeSelBookmark(0);
+}
+
+void gGrid_PopupMenu(QWidget* window, ui::RecordGrid* grid, QMenu* menu)
+{
+    ui::popupMenu(menu, window ? window : grid);
+}
+
+void gDataControl_Navigate(ui::DataControl* dat, const QString& action)
+{
+    if (action == u"MoveFirst")
+        dat->moveFirst();
+    else if (action == u"MoveLast")
+        dat->moveLast();
+    else if (action == u"MovePrevious")
+        dat->movePrevious();
+    else if (action == u"MoveNext")
+        dat->moveNext();
+}
+
+bool gbField_ValueFitsType(const ui::GridColumn* column, int fieldType, QString& typeWord)
+{
+    const QVariant value = column->value();
+    switch (fieldType) {
+    case eng::dbByte:
+    case eng::dbInteger:
+    case eng::dbLong:
+        typeWord = QStringLiteral("Integer");
+        return rt::isNumeric(value);
+    case eng::dbCurrency:
+        typeWord = QStringLiteral("Currency");
+        return rt::isNumeric(value);
+    case eng::dbSingle:
+    case eng::dbDouble:
+        typeWord = QStringLiteral("Number");
+        return rt::isNumeric(value);
+    case eng::dbDate:
+        typeWord = QStringLiteral("Date");
+        return rt::isDate(value);
+    default: return true;
+    }
+}
+
+QString gsGrid_FindTypeMismatch(ui::RecordGrid* grid, ui::DataControl* dat, QString& typeWord)
+{
+    if (!grid || !dat || !dat->hasRecordset())
+        return QString();
+    eng::Recordset& rs = dat->recordset();
+    for (ui::GridColumn* c : grid->columns()) {
+        const QString field = c->dataField().trimmed();
+        if (field.isEmpty())
+            continue;
+        int type = -1;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            if (rs.field(i).name().trimmed().compare(field, Qt::CaseInsensitive) == 0) {
+                type = rs.field(i).type();
+                break;
+            }
+        }
+        if (type < 0 || c->text().isEmpty())
+            continue;
+        QString word;
+        if (!gbField_ValueFitsType(c, type, word)) {
+            typeWord = word;
+            return c->caption();
+        }
+    }
+    return QString();
+}
+
+void gSubclass_QualsUpdated_Hook(QWidget* box)
+{
+    if (!box)
+        return;
+    delete gQualsHook.data();
+    gQualsHook = new QualsUpdatedHook(box);
+    box->installEventFilter(gQualsHook);
+}
+
+void gSubclass_QualsUpdated_Unhook(QWidget* box)
+{
+    if (gQualsHook && box)
+        box->removeEventFilter(gQualsHook);
+    delete gQualsHook.data();
+}
+
+void gDatePanel_ForMaskedBox(ui::MaskedEdit* box, QLabel* label, bool readOnly)
+{
+    box->setEnabled(false);
+    const QString title = gsStr_RemoveEach(label ? label->text() : QString(), {QStringLiteral("&"), QStringLiteral(":")});
+    const QString before = box->maskedText();
+    const QString picked = gsDatePanel_Show(before, QString(), title, !readOnly);
+    if (picked != before)
+        box->setMaskedText(picked);
+    box->setEnabled(true);
+    box->setFocus();
+}
+
+} // namespace zefra

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QMenu;
+class QWidget;
+
+namespace platform::ui {
+class DataControl;
+class GridColumn;
+class MaskedEdit;
+class RecordGrid;
+} // namespace platform::ui
+
+// What the record screens call on their grids, bound boxes and masked date boxes.
+namespace zefra {
+
+// The empty date text of a grid's masked date cell.
+inline constexpr char kGrid_EmptyDate[] = "  /  /    ";
+
+// The column-button event's column: when it is the column's own, edits the cell's text in the text
+// editor (captioned with the column caption). mbGrid_LostFocus_Skip is set while the editor is open
+// and cleared in every case. A read-only screen passes doneEnabled false (the text is shown only).
+void gGrid_EditCell_InGEWA(int colIndex, platform::ui::GridColumn* column, bool& mbGrid_LostFocus_Skip,
+                           bool doneEnabled = true);
+// Picks the cell's date in the calendar (Done only when doneEnabled).
+void gGrid_EditCell_InDatePanel(platform::ui::GridColumn* column, bool& mbGrid_LostFocus_Skip, bool doneEnabled);
+
+// Every bound column of the current row whose value is an empty text (respectively the empty date
+// text) gets Null; Nulls and unbound columns are left alone.
+void gGrid_BlankCellsToNull(platform::ui::RecordGrid* grid);
+void gGrid_BlankDatesToNull(platform::ui::RecordGrid* grid);
+
+// Limits the window's text boxes tagged |>LengthField=...<||>DataSource=<data control><| (the
+// dynamic property "Tag") to the size of that field of the data control's table
+// (|>RecordSourceTable=...<| on the data control, else its record source). Each failure is shown as a
+// warning and the walk goes on.
+void gSetMaxLengthForDataboundControls(QWidget* window, platform::ui::DataControl* dat);
+
+// True when a control of the window holds unsaved changes (with boundOnly: a control bound to a
+// field; grids bound to a data control count).
+bool gbForm_DataChanged(QWidget* window, bool boundOnly = true);
+
+// Keeps the row selected last (and makes it current); refuses the change while the current row has
+// unsaved changes.
+void gGrid_SelBookmarks_Reduce(platform::ui::RecordGrid* grid, bool& cancel);
+void gGrid_SelBookmarks_Clear(platform::ui::RecordGrid* grid);
+
+// The window's popup menu over the grid, at the mouse.
+void gGrid_PopupMenu(QWidget* window, platform::ui::RecordGrid* grid, QMenu* menu);
+
+// "MoveFirst", "MovePrevious", "MoveNext" or "MoveLast"; never leaves the data control before the
+// first or after the last row. Other actions do nothing; failures go to the caller.
+void gDataControl_Navigate(platform::ui::DataControl* dat, const QString& action);
+
+// The caption of the first bound column whose (non-empty) text does not fit its field's type, with
+// the type word ("Integer", "Currency", "Number", "Date"); empty when every column fits.
+QString gsGrid_FindTypeMismatch(platform::ui::RecordGrid* grid, platform::ui::DataControl* dat, QString& typeWord);
+// Whether the column's value fits the field type (types without a test always fit).
+bool gbField_ValueFitsType(const platform::ui::GridColumn* column, int fieldType, QString& typeWord);
+
+// A double-click on the hooked box writes today's date (mm/dd/yyyy) into it. One box at a time.
+void gSubclass_QualsUpdated_Hook(QWidget* box);
+void gSubclass_QualsUpdated_Unhook(QWidget* box);
+
+// Picks the masked date box's date in the calendar, titled with the label's caption without "&"
+// and ":"; Done only when not read-only.
+void gDatePanel_ForMaskedBox(platform::ui::MaskedEdit* box, QLabel* label, bool readOnly);
+
+} // namespace zefra

@@ -1,0 +1,223 @@
+#include "foundation/AppDatabaseFixture.h"
+#include "foundation/DataControlErrors.h"
+#include "platform/engine/DBEngine.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+const QString kMultiUser = QStringLiteral(
+    "The data you are attempting to update (or delete) has changed since you initially got it.  \r\n\r\n"
+    "The update(s) you are attempting will NOT be applied.  \r\n\r\n"
+    "The record you are trying to update will be refreshed with the current data in the database.\r\n\r\n"
+    "After reviewing the current data, you may try your update(s) again.");
+const QString kDependents = QStringLiteral(
+    "You cannot delete this record. Other records in the database are dependent\n"
+    "upon it. You would first have to remove all the connecting relationships\n"
+    "before you could delete it.");
+const QString kOffer = QStringLiteral("\r\n\r\nWould you like to see the Data Access Errors Collection?");
+
+// A window "Zefra  Things" holding datThings and grdtThings over a table with a Long column.
+class DataControlErrorsTest : public AppDatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        AppDatabaseFixture::SetUp();
+        sql("CREATE TABLE tbl_things (t_code TEXT(10) COLLATE NOCASE PRIMARY KEY, t_count INTEGER, t_note TEXT(20) COLLATE NOCASE)");
+        sql("INSERT INTO tbl_things VALUES ('A', 1, 'x')");
+        window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("frmThings"));
+        window->setWindowTitle(QStringLiteral("Zefra  Things"));
+        dat = new ui::DataControl(window.get());
+        dat->setObjectName(QStringLiteral("datThings"));
+        dat->setDatabase(zefra::gdbApplication);
+        dat->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_things"));
+        grid = new ui::RecordGrid(window.get());
+        grid->setObjectName(QStringLiteral("grdtThings"));
+        grid->addColumn(QStringLiteral("Code"), QStringLiteral("t_code"));
+        grid->addColumn(QStringLiteral("Count"), QStringLiteral("t_count"));
+        grid->addColumn(QStringLiteral("Note"), QStringLiteral("t_note"));
+        grid->setDataControl(dat);
+        dat->refresh();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        engineErrors().clear();
+        eng::clearCurrentError();
+        AppDatabaseFixture::TearDown();
+    }
+    static eng::Errors& engineErrors() { return eng::DBEngine::instance().errors(); }
+    static void collection(const QList<int>& numbers)
+    {
+        QList<eng::ErrorEntry> entries;
+        for (int n : numbers)
+            entries.append({n, QStringLiteral("engine says %1").arg(n), QStringLiteral("Engine")});
+        engineErrors().set(entries);
+    }
+
+    std::unique_ptr<QWidget> window;
+    ui::DataControl* dat = nullptr;
+    ui::RecordGrid* grid = nullptr;
+};
+
+struct RoutingCase {
+    const char* name;
+    bool gridHandler;
+    int number;
+    QList<int> collection;
+    bool currentError;
+    QString label;
+    QString text;  // expected text; empty: no message
+    QString title;
+    int style;
+    int beeps;
+};
+
+class RoutingTable : public DataControlErrorsTest, public ::testing::WithParamInterface<RoutingCase> {};
+
+TEST_P(RoutingTable, MessageTitleAndCleanUp)
+{
+    const RoutingCase& c = GetParam();
+    zefra::gbSounds = true;
+    collection(c.collection);
+    if (c.currentError)
+        eng::setCurrentError(c.number, QStringLiteral("x"), QStringLiteral("y"));
+    if (!c.text.isEmpty())
+        recorder.answer(ui::buttonsOf(c.style) == ui::YesNo ? ui::No : ui::OK);
+    bool ignore = false;
+    bool skip = false;
+    QString label = c.label;
+    if (c.gridHandler)
+        zefra::gError_ByControl_Grid(c.number, ignore, skip, dat, grid);
+    else
+        zefra::gError_ByControl(c.number, ignore, dat, grid, label);
+    if (c.text.isEmpty()) {
+        EXPECT_EQ(recorder.uncheckedCount(), 0);
+    } else {
+        auto m = recorder.takeNext();
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->text, c.text);
+        EXPECT_EQ(m->title, c.title);
+        EXPECT_EQ(m->style, c.style);
+    }
+    EXPECT_EQ(recorder.takeBeeps(), c.beeps);
+    EXPECT_FALSE(eng::currentError().isSet());
+    EXPECT_TRUE(label.isEmpty());
+    EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
+}
+
+const QString kDat = QStringLiteral("Zefra  Things.datThings");
+
+INSTANTIATE_TEST_SUITE_P(
+    Routing, RoutingTable,
+    ::testing::Values(
+        RoutingCase{"DuplicateAnywhere", false, 6160, {3061, 3022}, true, {}, QStringLiteral("This record already exists."),
+                    kDat + " -- Duplicate Key", ui::Exclamation, 1},
+        RoutingCase{"Conflict", false, 3000, {3197}, false, {}, kMultiUser, kDat + " -- Multi-User Data Conflict", ui::Exclamation, 1},
+        RoutingCase{"RequiredWithLabel", false, 6160, {3314}, true, QStringLiteral("Name"),
+                    QStringLiteral("The field labeled 'Name' requires input."), QStringLiteral("Zefra"), ui::Information, 0},
+        RoutingCase{"TypeMismatchNoColumn", false, 6160, {3421}, true, {},
+                    QStringLiteral("There is a data mismatch in one of the fields. Please check your inputs."),
+                    QStringLiteral("Zefra"), ui::Critical, 0},
+        RoutingCase{"DependentRows", false, -2147467259, {}, false, {}, kDependents, QStringLiteral("Zefra"), ui::Information, 0},
+        RoutingCase{"GenericOk", false, 3163, {}, false, {},
+                    QStringLiteral("The following Error has occurred: \r\n\r\nNumber:      3163\r\nDescription: ") +
+                        eng::standardDescription(3163),
+                    kDat + " -- Error", ui::Exclamation, 1},
+        RoutingCase{"GenericOffer", false, 3163, {3163}, true, {},
+                    QStringLiteral("The following Error has occurred: \r\n\r\nNumber:      3163\r\nDescription: ") +
+                        eng::standardDescription(3163) + kOffer,
+                    kDat + " -- vlErr_Number", ui::YesNo | ui::Exclamation, 1},
+        // A label handed in does not silence a failure that has no message of its own.
+        RoutingCase{"LabelWithOtherError", false, 6160, {3163}, true, QStringLiteral("Name"),
+                    QStringLiteral("The following Error has occurred: \r\n\r\nNumber:      6160\r\nDescription: ") +
+                        eng::standardDescription(6160) + kOffer,
+                    kDat + " -- vlErr_Number", ui::YesNo | ui::Exclamation, 1},
+        RoutingCase{"GridDuplicate", true, 16389, {3022}, true, {}, QStringLiteral("This record already exists."),
+                    QStringLiteral("grdtThings -- Duplicate Key"), ui::Exclamation, 1},
+        RoutingCase{"GridConflict", true, 16389, {3197}, true, {}, kMultiUser,
+                    QStringLiteral("grdtThings -- Multi-User Data Conflict"), ui::Exclamation, 1},
+        RoutingCase{"GridTypeMismatchNoColumn", true, 16389, {3421}, false, {},
+                    QStringLiteral("There is a data mismatch in one of the fields. Please check your inputs."),
+                    QStringLiteral("Zefra"), ui::Critical, 0},
+        // Only the data control's handler knows the required-field message.
+        RoutingCase{"GridRequiredIsGeneric", true, 16389, {3314}, true, {},
+                    QStringLiteral("The following Error has occurred: \r\n\r\nNumber:      16389\r\nDescription: ") + kOffer,
+                    QStringLiteral("grdtThings -- DataError"), ui::YesNo | ui::Exclamation, 1},
+        RoutingCase{"GridDependentRows", true, -2147467259, {}, false, {}, kDependents, QStringLiteral("Zefra"), ui::Information, 0},
+        RoutingCase{"GridGenericOk", true, 3001, {}, false, {},
+                    QStringLiteral("The following Error has occurred: \r\n\r\nNumber:      3001\r\nDescription: "),
+                    QStringLiteral("grdtThings -- DataError"), ui::Exclamation, 1}),
+    [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DataControlErrorsTest, SkipOnceIsConsumedByTheFirstErrorOnly)
+{
+    collection({3022});
+    bool ignore = true;
+    bool skip = false;
+    zefra::gError_ByControl_Grid(16389, ignore, skip, dat, grid);
+    EXPECT_FALSE(ignore);
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
+    EXPECT_TRUE(engineErrors().isEmpty());
+    collection({3022});
+    recorder.answer(ui::OK);
+    zefra::gError_ByControl(6160, ignore, dat, grid);
+    EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("This record already exists."));
+}
+
+TEST_F(DataControlErrorsTest, TypeMismatchNamesTheColumnAndItsType)
+{
+    grid->setCurrentCell(0, 1);
+    grid->column(1)->setText(QStringLiteral("many"));
+    collection({3421});
+    eng::setCurrentError(6160, QStringLiteral("x"), QStringLiteral("y"));
+    recorder.answer(ui::OK);
+    QString label;
+    bool ignore = false;
+    zefra::gError_ByControl(6160, ignore, dat, grid, label);
+    EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("There is a data mismatch in the field labelled 'Count'. \n"
+                                                        "The field requires a 'Integer' type."));
+    EXPECT_TRUE(label.isEmpty());
+}
+
+TEST_F(DataControlErrorsTest, ConflictRereadsTheDataControl)
+{
+    sql("UPDATE tbl_things SET t_note = 'changed'");
+    collection({3197});
+    recorder.answer(ui::OK);
+    bool ignore = false;
+    zefra::gError_ByControl(6160, ignore, dat, grid);
+    EXPECT_EQ(grid->cellText(0, QStringLiteral("Note")), QStringLiteral("changed"));
+    EXPECT_TRUE(engineErrors().isEmpty());
+}
+
+TEST_F(DataControlErrorsTest, GridOfferOpensTheErrorsWindowWithTheLostFocusSkipSet)
+{
+    collection({3163});
+    recorder.answer(ui::Yes);
+    bool ignore = false;
+    bool skip = false;
+    bool skipWhileOpen = false;
+    ui::ModalScript modal;
+    modal.then([&](QWidget* w) {
+        skipWhileOpen = skip;
+        w->close();
+    });
+    const QString text = QStringLiteral("row refused");
+    zefra::gError_ByControl_Grid(16389, ignore, skip, dat, grid, &text);
+    EXPECT_TRUE(skipWhileOpen);
+    EXPECT_FALSE(skip);
+    EXPECT_EQ(modal.shown(), QStringList{QStringLiteral("frmDBEngineErrors")});
+    EXPECT_TRUE(recorder.takeNext()->text.contains(QStringLiteral("Description: row refused")));
+}
+
+} // namespace

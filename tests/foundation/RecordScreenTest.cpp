@@ -1,0 +1,306 @@
+#include "foundation/AppDatabaseFixture.h"
+#include "foundation/RecordScreen.h"
+#include "foundation/RecordValidation.h"
+#include "platform/engine/DBEngine.h"
+#include "platform/runtime/Clock.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <memory>
+
+namespace {
+
+namespace eng = platform::engine;
+namespace rt = platform::runtime;
+namespace ui = platform::ui;
+
+// A record screen over tbl_items (audit prefix "it"): "*Code" is required.
+class frmThings : public zefra::RecordScreen {
+public:
+    frmThings()
+    {
+        setObjectName(QStringLiteral("frmThings"));
+        setWindowTitle(QStringLiteral("Zefra  Things"));
+        dat = new ui::DataControl(this);
+        dat->setObjectName(QStringLiteral("datItems"));
+        grid = new ui::RecordGrid(this);
+        grid->setObjectName(QStringLiteral("grdtItems"));
+        grid->setCaption(QStringLiteral("&Items"));
+        grid->addColumn(QStringLiteral("*Code"), QStringLiteral("it_code"));
+        grid->addColumn(QStringLiteral("Name"), QStringLiteral("it_name"));
+        grid->addColumn(QStringLiteral("Qty"), QStringLiteral("it_qty"));
+        grid->setDataControl(dat);
+        mMakeToolbar(ui::RecordTooltips::A, Flavour::Toolbar1);
+        zefra::GridPair& pair = addPair(dat, grid);
+        pair.msAuditPrefix = QStringLiteral("it");
+        mAGO_Apply_Permissions(QStringLiteral("frmThings"));
+        mApplyDatabase();
+        dat->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_items ORDER BY it_code"));
+        dat->refresh();
+    }
+    bool mbIsValid(zefra::GridPair& pair, int sel) override
+    {
+        ++validations;
+        if ((sel == 0 || sel == 1) && grid->column(0)->text().isEmpty())
+            return mbRefuse(pair, 0, zefra::gsMsg_MustEnter(QStringLiteral("*Code")), zefra::gsEditWarning_Title(grid->caption()));
+        return true;
+    }
+    ui::DataControl* dat = nullptr;
+    ui::RecordGrid* grid = nullptr;
+    int validations = 0;
+};
+
+class RecordScreenTest : public AppDatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        AppDatabaseFixture::SetUp();
+        sql("CREATE TABLE tbl_items (it_code TEXT(10) COLLATE NOCASE NOT NULL PRIMARY KEY, it_name TEXT(20) COLLATE NOCASE,"
+            " it_qty INTEGER, it_created_by TEXT(20) COLLATE NOCASE, it_created_date DATETIME,"
+            " it_modified_by TEXT(20) COLLATE NOCASE, it_modified_date DATETIME)");
+        sql("INSERT INTO tbl_items (it_code, it_name, it_qty, it_created_by, it_created_date) VALUES"
+            " ('A', 'Apple', 1, 'old', '2001-01-01 00:00:00'), ('B', 'Bean', 2, 'old', '2001-01-01 00:00:00')");
+        zefra::gsUser_Id = QStringLiteral("clerk");
+        permission(QStringLiteral("Full"));
+        rt::Clock::set(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        rt::Clock::useRealTime();
+        eng::DBEngine::instance().errors().clear();
+        AppDatabaseFixture::TearDown();
+    }
+    static void permission(const QString& value)
+    {
+        zefra::gaAGO = {{QStringLiteral("FRMTHINGS"), value, QStringLiteral("None"), QStringLiteral("G"), 1}};
+    }
+    frmThings& open()
+    {
+        screen = std::make_unique<frmThings>();
+        return *screen;
+    }
+    QString row(const char* code)
+    {
+        return zefra::gdbApplication
+            .lookup(eng::SqlFragment("SELECT it_code || '|' || coalesce(it_name, '<null>') || '|' || coalesce(it_qty, '') || '|' ||"
+                                     " coalesce(it_created_by, '') || '|' || coalesce(it_created_date, '') || '|' ||"
+                                     " coalesce(it_modified_by, '') || '|' || coalesce(it_modified_date, '') FROM tbl_items WHERE it_code = ?",
+                                     {QString::fromLatin1(code)}))
+            .toString();
+    }
+    int count() { return zefra::gdbApplication.lookup(eng::SqlFragment("SELECT COUNT(*) FROM tbl_items")).toInt(); }
+    void expectMessage(const QString& text, const QString& title)
+    {
+        auto m = recorder.takeNext();
+        ASSERT_TRUE(m.has_value()) << text.toStdString();
+        EXPECT_EQ(m->text, text);
+        EXPECT_EQ(m->title, title);
+    }
+    void click(const char* key) { screen->Toolbar_ButtonClick(QLatin1String(key)); }
+
+    std::unique_ptr<frmThings> screen;
+};
+
+TEST_F(RecordScreenTest, AddStampsCreatedAndModifiedAndStoresBlanksAsNull)
+{
+    frmThings& s = open();
+    click("Add");
+    ASSERT_TRUE(s.grid->onAddNewRow());
+    ASSERT_TRUE(s.grid->editCell(s.grid->row(), QStringLiteral("*Code"), QStringLiteral("C")));
+    ASSERT_TRUE(s.grid->editCell(s.grid->row(), QStringLiteral("Name"), QString()));
+    click("Update");
+    EXPECT_EQ(row("C"), QStringLiteral("C|<null>||clerk|2026-03-04 05:06:07|clerk|2026-03-04 05:06:07"));
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
+}
+
+TEST_F(RecordScreenTest, UpdateStampsModifiedOnly)
+{
+    frmThings& s = open();
+    ASSERT_TRUE(s.grid->editCell(1, QStringLiteral("Qty"), QStringLiteral("7")));
+    EXPECT_TRUE(s.mbPendingChanges());
+    click("Update");
+    EXPECT_EQ(row("B"), QStringLiteral("B|Bean|7|old|2001-01-01 00:00:00|clerk|2026-03-04 05:06:07"));
+    EXPECT_FALSE(s.mbPendingChanges());
+}
+
+// A refusal shows its one message; its skip-once flag ends with it, so the next real failure is
+// reported.
+TEST_F(RecordScreenTest, RefusedSaveShowsOneMessageAndLeavesNoSkipBehind)
+{
+    frmThings& s = open();
+    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("*Code"), QString()));
+    recorder.answer(ui::OK);
+    click("Update");
+    expectMessage(QStringLiteral("You must enter a '*Code' value."), QStringLiteral("Items -- Edit Warning"));
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
+    EXPECT_FALSE(s.target().mbError_IgnoreNext);
+    EXPECT_TRUE(s.mbPendingChanges());
+    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("*Code"), QStringLiteral("B")));
+    recorder.answer(ui::OK);
+    click("Update");
+    expectMessage(QStringLiteral("This record already exists."), QStringLiteral("Zefra  Things.datItems -- Duplicate Key"));
+    EXPECT_EQ(row("A").left(2), QStringLiteral("A|"));
+}
+
+TEST_F(RecordScreenTest, UndoDropsANewRowAndRestoresAnEditedOne)
+{
+    frmThings& s = open();
+    click("Add");
+    ASSERT_TRUE(s.grid->editCell(s.grid->row(), QStringLiteral("*Code"), QStringLiteral("Z")));
+    click("Undo");
+    EXPECT_FALSE(s.mbPendingChanges());
+    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    click("Undo");
+    EXPECT_EQ(s.grid->cellText(0, QStringLiteral("Name")), QStringLiteral("Apple"));
+    EXPECT_FALSE(s.mbPendingChanges());
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(RecordScreenTest, DeleteAsksFirstAndRefusesWhilePending)
+{
+    frmThings& s = open();
+    recorder.answer(ui::OK);
+    click("Delete");
+    expectMessage(QStringLiteral("You must select the Record to be Deleted."), QStringLiteral("Delete -- Warning"));
+    ASSERT_TRUE(s.grid->selectRows({1}));
+    recorder.answer(ui::No);
+    click("Delete");
+    expectMessage(QStringLiteral("Are you sure you want to delete this record?"), QStringLiteral("Zefra"));
+    EXPECT_EQ(count(), 2);
+    // An edit begun after the selection is not dropped by a delete.
+    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    recorder.answer(ui::OK);
+    click("Delete");
+    expectMessage(QStringLiteral("'Items' cannot be Deleted while there are pending changes."), QStringLiteral("Delete -- Warning"));
+    click("Undo");
+    ASSERT_TRUE(s.grid->selectRows({1}));
+    recorder.answer(ui::Yes);
+    click("Delete");
+    expectMessage(QStringLiteral("Are you sure you want to delete this record?"), QStringLiteral("Zefra"));
+    EXPECT_EQ(count(), 1);
+    // The grid's own Del key asks too.
+    ASSERT_TRUE(s.grid->selectRows({0}));
+    recorder.answer(ui::No);
+    s.grid->typeKeys(QStringLiteral("{Del}"));
+    expectMessage(QStringLiteral("Are you sure you want to delete this record?"), QStringLiteral("Zefra"));
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(RecordScreenTest, DuplicateCopiesTheRowIntoANewPendingRow)
+{
+    frmThings& s = open();
+    recorder.answer(ui::OK);
+    click("Duplicate");
+    expectMessage(QStringLiteral("You must select the Record to be Duplicated."), QStringLiteral("Duplicate -- Warning"));
+    ASSERT_TRUE(s.grid->selectRows({0}));
+    click("Duplicate");
+    ASSERT_TRUE(s.grid->onAddNewRow());
+    EXPECT_EQ(s.grid->col(), 0);
+    EXPECT_EQ(s.grid->column(1)->text(), QStringLiteral("Apple"));
+    EXPECT_TRUE(s.mbPendingChanges());
+    recorder.answer(ui::OK);
+    click("Update");
+    expectMessage(QStringLiteral("This record already exists."), QStringLiteral("Zefra  Things.datItems -- Duplicate Key"));
+    ASSERT_TRUE(s.grid->editCell(s.grid->row(), QStringLiteral("*Code"), QStringLiteral("A2")));
+    click("Update");
+    EXPECT_EQ(row("A2").left(10), QStringLiteral("A2|Apple|1"));
+}
+
+TEST_F(RecordScreenTest, CloseIsRefusedWhileChangesArePending)
+{
+    frmThings& s = open();
+    s.show();
+    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    recorder.answer(ui::OK);
+    EXPECT_FALSE(s.close());
+    expectMessage(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
+                  QStringLiteral("Zefra  Things"));
+    EXPECT_TRUE(s.isVisible());
+    click("Undo");
+    EXPECT_TRUE(s.close());
+}
+
+TEST_F(RecordScreenTest, ReadOnlyRefusesEveryWritePath)
+{
+    permission(QStringLiteral("ro"));
+    frmThings& s = open();
+    EXPECT_TRUE(s.mbAGO_ReadOnly());
+    for (const char* verb : {"Add", "Update", "Delete", "Duplicate", "Undo"}) {
+        recorder.answer(ui::OK);
+        click(verb);
+        auto m = recorder.takeNext();
+        ASSERT_TRUE(m.has_value()) << verb;
+        EXPECT_EQ(m->text, QStringLiteral("You only have View privileges for this table.")) << verb;
+        EXPECT_EQ(m->title, QStringLiteral("Zefra"));
+        EXPECT_EQ(m->icon(), QStringLiteral("Information"));
+    }
+    EXPECT_FALSE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("x")));
+    EXPECT_FALSE(s.grid->goToAddNewRow());
+    EXPECT_FALSE(s.grid->property("addNewRow").toBool());
+    ASSERT_TRUE(s.grid->selectRows({0}));
+    zefra::gbSounds = true;
+    s.grid->typeKeys(QStringLiteral("{Del}"));
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
+    EXPECT_EQ(count(), 2);
+    EXPECT_THROW(s.dat->deleteCurrent(), eng::RaisedError);
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(RecordScreenTest, NoneNeverShowsTheScreen)
+{
+    permission(QStringLiteral("NONE"));
+    frmThings& s = open();
+    recorder.answer(ui::OK);
+    s.show();
+    EXPECT_FALSE(s.isVisible());
+    expectMessage(QStringLiteral("This User 'clerk' does NOT have the appropriate Permissions to use 'Zefra  Things'."),
+                  QStringLiteral("Zefra  Things"));
+}
+
+TEST_F(RecordScreenTest, AnotherWorkstationsChangeIsAConflictAndIsShown)
+{
+    frmThings& s = open();
+    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    {
+        eng::DBEngine other;
+        eng::Database db = other.openDatabase(path);
+        db.execute(eng::SqlFragment("UPDATE tbl_items SET it_name = 'Avocado' WHERE it_code = 'A'"));
+        db.close();
+    }
+    recorder.answer(ui::OK);
+    click("Update");
+    auto m = recorder.takeNext();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->title, QStringLiteral("Zefra  Things.datItems -- Multi-User Data Conflict"));
+    EXPECT_EQ(s.grid->cellText(0, QStringLiteral("Name")), QStringLiteral("Avocado"));
+    EXPECT_FALSE(s.mbPendingChanges());
+    EXPECT_EQ(row("A").left(10), QStringLiteral("A|Avocado|"));
+}
+
+TEST_F(RecordScreenTest, LeavingTheGridCommitsUnlessAWindowOfItsOwnHasTheFocus)
+{
+    frmThings& s = open();
+    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Qty"), QStringLiteral("5")));
+    s.target().mbGrid_LostFocus_Skip = true;
+    s.grid->leave();
+    EXPECT_FALSE(s.target().mbGrid_LostFocus_Skip);
+    EXPECT_TRUE(s.mbPendingChanges());
+    s.grid->leave();
+    EXPECT_FALSE(s.mbPendingChanges());
+    EXPECT_EQ(row("A").left(9), QStringLiteral("A|Apple|5"));
+}
+
+TEST_F(RecordScreenTest, SelectionKeepsTheLastRowAndIsRefusedWhilePending)
+{
+    frmThings& s = open();
+    ASSERT_TRUE(s.grid->selectRows({0}));
+    ASSERT_TRUE(s.grid->selectRows({1}, true));
+    ASSERT_EQ(s.grid->selBookmarks().size(), 1);
+    EXPECT_EQ(s.grid->row(), 1);
+    ASSERT_TRUE(s.grid->editCell(1, QStringLiteral("Qty"), QStringLiteral("9")));
+    EXPECT_FALSE(s.grid->selectRows({0}));
+    EXPECT_EQ(s.grid->selBookmarks().size(), 1);
+}
+
+} // namespace
