@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -599,18 +600,9 @@ bool RecordGrid::endCellEdit()
 {
     if (!mEditActive)
         return true;
-    auto* delegate = static_cast<GridDelegate*>(itemDelegate());
-    auto closeEditorWidget = [this, delegate] {
-        if (QWidget* editor = delegate->editor()) {
-            mKeepEditor = false;
-            mSyncing = true;
-            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-            mSyncing = false;
-        }
-    };
     if (!mEditDirty) {
         mEditActive = false;
-        closeEditorWidget();
+        closeEditorWidget(QAbstractItemDelegate::NoHint);
         mModel->rowChanged(mRow);
         return true;
     }
@@ -633,10 +625,20 @@ bool RecordGrid::endCellEdit()
         return false;
     }
     mEditDirty = false;
-    closeEditorWidget();
+    closeEditorWidget(QAbstractItemDelegate::NoHint);
     emit afterColUpdate(col);
     mModel->rowChanged(mRow);
     return true;
+}
+
+// Closes the open editor widget, if any, without running the grid's end-of-edit logic again.
+void RecordGrid::closeEditorWidget(QAbstractItemDelegate::EndEditHint hint)
+{
+    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor()) {
+        mSyncing = true;
+        QTableView::closeEditor(editor, hint);
+        mSyncing = false;
+    }
 }
 
 void RecordGrid::cancelCellEdit()
@@ -645,11 +647,7 @@ void RecordGrid::cancelCellEdit()
         return;
     mEditActive = false;
     mEditDirty = false;
-    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor()) {
-        mSyncing = true;
-        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        mSyncing = false;
-    }
+    closeEditorWidget(QAbstractItemDelegate::RevertModelCache);
     if (mPending.isEmpty() && mData)
         mData->noteChangeDropped();
     mModel->rowChanged(mRow);
@@ -792,11 +790,7 @@ void RecordGrid::discardChanges()
 {
     mEditActive = false;
     mEditDirty = false;
-    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor()) {
-        mSyncing = true;
-        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        mSyncing = false;
-    }
+    closeEditorWidget(QAbstractItemDelegate::RevertModelCache);
     mPending.clear();
     mAddStarted = false;
     mModel->rowChanged(mRow);
@@ -1019,8 +1013,14 @@ void RecordGrid::typeChar(QChar ch)
         openDropDownOf(mCol);
     if (DropDownGrid* dd = openDropDown())
         dd->search(mEditText);
-    if (starting && isVisible())
+    if (starting && isVisible()) {
         QTableView::edit(indexOf(mRow, mCol));
+        // The typed key starts the text: the editor goes on after it rather than replacing it.
+        if (auto* line = qobject_cast<QLineEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data())) {
+            line->deselect();
+            line->end(false);
+        }
+    }
 }
 
 void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)

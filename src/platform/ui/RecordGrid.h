@@ -291,6 +291,7 @@ private:
     bool isAdding() const override;
 
     bool moveTo(int row, int col);
+    void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     void syncView();
     void startChange();
     void reportError(const engine::RaisedError& error);
@@ -327,7 +328,6 @@ private:
     QVariant mEditOld;
     QList<engine::Bookmark> mSelected;
     QString mErrorText;
-    bool mKeepEditor = false;
 
     UnboundFetch mUnboundFetch;
     CellStyleFetch mCellStyleFetch;

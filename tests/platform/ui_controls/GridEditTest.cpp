@@ -2,7 +2,9 @@
 
 #include "platform/ui/GridModel.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 using namespace platform;
@@ -327,4 +329,28 @@ TEST_F(ControlsFixture, EmptyRecordSourceLeavesNoRecordset)
     dat->refresh();
     EXPECT_EQ(grid->dataRowCount(), 2);
     EXPECT_EQ(grid->cellText(1, "*Code"), "CA001");
+}
+
+// The same cycle through real key and mouse events on a shown grid, with its editor widget.
+TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
+{
+    grid->resize(600, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 1)).center());
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_EQ(grid->col(), 1);
+    QTest::keyClick(grid.get(), Qt::Key_Z);
+    ASSERT_TRUE(grid->editActive());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "ed");
+    EXPECT_EQ(grid->editText(), "zed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(grid->editActive());
+    EXPECT_TRUE(grid->dataChanged());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(3, 0)).center());
+    EXPECT_EQ(grid->row(), 3);
+    EXPECT_EQ(stored("name", "AC200").toString(), "zed");
 }

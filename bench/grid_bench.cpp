@@ -1,0 +1,124 @@
+// Opening a record grid on 100,000 rows and scrolling to the end, against the raw query that reads
+// every row.
+#include <benchmark/benchmark.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+constexpr int kRows = 100000;
+
+struct BigDatabase {
+    QTemporaryDir dir;
+    eng::DBEngine engine;
+    eng::Database db;
+    QString path;
+    BigDatabase()
+    {
+        path = dir.filePath("big.db");
+        db = engine.createDatabase(path);
+        db.executeScript(QStringLiteral(
+            "CREATE TABLE persons (p_person_id TEXT(9) PRIMARY KEY COLLATE NOCASE, p_last_name TEXT(35) COLLATE NOCASE,"
+            " p_first_name TEXT(25) COLLATE NOCASE, p_state_nwcg TEXT(6) COLLATE NOCASE, p_quals_updated DATE);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+            " INSERT INTO persons SELECT printf('%09d', i * 7919 % 1000000007), 'Last' || (i % 977), 'First' || (i % 313),"
+            " 'ID' || (i % 900), date('2000-01-01', '+' || (i % 5000) || ' days') FROM n;").arg(kRows));
+    }
+};
+
+BigDatabase& big()
+{
+    static BigDatabase b;
+    return b;
+}
+
+const char* const kQuery = "SELECT * FROM persons ORDER BY p_last_name, p_person_id";
+
+// A grid of the given columns (caption, field) on a data control over the query.
+void bind(ui::DataControl& dat, ui::RecordGrid& grid, const QList<QPair<QString, QString>>& columns)
+{
+    dat.setDatabase(big().db);
+    dat.setRecordSource(kQuery);
+    for (const auto& [caption, field] : columns)
+        grid.addColumn(caption, field, 1800);
+    grid.setDataControl(&dat);
+}
+
+void BM_GridOpenAndScrollToEnd(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ui::DataControl dat;
+        ui::RecordGrid grid;
+        bind(dat, grid, {{"*Person ID", "p_person_id"}, {"Last Name", "p_last_name"}, {"First Name", "p_first_name"},
+                         {"State-NWCG", "p_state_nwcg"}, {"Quals Updated", "p_quals_updated"}});
+        grid.resize(800, 600);
+        dat.refresh();
+        grid.show();
+        grid.grab();
+        grid.scrollToBottom();
+        grid.grab();
+        benchmark::DoNotOptimize(grid.cellText(kRows - 1, "Last Name"));
+    }
+}
+BENCHMARK(BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond);
+
+// The grid paging through every screenful from top to bottom.
+void BM_GridPageThroughAll(benchmark::State& state)
+{
+    ui::DataControl dat;
+    ui::RecordGrid grid;
+    bind(dat, grid, {{"*Person ID", "p_person_id"}, {"Last Name", "p_last_name"}});
+    dat.refresh();
+    int visible = 0;
+    for (auto _ : state) {
+        QString last;
+        for (int row = 0; row < kRows; ++row)
+            last = grid.cellText(row, "Last Name");
+        visible = last.size();
+    }
+    benchmark::DoNotOptimize(visible);
+}
+BENCHMARK(BM_GridPageThroughAll)->Unit(benchmark::kMillisecond);
+
+// The raw query read to its end in SQLite.
+void BM_RawQueryAllRows(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(big().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM persons ORDER BY p_last_name COLLATE NOCASE, p_person_id COLLATE NOCASE", -1, &stmt, nullptr);
+        qint64 bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < 5; ++c)
+                bytes += sqlite3_column_bytes(stmt, c);
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawQueryAllRows)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    big();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
