@@ -14,11 +14,21 @@ namespace ui = platform::ui;
 
 namespace {
 
-void mLoadFailed(int number, const QString& description)
+// No entries and the narrowest flags: what a user has before a load, and after a failed one.
+void mNoRights()
 {
+    gaAGO.clear();
+    gbAGO_DataEntry = false;
+    gbOLA_Required = true;
+}
+
+bool mbLoadFailed(const eng::RaisedError& e)
+{
+    mNoRights();
     gSound_Beep(1);
-    ui::msgBox(QString::number(number) + QStringLiteral(" -- ") + description, ui::OKOnly | ui::Exclamation,
+    ui::msgBox(QString::number(e.number()) + QStringLiteral(" -- ") + e.description(), ui::OKOnly | ui::Exclamation,
                gsTitle + QStringLiteral(" -- Error"));
+    return true;
 }
 
 const AGO* mFind(const QString& objName)
@@ -46,20 +56,14 @@ bool glAGO_Load()
     try {
         gUser_ObtainGroups(gsUser_Id, groups);
     } catch (const eng::RaisedError& e) {
-        gaAGO.clear();
-        gbAGO_DataEntry = false;
-        gbOLA_Required = true;
-        mLoadFailed(e.number(), e.description());
-        return true;
+        return mbLoadFailed(e);
     }
     return glAGO_LoadGroups(groups);
 }
 
 bool glAGO_LoadGroups(const QStringList& groups)
 {
-    gaAGO.clear();
-    gbAGO_DataEntry = false;
-    gbOLA_Required = true;
+    mNoRights();
     try {
         if (groups.isEmpty())
             throw eng::RaisedError(eng::err::InvalidArgument, QStringLiteral("The user belongs to no group."));
@@ -123,11 +127,7 @@ bool glAGO_LoadGroups(const QStringList& groups)
         rs.close();
     } catch (const eng::RaisedError& e) {
         // Nothing half-loaded stays: a failed load gives no rights at all.
-        gaAGO.clear();
-        gbAGO_DataEntry = false;
-        gbOLA_Required = true;
-        mLoadFailed(e.number(), e.description());
-        return true;
+        return mbLoadFailed(e);
     }
     return false;
 }

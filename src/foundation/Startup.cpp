@@ -157,7 +157,15 @@ void gSendKeys(QWidget* window, const QString& keys)
         } else {
             mSendKey(target(), QKeySequence(QString(c).toUpper())[0].key(), QString(c), held);
         }
-        held = {};
+        // A modifier written before one key holds for that key only.
+        for (const QChar m : {u'%', u'^', u'+'}) {
+            const auto [modifier, key] = modifierKey(m);
+            if (held & modifier) {
+                held &= ~modifier;
+                QKeyEvent release(QEvent::KeyRelease, key, held);
+                QCoreApplication::sendEvent(target(), &release);
+            }
+        }
     }
 }
 

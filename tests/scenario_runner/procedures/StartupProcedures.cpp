@@ -7,8 +7,10 @@
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/Startup.h"
+#include "platform/engine/Engine.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -75,9 +77,13 @@ ZEFRA_SCENARIO_PROCEDURE(gsAGO_ObtainDataFilter, "OBJECT", [](const QVariantList
     return QVariant(zefra::gsAGO_ObtainDataFilter(text(a, 0)));
 }, 1, 1);
 
-// The program's state after start-up: the name of one global ("gsUser_Id", "gbRegistry_Writable" ...).
-ZEFRA_SCENARIO_PROCEDURE(test_Global, "NAME", [](const QVariantList& a) {
-    const QString name = text(a, 0);
+// The program's state after start-up: the name of one global ("gsUser_Id", "gbRegistry_Writable" ...);
+// a name ending in "?" asks only whether the value is not empty.
+ZEFRA_SCENARIO_PROCEDURE(test_Global, "NAME[?]", [](const QVariantList& a) {
+    QString name = text(a, 0);
+    const bool filled = name.endsWith(u'?');
+    if (filled)
+        name.chop(1);
     const QHash<QString, QVariant> globals = {
         {QStringLiteral("gsUser_Id"), zefra::gsUser_Id},
         {QStringLiteral("gsLogon_User_Id"), zefra::gsLogon_User_Id},
@@ -98,5 +104,51 @@ ZEFRA_SCENARIO_PROCEDURE(test_Global, "NAME", [](const QVariantList& a) {
     };
     if (!globals.contains(name))
         return QVariant(QStringLiteral("<unknown global %1>").arg(name));
-    return globals.value(name);
+    return filled ? QVariant(!globals.value(name).toString().isEmpty()) : globals.value(name);
+}, 1, 1);
+
+namespace {
+
+namespace eng = platform::engine;
+
+// Another workstation's engine for the files a scenario prepares.
+eng::DBEngine& otherEngine()
+{
+    static eng::DBEngine engine;
+    return engine;
+}
+
+} // namespace
+
+// A statement on any database file (the reports database, a copy), as another workstation.
+ZEFRA_SCENARIO_PROCEDURE(test_ExecuteOn, "FILE SQL", [](const QVariantList& a) {
+    eng::Database db = otherEngine().openDatabase(text(a, 0));
+    const int rows = db.execute(eng::SqlFragment(text(a, 1)));
+    db.close();
+    return QVariant(rows);
+}, 2, 2);
+
+ZEFRA_SCENARIO_PROCEDURE(test_CopyFile, "SOURCE DESTINATION", [](const QVariantList& a) {
+    QFile::remove(text(a, 1));
+    return QVariant(QFile::copy(text(a, 0), text(a, 1)));
+}, 2, 2);
+
+// Points a linked table of a database at another database file.
+ZEFRA_SCENARIO_PROCEDURE(test_SetLink, "FILE TABLE TARGET-DATABASE", [](const QVariantList& a) {
+    eng::Database db = otherEngine().openDatabase(text(a, 0));
+    db.refreshLink(text(a, 1), QStringLiteral(";DATABASE=") + text(a, 2));
+    db.close();
+    return QVariant();
+}, 3, 3);
+
+// The connection texts of a database's linked tables, "name=connect" joined with "|", by name.
+ZEFRA_SCENARIO_PROCEDURE(test_LinksOf, "FILE", [](const QVariantList& a) {
+    eng::Database db = otherEngine().openDatabase(text(a, 0), false, true);
+    QStringList links;
+    for (const eng::TableDef& def : db.tableDefs())
+        if (!def.connect.isEmpty())
+            links << def.name + u'=' + def.connect;
+    db.close();
+    links.sort(Qt::CaseInsensitive);
+    return QVariant(links.join(u'|'));
 }, 1, 1);

@@ -1,0 +1,212 @@
+#include "foundation/InstalledFixture.h"
+
+#include "access/frmLogonAndPassword.h"
+#include "foundation/modRegistry.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Modal.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace zefra;
+namespace ui = platform::ui;
+
+namespace {
+
+void type(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    box->insert(text);
+}
+
+} // namespace
+
+class LogonDialog : public InstalledFixture {
+protected:
+    void SetUp() override
+    {
+        InstalledFixture::SetUp();
+        previousTitle = ui::applicationTitle();
+        ui::setApplicationTitle(QStringLiteral("Corvantis"));
+        gbSounds = true;
+        const platform::security::ScopedAuthorizer allowAll(nullptr);
+        platform::security::Workgroup wg;
+        wg.append(wg.createUser(QStringLiteral("clerk"), QStringLiteral("KWDRHoml"), QStringLiteral("abc")));
+        wg.addMember(QStringLiteral("Users"), QStringLiteral("clerk"));
+        wg.append(wg.createUser(QStringLiteral("fresh"), QStringLiteral("KWDRHoml"), QString()));
+        wg.addMember(QStringLiteral("Users"), QStringLiteral("fresh"));
+        wg.append(wg.createUser(QStringLiteral("outsider"), QStringLiteral("KWDRHoml"), QStringLiteral("abc")));
+    }
+    void TearDown() override
+    {
+        ui::setApplicationTitle(previousTitle);
+        gsLogon_User_Id.clear();
+        InstalledFixture::TearDown();
+    }
+    QString previousTitle;
+    // Shows a fresh dialog with the presets, runs the step inside it, returns it still loaded.
+    frmLogonAndPassword* show(const std::function<void(frmLogonAndPassword*)>& step,
+                              const std::function<void(frmLogonAndPassword*)>& preset = {})
+    {
+        auto* dialog = new frmLogonAndPassword;
+        if (preset)
+            preset(dialog);
+        ui::ModalScript script;
+        script.then([&](QWidget* w) { step(static_cast<frmLogonAndPassword*>(w)); });
+        ui::showModal(dialog);
+        EXPECT_TRUE(script.failures().isEmpty());
+        return dialog;
+    }
+};
+
+TEST_F(LogonDialog, OffersTheLastUserAndLogsOn)
+{
+    gbRegistry_Writable = true;
+    platform::registry::setStringValue(platform::registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Veltmar\\Corvantis"),
+                                       QStringLiteral("LastUser_Id"), QStringLiteral("clerk"));
+    frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Corvantis Login"));
+        EXPECT_EQ(w->txtUser_Id->text(), QStringLiteral("clerk"));
+        EXPECT_TRUE(w->cmdOK->isEnabled());
+        EXPECT_FALSE(w->txtNewPassword->isVisible() && w->txtNewPassword->geometry().bottom() < w->height());
+        type(w->txtCurrentPassword, QStringLiteral("abc"));
+        w->cmdOK->click();
+    });
+    EXPECT_TRUE(d->Successfull());
+    EXPECT_EQ(d->User_Id.toString(), QStringLiteral("clerk"));
+    EXPECT_EQ(d->PassWord.toString(), QStringLiteral("abc"));
+    EXPECT_EQ(gsLogon_User_Id, QStringLiteral("clerk"));
+    EXPECT_EQ(recorder.records().size(), 0);
+    delete d;
+}
+
+TEST_F(LogonDialog, RefusalsInTheirOrderDisableOK)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* message;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"", "", "You MUST enter a User Id.", "Exclamation"},
+        {"outsider", "abc",
+         "The 'User Id' you have entered is not defined to this Zefra Workgroup.  Double check your entry and try again.  "
+         "\r\n\r\nIf this problem persists, contact the Zefra Manager/System Administrator.",
+         "Information"},
+        {"nobody", "abc", "The 'User Id' you have entered is not defined", "Information"},
+        {"clerk", "ABC",
+         "The 'Password' you have entered is not valid for this 'User Id'.  Double check your entry and try again.  "
+         "\r\n\r\nIf this problem persists, contact the Zefra Manager/System Administrator.",
+         "Information"},
+    };
+    for (const Case& c : cases) {
+        frmLogonAndPassword* d = show([&](frmLogonAndPassword* w) {
+            type(w->txtUser_Id, QLatin1String(c.user));
+            type(w->txtCurrentPassword, QLatin1String(c.password));
+            w->cmdOK->setEnabled(true);
+            w->cmdOK->click();
+            EXPECT_FALSE(w->cmdOK->isEnabled()) << c.user;
+            EXPECT_TRUE(w->isVisible());
+            // Editing the password enables OK again.
+            if (*c.user) {
+                type(w->txtCurrentPassword, QStringLiteral("x"));
+                EXPECT_TRUE(w->cmdOK->isEnabled()) << c.user;
+            }
+            w->cmdCancel->click();
+        });
+        EXPECT_FALSE(d->Successfull());
+        const auto shown = recorder.takeNext();
+        ASSERT_TRUE(shown) << c.user;
+        EXPECT_TRUE(shown->text.startsWith(QLatin1String(c.message))) << shown->text.toStdString();
+        EXPECT_EQ(shown->title, QStringLiteral("Corvantis Login"));
+        EXPECT_EQ(shown->icon(), QLatin1String(c.icon));
+        EXPECT_EQ(recorder.takeBeeps(), 1);
+        delete d;
+    }
+}
+
+TEST_F(LogonDialog, AnEmptyPasswordMustBeChangedBeforeTheLogOnCompletes)
+{
+    frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {
+        const int logonHeight = w->height();
+        type(w->txtUser_Id, QStringLiteral("fresh"));
+        w->cmdOK->click();
+        EXPECT_TRUE(w->ChangePasswordMode);
+        EXPECT_GT(w->height(), logonHeight);
+        EXPECT_FALSE(w->txtUser_Id->isEnabled());
+        EXPECT_FALSE(w->cmdOK->isEnabled());
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Corvantis Login"));
+        type(w->txtNewPassword, QStringLiteral("abc"));
+        type(w->txtVerifyNewPassword, QStringLiteral("ABC"));
+        EXPECT_FALSE(w->cmdOK->isEnabled());
+        type(w->txtVerifyNewPassword, QStringLiteral("abc"));
+        EXPECT_TRUE(w->cmdOK->isEnabled());
+        w->cmdOK->click();
+    });
+    EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("Your must change your 'Password'. "));
+    EXPECT_TRUE(d->Successfull());
+    EXPECT_EQ(d->PassWord.toString(), QStringLiteral("abc"));
+    EXPECT_TRUE(platform::security::Workgroup().validate(QStringLiteral("fresh"), QStringLiteral("abc")));
+    delete d;
+}
+
+TEST_F(LogonDialog, ChangePasswordModeShowsAPaddedCurrentPasswordAndSendsTheRealOne)
+{
+    frmLogonAndPassword* d = show(
+        [](frmLogonAndPassword* w) {
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Corvantis Change Password"));
+            EXPECT_EQ(w->txtCurrentPassword->text(), QStringLiteral("abc***********"));
+            EXPECT_EQ(w->txtUser_Id->text(), QStringLiteral("clerk"));
+            EXPECT_FALSE(w->txtCurrentPassword->isEnabled());
+            type(w->txtNewPassword, QStringLiteral("n3w"));
+            type(w->txtVerifyNewPassword, QStringLiteral("n3w"));
+            w->cmdOK->click();
+        },
+        [](frmLogonAndPassword* w) {
+            w->ChangePasswordMode = true;
+            w->User_Id = QStringLiteral("clerk");
+            w->PassWord = QStringLiteral("abc");
+        });
+    EXPECT_TRUE(d->Successfull());
+    EXPECT_EQ(d->PassWord.toString(), QStringLiteral("n3w"));
+    EXPECT_TRUE(gsLogon_User_Id.isEmpty()); // another user's change leaves the logged-on id alone
+    EXPECT_TRUE(platform::security::Workgroup().validate(QStringLiteral("clerk"), QStringLiteral("n3w")));
+    delete d;
+
+    // A wrong current password: refused, the dialog stays for another try.
+    d = show(
+        [](frmLogonAndPassword* w) {
+            type(w->txtNewPassword, QStringLiteral("x"));
+            type(w->txtVerifyNewPassword, QStringLiteral("x"));
+            w->cmdOK->click();
+            EXPECT_TRUE(w->isVisible());
+            w->close();
+        },
+        [](frmLogonAndPassword* w) {
+            w->ChangePasswordMode = true;
+            w->User_Id = QStringLiteral("clerk");
+            w->PassWord = QStringLiteral("wrong");
+        });
+    EXPECT_FALSE(d->Successfull());
+    EXPECT_TRUE(recorder.takeNext()->text.startsWith(QStringLiteral("Unable to change your 'Password'.")));
+    delete d;
+}
+
+TEST_F(LogonDialog, PaddingTakesOffExactlyWhatItAdded)
+{
+    frmLogonAndPassword d;
+    struct Case {
+        QString password;
+        QString shown;
+    };
+    const Case cases[] = {{QStringLiteral("abc"), QStringLiteral("abc***********")},
+                          {QString(), QString(14, u'*')},
+                          {QStringLiteral("ab**"), QStringLiteral("ab************")},
+                          {QString(14, u'p'), QString(14, u'p')}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.msFmtCurrentPassword_Pad(c.password), c.shown);
+        EXPECT_EQ(d.msFmtCurrentPassword_UnPad(c.shown), c.password);
+    }
+}

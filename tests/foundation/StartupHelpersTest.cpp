@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "foundation/DatabaseFiles.h"
+#include "foundation/SingleInstance.h"
+#include "foundation/Startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+using namespace zefra;
+
+TEST(DatabaseFiles, StripFileName)
+{
+    struct Case {
+        const char* path;
+        bool keepSlash;
+        const char* result;
+        bool stripped;
+    };
+    const Case cases[] = {
+        {"  /data/zefra/Zefra.mdb  ", false, "/data/zefra", true},
+        {"/data/zefra/Zefra.mdb", true, "/data/zefra/", true},
+        {"/Zefra.mdb", false, "", true},
+        {"C:", false, "C:", true},
+        {"C:Zefra.mdb", false, "C:", true},
+        {"Zefra.mdb", false, "Zefra.mdb", false},
+    };
+    for (const Case& c : cases) {
+        QString path = QLatin1String(c.path);
+        EXPECT_EQ(gbPath_StripFileName(path, c.keepSlash), c.stripped) << c.path;
+        EXPECT_EQ(path, QLatin1String(c.result)) << c.path;
+    }
+}
+
+TEST(DatabaseFiles, FilesAreFoundWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("ZEFRA.MDW")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QDir(dir.path()).mkdir(QStringLiteral("zefra.mdb"));
+    EXPECT_TRUE(gbFileExists(dir.filePath(QStringLiteral("ZEFRA.MDW"))));
+    EXPECT_FALSE(gbFileExists(dir.filePath(QStringLiteral("zefra.mdb")))); // a folder
+    EXPECT_FALSE(gbFileExists(QString()));
+    EXPECT_EQ(gsFile_FindNoCase(dir.filePath(QStringLiteral("zefra.mdw"))), dir.filePath(QStringLiteral("ZEFRA.MDW")));
+    EXPECT_EQ(gsFile_FindNoCase(dir.filePath(QStringLiteral("Zefra.mdb"))), QString());
+    EXPECT_EQ(gsFile_FindNoCase(dir.filePath(QStringLiteral("none/zefra.mdw"))), QString());
+}
+
+namespace {
+
+// Records the keys a window receives.
+class KeyWindow : public QWidget {
+public:
+    QStringList keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // A modifier key's own event reports its modifier as Qt sees it: only the key counts there.
+        const bool modifierKey = event->key() == Qt::Key_Alt || event->key() == Qt::Key_Control;
+        keys << QStringLiteral("%1:%2")
+                    .arg(event->key(), 0, 16)
+                    .arg(modifierKey ? 0 : int(event->modifiers() & Qt::KeyboardModifierMask), 0, 16);
+    }
+};
+
+} // namespace
+
+TEST(SingleInstanceTest, ALaterStartActivatesTheRunningWindowWithTheKeys)
+{
+    const QString name = QStringLiteral("corvantis-test-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance running(name);
+    ASSERT_EQ(running.check(QString()), SingleInstance::Outcome::Alone);
+    ASSERT_TRUE(running.isListening());
+    QString received;
+    bool windowUp = false;
+    running.setActivator([&](const QString& keys) {
+        received = keys;
+        return windowUp;
+    });
+
+    SingleInstance later(name);
+    EXPECT_EQ(later.check(QStringLiteral("%(){DOWN}X"), 2000), SingleInstance::Outcome::NoWindow);
+    EXPECT_EQ(received, QStringLiteral("%(){DOWN}X"));
+    windowUp = true;
+    SingleInstance third(name);
+    EXPECT_EQ(third.check(QStringLiteral("%(){DOWN}X"), 2000), SingleInstance::Outcome::Activated);
+    EXPECT_FALSE(later.isListening());
+}
+
+TEST(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver)
+{
+    const QString name = QStringLiteral("corvantis-stale-%1").arg(QCoreApplication::applicationPid());
+    {
+        SingleInstance first(name);
+        ASSERT_EQ(first.check(QString()), SingleInstance::Outcome::Alone);
+    }
+    SingleInstance next(name);
+    EXPECT_EQ(next.check(QString(), 500), SingleInstance::Outcome::Alone);
+    EXPECT_TRUE(next.isListening());
+}
+
+TEST(SendKeys, TheKeyNotationBecomesKeyEvents)
+{
+    KeyWindow window;
+    gSendKeys(&window, QStringLiteral("%(){DOWN}X"));
+    const QStringList expected = {
+        QStringLiteral("%1:0").arg(Qt::Key_Alt, 0, 16),
+        QStringLiteral("%1:0").arg(Qt::Key_Down, 0, 16),
+        QStringLiteral("%1:0").arg(Qt::Key_X, 0, 16),
+    };
+    EXPECT_EQ(window.keys, expected);
+    window.keys.clear();
+    gSendKeys(&window, QStringLiteral("^c{ENTER}"));
+    ASSERT_EQ(window.keys.size(), 3);
+    EXPECT_EQ(window.keys.at(1), QStringLiteral("%1:%2").arg(Qt::Key_C, 0, 16).arg(int(Qt::ControlModifier), 0, 16));
+    EXPECT_EQ(window.keys.at(2), QStringLiteral("%1:0").arg(Qt::Key_Return, 0, 16));
+}

@@ -1,0 +1,195 @@
+#include "foundation/InstalledFixture.h"
+
+#include "foundation/VersionCheck.h"
+
+#include <QFile>
+
+using namespace zefra;
+namespace eng = platform::engine;
+
+namespace {
+
+const QString kSupport = QStringLiteral("Please contact your Zefra representative or go to "
+                                        "https://www.veltmar.com/corvantis/support.");
+
+} // namespace
+
+TEST(VersionNumbers, ProgramNumberAndDigits)
+{
+    EXPECT_EQ(giApp_VersionNumber(), 500); // this build is 5.0.0
+    struct Case {
+        const char* text;
+        int count;
+        const char* digits;
+    };
+    const Case cases[] = {{"V5.0.0", 3, "500"}, {"4.12", 3, "412"}, {"5.1", 3, "51"}, {"v10.2.3", 3, "102"},
+                          {"abc", 3, ""},       {"V5.2", 1, "5"},    {"x7y", 1, "7"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(gsVersion_Digits(QLatin1String(c.text), c.count), QLatin1String(c.digits)) << c.text;
+}
+
+TEST(VersionNumbers, ReportsVersionsNotNewerThanTheProgramPass)
+{
+    struct Case {
+        const char* text;
+        int program;
+        const char* refusalStart; // nullptr: passes
+    };
+    const Case cases[] = {
+        {"V5.0.0", 500, nullptr},
+        {"V4.9.9", 500, nullptr},
+        {"V5.0.1", 500, "There is a compatibility error in your version of Zefra"},
+        {"5.1", 500, "There is an error in the Report Version Number: it must consist of 3 numbers. "},
+        {"9.9.9", 2112, nullptr}, // 2.1.12 compares as 2112
+        {"1.0.5", 105, nullptr},
+        {"1.0.6", 105, "There is a compatibility error"},
+    };
+    for (const Case& c : cases) {
+        const QString refusal = gsVersion_ReportsRefusal(QLatin1String(c.text), false, c.program);
+        if (!c.refusalStart)
+            EXPECT_TRUE(refusal.isEmpty()) << c.text;
+        else
+            EXPECT_TRUE(refusal.startsWith(QLatin1String(c.refusalStart))) << c.text << ": " << refusal.toStdString();
+    }
+    EXPECT_EQ(gsVersion_ReportsRefusal(QStringLiteral("V5.0.1"), true, 500),
+              QStringLiteral("There is a compatibility error in your version of Zefra - your Reports Database version is "
+                             "newer than your Application version. This combination will not work. \nYour current "
+                             "versions are as follows: \n          Application Version Number : 500\n          "
+                             "Reports Database Version   : 501\n\nYou cannot select this database.") +
+                  kSupport);
+    EXPECT_EQ(gsVersion_ReportsRefusal(QStringLiteral("V5.0.1"), false, 500).right(kSupport.size() + 2),
+              QStringLiteral("\n\n") + kSupport);
+    EXPECT_EQ(gsVersion_ReportsRefusal(QStringLiteral("10"), true, 500),
+              QStringLiteral("There is an error in the Report Version Number: it must consist of 3 numbers. You cannot "
+                             "select this database."));
+}
+
+TEST(VersionNumbers, TheApplicationsFirstDigitMustBeTheMajorNumber)
+{
+    EXPECT_TRUE(gsVersion_ApplicationRefusal(QStringLiteral("V5.2"), false, 5, 500).isEmpty());
+    EXPECT_EQ(gsVersion_ApplicationRefusal(QStringLiteral("v6.1"), true, 5, 500),
+              QStringLiteral("There is a compatibility error between your Database version and your Application version "
+                             "- the first digit of both version numbers must be the same. Unless they are the same the "
+                             "Application will not work properly. \n\nYour versions currently are as follows: \n"
+                             "          Application Version Number: 500\n          Database Version Number  : 6.1\n\n"
+                             "You cannot select this database."));
+    EXPECT_EQ(gsVersion_ApplicationRefusal(QStringLiteral("none"), false, 5, 500),
+              QStringLiteral("There is an error in the Database Version Number: it must consist of at least 1 number. ") +
+                  kSupport);
+}
+
+class VersionCheck : public InstalledFixture {};
+
+TEST_F(VersionCheck, MatchingDatabasesPassInBothModes)
+{
+    bool startup = false;
+    gInit_CheckVersions(startup);
+    bool selection = true;
+    gInit_CheckVersions(selection);
+    EXPECT_FALSE(ended());
+    EXPECT_TRUE(selection);
+    EXPECT_EQ(gsApplicationMdb, install.applicationMdb);
+    EXPECT_EQ(recorder.records().size(), 0);
+}
+
+TEST_F(VersionCheck, StartUpEndsAfterARefusalAndSelectionClearsTheChoice)
+{
+    struct Case {
+        const char* reportsVersion;
+        const char* applicationVersion;
+        bool dropReports;
+        const char* startupText;
+        const char* selectionText;
+    };
+    const Case cases[] = {
+        {"V5.0.1", "V5.0", false, "There is a compatibility error in your version", "There is a compatibility error in your version"},
+        {"V5.0.0", "6.0", false, "There is a compatibility error between", "There is a compatibility error between"},
+        {"V5.0.0", "V5.0", true, "The Reports Database is an old version. Please contact",
+         "This Reports Database is an old version. You cannot select this database."},
+    };
+    for (const Case& c : cases) {
+        makeInstallation();
+        platform::ui::resetProgramEnded();
+        platform::engine::DBEngine other;
+        {
+            eng::Database rpts = other.openDatabase(install.reportsMdb);
+            rpts.execute(eng::SqlFragment("UPDATE tbl_zefra_version_rpts SET vr_version = ?", {c.reportsVersion}));
+            if (c.dropReports)
+                rpts.execute(eng::SqlFragment("DROP TABLE tbl_zefra_version_rpts"));
+            rpts.close();
+            eng::Database app = other.openDatabase(install.applicationMdb);
+            app.execute(eng::SqlFragment("UPDATE tbl_zefra_version_info SET vi_version = ?", {c.applicationVersion}));
+            app.close();
+        }
+        bool startup = false;
+        gInit_CheckVersions(startup);
+        EXPECT_TRUE(ended()) << c.startupText;
+        EXPECT_EQ(exitCode, 1);
+        auto shown = recorder.takeNext();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->text.startsWith(QLatin1String(c.startupText))) << shown->text.toStdString();
+        EXPECT_EQ(shown->title, QStringLiteral("Zefra"));
+        EXPECT_EQ(shown->icon(), QStringLiteral("Information"));
+
+        platform::ui::resetProgramEnded();
+        bool selection = true;
+        gInit_CheckVersions(selection);
+        EXPECT_FALSE(ended());
+        EXPECT_FALSE(selection);
+        EXPECT_TRUE(gsApplicationMdb.isEmpty());
+        shown = recorder.takeNext();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->text.startsWith(QLatin1String(c.selectionText))) << shown->text.toStdString();
+        EXPECT_EQ(recorder.beeps(), 0);
+    }
+}
+
+TEST_F(VersionCheck, AnUnreadableDatabaseEndsTheProgramInEitherMode)
+{
+    QFile::remove(install.applicationMdb);
+    QFile garbage(install.applicationMdb);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a database at all, not even close to one");
+    garbage.close();
+    bool selection = true;
+    gInit_CheckVersions(selection);
+    EXPECT_TRUE(ended());
+    ASSERT_TRUE(recorder.takeNext());
+}
+
+TEST_F(VersionCheck, RelinkingPointsEveryLinkAtTheApplicationDatabase)
+{
+    const QString moved = dir.filePath(QStringLiteral("moved.mdb"));
+    ASSERT_TRUE(QFile::copy(install.applicationMdb, moved));
+    EXPECT_TRUE(gbRelinkReportTables(moved, install.reportsMdb));
+    platform::engine::DBEngine other;
+    eng::Database rpts = other.openDatabase(install.reportsMdb);
+    int links = 0;
+    for (const eng::TableDef& def : rpts.tableDefs())
+        if (!def.connect.isEmpty()) {
+            EXPECT_EQ(def.connect, QStringLiteral(";DATABASE=") + moved) << def.name.toStdString();
+            ++links;
+        }
+    EXPECT_GE(links, 2);
+    rpts.close();
+    // Links already naming the database are left as they are.
+    EXPECT_TRUE(gbRelinkReportTables(moved, install.reportsMdb));
+    rpts = other.openDatabase(install.reportsMdb);
+    for (const eng::TableDef& def : rpts.tableDefs()) {
+        if (!def.connect.isEmpty()) {
+            EXPECT_EQ(def.connect, QStringLiteral(";DATABASE=") + moved);
+        }
+    }
+    rpts.close();
+    EXPECT_EQ(recorder.records().size(), 0);
+}
+
+TEST_F(VersionCheck, ALinkThatCannotBeRefreshedStopsTheWalkWithItsMessage)
+{
+    EXPECT_FALSE(gbRelinkReportTables(dir.filePath(QStringLiteral("absent.mdb")), install.reportsMdb));
+    const auto shown = recorder.takeNext();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, QStringLiteral("A problem was encountered establising report links to database. Please exit "
+                                          "and restart the application."));
+    EXPECT_EQ(shown->icon(), QStringLiteral("Critical"));
+}
