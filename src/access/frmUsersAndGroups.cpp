@@ -191,6 +191,8 @@ frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(parent)
 
     connect(cboUser->lineEdit(), &QLineEdit::textEdited, this, [this] { cboUser_Change(); });
     connect(cboUser, &QComboBox::activated, this, [this] { cboUser_Click(); });
+    // Keys reach the box through the combo or straight to its text.
+    cboUser->installEventFilter(this);
     cboUser->lineEdit()->installEventFilter(this);
     connect(cmdUser_New, &QPushButton::clicked, this, [this] { cmdUser_New_Click(); });
     connect(cmdUser_Delete, &QPushButton::clicked, this, [this] { cmdUser_Delete_Click(); });
@@ -478,7 +480,7 @@ void frmUsersAndGroups::mChooseUser(int index)
 
 bool frmUsersAndGroups::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cboUser->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == cboUser || watched == cboUser->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             const int index = giComboBox_FindItem(cboUser, cboUser->currentText(), false, 0, QStringLiteral("Left"));
