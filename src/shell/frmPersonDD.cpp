@@ -26,11 +26,11 @@ namespace {
 
 namespace engine = platform::engine;
 
-// The fields are read by position: id, display name, last, first, middle initial, e-mail. Ordered by
-// the display name (named, not by position: the engine's keyed snapshot shifts positions).
+// The fields are read by position: id, display name, last, first, middle initial, e-mail; ordered by
+// the display name.
 const engine::SqlFragment kPersonsQuery(QStringLiteral("Select p_person_id, p_name_last_first_mi, p_last_name, ")
                                         + QStringLiteral("p_first_name, p_middle_initial, p_electronic_address "
-                                                         "from tbl_zefra_persons order by p_name_last_first_mi"));
+                                                         "from tbl_zefra_persons order by 2"));
 
 QTreeView* twoColumnView()
 {
@@ -171,9 +171,23 @@ bool frmPersonDD::eventFilter(QObject* watched, QEvent* event)
     return ShellDialog::eventFilter(watched, event);
 }
 
+int frmPersonDD::mCurrentRow() const
+{
+    // The type-ahead: the current row follows a typed text to the first name that begins with it.
+    const QString typed = SSDBCombo1->currentText().trimmed();
+    const int picked = SSDBCombo1->currentIndex();
+    if (picked >= 0 && mModel->item(picked, 0)->text().trimmed() == typed)
+        return picked;
+    if (!typed.isEmpty())
+        for (int row = 0; row < mModel->rowCount(); ++row)
+            if (mModel->item(row, 0)->text().trimmed().startsWith(typed, Qt::CaseInsensitive))
+                return row;
+    return picked;
+}
+
 void frmPersonDD::mOK()
 {
-    const int row = SSDBCombo1->currentIndex();
+    const int row = mCurrentRow();
     const QString dashed = row >= 0 ? mModel->item(row, 1)->text() : QString();
     const QString id = gsPersonId_Undashed(dashed);
     if (!mrsPersons.isOpen() || mrsPersons.recordCount() == 0) {

@@ -53,6 +53,7 @@ private:
     void mPersons_Open();
     void mPersons_Close();
     void mFillList();
+    int mCurrentRow() const;
     void mOK();
 
     platform::engine::Database mdbPersons;

@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -398,4 +399,63 @@ TEST_F(RunnerSteps, AModalWindowLeftOpenAtTheEndIsAbandonedNotAwaited)
     const sc::RunResult r = run("click frmTest.cmdOpen\n  set frmChild.txtValue \"left open\"\n");
     EXPECT_TRUE(r.passed) << r.report.toStdString();
     EXPECT_EQ(window->lblChild->text(), QStringLiteral("left open"));
+}
+
+namespace {
+
+// A control that repeats every 50 ms while the mouse button is held on it, and shows the last
+// description the mouse moved over.
+class HoldWindow : public QWidget {
+public:
+    HoldWindow()
+    {
+        setObjectName(QStringLiteral("frmHold"));
+        auto* layout = new QVBoxLayout(this);
+        arrow = new Arrow(this);
+        arrow->setObjectName(QStringLiteral("imgArrow"));
+        layout->addWidget(arrow);
+        lblCount = new QLabel(QStringLiteral("0"), this);
+        lblCount->setObjectName(QStringLiteral("lblCount"));
+        layout->addWidget(lblCount);
+        timer = new ui::Timer(this);
+        timer->setInterval(50);
+        connect(timer, &ui::Timer::timeout, this, [this] { lblCount->setNum(lblCount->text().toInt() + 1); });
+        arrow->window = this;
+        arrow->setMouseTracking(true); // moves without a button reach only tracking widgets
+    }
+
+    struct Arrow : QLabel {
+        using QLabel::QLabel;
+        HoldWindow* window = nullptr;
+        void mousePressEvent(QMouseEvent*) override { window->timer->setEnabled(true); }
+        void mouseReleaseEvent(QMouseEvent*) override { window->timer->setEnabled(false); }
+        void mouseMoveEvent(QMouseEvent*) override { window->lblCount->setText(QStringLiteral("hovered")); }
+    };
+
+    Arrow* arrow;
+    QLabel* lblCount;
+    ui::Timer* timer;
+};
+
+} // namespace
+
+TEST_F(RunnerSteps, AHeldButtonRepeatsOnlyAsTheClockAdvances)
+{
+    HoldWindow hold;
+    hold.show();
+    const sc::RunResult r = run(R"(
+press frmHold.imgArrow
+advance 0.049
+expect frmHold.lblCount text "0"
+advance 0.001
+expect frmHold.lblCount text "1"
+advance 0.1
+expect frmHold.lblCount text "3"
+release frmHold.imgArrow
+advance 1
+expect frmHold.lblCount text "3"
+hover frmHold.imgArrow
+expect frmHold.lblCount text "hovered"
+)");
+    EXPECT_TRUE(r.passed) << r.report.toStdString();
 }

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSizeGrip>
@@ -315,6 +316,18 @@ namespace {
 
 // ---- click, dblclick, rightclick ----
 
+// A click outside an open drop-down list or type-ahead popup closes it first, as it does for a
+// person (popup menus are the popup step's).
+void closePopupsOutside(QWidget* target)
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (qobject_cast<QMenu*>(popup) || popup == target->window())
+            return;
+        popup->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 void clickObject(QObject* o, Qt::KeyboardModifiers mods)
 {
     if (auto* a = qobject_cast<QAction*>(o)) {
@@ -324,6 +337,7 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
             if (auto* tb = qobject_cast<QToolBar*>(w))
                 if (QWidget* button = tb->widgetForAction(a); button && button->isVisible()) {
                     requireReachable(button);
+                    closePopupsOutside(button);
                     QTest::mouseClick(button, Qt::LeftButton, mods, button->rect().center());
                     return;
                 }
@@ -332,6 +346,7 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
     }
     QWidget* w = asWidget(o, QStringLiteral("a control"));
     requireReachable(w);
+    closePopupsOutside(w);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         // The press takes the focus first (the box left runs its leave checks); a check box or
         // option is pressed on its indicator and caption, which need not lie in its middle.
@@ -369,6 +384,7 @@ void dblclick(Runner& r, const Step& s)
 {
     QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
     requireReachable(w);
+    closePopupsOutside(w);
     const auto [target, pos] = pointOf(w);
     QTest::mouseDClick(target, Qt::LeftButton, modifiersFrom(r, s, 1), pos);
 }
@@ -377,8 +393,49 @@ void rightclick(Runner& r, const Step& s)
 {
     QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
     requireReachable(w);
+    closePopupsOutside(w);
     const auto [target, pos] = pointOf(w);
     rightClickAt(target, pos, modifiersFrom(r, s, 1));
+}
+
+// The mouse button of a press or release: Left unless Right is given.
+Qt::MouseButton buttonFrom(Runner& r, const Step& s, int i)
+{
+    if (i >= s.args.size() || r.isWord(s, i, "left"))
+        return Qt::LeftButton;
+    if (r.isWord(s, i, "right"))
+        return Qt::RightButton;
+    Runner::fail(QStringLiteral("Left or Right"), r.text(s, i));
+}
+
+// A button held down over a control (an arrow that repeats while held), and let go.
+void press(Runner& r, const Step& s)
+{
+    QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
+    requireReachable(w);
+    closePopupsOutside(w);
+    const auto [target, pos] = pointOf(w);
+    QTest::mousePress(target, buttonFrom(r, s, 1), Qt::NoModifier, pos);
+    r.buttonHeld = true;
+}
+
+void release(Runner& r, const Step& s)
+{
+    QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
+    const auto [target, pos] = pointOf(w);
+    r.buttonHeld = false;
+    QTest::mouseRelease(target, buttonFrom(r, s, 1), Qt::NoModifier, pos);
+}
+
+// The mouse moved over a control (descriptions and tips that follow the mouse).
+void hover(Runner& r, const Step& s)
+{
+    QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
+    requireReachable(w);
+    const auto [target, pos] = pointOf(w);
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(target->mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
 }
 
 // ---- set, type ----
@@ -727,6 +784,9 @@ void addControlSteps(QList<StepDef>& steps)
     steps << StepDef{"click", 1, 2, click, "click W.C [Shift|Ctrl|Alt]"}
           << StepDef{"dblclick", 1, 2, dblclick, "dblclick W.C [Shift|Ctrl|Alt]"}
           << StepDef{"rightclick", 1, 2, rightclick, "rightclick W.C [Shift|Ctrl|Alt]"}
+          << StepDef{"press", 1, 2, press, "press W.C [Left|Right]"}
+          << StepDef{"release", 1, 2, release, "release W.C [Left|Right]"}
+          << StepDef{"hover", 1, 1, hover, "hover W.C"}
           << StepDef{"set", 2, 2, setText, "set W.C \"TEXT\""}
           << StepDef{"type", 2, 2, typeKeys, "type W.C \"KEYS\""}
           << StepDef{"choose", 2, 2, choose, "choose W.C \"ITEM\""}

@@ -328,6 +328,7 @@ void addPromptSteps(QList<StepDef>& steps)
           << StepDef{"answer-input", 1, 1, answerInput, "answer-input \"TEXT\""}
           << StepDef{"answer-file", 1, 1, answerFile, "answer-file \"PATH\""}
           << StepDef{"answer-file-cancel", 0, 0, answerFileCancel, "answer-file-cancel"}
+          << StepDef{"answer-font", 1, 1, answerFile, "answer-font \"NAME[,SIZE][,bold][,italic][,regular]\""}
           << StepDef{"expect-message", 1, 2, expectMessage, "expect-message \"TEXT\" [\"TITLE\"]"}
           << StepDef{"expect-no-message", 0, 0, expectNoMessage, "expect-no-message"}
           << StepDef{"expect-beeps", 1, 1, expectBeeps, "expect-beeps N"}

@@ -37,6 +37,14 @@ QStringList procedureNames();
 
 // The i-th argument, or an invalid variant when it was not given.
 inline QVariant arg(const QVariantList& args, int i) { return i < args.size() ? args.at(i) : QVariant(); }
+inline QString argText(const QVariantList& args, int i) { return arg(args, i).toString(); }
+inline int argNumber(const QVariantList& args, int i) { return argText(args, i).toInt(); }
+// The bare words true/false, or the texts "True"/"False".
+inline bool argFlag(const QVariantList& args, int i)
+{
+    const QVariant v = arg(args, i);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
 
 // The program's start-up (Main) as the start step runs it. With USER and PASSWORD the runner itself
 // fills frmLogonAndPassword (txtUser_Id, txtCurrentPassword) when it opens and presses cmdOK; the

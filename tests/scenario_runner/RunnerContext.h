@@ -70,6 +70,7 @@ public:
     std::optional<QVariant> lastResult;
     bool lastResultSet = false;
     bool skipIdle = false; // the step just run moved the clock (advance): no idle window after it
+    bool buttonHeld = false; // a press holds a mouse button: steps end without the idle window
     std::shared_ptr<DataState> data; // shared: the type is complete only in DataSteps.cpp
 
     // The program runs again (start): its end is forgotten. With a user and password, the next

@@ -200,7 +200,11 @@ void Runner::execute(const Step& step)
         if (!def)
             fail(QStringLiteral("a known step"), step.name);
         def->run(*this, step);
-        if (!skipIdle)
+        // While a button is held, time moves only through advance: a short repeat timer must not
+        // fire in the idle window.
+        if (buttonHeld && !skipIdle)
+            QCoreApplication::processEvents();
+        else if (!skipIdle)
             ui::waitIdle();
         if (!m_promptFailures.isEmpty())
             fail(QStringLiteral("an answer queued for every prompt"), m_promptFailures.join(QStringLiteral("; ")));

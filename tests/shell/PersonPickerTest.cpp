@@ -129,6 +129,43 @@ TEST_F(PersonPicker, InvalidChoicesAreRefusedAndTheWindowStays)
     EXPECT_TRUE(gbPersonDD_Canceled);
 }
 
+// A typed text moves the current row to the first name it begins, as the type-ahead does; OK then
+// takes it only when the text is that whole name.
+TEST_F(PersonPicker, ATypedNameIsPickedOnlyWhenItIsTheWholeName)
+{
+    const struct {
+        const char* typed;
+        const char* pid; // empty: refused
+    } cases[] = {
+        {"Doe, John Q", "123456789"},
+        {"  Able, Ann  ", "AB1CD2345"},
+        {"Doe", ""},
+        {"doe, john q", ""},
+        {"Doe, John Qx", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmPersonDD picker;
+        const bool accepted = *c.pid != 0;
+        if (!accepted)
+            recorder.answer(platform::ui::OK);
+        modal.then([&](QWidget* w) {
+            auto& p = as<frmPersonDD>(w);
+            p.SSDBCombo1->setEditText(QString::fromLatin1(c.typed));
+            p.cmdOK->click();
+            if (p.isVisible())
+                p.cmdEXIT->click();
+        });
+        gbPersonDD_Canceled = false;
+        platform::ui::showModal(&picker);
+        EXPECT_EQ(gbPersonDD_Canceled, !accepted);
+        EXPECT_EQ(picker.PID(), QString::fromLatin1(c.pid));
+        if (!accepted) {
+            EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("Please select a valid Zefra person."));
+        }
+    }
+}
+
 TEST_F(PersonPicker, ExitAndTheCloseBoxCancelAndKeepTheEarlierPick)
 {
     frmPersonDD picker;

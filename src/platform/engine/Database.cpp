@@ -146,7 +146,8 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
         const int selectParams = shape.selectParams;
         plan->selectValues = values.mid(0, selectParams);
         if (shape.orderNeedsList) {
-            plan->keySql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QLatin1Char(' ') + fromPart;
+            // The key goes after the select list so that ORDER BY 2 still means the list's second column.
+            plan->keySql = QStringLiteral("SELECT ") + selectList + QStringLiteral(", ") + qual + QStringLiteral(".rowid ") + fromPart;
             plan->keyValues = values;
         } else {
             plan->keySql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid ") + fromPart;

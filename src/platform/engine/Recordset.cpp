@@ -896,8 +896,9 @@ void Recordset::Impl::readKeys()
     conn->joinTransaction();
     Stmt stmt = conn->prepare(plan->keySql, source);
     conn->bindAll(stmt, plan->keyValues);
+    const int keyColumn = sqlite3_column_count(stmt) - 1;
     while (conn->step(stmt, source, Op::Read) == SQLITE_ROW)
-        fresh->keys.push_back(sqlite3_column_int64(stmt, 0));
+        fresh->keys.push_back(sqlite3_column_int64(stmt, keyColumn));
     fresh->ascending = std::is_sorted(fresh->keys.begin(), fresh->keys.end()) &&
                        std::adjacent_find(fresh->keys.begin(), fresh->keys.end()) == fresh->keys.end();
     keys = std::move(fresh);

@@ -52,7 +52,7 @@ struct Plan {
     enum Kind { Keyed, Materialized, Streaming } kind = Keyed;
     int type = dbOpenDynaset;
     bool updatable = false;
-    QString keySql;          // the keys, in order
+    QString keySql;          // the keys, in order, in its last column
     QVariantList keyValues;
     QString fetchInSql;      // rows by listed keys
     QString fetchRangeSql;   // rows by a key range

@@ -256,3 +256,47 @@ TEST_F(Recordsets, ReadOnlyDatabaseReadsButRefusesWrites)
     EXPECT_EQ(joined.recordCount(), 3);
     EXPECT_EQ(errorOf([&] { ro.execute("DELETE FROM phones"); }), 3027);
 }
+
+// ORDER BY and GROUP BY by select-list position mean the same in every recordset type as in the query.
+TEST_F(EngineFixture, PositionsInOrderByAndGroupByFollowTheSelectList)
+{
+    // Row order differs from every sort below, so a sort on the wrong column shows.
+    Database db = create(QStringLiteral("pos.db"),
+                         QStringLiteral("CREATE TABLE people (id TEXT(5) COLLATE NOCASE, name TEXT(20) COLLATE NOCASE, grade INTEGER);"
+                                        "CREATE TABLE grades (grade INTEGER, label TEXT(10) COLLATE NOCASE);"
+                                        "INSERT INTO people VALUES ('c', 'Baker', 2), ('a', 'Carter', 1), ('b', 'Adams', 2), ('d', 'Adams', 1);"
+                                        "INSERT INTO grades VALUES (1, 'one'), (2, 'two');"));
+    struct Case {
+        const char* sql;
+        QVariantList values;
+        const char* column; // the column whose values are compared, in order
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SELECT id, name FROM people ORDER BY 1", {}, "id", "a b c d"},
+        {"SELECT id, name FROM people ORDER BY 2, 1", {}, "id", "b d c a"},
+        {"SELECT id, name FROM people ORDER BY 2 DESC, 1", {}, "id", "a c b d"},
+        {"SELECT id, name FROM people ORDER BY name, 1 DESC", {}, "id", "d b c a"},
+        {"SELECT id, name, grade FROM people ORDER BY 3, name", {}, "id", "d a b c"},
+        {"SELECT name AS n, id FROM people ORDER BY n, 2", {}, "id", "b d c a"},
+        {"SELECT p.name, p.id FROM people AS p ORDER BY 2", {}, "id", "a b c d"},
+        {"SELECT * FROM people ORDER BY 2 DESC, 1", {}, "id", "a c b d"},
+        {"SELECT ? AS tag, id, name FROM people WHERE grade = ? ORDER BY 3", {QStringLiteral("t"), 2}, "id", "b c"},
+        {"SELECT id, name FROM people ORDER BY 2, 1 LIMIT 2", {}, "id", "b d"},
+        {"SELECT DISTINCT name, grade FROM people ORDER BY 2, 1", {}, "name", "Adams Carter Adams Baker"},
+        {"SELECT p.id, g.label FROM people p JOIN grades g ON g.grade = p.grade ORDER BY 2 DESC, 1", {}, "id", "b c a d"},
+        {"SELECT name, count(*) AS n FROM people GROUP BY 1 ORDER BY 2 DESC, 1", {}, "name", "Adams Baker Carter"},
+        {"SELECT grade, min(name) AS first FROM people GROUP BY 1 ORDER BY 1 DESC", {}, "first", "Adams Adams"},
+        {"SELECT grade, max(id) AS last FROM people GROUP BY 1 ORDER BY 2", {}, "grade", "2 1"},
+    };
+    for (const Case& c : cases) {
+        for (int type : {dbOpenDynaset, dbOpenSnapshot, dbOpenForwardOnly}) {
+            SCOPED_TRACE(std::string(c.sql) + " / type " + std::to_string(type));
+            Recordset rs = db.openRecordset(SqlFragment(QString::fromLatin1(c.sql), c.values), type);
+            QStringList got;
+            for (; !rs.eof(); rs.moveNext())
+                got << rs.value(QString::fromLatin1(c.column)).toString();
+            EXPECT_EQ(got.join(QLatin1Char(' ')).toStdString(), c.expected);
+        }
+    }
+}

@@ -19,13 +19,9 @@ namespace {
 using zefra::scenario::arg;
 namespace eng = platform::engine;
 
-int number(const QVariantList& a, int i) { return arg(a, i).toString().toInt(); }
-QString text(const QVariantList& a, int i) { return arg(a, i).toString(); }
-bool flag(const QVariantList& a, int i)
-{
-    const QVariant v = arg(a, i);
-    return v.typeId() == QMetaType::Bool ? v.toBool() : v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-}
+int number(const QVariantList& a, int i) { return zefra::scenario::argNumber(a, i); }
+QString text(const QVariantList& a, int i) { return zefra::scenario::argText(a, i); }
+bool flag(const QVariantList& a, int i) { return zefra::scenario::argFlag(a, i); }
 
 } // namespace
 

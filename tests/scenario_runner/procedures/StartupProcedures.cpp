@@ -2,19 +2,20 @@
 // state after it (the current user, the permissions, the registry flag).
 #include "scenario_runner/Procedures.h"
 
-#include "access/frmLogonAndPassword.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
+#include "foundation/ScreenFactories.h"
+#include "platform/ui/Forms.h"
 #include "foundation/Startup.h"
 #include "platform/engine/Engine.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTimer>
+#include <QFileInfo>
+#include <QLabel>
 
 #include <unistd.h>
 
@@ -22,45 +23,13 @@ namespace {
 
 using zefra::scenario::arg;
 
-// Answers the first log-on dialog shown with the user and password and OK, before any step runs
-// against it; it then removes itself.
-class LogonAnswer : public QObject {
-public:
-    LogonAnswer(QString user, QString password) : mUser(std::move(user)), mPassword(std::move(password))
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* logon = qobject_cast<zefra::frmLogonAndPassword*>(watched);
-        if (event->type() == QEvent::Show && logon) {
-            qApp->removeEventFilter(this);
-            QPointer<zefra::frmLogonAndPassword> dialog = logon;
-            QTimer::singleShot(0, logon, [dialog, user = mUser, password = mPassword] {
-                if (!dialog)
-                    return;
-                dialog->txtUser_Id->setText(user);
-                dialog->txtCurrentPassword->setText(password);
-                dialog->cmdOK->click();
-            });
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QString mUser;
-    QString mPassword;
-};
-
 const zefra::scenario::Registration kEntry([] {
     zefra::scenario::setProgramEntry([](const std::optional<QString>& user, const std::optional<QString>& password) {
         // Each scenario process is an instance of its own.
         zefra::gInit_SetInstanceName(QStringLiteral("corvantis-scenario-%1").arg(::getpid()));
-        if (user)
-            new LogonAnswer(*user, password.value_or(QString()));
+        // The runner answers the log-on dialog itself when a user is given.
+        Q_UNUSED(user);
+        Q_UNUSED(password);
         zefra::Main();
     });
 });
@@ -129,6 +98,7 @@ ZEFRA_SCENARIO_PROCEDURE(test_ExecuteOn, "FILE SQL", [](const QVariantList& a) {
 }, 2, 2);
 
 ZEFRA_SCENARIO_PROCEDURE(test_CopyFile, "SOURCE DESTINATION", [](const QVariantList& a) {
+    QDir().mkpath(QFileInfo(text(a, 1)).path());
     QFile::remove(text(a, 1));
     return QVariant(QFile::copy(text(a, 0), text(a, 1)));
 }, 2, 2);
@@ -151,4 +121,32 @@ ZEFRA_SCENARIO_PROCEDURE(test_LinksOf, "FILE", [](const QVariantList& a) {
     db.close();
     links.sort(Qt::CaseInsensitive);
     return QVariant(links.join(u'|'));
+}, 1, 1);
+
+// A screen of a later issue, for the dispatch: a window of that name whose label lblArgs shows what
+// was set on it ("InitialTab=1", and the application database's mode while it is open).
+ZEFRA_SCENARIO_PROCEDURE(test_RegisterScreen, "NAME", [](const QVariantList& a) {
+    const QString name = text(a, 0);
+    zefra::registerScreen(name, [name](const zefra::ScreenArgs& args) {
+        auto* screen = new QDialog;
+        screen->setObjectName(name);
+        QStringList shown;
+        for (auto it = args.cbegin(); it != args.cend(); ++it)
+            shown << it.key() + u'=' + it.value().toString();
+        if (zefra::gdbApplication.isOpen() && zefra::gdbApplication.exclusive())
+            shown << QStringLiteral("exclusive");
+        auto* label = new QLabel(shown.join(u' '), screen);
+        label->setObjectName(QStringLiteral("lblArgs"));
+        return screen;
+    });
+    return QVariant();
+}, 1, 1);
+
+// A loaded window that nobody sees: the main window is then not the only one.
+ZEFRA_SCENARIO_PROCEDURE(test_LoadHiddenWindow, "NAME", [](const QVariantList& a) {
+    auto* window = new QWidget;
+    window->setObjectName(text(a, 0));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    platform::ui::registerForm(window);
+    return QVariant();
 }, 1, 1);
