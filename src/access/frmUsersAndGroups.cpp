@@ -108,7 +108,7 @@ QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, 
 {
     auto* frame = new QGroupBox(caption, parent);
     frame->setObjectName(QLatin1String(name));
-    ShellDialog::placeTwips(frame, 285, top, 5100, height);
+    ShellDialog::placeTwips(frame, 285, top, 5700, height);
     return frame;
 }
 
@@ -125,7 +125,8 @@ QListWidget* makeList(QWidget* parent, const char* name, int left)
     auto* list = new QListWidget(parent);
     list->setObjectName(QLatin1String(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    ShellDialog::placeTwips(list, left, 540, 1875, 1590);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShellDialog::placeTwips(list, left, 540, 2250, 1590);
     return list;
 }
 
@@ -137,6 +138,7 @@ frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(parent)
     setWindowTitle(QStringLiteral("Zefra  Users And Groups"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
+    setFont(formFont(8.25, false));
 
     fraUser = makeFrame(this, "fraUser", QStringLiteral("User"), 203, 1365);
     cboUser = new QComboBox(fraUser);
@@ -145,21 +147,21 @@ frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(parent)
     cboUser->setInsertPolicy(QComboBox::NoInsert);
     // Typing must not complete to a listed name: a name that is no user is the start of a new one.
     cboUser->setCompleter(nullptr);
-    placeTwips(cboUser, 150, 330, 2010, 315);
-    cmdUser_New = makeButton(fraUser, "cmdUser_New", QStringLiteral("&New"), 2280, 270, 1350);
-    cmdUser_Delete = makeButton(fraUser, "cmdUser_Delete", QStringLiteral("&Delete"), 3690, 270, 1350);
+    placeTwips(cboUser, 150, 330, 2460, 315);
+    cmdUser_New = makeButton(fraUser, "cmdUser_New", QStringLiteral("&New"), 2760, 300, 1350);
+    cmdUser_Delete = makeButton(fraUser, "cmdUser_Delete", QStringLiteral("&Delete"), 4200, 300, 1350);
     cmdUser_ChangePassword =
-        makeButton(fraUser, "cmdUser_ChangePassword", QStringLiteral("Cha&nge Password"), 2280, 810, 1350);
-    cmdUser_ClearPassword = makeButton(fraUser, "cmdUser_ClearPassword", QStringLiteral("Cl&ear Password"), 3690, 810, 1350);
+        makeButton(fraUser, "cmdUser_ChangePassword", QStringLiteral("Cha&nge Password"), 1650, 810, 1900);
+    cmdUser_ClearPassword = makeButton(fraUser, "cmdUser_ClearPassword", QStringLiteral("Cl&ear Password"), 3650, 810, 1900);
 
     fraGroupMembership = makeFrame(this, "fraGroupMembership", QStringLiteral("Group Membership"), 1830, 2280);
-    Label1 = makeLabel(fraGroupMembership, "Label1", QStringLiteral("A&vailable Groups:"), 150, 270, 1875);
-    lstGroups_Available = makeList(fraGroupMembership, "lstGroups_Available", 150);
+    Label1 = makeLabel(fraGroupMembership, "Label1", QStringLiteral("A&vailable Groups:"), 90, 270, 2250);
+    lstGroups_Available = makeList(fraGroupMembership, "lstGroups_Available", 90);
     Label1->setBuddy(lstGroups_Available);
-    cmdGroup_Add = makeButton(fraGroupMembership, "cmdGroup_Add", QStringLiteral("A&dd >>"), 2100, 900, 900);
-    cmdGroup_Remove = makeButton(fraGroupMembership, "cmdGroup_Remove", QStringLiteral("<< Remo&ve"), 2100, 1380, 900);
-    Label2 = makeLabel(fraGroupMembership, "Label2", QStringLiteral("&Member of:"), 3075, 270, 1875);
-    lstGroups_MemberOf = makeList(fraGroupMembership, "lstGroups_MemberOf", 3075);
+    cmdGroup_Add = makeButton(fraGroupMembership, "cmdGroup_Add", QStringLiteral("A&dd >>"), 2355, 900, 990);
+    cmdGroup_Remove = makeButton(fraGroupMembership, "cmdGroup_Remove", QStringLiteral("<< Remo&ve"), 2355, 1380, 990);
+    Label2 = makeLabel(fraGroupMembership, "Label2", QStringLiteral("&Member of:"), 3360, 270, 2250);
+    lstGroups_MemberOf = makeList(fraGroupMembership, "lstGroups_MemberOf", 3360);
     Label2->setBuddy(lstGroups_MemberOf);
 
     fraPerson = makeFrame(this, "fraPerson", QStringLiteral("Associate Person with User "), 4350, 1380);
@@ -169,7 +171,7 @@ frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(parent)
     cbosPerson = new ui::DataCombo(fraPerson);
     cbosPerson->setObjectName(QStringLiteral("cbosPerson"));
     cbosPerson->setToolTip(kPersonTip);
-    placeTwips(cbosPerson, 900, 330, 4050, 315);
+    placeTwips(cbosPerson, 900, 330, 4650, 315);
     lblPerson->setBuddy(cbosPerson);
     cmdUser_PersonAssociate =
         makeButton(fraPerson, "cmdUser_PersonAssociate", QStringLiteral("&Associate"), 900, 840, 1350);
@@ -187,7 +189,8 @@ frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(parent)
     cbosPerson->addColumn(QStringLiteral("Job Title"), QStringLiteral("p_job_title"), 1800);
     cbosPerson->setListField(QStringLiteral("xPersonName"));
 
-    setFixedSize(platform::twipsToPixels(5670), platform::twipsToPixels(5940));
+    // Wider than the original by 600 twips: the platform's font needs the room.
+    setFixedSize(platform::twipsToPixels(6270), platform::twipsToPixels(5940));
 
     connect(cboUser->lineEdit(), &QLineEdit::textEdited, this, [this] { cboUser_Change(); });
     connect(cboUser, &QComboBox::activated, this, [this] { cboUser_Click(); });
