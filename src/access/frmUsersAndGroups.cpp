@@ -552,12 +552,12 @@ void frmUsersAndGroups::cmdUser_Delete_Click()
     if (!mb_cboUser_IsValid(op, index))
         return;
     const QString name = cboUser->currentText();
-    if (mbRefused(sec::op::DeleteUser, QStringLiteral("cmdUser_Delete_Click")))
-        return;
-    if (!mbQuestion(QStringLiteral("Are you sure you want to Delete User '") + name + QStringLiteral("'?") + gsCrLf(2) +
-                        QStringLiteral("BEWARE:  Other logically related/dependent records may exist and will be deleted "
-                                       "if you choose 'Yes'."),
-                    op))
+    if (!mbAllowedAndConfirmed(sec::op::DeleteUser, QStringLiteral("cmdUser_Delete_Click"),
+                               QStringLiteral("Are you sure you want to Delete User '") + name + QStringLiteral("'?") +
+                                   gsCrLf(2) +
+                                   QStringLiteral("BEWARE:  Other logically related/dependent records may exist and will "
+                                                  "be deleted if you choose 'Yes'."),
+                               op))
         return;
     try {
         sec::Workgroup wg;
@@ -619,12 +619,11 @@ void frmUsersAndGroups::cmdUser_ClearPassword_Click()
     if (!mb_cboUser_IsValid(op, index))
         return;
     const QString name = cboUser->currentText();
-    if (mbRefused(sec::op::SetPassword, QStringLiteral("cmdUser_ClearPassword_Click")))
-        return;
-    if (!mbQuestion(QStringLiteral("Are you sure you want to clear the password for User '") + name + QStringLiteral("'?") +
-                        gsCrLf(2) + QStringLiteral("The next time User '") + name +
-                        QStringLiteral("' tries to logon, they will be required to change their Password."),
-                    op))
+    if (!mbAllowedAndConfirmed(sec::op::SetPassword, QStringLiteral("cmdUser_ClearPassword_Click"),
+                               QStringLiteral("Are you sure you want to clear the password for User '") + name +
+                                   QStringLiteral("'?") + gsCrLf(2) + QStringLiteral("The next time User '") + name +
+                                   QStringLiteral("' tries to logon, they will be required to change their Password."),
+                               op))
         return;
     eng::DBEngine::instance().errors().clear();
     if (gbUser_ChangePassword(name, QString(), QString())) {
@@ -699,27 +698,18 @@ void frmUsersAndGroups::cmdUser_PersonAssociate_Click()
         return;
     }
     const QString person = cbosPerson->text();
-    if (mbRefused(gsOp_UserPersons, proc))
-        return;
-    if (!mbQuestion(QStringLiteral("Are you sure you want to Associate User '") + name + QStringLiteral("' with Person '") +
-                        person + QStringLiteral("'?"),
-                    op))
+    if (!mbAllowedAndConfirmed(gsOp_UserPersons, proc,
+                               QStringLiteral("Are you sure you want to Associate User '") + name +
+                                   QStringLiteral("' with Person '") + person + QStringLiteral("'?"),
+                               op))
         return;
     const QString failed = QStringLiteral("An Error has occurred while trying to Associate User '") + name +
                            QStringLiteral("' with Person '") + person + QStringLiteral("'.");
-    int written = 0;
-    try {
-        mRequireAuthorized(gsOp_UserPersons);
-        written = glAUG_InsertUserPerson(gdbApplication, name, msChosenPerson_Id(),
-                                         gsAUG_Comment(gsUser_Id, gvWorkStation_Id, platform::runtime::Clock::now()));
-    } catch (const eng::RaisedError& e) {
-        mCommandError(e, op, failed, proc);
+    if (!mbLinkRows_Write(op, proc, failed, [&] {
+            return glAUG_InsertUserPerson(gdbApplication, name, msChosenPerson_Id(),
+                                          gsAUG_Comment(gsUser_Id, gvWorkStation_Id, platform::runtime::Clock::now()));
+        }))
         return;
-    }
-    if (written == 0) {
-        mNotice(failed, op);
-        return;
-    }
     mNotice(QStringLiteral("User '") + name + QStringLiteral("' is now Associated with Person '") + person + QStringLiteral("'."),
             op);
     mPrep_cmdUser_PersonAssociate_State(false);
@@ -734,31 +724,36 @@ void frmUsersAndGroups::cmdUser_PersonDisAssociate_Click()
         return;
     const QString name = cboUser->currentText();
     const QString person = cbosPerson->text();
-    if (mbRefused(gsOp_UserPersons, proc))
-        return;
-    if (!mbQuestion(QStringLiteral("Are you sure you want to Disassociate User '") + name +
-                        QStringLiteral("' from Person '") + person + QStringLiteral("'?"),
-                    op))
+    if (!mbAllowedAndConfirmed(gsOp_UserPersons, proc,
+                               QStringLiteral("Are you sure you want to Disassociate User '") + name +
+                                   QStringLiteral("' from Person '") + person + QStringLiteral("'?"),
+                               op))
         return;
     const QString failed = QStringLiteral("An Error has occurred while trying to Disassociate User '") + name +
                            QStringLiteral("' from Person '") + person + QStringLiteral("'.");
-    int deleted = 0;
-    try {
-        mRequireAuthorized(gsOp_UserPersons);
-        deleted = glAUG_DeleteUserPersons(gdbApplication, name);
-    } catch (const eng::RaisedError& e) {
-        mCommandError(e, op, failed, proc);
+    if (!mbLinkRows_Write(op, proc, failed, [&] { return glAUG_DeleteUserPersons(gdbApplication, name); }))
         return;
-    }
-    if (deleted == 0) {
-        mNotice(failed, op);
-        return;
-    }
     mNotice(QStringLiteral("User '") + name + QStringLiteral("' is now Disassociated from Person '") + person +
                 QStringLiteral("'."),
             op);
     cbosPerson->setText(QString());
     mPrep_cmdUser_PersonAssociate_State(true);
+}
+
+bool frmUsersAndGroups::mbLinkRows_Write(const QString& vsOperation, const QString& vsProcedure, const QString& vsFailed,
+                                         const std::function<int()>& write)
+{
+    int rows = 0;
+    try {
+        mRequireAuthorized(gsOp_UserPersons);
+        rows = write();
+    } catch (const eng::RaisedError& e) {
+        mCommandError(e, vsOperation, vsFailed, vsProcedure);
+        return false;
+    }
+    if (rows == 0)
+        mNotice(vsFailed, vsOperation);
+    return rows > 0;
 }
 
 QString frmUsersAndGroups::msChosenPerson_Id() const
@@ -828,6 +823,12 @@ void frmUsersAndGroups::mNotice(const QString& text, const QString& vsOperation)
 {
     gSound_Beep(1);
     ui::msgBox(text, ui::OKOnly | ui::Information, vsOperation);
+}
+
+bool frmUsersAndGroups::mbAllowedAndConfirmed(const QString& vsAuthorization, const QString& vsProcedure,
+                                              const QString& vsQuestion, const QString& vsOperation)
+{
+    return !mbRefused(vsAuthorization, vsProcedure) && mbQuestion(vsQuestion, vsOperation);
 }
 
 bool frmUsersAndGroups::mbQuestion(const QString& text, const QString& vsOperation)

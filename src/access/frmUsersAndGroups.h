@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QListWidget;
@@ -82,6 +84,10 @@ private:
     void cmdUser_PersonAssociate_Click();
     void cmdUser_PersonDisAssociate_Click();
 
+    // Writes link rows once the user may: an engine error in the command's box, no row written in a
+    // notice with the failure text; true when rows were written.
+    bool mbLinkRows_Write(const QString& vsOperation, const QString& vsProcedure, const QString& vsFailed,
+                          const std::function<int()>& write);
     // The person id of the row the person combo shows, or "" when its text names no person.
     QString msChosenPerson_Id() const;
     // Refuses (the standard error box, engine error 3033) when the logged-on user may not run the
@@ -95,6 +101,9 @@ private:
     void mErrorBox(const QString& text, const QString& vsOperation);
     void mNotice(const QString& text, const QString& vsOperation);
     bool mbQuestion(const QString& text, const QString& vsOperation);
+    // Refused, or the question answered No: false. The refusal comes before anything is asked.
+    bool mbAllowedAndConfirmed(const QString& vsAuthorization, const QString& vsProcedure, const QString& vsQuestion,
+                               const QString& vsOperation);
     QString msSource(const QString& vsProcedure) const;
 
     QStringList maAGO_Groups;
