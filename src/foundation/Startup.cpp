@@ -1,5 +1,6 @@
 #include "foundation/Startup.h"
 
+#include "access/UserAdministration.h"
 #include "access/frmLogonAndPassword.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/AppVersion.h"
@@ -13,7 +14,6 @@
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
-#include "foundation/modAccessSecurity.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateMath.h"
@@ -340,9 +340,9 @@ void gInit_Logon()
     gvUser_Password = logon->PassWord.toString();
     gSetting_Write(QString(), QStringLiteral("LastUser_Id"), gsUser_Id);
     ui::unloadForm(logon);
-    // Administration of the workgroup (users, memberships, other users' passwords) is for its
-    // administrators only.
-    platform::security::setAuthorizer([](const QString&) { return gbUser_IsInGroup(QStringLiteral("Admins"), gsUser_Id); });
+    // Administration of the workgroup (users, memberships, other users' passwords) is for the users
+    // with full permission for the users and groups screen, asked at each operation.
+    gUsersAndGroups_InstallAuthorizer();
 }
 
 void gInit_Establish_ApplicationMdb_Path()

@@ -1,0 +1,81 @@
+#include "access/UserAdministration.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/modRegistry.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Format.h"
+#include "platform/security/Workgroup.h"
+
+namespace zefra {
+
+namespace eng = platform::engine;
+
+bool gbUsersAndGroups_FullPermission(const QString& sUser_Id)
+{
+    try {
+        QStringList groups;
+        gUser_ObtainGroups(sUser_Id, groups);
+        if (groups.isEmpty())
+            return false;
+        // The group with the lowest membership priority that lists the object decides, as at log-on.
+        eng::SqlFragment sql(" SELECT agog_Permission "
+                             " FROM tbl_zefra_uac_ago_groups "
+                             "    INNER JOIN tbl_zefra_uac_ago_groups_objects "
+                             "       ON tbl_zefra_uac_ago_groups.agog_Group_Id = "
+                             "tbl_zefra_uac_ago_groups_objects.agogo_group_id "
+                             " WHERE agogo_obj_name = ");
+        sql.bind(gsUsersAndGroups_Object);
+        sql.append(QStringLiteral(" AND agog_Group_Id IN ("));
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            if (i > 0)
+                sql.append(QStringLiteral(", "));
+            sql.bind(groups.at(i));
+        }
+        sql.append(QStringLiteral(") ORDER BY agog_MemberShip_Priority"));
+        const QVariant permission = gdbApplication.lookup(sql);
+        if (permission.isNull())
+            return false;
+        return !gbAGO_IsNone(permission.toString()) && !gbAGO_IsReadOnly(permission.toString());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void gUsersAndGroups_InstallAuthorizer()
+{
+    platform::security::setAuthorizer([](const QString&) { return gbUsersAndGroups_FullPermission(gsUser_Id); });
+}
+
+bool gbName_IsListed(const QStringList& list, const QString& name)
+{
+    return list.contains(name, Qt::CaseInsensitive);
+}
+
+QString gsAUG_Comment(const QString& sUser_Id, const QVariant& vWorkStation_Id, const QDateTime& when)
+{
+    return QStringLiteral("Association made by User: ") + sUser_Id + gsCrLf(1) + QStringLiteral("At Workstation: ") +
+           vWorkStation_Id.toString() + gsCrLf(1) + QStringLiteral("On this Date: ") +
+           platform::runtime::format(when, QStringLiteral("General Date"));
+}
+
+int glAUG_DeleteUserPersons(eng::Database& db, const QString& sUser_Id)
+{
+    return db.execute(eng::SqlFragment("DELETE FROM tbl_zefra_uac_aug_user_persons WHERE augup_user_id = ?", {sUser_Id}));
+}
+
+int glOLA_DeleteUserOrgs(eng::Database& db, const QString& sUser_Id)
+{
+    return db.execute(eng::SqlFragment("DELETE FROM tbl_zefra_uac_ola_user_org WHERE olauo_user_id = ?", {sUser_Id}));
+}
+
+int glAUG_InsertUserPerson(eng::Database& db, const QString& sUser_Id, const QString& sPerson_Id, const QString& sComment)
+{
+    return db.execute(eng::SqlFragment("INSERT INTO tbl_zefra_uac_aug_user_persons "
+                                       "(augup_user_id, augup_person_id, augup_comment) VALUES (?, ?, ?)",
+                                       {sUser_Id, sPerson_Id, sComment}));
+}
+
+} // namespace zefra

@@ -1,0 +1,845 @@
+#include "access/frmUsersAndGroups.h"
+
+#include "access/UserAdministration.h"
+#include "access/frmLogonAndPassword.h"
+#include "foundation/AppDatabase.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/Lookups.h"
+#include "foundation/ScreenFactories.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/modAccessSecurity.h"
+#include "foundation/modRegistry.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Twips.h"
+#include "platform/security/Workgroup.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace sec = platform::security;
+namespace ui = platform::ui;
+
+namespace {
+
+const bool kRegistered = registerScreen(QStringLiteral("frmUsersAndGroups"), [](const ScreenArgs&) -> QWidget* {
+    auto* screen = new frmUsersAndGroups;
+    if (!screen->loadFailed())
+        return screen;
+    delete screen;
+    return nullptr;
+});
+
+const QString kUsersGroup = QStringLiteral("Users");
+const QString kPersonTip = QStringLiteral("Only required when User is a Member of the 'ZefraViewPrivate' Group");
+
+// The person list: id, display name (the text the combo shows) and job title.
+const eng::SqlFragment kPersonSource(
+    "SELECT p_person_id, "
+    "ifnull(p_last_name, '') || ', ' || ifnull(p_first_name, '') || ' ' || ifnull(p_middle_initial, '') AS xPersonName, "
+    "p_job_title FROM tbl_zefra_persons ORDER BY xPersonName");
+
+QString invalidUserIdText()
+{
+    return QStringLiteral("This User Id is invalid.") + gsCrLf(2) +
+           QStringLiteral("Valid User Id's are from 1 to 20 characters in length and may include any value except a "
+                          "NULL(char(0)) character.") +
+           gsCrLf(2) + QStringLiteral("Enter a valid User Id and try again.");
+}
+
+// Where the name goes in a list kept in order without regard to case.
+int sortedPosition(const QStringList& items, const QString& name)
+{
+    const auto it = std::upper_bound(items.cbegin(), items.cend(), name, [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return static_cast<int>(it - items.cbegin());
+}
+
+QStringList itemsOf(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QStringList itemsOf(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+void addSorted(QListWidget* list, const QString& name) { list->insertItem(sortedPosition(itemsOf(list), name), name); }
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    ShellDialog::placeTwips(button, left, top, width, 375);
+    return button;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int top, int height)
+{
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(QLatin1String(name));
+    ShellDialog::placeTwips(frame, 285, top, 5700, height);
+    return frame;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    ShellDialog::placeTwips(label, left, top, width, 255);
+    return label;
+}
+
+QListWidget* makeList(QWidget* parent, const char* name, int left)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShellDialog::placeTwips(list, left, 540, 2250, 1590);
+    return list;
+}
+
+} // namespace
+
+frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUsersAndGroups"));
+    setWindowTitle(QStringLiteral("Zefra  Users And Groups"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(formFont(8.25, false));
+
+    fraUser = makeFrame(this, "fraUser", QStringLiteral("User"), 203, 1365);
+    cboUser = new QComboBox(fraUser);
+    cboUser->setObjectName(QStringLiteral("cboUser"));
+    cboUser->setEditable(true);
+    cboUser->setInsertPolicy(QComboBox::NoInsert);
+    // Typing must not complete to a listed name: a name that is no user is the start of a new one.
+    cboUser->setCompleter(nullptr);
+    placeTwips(cboUser, 150, 330, 2460, 315);
+    cmdUser_New = makeButton(fraUser, "cmdUser_New", QStringLiteral("&New"), 2760, 300, 1350);
+    cmdUser_Delete = makeButton(fraUser, "cmdUser_Delete", QStringLiteral("&Delete"), 4200, 300, 1350);
+    cmdUser_ChangePassword =
+        makeButton(fraUser, "cmdUser_ChangePassword", QStringLiteral("Cha&nge Password"), 1650, 810, 1900);
+    cmdUser_ClearPassword = makeButton(fraUser, "cmdUser_ClearPassword", QStringLiteral("Cl&ear Password"), 3650, 810, 1900);
+
+    fraGroupMembership = makeFrame(this, "fraGroupMembership", QStringLiteral("Group Membership"), 1830, 2280);
+    Label1 = makeLabel(fraGroupMembership, "Label1", QStringLiteral("A&vailable Groups:"), 90, 270, 2250);
+    lstGroups_Available = makeList(fraGroupMembership, "lstGroups_Available", 90);
+    Label1->setBuddy(lstGroups_Available);
+    cmdGroup_Add = makeButton(fraGroupMembership, "cmdGroup_Add", QStringLiteral("A&dd >>"), 2355, 900, 990);
+    cmdGroup_Remove = makeButton(fraGroupMembership, "cmdGroup_Remove", QStringLiteral("<< Remo&ve"), 2355, 1380, 990);
+    Label2 = makeLabel(fraGroupMembership, "Label2", QStringLiteral("&Member of:"), 3360, 270, 2250);
+    lstGroups_MemberOf = makeList(fraGroupMembership, "lstGroups_MemberOf", 3360);
+    Label2->setBuddy(lstGroups_MemberOf);
+
+    fraPerson = makeFrame(this, "fraPerson", QStringLiteral("Associate Person with User "), 4350, 1380);
+    fraPerson->setToolTip(kPersonTip);
+    lblPerson = makeLabel(fraPerson, "lblPerson", QStringLiteral("&Person:"), 150, 360, 700);
+    lblPerson->setToolTip(kPersonTip);
+    cbosPerson = new ui::DataCombo(fraPerson);
+    cbosPerson->setObjectName(QStringLiteral("cbosPerson"));
+    cbosPerson->setToolTip(kPersonTip);
+    placeTwips(cbosPerson, 900, 330, 4650, 315);
+    lblPerson->setBuddy(cbosPerson);
+    cmdUser_PersonAssociate =
+        makeButton(fraPerson, "cmdUser_PersonAssociate", QStringLiteral("&Associate"), 900, 840, 1350);
+    cmdUser_PersonAssociate->setToolTip(kPersonTip);
+    cmdUser_PersonDisAssociate =
+        makeButton(fraPerson, "cmdUser_PersonDisAssociate", QStringLiteral("Di&sassociate"), 2370, 840, 1350);
+
+    datPerson = new ui::DataControl(this);
+    datPerson->setObjectName(QStringLiteral("datPerson"));
+    datPerson->setVisible(false);
+    cbosPerson->setDataControl(datPerson);
+    cbosPerson->addColumn(QStringLiteral("S S N"), QStringLiteral("p_person_id"), 1200)
+        ->setNumberFormat(QStringLiteral("000-00-0000"));
+    cbosPerson->addColumn(QStringLiteral("Name (Last, First, Mid)"), QStringLiteral("xPersonName"), 2800);
+    cbosPerson->addColumn(QStringLiteral("Job Title"), QStringLiteral("p_job_title"), 1800);
+    cbosPerson->setListField(QStringLiteral("xPersonName"));
+
+    // Wider than the original by 600 twips: the platform's font needs the room.
+    setFixedSize(platform::twipsToPixels(6270), platform::twipsToPixels(5940));
+
+    connect(cboUser->lineEdit(), &QLineEdit::textEdited, this, [this] { cboUser_Change(); });
+    connect(cboUser, &QComboBox::activated, this, [this] { cboUser_Click(); });
+    // Keys reach the box through the combo or straight to its text.
+    cboUser->installEventFilter(this);
+    cboUser->lineEdit()->installEventFilter(this);
+    connect(cmdUser_New, &QPushButton::clicked, this, [this] { cmdUser_New_Click(); });
+    connect(cmdUser_Delete, &QPushButton::clicked, this, [this] { cmdUser_Delete_Click(); });
+    connect(cmdUser_ChangePassword, &QPushButton::clicked, this, [this] { cmdUser_ChangePassword_Click(); });
+    connect(cmdUser_ClearPassword, &QPushButton::clicked, this, [this] { cmdUser_ClearPassword_Click(); });
+    connect(cmdGroup_Add, &QPushButton::clicked, this, [this] { cmdGroup_Add_Click(); });
+    connect(cmdGroup_Remove, &QPushButton::clicked, this, [this] { cmdGroup_Remove_Click(); });
+    connect(cmdUser_PersonAssociate, &QPushButton::clicked, this, [this] { cmdUser_PersonAssociate_Click(); });
+    connect(cmdUser_PersonDisAssociate, &QPushButton::clicked, this, [this] { cmdUser_PersonDisAssociate_Click(); });
+    connect(cbosPerson, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+        if (keyAscii != 0 && keyAscii != 13)
+            cbosPerson->setDroppedDown(true);
+    });
+    connect(datPerson, &ui::DataControl::error, this, [this](int dataErr, int& response) {
+        response = ui::kDataErrContinue;
+        gError_Handler(dataErr, msSource(QStringLiteral("datPerson")));
+    });
+
+    mLoad();
+}
+
+// ---- loading -------------------------------------------------------------------------------------
+
+void frmUsersAndGroups::mLoad()
+{
+    gCenterForm(this);
+    QString failures;
+    const struct {
+        const char* name;
+        const char* sql;
+        QStringList* list;
+    } readings[] = {
+        {"mbObtain_AUG_Excluded_Groups", "SELECT augeg_group_id FROM tbl_zefra_uac_aug_excluded_groups",
+         &maExcluded_Groups},
+        {"mbObtain_AUG_Excluded_Users", "SELECT augeu_user_id FROM tbl_zefra_uac_aug_Excluded_Users", &maExcluded_Users},
+        {"mbObtain_AGO_Groups", "SELECT agog_Group_Id FROM tbl_zefra_uac_AGO_Groups", &maAGO_Groups},
+    };
+    for (const auto& reading : readings) {
+        if (!mbObtain_List(QLatin1String(reading.sql), *reading.list))
+            continue;
+        // Without its lists the screen would show and let change the accounts it must hide.
+        mbLoadFailed = true;
+        failures += QLatin1String(reading.name) + QStringLiteral(" -- failed ");
+        gSound_Beep(1);
+        ui::msgBox(failures + gsCrLf(2) + QStringLiteral("Cannot continue.") + gsCrLf(2) +
+                       QStringLiteral("If this problem persists, contact the Zefra Technical Support Staff."),
+                   ui::OKOnly | ui::Critical, QStringLiteral("System Admin -- Users and Groups"));
+        failures += gsCrLf(1);
+    }
+    if (mbLoadFailed)
+        return;
+    mbPopulate_cboUser(false);
+    datPerson->setDatabase(gdbApplication);
+    datPerson->setRecordSource(kPersonSource);
+    try {
+        datPerson->refresh();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), msSource(QStringLiteral("datPerson")));
+    }
+}
+
+void frmUsersAndGroups::firstActivation()
+{
+    // Now with the person list open.
+    cboUser_Click();
+}
+
+bool frmUsersAndGroups::mbObtain_List(const QString& sql, QStringList& list)
+{
+    list.clear();
+    try {
+        eng::Recordset rs = gdbApplication.openRecordset(eng::SqlFragment(sql), eng::dbOpenForwardOnly);
+        for (; !rs.eof(); rs.moveNext())
+            list << rs.value(0).toString();
+        rs.close();
+        return false;
+    } catch (const eng::RaisedError& e) {
+        gSound_Beep(1);
+        ui::msgBox(QString::number(e.number()) + QStringLiteral(" -- ") + e.description(), ui::OKOnly | ui::Exclamation,
+                   gsTitle + QStringLiteral(" -- Error"));
+        return true;
+    }
+}
+
+bool frmUsersAndGroups::mbPopulate_cboUser(bool vbBypassListindex)
+{
+    mbFilling = true;
+    cboUser->clear();
+    cboUser->clearEditText();
+    try {
+        sec::Workgroup wg;
+        wg.refresh();
+        QStringList hidden;
+        for (const QString& group : maExcluded_Groups) {
+            try {
+                hidden << wg.usersOfGroup(group);
+            } catch (const eng::RaisedError&) {
+                // No such group: it hides nobody.
+            }
+        }
+        QStringList names;
+        for (const QString& user : wg.users())
+            if (!gbName_IsListed(maExcluded_Users, user) && !gbName_IsListed(hidden, user))
+                names << user;
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        cboUser->addItems(names);
+        cboUser->setCurrentIndex(-1);
+        cboUser->clearEditText();
+    } catch (const eng::RaisedError& e) {
+        mbFilling = false;
+        gError_Handler(e.number(), msSource(QStringLiteral("mbPopulate_cboUser")));
+        return true;
+    }
+    mbFilling = false;
+    if (!vbBypassListindex && cboUser->count() > 0)
+        mChooseUser(0);
+    return false;
+}
+
+bool frmUsersAndGroups::mbGroupIsExcluded(const QString& vsGroup) const
+{
+    return gbName_IsListed(maExcluded_Groups, vsGroup);
+}
+
+bool frmUsersAndGroups::mbPopulate_lstGroups()
+{
+    lstGroups_Available->clear();
+    lstGroups_MemberOf->clear();
+    cmdGroup_Add->setEnabled(false);
+    cmdGroup_Remove->setEnabled(false);
+    if (maAGO_Groups.isEmpty())
+        return false;
+    mbPersonLink_Allowed = false;
+    const QString user = cboUser->currentText();
+    try {
+        sec::Workgroup wg;
+        wg.refresh();
+        for (const QString& group : maAGO_Groups) {
+            if (mbGroupIsExcluded(group))
+                continue;
+            try {
+                if (!wg.hasGroup(group))
+                    continue;
+                if (wg.isMember(group, user)) {
+                    addSorted(lstGroups_MemberOf, group);
+                    if (group == u"ZefraDataEntryPrivate" || group == u"ZefraViewPrivate")
+                        mbPersonLink_Allowed = true;
+                } else {
+                    addSorted(lstGroups_Available, group);
+                }
+            } catch (const eng::RaisedError&) {
+                // A failed look-up affects only its own group.
+            }
+        }
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), msSource(QStringLiteral("mbPopulate_lstGroups")));
+        return true;
+    }
+    for (QListWidget* list : {lstGroups_Available, lstGroups_MemberOf})
+        if (list->count() > 0)
+            list->setCurrentRow(0);
+    cmdGroup_Add->setEnabled(lstGroups_Available->count() > 0);
+    cmdGroup_Remove->setEnabled(lstGroups_MemberOf->count() > 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdUser_PersonAssociate, cmdUser_PersonDisAssociate, fraPerson,
+                                                      lblPerson, cbosPerson})
+        w->setEnabled(mbPersonLink_Allowed);
+    return false;
+}
+
+// ---- the chosen user -----------------------------------------------------------------------------
+
+void frmUsersAndGroups::mPrep_AllOtherBasedOn_User(bool vbUserExists)
+{
+    if (!vbUserExists) {
+        cmdUser_New->setEnabled(!cboUser->currentText().isEmpty());
+        for (QPushButton* b : {cmdUser_Delete, cmdUser_ChangePassword, cmdUser_ClearPassword, cmdGroup_Add, cmdGroup_Remove})
+            b->setEnabled(false);
+        lstGroups_MemberOf->clear();
+        cbosPerson->setText(QString());
+        mPrep_cmdUser_PersonAssociate_State(false);
+        cmdUser_PersonDisAssociate->setEnabled(false);
+        return;
+    }
+    cmdUser_Delete->setEnabled(true);
+    cmdUser_ChangePassword->setEnabled(true);
+    cmdUser_ClearPassword->setEnabled(true);
+    cmdUser_New->setEnabled(false);
+    mbPopulate_lstGroups();
+    cbosPerson->setText(QString());
+    const QString personId = msObtain_User_Person(cboUser->currentText());
+    if (!datPerson->hasRecordset()) {
+        mPrep_cmdUser_PersonAssociate_State(false);
+        if (personId.isEmpty())
+            cmdUser_PersonDisAssociate->setEnabled(false);
+        return;
+    }
+    bool found = false;
+    if (!personId.isEmpty()) {
+        try {
+            eng::Recordset rs = datPerson->cloneRecordset();
+            if (rs.findFirst(eng::Criteria::equal(QStringLiteral("p_person_id"), personId))) {
+                cbosPerson->setText(rs.value(QStringLiteral("xPersonName")).toString());
+                cbosPerson->setBookmark(rs.bookmark());
+                found = true;
+            }
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), msSource(QStringLiteral("datPerson")));
+        }
+    }
+    mPrep_cmdUser_PersonAssociate_State(!found);
+}
+
+void frmUsersAndGroups::mPrep_cmdUser_PersonAssociate_State(bool vbEnable)
+{
+    if (!mbPersonLink_Allowed)
+        return;
+    cbosPerson->setEnabled(vbEnable);
+    cmdUser_PersonAssociate->setEnabled(vbEnable);
+    cmdUser_PersonDisAssociate->setEnabled(!vbEnable);
+}
+
+QString frmUsersAndGroups::msObtain_User_Person(const QString& vsUser)
+{
+    const QVariant person = gsSQL_Obtain_xGenVal(
+        eng::SqlFragment(" SELECT augup_person_id AS xGenVal FROM tbl_zefra_uac_aug_user_persons WHERE augup_user_id = ?",
+                         {vsUser}),
+        LookupDatabase(gdbApplication), true, windowTitle() + QStringLiteral(".msObtain_User_Person"));
+    return person.isValid() && !person.isNull() ? person.toString() : QString();
+}
+
+bool frmUsersAndGroups::mb_cboUser_IsValid(const QString& vsMsg_Title, int& riUserInList)
+{
+    const QString name = cboUser->currentText();
+    auto refuse = [&](const QString& text) {
+        cboUser->setFocus();
+        cboUser->lineEdit()->selectAll();
+        mErrorBox(text, vsMsg_Title);
+        return false;
+    };
+    if (name.isEmpty())
+        return refuse(QStringLiteral("You must select a User."));
+    const int index = giComboBox_FindItem(cboUser, name, false, 0, QStringLiteral("Whole"));
+    if (index < 0)
+        return refuse(QStringLiteral("The User is not in the list of users.") + gsCrLf(2) +
+                      QStringLiteral("Select a User from the list and try again."));
+    if (!gbUser_IsInGroup(kUsersGroup, name)) {
+        mErrorBox(QStringLiteral("This User '") + name + QStringLiteral("' does not exist.") + gsCrLf(2) +
+                      QStringLiteral("Select a valid User and try again."),
+                  vsMsg_Title);
+        mbPopulate_cboUser(true);
+        return false;
+    }
+    riUserInList = index;
+    return true;
+}
+
+void frmUsersAndGroups::cboUser_Change()
+{
+    if (mbFilling)
+        return;
+    const int index = giComboBox_FindItem(cboUser, cboUser->currentText(), false, 0, QStringLiteral("Whole"));
+    if (index >= 0)
+        mChooseUser(index);
+    else
+        mPrep_AllOtherBasedOn_User(false);
+}
+
+void frmUsersAndGroups::cboUser_Click()
+{
+    if (mbFilling)
+        return;
+    mPrep_AllOtherBasedOn_User(giComboBox_FindItem(cboUser, cboUser->currentText(), false, 0, QStringLiteral("Whole")) >= 0);
+}
+
+void frmUsersAndGroups::mChooseUser(int index)
+{
+    mbFilling = true;
+    cboUser->setCurrentIndex(index);
+    if (cboUser->currentText() != cboUser->itemText(index))
+        cboUser->setEditText(cboUser->itemText(index));
+    mbFilling = false;
+    cboUser_Click();
+}
+
+bool frmUsersAndGroups::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == cboUser || watched == cboUser->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int index = giComboBox_FindItem(cboUser, cboUser->currentText(), false, 0, QStringLiteral("Left"));
+            if (index >= 0)
+                mChooseUser(index);
+            return true;
+        }
+    }
+    return ShellDialog::eventFilter(watched, event);
+}
+
+// ---- commands ------------------------------------------------------------------------------------
+
+void frmUsersAndGroups::cmdUser_New_Click()
+{
+    const QString op = QStringLiteral("Create New User");
+    cboUser->setFocus();
+    cboUser->lineEdit()->selectAll();
+    const QString name = cboUser->currentText();
+    if (name.isEmpty() || name.size() > sec::kMaxUserNameLength) {
+        mErrorBox(invalidUserIdText(), op);
+        return;
+    }
+    if (gbUser_IsInGroup(kUsersGroup, name)) {
+        mErrorBox(QStringLiteral("This User already exists."), op);
+        return;
+    }
+    if (gbName_IsListed(maExcluded_Users, name)) {
+        mErrorBox(QStringLiteral("You are not allowed to create this User '") + name + QStringLiteral("'. ") + gsCrLf(2) +
+                      QStringLiteral("Change the User Id and try again."),
+                  op);
+        return;
+    }
+    try {
+        mRequireAuthorized(sec::op::CreateUser);
+        if (!sec::isValidAccountName(name, sec::kMaxUserNameLength))
+            throw eng::RaisedError(eng::err::InvalidAccountName, QStringLiteral("'%1' isn't a valid account name.").arg(name));
+        // Rows an earlier user of the same id left must not pass to the new one. They are cleared
+        // before the account exists, both or neither, and only when no account has that name.
+        if (!sec::Workgroup().hasUser(name)) {
+            eng::Transaction tx(gdbApplication.workspace());
+            glAUG_DeleteUserPersons(gdbApplication, name);
+            glOLA_DeleteUserOrgs(gdbApplication, name);
+            tx.commit();
+        }
+        gUser_Create(name, gSecurity_Settings().newUserPid, QString());
+    } catch (const eng::RaisedError& e) {
+        if (e.number() == eng::err::InvalidAccountName)
+            mErrorBox(invalidUserIdText(), op);
+        else
+            gError_Handler(e.number(), msSource(QStringLiteral("cmdUser_New_Click")));
+        return;
+    }
+    mNotice(QStringLiteral("User '") + name + QStringLiteral("' has been created."), op);
+    const int index = sortedPosition(itemsOf(cboUser), name);
+    mbFilling = true;
+    cboUser->insertItem(index, name);
+    mbFilling = false;
+    mChooseUser(index);
+}
+
+void frmUsersAndGroups::cmdUser_Delete_Click()
+{
+    const QString op = QStringLiteral("Delete User");
+    int index = -1;
+    if (!mb_cboUser_IsValid(op, index))
+        return;
+    const QString name = cboUser->currentText();
+    if (!mbAllowedAndConfirmed(sec::op::DeleteUser, QStringLiteral("cmdUser_Delete_Click"),
+                               QStringLiteral("Are you sure you want to Delete User '") + name + QStringLiteral("'?") +
+                                   gsCrLf(2) +
+                                   QStringLiteral("BEWARE:  Other logically related/dependent records may exist and will "
+                                                  "be deleted if you choose 'Yes'."),
+                               op))
+        return;
+    try {
+        sec::Workgroup wg;
+        wg.deleteUser(name);
+        wg.refresh();
+        mNotice(QStringLiteral("User '") + name + QStringLiteral("' has been deleted."), op);
+        glAUG_DeleteUserPersons(gdbApplication, name);
+        glOLA_DeleteUserOrgs(gdbApplication, name);
+    } catch (const eng::RaisedError& e) {
+        mCommandError(e, op, QStringLiteral("An Error has occurred while trying to Delete User '") + name + QStringLiteral("' "),
+                      QStringLiteral("cmdUser_Delete_Click"));
+        return;
+    }
+    mbFilling = true;
+    cboUser->removeItem(index);
+    cboUser->setCurrentIndex(-1);
+    cboUser->clearEditText();
+    mbFilling = false;
+    cboUser->setFocus();
+    mPrep_AllOtherBasedOn_User(false);
+}
+
+void frmUsersAndGroups::cmdUser_ChangePassword_Click()
+{
+    int index = -1;
+    if (!mb_cboUser_IsValid(QStringLiteral("Change User Password"), index))
+        return;
+    if (mbRefused(sec::op::SetPassword, QStringLiteral("cmdUser_ChangePassword_Click")))
+        return;
+    mChangePassword(cboUser->currentText(), QString());
+}
+
+void frmUsersAndGroups::mChangePassword(const QString& vsUser_Id, const QString& vsPassword)
+{
+    QPointer<frmLogonAndPassword> dialog = new frmLogonAndPassword;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->ChangePasswordMode = true;
+    dialog->User_Id = vsUser_Id;
+    dialog->PassWord = vsPassword;
+    ui::showModal(dialog, this);
+    QString text;
+    if (dialog && dialog->Successfull()) {
+        if (vsUser_Id.compare(gsUser_Id, Qt::CaseInsensitive) == 0)
+            gvUser_Password = dialog->PassWord.toString();
+        text = QStringLiteral("The Password for User '") + vsUser_Id + QStringLiteral("' has been changed.");
+    } else {
+        text = QStringLiteral("You did not complete changing the password.") + gsCrLf(2) +
+               QStringLiteral("Nothing has been changed.");
+    }
+    if (dialog)
+        ui::unloadForm(dialog);
+    mNotice(text, QStringLiteral("Change Password"));
+}
+
+void frmUsersAndGroups::cmdUser_ClearPassword_Click()
+{
+    const QString op = QStringLiteral("Clear User Password");
+    int index = -1;
+    if (!mb_cboUser_IsValid(op, index))
+        return;
+    const QString name = cboUser->currentText();
+    if (!mbAllowedAndConfirmed(sec::op::SetPassword, QStringLiteral("cmdUser_ClearPassword_Click"),
+                               QStringLiteral("Are you sure you want to clear the password for User '") + name +
+                                   QStringLiteral("'?") + gsCrLf(2) + QStringLiteral("The next time User '") + name +
+                                   QStringLiteral("' tries to logon, they will be required to change their Password."),
+                               op))
+        return;
+    eng::DBEngine::instance().errors().clear();
+    if (gbUser_ChangePassword(name, QString(), QString())) {
+        // The password held for the logged-on user must stay the one the workgroup has.
+        if (name.compare(gsUser_Id, Qt::CaseInsensitive) == 0)
+            gvUser_Password = QString();
+        mNotice(QStringLiteral("The Password for User '") + name + QStringLiteral("' has been cleared."), op);
+    } else if (gbDBEngineErrors_Contains(kErr_NoPermission)) {
+        gError_Handler(kErr_NoPermission, msSource(QStringLiteral("cmdUser_ClearPassword_Click")));
+    } else {
+        mErrorBox(QStringLiteral("Unable to clear the Password for User '") + name + QStringLiteral("'."), op);
+    }
+}
+
+void frmUsersAndGroups::cmdGroup_Add_Click() { mGroup_Change(true); }
+
+void frmUsersAndGroups::cmdGroup_Remove_Click() { mGroup_Change(false); }
+
+void frmUsersAndGroups::mGroup_Change(bool add)
+{
+    const QString op = add ? QStringLiteral("Add Group") : QStringLiteral("Remove Group");
+    QListWidget* list = add ? lstGroups_Available : lstGroups_MemberOf;
+    QListWidgetItem* chosen = list->currentItem();
+    if (list->count() == 0 || !chosen || !chosen->isSelected() || cboUser->currentText().isEmpty())
+        return;
+    const QString name = cboUser->currentText();
+    const QString group = chosen->text();
+    bool known = false;
+    try {
+        known = sec::Workgroup().hasUser(name);
+    } catch (const eng::RaisedError&) {
+        known = false;
+    }
+    if (!known) {
+        mErrorBox(QStringLiteral("'") + name + QStringLiteral("' is not a valid User.") + gsCrLf(2) +
+                      QStringLiteral("Select a valid User and try again."),
+                  op);
+        return;
+    }
+    try {
+        sec::Workgroup wg;
+        if (add)
+            wg.addMember(group, name);
+        else
+            wg.removeMember(group, name);
+    } catch (const eng::RaisedError& e) {
+        mCommandError(e, op,
+                      add ? QStringLiteral("An Error has occurred while trying to make User '") + name +
+                                QStringLiteral("' a 'Member Of' Group '") + group + QStringLiteral("' ")
+                          : QStringLiteral("An Error has occurred while trying to Remove User '") + name +
+                                QStringLiteral("' from the '") + group + QStringLiteral("' Group. "),
+                      add ? QStringLiteral("cmdGroup_Add_Click") : QStringLiteral("cmdGroup_Remove_Click"));
+        mbPopulate_lstGroups();
+        return;
+    }
+    cboUser_Click();
+}
+
+void frmUsersAndGroups::cmdUser_PersonAssociate_Click()
+{
+    const QString op = QStringLiteral("Associate Person with User");
+    const QString proc = QStringLiteral("cmdUser_PersonAssociate_Click");
+    int index = -1;
+    if (!mb_cboUser_IsValid(op, index))
+        return;
+    const QString name = cboUser->currentText();
+    if (!cbosPerson->isItemInList()) {
+        cbosPerson->setFocus();
+        mErrorBox(QStringLiteral("The Person is not in the list of Persons.") + gsCrLf(2) +
+                      QStringLiteral("Select a Person from the list and try again."),
+                  op);
+        return;
+    }
+    const QString person = cbosPerson->text();
+    if (!mbAllowedAndConfirmed(gsOp_UserPersons, proc,
+                               QStringLiteral("Are you sure you want to Associate User '") + name +
+                                   QStringLiteral("' with Person '") + person + QStringLiteral("'?"),
+                               op))
+        return;
+    const QString failed = QStringLiteral("An Error has occurred while trying to Associate User '") + name +
+                           QStringLiteral("' with Person '") + person + QStringLiteral("'.");
+    if (!mbLinkRows_Write(op, proc, failed, [&] {
+            return glAUG_InsertUserPerson(gdbApplication, name, msChosenPerson_Id(),
+                                          gsAUG_Comment(gsUser_Id, gvWorkStation_Id, platform::runtime::Clock::now()));
+        }))
+        return;
+    mNotice(QStringLiteral("User '") + name + QStringLiteral("' is now Associated with Person '") + person + QStringLiteral("'."),
+            op);
+    mPrep_cmdUser_PersonAssociate_State(false);
+}
+
+void frmUsersAndGroups::cmdUser_PersonDisAssociate_Click()
+{
+    const QString op = QStringLiteral("Disassociate Person from User");
+    const QString proc = QStringLiteral("cmdUser_PersonDisAssociate_Click");
+    int index = -1;
+    if (!mb_cboUser_IsValid(op, index))
+        return;
+    const QString name = cboUser->currentText();
+    const QString person = cbosPerson->text();
+    if (!mbAllowedAndConfirmed(gsOp_UserPersons, proc,
+                               QStringLiteral("Are you sure you want to Disassociate User '") + name +
+                                   QStringLiteral("' from Person '") + person + QStringLiteral("'?"),
+                               op))
+        return;
+    const QString failed = QStringLiteral("An Error has occurred while trying to Disassociate User '") + name +
+                           QStringLiteral("' from Person '") + person + QStringLiteral("'.");
+    if (!mbLinkRows_Write(op, proc, failed, [&] { return glAUG_DeleteUserPersons(gdbApplication, name); }))
+        return;
+    mNotice(QStringLiteral("User '") + name + QStringLiteral("' is now Disassociated from Person '") + person +
+                QStringLiteral("'."),
+            op);
+    cbosPerson->setText(QString());
+    mPrep_cmdUser_PersonAssociate_State(true);
+}
+
+bool frmUsersAndGroups::mbLinkRows_Write(const QString& vsOperation, const QString& vsProcedure, const QString& vsFailed,
+                                         const std::function<int()>& write)
+{
+    int rows = 0;
+    try {
+        mRequireAuthorized(gsOp_UserPersons);
+        rows = write();
+    } catch (const eng::RaisedError& e) {
+        mCommandError(e, vsOperation, vsFailed, vsProcedure);
+        return false;
+    }
+    if (rows == 0)
+        mNotice(vsFailed, vsOperation);
+    return rows > 0;
+}
+
+QString frmUsersAndGroups::msChosenPerson_Id() const
+{
+    const QString text = cbosPerson->text();
+    eng::Recordset rs = datPerson->cloneRecordset();
+    const QString nameField = QStringLiteral("xPersonName");
+    const QString idField = QStringLiteral("p_person_id");
+    // The picked row, unless the text was changed to another person's name since.
+    const eng::Bookmark picked = cbosPerson->bookmark();
+    if (picked.valid) {
+        try {
+            rs.setBookmark(picked);
+            if (rs.value(nameField).toString().compare(text, Qt::CaseInsensitive) == 0)
+                return rs.value(idField).toString();
+        } catch (const eng::RaisedError&) {
+            // The row is gone; look the name up.
+        }
+    }
+    if (rs.findFirst(eng::Criteria::equal(nameField, text)))
+        return rs.value(idField).toString();
+    return QString();
+}
+
+// ---- authorization and messages ------------------------------------------------------------------
+
+void frmUsersAndGroups::mRequireAuthorized(const QString& vsOperation)
+{
+    if (sec::isAuthorized(vsOperation))
+        return;
+    const QString source = QStringLiteral("frmUsersAndGroups.") + vsOperation;
+    const QString description = eng::standardDescription(kErr_NoPermission);
+    eng::DBEngine::instance().errors().set({eng::ErrorEntry{kErr_NoPermission, description, source}});
+    throw eng::EngineError(kErr_NoPermission, description, source);
+}
+
+bool frmUsersAndGroups::mbRefused(const QString& vsOperation, const QString& vsProcedure)
+{
+    try {
+        mRequireAuthorized(vsOperation);
+        return false;
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), msSource(vsProcedure));
+        return true;
+    }
+}
+
+void frmUsersAndGroups::mCommandError(const eng::RaisedError& e, const QString& vsOperation, const QString& vsWhat,
+                                      const QString& vsProcedure)
+{
+    if (e.number() == kErr_NoPermission) {
+        gError_Handler(e.number(), msSource(vsProcedure));
+        return;
+    }
+    mErrorBox(vsWhat + gsCrLf(2) + QStringLiteral("Error: ") + QString::number(e.number()) + QStringLiteral(" -- ") +
+                  e.description(),
+              vsOperation);
+}
+
+void frmUsersAndGroups::mErrorBox(const QString& text, const QString& vsOperation)
+{
+    gSound_Beep(1);
+    ui::msgBox(text, ui::OKOnly | ui::Exclamation, vsOperation + QStringLiteral(" -- Error"));
+}
+
+void frmUsersAndGroups::mNotice(const QString& text, const QString& vsOperation)
+{
+    gSound_Beep(1);
+    ui::msgBox(text, ui::OKOnly | ui::Information, vsOperation);
+}
+
+bool frmUsersAndGroups::mbAllowedAndConfirmed(const QString& vsAuthorization, const QString& vsProcedure,
+                                              const QString& vsQuestion, const QString& vsOperation)
+{
+    return !mbRefused(vsAuthorization, vsProcedure) && mbQuestion(vsQuestion, vsOperation);
+}
+
+bool frmUsersAndGroups::mbQuestion(const QString& text, const QString& vsOperation)
+{
+    gSound_Beep(1);
+    return ui::msgBox(text, ui::YesNo | ui::Question, vsOperation + QStringLiteral(" -- Confirmation")) == ui::Yes;
+}
+
+QString frmUsersAndGroups::msSource(const QString& vsProcedure) const
+{
+    return windowTitle() + u'.' + vsProcedure + QStringLiteral("_Error");
+}
+
+} // namespace zefra
