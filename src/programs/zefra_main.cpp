@@ -1,6 +1,7 @@
 // zefra: the program. Without arguments it starts as a person uses it; --check-start proves,
 // without any window, that the configured installation opens.
 
+#include "platform/ui/Fonts.h"
 #include "foundation/Installation.h"
 #include "foundation/Startup.h"
 #include "platform/ui/Modal.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    platform::ui::installClassicFonts();
     QApplication::setApplicationName(QStringLiteral("Corvantis"));
     ui::setApplicationTitle(QStringLiteral("Corvantis"));
     if (check)

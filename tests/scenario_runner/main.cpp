@@ -1,4 +1,5 @@
 // zefra-scenario: runs scenario files (or every *.scn below a folder) against the program offscreen.
+#include "platform/ui/Fonts.h"
 #include "scenario_runner/Procedures.h"
 #include "scenario_runner/ScenarioRunner.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::ui::installClassicFonts();
     QTextStream out(stdout);
 
     const QStringList paths = app.arguments().mid(1);
