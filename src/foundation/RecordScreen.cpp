@@ -1,7 +1,7 @@
 #include "foundation/RecordScreen.h"
 
-#include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
+#include "foundation/DatabaseFiles.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
@@ -85,11 +85,7 @@ GridPair* RecordScreen::pairOf(const QObject* control) const
     return nullptr;
 }
 
-void RecordScreen::mApplyDatabase()
-{
-    for (ui::DataControl* dat : findChildren<ui::DataControl*>())
-        dat->setDatabase(gdbApplication);
-}
+void RecordScreen::mApplyDatabase() { gApplyDatabase(this); }
 
 void RecordScreen::mPrep_grdt_RequiredColumns(ui::RecordGrid* grid, const QString& styleName)
 {
