@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -200,6 +201,13 @@ TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
     EXPECT_FALSE(grid->selectRows({1}));
     EXPECT_EQ(grid->selBookmarks().size(), 1);
     EXPECT_TRUE(grid->isSelected(3));
+    // The refusal holds for a selection made in the view's selection model as well, which then
+    // shows the rows that stand.
+    grid->selectionModel()->select(grid->gridModel()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(grid->isSelected(3));
+    EXPECT_FALSE(grid->isSelected(1));
+    ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), 3);
 }
 
 TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
@@ -342,6 +350,7 @@ TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 1)).center());
     EXPECT_EQ(grid->row(), 1);
     EXPECT_EQ(grid->col(), 1);
+    EXPECT_FALSE(grid->editActive()); // moving to a cell opens no edit
     QTest::keyClick(grid.get(), Qt::Key_Z);
     ASSERT_TRUE(grid->editActive());
     QWidget* editor = QApplication::focusWidget();
