@@ -9,9 +9,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QItemSelectionModel>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QSet>
