@@ -1,7 +1,7 @@
 #include "foundation/RecordScreen.h"
 
-#include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
+#include "foundation/DatabaseFiles.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
@@ -12,7 +12,6 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataControl.h"
-#include "platform/ui/GridModel.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
@@ -29,12 +28,6 @@ namespace ui = platform::ui;
 namespace {
 
 const QString kViewOnly = QStringLiteral("You only have View privileges for this table.");
-
-void syncAddNewRow(ui::RecordGrid* grid)
-{
-    if (grid)
-        grid->setProperty("addNewRow", grid->gridModel()->hasAddNewRow());
-}
 
 } // namespace
 
@@ -69,9 +62,6 @@ void RecordScreen::connectPair(GridPair& pair)
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, p] { grdt_LostFocus(*p); });
     connect(grid, &ui::RecordGrid::selChange, this, [this, p](bool& cancel) { grdt_SelChange(*p, cancel); });
     connect(grid, &ui::RecordGrid::beforeDelete, this, [this, p](bool& cancel) { grdt_BeforeDelete(*p, cancel); });
-    connect(pair.dat, &ui::DataControl::recordsetReplaced, grid, [grid] { syncAddNewRow(grid); });
-    connect(pair.dat, &ui::DataControl::readOnlyChanged, grid, [grid] { syncAddNewRow(grid); });
-    syncAddNewRow(grid);
 }
 
 GridPair* RecordScreen::pairOf(const QObject* control) const
@@ -85,11 +75,7 @@ GridPair* RecordScreen::pairOf(const QObject* control) const
     return nullptr;
 }
 
-void RecordScreen::mApplyDatabase()
-{
-    for (ui::DataControl* dat : findChildren<ui::DataControl*>())
-        dat->setDatabase(gdbApplication);
-}
+void RecordScreen::mApplyDatabase() { gApplyDatabase(this); }
 
 void RecordScreen::mPrep_grdt_RequiredColumns(ui::RecordGrid* grid, const QString& styleName)
 {
@@ -177,7 +163,6 @@ void RecordScreen::mSetReadOnly(bool readOnly)
             p->grdt->setAllowAddNew(!readOnly);
             p->grdt->setAllowUpdate(!readOnly);
             p->grdt->setAllowDelete(!readOnly);
-            syncAddNewRow(p->grdt);
         }
     }
     if (mFlavour == Flavour::tbDB && mToolbar) {

@@ -71,7 +71,8 @@ public:
     GridPair& target() const { return *mTarget; }
     void setTarget(GridPair& pair) { mTarget = &pair; }
 
-    // Every data control of the window on the shared application database.
+    // Every data control of the window on the application database (gApplyDatabase: by its file
+    // name, sharing the open gdbApplication).
     void mApplyDatabase();
 
     // The record toolbar (and, for tbDB, its T&oolbar menu); its buttons dispatch the verbs.

@@ -11,7 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-// An application database with the schema and its reference rows as gdbApplication.
+// An application database with the schema and its reference rows as gdbApplication (and its file as
+// gsApplicationMdb, as start-up leaves them).
 class AppDatabaseFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -21,10 +22,12 @@ protected:
         db.executeScript(script("application.sql"));
         db.executeScript(script("application_rows.sql"));
         zefra::gdbApplication = db;
+        zefra::gsApplicationMdb = path;
     }
     void TearDown() override
     {
         zefra::gCloseApplicationDatabase();
+        zefra::gsApplicationMdb.clear();
         zefra::gaAGO.clear();
         zefra::gsUser_Id.clear();
         zefra::gsTitle.clear();

@@ -129,35 +129,97 @@ void putEditorText(QWidget* editor, const QString& text)
     }
 }
 
+// A grid step must change the cell or be refused with a message: a silent no-op never passes.
+class EditOutcome {
+public:
+    EditOutcome(Runner& r, QAbstractItemView* view, int row, int column, const QString& caption)
+        : m_runner(r), m_view(view), m_row(row), m_column(column), m_caption(caption),
+          m_messages(r.recorder().records().size()), m_before(cellText(view->model()->index(row, column)))
+    {
+    }
+    bool refusedWithMessage() const { return m_runner.recorder().records().size() > m_messages; }
+    // The cell reads the text or anything else than before (a handler may reshape what was typed).
+    void requireTakenEffect(const QString& wanted) const
+    {
+        if (refusedWithMessage())
+            return;
+        const QModelIndex index = m_view->model()->index(m_row, m_column);
+        if (!index.isValid())
+            return; // the rows were read again: the edit went somewhere
+        const QString after = cellText(index);
+        if (normalizeBreaks(after) == normalizeBreaks(wanted) || after != m_before)
+            return;
+        Runner::fail(QStringLiteral("the cell under \"%1\" to read \"%2\", or a message refusing it").arg(m_caption, wanted),
+                     QStringLiteral("\"%1\": the edit did not take effect and no message was shown").arg(after));
+    }
+    void requireOpened() const
+    {
+        if (!refusedWithMessage())
+            Runner::fail(QStringLiteral("the cell under \"%1\" editable").arg(m_caption), QStringLiteral("it is locked"));
+    }
+
+private:
+    Runner& m_runner;
+    QAbstractItemView* m_view;
+    int m_row;
+    int m_column;
+    QString m_caption;
+    qsizetype m_messages;
+    QString m_before;
+};
+
+// A check box is set as a click or the space bar sets it: through the model's check state.
+void setCheckCell(QAbstractItemView* view, const QModelIndex& index, const QString& text, const EditOutcome& outcome)
+{
+    const std::optional<bool> on = parseBool(text);
+    if (!on)
+        Runner::fail(QStringLiteral("True or False for a check-box column"), text);
+    if (!(index.flags() & Qt::ItemIsUserCheckable)) {
+        outcome.requireOpened();
+        return;
+    }
+    view->model()->setData(index, *on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    outcome.requireTakenEffect(*on ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
 void gridEdit(Runner& r, const Step& s)
 {
     QAbstractItemView* view = requireGrid(r, s);
     requireReachable(view);
     const int row = rowOf(r, s, 1, view);
-    const int column = columnOf(view, r.text(s, 2));
+    const QString caption = r.text(s, 2);
+    const int column = columnOf(view, caption);
     const QString text = r.text(s, 3);
+    const EditOutcome outcome(r, view, row, column, caption);
     const QModelIndex index = view->model()->index(row, column);
+    focusControl(view);
     makeCurrent(view, index);
-    if (index.data(Qt::CheckStateRole).isValid()) {
-        const std::optional<bool> on = parseBool(text);
-        if (!on)
-            Runner::fail(QStringLiteral("True or False for a check-box column"), text);
-        if (!(index.flags() & Qt::ItemIsEnabled))
-            Runner::fail(QStringLiteral("the cell editable"), QStringLiteral("it is locked"));
-        view->model()->setData(index, *on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    if (outcome.refusedWithMessage())
+        return; // the row left would not commit
+    // A check-box cell shows a check state, or (an empty one) takes one and no text.
+    const Qt::ItemFlags flags = index.flags();
+    if (index.data(Qt::CheckStateRole).isValid() || ((flags & Qt::ItemIsUserCheckable) && !(flags & Qt::ItemIsEditable))) {
+        setCheckCell(view, index, text, outcome);
         return;
     }
-    focusControl(view);
-    if (!view->isPersistentEditorOpen(index) && !view->indexWidget(index))
+    // An editor open before the step is a persistent one: it stays open by design.
+    const bool persistent = view->indexWidget(index) != nullptr;
+    if (!persistent)
         view->edit(index);
     QWidget* editor = view->indexWidget(index);
-    if (!editor)
-        Runner::fail(QStringLiteral("the cell under \"%1\" editable").arg(r.text(s, 2)), QStringLiteral("it is locked"));
+    if (!editor) {
+        outcome.requireOpened();
+        return;
+    }
     putEditorText(editor, text);
     // Ending the cell edit inside the grid, as Enter does: the value goes to the row, not the table.
     QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!persistent && view->indexWidget(index) == editor && !outcome.refusedWithMessage())
+        Runner::fail(QStringLiteral("the edit of the cell under \"%1\" ended, or a message refusing it").arg(caption),
+                     QStringLiteral("the cell stays in edit and no message was shown"));
+    outcome.requireTakenEffect(text);
 }
 
 void gridSelect(Runner& r, const Step& s)

@@ -38,6 +38,16 @@ Database Workspace::openDatabase(const QString& path, bool exclusive, bool readO
     return Database(Connection::open(mEngine, mState, path, exclusive, readOnly, false));
 }
 
+QList<Database> Workspace::databases() const
+{
+    QList<Database> open;
+    if (mState) {
+        for (auto& c : mState->live())
+            open.append(Database(c));
+    }
+    return open;
+}
+
 Database Workspace::createDatabase(const QString& path)
 {
     if (!mState)

@@ -25,6 +25,8 @@ public:
     bool isValid() const { return mState != nullptr; }
 
     Database openDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
+    // The databases open in this workspace, in the order opened.
+    QList<Database> databases() const;
     // A new, empty database file; error 3204 when the file exists.
     Database createDatabase(const QString& path);
 

@@ -1,12 +1,14 @@
 #include "platform/ui/DataControl.h"
 
+#include "platform/engine/DBEngine.h"
 #include "platform/runtime/Format.h"
 #include "platform/ui/Prompts.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMetaProperty>
 
 #include <algorithm>
-#include <QMetaProperty>
 #include <QStyle>
 #include <QToolButton>
 
@@ -48,6 +50,15 @@ QVariant shownValue(const QVariant& value, const QMetaProperty& property)
     if (value.metaType().id() == QMetaType::QDate)
         return runtime::format(value, QStringLiteral("mm/dd/yyyy"));
     return runtime::format(value);
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
 eng::RaisedError noRecordset()
@@ -101,12 +112,42 @@ void DataControl::setReadOnly(bool readOnly)
     emit readOnlyChanged(readOnly);
 }
 
+void DataControl::setDatabase(const eng::Database& db)
+{
+    mDatabase = db;
+    mDatabaseName = db.isOpen() ? db.name() : QString();
+}
+
+void DataControl::setDatabaseName(const QString& path)
+{
+    mDatabaseName = path;
+    if (mDatabase.isOpen() && !sameFile(mDatabase.name(), path))
+        mDatabase = eng::Database();
+}
+
+// One connection per file and workspace: a second connection to the application database would
+// stand outside its transactions and wait on its locks.
+void DataControl::openDatabaseByName()
+{
+    if (mDatabase.isOpen() || mDatabaseName.trimmed().isEmpty())
+        return;
+    eng::Workspace workspace = eng::DBEngine::instance().defaultWorkspace();
+    for (const eng::Database& open : workspace.databases()) {
+        if (sameFile(open.name(), mDatabaseName)) {
+            mDatabase = open;
+            return;
+        }
+    }
+    mDatabase = workspace.openDatabase(mDatabaseName);
+}
+
 void DataControl::refresh()
 {
     discardAll();
     mRs.reset();
     if (!mSource.isEmpty()) {
         try {
+            openDatabaseByName();
             mRs = std::make_unique<eng::Recordset>(
                 mDatabase.openRecordset(mSource, mType, mReadOnly ? eng::dbReadOnly : 0));
         } catch (const eng::RaisedError& e) {

@@ -74,12 +74,19 @@ public:
 // error at all: the caller sees the result false.
 class DataControl : public QWidget {
     Q_OBJECT
+    // The database file by name, as a window sets it at load; opened by the next refresh.
+    Q_PROPERTY(QString DatabaseName READ databaseName WRITE setDatabaseName)
 public:
     explicit DataControl(QWidget* parent = nullptr);
     ~DataControl() override;
 
-    void setDatabase(const engine::Database& db) { mDatabase = db; }
+    void setDatabase(const engine::Database& db);
+    // The database the next refresh reads; not yet open when it was set by name only.
     engine::Database database() const { return mDatabase; }
+    // The file of the database. Setting another file takes effect at the next refresh, which opens
+    // it through the engine's default workspace, sharing a database already open there on that file.
+    QString databaseName() const { return mDatabaseName; }
+    void setDatabaseName(const QString& path);
     const engine::SqlFragment& recordSource() const { return mSource; }
     void setRecordSource(const engine::SqlFragment& source) { mSource = source; }
     int recordsetType() const { return mType; }
@@ -183,8 +190,10 @@ private:
     void updateButtons();
     void bindingChanged(Binding& b);
     void fillBinding(Binding& b);
+    void openDatabaseByName();
 
     engine::Database mDatabase;
+    QString mDatabaseName;
     engine::SqlFragment mSource;
     int mType = engine::dbOpenDynaset;
     bool mReadOnly = false;

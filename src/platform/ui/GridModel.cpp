@@ -239,12 +239,17 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (mGrid->canEditCell(index.column()))
-        f |= Qt::ItemIsEditable;
+        f |= mGrid->column(index.column())->checkBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    // A check box is set as a click sets it, with the column events.
+    if (role == Qt::CheckStateRole) {
+        const GridColumn* column = mGrid->column(index.column());
+        return column && column->checkBox() && mGrid->setCellChecked(index.row(), index.column(), value.toInt() == Qt::Checked);
+    }
     if (role != Qt::EditRole || index.row() != mGrid->row() || index.column() != mGrid->col())
         return false;
     if (!mGrid->editActive())

@@ -9,10 +9,16 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QSet>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <optional>
 
 namespace platform::ui {
 
@@ -135,6 +141,15 @@ public:
     }
 
     QPointer<QWidget> editor() const { return mEditor; }
+
+    // The view has released the editor: it is no longer the open one, though its deletion waits
+    // for the event loop (closing it again would hand the view an editor it no longer knows).
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (mEditor == editor)
+            mEditor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
 
 private:
     RecordGrid* mGrid;
@@ -300,6 +315,19 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { emit headClick(col); });
+    // The item view's own signals, as code or a test driver raises them (the mouse handlers below
+    // raise the events themselves).
+    connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        const QPoint at = visualRect(index).center();
+        emit mouseDown(1, shiftOf(QApplication::keyboardModifiers()), pixelsToTwips(at.x()), pixelsToTwips(at.y()));
+    });
+    connect(this, &QAbstractItemView::clicked, this, [this] { emit click(); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit dblClick(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { viewSelectionChanged(); });
+    connect(mModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (!mSelected.isEmpty())
+            syncViewSelection();
+    });
     connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
         if (row >= dataRowCount())
             return;
@@ -325,16 +353,24 @@ void RecordGrid::setDataControl(DataControl* dataControl)
         mData->addClient(this);
         connect(mData, &DataControl::recordsetReplaced, this, &RecordGrid::resetAll);
         connect(mData, &DataControl::readOnlyChanged, this, &RecordGrid::resetAll);
-        connect(mData, &DataControl::rowInserted, this, [this](int pos) { mModel->rowInserted(pos); });
+        // Rows coming and going move the view's selection with them; that is no selection change.
+        connect(mData, &DataControl::rowInserted, this, [this](int pos) {
+            const QScopedValueRollback guard(mSyncingSelection, true);
+            mModel->rowInserted(pos);
+        });
         connect(mData, &DataControl::rowUpdated, this, [this](int pos) { mModel->rowChanged(pos); });
         connect(mData, &DataControl::rowRemoved, this, [this](int pos) {
-            mModel->rowRemoved(pos);
+            {
+                const QScopedValueRollback guard(mSyncingSelection, true);
+                mModel->rowRemoved(pos);
+            }
             QList<eng::Bookmark> kept;
             for (const eng::Bookmark& b : mSelected) {
                 if (mModel->rowOfBookmark(b) >= 0)
                     kept.append(b);
             }
             mSelected = kept;
+            syncViewSelection();
         });
     }
     resetAll();
@@ -494,6 +530,8 @@ eng::Bookmark RecordGrid::bookmark() const
         return {};
     return mModel->bookmarkAt(mRow);
 }
+
+bool RecordGrid::showsAddNewRow() const { return mModel->hasAddNewRow(); }
 
 RecordGrid::AddNewMode RecordGrid::addNewMode() const
 {
@@ -851,20 +889,67 @@ void RecordGrid::addSelBookmark(const eng::Bookmark& bookmark)
 {
     if (bookmark.valid && !mSelected.contains(bookmark))
         mSelected.append(bookmark);
-    viewport()->update();
+    syncViewSelection();
 }
 
 void RecordGrid::removeSelBookmark(int index)
 {
     if (index >= 0 && index < mSelected.size())
         mSelected.removeAt(index);
-    viewport()->update();
+    syncViewSelection();
 }
 
 void RecordGrid::clearSelBookmarks()
 {
     mSelected.clear();
+    syncViewSelection();
+}
+
+// The selected bookmarks shown in the view's selection model, whole rows.
+void RecordGrid::syncViewSelection()
+{
+    QItemSelection selection;
+    const int last = columnCount() - 1;
+    if (last >= 0) {
+        for (const eng::Bookmark& b : mSelected) {
+            const int r = mModel->rowOfBookmark(b);
+            if (r >= 0)
+                selection.select(mModel->index(r, 0), mModel->index(r, last));
+        }
+    }
+    mSyncingSelection = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    mSyncingSelection = false;
     viewport()->update();
+}
+
+// Rows selected through the selection model: the rows already selected keep their order, new ones
+// follow in row order; SelChange may refuse or reduce them, and the view then shows what stands.
+void RecordGrid::viewSelectionChanged()
+{
+    if (mSyncingSelection)
+        return;
+    QSet<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom() && r < dataRowCount(); ++r)
+            rows.insert(r);
+    }
+    QList<eng::Bookmark> selection;
+    for (const eng::Bookmark& b : std::as_const(mSelected)) {
+        if (rows.remove(mModel->rowOfBookmark(b)))
+            selection.append(b);
+    }
+    QList<int> added(rows.begin(), rows.end());
+    std::sort(added.begin(), added.end());
+    for (int r : added) {
+        const eng::Bookmark b = mModel->bookmarkAt(r);
+        if (b.valid)
+            selection.append(b);
+    }
+    if (selection != mSelected)
+        setSelection(selection);
+    else
+        syncViewSelection();
 }
 
 bool RecordGrid::setSelection(const QList<eng::Bookmark>& selection)
@@ -878,7 +963,7 @@ bool RecordGrid::setSelection(const QList<eng::Bookmark>& selection)
         if (mData)
             emit mData->actionCancelled();
     }
-    viewport()->update();
+    syncViewSelection();
     return !cancel;
 }
 
@@ -979,6 +1064,26 @@ bool RecordGrid::chooseInDropDown(const QString& firstColumnText)
 }
 
 // Driving the grid.
+
+bool RecordGrid::setCellChecked(int row, int col, bool checked)
+{
+    const GridColumn* c = column(col);
+    if (!c || !c->checkBox())
+        return false;
+    if ((row != mRow || col != mCol) && !runForUser([&] { return moveTo(row, col); }))
+        return false;
+    auto reads = [this]() -> std::optional<bool> {
+        const QVariant state = mModel->data(indexOf(mRow, mCol), Qt::CheckStateRole);
+        return state.isValid() ? std::optional<bool>(state.toInt() == Qt::Checked) : std::nullopt;
+    };
+    for (int clicks = 0; clicks < 2 && reads() != checked; ++clicks) {
+        const std::optional<bool> before = reads();
+        toggleCheckBox();
+        if (mEditActive || reads() == before)
+            break; // refused
+    }
+    return !mEditActive && reads() == checked;
+}
 
 void RecordGrid::toggleCheckBox()
 {
@@ -1240,8 +1345,11 @@ void RecordGrid::mousePressEvent(QMouseEvent* event)
 
 void RecordGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    emit dblClick();
     const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        emit doubleClicked(index); // raises DblClick
+    else
+        emit dblClick();
     if (index.isValid() && index.row() == mRow && index.column() == mCol && !column(mCol)->checkBox())
         QTableView::edit(index);
 }
@@ -1285,6 +1393,9 @@ bool RecordGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 {
     if (mSyncing || !index.isValid())
         return QTableView::edit(index, trigger, event);
+    // Only what the edit triggers name opens the cell: moving the current cell does not.
+    if (trigger != AllEditTriggers && !(editTriggers() & trigger))
+        return false;
     if ((index.row() != mRow || index.column() != mCol) && !runForUser([&] { return moveTo(index.row(), index.column()); }))
         return false;
     if (column(mCol)->checkBox() || !canEditCell(mCol))

@@ -119,8 +119,14 @@ private:
 // Failures of what the user started (moving, deleting with the Del key) raise Error with
 // kDataErrGrid and ErrorText; the same operations called from code throw engine::RaisedError.
 // Per-cell look-ups (unbound columns, cell styles, cell tips) are callbacks.
+//
+// The standard item-view interface drives it too: rows selected in its selection model are its
+// selected rows (SelChange), clicked/doubleClicked raise Click/DblClick, and the check state of a
+// check-box cell is set as a click on it sets it.
 class RecordGrid : public QTableView, private BoundClient {
     Q_OBJECT
+    // Whether the model's last row is the row for adding (what a generic grid driver reads).
+    Q_PROPERTY(bool addNewRow READ showsAddNewRow)
 public:
     enum AddNewMode { NoAddNew = 0, AddNewCurrent = 1, AddNewPending = 2 };
 
@@ -166,6 +172,7 @@ public:
     engine::Bookmark bookmark() const; // invalid on the add-new row
     AddNewMode addNewMode() const;
     bool onAddNewRow() const { return mRow >= dataRowCount(); }
+    bool showsAddNewRow() const;
     // Moves the current cell as code does (a row change commits the pending row); false when a
     // check refused it; an engine failure throws.
     bool setCurrentCell(int row, int col);
@@ -216,6 +223,9 @@ public:
     bool endCellEdit();
     void cancelCellEdit();
     bool selectRows(const QList<int>& rows, bool add = false);
+    // Sets a check-box cell as clicks on it do (moving there, BeforeColEdit, BeforeColUpdate,
+    // AfterColUpdate); an empty box takes two clicks to read false. True when the cell then reads so.
+    bool setCellChecked(int row, int col, bool checked);
     bool clickCell(int row, const QString& caption);
     bool doubleClickCell(int row, const QString& caption);
     bool rightClickCell(int row, const QString& caption);
@@ -297,6 +307,8 @@ private:
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step);
     bool setSelection(const QList<engine::Bookmark>& selection);
+    void viewSelectionChanged();
+    void syncViewSelection();
     void toggleCheckBox();
     void pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
     void typeChar(QChar ch);
@@ -319,6 +331,7 @@ private:
     int mRow = 0;
     int mCol = 0;
     bool mSyncing = false;
+    bool mSyncingSelection = false;
     QHash<int, QVariant> mPending; // column -> value, the current row's edits
     bool mAddStarted = false;      // BeforeInsert passed for the add-new row
     bool mEditActive = false;

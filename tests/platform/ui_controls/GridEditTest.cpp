@@ -3,6 +3,8 @@
 #include "platform/ui/GridModel.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -199,6 +201,13 @@ TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
     EXPECT_FALSE(grid->selectRows({1}));
     EXPECT_EQ(grid->selBookmarks().size(), 1);
     EXPECT_TRUE(grid->isSelected(3));
+    // The refusal holds for a selection made in the view's selection model as well, which then
+    // shows the rows that stand.
+    grid->selectionModel()->select(grid->gridModel()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(grid->isSelected(3));
+    EXPECT_FALSE(grid->isSelected(1));
+    ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), 3);
 }
 
 TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
@@ -341,6 +350,7 @@ TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 1)).center());
     EXPECT_EQ(grid->row(), 1);
     EXPECT_EQ(grid->col(), 1);
+    EXPECT_FALSE(grid->editActive()); // moving to a cell opens no edit
     QTest::keyClick(grid.get(), Qt::Key_Z);
     ASSERT_TRUE(grid->editActive());
     QWidget* editor = QApplication::focusWidget();
@@ -353,4 +363,51 @@ TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(3, 0)).center());
     EXPECT_EQ(grid->row(), 3);
     EXPECT_EQ(stored("name", "AC200").toString(), "zed");
+}
+
+// A data control given its database by file name (as a window's load does) opens it at the next
+// refresh through the engine's default workspace, sharing a connection already open on that file.
+TEST(DataControlDatabaseName, OpensByNameAtRefreshSharingAnOpenConnection)
+{
+    QTemporaryDir dir;
+    engine::DBEngine& dbe = engine::DBEngine::instance();
+    const QString shared = dir.filePath("shared.db");
+    const QString other = dir.filePath("other.db");
+    engine::Database open = dbe.createDatabase(shared);
+    open.executeScript("CREATE TABLE t (k TEXT PRIMARY KEY); INSERT INTO t VALUES ('s');");
+    engine::Database second = dbe.createDatabase(other);
+    second.executeScript("CREATE TABLE t (k TEXT PRIMARY KEY); INSERT INTO t VALUES ('o1'), ('o2');");
+    second.close();
+
+    ui::DataControl dat;
+    dat.setRecordSource("SELECT * FROM t");
+    ASSERT_TRUE(dat.setProperty("DatabaseName", shared));
+    EXPECT_FALSE(dat.database().isOpen()); // opened by the refresh, not before
+    {
+        // The one connection: the control sees what the workspace's transaction has not committed.
+        engine::Transaction tx(dbe.defaultWorkspace());
+        open.execute(engine::SqlFragment("INSERT INTO t VALUES ('tx')"));
+        dat.refresh();
+        EXPECT_TRUE(dat.database() == open);
+        EXPECT_EQ(dat.recordCount(), 2);
+    }
+
+    dat.setDatabaseName(other);
+    EXPECT_EQ(dat.recordCount(), 2); // nothing else changes until the refresh
+    dat.refresh();
+    EXPECT_EQ(dat.recordCount(), 2);
+    EXPECT_EQ(dat.recordset().value(0).toString(), "o1");
+    EXPECT_EQ(dat.database().name(), QFileInfo(other).absoluteFilePath());
+
+    dat.setDatabaseName(dir.filePath("missing.db"));
+    try {
+        dat.refresh();
+        ADD_FAILURE() << "a missing file opened";
+    } catch (const engine::RaisedError& e) {
+        EXPECT_EQ(e.number(), engine::err::FileNotFoundDb);
+    }
+    EXPECT_FALSE(dat.hasRecordset());
+
+    dat.setDatabase(open);
+    EXPECT_EQ(dat.property("DatabaseName").toString(), open.name());
 }
