@@ -3,15 +3,18 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
+#include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Format.h"
 #include "platform/security/Workgroup.h"
+#include "platform/ui/Prompts.h"
 
 namespace zefra {
 
 namespace eng = platform::engine;
+namespace ui = platform::ui;
 
 bool gbUsersAndGroups_FullPermission(const QString& sUser_Id)
 {
@@ -76,6 +79,23 @@ int glAUG_InsertUserPerson(eng::Database& db, const QString& sUser_Id, const QSt
     return db.execute(eng::SqlFragment("INSERT INTO tbl_zefra_uac_aug_user_persons "
                                        "(augup_user_id, augup_person_id, augup_comment) VALUES (?, ?, ?)",
                                        {sUser_Id, sPerson_Id, sComment}));
+}
+
+bool gbObtain_ColumnList(const QString& sql, QStringList& list)
+{
+    list.clear();
+    try {
+        eng::Recordset rs = gdbApplication.openRecordset(eng::SqlFragment(sql), eng::dbOpenForwardOnly);
+        for (; !rs.eof(); rs.moveNext())
+            list << rs.value(0).toString();
+        rs.close();
+        return false;
+    } catch (const eng::RaisedError& e) {
+        gSound_Beep(1);
+        ui::msgBox(QString::number(e.number()) + QStringLiteral(" -- ") + e.description(), ui::OKOnly | ui::Exclamation,
+                   gsTitle + QStringLiteral(" -- Error"));
+        return true;
+    }
 }
 
 } // namespace zefra

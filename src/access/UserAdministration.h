@@ -33,6 +33,10 @@ void gUsersAndGroups_InstallAuthorizer();
 // The name equals an entry of the list, without regard to case.
 bool gbName_IsListed(const QStringList& list, const QString& name);
 
+// Reads the one column of a list query into list; on failure beeps, shows "<number> -- <text>"
+// titled gsTitle + " -- Error" and answers true, as both access screens' loaders do.
+bool gbObtain_ColumnList(const QString& sql, QStringList& list);
+
 // The three lines of a user-person link's comment: who made it, at which workstation and when.
 QString gsAUG_Comment(const QString& sUser_Id, const QVariant& vWorkStation_Id, const QDateTime& when);
 

@@ -1,5 +1,7 @@
 #include "access/frmOLA_User_Org.h"
 
+#include "access/UserAdministration.h"
+
 #include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
 #include "foundation/ErrorReporting.h"
@@ -245,19 +247,8 @@ void frmOLA_User_Org::buildControls()
 
 bool frmOLA_User_Org::mbObtain_AUG_Excluded_Users()
 {
-    maExcluded_Users_.clear();
-    try {
-        eng::Recordset rs = gdbApplication.openRecordset(eng::SqlFragment(" Select augeu_user_id  FROM   tbl_zefra_uac_aug_Excluded_Users"));
-        for (; !rs.eof(); rs.moveNext())
-            maExcluded_Users_.append(rs.value(0).toString());
-        rs.close();
-        return false;
-    } catch (const eng::RaisedError& e) {
-        gSound_Beep(1);
-        ui::msgBox(QString::number(e.number()) + QStringLiteral(" -- ") + e.description(), ui::OKOnly | ui::Exclamation,
-                   gsTitle + QStringLiteral(" -- Error"));
-        return true;
-    }
+    return gbObtain_ColumnList(QStringLiteral(" Select augeu_user_id  FROM   tbl_zefra_uac_aug_Excluded_Users"),
+                               maExcluded_Users_);
 }
 
 bool frmOLA_User_Org::mbUserIsExcluded(const QString& user) const

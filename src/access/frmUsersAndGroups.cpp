@@ -234,7 +234,7 @@ void frmUsersAndGroups::mLoad()
         {"mbObtain_AGO_Groups", "SELECT agog_Group_Id FROM tbl_zefra_uac_AGO_Groups", &maAGO_Groups},
     };
     for (const auto& reading : readings) {
-        if (!mbObtain_List(QLatin1String(reading.sql), *reading.list))
+        if (!gbObtain_ColumnList(QLatin1String(reading.sql), *reading.list))
             continue;
         // Without its lists the screen would show and let change the accounts it must hide.
         mbLoadFailed = true;
@@ -261,23 +261,6 @@ void frmUsersAndGroups::firstActivation()
 {
     // Now with the person list open.
     cboUser_Click();
-}
-
-bool frmUsersAndGroups::mbObtain_List(const QString& sql, QStringList& list)
-{
-    list.clear();
-    try {
-        eng::Recordset rs = gdbApplication.openRecordset(eng::SqlFragment(sql), eng::dbOpenForwardOnly);
-        for (; !rs.eof(); rs.moveNext())
-            list << rs.value(0).toString();
-        rs.close();
-        return false;
-    } catch (const eng::RaisedError& e) {
-        gSound_Beep(1);
-        ui::msgBox(QString::number(e.number()) + QStringLiteral(" -- ") + e.description(), ui::OKOnly | ui::Exclamation,
-                   gsTitle + QStringLiteral(" -- Error"));
-        return true;
-    }
 }
 
 bool frmUsersAndGroups::mbPopulate_cboUser(bool vbBypassListindex)

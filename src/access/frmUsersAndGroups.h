@@ -61,7 +61,6 @@ protected:
 
 private:
     void mLoad();
-    bool mbObtain_List(const QString& sql, QStringList& list);
     bool mbPopulate_cboUser(bool vbBypassListindex);
     bool mbGroupIsExcluded(const QString& vsGroup) const;
     bool mbPopulate_lstGroups();
