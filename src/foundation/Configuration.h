@@ -8,7 +8,9 @@ namespace zefra {
 
 // The program key under HKEY_LOCAL_MACHINE and its subkeys.
 inline const QString gsRegistry_ProgramKey = QStringLiteral("Software\\Veltmar\\Corvantis");
-inline const QString gsRegistry_DatabasesKey = gsRegistry_ProgramKey + QStringLiteral("\\Databases");
+// The subkey of the program key that holds the three database paths.
+inline const QString gsRegistry_DatabasesSubkey = QStringLiteral("Databases");
+inline const QString gsRegistry_DatabasesKey = gsRegistry_ProgramKey + QStringLiteral("\\") + gsRegistry_DatabasesSubkey;
 inline const QString gsRegistry_ReportsKey = gsRegistry_ProgramKey + QStringLiteral("\\Reports");
 inline const QString gsRegistry_GewaOptionsKey = gsRegistry_ProgramKey + QStringLiteral("\\GEWA Options");
 inline const QString gsRegistry_SecurityKey = gsRegistry_ProgramKey + QStringLiteral("\\Security");

@@ -2,6 +2,7 @@
 
 #include "foundation/CRegistry.h"
 #include "foundation/CommonDialog.h"
+#include "foundation/Configuration.h"
 #include "foundation/DatabaseFiles.h"
 #include "foundation/Globals.h"
 #include "foundation/Sound.h"
@@ -15,7 +16,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-const QString kDatabases = QStringLiteral("Databases");
+const QString& kDatabases = gsRegistry_DatabasesSubkey;
 const QString kReports = QStringLiteral("Reports");
 const QString kPathTitle = QStringLiteral("gInit_Reports_Establish_MSAccess_Path");
 

@@ -42,7 +42,7 @@ namespace ui = platform::ui;
 namespace {
 
 const QString kInitError = QStringLiteral("Initialization Error");
-const QString kDatabases = QStringLiteral("Databases");
+const QString& kDatabases = gsRegistry_DatabasesSubkey;
 const QString kNoSearch = QStringLiteral("You do not have permission to search. Please notify your Zefra administrator.");
 const QString kKeysToRunning = QStringLiteral("%(){DOWN}X");
 

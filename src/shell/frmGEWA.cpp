@@ -1,5 +1,6 @@
 #include "shell/frmGEWA.h"
 
+#include "foundation/Configuration.h"
 #include "foundation/CRegistry.h"
 #include "foundation/Globals.h"
 #include "foundation/Sound.h"
@@ -58,7 +59,7 @@ QString selectedPlainText(const QPlainTextEdit* box)
 
 } // namespace
 
-QString gsGEWA_OptionsKey() { return QStringLiteral("Software\\Veltmar\\Corvantis\\GEWA Options"); }
+QString gsGEWA_OptionsKey() { return gsRegistry_GewaOptionsKey; }
 
 frmGEWA::frmGEWA(QWidget* parent) : ShellDialog(parent)
 {

@@ -873,8 +873,8 @@ void frmZefra_Main::mChangeDatabase()
         return;
     }
     gsApplicationMdb_Dir = folder;
-    gSetting_Write(QStringLiteral("Databases"), QStringLiteral("ApplicationMdb"), chosen);
-    gSetting_Write(QStringLiteral("Databases"), QStringLiteral("WorkGroupMdw"), workgroup);
+    gSetting_Write(gsRegistry_DatabasesSubkey, QStringLiteral("ApplicationMdb"), chosen);
+    gSetting_Write(gsRegistry_DatabasesSubkey, QStringLiteral("WorkGroupMdw"), workgroup);
     gsWorkGroupMdw = workgroup;
     if (!gsReportsMdb.isEmpty() && !gsApplicationMdb.isEmpty())
         gbRelinkReportTables(chosen, gsReportsMdb);
@@ -916,7 +916,7 @@ void frmZefra_Main::mChangeReportsDatabase()
                    ui::YesNo | ui::Question, title + QStringLiteral(" -- Confirmation")) != ui::Yes)
         return;
     gsReportsMdb = chosen;
-    gSetting_Write(QStringLiteral("Databases"), QStringLiteral("ReportsMdb"), chosen);
+    gSetting_Write(gsRegistry_DatabasesSubkey, QStringLiteral("ReportsMdb"), chosen);
     if (!gsApplicationMdb.isEmpty() && !gsReportsMdb.isEmpty())
         gbRelinkReportTables(gsApplicationMdb, chosen);
 }
