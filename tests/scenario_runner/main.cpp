@@ -1,4 +1,5 @@
 // zefra-scenario: runs scenario files (or every *.scn below a folder) against the program offscreen.
+#include "foundation/Configuration.h"
 #include "platform/ui/Fonts.h"
 #include "scenario_runner/Procedures.h"
 #include "scenario_runner/ScenarioRunner.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zefra::gConfigurePlatform();
     platform::ui::installClassicFonts();
     QTextStream out(stdout);
 

@@ -82,6 +82,7 @@ std::map<HKey, OpenKey> gHandles;
 HKey gNextHandle = 0x100;
 QString gPathOverride;
 bool gReadOnly = false;
+StoreLocations gLocations;
 thread_local QString tLastError;
 
 LResult failWith(LResult code, const QString& why)
@@ -97,23 +98,30 @@ Store& storeFor(HKey storeRoot)
     return s;
 }
 
+QString variable(const QString& name)
+{
+    return name.isEmpty() ? QString() : qEnvironmentVariable(name.toLocal8Bit().constData());
+}
+
 QString pathFor(HKey storeRoot)
 {
     if (storeRoot == HKEY_LOCAL_MACHINE) {
         if (!gPathOverride.isEmpty()) return gPathOverride;
-        const QString env = qEnvironmentVariable("CORVANTIS_REGISTRY");
-        return env.isEmpty() ? QStringLiteral("/etc/corvantis/registry.reg") : env;
+        const QString env = variable(gLocations.machineVariable);
+        return env.isEmpty() ? gLocations.machineDefault : env;
     }
     if (storeRoot == HKEY_CURRENT_USER) {
-        const QString env = qEnvironmentVariable("CORVANTIS_USER_REGISTRY");
-        return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.config/corvantis/user.reg") : env;
+        const QString env = variable(gLocations.userVariable);
+        if (!env.isEmpty() || gLocations.userDefault.isEmpty())
+            return env;
+        return QDir::homePath() + u'/' + gLocations.userDefault;
     }
     return QString(); // HKEY_USERS, HKEY_CURRENT_CONFIG: empty and read-only
 }
 
 bool readOnlyByConfiguration()
 {
-    const QString env = qEnvironmentVariable("CORVANTIS_REGISTRY_READONLY").trimmed().toLower();
+    const QString env = variable(gLocations.readOnlyVariable).trimmed().toLower();
     return gReadOnly || env == u"1" || env == u"true" || env == u"yes";
 }
 
@@ -575,6 +583,12 @@ LResult regQueryInfoKey(HKey key, QString* className, std::uint32_t* classLength
     if (maxValueLength) *maxValueLength = largestData;
     if (securityDescriptorLength) *securityDescriptorLength = 0;
     return ERROR_SUCCESS;
+}
+
+void setStoreLocations(const StoreLocations& locations)
+{
+    QMutexLocker locker(&gMutex);
+    gLocations = locations;
 }
 
 void setStorePath(const QString& path)
