@@ -488,11 +488,9 @@ CREATE TABLE tbl_zefra_persons_quals (
 );
 -- Needs analysis, reports and the export count and select by position and type.
 CREATE INDEX idx_pq_position ON tbl_zefra_persons_quals (pq_qual_code, pq_qual_risk_type, pq_qual_type);
-CREATE INDEX idx_pq_qual_type ON tbl_zefra_persons_quals (pq_qual_type);
--- Expiry reports select by expiration date.
+-- Expiry reports select by expiration date. Type, certifier and level have no index of their
+-- own: their code tables are small and change rarely, and a change scans the rows once.
 CREATE INDEX idx_pq_expiration_date ON tbl_zefra_persons_quals (pq_expiration_date);
-CREATE INDEX idx_pq_certifier ON tbl_zefra_persons_quals (pq_certifier);
-CREATE INDEX idx_pq_qualification_level ON tbl_zefra_persons_quals (pq_qualification_level);
 
 -- Training: one row per person, course and planned date.
 CREATE TABLE tbl_zefra_persons_training (

@@ -4,10 +4,10 @@
 -- Person ids are 9 followed by eight digits; numbers use the fictional 555-01xx range.
 
 -- today is the Julian day of the current date: dates are counted from it in days, which is
--- much cheaper per row than date modifiers.
-CREATE TEMP TABLE demo_params (persons INTEGER NOT NULL, today REAL NOT NULL);
-INSERT INTO demo_params (persons, today)
-VALUES (max(0, coalesce(CAST(:persons AS INTEGER), 300)), julianday(date('now')));
+-- much cheaper per row than date modifiers. stamp is the time the rows are made.
+CREATE TEMP TABLE demo_params (persons INTEGER NOT NULL, today REAL NOT NULL, stamp TEXT NOT NULL);
+INSERT INTO demo_params (persons, today, stamp)
+VALUES (max(0, coalesce(CAST(:persons AS INTEGER), 300)), julianday(date('now')), datetime('now'));
 
 -- Units: two fictional states, three units each.
 INSERT INTO tbl_zefra_nwcgs (state_nwcg, state_nwcg_name, nwcg_geograpnic_area) VALUES
@@ -264,6 +264,18 @@ INSERT INTO demo_last (name) VALUES
     ('Foxglade'), ('Gladeborne'), ('Heathercote'), ('Ivybridge'), ('Jessamine'),
     ('Kingfisher'), ('Lichenfield'), ('Marshwillow'), ('Nightjar'), ('Oriel');
 
+-- Bulk load: the indexes of the large tables are built once after their rows, which is far
+-- quicker than keeping them up to date row by row. They are made again below exactly as
+-- application.sql makes them.
+DROP INDEX idx_p_name_last_first_mi;
+DROP INDEX idx_p_last_first;
+DROP INDEX idx_p_unit;
+DROP INDEX idx_p_employment_status;
+DROP INDEX idx_p_primary_jet_port;
+DROP INDEX idx_p_secondary_jet_port;
+DROP INDEX idx_p_fitness_level;
+DROP INDEX idx_p_fitness_certifier;
+
 WITH RECURSIVE seq (n) AS (
     SELECT 1 WHERE (SELECT persons FROM demo_params) >= 1
     UNION ALL
@@ -329,6 +341,16 @@ SELECT
     'ZefraDemo', datetime('2025-01-01 08:00:00', '+' || (n % 500000) || ' minutes'),
     'ZefraDemo', datetime('2025-01-01 08:00:00', '+' || (n % 500000) || ' minutes')
 FROM named;
+
+CREATE INDEX idx_p_name_last_first_mi ON tbl_zefra_persons (p_name_last_first_mi);
+CREATE INDEX idx_p_last_first ON tbl_zefra_persons (p_last_name, p_first_name);
+CREATE INDEX idx_p_unit ON tbl_zefra_persons
+    (p_state_nwcg, p_org_level1, p_org_level2, p_org_level3, p_org_level4);
+CREATE INDEX idx_p_employment_status ON tbl_zefra_persons (p_employment_status);
+CREATE INDEX idx_p_primary_jet_port ON tbl_zefra_persons (p_primary_jet_port);
+CREATE INDEX idx_p_secondary_jet_port ON tbl_zefra_persons (p_secondary_jet_port);
+CREATE INDEX idx_p_fitness_level ON tbl_zefra_persons (p_fitness_level);
+CREATE INDEX idx_p_fitness_certifier ON tbl_zefra_persons (p_fitness_certifier);
 
 -- Phone numbers: every person a work number, some a home, pager or fax number too.
 INSERT INTO tbl_zefra_persons_phone_numbers (pph_person_id, pph_phone_number_type, pph_phone_number)
@@ -404,32 +426,27 @@ FROM seq JOIN words AS w ON w.i = n % 12;
 CREATE TEMP TABLE demo_slots (k INTEGER PRIMARY KEY);
 WITH RECURSIVE seq (k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM seq WHERE k < 12)
 INSERT INTO demo_slots (k) SELECT k FROM seq;
-CREATE TEMP TABLE demo_job_periods (i INTEGER PRIMARY KEY, code TEXT, risk TEXT, period INTEGER);
+CREATE TEMP TABLE demo_job_periods (i INTEGER PRIMARY KEY, code TEXT, risk TEXT, period TEXT);
 INSERT INTO demo_job_periods (i, code, risk, period)
-SELECT j.i, j.code, j.risk, s.job_cert_period
+SELECT j.i, j.code, j.risk, '+' || s.job_cert_period || ' years'
 FROM demo_jobs AS j JOIN tbl_zefra_jobs_skills AS s ON s.job_code = j.code AND s.job_risk_type = j.risk;
 
--- Bulk load: the indexes of the large person tables are built once after their rows, which is
--- far quicker than keeping them up to date row by row. They are made again below exactly as
--- application.sql makes them.
+-- The same for qualifications and training.
 DROP INDEX idx_pq_position;
-DROP INDEX idx_pq_qual_type;
 DROP INDEX idx_pq_expiration_date;
-DROP INDEX idx_pq_certifier;
-DROP INDEX idx_pq_qualification_level;
 DROP INDEX idx_ptra_course;
 
 INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type,
     pq_effective_date, pq_expiration_date, pq_certifier, pq_qualification_level, pq_preferrred_position,
     pq_comments, pq_created_by, pq_created_date, pq_modified_by, pq_modified_date)
 SELECT q.person_id, q.qual_type, j.code, j.risk, q.effective,
-       date(q.effective, '+' || CASE q.qual_type WHEN 'TRN' THEN 3 ELSE j.period END || ' years'),
+       date(q.effective, CASE q.qual_type WHEN 'TRN' THEN '+3 years' ELSE j.period END),
        CASE (q.r + q.k) % 5 WHEN 0 THEN 'Demo Board Northmoor' WHEN 1 THEN 'Demo Board Eastfield'
             WHEN 2 THEN 'Demo Training Officer Quillby' WHEN 3 THEN 'Demo Training Officer Farrow' END,
        CASE (q.r + q.k) % 4 WHEN 0 THEN 'National' WHEN 1 THEN 'State' WHEN 2 THEN 'Region' ELSE 'Agency' END,
        CASE WHEN q.k = 0 THEN '1' END,
        CASE WHEN (q.r + q.k) % 23 = 0 THEN 'Demo: recertified after review' END,
-       'ZefraDemo', q.effective || ' 09:00:00', 'ZefraDemo', q.effective || ' 09:00:00'
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
 FROM (
     SELECT p.p_person_id AS person_id, p.rowid AS r, s.k,
            CASE WHEN p.rowid % 3 = 0 AND s.k = 8 + p.rowid % 5 THEN 'TRN' ELSE 'JOB' END AS qual_type,
@@ -475,14 +492,12 @@ SELECT t.person_id, c.code, c.risk, CASE WHEN t.k = 2 THEN '1' END, t.planned,
        CASE t.r % 3 WHEN 0 THEN 'Northmoor Demo Training Center' WHEN 1 THEN 'Eastfield Demo Fire Academy'
             ELSE 'Lakeview Demo Hall' END,
        c.hours, 'Demo Agency ' || t.state_nwcg, NULL,
-       'ZefraDemo', t.created || ' 10:00:00', 'ZefraDemo', t.created || ' 10:00:00'
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
 FROM (
     SELECT p.p_person_id AS person_id, p.rowid AS r, s.k, p.p_state_nwcg AS state_nwcg,
            s.k = 2 AND p.rowid % 2 = 0 AS pending,
            CASE WHEN s.k = 2 AND p.rowid % 2 = 0 THEN date((SELECT today FROM demo_params) + (10 + p.rowid % 120))
-                ELSE date((SELECT today FROM demo_params) - (30 + (p.rowid * 53 + s.k * 401) % 2000)) END AS planned,
-           CASE WHEN s.k = 2 AND p.rowid % 2 = 0 THEN date((SELECT today FROM demo_params) - (1 + p.rowid % 20))
-                ELSE date((SELECT today FROM demo_params) - (30 + (p.rowid * 53 + s.k * 401) % 2000)) END AS created
+                ELSE date((SELECT today FROM demo_params) - (30 + (p.rowid * 53 + s.k * 401) % 2000)) END AS planned
     FROM tbl_zefra_persons AS p
     JOIN demo_slots AS s ON s.k < 3
 ) AS t
@@ -490,10 +505,7 @@ JOIN demo_course_hours AS c ON c.i = 1 + (t.r * 5 + t.k) % (SELECT count(*) FROM
 ORDER BY t.person_id;
 
 CREATE INDEX idx_pq_position ON tbl_zefra_persons_quals (pq_qual_code, pq_qual_risk_type, pq_qual_type);
-CREATE INDEX idx_pq_qual_type ON tbl_zefra_persons_quals (pq_qual_type);
 CREATE INDEX idx_pq_expiration_date ON tbl_zefra_persons_quals (pq_expiration_date);
-CREATE INDEX idx_pq_certifier ON tbl_zefra_persons_quals (pq_certifier);
-CREATE INDEX idx_pq_qualification_level ON tbl_zefra_persons_quals (pq_qualification_level);
 CREATE INDEX idx_ptra_course ON tbl_zefra_persons_training
     (ptra_course_code, ptra_course_risk_type, ptra_planned_date, ptra_course_location);
 

@@ -71,6 +71,11 @@ TEST(SchemaScripts, ColumnsUseTheAgreedTypesAndTextIgnoresCase)
 
 TEST(SchemaScripts, EveryForeignKeyHasAnIndexLeadingWithItsColumns)
 {
+    // Codes of small, rarely changed tables on the large qualification table: a change of such a
+    // code scans the qualifications once, which costs less than keeping an index on every row.
+    const std::set<std::string> unindexed = {"tbl_zefra_persons_quals.pq_qual_type",
+                                             "tbl_zefra_persons_quals.pq_certifier",
+                                             "tbl_zefra_persons_quals.pq_qualification_level"};
     Db db;
     db.loadApplication();
     int foreignKeys = 0;
@@ -92,7 +97,8 @@ TEST(SchemaScripts, EveryForeignKeyHasAnIndexLeadingWithItsColumns)
                     leading.insert(indexed[i][0]);
                 covered = covered || leading == std::set<std::string>(fkColumns.begin(), fkColumns.end());
             }
-            EXPECT_TRUE(covered) << table[0] << "." << fkColumns.front() << " has no index";
+            const std::string name = table[0] + "." + fkColumns.front();
+            EXPECT_NE(covered, unindexed.count(name) == 1) << name << (covered ? " is indexed" : " has no index");
         }
     }
     EXPECT_GE(foreignKeys, 50);
