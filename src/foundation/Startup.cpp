@@ -188,6 +188,8 @@ void gInit_Reset()
     gaAGO.clear();
     gsUser_Id.clear();
     gvUser_Password = QVariant();
+    // Until the log-on succeeds nothing administrative is allowed.
+    platform::security::setAuthorizer(nullptr);
     gsLogon_User_Id.clear();
     gvWorkStation_Id = QVariant();
     gsApplicationMdb.clear();

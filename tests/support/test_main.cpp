@@ -1,6 +1,8 @@
 // One QApplication for every test binary, offscreen, so widgets can be made without a display.
 #include <gtest/gtest.h>
 
+#include "platform/security/PasswordHash.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -8,6 +10,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Hashing at the minimum cost keeps fixtures that create accounts fast.
+    platform::security::setHashCost(platform::security::HashCost::Minimum);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
