@@ -1,5 +1,6 @@
 // zefra-setup: creates a complete installation (databases, workgroup file, configuration) in a folder.
 
+#include "foundation/Configuration.h"
 #include "foundation/Installation.h"
 
 #include <QCommandLineParser>
@@ -31,6 +32,7 @@ int usageError(const QCommandLineParser& parser, const QString& why)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    zefra::gConfigurePlatform();
     QCoreApplication::setApplicationName(QStringLiteral("zefra-setup"));
 
     QCommandLineParser parser;
