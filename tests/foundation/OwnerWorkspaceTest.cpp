@@ -1,7 +1,7 @@
 #include "InstalledFixture.h"
 
 #include "foundation/Configuration.h"
-#include "foundation/Startup.h"
+#include "foundation/VersionCheck.h"
 
 namespace eng = platform::engine;
 
@@ -67,15 +67,15 @@ TEST_F(OwnerWorkspace, PasswordCheckedOncePerInstallationAndAccount)
     EXPECT_EQ(checks, afterFirst + 2);
 }
 
+// --check-start checks the installation, then reads both versions and relinks as start-up does.
 TEST_F(OwnerWorkspace, CheckStartChecksTheOwnerOnce)
 {
     makeInstallation(); // one that no earlier test of this process has accepted
-    checks = 0;
     const zefra::InstallCheck check = zefra::checkInstallation();
     ASSERT_TRUE(check.ok) << check.message.toStdString();
     countChecks(); // the check installs the workgroup's own authenticator
-    zefra::gInit_CheckInstallation();
-    EXPECT_FALSE(ended());
+    EXPECT_FALSE(zefra::gsVersion_Read(install.applicationMdb, QStringLiteral("tbl_zefra_version_info")).isEmpty());
+    EXPECT_FALSE(zefra::gsVersion_Read(install.reportsMdb, QStringLiteral("tbl_zefra_version_rpts")).isEmpty());
+    EXPECT_TRUE(zefra::gbRelinkReportTables(install.applicationMdb, install.reportsMdb));
     EXPECT_EQ(checks, 0); // the check above already accepted the owner
-    zefra::gCloseApplicationDatabase();
 }

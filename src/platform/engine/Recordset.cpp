@@ -308,18 +308,11 @@ void Recordset::Impl::keepOnlyCurrentRow(int newPos)
         return;
     }
     const size_t width = plan->fields.size();
-    std::vector<Cell> cells(cacheCells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot) * width),
-                            cacheCells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot + 1) * width));
-    std::vector<char> text;
-    for (Cell& cell : cells) {
-        if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
-            const qint32 offset = static_cast<qint32>(text.size());
-            text.insert(text.end(), cacheText.begin() + cell.offset, cacheText.begin() + cell.offset + cell.length);
-            cell.offset = offset;
-        }
-    }
-    cacheCells = std::move(cells);
-    cacheText = std::move(text);
+    const size_t first = static_cast<size_t>(slot) * width;
+    if (first > 0)
+        std::move(cacheValues.begin() + static_cast<std::ptrdiff_t>(first),
+                  cacheValues.begin() + static_cast<std::ptrdiff_t>(first + width), cacheValues.begin());
+    cacheValues.resize(width);
     cachePresent.assign(1, 1);
     cacheStart = newPos;
     cacheCount = 1;
