@@ -217,11 +217,7 @@ bool frmOLA_User_Org::mbObtain_AUG_Excluded_Users()
                                maExcluded_Users_);
 }
 
-bool frmOLA_User_Org::mbUserIsExcluded(const QString& user) const
-{
-    return std::any_of(maExcluded_Users_.begin(), maExcluded_Users_.end(),
-                       [&](const QString& x) { return x.compare(user, Qt::CaseInsensitive) == 0; });
-}
+bool frmOLA_User_Org::mbUserIsExcluded(const QString& user) const { return gbName_IsListed(maExcluded_Users_, user); }
 
 bool frmOLA_User_Org::mbPopulate_cboUser(bool vbBypassListindex)
 {
