@@ -11,6 +11,8 @@
 #include "platform/security/Workgroup.h"
 #include "platform/ui/Prompts.h"
 
+#include <algorithm>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -56,7 +58,8 @@ void gUsersAndGroups_InstallAuthorizer()
 
 bool gbName_IsListed(const QStringList& list, const QString& name)
 {
-    return list.contains(name, Qt::CaseInsensitive);
+    // Account names are one name when they fold alike, as the workgroup compares them.
+    return std::any_of(list.cbegin(), list.cend(), [&name](const QString& n) { return eng::sameFolded(n, name); });
 }
 
 QString gsAUG_Comment(const QString& sUser_Id, const QVariant& vWorkStation_Id, const QDateTime& when)

@@ -14,6 +14,7 @@
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
+#include "foundation/modAccessSecurity.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
@@ -188,7 +189,7 @@ void gInit_Reset()
     gCloseApplicationDatabase();
     gaAGO.clear();
     gsUser_Id.clear();
-    gvUser_Password = QVariant();
+    gUser_HoldPassword(QVariant());
     // Until the log-on succeeds nothing administrative is allowed.
     platform::security::setAuthorizer(nullptr);
     gsLogon_User_Id.clear();
@@ -347,7 +348,7 @@ void gInit_Logon()
         return;
     }
     gsUser_Id = logon->txtUser_Id->text();
-    gvUser_Password = logon->PassWord.toString();
+    gUser_HoldPassword(logon->PassWord.toString());
     gSetting_Write(QString(), QStringLiteral("LastUser_Id"), gsUser_Id);
     ui::unloadForm(logon);
     // Administration of the workgroup (users, memberships, other users' passwords) is for the users

@@ -4,6 +4,7 @@
 #include "platform/ui/Fonts.h"
 #include "foundation/Installation.h"
 #include "foundation/Startup.h"
+#include "platform/security/ProcessProtection.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
@@ -69,6 +70,8 @@ bool isReportCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Passwords typed at the log-on live in this process: no core dump may hold them.
+    platform::security::protectProcessMemory();
     bool check = false;
     const bool report = isReportCommandLine(argc, argv);
     for (int i = 1; i < argc && !report; ++i) {

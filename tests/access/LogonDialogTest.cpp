@@ -129,6 +129,32 @@ TEST_F(LogonDialog, RefusalsInTheirOrderDisableOK)
     }
 }
 
+// An id typed in other letter cases, beyond ASCII too, logs on as the stored user and is then
+// spelled as the workgroup spells it.
+TEST_F(LogonDialog, IdsThatFoldAlikeLogOnAsTheStoredUser)
+{
+    {
+        const platform::security::ScopedAuthorizer allowAll(platform::security::allowEverything);
+        platform::security::Workgroup wg;
+        wg.append(wg.createUser(QStringLiteral("Zoë"), QStringLiteral("KWDRHoml"), QStringLiteral("pw")));
+        wg.addMember(QStringLiteral("Users"), QStringLiteral("Zoë"));
+    }
+    for (const QString& typed : {QStringLiteral("ZOË"), QStringLiteral("CLERK")}) {
+        SCOPED_TRACE(typed.toStdString());
+        frmLogonAndPassword* d = show([&](frmLogonAndPassword* w) {
+            type(w->txtUser_Id, typed);
+            type(w->txtCurrentPassword, typed == u"CLERK" ? QStringLiteral("abc") : QStringLiteral("pw"));
+            w->cmdOK->click();
+        });
+        EXPECT_TRUE(d->Successfull());
+        EXPECT_EQ(d->User_Id.toString(), typed == u"CLERK" ? QStringLiteral("clerk") : QStringLiteral("Zoë"));
+        EXPECT_EQ(d->txtUser_Id->text(), d->User_Id.toString());
+        delete d;
+    }
+    EXPECT_TRUE(gbName_IsListed({QStringLiteral("Zoë")}, QStringLiteral("ZOË")));
+    EXPECT_FALSE(gbName_IsListed({QStringLiteral("Zoë")}, QStringLiteral("ZOE")));
+}
+
 TEST_F(LogonDialog, AnEmptyPasswordMustBeChangedBeforeTheLogOnCompletes)
 {
     frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {

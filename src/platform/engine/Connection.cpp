@@ -1,5 +1,6 @@
 #include "platform/engine/Connection.h"
 
+#include "platform/engine/CaseFold.h"
 #include "platform/engine/FieldTypes.h"
 #include "platform/engine/SqlFragment.h"
 
@@ -174,6 +175,7 @@ void Connection::configure()
     const QString source = QStringLiteral("DBEngine.OpenDatabase");
     sqlite3_extended_result_codes(mDb, 1);
     sqlite3_busy_timeout(mDb, mEngine->busyTimeoutMs);
+    registerCaseFold(mDb);
     sqlite3_create_function_v2(mDb, "jetlike", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, jetLikeFunction,
                                nullptr, nullptr, nullptr);
     // Reading the schema proves the file is a database before anything else runs on it.
