@@ -2,8 +2,9 @@
 // same three databases with the raw sqlite3 shell and with the SQLite library alone.
 #include <benchmark/benchmark.h>
 
+#include "app/Startup.h"
+#include "foundation/Configuration.h"
 #include "foundation/Installation.h"
-#include "foundation/Startup.h"
 #include "foundation/modAccessSecurity.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Forms.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zefra::gConfigurePlatform();
     platform::ui::setApplicationTitle(QStringLiteral("Corvantis"));
     PrintingPrompts prompts;
     platform::ui::setPromptHandler(&prompts);

@@ -8,7 +8,6 @@
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/RecordValidation.h"
-#include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
 #include "foundation/frmDBEngineErrors.h"
 #include "foundation/TextHelpers.h"
@@ -41,8 +40,6 @@ namespace ui = platform::ui;
 namespace {
 
 const QString kCaption = QStringLiteral("Zefra  Organization Level Access");
-
-const bool registered = registerScreen(QStringLiteral("frmOLA_User_Org"), [](const ScreenArgs&) { return new frmOLA_User_Org; });
 
 bool truthy(const QVariant& v)
 {
@@ -77,7 +74,6 @@ private:
 
 frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(parent)
 {
-    (void)registered;
     setObjectName(QStringLiteral("frmOLA_User_Org"));
     setWindowTitle(kCaption);
     buildControls();

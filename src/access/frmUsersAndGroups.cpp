@@ -8,7 +8,6 @@
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/Lookups.h"
-#include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modAccessSecurity.h"
@@ -42,14 +41,6 @@ namespace sec = platform::security;
 namespace ui = platform::ui;
 
 namespace {
-
-const bool kRegistered = registerScreen(QStringLiteral("frmUsersAndGroups"), [](const ScreenArgs&) -> QWidget* {
-    auto* screen = new frmUsersAndGroups;
-    if (!screen->loadFailed())
-        return screen;
-    delete screen;
-    return nullptr;
-});
 
 const QString kUsersGroup = QStringLiteral("Users");
 const QString kPersonTip = QStringLiteral("Only required when User is a Member of the 'ZefraViewPrivate' Group");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ShellDialog.h"
+#include "foundation/ShellDialog.h"
 
 #include <QStringList>
 

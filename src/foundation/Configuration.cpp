@@ -1,6 +1,7 @@
 #include "foundation/Configuration.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/ui/Prompts.h"
 
 namespace zefra {
 
@@ -16,6 +17,14 @@ QString settingOr(const QString& valueName, const QString& fallback)
 }
 
 } // namespace
+
+void gConfigurePlatform()
+{
+    platform::registry::setStoreLocations({QStringLiteral("CORVANTIS_REGISTRY"), QStringLiteral("/etc/corvantis/registry.reg"),
+                                           QStringLiteral("CORVANTIS_USER_REGISTRY"), QStringLiteral(".config/corvantis/user.reg"),
+                                           QStringLiteral("CORVANTIS_REGISTRY_READONLY")});
+    platform::ui::setApplicationTitle(QStringLiteral("Zefra"));
+}
 
 SecuritySettings gSecurity_Defaults()
 {

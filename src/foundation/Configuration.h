@@ -29,6 +29,12 @@ SecuritySettings gSecurity_Defaults();
 // The settings as the configuration holds them; each value absent or not text is its default.
 SecuritySettings gSecurity_Settings();
 
+// Tells the platform where the configuration lives and how untitled boxes are titled: the file
+// CORVANTIS_REGISTRY names, else /etc/corvantis/registry.reg; the user's CORVANTIS_USER_REGISTRY, else
+// ~/.config/corvantis/user.reg; read-only by CORVANTIS_REGISTRY_READONLY. Every program calls it
+// before anything reads the registry.
+void gConfigurePlatform();
+
 // The value names of the Security subkey.
 inline const QString gsSecurity_OwnerUserId = QStringLiteral("Owner_User_Id");
 inline const QString gsSecurity_OwnerPassword = QStringLiteral("Owner_Password");

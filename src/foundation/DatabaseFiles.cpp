@@ -5,7 +5,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Sound.h"
 #include "platform/ui/Prompts.h"
-#include "shell/frmSelectFileWithNetworkOption.h"
+#include "foundation/frmSelectFileWithNetworkOption.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 #include "platform/runtime/Format.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
-#include "shell/frmDatePanel.h"
-#include "shell/frmGEWA.h"
-#include "shell/frmTimePanel.h"
+#include "foundation/frmDatePanel.h"
+#include "foundation/frmGEWA.h"
+#include "foundation/frmTimePanel.h"
 
 #include <QApplication>
 #include <QLabel>

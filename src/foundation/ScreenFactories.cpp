@@ -32,6 +32,12 @@ bool registerScreen(const QString& name, ScreenFactory factory)
     return true;
 }
 
+void registerScreens(const ScreenTable& table)
+{
+    for (const ScreenEntry& entry : table)
+        registerScreen(entry.name, entry.factory);
+}
+
 bool unregisterScreen(const QString& name) { return factories().remove(name.toLower()) > 0; }
 
 bool hasScreen(const QString& name) { return factories().contains(name.toLower()); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -7,13 +8,10 @@
 
 class QWidget;
 
-// The working screens by their window names. Each screen registers its factory from its own file:
-//
-//   static const bool registered = zefra::registerScreen("frmOLA_User_Org",
-//       [](const zefra::ScreenArgs&) { return new frmOLA_User_Org; });
-//
-// The main window (and any screen) opens a screen through openScreen; a name without a factory
-// answers that the feature is not available yet.
+// The working screens by their window names. Each subsystem lists its screens in a table of its own
+// (access/AccessScreens.cpp: {"frmOLA_User_Org", factory} ...); the program registers every table
+// at start (app/ScreenTable.h). The main window (and any screen) opens a screen through openScreen;
+// a name without a factory answers that the feature is not available yet.
 namespace zefra {
 
 // What the opener sets on the screen before it is shown ("InitialTab", "Obj_name", ...). The
@@ -21,9 +19,16 @@ namespace zefra {
 using ScreenArgs = QVariantMap;
 using ScreenFactory = std::function<QWidget*(const ScreenArgs& args)>;
 
+struct ScreenEntry {
+    QString name;
+    ScreenFactory factory;
+};
+using ScreenTable = QList<ScreenEntry>;
+
 // Adds or replaces the factory of the window name (names compare without case). Returns true so
 // that a file can register at static initialisation.
 bool registerScreen(const QString& name, ScreenFactory factory);
+void registerScreens(const ScreenTable& table);
 bool unregisterScreen(const QString& name);
 bool hasScreen(const QString& name);
 

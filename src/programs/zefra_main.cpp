@@ -1,10 +1,11 @@
 // zefra: the program. Without arguments it starts as a person uses it; --check-start proves,
 // without any window, that the configured installation opens.
 
-#include "platform/ui/Fonts.h"
+#include "app/Startup.h"
+#include "foundation/Configuration.h"
 #include "foundation/Installation.h"
-#include "foundation/Startup.h"
 #include "platform/security/ProcessProtection.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    zefra::gConfigurePlatform();
     platform::ui::installClassicFonts();
     QApplication::setApplicationName(QStringLiteral("Corvantis"));
     ui::setApplicationTitle(QStringLiteral("Corvantis"));

@@ -1,5 +1,6 @@
 // zefra-setup: creates a complete installation (databases, workgroup file, configuration) in a folder.
 
+#include "foundation/Configuration.h"
 #include "foundation/Installation.h"
 #include "platform/security/ProcessProtection.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     // The administrator's password passes through this process: no core dump may hold it.
     platform::security::protectProcessMemory();
     QCoreApplication app(argc, argv);
+    zefra::gConfigurePlatform();
     QCoreApplication::setApplicationName(QStringLiteral("zefra-setup"));
 
     QCommandLineParser parser;

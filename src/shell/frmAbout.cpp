@@ -5,7 +5,6 @@
 #include "foundation/DatabaseFiles.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
-#include "foundation/ScreenFactories.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Format.h"
 #include "platform/ui/Prompts.h"
@@ -20,8 +19,6 @@ namespace rt = platform::runtime;
 namespace ui = platform::ui;
 
 namespace {
-
-const bool kRegistered = registerScreen(QStringLiteral("frmAbout"), [](const ScreenArgs&) { return new frmAbout; });
 
 // A text value of the registry; false when the key or value is missing or not text.
 bool GetKeyValue(HKey KeyRoot, const QString& KeyName, const QString& SubKeyRef, QString& KeyVal)
@@ -49,7 +46,6 @@ QString msVersionLine(eng::Database& db, const QString& table)
 
 frmAbout::frmAbout(QWidget* parent) : ShellDialog(parent)
 {
-    Q_UNUSED(kRegistered);
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("Zefra  About"));
     setNoControlBox(false);

@@ -2,7 +2,6 @@
 
 #include "foundation/AppDatabase.h"
 #include "foundation/FormHelpers.h"
-#include "foundation/ScreenFactories.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Numeric.h"
 #include "platform/ui/Prompts.h"
@@ -20,8 +19,6 @@ namespace rt = platform::runtime;
 namespace ui = platform::ui;
 
 namespace {
-
-const bool kRegistered = registerScreen(QStringLiteral("frmPreferences"), [](const ScreenArgs&) { return new frmPreferences; });
 
 const QString kQualKey = QStringLiteral("pq_expire_warn_mm");
 const QString kTasKey = QStringLiteral("ptas_expire_warn_mm");
@@ -54,7 +51,6 @@ void mStoreParameter(const QString& key, const QString& value)
 
 frmPreferences::frmPreferences(QWidget* parent) : ShellDialog(parent)
 {
-    Q_UNUSED(kRegistered);
     setObjectName(QStringLiteral("frmPreferences"));
     setWindowTitle(QStringLiteral("Zefra  Preferences"));
     setClientTwips(5940, 2655);

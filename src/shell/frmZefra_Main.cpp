@@ -27,7 +27,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
 #include "platform/ui/Timer.h"
-#include "shell/frmPersonDD.h"
+#include "foundation/frmPersonDD.h"
 
 #include <QCloseEvent>
 #include <QFile>

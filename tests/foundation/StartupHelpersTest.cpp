@@ -3,7 +3,7 @@
 #include "foundation/DatabaseFiles.h"
 #include "foundation/Globals.h"
 #include "foundation/SingleInstance.h"
-#include "foundation/Startup.h"
+#include "platform/ui/SendKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +108,7 @@ TEST(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver)
 TEST(SendKeys, TheKeyNotationBecomesKeyEvents)
 {
     KeyWindow window;
-    gSendKeys(&window, QStringLiteral("%(){DOWN}X"));
+    platform::ui::gSendKeys(&window, QStringLiteral("%(){DOWN}X"));
     const QStringList expected = {
         QStringLiteral("%1:0").arg(Qt::Key_Alt, 0, 16),
         QStringLiteral("%1:0").arg(Qt::Key_Down, 0, 16),
@@ -116,7 +116,7 @@ TEST(SendKeys, TheKeyNotationBecomesKeyEvents)
     };
     EXPECT_EQ(window.keys, expected);
     window.keys.clear();
-    gSendKeys(&window, QStringLiteral("^c{ENTER}"));
+    platform::ui::gSendKeys(&window, QStringLiteral("^c{ENTER}"));
     ASSERT_EQ(window.keys.size(), 3);
     EXPECT_EQ(window.keys.at(1), QStringLiteral("%1:%2").arg(Qt::Key_C, 0, 16).arg(int(Qt::ControlModifier), 0, 16));
     EXPECT_EQ(window.keys.at(2), QStringLiteral("%1:0").arg(Qt::Key_Return, 0, 16));

@@ -1,4 +1,5 @@
 // zefra-scenario: runs scenario files (or every *.scn below a folder) against the program offscreen.
+#include "foundation/Configuration.h"
 #include "platform/security/PasswordHash.h"
 #include "platform/ui/Fonts.h"
 #include "scenario_runner/Procedures.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zefra::gConfigurePlatform();
     platform::ui::installClassicFonts();
     // Hashing at the minimum cost keeps scenarios that create accounts fast.
     platform::security::setHashCost(platform::security::HashCost::Minimum);

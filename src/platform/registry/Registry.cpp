@@ -85,6 +85,7 @@ std::map<HKey, OpenKey> gHandles;
 HKey gNextHandle = 0x100;
 QString gPathOverride;
 bool gReadOnly = false;
+StoreLocations gLocations;
 thread_local QString tLastError;
 
 LResult failWith(LResult code, const QString& why)
@@ -100,16 +101,23 @@ Store& storeFor(HKey storeRoot)
     return s;
 }
 
+QString variable(const QString& name)
+{
+    return name.isEmpty() ? QString() : qEnvironmentVariable(name.toLocal8Bit().constData());
+}
+
 QString pathFor(HKey storeRoot)
 {
     if (storeRoot == HKEY_LOCAL_MACHINE) {
         if (!gPathOverride.isEmpty()) return gPathOverride;
-        const QString env = qEnvironmentVariable("CORVANTIS_REGISTRY");
-        return env.isEmpty() ? QStringLiteral("/etc/corvantis/registry.reg") : env;
+        const QString env = variable(gLocations.machineVariable);
+        return env.isEmpty() ? gLocations.machineDefault : env;
     }
     if (storeRoot == HKEY_CURRENT_USER) {
-        const QString env = qEnvironmentVariable("CORVANTIS_USER_REGISTRY");
-        return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.config/corvantis/user.reg") : env;
+        const QString env = variable(gLocations.userVariable);
+        if (!env.isEmpty() || gLocations.userDefault.isEmpty())
+            return env;
+        return QDir::homePath() + u'/' + gLocations.userDefault;
     }
     return QString(); // HKEY_USERS, HKEY_CURRENT_CONFIG: empty and read-only
 }
@@ -117,7 +125,7 @@ QString pathFor(HKey storeRoot)
 const QStringList kTrueWords = {QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on")};
 const QStringList kFalseWords = {QStringLiteral("0"), QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("off")};
 
-QString readOnlySwitch() { return qEnvironmentVariable("CORVANTIS_REGISTRY_READONLY").trimmed().toLower(); }
+QString readOnlySwitch() { return variable(gLocations.readOnlyVariable).trimmed().toLower(); }
 
 // A value that is no word of either kind counts as read-only too: a switch meant to protect the
 // file must not fail open (start-up refuses such a value anyway).
@@ -635,6 +643,12 @@ LResult regQueryInfoKey(HKey key, QString* className, std::uint32_t* classLength
     return ERROR_SUCCESS;
 }
 
+void setStoreLocations(const StoreLocations& locations)
+{
+    QMutexLocker locker(&gMutex);
+    gLocations = locations;
+}
+
 void setStorePath(const QString& path)
 {
     QMutexLocker locker(&gMutex);
@@ -658,10 +672,10 @@ QString readOnlySwitchProblem()
     const QString env = readOnlySwitch();
     if (env.isEmpty() || kTrueWords.contains(env) || kFalseWords.contains(env))
         return QString();
-    return QStringLiteral("The environment variable CORVANTIS_REGISTRY_READONLY holds '%1', which is neither on nor off. "
+    return QStringLiteral("The environment variable %1 holds '%2', which is neither on nor off. "
                           "Set it to 1, true, yes or on to keep the configuration read-only, to 0, false, no or off "
                           "(or leave it unset) to allow writing.")
-        .arg(qEnvironmentVariable("CORVANTIS_REGISTRY_READONLY").trimmed());
+        .arg(gLocations.readOnlyVariable, variable(gLocations.readOnlyVariable).trimmed());
 }
 
 bool isReadOnly()

@@ -8,9 +8,9 @@
 // Our registry: the functions of the Windows registry API over one store per predefined root.
 //
 // HKEY_LOCAL_MACHINE (and HKEY_CLASSES_ROOT, its Software\Classes keys) is a .reg text file that an
-// administrator may read and edit: $CORVANTIS_REGISTRY, else /etc/corvantis/registry.reg.
-// HKEY_CURRENT_USER is $CORVANTIS_USER_REGISTRY, else ~/.config/corvantis/user.reg. HKEY_USERS and
-// HKEY_CURRENT_CONFIG are empty and read-only. A missing file is an empty store.
+// administrator may read and edit, HKEY_CURRENT_USER another; the program names both files (an
+// environment variable and a default each, setStoreLocations). HKEY_USERS and HKEY_CURRENT_CONFIG
+// are empty and read-only. A missing file is an empty store.
 //
 // Every call looks at the file first and reads it again when another process has replaced it. A
 // change replaces the whole file at once (temporary file and rename, under a lock file beside it),
@@ -18,7 +18,7 @@
 //
 // Write access is the process's right to replace the file: where the folder or the file may only
 // be read, opening a key for writing answers ERROR_ACCESS_DENIED. A superuser may write anything,
-// so the store can also be made read-only by CORVANTIS_REGISTRY_READONLY=on or setReadOnly(true).
+// so the store can also be made read-only by the program's read-only variable (=on) or setReadOnly(true).
 //
 // Names of keys and values are found without regard to case and keep the case they were written
 // in. Texts travel as UTF-8, the code page of this platform. Every call is thread-safe.
@@ -52,15 +52,25 @@ LResult regQueryInfoKey(HKey key, QString* className, std::uint32_t* classLength
                         std::uint32_t* securityDescriptorLength);
 
 // Configuration of the stores.
+// Where the program keeps them: each file is the one its variable names, else its default (the
+// user's relative to the home folder). Set once by the program before the first call.
+struct StoreLocations {
+    QString machineVariable;
+    QString machineDefault;
+    QString userVariable;
+    QString userDefault;
+    QString readOnlyVariable; // 1/true/yes/on: HKEY_LOCAL_MACHINE is read-only
+};
+void setStoreLocations(const StoreLocations& locations);
 // Points HKEY_LOCAL_MACHINE at another file (an empty path restores the environment and default).
 void setStorePath(const QString& path);
 QString storePath(HKey root = HKEY_LOCAL_MACHINE);
-// Read-only by configuration, on top of CORVANTIS_REGISTRY_READONLY (1, true, yes or on, any case;
-// 0, false, no, off or unset leave the store writable).
+// Read-only by configuration, on top of the read-only variable (1, true, yes or on, any case; 0,
+// false, no, off or unset leave the store writable).
 void setReadOnly(bool readOnly);
 bool isReadOnly();
-// Empty when CORVANTIS_REGISTRY_READONLY is unset or one of those words; otherwise a message that
-// says what is wrong with it (a program refuses to start on such a value).
+// Empty when the read-only variable is unset or one of those words; otherwise a message that says
+// what is wrong with it (a program refuses to start on such a value).
 QString readOnlySwitchProblem();
 // True when keys of this root may be opened for writing.
 bool isWritable(HKey root = HKEY_LOCAL_MACHINE);

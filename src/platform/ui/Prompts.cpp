@@ -12,7 +12,7 @@ namespace platform::ui {
 namespace {
 
 PromptHandler* gHandler = nullptr;
-QString gAppTitle = QStringLiteral("Zefra");
+QString gAppTitle;
 
 QMessageBox::StandardButtons buttonsFor(int style)
 {
@@ -172,7 +172,7 @@ std::optional<FontChoice> PromptHandler::chooseFont(const FontRequest&) { return
 
 MsgResult msgBox(const QString& prompt, int style, const QString& title)
 {
-    const QString shownTitle = title.isEmpty() ? gAppTitle : title;
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
     if (gHandler)
         return gHandler->messageBox(prompt, style, shownTitle);
     return showRealBox(prompt, style, shownTitle);
@@ -188,7 +188,7 @@ void beep()
 
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    const QString shownTitle = title.isEmpty() ? gAppTitle : title;
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
     if (gHandler)
         return gHandler->inputBox(prompt, shownTitle, defaultText);
     bool ok = false;
@@ -253,7 +253,7 @@ FontDialogResult showFont(const FontRequest& request)
 
 void setPromptHandler(PromptHandler* handler) { gHandler = handler; }
 PromptHandler* promptHandler() { return gHandler; }
-QString applicationTitle() { return gAppTitle; }
+QString applicationTitle() { return gAppTitle.isEmpty() ? QCoreApplication::applicationName() : gAppTitle; }
 void setApplicationTitle(const QString& title) { gAppTitle = title; }
 
 } // namespace platform::ui

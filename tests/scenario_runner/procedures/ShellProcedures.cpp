@@ -8,8 +8,8 @@
 #include "foundation/Globals.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
-#include "shell/frmPersonDD.h"
-#include "shell/frmSelectFileWithNetworkOption.h"
+#include "foundation/frmPersonDD.h"
+#include "foundation/frmSelectFileWithNetworkOption.h"
 #include "shell/frmSplash.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "foundation/Permissions.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/ui/Forms.h"
-#include "foundation/Startup.h"
+#include "app/Startup.h"
 #include "platform/engine/Engine.h"
 
 #include <QApplication>

@@ -1,0 +1,360 @@
+#include "app/Startup.h"
+
+#include "access/UserAdministration.h"
+#include "access/frmLogonAndPassword.h"
+#include "app/ScreenTable.h"
+#include "foundation/AppDatabase.h"
+#include "foundation/AppVersion.h"
+#include "foundation/CRegistry.h"
+#include "foundation/Configuration.h"
+#include "foundation/DatabaseFiles.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/ReportsInterface.h"
+#include "foundation/SingleInstance.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/VersionCheck.h"
+#include "foundation/modAccessSecurity.h"
+#include "platform/engine/Engine.h"
+#include "platform/registry/Registry.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateMath.h"
+#include "platform/runtime/Numeric.h"
+#include "platform/security/Workgroup.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/SendKeys.h"
+#include "platform/ui/Terminator.h"
+#include "shell/frmSplash.h"
+#include "shell/frmZefra_Main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace rt = platform::runtime;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kInitError = QStringLiteral("Initialization Error");
+const QString& kDatabases = gsRegistry_DatabasesSubkey;
+const QString kNoSearch = QStringLiteral("You do not have permission to search. Please notify your Zefra administrator.");
+const QString kKeysToRunning = QStringLiteral("%(){DOWN}X");
+
+QString gInstanceName;
+SingleInstance* gInstance = nullptr;
+
+bool ended() { return ui::programEnded(); }
+
+// The running instance's side: the main window comes to the front and takes the keys.
+bool mActivateMainWindow(const QString& keys)
+{
+    QWidget* main = ui::findForm(QStringLiteral("frmZefra_Main"));
+    if (!main || !main->isVisible())
+        return false;
+    if (main->isMinimized())
+        main->showNormal();
+    main->raise();
+    main->activateWindow();
+    ui::gSendKeys(main, keys);
+    return true;
+}
+
+// "Unable to locate ..." with the browse question when the key may be written; the notice and the
+// end of the program when it may not. True when the user wants to browse.
+bool mbAskToBrowse(const QString& firstLine)
+{
+    gSound_Beep(1);
+    if (!gbRegistry_Writable) {
+        ui::msgBox(firstLine + gsCrLf(2) + kNoSearch, ui::OKOnly | ui::Exclamation, kInitError);
+        ui::endProgram(1);
+        return false;
+    }
+    if (ui::msgBox(firstLine + gsCrLf(2) + QStringLiteral("Do you wish to try to locate it?"), ui::YesNo | ui::Exclamation,
+                   kInitError) != ui::Yes) {
+        ui::endProgram(1);
+        return false;
+    }
+    return true;
+}
+
+// The database of the workgroup file's base name beside it, without regard to case.
+QString msCompanionDatabase(const QString& workgroup)
+{
+    const qsizetype dot = workgroup.indexOf(QStringLiteral(".MDW"), 0, Qt::CaseInsensitive);
+    const QString companion = dot < 0 ? QStringLiteral("MDB") : workgroup.left(dot + 1) + QStringLiteral("MDB");
+    const QString found = gsFile_FindNoCase(QFileInfo(companion).absoluteFilePath());
+    return found.isEmpty() || QFileInfo(found).isHidden() ? QString() : found;
+}
+
+// A fresh start: the steps in their order until one of them ends the program.
+bool mbRunSteps(std::initializer_list<void (*)()> steps)
+{
+    gInit_Reset();
+    gsApp_Version = appVersionText();
+    for (auto step : steps) {
+        step();
+        if (ended())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void gInit_SetInstanceName(const QString& name) { gInstanceName = name; }
+
+void gInit_Reset()
+{
+    gCloseApplicationDatabase();
+    gaAGO.clear();
+    gsUser_Id.clear();
+    gUser_HoldPassword(QVariant());
+    // Until the log-on succeeds nothing administrative is allowed.
+    platform::security::setAuthorizer(nullptr);
+    gsLogon_User_Id.clear();
+    gvWorkStation_Id = QVariant();
+    gsApplicationMdb.clear();
+    gsApplicationMdb_Dir.clear();
+    gsWorkGroupMdw.clear();
+    gsReportsMdb.clear();
+    gsMSAccess_Class.clear();
+    gsMSAccess_Path.clear();
+    gbReports_Available = false;
+    gbRegistry_Writable = false;
+    gbSounds = false;
+    gbAGO_DataEntry = false;
+    gbOLA_Required = false;
+    ui::setApplicationTitle(QStringLiteral("Corvantis"));
+}
+
+void Main()
+{
+    gRegisterScreens();
+    QPointer<frmSplash> splash = new frmSplash;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    ui::registerForm(splash);
+    splash->show();
+    QCoreApplication::processEvents();
+    const auto dropSplash = [&splash] {
+        if (splash)
+            ui::unloadForm(splash);
+    };
+    gInit_Application();
+    if (ended())
+        return dropSplash();
+    auto* main = new frmZefra_Main;
+    if (ended()) {
+        delete main;
+        return dropSplash();
+    }
+    main->show();
+    dropSplash();
+}
+
+void gInit_Application()
+{
+    if (!mbRunSteps({gInit_CheckPrevInstance, gInit_Establish_App_Path, gInit_CheckRegistryEntries,
+                     gInit_Establish_WorkGroupMdw_Path, gInit_Logon, gInit_Establish_ApplicationMdb_Path,
+                     gInit_OpenApplicationDatabase, gInit_Reports_Establish_Interface}))
+        return;
+    // The version check and the relinking share one owner workspace.
+    const OwnerSession owner;
+    bool startupMode = false;
+    gInit_CheckVersions(startupMode);
+    if (ended())
+        return;
+    gInit_Establish_WorkStation_Id();
+    gInit_Establish_Sounds();
+    if (!gsApplicationMdb.isEmpty() && !gsReportsMdb.isEmpty())
+        gbRelinkReportTables(gsApplicationMdb, gsReportsMdb);
+}
+
+void gInit_CheckPrevInstance()
+{
+    if (!gInstance) {
+        gInstance = new SingleInstance(gInstanceName.isEmpty() ? SingleInstance::defaultName() : gInstanceName,
+                                       QCoreApplication::instance());
+        gInstance->setActivator(mActivateMainWindow);
+    }
+    switch (gInstance->check(kKeysToRunning)) {
+    case SingleInstance::Outcome::Alone:
+        return;
+    case SingleInstance::Outcome::Activated:
+        ui::endProgram(0);
+        return;
+    case SingleInstance::Outcome::NoWindow:
+        break;
+    }
+    // No window of the running instance answered: this one goes on under a title of its own.
+    ui::setApplicationTitle(QStringLiteral("App To be Ended: ") + ui::applicationTitle());
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("%1 -- %2").arg(eng::err::InvalidProcedureCall)
+                   .arg(eng::standardDescription(eng::err::InvalidProcedureCall)),
+               ui::OKOnly | ui::Exclamation, QStringLiteral("Error!"));
+}
+
+void gInit_Establish_App_Path()
+{
+    gsApp_Path = QCoreApplication::applicationDirPath();
+    if (!gsApp_Path.endsWith(u'/'))
+        gsApp_Path += u'/';
+    QDir::setCurrent(gsApp_Path);
+}
+
+void gInit_CheckRegistryEntries()
+{
+    // A switch that is neither on nor off: guessing could write a configuration meant to stay as it is.
+    if (const QString problem = platform::registry::readOnlySwitchProblem(); !problem.isEmpty()) {
+        gSound_Beep(1);
+        ui::msgBox(problem + gsCrLf(2) + QStringLiteral("CANNOT Continue."), ui::OKOnly | ui::Critical, kInitError);
+        ui::endProgram(1);
+        return;
+    }
+    CRegistry reg;
+    HKey key = 0;
+    reg.OpenKeyCheck(HKEY_LOCAL_MACHINE, gsRegistry_ProgramKey, key);
+    if (ended())
+        return;
+    if (reg.OpenKeyEx(HKEY_LOCAL_MACHINE, gsRegistry_ProgramKey, key, false, true, false) == 0)
+        return;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("Unable to locate this applications Registry Entries:  ") + gsCrLf(2) +
+                   QStringLiteral("   HKEY_LOCAL_MACHINE/") + gsRegistry_ProgramKey + gsCrLf(2) +
+                   QStringLiteral("CANNOT Continue without it."),
+               ui::OKOnly | ui::Critical, kInitError);
+    ui::endProgram(1);
+}
+
+void gInit_Establish_WorkGroupMdw_Path()
+{
+    QVariant value;
+    if (gbSetting_Read(kDatabases, QStringLiteral("WorkGroupMdw"), value) && gbFileExists(value.toString())) {
+        gsWorkGroupMdw = value.toString();
+        eng::DBEngine::instance().setSystemDB(gsWorkGroupMdw);
+        return;
+    }
+    if (!mbAskToBrowse(QStringLiteral("Unable to locate the Zefra Workgroup Database (ZEFRA.MDW)  -- CANNOT Continue "
+                                      "without it.")))
+        return;
+    for (;;) {
+        const QString chosen = gsDatabaseFile_Select(QStringLiteral("Locate Zefra Workgroup Database (Zefra.mdw)"),
+                                                     gsApp_Path, QStringLiteral("Zefra.mdw"));
+        if (chosen.isEmpty()) {
+            ui::endProgram(1);
+            return;
+        }
+        if (!msCompanionDatabase(chosen).isEmpty()) {
+            eng::DBEngine::instance().setSystemDB(chosen);
+            gSetting_Write(kDatabases, QStringLiteral("WorkGroupMdw"), chosen);
+            gsWorkGroupMdw = chosen;
+            return;
+        }
+        if (ui::msgBox(QStringLiteral("There is no Zefra database in the subdirectory you selected. ") + u'\n' +
+                           QStringLiteral("The security file and the database must be at same location. ") + u'\n' +
+                           QStringLiteral("Do you want to select another MDW file?"),
+                       ui::YesNo, QStringLiteral("Zefra")) != ui::Yes) {
+            ui::endProgram(1);
+            return;
+        }
+    }
+}
+
+void gInit_Logon()
+{
+    frmLogonAndPassword* logon = gLogonAndPassword_Show();
+    if (!logon->Successfull()) {
+        ui::unloadForm(logon);
+        ui::endProgram(0);
+        return;
+    }
+    gsUser_Id = logon->txtUser_Id->text();
+    gUser_HoldPassword(logon->PassWord.toString());
+    gSetting_Write(QString(), QStringLiteral("LastUser_Id"), gsUser_Id);
+    ui::unloadForm(logon);
+    // Administration of the workgroup (users, memberships, other users' passwords) is for the users
+    // with full permission for the users and groups screen, asked at each operation.
+    gUsersAndGroups_InstallAuthorizer();
+}
+
+void gInit_Establish_ApplicationMdb_Path()
+{
+    QVariant value;
+    if (gbSetting_Read(kDatabases, QStringLiteral("ApplicationMdb"), value)) {
+        gsApplicationMdb = value.toString();
+        if (gbFileExists(gsApplicationMdb)) {
+            gsApplicationMdb_Dir = gsApplicationMdb;
+            gbPath_StripFileName(gsApplicationMdb_Dir);
+            return;
+        }
+    }
+    if (!mbAskToBrowse(QStringLiteral("Unable to locate this applications underlying Database (ZEFRA.MDB)  -- CANNOT "
+                                      "Continue without it.")))
+        return;
+    QString folder = eng::DBEngine::instance().systemDB();
+    gbPath_StripFileName(folder);
+    gsApplicationMdb = gsDatabaseFile_Select(QStringLiteral("Locate Application Database (Zefra.mdb)"), folder,
+                                             QStringLiteral("Zefra.mdb"), &gsApplicationMdb_Dir);
+    if (gsApplicationMdb.isEmpty()) {
+        ui::endProgram(1);
+        return;
+    }
+    gSetting_Write(kDatabases, QStringLiteral("ApplicationMdb"), gsApplicationMdb);
+}
+
+void gInit_OpenApplicationDatabase()
+{
+    try {
+        gOpenApplicationDatabase(gsApplicationMdb);
+    } catch (const eng::RaisedError& e) {
+        if (e.number() == eng::err::ExclusivelyOpened)
+            ui::msgBox(QStringLiteral(" The Export/Import function is being used. This locks the database 'so that "
+                                      "others cannot use it. Please wait a few minutes and try again. "),
+                       ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+        else
+            ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
+        ui::endProgram(1);
+    }
+}
+
+void gInit_Establish_WorkStation_Id()
+{
+    QVariant value;
+    if (gbSetting_Read(QString(), QStringLiteral("WorkStation_Id"), value)) {
+        gvWorkStation_Id = value;
+        return;
+    }
+    const QString generated = QString::number(rt::oleFromDateTime(rt::Clock::now()), 'g', 15);
+    gvWorkStation_Id = generated;
+    gSetting_Write(QString(), QStringLiteral("WorkStation_Id"), generated);
+}
+
+void gInit_Establish_Sounds()
+{
+    QVariant value;
+    if (!gbSetting_Read(QString(), QStringLiteral("Sounds"), value))
+        return;
+    const std::optional<double> number = rt::toNumber(value);
+    if (number && rt::roundHalfEven(*number) != 0)
+        gbSounds = true;
+}
+
+void gInit_CheckInstallation()
+{
+    if (!mbRunSteps({gInit_Establish_App_Path, gInit_CheckRegistryEntries, gInit_Establish_WorkGroupMdw_Path,
+                     gInit_Establish_ApplicationMdb_Path, gInit_OpenApplicationDatabase,
+                     gInit_Reports_Establish_Interface}))
+        return;
+    bool startupMode = false;
+    gInit_CheckVersions(startupMode);
+}
+
+} // namespace zefra

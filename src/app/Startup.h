@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The program's start: the splash, the initialisation sequence and the main window.
+namespace zefra {
+
+// Shows the splash, runs gInit_Application, shows the main window and unloads the splash. Returns
+// with the main window shown, or after the program has ended (platform::ui::programEnded()).
+void Main();
+
+// The initialisation steps in their order; returns with the program's state established, or after
+// one of them has ended the program.
+void gInit_Application();
+
+void gInit_CheckPrevInstance();
+void gInit_Establish_App_Path();
+void gInit_CheckRegistryEntries();
+void gInit_Establish_WorkGroupMdw_Path();
+void gInit_Logon();
+void gInit_Establish_ApplicationMdb_Path();
+void gInit_OpenApplicationDatabase();
+void gInit_Establish_WorkStation_Id();
+void gInit_Establish_Sounds();
+
+// The steps after the log-on, without any window: the installation opens (for --check-start).
+void gInit_CheckInstallation();
+
+// The socket name of the single-instance check (tests and scenarios keep theirs apart).
+void gInit_SetInstanceName(const QString& name);
+
+// The state of a previous run in this process is dropped (the scenario runner starts the program
+// again).
+void gInit_Reset();
+
+} // namespace zefra

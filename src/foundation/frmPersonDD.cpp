@@ -1,0 +1,219 @@
+#include "foundation/frmPersonDD.h"
+
+#include "foundation/Globals.h"
+#include "platform/engine/DBEngine.h"
+#include "platform/engine/EngineError.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/Prompts.h"
+#include "foundation/PickerRules.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+namespace zefra {
+
+namespace {
+
+namespace engine = platform::engine;
+
+// The fields are read by position: id, display name, last, first, middle initial, e-mail; ordered by
+// the display name.
+const engine::SqlFragment kPersonsQuery(QStringLiteral("Select p_person_id, p_name_last_first_mi, p_last_name, ")
+                                        + QStringLiteral("p_first_name, p_middle_initial, p_electronic_address "
+                                                         "from tbl_zefra_persons order by 2"));
+
+QTreeView* twoColumnView()
+{
+    auto* view = new QTreeView;
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setAllColumnsShowFocus(true);
+    view->header()->setStretchLastSection(true);
+    return view;
+}
+
+} // namespace
+
+frmPersonDD::frmPersonDD(QWidget* parent) : ShellDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPersonDD"));
+    setWindowTitle(QStringLiteral("Zefra  Select Person"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+
+    menuBar = new QMenuBar(this);
+    mnu_Refresh = menuBar->addAction(QStringLiteral("Refresh"));
+    mnu_Refresh->setObjectName(QStringLiteral("mnu_Refresh"));
+
+    lblPerson_Id = new QLabel(QStringLiteral("Person Name and ID"), this);
+    lblPerson_Id->setObjectName(QStringLiteral("lblPerson_Id"));
+    SSDBCombo1 = new QComboBox(this);
+    SSDBCombo1->setObjectName(QStringLiteral("SSDBCombo1"));
+    SSDBCombo1->setEditable(true);
+    SSDBCombo1->setInsertPolicy(QComboBox::NoInsert);
+    mModel = new QStandardItemModel(0, 2, this);
+    mModel->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("ID")});
+    SSDBCombo1->setModel(mModel);
+    SSDBCombo1->setView(twoColumnView());
+    mCompleter = new QCompleter(mModel, this);
+    mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    mCompleter->setCompletionColumn(0);
+    mCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    mCompleter->setPopup(twoColumnView());
+    SSDBCombo1->setCompleter(mCompleter);
+    SSDBCombo1->lineEdit()->installEventFilter(this);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    cmdEXIT = new QPushButton(QStringLiteral("EXIT"), this);
+    cmdEXIT->setObjectName(QStringLiteral("cmdEXIT"));
+    cmdEXIT->setAutoDefault(false);
+
+    using platform::twipsToPixels;
+    const int top = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, twipsToPixels(7350), top);
+    placeTwips(lblPerson_Id, 240, 240, 6870, 255);
+    lblPerson_Id->move(lblPerson_Id->x(), lblPerson_Id->y() + top);
+    placeTwips(SSDBCombo1, 240, 555, 6870, 360);
+    SSDBCombo1->move(SSDBCombo1->x(), SSDBCombo1->y() + top);
+    placeTwips(cmdOK, 240, 3135, 1215, 450);
+    cmdOK->move(cmdOK->x(), cmdOK->y() + top);
+    placeTwips(cmdEXIT, 5895, 3135, 1215, 450);
+    cmdEXIT->move(cmdEXIT->x(), cmdEXIT->y() + top);
+    resize(twipsToPixels(7350), twipsToPixels(3825) + top);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmPersonDD::mOK);
+    connect(cmdEXIT, &QPushButton::clicked, this, [this] {
+        gbPersonDD_Canceled = true;
+        hide();
+    });
+    connect(mnu_Refresh, &QAction::triggered, this, [this] {
+        mPersons_Open();
+        platform::ui::Hourglass hourglass;
+        mFillList();
+    });
+
+    mPersons_Open();
+    mFillList();
+}
+
+frmPersonDD::~frmPersonDD() { mPersons_Close(); }
+
+void frmPersonDD::mPersons_Close()
+{
+    try {
+        mrsPersons.close();
+        mdbPersons.close();
+    } catch (const engine::RaisedError&) {
+        // Nothing to keep of a connection that is going.
+    }
+    mrsPersons = engine::Recordset();
+    mdbPersons = engine::Database();
+}
+
+void frmPersonDD::mPersons_Open()
+{
+    platform::ui::Hourglass hourglass;
+    mPersons_Close();
+    try {
+        mdbPersons = engine::DBEngine::instance().defaultWorkspace().openDatabase(gsApplicationMdb, false, true);
+        mrsPersons = mdbPersons.openRecordset(kPersonsQuery, engine::dbOpenSnapshot);
+    } catch (const engine::RaisedError& error) {
+        mPersons_Close();
+        platform::ui::msgBox(error.description(), platform::ui::OKOnly);
+    }
+}
+
+void frmPersonDD::mFillList()
+{
+    platform::ui::Hourglass hourglass;
+    mModel->removeRows(0, mModel->rowCount());
+    if (mrsPersons.isOpen() && mrsPersons.recordCount() > 0) {
+        for (mrsPersons.moveFirst(); !mrsPersons.eof(); mrsPersons.moveNext()) {
+            QList<QStandardItem*> row{new QStandardItem(mrsPersons.value(1).toString()),
+                                      new QStandardItem(gsPersonId_Dashed(mrsPersons.value(0).toString()))};
+            mModel->appendRow(row);
+        }
+    }
+    // Nothing is picked until the user picks.
+    SSDBCombo1->setCurrentIndex(-1);
+    SSDBCombo1->setEditText(QString());
+}
+
+bool frmPersonDD::listShown() const
+{
+    return SSDBCombo1->view()->isVisible() || mCompleter->popup()->isVisible();
+}
+
+bool frmPersonDD::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SSDBCombo1->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && !listShown()) {
+            // Let the key reach the box first, then open the list on what has been typed.
+            QMetaObject::invokeMethod(this, [this] {
+                mCompleter->setCompletionPrefix(SSDBCombo1->currentText());
+                mCompleter->complete();
+            }, Qt::QueuedConnection);
+        }
+    }
+    return ShellDialog::eventFilter(watched, event);
+}
+
+int frmPersonDD::mCurrentRow() const
+{
+    // The type-ahead: the current row follows a typed text to the first name that begins with it.
+    const QString typed = SSDBCombo1->currentText().trimmed();
+    const int picked = SSDBCombo1->currentIndex();
+    if (picked >= 0 && mModel->item(picked, 0)->text().trimmed() == typed)
+        return picked;
+    if (!typed.isEmpty())
+        for (int row = 0; row < mModel->rowCount(); ++row)
+            if (mModel->item(row, 0)->text().trimmed().startsWith(typed, Qt::CaseInsensitive))
+                return row;
+    return picked;
+}
+
+void frmPersonDD::mOK()
+{
+    const int row = mCurrentRow();
+    const QString dashed = row >= 0 ? mModel->item(row, 1)->text() : QString();
+    const QString id = gsPersonId_Undashed(dashed);
+    if (!mrsPersons.isOpen() || mrsPersons.recordCount() == 0) {
+        platform::ui::msgBox(QStringLiteral("There are no valid selections. Database is probably empty."),
+                             platform::ui::OKOnly | platform::ui::Information, QStringLiteral("Zefra"));
+        return;
+    }
+    mrsPersons.moveFirst();
+    const bool found = mrsPersons.findFirst(engine::Criteria::equal(QStringLiteral("p_person_id"), id));
+    if (!found || SSDBCombo1->currentText().trimmed() != mrsPersons.value(1).toString().trimmed()) {
+        platform::ui::msgBox(QStringLiteral("Please select a valid Zefra person."),
+                             platform::ui::OKOnly | platform::ui::Information, QStringLiteral("Zefra"));
+        return;
+    }
+    gbPersonDD_Canceled = false;
+    msPID = mrsPersons.value(0).toString();
+    msLName = mrsPersons.value(2).toString();
+    msFName = mrsPersons.value(3).toString();
+    msMI = mrsPersons.value(4).toString();
+    msEMAIL = mrsPersons.value(5).toString();
+    hide();
+}
+
+// Closing the window while it is shown is an EXIT: the caller must not take an empty choice as a pick.
+void frmPersonDD::cancelRequested() { cmdEXIT->click(); }
+
+void frmPersonDD::unloading() { mPersons_Close(); }
+
+} // namespace zefra

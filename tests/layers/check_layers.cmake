@@ -1,0 +1,33 @@
+# Fails when a source folder includes a folder above it. The folders in their order, lowest first;
+# a folder may include itself and any folder before it (a subsystem the subsystems built before it).
+#   cmake -DSRC=<src folder> -P check_layers.cmake
+set(order platform foundation access persons refdata certifications posting needs scheduling rosters
+  reports exchange shell app programs)
+
+if(NOT SRC)
+  message(FATAL_ERROR "usage: cmake -DSRC=<src folder> -P check_layers.cmake")
+endif()
+get_filename_component(SRC "${SRC}" ABSOLUTE)
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
+set(faults 0)
+foreach(f IN LISTS files)
+  string(REGEX MATCH "^[^/]+" own "${f}")
+  list(FIND order "${own}" ownRank)
+  if(ownRank LESS 0)
+    continue()
+  endif()
+  file(STRINGS ${SRC}/${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*" "\\1" target "${line}")
+    list(FIND order "${target}" targetRank)
+    if(targetRank GREATER ownRank)
+      message(SEND_ERROR "${f}: ${own} may not include ${target} (${line})")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH files count)
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) against the layers in ${count} files")
+endif()
+message(STATUS "layers: ${count} files, every include goes downward")
