@@ -9,6 +9,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/DatabaseFiles.h"
 #include "foundation/Globals.h"
+#include "foundation/Installation.h"
 #include "foundation/Permissions.h"
 #include "foundation/ReportsInterface.h"
 #include "foundation/SingleInstance.h"
@@ -36,6 +37,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <cstdio>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -54,12 +57,27 @@ SingleInstance* gInstance = nullptr;
 
 bool ended() { return ui::programEnded(); }
 
-// The running instance's side: the main window comes to the front and takes the keys.
-bool mActivateMainWindow(const QString& keys)
+} // namespace
+
+bool gbActivateRunningWindow(const QString& keys)
 {
     QWidget* main = ui::findForm(QStringLiteral("frmZefra_Main"));
-    if (!main || !main->isVisible())
-        return false;
+    if (!main || !main->isVisible()) {
+        // Still starting (the log-on, a question): that window comes forward; the keys are for the
+        // main window's menu and would only type into it.
+        QWidget* current = QApplication::activeModalWidget();
+        if (!current) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && !w->objectName().isEmpty())
+                    current = w;
+            }
+        }
+        if (!current)
+            return false;
+        current->raise();
+        current->activateWindow();
+        return true;
+    }
     if (main->isMinimized())
         main->showNormal();
     main->raise();
@@ -67,6 +85,8 @@ bool mActivateMainWindow(const QString& keys)
     ui::gSendKeys(main, keys);
     return true;
 }
+
+namespace {
 
 // "Unable to locate ..." with the browse question when the key may be written; the notice and the
 // end of the program when it may not. True when the user wants to browse.
@@ -93,6 +113,12 @@ QString msCompanionDatabase(const QString& workgroup)
     const QString companion = dot < 0 ? QStringLiteral("MDB") : workgroup.left(dot + 1) + QStringLiteral("MDB");
     const QString found = gsFile_FindNoCase(QFileInfo(companion).absoluteFilePath());
     return found.isEmpty() || QFileInfo(found).isHidden() ? QString() : found;
+}
+
+// A start that cannot go on says why on the error output too, for whoever started it from a shell.
+void mExplainOnStandardError(const QString& text)
+{
+    std::fputs(qPrintable(QStringLiteral("zefra: ") + text + u'\n'), stderr);
 }
 
 // A fresh start: the steps in their order until one of them ends the program.
@@ -183,7 +209,7 @@ void gInit_CheckPrevInstance()
     if (!gInstance) {
         gInstance = new SingleInstance(gInstanceName.isEmpty() ? SingleInstance::defaultName() : gInstanceName,
                                        QCoreApplication::instance());
-        gInstance->setActivator(mActivateMainWindow);
+        gInstance->setActivator(gbActivateRunningWindow);
     }
     switch (gInstance->check(kKeysToRunning)) {
     case SingleInstance::Outcome::Alone:
@@ -215,10 +241,13 @@ void gInit_CheckRegistryEntries()
     // A switch that is neither on nor off: guessing could write a configuration meant to stay as it is.
     if (const QString problem = platform::registry::readOnlySwitchProblem(); !problem.isEmpty()) {
         gSound_Beep(1);
+        mExplainOnStandardError(problem);
         ui::msgBox(problem + gsCrLf(2) + QStringLiteral("CANNOT Continue."), ui::OKOnly | ui::Critical, kInitError);
         ui::endProgram(1);
         return;
     }
+    // Said after the usual boxes, which name neither the file nor the cause.
+    const QString configurationProblem = gsConfiguration_Problem();
     CRegistry reg;
     HKey key = 0;
     reg.OpenKeyCheck(HKEY_LOCAL_MACHINE, gsRegistry_ProgramKey, key);
@@ -231,6 +260,10 @@ void gInit_CheckRegistryEntries()
                    QStringLiteral("   HKEY_LOCAL_MACHINE/") + gsRegistry_ProgramKey + gsCrLf(2) +
                    QStringLiteral("CANNOT Continue without it."),
                ui::OKOnly | ui::Critical, kInitError);
+    if (!configurationProblem.isEmpty()) {
+        mExplainOnStandardError(configurationProblem);
+        ui::msgBox(configurationProblem, ui::OKOnly | ui::Critical, kInitError);
+    }
     ui::endProgram(1);
 }
 

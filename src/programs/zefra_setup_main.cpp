@@ -97,8 +97,13 @@ int main(int argc, char** argv)
         QStringLiteral("Read the administrator's password from the first line of FILE (- for standard input) "
                        "instead of the command line, where other users of the machine can see it."),
         QStringLiteral("FILE"));
+    const QCommandLineOption groupOption(
+        QStringLiteral("group"),
+        QStringLiteral("The group whose members use the installation (default: your own group). They may read "
+                       "and write the databases and read the configuration."),
+        QStringLiteral("NAME"));
     parser.addOptions({dirOption, demoOption, personsOption, adminOption, passwordOption, passwordFileOption,
-                       programOption});
+                       groupOption, programOption});
 
     if (!parser.parse(app.arguments()))
         return usageError(parser, parser.errorText());
@@ -126,6 +131,8 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(adminOption))
         options.adminName = parser.value(adminOption);
+    if (parser.isSet(groupOption))
+        options.group = parser.value(groupOption);
     if (parser.isSet(passwordOption) && parser.isSet(passwordFileOption))
         return usageError(parser, QStringLiteral("give the password either with --password or with --password-file."));
     if (parser.isSet(passwordOption))
@@ -173,6 +180,7 @@ int main(int argc, char** argv)
                                                                  : QStringLiteral(" with the default password; change it "
                                                                                   "after the first log-on")));
     print(stdout, QStringLiteral("Start Zefra on it with:"));
-    print(stdout, QStringLiteral("  CORVANTIS_REGISTRY=%1 zefra").arg(result.registryPath));
+    print(stdout, QStringLiteral("  CORVANTIS_REGISTRY=%1 %2")
+                      .arg(result.registryPath, QFileInfo(options.programPath).canonicalFilePath()));
     return 0;
 }
