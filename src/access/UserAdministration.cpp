@@ -1,6 +1,7 @@
 #include "access/UserAdministration.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/Sound.h"
@@ -96,9 +97,7 @@ bool gbObtain_ColumnList(const QString& sql, QStringList& list)
         rs.close();
         return false;
     } catch (const eng::RaisedError& e) {
-        gSound_Beep(1);
-        ui::msgBox(QString::number(e.number()) + QStringLiteral(" -- ") + e.description(), ui::OKOnly | ui::Exclamation,
-                   gsTitle + QStringLiteral(" -- Error"));
+        gError_ApplicationDatabase(e.number(), e.description());
         return true;
     }
 }

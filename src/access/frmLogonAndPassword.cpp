@@ -192,6 +192,13 @@ void frmLogonAndPassword::mNormalLogon()
         return;
     }
     if (!gbUser_IsInGroup(QStringLiteral("Users"), user)) {
+        // A workgroup file that cannot be read would make every id "not defined": say what is wrong.
+        if (const QString problem = gsWorkgroup_Problem(); !problem.isEmpty()) {
+            gSound_Beep(1);
+            mMessage(problem + gsCrLf(2) + kDefinedTail);
+            cmdOK->setEnabled(false);
+            return;
+        }
         txtUser_Id->setFocus();
         txtUser_Id->selectAll();
         gSound_Beep(1);

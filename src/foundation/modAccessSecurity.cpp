@@ -43,6 +43,21 @@ QString gsUser_StoredName(const QString& vsUser_Id)
     }
 }
 
+QString gsWorkgroup_Problem()
+{
+    const QString path = platform::engine::DBEngine::instance().systemDB();
+    try {
+        const platform::security::Workgroup workgroup(platform::engine::DBEngine::instance());
+        if (!workgroup.hasGroup(QStringLiteral("Users")))
+            return QStringLiteral("The workgroup file '%1' has no group \"Users\": it is not a Zefra workgroup file or it "
+                                  "is damaged.")
+                .arg(path);
+        return {};
+    } catch (const platform::engine::RaisedError& e) {
+        return QStringLiteral("The workgroup file '%1' cannot be read: %2").arg(path, e.description());
+    }
+}
+
 void gUser_HoldPassword(const QVariant& vPassword)
 {
     QString held = gvUser_Password.toString();

@@ -17,6 +17,10 @@ bool gbUser_IsInGroup(const QString& vsGroup_Id, const QString& vsUser_Id);
 // database, which compares ids with NOCASE, finds the user's rows; the given id when unknown.
 QString gsUser_StoredName(const QString& vsUser_Id);
 
+// What keeps the workgroup file (the engine's system database) from being read, naming the file;
+// empty when it can be read and has the group "Users".
+QString gsWorkgroup_Problem();
+
 // Replaces the password held for the logged-on user (gvUser_Password), wiping the one held before.
 void gUser_HoldPassword(const QVariant& vPassword);
 

@@ -155,6 +155,41 @@ TEST_F(LogonDialog, IdsThatFoldAlikeLogOnAsTheStoredUser)
     EXPECT_FALSE(gbName_IsListed({QStringLiteral("Zoë")}, QStringLiteral("ZOE")));
 }
 
+// A damaged workgroup file is named as such, never taken for an unknown user id.
+TEST_F(LogonDialog, ADamagedWorkgroupFileIsNamedNotTakenForAnUnknownId)
+{
+    struct Case {
+        const char* what;
+        QByteArray contents;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"garbage", QByteArray(8192, 'z'), "cannot be read"},
+        {"zero bytes", QByteArray(), "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile mdw(install.workGroupMdw);
+        ASSERT_TRUE(mdw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mdw.write(c.contents);
+        mdw.close();
+        frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {
+            type(w->txtUser_Id, QStringLiteral("clerk"));
+            type(w->txtCurrentPassword, QStringLiteral("abc"));
+            w->cmdOK->click();
+            w->cmdCancel->click();
+        });
+        EXPECT_FALSE(d->Successfull());
+        const auto shown = recorder.takeNext();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->text.contains(QLatin1String(c.text)) && shown->text.contains(install.workGroupMdw))
+            << shown->text.toStdString();
+        EXPECT_FALSE(shown->text.contains(QStringLiteral("not defined")));
+        recorder.takeBeeps();
+        delete d;
+    }
+}
+
 TEST_F(LogonDialog, AnEmptyPasswordMustBeChangedBeforeTheLogOnCompletes)
 {
     frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {
