@@ -126,7 +126,8 @@ QString pathFor(HKey storeRoot)
 const QStringList kTrueWords = {QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on")};
 const QStringList kFalseWords = {QStringLiteral("0"), QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("off")};
 
-QString readOnlySwitch() { return variable(gLocations.readOnlyVariable).trimmed().toLower(); }
+QString readOnlySwitchText() { return variable(gLocations.readOnlyVariable).trimmed(); }
+QString readOnlySwitch() { return readOnlySwitchText().toLower(); }
 
 // A value that is no word of either kind counts as read-only too: a switch meant to protect the
 // file must not fail open (start-up refuses such a value anyway).
@@ -676,10 +677,10 @@ QString readOnlySwitchProblem()
     const QString env = readOnlySwitch();
     if (env.isEmpty() || kTrueWords.contains(env) || kFalseWords.contains(env))
         return QString();
-    return QStringLiteral("The environment variable %1 holds '%2', which is neither on nor off. "
+    return QStringLiteral("The environment variable %2 holds '%1', which is neither on nor off. "
                           "Set it to 1, true, yes or on to keep the configuration read-only, to 0, false, no or off "
                           "(or leave it unset) to allow writing.")
-        .arg(gLocations.readOnlyVariable, variable(gLocations.readOnlyVariable).trimmed());
+        .arg(readOnlySwitchText(), gLocations.readOnlyVariable);
 }
 
 bool isReadOnly()

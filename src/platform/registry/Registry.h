@@ -65,12 +65,12 @@ void setStoreLocations(const StoreLocations& locations);
 // Points HKEY_LOCAL_MACHINE at another file (an empty path restores the environment and default).
 void setStorePath(const QString& path);
 QString storePath(HKey root = HKEY_LOCAL_MACHINE);
-// Read-only by configuration, on top of the read-only variable (1, true, yes or on, any case; 0,
-// false, no, off or unset leave the store writable).
+// Read-only by configuration, on top of the read-only variable (1, true, yes or on, any case;
+// 0, false, no, off or unset leave the store writable).
 void setReadOnly(bool readOnly);
 bool isReadOnly();
-// Empty when the read-only variable is unset or one of those words; otherwise a message that says
-// what is wrong with it (a program refuses to start on such a value).
+// Empty when the read-only variable is unset or one of those words; otherwise a message that
+// says what is wrong with it (a program refuses to start on such a value).
 QString readOnlySwitchProblem();
 // True when keys of this root may be opened for writing.
 bool isWritable(HKey root = HKEY_LOCAL_MACHINE);
