@@ -71,8 +71,280 @@ CREATE TABLE tbl_zefra_orgs_level4 (
     org_level4_name     TEXT(100) COLLATE NOCASE
 );
 
+-- Reference tables: one row per code. A code that rows elsewhere hold follows a change of the
+-- code (ON UPDATE CASCADE); a code still in use cannot be deleted.
+
+-- Risk types of courses and incidents.
+CREATE TABLE tbl_zefra_risk_types (
+    risk_type               TEXT(20)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    risk_type_description   TEXT(100) COLLATE NOCASE
+);
+
+-- Experience types; "TRN" is trainee experience, which keeps no qualification current.
+CREATE TABLE tbl_zefra_exp_types (
+    exp_type               TEXT(10)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    exp_type_description   TEXT(100) COLLATE NOCASE
+);
+
+-- Evaluations of an experience; "U" keeps no qualification current.
+CREATE TABLE tbl_zefra_evaluations (
+    eval_code          TEXT(5)   COLLATE NOCASE NOT NULL PRIMARY KEY,
+    eval_description   TEXT(100) COLLATE NOCASE
+);
+
+-- Qualification types: "JOB" qualified, "TRN" trainee.
+CREATE TABLE tbl_zefra_qual_types (
+    qual_type               TEXT(10)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    qual_type_description   TEXT(100) COLLATE NOCASE
+);
+
+-- Fitness levels: the period in months a result lasts; a smaller ranking is the harder level.
+CREATE TABLE tbl_zefra_fitness_levels (
+    fitness_code          TEXT(5)   COLLATE NOCASE NOT NULL PRIMARY KEY,
+    fitness_description   TEXT(100) COLLATE NOCASE,
+    fitness_period        SMALLINT  CHECK (fitness_period >= 0),
+    fitness_ranking       TINYINT   CHECK (fitness_ranking BETWEEN 0 AND 255)
+);
+
+-- Certifiers and task-book issuers; a withdrawn one keeps its row with an inactive date.
+CREATE TABLE tbl_zefra_certifiers (
+    certifier_name            TEXT(50) COLLATE NOCASE NOT NULL PRIMARY KEY,
+    certifier_inactive_date   DATETIME
+);
+
+CREATE TABLE tbl_zefra_issuers (
+    issuer_name            TEXT(50) COLLATE NOCASE NOT NULL PRIMARY KEY,
+    issuer_inactive_date   DATETIME
+);
+
+-- Facilities where courses are held.
+CREATE TABLE tbl_zefra_training_locations (
+    tl_facility_name          TEXT(50)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    tl_facility_address       TEXT(255) COLLATE NOCASE,
+    tl_sponsoring_agency      TEXT(50)  COLLATE NOCASE,
+    tl_facility_information   TEXT(255) COLLATE NOCASE,
+    tl_contact_phone          TEXT(25)  COLLATE NOCASE,
+    tl_contact_fax            TEXT(25)  COLLATE NOCASE
+);
+
+CREATE TABLE tbl_zefra_instructor_qualification_levels (
+    iql_level   TEXT(20) COLLATE NOCASE NOT NULL PRIMARY KEY
+);
+
+CREATE TABLE tbl_zefra_employment_statuses (
+    employment_status_abbrev   TEXT(20)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    employment_status_desc     TEXT(100) COLLATE NOCASE
+);
+
+CREATE TABLE tbl_zefra_jet_ports (
+    jet_port_abbrev   TEXT(10)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    jet_port_name     TEXT(100) COLLATE NOCASE
+);
+
+-- Phone number types; "HOME", "WORK", "FAX" and "PAGER" are read by the roster and the export.
+CREATE TABLE tbl_zefra_phone_number_types (
+    phone_number_type   TEXT(10) COLLATE NOCASE NOT NULL PRIMARY KEY
+);
+
+CREATE TABLE tbl_zefra_incident_fuel_types (
+    fuel_type_code   TEXT(10)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    fuel_type_desc   TEXT(100) COLLATE NOCASE
+);
+
+CREATE TABLE tbl_zefra_incident_size_classes (
+    size_class_code   TEXT(5)   COLLATE NOCASE NOT NULL PRIMARY KEY,
+    size_class_desc   TEXT(100) COLLATE NOCASE
+);
+
+CREATE TABLE tbl_zefra_incident_mgmt_levels (
+    mgmt_level        TEXT(10)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    mgmt_level_desc   TEXT(100) COLLATE NOCASE
+);
+
+-- Standards (qualification levels) that rules and qualifications name.
+CREATE TABLE tbl_zefra_standards_picklist (
+    standard_name   TEXT(50) COLLATE NOCASE NOT NULL PRIMARY KEY
+);
+
+-- Positions. A position is its code and risk type together; the risk type is free text, as
+-- positions travel between installations without the risk-type table.
+CREATE TABLE tbl_zefra_jobs_skills (
+    job_code                  TEXT(20)  COLLATE NOCASE NOT NULL,
+    job_risk_type             TEXT(20)  COLLATE NOCASE NOT NULL,
+    job_title                 TEXT(100) COLLATE NOCASE,
+    job_standard              TEXT(50)  COLLATE NOCASE,
+    job_cert_period           SMALLINT  CHECK (job_cert_period >= 0),
+    job_fitness_requirement   TEXT(5)   COLLATE NOCASE
+        REFERENCES tbl_zefra_fitness_levels (fitness_code) ON UPDATE CASCADE,
+    job_functional_area       TEXT(50)  COLLATE NOCASE,
+    job_active_date           DATETIME,
+    job_inactive_date         DATETIME,
+    PRIMARY KEY (job_code, job_risk_type)
+);
+CREATE INDEX idx_job_fitness_requirement ON tbl_zefra_jobs_skills (job_fitness_requirement);
+
+-- Courses, keyed by code and risk type.
+CREATE TABLE tbl_zefra_courses (
+    course_code            TEXT(20)  COLLATE NOCASE NOT NULL,
+    risk_type              TEXT(20)  COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_risk_types (risk_type) ON UPDATE CASCADE,
+    course_title           TEXT(100) COLLATE NOCASE,
+    course_type            TEXT(20)  COLLATE NOCASE,
+    course_hours           DOUBLE    CHECK (course_hours >= 0),
+    course_standard        TEXT(50)  COLLATE NOCASE,
+    course_active_date     DATETIME,
+    course_inactive_date   DATETIME,
+    PRIMARY KEY (course_code, risk_type)
+);
+CREATE INDEX idx_courses_risk_type ON tbl_zefra_courses (risk_type);
+
+-- Incidents on which experience is gained; the list shows the newest first.
+CREATE TABLE tbl_zefra_incidents (
+    incident_no           TEXT(20)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    incident_name         TEXT(100) COLLATE NOCASE NOT NULL,
+    incident_risk_type    TEXT(20)  COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_risk_types (risk_type) ON UPDATE CASCADE,
+    incident_start_date   DATETIME  NOT NULL,
+    incident_fuel_type    TEXT(10)  COLLATE NOCASE
+        REFERENCES tbl_zefra_incident_fuel_types (fuel_type_code) ON UPDATE CASCADE,
+    incident_size_class   TEXT(5)   COLLATE NOCASE
+        REFERENCES tbl_zefra_incident_size_classes (size_class_code) ON UPDATE CASCADE,
+    incident_mgmt_level   TEXT(10)  COLLATE NOCASE
+        REFERENCES tbl_zefra_incident_mgmt_levels (mgmt_level) ON UPDATE CASCADE
+);
+CREATE INDEX idx_incident_start ON tbl_zefra_incidents (incident_start_date, incident_no);
+CREATE INDEX idx_incident_risk_type ON tbl_zefra_incidents (incident_risk_type);
+CREATE INDEX idx_incident_fuel_type ON tbl_zefra_incidents (incident_fuel_type);
+CREATE INDEX idx_incident_size_class ON tbl_zefra_incidents (incident_size_class);
+CREATE INDEX idx_incident_mgmt_level ON tbl_zefra_incidents (incident_mgmt_level);
+
+-- Rules between positions and courses. The rules of a position or course go with it (ON DELETE
+-- CASCADE on the owner's key); a position or course another rule names as prerequisite,
+-- equivalent or currency position cannot be deleted while that rule exists.
+
+-- A completed equivalent course counts as the course; one row per direction.
+CREATE TABLE tbl_zefra_courses_equivalencies (
+    equiv_course_code           TEXT(20) COLLATE NOCASE NOT NULL,
+    equiv_course_risk_type      TEXT(20) COLLATE NOCASE NOT NULL,
+    equiv_course_eq_code        TEXT(20) COLLATE NOCASE NOT NULL,
+    equiv_course_eq_risk_type   TEXT(20) COLLATE NOCASE NOT NULL,
+    equiv_course_standard       TEXT(50) COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_standards_picklist (standard_name) ON UPDATE CASCADE,
+    PRIMARY KEY (equiv_course_code, equiv_course_risk_type, equiv_course_eq_code, equiv_course_eq_risk_type),
+    FOREIGN KEY (equiv_course_code, equiv_course_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON DELETE CASCADE ON UPDATE CASCADE,
+    FOREIGN KEY (equiv_course_eq_code, equiv_course_eq_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE,
+    -- A course is trivially its own equivalent.
+    CHECK (NOT (equiv_course_eq_code = equiv_course_code AND equiv_course_eq_risk_type = equiv_course_risk_type))
+);
+CREATE INDEX idx_equiv_eq_course ON tbl_zefra_courses_equivalencies (equiv_course_eq_code, equiv_course_eq_risk_type);
+CREATE INDEX idx_equiv_standard ON tbl_zefra_courses_equivalencies (equiv_course_standard);
+
+-- Positions required ("RJ") or suggested ("SJ") before a course, in groups and sub-groups.
+CREATE TABLE tbl_zefra_courses_prereq_jobs (
+    cpj_course_code         TEXT(20) COLLATE NOCASE NOT NULL,
+    cpj_risk_type           TEXT(20) COLLATE NOCASE NOT NULL,
+    cpj_p_job_code          TEXT(20) COLLATE NOCASE NOT NULL,
+    cpj_p_risk_type         TEXT(20) COLLATE NOCASE NOT NULL,
+    cpj_exp_group_no        SMALLINT NOT NULL,
+    cpj_exp_sub_group_no    SMALLINT NOT NULL,
+    cpj_exp_bool_operator   TEXT(3)  COLLATE NOCASE,
+    cpj_p_type              TEXT(2)  COLLATE NOCASE NOT NULL CHECK (cpj_p_type IN ('RJ', 'SJ')),
+    cpj_standard            TEXT(50) COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_standards_picklist (standard_name) ON UPDATE CASCADE,
+    PRIMARY KEY (cpj_course_code, cpj_risk_type, cpj_p_job_code, cpj_p_risk_type),
+    FOREIGN KEY (cpj_course_code, cpj_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON DELETE CASCADE ON UPDATE CASCADE,
+    FOREIGN KEY (cpj_p_job_code, cpj_p_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON UPDATE CASCADE
+);
+CREATE INDEX idx_cpj_p_job ON tbl_zefra_courses_prereq_jobs (cpj_p_job_code, cpj_p_risk_type);
+CREATE INDEX idx_cpj_standard ON tbl_zefra_courses_prereq_jobs (cpj_standard);
+
+-- Courses required ("RT") or suggested ("ST") before a course.
+CREATE TABLE tbl_zefra_courses_prereq_courses (
+    cpc_course_code          TEXT(20) COLLATE NOCASE NOT NULL,
+    cpc_risk_type            TEXT(20) COLLATE NOCASE NOT NULL,
+    cpc_p_course_code        TEXT(20) COLLATE NOCASE NOT NULL,
+    cpc_p_course_risk_type   TEXT(20) COLLATE NOCASE NOT NULL,
+    cpc_p_type               TEXT(2)  COLLATE NOCASE NOT NULL CHECK (cpc_p_type IN ('RT', 'ST')),
+    cpc_standard             TEXT(50) COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_standards_picklist (standard_name) ON UPDATE CASCADE,
+    PRIMARY KEY (cpc_course_code, cpc_risk_type, cpc_p_course_code, cpc_p_course_risk_type),
+    FOREIGN KEY (cpc_course_code, cpc_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON DELETE CASCADE ON UPDATE CASCADE,
+    FOREIGN KEY (cpc_p_course_code, cpc_p_course_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE,
+    -- A course cannot come before itself.
+    CHECK (NOT (cpc_p_course_code = cpc_course_code AND cpc_p_course_risk_type = cpc_risk_type))
+);
+CREATE INDEX idx_cpc_p_course ON tbl_zefra_courses_prereq_courses (cpc_p_course_code, cpc_p_course_risk_type);
+CREATE INDEX idx_cpc_standard ON tbl_zefra_courses_prereq_courses (cpc_standard);
+
+-- Courses required ("RT") or suggested ("ST") for a position.
+CREATE TABLE tbl_zefra_jobs_prereq_training (
+    jpt_job_code             TEXT(20) COLLATE NOCASE NOT NULL,
+    jpt_risk_type            TEXT(20) COLLATE NOCASE NOT NULL,
+    jpt_p_course_code        TEXT(20) COLLATE NOCASE NOT NULL,
+    jpt_p_course_risk_type   TEXT(20) COLLATE NOCASE NOT NULL,
+    jpt_p_type               TEXT(2)  COLLATE NOCASE NOT NULL CHECK (jpt_p_type IN ('RT', 'ST')),
+    jpt_standard             TEXT(50) COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_standards_picklist (standard_name) ON UPDATE CASCADE,
+    PRIMARY KEY (jpt_job_code, jpt_risk_type, jpt_p_course_code, jpt_p_course_risk_type),
+    FOREIGN KEY (jpt_job_code, jpt_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON DELETE CASCADE ON UPDATE CASCADE,
+    FOREIGN KEY (jpt_p_course_code, jpt_p_course_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE
+);
+-- Student selection finds the positions that ask for a scheduled course.
+CREATE INDEX idx_jpt_p_course ON tbl_zefra_jobs_prereq_training (jpt_p_course_code, jpt_p_course_risk_type);
+CREATE INDEX idx_jpt_standard ON tbl_zefra_jobs_prereq_training (jpt_standard);
+
+-- Earlier positions needed as holder ("JOB") or trainee ("TRN"), in numbered groups. The same
+-- earlier position may stand in several groups.
+CREATE TABLE tbl_zefra_jobs_prereq_experiences (
+    jpe_job_code        TEXT(20) COLLATE NOCASE NOT NULL,
+    jpe_risk_type       TEXT(20) COLLATE NOCASE NOT NULL,
+    jpe_p_prereq_type   TEXT(10) COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_qual_types (qual_type) ON UPDATE CASCADE,
+    jpe_p_job_code      TEXT(20) COLLATE NOCASE NOT NULL,
+    jpe_p_risk_type     TEXT(20) COLLATE NOCASE NOT NULL,
+    jpe_exp_group_no    SMALLINT NOT NULL,
+    jpe_standard        TEXT(50) COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_standards_picklist (standard_name) ON UPDATE CASCADE,
+    PRIMARY KEY (jpe_job_code, jpe_risk_type, jpe_exp_group_no, jpe_p_prereq_type, jpe_p_job_code, jpe_p_risk_type),
+    FOREIGN KEY (jpe_job_code, jpe_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON DELETE CASCADE ON UPDATE CASCADE,
+    FOREIGN KEY (jpe_p_job_code, jpe_p_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON UPDATE CASCADE
+);
+CREATE INDEX idx_jpe_p_job ON tbl_zefra_jobs_prereq_experiences (jpe_p_job_code, jpe_p_risk_type);
+CREATE INDEX idx_jpe_p_prereq_type ON tbl_zefra_jobs_prereq_experiences (jpe_p_prereq_type);
+CREATE INDEX idx_jpe_standard ON tbl_zefra_jobs_prereq_experiences (jpe_standard);
+
+-- Other positions whose assignments keep a qualification in the position current. A rule may
+-- name the position itself.
+CREATE TABLE tbl_zefra_jobs_currency (
+    jc_job_code      TEXT(20) COLLATE NOCASE NOT NULL,
+    jc_risk_type     TEXT(20) COLLATE NOCASE NOT NULL,
+    jc_c_job_code    TEXT(20) COLLATE NOCASE NOT NULL,
+    jc_c_risk_type   TEXT(20) COLLATE NOCASE NOT NULL,
+    jc_standard      TEXT(50) COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_standards_picklist (standard_name) ON UPDATE CASCADE,
+    PRIMARY KEY (jc_job_code, jc_risk_type, jc_c_job_code, jc_c_risk_type),
+    FOREIGN KEY (jc_job_code, jc_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON DELETE CASCADE ON UPDATE CASCADE,
+    FOREIGN KEY (jc_c_job_code, jc_c_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON UPDATE CASCADE
+);
+-- The currency update looks up the positions an experience keeps current.
+CREATE INDEX idx_jc_c_job ON tbl_zefra_jobs_currency (jc_c_job_code, jc_c_risk_type);
+CREATE INDEX idx_jc_standard ON tbl_zefra_jobs_currency (jc_standard);
+
 -- Persons. The unit columns are not tied to the code tables: the screens check them, and
--- imports bring persons and code tables in an order of their own.
+-- imports bring persons and unit codes in an order of their own. The other code columns are tied
+-- to their tables and follow a changed code.
 CREATE TABLE tbl_zefra_persons (
     p_person_id                   TEXT(9)   COLLATE NOCASE NOT NULL PRIMARY KEY,
     p_last_name                   TEXT(50)  COLLATE NOCASE NOT NULL,
@@ -85,9 +357,12 @@ CREATE TABLE tbl_zefra_persons (
     p_org_level2                  TEXT(20)  COLLATE NOCASE NOT NULL,
     p_org_level3                  TEXT(20)  COLLATE NOCASE NOT NULL,
     p_org_level4                  TEXT(20)  COLLATE NOCASE NOT NULL,
-    p_employment_status           TEXT(20)  COLLATE NOCASE,  -- FK to tbl_zefra_employment_statuses added with it
-    p_primary_jet_port            TEXT(10)  COLLATE NOCASE,  -- FK to tbl_zefra_jet_ports added with it
-    p_secondary_jet_port          TEXT(10)  COLLATE NOCASE,  -- FK to tbl_zefra_jet_ports added with it
+    p_employment_status           TEXT(20)  COLLATE NOCASE
+        REFERENCES tbl_zefra_employment_statuses (employment_status_abbrev) ON UPDATE CASCADE,
+    p_primary_jet_port            TEXT(10)  COLLATE NOCASE
+        REFERENCES tbl_zefra_jet_ports (jet_port_abbrev) ON UPDATE CASCADE,
+    p_secondary_jet_port          TEXT(10)  COLLATE NOCASE
+        REFERENCES tbl_zefra_jet_ports (jet_port_abbrev) ON UPDATE CASCADE,
     p_available                   SMALLINT  CHECK (p_available IN (-1, 0)),
     p_availability_comment        TEXT(255) COLLATE NOCASE,
     p_availability_last_updated   DATETIME,
@@ -108,8 +383,10 @@ CREATE TABLE tbl_zefra_persons (
     p_allergies                   TEXT(255) COLLATE NOCASE,
     p_medications                 TEXT(255) COLLATE NOCASE,
     p_clothing_size               TEXT(20)  COLLATE NOCASE,
-    p_fitness_level               TEXT(5)   COLLATE NOCASE,  -- FK to tbl_zefra_fitness_levels added with it
-    p_fitness_certifier           TEXT(50)  COLLATE NOCASE,  -- FK to tbl_zefra_certifiers added with it
+    p_fitness_level               TEXT(5)   COLLATE NOCASE
+        REFERENCES tbl_zefra_fitness_levels (fitness_code) ON UPDATE CASCADE,
+    p_fitness_certifier           TEXT(50)  COLLATE NOCASE
+        REFERENCES tbl_zefra_certifiers (certifier_name) ON UPDATE CASCADE,
     p_fitness_effective_date      DATETIME,
     p_fitness_expiration_date     DATETIME,
     p_fitness_comment             TEXT(255) COLLATE NOCASE,
@@ -124,15 +401,51 @@ CREATE INDEX idx_p_last_first ON tbl_zefra_persons (p_last_name, p_first_name);
 -- Organisation filters, selections and deletions match the whole unit, state first.
 CREATE INDEX idx_p_unit ON tbl_zefra_persons
     (p_state_nwcg, p_org_level1, p_org_level2, p_org_level3, p_org_level4);
+-- The code tables' changes and deletions look up the persons holding a code.
+CREATE INDEX idx_p_employment_status ON tbl_zefra_persons (p_employment_status);
+CREATE INDEX idx_p_primary_jet_port ON tbl_zefra_persons (p_primary_jet_port);
+CREATE INDEX idx_p_secondary_jet_port ON tbl_zefra_persons (p_secondary_jet_port);
+CREATE INDEX idx_p_fitness_level ON tbl_zefra_persons (p_fitness_level);
+CREATE INDEX idx_p_fitness_certifier ON tbl_zefra_persons (p_fitness_certifier);
 
 -- Phone numbers of a person; a duplicate row is refused. They go with their person.
 CREATE TABLE tbl_zefra_persons_phone_numbers (
     pph_person_id           TEXT(9)  COLLATE NOCASE NOT NULL
         REFERENCES tbl_zefra_persons (p_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
-    pph_phone_number_type   TEXT(10) COLLATE NOCASE NOT NULL,  -- FK to tbl_zefra_phone_number_types added with it
+    pph_phone_number_type   TEXT(10) COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_phone_number_types (phone_number_type) ON UPDATE CASCADE,
     pph_phone_number        TEXT(25) COLLATE NOCASE NOT NULL,
     PRIMARY KEY (pph_person_id, pph_phone_number_type, pph_phone_number)
 );
+CREATE INDEX idx_pph_phone_number_type ON tbl_zefra_persons_phone_numbers (pph_phone_number_type);
+
+-- Station addresses; the id is ten digits from the counter "si_station_id" of the parameters.
+CREATE TABLE tbl_zefra_station_info (
+    si_station_id              TEXT(10)  COLLATE NOCASE NOT NULL PRIMARY KEY
+        CHECK (length(si_station_id) = 10 AND si_station_id NOT GLOB '*[^0-9]*'),
+    si_station_address_line1   TEXT(100) COLLATE NOCASE NOT NULL,
+    si_station_address_city    TEXT(50)  COLLATE NOCASE NOT NULL,
+    si_station_address_state   TEXT(20)  COLLATE NOCASE NOT NULL,
+    si_station_address_zip     TEXT(10)  COLLATE NOCASE NOT NULL
+);
+-- The station screen lists stations by city, state and street.
+CREATE INDEX idx_si_city_state_line1 ON tbl_zefra_station_info
+    (si_station_address_city, si_station_address_state, si_station_address_line1);
+
+-- The station of an organisation unit: one per unit. The links go with their station. As with
+-- persons, the unit columns are checked by the screen, not tied to the code tables.
+CREATE TABLE tbl_zefra_orgs_stations (
+    os_station_id          TEXT(10) COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_station_info (si_station_id) ON DELETE CASCADE ON UPDATE CASCADE,
+    os_state_nwcg          TEXT(6)  COLLATE NOCASE NOT NULL,
+    os_org_level1_abbrev   TEXT(20) COLLATE NOCASE NOT NULL,
+    os_org_level2_abbrev   TEXT(20) COLLATE NOCASE NOT NULL,
+    os_org_level3_abbrev   TEXT(20) COLLATE NOCASE NOT NULL,
+    os_org_level4_abbrev   TEXT(20) COLLATE NOCASE NOT NULL,
+    PRIMARY KEY (os_state_nwcg, os_org_level1_abbrev, os_org_level2_abbrev,
+                 os_org_level3_abbrev, os_org_level4_abbrev)
+);
+CREATE INDEX idx_os_station_id ON tbl_zefra_orgs_stations (os_station_id);
 
 -- Users linked to the person whose records they may see under the "Self" filter.
 -- The link goes with its person.
@@ -144,6 +457,146 @@ CREATE TABLE tbl_zefra_uac_aug_user_persons (
     PRIMARY KEY (augup_user_id, augup_person_id)
 );
 CREATE INDEX idx_augup_person_id ON tbl_zefra_uac_aug_user_persons (augup_person_id);
+
+-- The person-detail tables below go with their person (ON DELETE CASCADE) and follow a changed
+-- person id (ON UPDATE CASCADE); their keys lead with the person id. Each carries the audit
+-- columns of the save that added the row and of the last save.
+
+-- Qualifications: one row per person, type and position (a "JOB" and a "TRN" row may share a position).
+CREATE TABLE tbl_zefra_persons_quals (
+    pq_person_id             TEXT(9)   COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_persons (p_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
+    pq_qual_type             TEXT(10)  COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_qual_types (qual_type) ON UPDATE CASCADE,
+    pq_qual_code             TEXT(20)  COLLATE NOCASE NOT NULL,
+    pq_qual_risk_type        TEXT(20)  COLLATE NOCASE NOT NULL,
+    pq_effective_date        DATETIME  NOT NULL,
+    pq_expiration_date       DATETIME  NOT NULL,
+    pq_certifier             TEXT(50)  COLLATE NOCASE
+        REFERENCES tbl_zefra_certifiers (certifier_name) ON UPDATE CASCADE,
+    pq_qualification_level   TEXT(50)  COLLATE NOCASE
+        REFERENCES tbl_zefra_standards_picklist (standard_name) ON UPDATE CASCADE,
+    pq_preferrred_position   TEXT(1)   COLLATE NOCASE,
+    pq_comments              TEXT(255) COLLATE NOCASE,
+    pq_created_by            TEXT(20)  COLLATE NOCASE,
+    pq_created_date          DATETIME,
+    pq_modified_by           TEXT(20)  COLLATE NOCASE,
+    pq_modified_date         DATETIME,
+    PRIMARY KEY (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type),
+    FOREIGN KEY (pq_qual_code, pq_qual_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON UPDATE CASCADE
+);
+-- Needs analysis, reports and the export count and select by position and type.
+CREATE INDEX idx_pq_position ON tbl_zefra_persons_quals (pq_qual_code, pq_qual_risk_type, pq_qual_type);
+-- Expiry reports select by expiration date. Type, certifier and level have no index of their
+-- own: their code tables are small and change rarely, and a change scans the rows once.
+CREATE INDEX idx_pq_expiration_date ON tbl_zefra_persons_quals (pq_expiration_date);
+
+-- Training: one row per person, course and planned date.
+CREATE TABLE tbl_zefra_persons_training (
+    ptra_person_id          TEXT(9)   COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_persons (p_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
+    ptra_course_code        TEXT(20)  COLLATE NOCASE NOT NULL,
+    ptra_course_risk_type   TEXT(20)  COLLATE NOCASE NOT NULL,
+    ptra_priority           TEXT(1)   COLLATE NOCASE,
+    ptra_planned_date       DATETIME  NOT NULL,
+    ptra_completed_date     DATETIME,
+    ptra_score              TEXT(10)  COLLATE NOCASE,
+    -- Wide enough for a roster name copied from a scheduled course.
+    ptra_instructor         TEXT(113) COLLATE NOCASE,
+    ptra_course_location    TEXT(50)  COLLATE NOCASE,
+    ptra_hours              DOUBLE    CHECK (ptra_hours >= 0),
+    ptra_host_agency        TEXT(50)  COLLATE NOCASE,
+    ptra_comments           LONGTEXT  COLLATE NOCASE,
+    ptra_created_by         TEXT(20)  COLLATE NOCASE,
+    ptra_created_date       DATETIME,
+    ptra_modified_by        TEXT(20)  COLLATE NOCASE,
+    ptra_modified_date      DATETIME,
+    PRIMARY KEY (ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_planned_date),
+    FOREIGN KEY (ptra_course_code, ptra_course_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE
+);
+-- Rosters and results find the rows of a scheduled course: course, start date and facility.
+CREATE INDEX idx_ptra_course ON tbl_zefra_persons_training
+    (ptra_course_code, ptra_course_risk_type, ptra_planned_date, ptra_course_location);
+
+-- Experience: one row per person, type, position, incident and date.
+CREATE TABLE tbl_zefra_persons_experience (
+    pe_person_id             TEXT(9)   COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_persons (p_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
+    pe_exp_type              TEXT(10)  COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_exp_types (exp_type) ON UPDATE CASCADE,
+    pe_job_code              TEXT(20)  COLLATE NOCASE NOT NULL,
+    pe_job_risk_type         TEXT(20)  COLLATE NOCASE NOT NULL,
+    -- An incident's experience goes with it.
+    pe_incident_no           TEXT(20)  COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_incidents (incident_no) ON DELETE CASCADE ON UPDATE CASCADE,
+    pe_experience_date       DATETIME  NOT NULL,
+    pe_operational_periods   SMALLINT  CHECK (pe_operational_periods >= 0),
+    pe_evaluation            TEXT(5)   COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_evaluations (eval_code) ON UPDATE CASCADE,
+    pe_quality               TEXT(255) COLLATE NOCASE,
+    pe_comments              LONGTEXT  COLLATE NOCASE,
+    pe_created_by            TEXT(20)  COLLATE NOCASE,
+    pe_created_date          DATETIME,
+    pe_modified_by           TEXT(20)  COLLATE NOCASE,
+    pe_modified_date         DATETIME,
+    PRIMARY KEY (pe_person_id, pe_exp_type, pe_job_code, pe_job_risk_type, pe_incident_no, pe_experience_date),
+    FOREIGN KEY (pe_job_code, pe_job_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON UPDATE CASCADE
+);
+CREATE INDEX idx_pe_position ON tbl_zefra_persons_experience (pe_job_code, pe_job_risk_type);
+-- Post Experience lists the rows of one incident.
+CREATE INDEX idx_pe_incident_no ON tbl_zefra_persons_experience (pe_incident_no, pe_experience_date);
+CREATE INDEX idx_pe_exp_type ON tbl_zefra_persons_experience (pe_exp_type);
+CREATE INDEX idx_pe_evaluation ON tbl_zefra_persons_experience (pe_evaluation);
+
+-- Target positions: one row per person and position.
+CREATE TABLE tbl_zefra_persons_targets (
+    ptar_person_id             TEXT(9)  COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_persons (p_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
+    ptar_job_code              TEXT(20) COLLATE NOCASE NOT NULL,
+    ptar_job_risk_type         TEXT(20) COLLATE NOCASE NOT NULL,
+    ptar_target_created_date   DATETIME NOT NULL,
+    ptar_priority              TEXT(1)  COLLATE NOCASE,
+    ptar_comments              LONGTEXT COLLATE NOCASE,
+    ptar_created_by            TEXT(20) COLLATE NOCASE,
+    ptar_created_date          DATETIME,
+    ptar_modified_by           TEXT(20) COLLATE NOCASE,
+    ptar_modified_date         DATETIME,
+    PRIMARY KEY (ptar_person_id, ptar_job_code, ptar_job_risk_type),
+    FOREIGN KEY (ptar_job_code, ptar_job_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON UPDATE CASCADE
+);
+-- Workforce needs and student selection find the persons aiming at a position.
+CREATE INDEX idx_ptar_position ON tbl_zefra_persons_targets (ptar_job_code, ptar_job_risk_type);
+
+-- Position task books: one row per person and position.
+CREATE TABLE tbl_zefra_persons_taskbooks (
+    ptas_person_id            TEXT(9)  COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_persons (p_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
+    ptas_job_code             TEXT(20) COLLATE NOCASE NOT NULL,
+    ptas_job_risk_type        TEXT(20) COLLATE NOCASE NOT NULL,
+    ptas_initiated_date       DATETIME NOT NULL,
+    ptas_expiration_date      DATETIME,
+    ptas_issuer               TEXT(50) COLLATE NOCASE
+        REFERENCES tbl_zefra_issuers (issuer_name) ON UPDATE CASCADE,
+    ptas_completed_date       DATETIME,
+    ptas_certifier            TEXT(50) COLLATE NOCASE
+        REFERENCES tbl_zefra_certifiers (certifier_name) ON UPDATE CASCADE,
+    ptas_certification_date   DATETIME,
+    ptas_comments             LONGTEXT COLLATE NOCASE,
+    ptas_created_by           TEXT(20) COLLATE NOCASE,
+    ptas_created_date         DATETIME,
+    ptas_modified_by          TEXT(20) COLLATE NOCASE,
+    ptas_modified_date        DATETIME,
+    PRIMARY KEY (ptas_person_id, ptas_job_code, ptas_job_risk_type),
+    FOREIGN KEY (ptas_job_code, ptas_job_risk_type)
+        REFERENCES tbl_zefra_jobs_skills (job_code, job_risk_type) ON UPDATE CASCADE
+);
+CREATE INDEX idx_ptas_position ON tbl_zefra_persons_taskbooks (ptas_job_code, ptas_job_risk_type);
+CREATE INDEX idx_ptas_issuer ON tbl_zefra_persons_taskbooks (ptas_issuer);
+CREATE INDEX idx_ptas_certifier ON tbl_zefra_persons_taskbooks (ptas_certifier);
 
 -- Organisation units granted to a workgroup user; one row per unit pattern.
 CREATE TABLE tbl_zefra_uac_ola_user_org (
@@ -230,14 +683,15 @@ CREATE INDEX idx_pi_name_last_first_mi ON tbl_zefra_persons_instructors (pi_name
 -- Instructor and coordinator ids name roster rows; as in the roster itself, the database
 -- leaves them to the screens.
 CREATE TABLE tbl_zefra_training_scheduled (
-    ts_course_code      TEXT(20)  COLLATE NOCASE NOT NULL,  -- FK to tbl_zefra_courses added with it
-    ts_risk_type        TEXT(20)  COLLATE NOCASE NOT NULL,  -- FK to tbl_zefra_courses added with it
+    ts_course_code      TEXT(20)  COLLATE NOCASE NOT NULL,
+    ts_risk_type        TEXT(20)  COLLATE NOCASE NOT NULL,
     ts_start_date       DATETIME  NOT NULL,
     ts_end_date         DATETIME  NOT NULL,
     ts_start_time       TEXT(4)   COLLATE NOCASE,
     ts_end_time         TEXT(4)   COLLATE NOCASE,
-    ts_facility_name    TEXT(100) COLLATE NOCASE NOT NULL,  -- FK to tbl_zefra_training_locations added with it
-    ts_sponsor_agency   TEXT(100) COLLATE NOCASE,
+    ts_facility_name    TEXT(50)  COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_training_locations (tl_facility_name) ON UPDATE CASCADE,
+    ts_sponsor_agency   TEXT(50)  COLLATE NOCASE,
     ts_size             TINYINT,
     ts_hours            DOUBLE,
     ts_tuition          CURRENCY,
@@ -245,10 +699,12 @@ CREATE TABLE tbl_zefra_training_scheduled (
     ts_comment          TEXT(255) COLLATE NOCASE,
     ts_instructor_id    TEXT(9)   COLLATE NOCASE,
     ts_coordinator_id   TEXT(9)   COLLATE NOCASE,
-    PRIMARY KEY (ts_course_code, ts_risk_type, ts_start_date, ts_facility_name)
+    PRIMARY KEY (ts_course_code, ts_risk_type, ts_start_date, ts_facility_name),
+    FOREIGN KEY (ts_course_code, ts_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE
 );
 -- Roster pick lists and the instructor screens find the courses of one roster person.
 CREATE INDEX idx_ts_instructor_id ON tbl_zefra_training_scheduled (ts_instructor_id);
 CREATE INDEX idx_ts_coordinator_id ON tbl_zefra_training_scheduled (ts_coordinator_id);
--- Facility look-ups and the later link to the training locations.
+-- Facility look-ups and changes of a facility's name.
 CREATE INDEX idx_ts_facility ON tbl_zefra_training_scheduled (ts_facility_name);

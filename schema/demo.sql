@@ -3,8 +3,11 @@
 -- The one parameter :persons is the number of persons (300 when it is not bound).
 -- Person ids are 9 followed by eight digits; numbers use the fictional 555-01xx range.
 
-CREATE TEMP TABLE demo_params (persons INTEGER NOT NULL);
-INSERT INTO demo_params (persons) VALUES (max(0, coalesce(CAST(:persons AS INTEGER), 300)));
+-- today is the Julian day of the current date: dates are counted from it in days, which is
+-- much cheaper per row than date modifiers. stamp is the time the rows are made.
+CREATE TEMP TABLE demo_params (persons INTEGER NOT NULL, today REAL NOT NULL, stamp TEXT NOT NULL);
+INSERT INTO demo_params (persons, today, stamp)
+VALUES (max(0, coalesce(CAST(:persons AS INTEGER), 300)), julianday(date('now')), datetime('now'));
 
 -- Units: two fictional states, three units each.
 INSERT INTO tbl_zefra_nwcgs (state_nwcg, state_nwcg_name, nwcg_geograpnic_area) VALUES
@@ -27,6 +30,194 @@ INSERT INTO tbl_zefra_orgs_level3 (org_level3_abbrev, org_level3_name) VALUES
 INSERT INTO tbl_zefra_orgs_level4 (org_level4_abbrev, org_level4_name) VALUES
     ('SQD1', 'Demo Squad 1'), ('SQD2', 'Demo Squad 2'), ('SQD3', 'Demo Squad 3'),
     ('SQD4', 'Demo Squad 4');
+
+-- Reference codes of the demo: risk types, statuses, jet ports, certifiers, issuers, facilities
+-- and incident classes. Names and places are invented.
+INSERT INTO tbl_zefra_risk_types (risk_type, risk_type_description) VALUES
+    ('WF', 'Wildland fire'), ('PF', 'Prescribed fire'), ('AH', 'All hazard');
+INSERT INTO tbl_zefra_phone_number_types (phone_number_type) VALUES ('CELL');
+INSERT INTO tbl_zefra_employment_statuses (employment_status_abbrev, employment_status_desc) VALUES
+    ('PERM', 'Permanent full time'), ('SEAS', 'Seasonal'), ('TEMP', 'Temporary'),
+    ('AD', 'Casual hire'), ('VOL', 'Volunteer'), ('COOP', 'Cooperator');
+INSERT INTO tbl_zefra_jet_ports (jet_port_abbrev, jet_port_name) VALUES
+    ('ZQN', 'Northmoor Demo Regional'), ('ZQS', 'Southmoor Demo Field'),
+    ('ZXE', 'Eastfield Demo International'), ('ZXR', 'Ridgeway Demo Municipal');
+INSERT INTO tbl_zefra_certifiers (certifier_name, certifier_inactive_date) VALUES
+    ('Demo Board Northmoor', NULL), ('Demo Board Eastfield', NULL),
+    ('Demo Training Officer Quillby', NULL), ('Demo Training Officer Farrow', NULL),
+    ('Demo Fitness Lab Lakeview', NULL), ('Demo Board Retired', '2024-12-31');
+INSERT INTO tbl_zefra_issuers (issuer_name, issuer_inactive_date) VALUES
+    ('Demo Issuer Northmoor', NULL), ('Demo Issuer Eastfield', NULL),
+    ('Demo Issuer Ridgeway', NULL), ('Demo Issuer Retired', '2024-06-30');
+INSERT INTO tbl_zefra_training_locations (tl_facility_name, tl_facility_address, tl_sponsoring_agency,
+    tl_facility_information, tl_contact_phone, tl_contact_fax) VALUES
+    ('Northmoor Demo Training Center', '12 Demo Lane, Northmoor Demo Town', 'Demo Agency ZQNOR',
+     'Classrooms for 40; field site behind the hall', '208-555-0140', '208-555-0141'),
+    ('Eastfield Demo Fire Academy', '450 Demo Lane, Eastfield Demo Town', 'Demo Agency ZXEAS',
+     'Dormitory on site', '307-555-0150', '307-555-0151'),
+    ('Lakeview Demo Hall', '7 Demo Lane, Northmoor Demo Town', 'Demo Agency ZQLAKE',
+     NULL, '208-555-0160', NULL);
+INSERT INTO tbl_zefra_instructor_qualification_levels (iql_level) VALUES
+    ('Lead Instructor'), ('Unit Instructor'), ('Adjunct Instructor');
+INSERT INTO tbl_zefra_incident_fuel_types (fuel_type_code, fuel_type_desc) VALUES
+    ('GR', 'Grass'), ('SH', 'Shrub'), ('TL', 'Timber litter'), ('SB', 'Slash and blowdown');
+INSERT INTO tbl_zefra_incident_size_classes (size_class_code, size_class_desc) VALUES
+    ('A', 'Up to 1/4 acre'), ('B', '1/4 to 10 acres'), ('C', '10 to 100 acres'),
+    ('D', '100 to 300 acres'), ('E', '300 to 1,000 acres'), ('F', '1,000 to 5,000 acres'),
+    ('G', '5,000 acres or more');
+INSERT INTO tbl_zefra_incident_mgmt_levels (mgmt_level, mgmt_level_desc) VALUES
+    ('T1', 'Type 1 team'), ('T2', 'Type 2 team'), ('T3', 'Type 3 organisation'),
+    ('T4', 'Type 4 initial attack'), ('T5', 'Type 5 initial attack');
+
+-- Positions: a firefighting ladder, leaders, specialists and a few all-hazard positions (some
+-- codes exist under two risk types). Certification periods in years.
+CREATE TEMP TABLE demo_jobs (i INTEGER PRIMARY KEY, code TEXT, risk TEXT);
+INSERT INTO tbl_zefra_jobs_skills (job_code, job_risk_type, job_title, job_standard, job_cert_period,
+    job_fitness_requirement, job_functional_area, job_active_date, job_inactive_date) VALUES
+    ('FFT2', 'WF', 'Firefighter Type 2',                 'National', 5, 'A', 'Operations', '2015-01-01', NULL),
+    ('FFT1', 'WF', 'Firefighter Type 1 (Squad Boss)',    'National', 5, 'A', 'Operations', '2015-01-01', NULL),
+    ('ENGB', 'WF', 'Engine Boss',                        'National', 3, 'A', 'Operations', '2015-01-01', NULL),
+    ('CRWB', 'WF', 'Crew Boss',                          'National', 3, 'A', 'Operations', '2015-01-01', NULL),
+    ('HEQB', 'WF', 'Heavy Equipment Boss',               'National', 3, 'M', 'Operations', '2015-01-01', NULL),
+    ('STEN', 'WF', 'Strike Team Leader Engine',          'National', 3, 'M', 'Operations', '2015-01-01', NULL),
+    ('STCR', 'WF', 'Strike Team Leader Crew',            'National', 3, 'M', 'Operations', '2015-01-01', NULL),
+    ('TFLD', 'WF', 'Task Force Leader',                  'National', 3, 'M', 'Operations', '2015-01-01', NULL),
+    ('DIVS', 'WF', 'Division Supervisor',                'National', 3, 'M', 'Operations', '2015-01-01', NULL),
+    ('ICT5', 'WF', 'Incident Commander Type 5',          'National', 3, 'A', 'Command',    '2015-01-01', NULL),
+    ('ICT4', 'WF', 'Incident Commander Type 4',          'National', 3, 'A', 'Command',    '2015-01-01', NULL),
+    ('ICT3', 'WF', 'Incident Commander Type 3',          'National', 3, 'M', 'Command',    '2015-01-01', NULL),
+    ('FALA', 'WF', 'Faller A',                           'National', 3, 'A', 'Operations', '2015-01-01', NULL),
+    ('FALB', 'WF', 'Faller B',                           'National', 3, 'A', 'Operations', '2015-01-01', NULL),
+    ('FIRB', 'WF', 'Firing Boss',                        'National', 3, 'M', 'Operations', '2015-01-01', NULL),
+    ('SOFR', 'WF', 'Safety Officer Line',                'National', 3, 'A', 'Command',    '2015-01-01', NULL),
+    ('DOZB', 'WF', 'Dozer Boss',                         'Region',   3, 'M', 'Operations', '2015-01-01', '2023-12-31'),
+    ('RXB2', 'PF', 'Prescribed Fire Burn Boss Type 2',   'National', 3, 'M', 'Prescribed Fire', '2015-01-01', NULL),
+    ('RXB3', 'PF', 'Prescribed Fire Burn Boss Type 3',   'State',    3, 'M', 'Prescribed Fire', '2015-01-01', NULL),
+    ('FFT2', 'PF', 'Firefighter Type 2 (Prescribed)',    'State',    5, 'A', 'Prescribed Fire', '2015-01-01', NULL),
+    ('ICT5', 'AH', 'Incident Commander Type 5 (All Hazard)', 'State', 3, 'L', 'Command',  '2018-01-01', NULL),
+    ('PIOF', 'AH', 'Public Information Officer',         'National', 3, 'N', 'Command',    '2015-01-01', NULL),
+    ('SITL', 'AH', 'Situation Unit Leader',              'National', 3, 'N', 'Planning',   '2015-01-01', NULL),
+    ('RESL', 'AH', 'Resources Unit Leader',              'National', 3, 'N', 'Planning',   '2015-01-01', NULL),
+    ('DOCL', 'AH', 'Documentation Unit Leader',          'Agency',   3, 'N', 'Planning',   '2015-01-01', NULL),
+    ('SCKN', 'AH', 'Status Check-In Recorder',           'Agency',   3, 'N', 'Planning',   '2015-01-01', NULL),
+    ('EMTB', 'AH', 'Emergency Medical Technician Basic', 'State',    2, 'L', 'Medical',    '2015-01-01', NULL),
+    ('SPUL', 'AH', 'Supply Unit Leader',                 'National', 3, 'L', 'Logistics',  '2015-01-01', NULL),
+    ('FDUL', 'AH', 'Food Unit Leader',                   'National', 3, 'L', 'Logistics',  '2015-01-01', NULL),
+    ('DPRT', 'WF', 'Dispatch Recorder',                  'Agency',   5, 'N', 'Dispatch',   '2015-01-01', NULL);
+INSERT INTO demo_jobs (code, risk) SELECT job_code, job_risk_type FROM tbl_zefra_jobs_skills ORDER BY rowid;
+
+-- Courses, some withdrawn (inactive date in the past) and one not yet withdrawn but dated.
+CREATE TEMP TABLE demo_courses (i INTEGER PRIMARY KEY, code TEXT, risk TEXT);
+INSERT INTO tbl_zefra_courses (course_code, risk_type, course_title, course_type, course_hours,
+    course_standard, course_active_date, course_inactive_date) VALUES
+    ('S-130',  'WF', 'Firefighter Training',                      'Classroom', 32, 'National', '2010-01-01', NULL),
+    ('S-190',  'WF', 'Introduction to Wildland Fire Behavior',    'Classroom',  8, 'National', '2010-01-01', NULL),
+    ('L-180',  'WF', 'Human Factors in the Wildland Fire Service', 'Classroom', 4, 'National', '2010-01-01', NULL),
+    ('S-131',  'WF', 'Firefighter Type 1',                        'Classroom', 12, 'National', '2010-01-01', NULL),
+    ('S-133',  'WF', 'Look Up, Look Down, Look Around',           'Online',     4, 'National', '2010-01-01', NULL),
+    ('S-211',  'WF', 'Portable Pumps and Water Use',              'Field',     24, 'National', '2010-01-01', NULL),
+    ('S-212',  'WF', 'Wildfire Chain Saws',                       'Field',     32, 'National', '2010-01-01', NULL),
+    ('S-215',  'WF', 'Fire Operations in the Wildland/Urban Interface', 'Classroom', 28, 'National', '2010-01-01', NULL),
+    ('S-219',  'WF', 'Firing Operations',                         'Classroom', 16, 'National', '2010-01-01', NULL),
+    ('S-230',  'WF', 'Crew Boss (Single Resource)',               'Classroom', 24, 'National', '2010-01-01', NULL),
+    ('S-231',  'WF', 'Engine Boss (Single Resource)',             'Classroom', 16, 'National', '2010-01-01', NULL),
+    ('S-260',  'WF', 'Interagency Incident Business Management',  'Online',    12, 'National', '2010-01-01', NULL),
+    ('S-270',  'WF', 'Basic Air Operations',                      'Classroom', 16, 'National', '2010-01-01', NULL),
+    ('S-290',  'WF', 'Intermediate Wildland Fire Behavior',       'Classroom', 32, 'National', '2010-01-01', NULL),
+    ('S-330',  'WF', 'Task Force/Strike Team Leader',             'Classroom', 32, 'National', '2010-01-01', NULL),
+    ('S-339',  'WF', 'Division/Group Supervisor',                 'Classroom', 24, 'National', '2010-01-01', NULL),
+    ('L-280',  'WF', 'Followership to Leadership',                'Classroom', 16, 'National', '2010-01-01', NULL),
+    ('L-380',  'WF', 'Fireline Leadership',                       'Classroom', 32, 'National', '2010-01-01', NULL),
+    ('S-200',  'WF', 'Initial Attack Incident Commander',         'Classroom', 16, 'National', '2010-01-01', NULL),
+    ('S-300',  'WF', 'Extended Attack Incident Commander',        'Classroom', 24, 'National', '2010-01-01', NULL),
+    ('S-390',  'WF', 'Introduction to Wildland Fire Behavior Calculations', 'Classroom', 32, 'National', '2010-01-01', NULL),
+    ('S-130A', 'WF', 'Firefighter Training (former edition)',     'Classroom', 32, 'State',    '2005-01-01', '2012-12-31'),
+    ('S-234',  'WF', 'Ignition Operations',                       'Classroom', 24, 'National', '2010-01-01', '2022-12-31'),
+    ('RX-301', 'PF', 'Prescribed Fire Burn Boss',                 'Classroom', 40, 'National', '2010-01-01', NULL),
+    ('RX-341', 'PF', 'Prescribed Fire Plan Preparation',          'Classroom', 32, 'State',    '2010-01-01', NULL),
+    ('I-100',  'AH', 'Introduction to the Incident Command System', 'Online',   3, 'National', '2010-01-01', NULL),
+    ('I-200',  'AH', 'Basic Incident Command System',             'Online',     6, 'National', '2010-01-01', NULL),
+    ('I-300',  'AH', 'Intermediate Incident Command System',      'Classroom', 21, 'National', '2010-01-01', NULL),
+    ('S-346',  'AH', 'Situation Unit Leader',                     'Classroom', 24, 'National', '2010-01-01', NULL),
+    ('S-348',  'AH', 'Resources Unit Leader',                     'Classroom', 24, 'National', '2010-01-01', NULL),
+    ('S-203',  'AH', 'Introduction to Incident Information',      'Classroom', 24, 'National', '2010-01-01', NULL),
+    ('EMT-B',  'AH', 'Emergency Medical Technician Basic',        'Classroom', 120, 'State',   '2010-01-01', NULL);
+INSERT INTO demo_courses (code, risk) SELECT course_code, risk_type FROM tbl_zefra_courses ORDER BY rowid;
+
+-- Rules: required and suggested training, experience ladders, currency and equivalencies.
+INSERT INTO tbl_zefra_jobs_prereq_training (jpt_job_code, jpt_risk_type, jpt_p_course_code,
+    jpt_p_course_risk_type, jpt_p_type, jpt_standard) VALUES
+    ('FFT2', 'WF', 'S-130', 'WF', 'RT', 'National'), ('FFT2', 'WF', 'S-190', 'WF', 'RT', 'National'),
+    ('FFT2', 'WF', 'L-180', 'WF', 'RT', 'National'), ('FFT2', 'WF', 'I-100', 'AH', 'RT', 'National'),
+    ('FFT1', 'WF', 'S-131', 'WF', 'RT', 'National'), ('FFT1', 'WF', 'S-133', 'WF', 'RT', 'National'),
+    ('FFT1', 'WF', 'S-211', 'WF', 'ST', 'National'), ('FFT1', 'WF', 'S-212', 'WF', 'ST', 'National'),
+    ('FFT1', 'WF', 'L-280', 'WF', 'ST', 'National'),
+    ('ENGB', 'WF', 'S-230', 'WF', 'RT', 'National'), ('ENGB', 'WF', 'S-231', 'WF', 'RT', 'National'),
+    ('ENGB', 'WF', 'S-290', 'WF', 'RT', 'National'), ('ENGB', 'WF', 'L-280', 'WF', 'ST', 'National'),
+    ('CRWB', 'WF', 'S-230', 'WF', 'RT', 'National'), ('CRWB', 'WF', 'S-290', 'WF', 'RT', 'National'),
+    ('CRWB', 'WF', 'L-280', 'WF', 'ST', 'National'),
+    ('STEN', 'WF', 'S-330', 'WF', 'RT', 'National'), ('STCR', 'WF', 'S-330', 'WF', 'RT', 'National'),
+    ('TFLD', 'WF', 'S-330', 'WF', 'RT', 'National'), ('TFLD', 'WF', 'L-380', 'WF', 'ST', 'National'),
+    ('DIVS', 'WF', 'S-339', 'WF', 'RT', 'National'), ('DIVS', 'WF', 'L-380', 'WF', 'RT', 'National'),
+    ('ICT5', 'WF', 'S-200', 'WF', 'ST', 'Agency'),  ('ICT4', 'WF', 'S-200', 'WF', 'RT', 'National'),
+    ('ICT3', 'WF', 'S-300', 'WF', 'RT', 'National'), ('ICT3', 'WF', 'I-300', 'AH', 'RT', 'National'),
+    ('FALB', 'WF', 'S-212', 'WF', 'RT', 'National'), ('FALA', 'WF', 'S-212', 'WF', 'RT', 'National'),
+    ('FIRB', 'WF', 'S-219', 'WF', 'RT', 'National'),
+    ('RXB2', 'PF', 'RX-301', 'PF', 'RT', 'National'), ('RXB3', 'PF', 'RX-341', 'PF', 'ST', 'State'),
+    ('SITL', 'AH', 'S-346', 'AH', 'RT', 'National'), ('RESL', 'AH', 'S-348', 'AH', 'RT', 'National'),
+    ('PIOF', 'AH', 'S-203', 'AH', 'RT', 'National'), ('EMTB', 'AH', 'EMT-B', 'AH', 'RT', 'State');
+
+INSERT INTO tbl_zefra_jobs_prereq_experiences (jpe_job_code, jpe_risk_type, jpe_p_prereq_type,
+    jpe_p_job_code, jpe_p_risk_type, jpe_exp_group_no, jpe_standard) VALUES
+    ('FFT1', 'WF', 'JOB', 'FFT2', 'WF', 1, 'National'), ('FFT1', 'WF', 'TRN', 'FFT1', 'WF', 1, 'National'),
+    ('ENGB', 'WF', 'JOB', 'FFT1', 'WF', 1, 'National'), ('ENGB', 'WF', 'TRN', 'ENGB', 'WF', 1, 'National'),
+    ('CRWB', 'WF', 'JOB', 'FFT1', 'WF', 1, 'National'), ('CRWB', 'WF', 'TRN', 'CRWB', 'WF', 1, 'National'),
+    ('STEN', 'WF', 'JOB', 'ENGB', 'WF', 1, 'National'), ('STEN', 'WF', 'TRN', 'STEN', 'WF', 1, 'National'),
+    ('STCR', 'WF', 'JOB', 'CRWB', 'WF', 1, 'National'), ('STCR', 'WF', 'TRN', 'STCR', 'WF', 1, 'National'),
+    ('TFLD', 'WF', 'JOB', 'STEN', 'WF', 1, 'National'), ('TFLD', 'WF', 'JOB', 'STCR', 'WF', 2, 'National'),
+    ('TFLD', 'WF', 'TRN', 'TFLD', 'WF', 3, 'National'),
+    ('DIVS', 'WF', 'JOB', 'TFLD', 'WF', 1, 'National'), ('DIVS', 'WF', 'TRN', 'DIVS', 'WF', 2, 'National'),
+    ('ICT4', 'WF', 'JOB', 'ICT5', 'WF', 1, 'National'), ('ICT4', 'WF', 'JOB', 'FFT1', 'WF', 1, 'National'),
+    ('ICT3', 'WF', 'JOB', 'ICT4', 'WF', 1, 'National'), ('ICT3', 'WF', 'JOB', 'STEN', 'WF', 2, 'National'),
+    ('ICT3', 'WF', 'JOB', 'STCR', 'WF', 2, 'National'),
+    ('FALA', 'WF', 'JOB', 'FALB', 'WF', 1, 'National'),
+    ('RXB2', 'PF', 'JOB', 'RXB3', 'PF', 1, 'National'),
+    ('SITL', 'AH', 'JOB', 'SCKN', 'AH', 1, 'National'), ('RESL', 'AH', 'JOB', 'SCKN', 'AH', 1, 'National');
+
+INSERT INTO tbl_zefra_jobs_currency (jc_job_code, jc_risk_type, jc_c_job_code, jc_c_risk_type, jc_standard) VALUES
+    ('FFT2', 'WF', 'FFT1', 'WF', 'National'), ('FFT2', 'WF', 'ENGB', 'WF', 'National'),
+    ('FFT2', 'WF', 'CRWB', 'WF', 'National'), ('FFT2', 'WF', 'FALB', 'WF', 'National'),
+    ('FFT1', 'WF', 'ENGB', 'WF', 'National'), ('FFT1', 'WF', 'CRWB', 'WF', 'National'),
+    ('ENGB', 'WF', 'STEN', 'WF', 'National'), ('ENGB', 'WF', 'TFLD', 'WF', 'National'),
+    ('CRWB', 'WF', 'STCR', 'WF', 'National'), ('CRWB', 'WF', 'TFLD', 'WF', 'National'),
+    ('STEN', 'WF', 'TFLD', 'WF', 'National'), ('STCR', 'WF', 'TFLD', 'WF', 'National'),
+    ('TFLD', 'WF', 'DIVS', 'WF', 'National'), ('ICT5', 'WF', 'ICT4', 'WF', 'National'),
+    ('ICT4', 'WF', 'ICT3', 'WF', 'National'), ('FALB', 'WF', 'FALA', 'WF', 'National'),
+    ('RXB3', 'PF', 'RXB2', 'PF', 'National'), ('SCKN', 'AH', 'RESL', 'AH', 'Agency');
+
+INSERT INTO tbl_zefra_courses_equivalencies (equiv_course_code, equiv_course_risk_type, equiv_course_eq_code,
+    equiv_course_eq_risk_type, equiv_course_standard) VALUES
+    ('S-130', 'WF', 'S-130A', 'WF', 'National'),
+    ('S-219', 'WF', 'S-234', 'WF', 'National'),
+    ('S-234', 'WF', 'S-219', 'WF', 'National');
+
+INSERT INTO tbl_zefra_courses_prereq_courses (cpc_course_code, cpc_risk_type, cpc_p_course_code,
+    cpc_p_course_risk_type, cpc_p_type, cpc_standard) VALUES
+    ('S-131', 'WF', 'S-130', 'WF', 'RT', 'National'), ('S-131', 'WF', 'S-190', 'WF', 'RT', 'National'),
+    ('S-230', 'WF', 'S-131', 'WF', 'RT', 'National'), ('S-231', 'WF', 'S-131', 'WF', 'RT', 'National'),
+    ('S-290', 'WF', 'S-190', 'WF', 'RT', 'National'), ('S-330', 'WF', 'S-290', 'WF', 'RT', 'National'),
+    ('S-339', 'WF', 'S-330', 'WF', 'RT', 'National'), ('L-380', 'WF', 'L-280', 'WF', 'ST', 'National'),
+    ('I-200', 'AH', 'I-100', 'AH', 'RT', 'National'), ('I-300', 'AH', 'I-200', 'AH', 'RT', 'National');
+
+INSERT INTO tbl_zefra_courses_prereq_jobs (cpj_course_code, cpj_risk_type, cpj_p_job_code, cpj_p_risk_type,
+    cpj_exp_group_no, cpj_exp_sub_group_no, cpj_exp_bool_operator, cpj_p_type, cpj_standard) VALUES
+    ('S-230', 'WF', 'FFT1', 'WF', 1, 1, NULL, 'RJ', 'National'),
+    ('S-330', 'WF', 'ENGB', 'WF', 1, 1, 'OR', 'RJ', 'National'),
+    ('S-330', 'WF', 'CRWB', 'WF', 1, 2, NULL, 'RJ', 'National'),
+    ('S-339', 'WF', 'TFLD', 'WF', 1, 1, NULL, 'RJ', 'National'),
+    ('S-300', 'WF', 'ICT4', 'WF', 1, 1, NULL, 'RJ', 'National'),
+    ('RX-301', 'PF', 'RXB3', 'PF', 1, 1, 'AND', 'RJ', 'National'),
+    ('RX-301', 'PF', 'FIRB', 'WF', 1, 2, NULL, 'SJ', 'National');
 
 -- Whole units a person can belong to; once a level is "(Placeholder)" every later one is.
 CREATE TEMP TABLE demo_units (
@@ -73,6 +264,18 @@ INSERT INTO demo_last (name) VALUES
     ('Foxglade'), ('Gladeborne'), ('Heathercote'), ('Ivybridge'), ('Jessamine'),
     ('Kingfisher'), ('Lichenfield'), ('Marshwillow'), ('Nightjar'), ('Oriel');
 
+-- Bulk load: the indexes of the large tables are built once after their rows, which is far
+-- quicker than keeping them up to date row by row. They are made again below exactly as
+-- application.sql makes them.
+DROP INDEX idx_p_name_last_first_mi;
+DROP INDEX idx_p_last_first;
+DROP INDEX idx_p_unit;
+DROP INDEX idx_p_employment_status;
+DROP INDEX idx_p_primary_jet_port;
+DROP INDEX idx_p_secondary_jet_port;
+DROP INDEX idx_p_fitness_level;
+DROP INDEX idx_p_fitness_certifier;
+
 WITH RECURSIVE seq (n) AS (
     SELECT 1 WHERE (SELECT persons FROM demo_params) >= 1
     UNION ALL
@@ -82,7 +285,8 @@ named AS (
     SELECT seq.n, f.name AS first_name, f.sex, l.name AS last_name,
            CASE WHEN seq.n % 5 = 0 THEN NULL
                 ELSE substr('ABCDEFGHJKLMNPRSTW', 1 + seq.n % 18, 1) END AS mi,
-           u.state_nwcg, u.l1, u.l2, u.l3, u.l4
+           u.state_nwcg, u.l1, u.l2, u.l3, u.l4,
+           CASE seq.n % 7 WHEN 2 THEN 'M' WHEN 3 THEN 'L' WHEN 4 THEN 'N' WHEN 5 THEN NULL ELSE 'A' END AS fitness
     FROM seq
     JOIN demo_first AS f ON f.i = 1 + seq.n % 40
     JOIN demo_last  AS l ON l.i = 1 + (seq.n / 40) % 40
@@ -95,6 +299,8 @@ INSERT INTO tbl_zefra_persons (
     p_quals_updated, p_electronic_address, p_home_address_line1, p_home_address_city,
     p_home_address_state, p_home_address_zip, p_emergency_contact, p_date_of_birth, p_sex,
     p_height, p_weight, p_blood_type, p_clothing_size,
+    p_employment_status, p_primary_jet_port, p_secondary_jet_port,
+    p_fitness_level, p_fitness_certifier, p_fitness_effective_date, p_fitness_expiration_date,
     p_created_by, p_created_date, p_modified_by, p_modified_date)
 SELECT
     '9' || printf('%08d', n),
@@ -124,9 +330,27 @@ SELECT
     CASE n % 8 WHEN 0 THEN 'O+' WHEN 1 THEN 'A+' WHEN 2 THEN 'B+' WHEN 3 THEN 'AB+'
                WHEN 4 THEN 'O-' WHEN 5 THEN 'A-' WHEN 6 THEN 'B-' ELSE 'AB-' END,
     CASE n % 4 WHEN 0 THEN 'S' WHEN 1 THEN 'M' WHEN 2 THEN 'L' ELSE 'XL' END,
+    CASE n % 6 WHEN 0 THEN 'PERM' WHEN 1 THEN 'SEAS' WHEN 2 THEN 'TEMP' WHEN 3 THEN 'AD'
+               WHEN 4 THEN 'VOL' ELSE 'COOP' END,
+    CASE WHEN substr(state_nwcg, 1, 2) = 'ZQ' THEN 'ZQN' ELSE 'ZXE' END,
+    CASE WHEN n % 2 = 0 THEN NULL WHEN substr(state_nwcg, 1, 2) = 'ZQ' THEN 'ZQS' ELSE 'ZXR' END,
+    fitness,
+    CASE WHEN fitness IN ('A', 'M', 'L') THEN 'Demo Fitness Lab Lakeview' END,
+    CASE WHEN fitness IN ('A', 'M', 'L') THEN date((SELECT today FROM demo_params) - (n % 420)) END,
+    CASE WHEN fitness IN ('A', 'M', 'L') THEN date((SELECT today FROM demo_params) - (n % 420), '+12 months') END,
     'ZefraDemo', datetime('2025-01-01 08:00:00', '+' || (n % 500000) || ' minutes'),
     'ZefraDemo', datetime('2025-01-01 08:00:00', '+' || (n % 500000) || ' minutes')
 FROM named;
+
+CREATE INDEX idx_p_name_last_first_mi ON tbl_zefra_persons (p_name_last_first_mi);
+CREATE INDEX idx_p_last_first ON tbl_zefra_persons (p_last_name, p_first_name);
+CREATE INDEX idx_p_unit ON tbl_zefra_persons
+    (p_state_nwcg, p_org_level1, p_org_level2, p_org_level3, p_org_level4);
+CREATE INDEX idx_p_employment_status ON tbl_zefra_persons (p_employment_status);
+CREATE INDEX idx_p_primary_jet_port ON tbl_zefra_persons (p_primary_jet_port);
+CREATE INDEX idx_p_secondary_jet_port ON tbl_zefra_persons (p_secondary_jet_port);
+CREATE INDEX idx_p_fitness_level ON tbl_zefra_persons (p_fitness_level);
+CREATE INDEX idx_p_fitness_certifier ON tbl_zefra_persons (p_fitness_certifier);
 
 -- Phone numbers: every person a work number, some a home, pager or fax number too.
 INSERT INTO tbl_zefra_persons_phone_numbers (pph_person_id, pph_phone_number_type, pph_phone_number)
@@ -154,7 +378,177 @@ SELECT p.p_person_id, p.p_last_name, p.p_first_name, p.p_middle_initial, p.p_nam
 FROM tbl_zefra_persons AS p
 WHERE p.rowid % 97 = 0;
 
+-- Stations: two of every three units have a station, with ids from the station counter.
+INSERT INTO tbl_zefra_station_info (si_station_id, si_station_address_line1, si_station_address_city,
+    si_station_address_state, si_station_address_zip)
+SELECT printf('%010d', u.unit_no), (10 + u.unit_no * 7) || ' Demo Lane',
+       CASE WHEN substr(u.state_nwcg, 1, 2) = 'ZQ' THEN 'Northmoor Demo Town' ELSE 'Eastfield Demo Town' END,
+       substr(u.state_nwcg, 1, 2), '99' || printf('%03d', 100 + u.unit_no)
+FROM demo_units AS u
+WHERE u.unit_no % 3 <> 0;
+INSERT INTO tbl_zefra_orgs_stations (os_station_id, os_state_nwcg, os_org_level1_abbrev, os_org_level2_abbrev,
+    os_org_level3_abbrev, os_org_level4_abbrev)
+SELECT printf('%010d', u.unit_no), u.state_nwcg, u.l1, u.l2, u.l3, u.l4
+FROM demo_units AS u
+WHERE u.unit_no % 3 <> 0;
+UPDATE tbl_zefra_parameters
+SET PT_Value = (SELECT CAST(max(CAST(si_station_id AS INTEGER)) AS TEXT) FROM tbl_zefra_station_info)
+WHERE PT_Key = 'si_station_id';
+
+-- Organisation-level access of the demo users whose groups filter by unit: the data-entry user
+-- keeps the Northmoor district and one region of Southmoor, the viewer the Eastfield forest.
+INSERT INTO tbl_zefra_uac_ola_user_org (olauo_user_id, olauo_default, olauo_state_nwcg, olauo_org_level1,
+    olauo_org_level2, olauo_org_level3, olauo_org_level4, olauo_org_comment) VALUES
+    ('dataentry', -1, 'ZQNOR', '(Wildcard)', '(Wildcard)', '(Wildcard)', '(Wildcard)', 'Demo access'),
+    ('dataentry',  0, 'ZQSOU', 'RG1', '(Wildcard)', '(Wildcard)', '(Wildcard)', 'Demo access'),
+    ('viewer',    -1, 'ZXEAS', '(Wildcard)', '(Wildcard)', '(Wildcard)', '(Wildcard)', 'Demo access'),
+    ('viewer',     0, 'ZXWES', 'RG2', 'DST03', '(Wildcard)', '(Wildcard)', 'Demo access');
+
+-- Incidents of the last three years, newest first by number.
+WITH RECURSIVE seq (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 60),
+words (i, word) AS (VALUES (0, 'Cinder Ridge'), (1, 'Moss Hollow'), (2, 'Larkspur Flats'), (3, 'Ember Creek'),
+    (4, 'Thistle Butte'), (5, 'Fernwater'), (6, 'Rook Canyon'), (7, 'Ashgrove'), (8, 'Quill Mesa'),
+    (9, 'Sorrel Bench'), (10, 'Gorse Point'), (11, 'Nettle Draw'))
+INSERT INTO tbl_zefra_incidents (incident_no, incident_name, incident_risk_type, incident_start_date,
+    incident_fuel_type, incident_size_class, incident_mgmt_level)
+SELECT CASE WHEN n % 2 = 0 THEN 'ZQ' ELSE 'ZX' END || '-DEMO-' || printf('%06d', n * 37),
+       w.word || CASE n % 5 WHEN 0 THEN ' Complex' WHEN 4 THEN ' Flood' ELSE ' Fire' END,
+       CASE n % 5 WHEN 4 THEN 'AH' WHEN 3 THEN 'PF' ELSE 'WF' END,
+       date((SELECT today FROM demo_params) - (n * 17)),
+       CASE WHEN n % 5 = 4 THEN NULL ELSE substr('GRSHTLSB', 1 + 2 * (n % 4), 2) END,
+       CASE WHEN n % 5 = 4 THEN NULL ELSE substr('ABCDEFG', 1 + n % 7, 1) END,
+       'T' || (1 + n % 5)
+FROM seq JOIN words AS w ON w.i = n % 12;
+
+-- Qualifications: eight to twelve positions per person, effective up to four years back, so
+-- some have expired and some expire within the warning months. Every third person is a
+-- trainee in one more position, with the task book and target position that go with it.
+CREATE TEMP TABLE demo_slots (k INTEGER PRIMARY KEY);
+WITH RECURSIVE seq (k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM seq WHERE k < 12)
+INSERT INTO demo_slots (k) SELECT k FROM seq;
+CREATE TEMP TABLE demo_job_periods (i INTEGER PRIMARY KEY, code TEXT, risk TEXT, period TEXT);
+INSERT INTO demo_job_periods (i, code, risk, period)
+SELECT j.i, j.code, j.risk, '+' || s.job_cert_period || ' years'
+FROM demo_jobs AS j JOIN tbl_zefra_jobs_skills AS s ON s.job_code = j.code AND s.job_risk_type = j.risk;
+
+-- The same for qualifications and training.
+DROP INDEX idx_pq_position;
+DROP INDEX idx_pq_expiration_date;
+DROP INDEX idx_ptra_course;
+
+INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type,
+    pq_effective_date, pq_expiration_date, pq_certifier, pq_qualification_level, pq_preferrred_position,
+    pq_comments, pq_created_by, pq_created_date, pq_modified_by, pq_modified_date)
+SELECT q.person_id, q.qual_type, j.code, j.risk, q.effective,
+       date(q.effective, CASE q.qual_type WHEN 'TRN' THEN '+3 years' ELSE j.period END),
+       CASE (q.r + q.k) % 5 WHEN 0 THEN 'Demo Board Northmoor' WHEN 1 THEN 'Demo Board Eastfield'
+            WHEN 2 THEN 'Demo Training Officer Quillby' WHEN 3 THEN 'Demo Training Officer Farrow' END,
+       CASE (q.r + q.k) % 4 WHEN 0 THEN 'National' WHEN 1 THEN 'State' WHEN 2 THEN 'Region' ELSE 'Agency' END,
+       CASE WHEN q.k = 0 THEN '1' END,
+       CASE WHEN (q.r + q.k) % 23 = 0 THEN 'Demo: recertified after review' END,
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
+FROM (
+    SELECT p.p_person_id AS person_id, p.rowid AS r, s.k,
+           CASE WHEN p.rowid % 3 = 0 AND s.k = 8 + p.rowid % 5 THEN 'TRN' ELSE 'JOB' END AS qual_type,
+           date((SELECT today FROM demo_params) - (1 + (p.rowid * 37 + s.k * 211) % 1460)) AS effective
+    FROM tbl_zefra_persons AS p
+    JOIN demo_slots AS s ON s.k < 8 + p.rowid % 5 + (p.rowid % 3 = 0)
+) AS q
+JOIN demo_job_periods AS j ON j.i = 1 + (q.r * 7 + q.k) % (SELECT count(*) FROM demo_job_periods)
+ORDER BY q.person_id;
+
+INSERT INTO tbl_zefra_persons_taskbooks (ptas_person_id, ptas_job_code, ptas_job_risk_type, ptas_initiated_date,
+    ptas_expiration_date, ptas_issuer, ptas_completed_date, ptas_certifier, ptas_certification_date,
+    ptas_comments, ptas_created_by, ptas_created_date, ptas_modified_by, ptas_modified_date)
+SELECT pq_person_id, pq_qual_code, pq_qual_risk_type, pq_effective_date,
+       date(pq_effective_date, '+36 months'),
+       CASE p.rowid % 3 WHEN 0 THEN 'Demo Issuer Northmoor' WHEN 1 THEN 'Demo Issuer Eastfield' ELSE 'Demo Issuer Ridgeway' END,
+       CASE WHEN p.rowid % 9 = 0 THEN min(date(pq_effective_date, '+200 days'), date((SELECT today FROM demo_params))) END,
+       NULL, NULL, NULL,
+       'ZefraDemo', pq_created_date, 'ZefraDemo', pq_modified_date
+FROM tbl_zefra_persons_quals JOIN tbl_zefra_persons AS p ON p.p_person_id = pq_person_id
+WHERE pq_qual_type = 'TRN';
+
+INSERT INTO tbl_zefra_persons_targets (ptar_person_id, ptar_job_code, ptar_job_risk_type,
+    ptar_target_created_date, ptar_priority, ptar_comments, ptar_created_by, ptar_created_date,
+    ptar_modified_by, ptar_modified_date)
+SELECT ptas_person_id, ptas_job_code, ptas_job_risk_type, ptas_initiated_date, '1', NULL,
+       'ZefraDemo', ptas_initiated_date, 'ZefraDemo', ptas_initiated_date
+FROM tbl_zefra_persons_taskbooks;
+
+-- Training: three courses per person, the last one still planned for every other person.
+CREATE TEMP TABLE demo_course_hours (i INTEGER PRIMARY KEY, code TEXT, risk TEXT, hours DOUBLE);
+INSERT INTO demo_course_hours (i, code, risk, hours)
+SELECT d.i, d.code, d.risk, c.course_hours
+FROM demo_courses AS d JOIN tbl_zefra_courses AS c ON c.course_code = d.code AND c.risk_type = d.risk;
+
+INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_priority,
+    ptra_planned_date, ptra_completed_date, ptra_score, ptra_instructor, ptra_course_location, ptra_hours,
+    ptra_host_agency, ptra_comments, ptra_created_by, ptra_created_date, ptra_modified_by, ptra_modified_date)
+SELECT t.person_id, c.code, c.risk, CASE WHEN t.k = 2 THEN '1' END, t.planned,
+       CASE WHEN t.pending THEN NULL ELSE date(t.planned, '+' || (c.hours / 8) || ' days') END,
+       CASE WHEN t.pending THEN NULL ELSE 'Pass' END,
+       CASE WHEN t.pending THEN NULL ELSE 'Demo Instructor ' || substr('ABCDEFGH', 1 + t.r % 8, 1) END,
+       CASE t.r % 3 WHEN 0 THEN 'Northmoor Demo Training Center' WHEN 1 THEN 'Eastfield Demo Fire Academy'
+            ELSE 'Lakeview Demo Hall' END,
+       c.hours, 'Demo Agency ' || t.state_nwcg, NULL,
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
+FROM (
+    SELECT p.p_person_id AS person_id, p.rowid AS r, s.k, p.p_state_nwcg AS state_nwcg,
+           s.k = 2 AND p.rowid % 2 = 0 AS pending,
+           CASE WHEN s.k = 2 AND p.rowid % 2 = 0 THEN date((SELECT today FROM demo_params) + (10 + p.rowid % 120))
+                ELSE date((SELECT today FROM demo_params) - (30 + (p.rowid * 53 + s.k * 401) % 2000)) END AS planned
+    FROM tbl_zefra_persons AS p
+    JOIN demo_slots AS s ON s.k < 3
+) AS t
+JOIN demo_course_hours AS c ON c.i = 1 + (t.r * 5 + t.k) % (SELECT count(*) FROM demo_course_hours)
+ORDER BY t.person_id;
+
+CREATE INDEX idx_pq_position ON tbl_zefra_persons_quals (pq_qual_code, pq_qual_risk_type, pq_qual_type);
+CREATE INDEX idx_pq_expiration_date ON tbl_zefra_persons_quals (pq_expiration_date);
+CREATE INDEX idx_ptra_course ON tbl_zefra_persons_training
+    (ptra_course_code, ptra_course_risk_type, ptra_planned_date, ptra_course_location);
+
+-- Experience: every other person worked one incident in their priority position.
+INSERT INTO tbl_zefra_persons_experience (pe_person_id, pe_exp_type, pe_job_code, pe_job_risk_type,
+    pe_incident_no, pe_experience_date, pe_operational_periods, pe_evaluation, pe_quality, pe_comments,
+    pe_created_by, pe_created_date, pe_modified_by, pe_modified_date)
+SELECT q.pq_person_id, CASE WHEN p.rowid % 10 = 0 THEN 'TRN' ELSE 'JOB' END, q.pq_qual_code, q.pq_qual_risk_type,
+       i.incident_no, min(date(i.incident_start_date, '+' || (p.rowid % 5) || ' days'), date((SELECT today FROM demo_params))),
+       1 + p.rowid % 14,
+       CASE p.rowid / 2 % 12 WHEN 0 THEN 'U' WHEN 1 THEN 'N' ELSE 'S' END,
+       CASE WHEN p.rowid / 2 % 12 = 0 THEN 'Demo: left the line early' END, NULL,
+       'ZefraDemo', i.incident_start_date || ' 18:00:00', 'ZefraDemo', i.incident_start_date || ' 18:00:00'
+FROM tbl_zefra_persons AS p
+JOIN tbl_zefra_persons_quals AS q ON q.pq_person_id = p.p_person_id AND q.pq_preferrred_position = '1'
+JOIN tbl_zefra_incidents AS i ON i.rowid = 1 + p.rowid % (SELECT count(*) FROM tbl_zefra_incidents)
+WHERE p.rowid % 2 = 0;
+
+-- A few scheduled courses in the coming months, taught by roster instructors where there are any.
+INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date,
+    ts_start_time, ts_end_time, ts_facility_name, ts_sponsor_agency, ts_size, ts_hours, ts_tuition,
+    ts_priority, ts_comment, ts_instructor_id, ts_coordinator_id)
+SELECT c.code, c.risk, date((SELECT today FROM demo_params) + (14 * s.k + 21)),
+       date((SELECT today FROM demo_params) + (14 * s.k + 21 + max(0, CAST(c.hours / 8 AS INTEGER) - 1))),
+       '0800', '1700', l.tl_facility_name, l.tl_sponsoring_agency, 24, c.hours, 150 + 25 * s.k, 1 + s.k % 3,
+       NULL,
+       (SELECT pi_person_id FROM tbl_zefra_persons_instructors AS a WHERE a.pi_instructor = -1
+         AND (SELECT count(*) FROM tbl_zefra_persons_instructors AS b
+              WHERE b.pi_instructor = -1 AND b.pi_person_id < a.pi_person_id) = s.k),
+       (SELECT pi_person_id FROM tbl_zefra_persons_instructors AS a WHERE a.pi_coordinator = -1
+         AND (SELECT count(*) FROM tbl_zefra_persons_instructors AS b
+              WHERE b.pi_coordinator = -1 AND b.pi_person_id < a.pi_person_id) = s.k)
+FROM demo_slots AS s
+JOIN demo_course_hours AS c ON c.i = 1 + s.k * 2
+JOIN tbl_zefra_training_locations AS l ON l.rowid = 1 + s.k % 3
+WHERE s.k < 8;
+
 DROP TABLE demo_units;
+DROP TABLE demo_jobs;
+DROP TABLE demo_courses;
+DROP TABLE demo_slots;
+DROP TABLE demo_job_periods;
+DROP TABLE demo_course_hours;
 DROP TABLE demo_first;
 DROP TABLE demo_last;
 DROP TABLE demo_params;

@@ -85,7 +85,126 @@ TEST(DemoData, ThousandPersonsLoadWithSoundUnitsAndDependants)
 
     // Deleting the demo's persons leaves no dependant behind.
     ASSERT_EQ(db.exec("DELETE FROM tbl_zefra_persons"), "");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_phone_numbers"), "0");
+    for (const char* table : {"tbl_zefra_persons_phone_numbers", "tbl_zefra_persons_quals", "tbl_zefra_persons_training",
+                              "tbl_zefra_persons_experience", "tbl_zefra_persons_targets",
+                              "tbl_zefra_persons_taskbooks"})
+        EXPECT_EQ(db.scalar(std::string("SELECT count(*) FROM ") + table), "0") << table;
+}
+
+TEST(DemoData, QualificationsGiveTheCertificationScreensSomethingToCompute)
+{
+    Db db;
+    loadDemo(db, 1000);
+
+    // About ten per person, every person some.
+    EXPECT_EQ(db.rows("SELECT min(n) >= 8, max(n) <= 13, avg(n) BETWEEN 9 AND 11 FROM"
+                      " (SELECT count(*) AS n FROM tbl_zefra_persons LEFT JOIN tbl_zefra_persons_quals"
+                      "  ON pq_person_id = p_person_id GROUP BY p_person_id)"),
+              (std::vector<Row>{{"1", "1", "1"}}));
+    // Effective in the past; expiring by the position's period ("TRN": three years).
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_quals JOIN tbl_zefra_jobs_skills"
+                        " ON job_code = pq_qual_code AND job_risk_type = pq_qual_risk_type"
+                        " WHERE pq_effective_date > date('now') OR pq_expiration_date IS NOT date(pq_effective_date,"
+                        " '+' || CASE pq_qual_type WHEN 'TRN' THEN 3 ELSE job_cert_period END || ' years')"),
+              "0");
+    // Some expired, some within the warning months, most current beyond them.
+    const auto spread = db.rows(
+        "SELECT sum(pq_expiration_date < date('now')),"
+        " sum(pq_expiration_date >= date('now') AND pq_expiration_date < date('now', '+' ||"
+        "     (SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = 'pq_expire_warn_mm') || ' months')),"
+        " count(*) FROM tbl_zefra_persons_quals");
+    ASSERT_EQ(spread.size(), 1u);
+    const double expired = std::stod(spread[0][0]), soon = std::stod(spread[0][1]), all = std::stod(spread[0][2]);
+    EXPECT_GT(expired / all, 0.05);
+    EXPECT_GT(soon / all, 0.01);
+    EXPECT_LT((expired + soon) / all, 0.5);
+
+    // Trainees have the task book and target position that go with their "TRN" row.
+    EXPECT_GT(std::stoi(db.scalar("SELECT count(*) FROM tbl_zefra_persons_quals WHERE pq_qual_type = 'TRN'")), 100);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_quals WHERE pq_qual_type = 'TRN' AND NOT EXISTS"
+                        " (SELECT 1 FROM tbl_zefra_persons_taskbooks WHERE ptas_person_id = pq_person_id"
+                        "  AND ptas_job_code = pq_qual_code AND ptas_job_risk_type = pq_qual_risk_type)"
+                        " OR pq_qual_type = 'TRN' AND NOT EXISTS"
+                        " (SELECT 1 FROM tbl_zefra_persons_targets WHERE ptar_person_id = pq_person_id"
+                        "  AND ptar_job_code = pq_qual_code AND ptar_job_risk_type = pq_qual_risk_type)"),
+              "0");
+
+    // Training, experience, rules and the reference rows they name.
+    struct AtLeast {
+        const char* table;
+        int rows;
+    };
+    for (const auto& [table, rows] : {AtLeast{"tbl_zefra_persons_training", 2000},
+                                      AtLeast{"tbl_zefra_persons_experience", 400},
+                                      AtLeast{"tbl_zefra_incidents", 20},
+                                      AtLeast{"tbl_zefra_jobs_skills", 20},
+                                      AtLeast{"tbl_zefra_courses", 20},
+                                      AtLeast{"tbl_zefra_jobs_prereq_training", 10},
+                                      AtLeast{"tbl_zefra_jobs_prereq_experiences", 10},
+                                      AtLeast{"tbl_zefra_jobs_currency", 10},
+                                      AtLeast{"tbl_zefra_courses_equivalencies", 1},
+                                      AtLeast{"tbl_zefra_courses_prereq_courses", 1},
+                                      AtLeast{"tbl_zefra_courses_prereq_jobs", 1},
+                                      AtLeast{"tbl_zefra_training_scheduled", 1},
+                                      AtLeast{"tbl_zefra_certifiers", 2},
+                                      AtLeast{"tbl_zefra_employment_statuses", 2}})
+        EXPECT_GE(std::stoi(db.scalar(std::string("SELECT count(*) FROM ") + table)), rows) << table;
+    // Pending and completed training; experience that keeps qualifications current and some that does not.
+    EXPECT_EQ(db.rows("SELECT count(ptra_completed_date) > 0, count(*) > count(ptra_completed_date)"
+                      " FROM tbl_zefra_persons_training"),
+              (std::vector<Row>{{"1", "1"}}));
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT pe_exp_type || pe_evaluation) FROM tbl_zefra_persons_experience"),
+              "6");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_experience WHERE pe_experience_date > date('now')"),
+              "0");
+    // Persons of every fitness level, and none at "N" with dates.
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT p_fitness_level) FROM tbl_zefra_persons"), "4");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons WHERE p_fitness_level = 'N'"
+                        " AND (p_fitness_effective_date IS NOT NULL OR p_fitness_expiration_date IS NOT NULL)"),
+              "0");
+}
+
+TEST(DemoData, UnitsHaveStationsAndTheDemoUsersTheirUnits)
+{
+    Db db;
+    loadDemo(db, 1000);
+    EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
+    // Stations: ids from the counter, which stands at the highest of them.
+    EXPECT_GT(std::stoi(db.scalar("SELECT count(*) FROM tbl_zefra_orgs_stations")), 10);
+    EXPECT_EQ(db.scalar("SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = 'si_station_id'"),
+              db.scalar("SELECT CAST(max(CAST(si_station_id AS INTEGER)) AS TEXT) FROM tbl_zefra_station_info"));
+    EXPECT_GT(std::stoi(db.scalar("SELECT count(*) FROM tbl_zefra_persons JOIN tbl_zefra_orgs_stations"
+                                  " ON os_state_nwcg = p_state_nwcg AND os_org_level1_abbrev = p_org_level1"
+                                  " AND os_org_level2_abbrev = p_org_level2 AND os_org_level3_abbrev = p_org_level3"
+                                  " AND os_org_level4_abbrev = p_org_level4")),
+              100);
+
+    // The unit-filtered demo users see some persons but not all; each has one default row.
+    for (const char* user : {"dataentry", "viewer"}) {
+        SCOPED_TRACE(user);
+        const std::string seen = db.scalar(
+            "SELECT count(*) FROM tbl_zefra_persons WHERE EXISTS (SELECT 1 FROM tbl_zefra_uac_ola_user_org"
+            " WHERE olauo_user_id = '" + std::string(user) + "' AND p_state_nwcg LIKE replace(olauo_state_nwcg, '*', '%')"
+            " AND p_org_level1 LIKE replace(olauo_org_level1, '(Wildcard)', '%')"
+            " AND p_org_level2 LIKE replace(olauo_org_level2, '(Wildcard)', '%')"
+            " AND p_org_level3 LIKE replace(olauo_org_level3, '(Wildcard)', '%')"
+            " AND p_org_level4 LIKE replace(olauo_org_level4, '(Wildcard)', '%'))");
+        EXPECT_GT(std::stoi(seen), 50);
+        EXPECT_LT(std::stoi(seen), 500);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_uac_ola_user_org WHERE olauo_default = -1"
+                            " AND olauo_user_id = '" + std::string(user) + "'"),
+                  "1");
+    }
+}
+
+TEST(DemoData, LeavesTheIndexesAsTheSchemaMakesThem)
+{
+    Db fresh;
+    fresh.loadApplication();
+    Db demo;
+    loadDemo(demo, 50);
+    const std::string indexes = "SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'index' ORDER BY name";
+    EXPECT_EQ(demo.rows(indexes), fresh.rows(indexes));
 }
 
 TEST(DemoData, RunsWithDefaultsWhenThePersonsAreNotBound)
@@ -102,7 +221,10 @@ TEST(DemoData, NoPersonsStillGivesTheUnits)
     Db db;
     loadDemo(db, 0);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons"), "0");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_quals"), "0");
     EXPECT_GT(std::stoi(db.scalar("SELECT count(*) FROM tbl_zefra_nwcgs")), 1);
+    EXPECT_GT(std::stoi(db.scalar("SELECT count(*) FROM tbl_zefra_jobs_skills")), 1);
+    EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
 }
 
 TEST(DemoData, HundredThousandPersonsLoadInAFewSeconds)
@@ -118,5 +240,7 @@ TEST(DemoData, HundredThousandPersonsLoadInAFewSeconds)
 
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons"), "100000");
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT p_person_id) FROM tbl_zefra_persons"), "100000");
+    std::cout << "[ figure ] qualification rows: " << db.scalar("SELECT count(*) FROM tbl_zefra_persons_quals")
+              << std::endl;
     EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
 }

@@ -168,3 +168,77 @@ TEST_F(ReferenceRows, ReferenceEditorEntriesNameRealTablesAndFields)
     }
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT rdo_menu_seq) = count(*) FROM tbl_zefra_refdata_objects"), "1");
 }
+
+TEST_F(ReferenceRows, CodesTheProgramTestsAreDelivered)
+{
+    struct Case {
+        const char* query;
+        std::vector<Row> expected;
+    };
+    const Case cases[] = {
+        {"SELECT qual_type FROM tbl_zefra_qual_types ORDER BY 1", {{"JOB"}, {"TRN"}}},
+        {"SELECT exp_type FROM tbl_zefra_exp_types WHERE exp_type = 'TRN'", {{"TRN"}}},
+        {"SELECT eval_code FROM tbl_zefra_evaluations WHERE eval_code = 'U'", {{"U"}}},
+        {"SELECT phone_number_type FROM tbl_zefra_phone_number_types ORDER BY 1",
+         {{"FAX"}, {"HOME"}, {"PAGER"}, {"WORK"}}},
+        // Periods in months; a smaller ranking is the harder level and "N" meets only itself.
+        {"SELECT fitness_code, fitness_period, fitness_ranking FROM tbl_zefra_fitness_levels ORDER BY fitness_ranking",
+         {{"A", "12", "1"}, {"M", "12", "2"}, {"L", "12", "3"}, {"N", "0", "255"}}},
+        {"SELECT standard_name FROM tbl_zefra_standards_picklist ORDER BY 1",
+         {{"Agency"}, {"National"}, {"Region"}, {"State"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db.rows(c.query), c.expected) << c.query;
+}
+
+TEST_F(ReferenceRows, EveryReferenceTableHasOneEditorEntry)
+{
+    const std::set<std::string> tables = {
+        "tbl_zefra_nwcgs", "tbl_zefra_orgs_level1", "tbl_zefra_orgs_level2", "tbl_zefra_orgs_level3",
+        "tbl_zefra_orgs_level4", "tbl_zefra_jobs_skills", "tbl_zefra_courses", "tbl_zefra_standards_picklist",
+        "tbl_zefra_risk_types", "tbl_zefra_exp_types", "tbl_zefra_evaluations", "tbl_zefra_qual_types",
+        "tbl_zefra_fitness_levels", "tbl_zefra_certifiers", "tbl_zefra_issuers", "tbl_zefra_training_locations",
+        "tbl_zefra_instructor_qualification_levels", "tbl_zefra_employment_statuses", "tbl_zefra_jet_ports",
+        "tbl_zefra_phone_number_types", "tbl_zefra_incident_fuel_types", "tbl_zefra_incident_size_classes",
+        "tbl_zefra_incident_mgmt_levels", "tbl_zefra_incidents"};
+    EXPECT_EQ(column(db, "SELECT rdo_table_name FROM tbl_zefra_refdata_objects"), tables);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_refdata_objects"), std::to_string(tables.size()));
+    // The unit code tables keep the first five menu places.
+    EXPECT_EQ(db.rows("SELECT rdo_table_name FROM tbl_zefra_refdata_objects ORDER BY rdo_menu_seq LIMIT 5"),
+              (std::vector<Row>{{"tbl_zefra_nwcgs"},
+                                {"tbl_zefra_orgs_level1"},
+                                {"tbl_zefra_orgs_level2"},
+                                {"tbl_zefra_orgs_level3"},
+                                {"tbl_zefra_orgs_level4"}}));
+}
+
+TEST_F(ReferenceRows, DropDownsOfTheEditorNameRealListsAndFields)
+{
+    const auto used = db.rows("SELECT rdoc_obj_name, rdoc_datafield, rdoc_dropdown_name,"
+                              " rdoc_dropdown_bound_column_name, rdoc_dropdown_LimitToList, rdd_table_name"
+                              " FROM tbl_zefra_refdata_object_cols LEFT JOIN tbl_zefra_refdata_dropdowns"
+                              " ON rdd_dropdown_name = rdoc_dropdown_name WHERE rdoc_dropdown_name IS NOT NULL");
+    ASSERT_FALSE(used.empty());
+    for (const auto& row : used) {
+        SCOPED_TRACE(row[0] + "." + row[1]);
+        ASSERT_NE(row[5], kNull) << "no definition " << row[2];
+        EXPECT_TRUE(row[4] == "0" || row[4] == "-1" || row[4] == "-2") << row[4];
+        const auto fields = column(db, "SELECT name FROM pragma_table_info('" + row[5] + "')");
+        EXPECT_EQ(fields.count(row[3]), 1u) << row[3];
+        const auto listFields =
+            column(db, "SELECT rddc_datafield FROM tbl_zefra_refdata_dropdown_cols WHERE rddc_dropdown_name = '" +
+                           row[2] + "'");
+        ASSERT_FALSE(listFields.empty());
+        for (const auto& field : listFields)
+            EXPECT_EQ(fields.count(field), 1u) << field;
+    }
+    // The editor owns five lists.
+    EXPECT_EQ(db.scalar("SELECT max(n) FROM (SELECT count(*) AS n FROM tbl_zefra_refdata_object_cols"
+                        " WHERE rdoc_dropdown_name IS NOT NULL GROUP BY rdoc_obj_name)"),
+              "4");
+    // A column the database ties to a code table checks its list; none is left unchecked by mistake.
+    EXPECT_EQ(column(db, "SELECT rdoc_datafield FROM tbl_zefra_refdata_object_cols"
+                         " WHERE rdoc_dropdown_LimitToList <> 0"),
+              (std::set<std::string>{"risk_type", "job_fitness_requirement", "incident_risk_type",
+                                     "incident_fuel_type", "incident_size_class", "incident_mgmt_level"}));
+}

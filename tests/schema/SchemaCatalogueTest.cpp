@@ -71,6 +71,11 @@ TEST(SchemaScripts, ColumnsUseTheAgreedTypesAndTextIgnoresCase)
 
 TEST(SchemaScripts, EveryForeignKeyHasAnIndexLeadingWithItsColumns)
 {
+    // Codes of small, rarely changed tables on the large qualification table: a change of such a
+    // code scans the qualifications once, which costs less than keeping an index on every row.
+    const std::set<std::string> unindexed = {"tbl_zefra_persons_quals.pq_qual_type",
+                                             "tbl_zefra_persons_quals.pq_certifier",
+                                             "tbl_zefra_persons_quals.pq_qualification_level"};
     Db db;
     db.loadApplication();
     int foreignKeys = 0;
@@ -92,10 +97,78 @@ TEST(SchemaScripts, EveryForeignKeyHasAnIndexLeadingWithItsColumns)
                     leading.insert(indexed[i][0]);
                 covered = covered || leading == std::set<std::string>(fkColumns.begin(), fkColumns.end());
             }
-            EXPECT_TRUE(covered) << table[0] << "." << fkColumns.front() << " has no index";
+            const std::string name = table[0] + "." + fkColumns.front();
+            EXPECT_NE(covered, unindexed.count(name) == 1) << name << (covered ? " is indexed" : " has no index");
         }
     }
-    EXPECT_GE(foreignKeys, 4);
+    EXPECT_GE(foreignKeys, 50);
+}
+
+TEST(SchemaScripts, EveryTableHasItsKey)
+{
+    const std::map<std::string, std::vector<std::string>> keys = {
+        {"tbl_zefra_risk_types", {"risk_type"}},
+        {"tbl_zefra_exp_types", {"exp_type"}},
+        {"tbl_zefra_evaluations", {"eval_code"}},
+        {"tbl_zefra_qual_types", {"qual_type"}},
+        {"tbl_zefra_fitness_levels", {"fitness_code"}},
+        {"tbl_zefra_certifiers", {"certifier_name"}},
+        {"tbl_zefra_issuers", {"issuer_name"}},
+        {"tbl_zefra_training_locations", {"tl_facility_name"}},
+        {"tbl_zefra_instructor_qualification_levels", {"iql_level"}},
+        {"tbl_zefra_employment_statuses", {"employment_status_abbrev"}},
+        {"tbl_zefra_jet_ports", {"jet_port_abbrev"}},
+        {"tbl_zefra_phone_number_types", {"phone_number_type"}},
+        {"tbl_zefra_incident_fuel_types", {"fuel_type_code"}},
+        {"tbl_zefra_incident_size_classes", {"size_class_code"}},
+        {"tbl_zefra_incident_mgmt_levels", {"mgmt_level"}},
+        {"tbl_zefra_standards_picklist", {"standard_name"}},
+        {"tbl_zefra_jobs_skills", {"job_code", "job_risk_type"}},
+        {"tbl_zefra_courses", {"course_code", "risk_type"}},
+        {"tbl_zefra_incidents", {"incident_no"}},
+        {"tbl_zefra_courses_equivalencies",
+         {"equiv_course_code", "equiv_course_risk_type", "equiv_course_eq_code", "equiv_course_eq_risk_type"}},
+        {"tbl_zefra_courses_prereq_jobs", {"cpj_course_code", "cpj_risk_type", "cpj_p_job_code", "cpj_p_risk_type"}},
+        {"tbl_zefra_courses_prereq_courses",
+         {"cpc_course_code", "cpc_risk_type", "cpc_p_course_code", "cpc_p_course_risk_type"}},
+        {"tbl_zefra_jobs_prereq_training",
+         {"jpt_job_code", "jpt_risk_type", "jpt_p_course_code", "jpt_p_course_risk_type"}},
+        {"tbl_zefra_jobs_prereq_experiences",
+         {"jpe_job_code", "jpe_risk_type", "jpe_exp_group_no", "jpe_p_prereq_type", "jpe_p_job_code",
+          "jpe_p_risk_type"}},
+        {"tbl_zefra_jobs_currency", {"jc_job_code", "jc_risk_type", "jc_c_job_code", "jc_c_risk_type"}},
+        {"tbl_zefra_station_info", {"si_station_id"}},
+        {"tbl_zefra_orgs_stations",
+         {"os_state_nwcg", "os_org_level1_abbrev", "os_org_level2_abbrev", "os_org_level3_abbrev",
+          "os_org_level4_abbrev"}},
+        {"tbl_zefra_persons_quals", {"pq_person_id", "pq_qual_type", "pq_qual_code", "pq_qual_risk_type"}},
+        {"tbl_zefra_persons_training",
+         {"ptra_person_id", "ptra_course_code", "ptra_course_risk_type", "ptra_planned_date"}},
+        {"tbl_zefra_persons_experience",
+         {"pe_person_id", "pe_exp_type", "pe_job_code", "pe_job_risk_type", "pe_incident_no", "pe_experience_date"}},
+        {"tbl_zefra_persons_targets", {"ptar_person_id", "ptar_job_code", "ptar_job_risk_type"}},
+        {"tbl_zefra_persons_taskbooks", {"ptas_person_id", "ptas_job_code", "ptas_job_risk_type"}},
+        {"tbl_zefra_persons_phone_numbers", {"pph_person_id", "pph_phone_number_type", "pph_phone_number"}},
+    };
+    Db db;
+    db.loadApplication();
+    for (const auto& [table, expected] : keys) {
+        std::vector<std::string> key;
+        for (const auto& row : db.rows("SELECT name FROM pragma_table_info('" + table + "') WHERE pk > 0 ORDER BY pk"))
+            key.push_back(row[0]);
+        EXPECT_EQ(key, expected) << table;
+    }
+    // Person tables carry the audit columns of the save that added a row and of the last one.
+    for (const auto& [table, prefix] : std::vector<std::pair<std::string, std::string>>{
+             {"tbl_zefra_persons_quals", "pq"}, {"tbl_zefra_persons_training", "ptra"},
+             {"tbl_zefra_persons_experience", "pe"}, {"tbl_zefra_persons_targets", "ptar"},
+             {"tbl_zefra_persons_taskbooks", "ptas"}}) {
+        for (const char* audit : {"_created_by", "_created_date", "_modified_by", "_modified_date"})
+            EXPECT_EQ(db.scalar("SELECT count(*) FROM pragma_table_info('" + table + "') WHERE name = '" + prefix +
+                                audit + "'"),
+                      "1")
+                << table << " " << prefix << audit;
+    }
 }
 
 TEST(SchemaScripts, KeysRefuseAValueThatDiffersOnlyInCase)
@@ -110,10 +183,11 @@ TEST(SchemaScripts, KeysRefuseAValueThatDiffersOnlyInCase)
     };
     struct Case {
         const char* what;
-        std::string setup;
-        std::string first;  // empty: the reference rows already hold the first value
+        std::string setup;  // kSample: the sample rows of loadSample()
+        std::string first;  // empty: the reference or sample rows already hold the first value
         std::string variant;
     };
+    const std::string kSample = "sample";
     const std::vector<Case> cases = {
         {"person id", "", personRow("abc123def"), personRow("ABC123DEF")},
         {"State-NWCG", "", "INSERT INTO tbl_zefra_nwcgs VALUES ('zqnor', 'A', NULL)",
@@ -142,19 +216,62 @@ TEST(SchemaScripts, KeysRefuseAValueThatDiffersOnlyInCase)
          " VALUES ('abc123def', 'Doe', 'Jo')",
          "INSERT INTO tbl_zefra_persons_instructors (pi_person_id, pi_last_name, pi_first_name)"
          " VALUES ('ABC123def', 'Roe', 'Al')"},
-        {"schedule key", "",
+        {"schedule key",
+         "INSERT INTO tbl_zefra_risk_types VALUES ('WF', NULL);"
+         "INSERT INTO tbl_zefra_courses (course_code, risk_type) VALUES ('S-130', 'WF');"
+         "INSERT INTO tbl_zefra_training_locations (tl_facility_name) VALUES ('Demo Hall')",
          "INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date,"
          " ts_end_date, ts_facility_name) VALUES ('s-130', 'wf', '2026-05-04', '2026-05-08', 'Demo Hall')",
          "INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date,"
          " ts_end_date, ts_facility_name) VALUES ('S-130', 'WF', '2026-05-04', '2026-05-09', 'DEMO HALL')"},
         {"reference entry", "", "",
          "INSERT INTO tbl_zefra_refdata_objects VALUES ('FRMREFDATA_NWCGS', 't', 'c', 1)"},
+        {"look-up code", "", "", "INSERT INTO tbl_zefra_phone_number_types VALUES ('work')"},
+        {"standard", "", "", "INSERT INTO tbl_zefra_standards_picklist VALUES ('NATIONAL')"},
+        {"position", kSample, "", "INSERT INTO tbl_zefra_jobs_skills (job_code, job_risk_type) VALUES ('fft2', 'wf')"},
+        {"course", kSample, "", "INSERT INTO tbl_zefra_courses (course_code, risk_type) VALUES ('s-130', 'wf')"},
+        // The person-detail keys: a second row differing only in case or in a column outside the key.
+        {"qualification", kSample, "",
+         "INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type,"
+         " pq_effective_date, pq_expiration_date) VALUES ('900000001', 'job', 'fft2', 'wf', '2025-01-01', '2030-01-01')"},
+        {"training", kSample, "",
+         "INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type,"
+         " ptra_planned_date, ptra_score) VALUES ('900000001', 's-130', 'WF', '2024-03-01', '90')"},
+        {"experience", kSample, "",
+         "INSERT INTO tbl_zefra_persons_experience (pe_person_id, pe_exp_type, pe_job_code, pe_job_risk_type,"
+         " pe_incident_no, pe_experience_date, pe_evaluation) VALUES ('900000001', 'job', 'FFT2', 'WF', 'zq-1',"
+         " '2026-07-02', 'U')"},
+        {"target position", kSample, "",
+         "INSERT INTO tbl_zefra_persons_targets (ptar_person_id, ptar_job_code, ptar_job_risk_type,"
+         " ptar_target_created_date) VALUES ('900000001', 'engb', 'WF', '2026-01-01')"},
+        {"task book", kSample, "",
+         "INSERT INTO tbl_zefra_persons_taskbooks (ptas_person_id, ptas_job_code, ptas_job_risk_type,"
+         " ptas_initiated_date) VALUES ('900000001', 'ENGB', 'wf', '2026-01-01')"},
+        {"station link of a unit", kSample, "",
+         "INSERT INTO tbl_zefra_station_info VALUES ('0000000002', '2 Demo Lane', 'Demo Town', 'ZQ', '99002');"
+         "INSERT INTO tbl_zefra_orgs_stations VALUES ('0000000002', 'zqnor', 'rg1', '(placeholder)',"
+         " '(Placeholder)', '(Placeholder)')"},
+        // Rules: one per pair, whatever the standard or type.
+        {"equivalency", kSample, "", "INSERT INTO tbl_zefra_courses_equivalencies VALUES ('s-190', 'WF', 'S-130', 'wf', 'State')"},
+        {"training prerequisite", kSample, "",
+         "INSERT INTO tbl_zefra_jobs_prereq_training VALUES ('ENGB', 'WF', 's-130', 'WF', 'ST', 'Agency')"},
+        {"experience prerequisite", kSample, "",
+         "INSERT INTO tbl_zefra_jobs_prereq_experiences VALUES ('engb', 'WF', 'job', 'FFT2', 'WF', 1, 'State')"},
+        {"currency rule", kSample, "", "INSERT INTO tbl_zefra_jobs_currency VALUES ('FFT2', 'wf', 'engb', 'WF', 'State')"},
+        {"course prerequisite", kSample, "",
+         "INSERT INTO tbl_zefra_courses_prereq_courses VALUES ('S-190', 'WF', 'S-130', 'WF', 'ST', 'State')"},
+        {"position prerequisite of a course", kSample, "",
+         "INSERT INTO tbl_zefra_courses_prereq_jobs VALUES ('S-190', 'WF', 'fft2', 'WF', 2, 1, 'OR', 'SJ', 'State')"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Db db;
-        db.loadApplication();
-        if (!c.setup.empty()) {
+        if (c.setup == kSample) {
+            db.loadSample();
+        } else {
+            db.loadApplication();
+        }
+        if (!c.setup.empty() && c.setup != kSample) {
             ASSERT_EQ(db.exec(c.setup), "");
         }
         if (!c.first.empty()) {
@@ -177,42 +294,170 @@ TEST(SchemaScripts, LinkTableOfTheReportsDatabaseIgnoresCaseInItsNames)
     EXPECT_NE(db.exec("INSERT INTO engine_links (local_name, source_table) VALUES ('a', 'b')"), "");
 }
 
-TEST(SchemaScripts, DeletingAPersonTakesItsDependantRowsWithIt)
+// The tables that hold rows of one person, with their person-id columns.
+const std::vector<std::pair<std::string, std::string>> kPersonTables = {
+    {"tbl_zefra_persons_phone_numbers", "pph_person_id"}, {"tbl_zefra_uac_aug_user_persons", "augup_person_id"},
+    {"tbl_zefra_persons_quals", "pq_person_id"},          {"tbl_zefra_persons_training", "ptra_person_id"},
+    {"tbl_zefra_persons_experience", "pe_person_id"},     {"tbl_zefra_persons_targets", "ptar_person_id"},
+    {"tbl_zefra_persons_taskbooks", "ptas_person_id"},
+};
+
+TEST(SchemaScripts, PersonRowsFollowAChangedIdAndGoWithTheirPerson)
 {
     Db db;
-    db.loadApplication();
-    ASSERT_EQ(db.exec("INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg,"
-                      " p_org_level1, p_org_level2, p_org_level3, p_org_level4) VALUES"
-                      " ('900000001', 'Doe', 'Jo', 'ZQNOR', 'RG1', '(Placeholder)', '(Placeholder)', '(Placeholder)'),"
-                      " ('900000002', 'Roe', 'Al', 'ZQNOR', 'RG1', '(Placeholder)', '(Placeholder)', '(Placeholder)');"
-                      "INSERT INTO tbl_zefra_persons_phone_numbers VALUES"
-                      " ('900000001', 'WORK', '208-555-0101'), ('900000001', 'HOME', '208-555-0102'),"
-                      " ('900000002', 'WORK', '208-555-0103');"
-                      "INSERT INTO tbl_zefra_uac_aug_user_persons VALUES ('jdoe', '900000001', 'linked'),"
-                      " ('aroe', '900000002', 'linked');"
-                      "INSERT INTO tbl_zefra_persons_instructors (pi_person_id, pi_last_name, pi_first_name,"
-                      " pi_instructor) VALUES ('900000001', 'Doe', 'Jo', -1);"),
+    db.loadSample();
+    ASSERT_EQ(db.exec("INSERT INTO tbl_zefra_persons_instructors (pi_person_id, pi_last_name, pi_first_name,"
+                      " pi_instructor) VALUES ('900000001', 'Doe', 'Jo', -1)"),
               "");
+    auto count = [&db](const std::string& table, const std::string& column, const std::string& id) {
+        return db.scalar("SELECT count(*) FROM " + table + " WHERE " + column + " = '" + id + "'");
+    };
 
-    // A changed id is carried to the rows that hold it.
-    ASSERT_EQ(db.exec("UPDATE tbl_zefra_persons SET p_person_id = '900000009' WHERE p_person_id = '900000001'"),
-              "");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_phone_numbers WHERE pph_person_id = '900000009'"),
-              "2");
-    EXPECT_EQ(db.scalar("SELECT augup_person_id FROM tbl_zefra_uac_aug_user_persons WHERE augup_user_id = 'jdoe'"),
-              "900000009");
+    ASSERT_EQ(db.exec("UPDATE tbl_zefra_persons SET p_person_id = '900000009' WHERE p_person_id = '900000001'"), "");
+    for (const auto& [table, column] : kPersonTables) {
+        EXPECT_EQ(count(table, column, "900000009"), "1") << table;
+        EXPECT_EQ(count(table, column, "900000001"), "0") << table;
+    }
 
     ASSERT_EQ(db.exec("DELETE FROM tbl_zefra_persons WHERE p_person_id = '900000009'"), "");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_phone_numbers WHERE pph_person_id = '900000009'"),
-              "0");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_uac_aug_user_persons WHERE augup_user_id = 'jdoe'"), "0");
-    // The other person keeps its rows; the roster keeps its own copy of the deleted person.
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_phone_numbers"), "1");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_uac_aug_user_persons"), "1");
+    for (const auto& [table, column] : kPersonTables) {
+        EXPECT_EQ(count(table, column, "900000009"), "0") << table;
+        EXPECT_EQ(count(table, column, "900000002"), "1") << table << " lost the other person's row";
+    }
+    // The roster keeps its own copy of the deleted person.
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructors"), "1");
+    EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
 
-    // A link to a person that does not exist is refused.
-    EXPECT_NE(db.exec("INSERT INTO tbl_zefra_uac_aug_user_persons VALUES ('x', '999999999', NULL)"), "");
+    // A row for a person that does not exist is refused in every person table.
+    for (const auto& [table, column] : kPersonTables) {
+        ASSERT_EQ(db.exec("CREATE TEMP TABLE copy AS SELECT * FROM " + table + " WHERE " + column + " = '900000002';"
+                          "UPDATE copy SET " + column + " = '999999999'"),
+                  "");
+        EXPECT_NE(db.exec("INSERT INTO " + table + " SELECT * FROM copy"), "") << table;
+        ASSERT_EQ(db.exec("DROP TABLE copy"), "");
+    }
+}
+
+TEST(SchemaScripts, CodesFollowTheirTablesAndCodesInUseStay)
+{
+    struct Case {
+        const char* what;
+        std::string action;
+        bool refused;
+        std::string check;  // a query whose first value must equal expected afterwards
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"renamed position reaches qualifications, targets, task books, experience and rules",
+         "UPDATE tbl_zefra_jobs_skills SET job_code = 'FFT2X' WHERE job_code = 'FFT2';"
+         "UPDATE tbl_zefra_jobs_skills SET job_code = 'ENGBX' WHERE job_code = 'ENGB'",
+         false,
+         "SELECT (SELECT count(*) FROM tbl_zefra_persons_quals WHERE pq_qual_code = 'FFT2X')"
+         " + (SELECT count(*) FROM tbl_zefra_persons_experience WHERE pe_job_code = 'FFT2X')"
+         " + (SELECT count(*) FROM tbl_zefra_persons_targets WHERE ptar_job_code = 'ENGBX')"
+         " + (SELECT count(*) FROM tbl_zefra_persons_taskbooks WHERE ptas_job_code = 'ENGBX')"
+         " + (SELECT count(*) FROM tbl_zefra_jobs_currency WHERE jc_job_code = 'FFT2X' AND jc_c_job_code = 'ENGBX')"
+         " + (SELECT count(*) FROM tbl_zefra_jobs_prereq_experiences WHERE jpe_p_job_code = 'FFT2X')"
+         " + (SELECT count(*) FROM tbl_zefra_courses_prereq_jobs WHERE cpj_p_job_code = 'FFT2X')",
+         "11"},
+        {"position a person holds cannot be deleted", "DELETE FROM tbl_zefra_jobs_skills WHERE job_code = 'FFT2'",
+         true, "SELECT count(*) FROM tbl_zefra_jobs_skills WHERE job_code = 'FFT2'", "1"},
+        {"position named only by its own rules goes with them",
+         "DELETE FROM tbl_zefra_persons_targets; DELETE FROM tbl_zefra_persons_taskbooks;"
+         "DELETE FROM tbl_zefra_jobs_currency; DELETE FROM tbl_zefra_jobs_skills WHERE job_code = 'ENGB'",
+         false,
+         "SELECT (SELECT count(*) FROM tbl_zefra_jobs_prereq_training)"
+         " + (SELECT count(*) FROM tbl_zefra_jobs_prereq_experiences)",
+         "0"},
+        {"position another position's currency rule names cannot be deleted",
+         "DELETE FROM tbl_zefra_persons_targets; DELETE FROM tbl_zefra_persons_taskbooks;"
+         "DELETE FROM tbl_zefra_jobs_skills WHERE job_code = 'ENGB'",
+         true, "SELECT count(*) FROM tbl_zefra_jobs_currency", "1"},
+        {"course a person took cannot be deleted", "DELETE FROM tbl_zefra_courses WHERE course_code = 'S-130'", true,
+         "SELECT count(*) FROM tbl_zefra_courses", "2"},
+        {"course goes with its own rules", "DELETE FROM tbl_zefra_courses WHERE course_code = 'S-190'", false,
+         "SELECT (SELECT count(*) FROM tbl_zefra_courses_equivalencies)"
+         " + (SELECT count(*) FROM tbl_zefra_courses_prereq_courses)"
+         " + (SELECT count(*) FROM tbl_zefra_courses_prereq_jobs)",
+         "0"},
+        {"renamed risk type reaches courses, training, rules and incidents",
+         "UPDATE tbl_zefra_risk_types SET risk_type = 'WLF' WHERE risk_type = 'WF'", false,
+         "SELECT (SELECT count(*) FROM tbl_zefra_courses WHERE risk_type = 'WLF')"
+         " + (SELECT count(*) FROM tbl_zefra_persons_training WHERE ptra_course_risk_type = 'WLF')"
+         " + (SELECT count(*) FROM tbl_zefra_jobs_prereq_training WHERE jpt_p_course_risk_type = 'WLF')"
+         " + (SELECT count(*) FROM tbl_zefra_incidents WHERE incident_risk_type = 'WLF')",
+         "6"},
+        {"renamed standard reaches rules and qualifications",
+         "UPDATE tbl_zefra_standards_picklist SET standard_name = 'Nation' WHERE standard_name = 'National'", false,
+         "SELECT (SELECT count(*) FROM tbl_zefra_jobs_currency WHERE jc_standard = 'Nation')"
+         " + (SELECT count(*) FROM tbl_zefra_persons_quals WHERE pq_qualification_level = 'Nation')",
+         "2"},
+        {"certifier in use cannot be deleted", "DELETE FROM tbl_zefra_certifiers", true,
+         "SELECT count(*) FROM tbl_zefra_certifiers", "1"},
+        {"phone type in use cannot be deleted", "DELETE FROM tbl_zefra_phone_number_types WHERE phone_number_type = 'WORK'",
+         true, "SELECT count(*) FROM tbl_zefra_phone_number_types", "4"},
+        {"deleted incident takes its experience", "DELETE FROM tbl_zefra_incidents", false,
+         "SELECT count(*) FROM tbl_zefra_persons_experience", "0"},
+        {"deleted station takes its links", "DELETE FROM tbl_zefra_station_info", false,
+         "SELECT count(*) FROM tbl_zefra_orgs_stations", "0"},
+        {"a code missing from its table is refused",
+         "INSERT INTO tbl_zefra_persons_phone_numbers VALUES ('900000001', 'MOBILE', '208-555-0199')", true,
+         "SELECT count(*) FROM tbl_zefra_persons_phone_numbers", "2"},
+        {"a code found apart from case is accepted",
+         "INSERT INTO tbl_zefra_persons_phone_numbers VALUES ('900000001', 'home', '208-555-0199')", false,
+         "SELECT count(*) FROM tbl_zefra_persons_phone_numbers", "3"},
+        {"qualification of a position that does not exist",
+         "INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type,"
+         " pq_effective_date, pq_expiration_date) VALUES ('900000001', 'JOB', 'FFT2', 'AH', '2025-01-01', '2028-01-01')",
+         true, "SELECT count(*) FROM tbl_zefra_persons_quals", "2"},
+        {"qualification without its expiry date",
+         "INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type,"
+         " pq_effective_date) VALUES ('900000001', 'TRN', 'FFT2', 'WF', '2025-01-01')",
+         true, "SELECT count(*) FROM tbl_zefra_persons_quals", "2"},
+        {"course counted as its own equivalent",
+         "INSERT INTO tbl_zefra_courses_equivalencies VALUES ('S-130', 'WF', 's-130', 'wf', 'National')", true,
+         "SELECT count(*) FROM tbl_zefra_courses_equivalencies", "1"},
+        {"course as its own prerequisite",
+         "INSERT INTO tbl_zefra_courses_prereq_courses VALUES ('S-130', 'WF', 'S-130', 'WF', 'RT', 'National')", true,
+         "SELECT count(*) FROM tbl_zefra_courses_prereq_courses", "1"},
+        {"position may keep itself current",
+         "INSERT INTO tbl_zefra_jobs_currency VALUES ('ENGB', 'WF', 'ENGB', 'WF', 'National')", false,
+         "SELECT count(*) FROM tbl_zefra_jobs_currency", "2"},
+        {"training rule type outside the list",
+         "INSERT INTO tbl_zefra_jobs_prereq_training VALUES ('FFT2', 'WF', 'S-130', 'WF', 'Required', 'National')",
+         true, "SELECT count(*) FROM tbl_zefra_jobs_prereq_training", "1"},
+        {"rule without its standard",
+         "INSERT INTO tbl_zefra_jobs_prereq_training VALUES ('FFT2', 'WF', 'S-130', 'WF', 'RT', NULL)", true,
+         "SELECT count(*) FROM tbl_zefra_jobs_prereq_training", "1"},
+        {"rule naming a standard that does not exist",
+         "INSERT INTO tbl_zefra_jobs_prereq_training VALUES ('FFT2', 'WF', 'S-130', 'WF', 'RT', 'Galactic')", true,
+         "SELECT count(*) FROM tbl_zefra_jobs_prereq_training", "1"},
+        {"station id that is not ten digits",
+         "INSERT INTO tbl_zefra_station_info VALUES ('12345', '2 Demo Lane', 'Demo Town', 'ZQ', '99002')", true,
+         "SELECT count(*) FROM tbl_zefra_station_info", "1"},
+        {"station without a street",
+         "INSERT INTO tbl_zefra_station_info VALUES ('0000000002', NULL, 'Demo Town', 'ZQ', '99002')", true,
+         "SELECT count(*) FROM tbl_zefra_station_info", "1"},
+        {"fitness ranking above a byte",
+         "INSERT INTO tbl_zefra_fitness_levels VALUES ('X', 'Extreme', 12, 256)", true,
+         "SELECT count(*) FROM tbl_zefra_fitness_levels", "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Db db;
+        db.loadSample();
+        ASSERT_EQ(db.exec("BEGIN"), "");
+        const std::string error = db.exec(c.action);
+        if (c.refused) {
+            EXPECT_NE(error, "");
+            ASSERT_EQ(db.exec("ROLLBACK"), "");
+        } else {
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(db.exec("COMMIT"), "");
+        }
+        EXPECT_EQ(db.scalar(c.check), c.expected);
+        EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
+    }
 }
 
 TEST(SchemaScripts, YesNoColumnsTakeOnlyMinusOneAndZero)

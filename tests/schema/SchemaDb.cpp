@@ -119,4 +119,55 @@ void Db::loadApplication()
     ASSERT_EQ(exec(script("application_rows.sql")), "");
 }
 
+void Db::loadSample()
+{
+    loadApplication();
+    ASSERT_EQ(exec(R"sql(
+        INSERT INTO tbl_zefra_risk_types VALUES ('WF', 'Wildland fire'), ('AH', 'All hazard');
+        INSERT INTO tbl_zefra_certifiers VALUES ('Board A', NULL);
+        INSERT INTO tbl_zefra_issuers VALUES ('Issuer A', NULL);
+        INSERT INTO tbl_zefra_jobs_skills (job_code, job_risk_type, job_title, job_cert_period, job_fitness_requirement)
+            VALUES ('FFT2', 'WF', 'Firefighter', 5, 'A'), ('ENGB', 'WF', 'Engine Boss', 3, 'A'),
+                   ('SITL', 'AH', 'Situation Unit Leader', 3, NULL);
+        INSERT INTO tbl_zefra_courses (course_code, risk_type, course_title, course_hours)
+            VALUES ('S-130', 'WF', 'Firefighter Training', 32), ('S-190', 'WF', 'Fire Behavior', 8);
+        INSERT INTO tbl_zefra_incidents (incident_no, incident_name, incident_risk_type, incident_start_date)
+            VALUES ('ZQ-1', 'Ridge Fire', 'WF', '2026-07-01');
+        INSERT INTO tbl_zefra_jobs_currency VALUES ('FFT2', 'WF', 'ENGB', 'WF', 'National');
+        INSERT INTO tbl_zefra_jobs_prereq_training VALUES ('ENGB', 'WF', 'S-130', 'WF', 'RT', 'National');
+        INSERT INTO tbl_zefra_jobs_prereq_experiences VALUES ('ENGB', 'WF', 'JOB', 'FFT2', 'WF', 1, 'National');
+        INSERT INTO tbl_zefra_courses_equivalencies VALUES ('S-190', 'WF', 'S-130', 'WF', 'National');
+        INSERT INTO tbl_zefra_courses_prereq_courses VALUES ('S-190', 'WF', 'S-130', 'WF', 'RT', 'National');
+        INSERT INTO tbl_zefra_courses_prereq_jobs VALUES ('S-190', 'WF', 'FFT2', 'WF', 1, 1, NULL, 'RJ', 'National');
+        INSERT INTO tbl_zefra_station_info VALUES ('0000000001', '1 Demo Lane', 'Demo Town', 'ZQ', '99001');
+        INSERT INTO tbl_zefra_orgs_stations VALUES ('0000000001', 'ZQNOR', 'RG1', '(Placeholder)', '(Placeholder)',
+            '(Placeholder)');
+        INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg, p_org_level1,
+            p_org_level2, p_org_level3, p_org_level4, p_fitness_level, p_fitness_certifier) VALUES
+            ('900000001', 'Doe', 'Jo', 'ZQNOR', 'RG1', '(Placeholder)', '(Placeholder)', '(Placeholder)', 'A', 'Board A'),
+            ('900000002', 'Roe', 'Al', 'ZQNOR', 'RG1', '(Placeholder)', '(Placeholder)', '(Placeholder)', 'M', NULL);
+        INSERT INTO tbl_zefra_persons_phone_numbers VALUES ('900000001', 'WORK', '208-555-0101'),
+            ('900000002', 'WORK', '208-555-0102');
+        INSERT INTO tbl_zefra_uac_aug_user_persons VALUES ('jdoe', '900000001', NULL), ('aroe', '900000002', NULL);
+        INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type,
+            pq_effective_date, pq_expiration_date, pq_certifier, pq_qualification_level) VALUES
+            ('900000001', 'JOB', 'FFT2', 'WF', '2024-05-01', '2029-05-01', 'Board A', 'National'),
+            ('900000002', 'JOB', 'FFT2', 'WF', '2024-05-01', '2029-05-01', NULL, NULL);
+        INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type,
+            ptra_planned_date, ptra_completed_date) VALUES
+            ('900000001', 'S-130', 'WF', '2024-03-01', '2024-03-05'), ('900000002', 'S-130', 'WF', '2024-03-01', NULL);
+        INSERT INTO tbl_zefra_persons_experience (pe_person_id, pe_exp_type, pe_job_code, pe_job_risk_type,
+            pe_incident_no, pe_experience_date, pe_evaluation) VALUES
+            ('900000001', 'JOB', 'FFT2', 'WF', 'ZQ-1', '2026-07-02', 'S'),
+            ('900000002', 'JOB', 'FFT2', 'WF', 'ZQ-1', '2026-07-02', 'S');
+        INSERT INTO tbl_zefra_persons_targets (ptar_person_id, ptar_job_code, ptar_job_risk_type,
+            ptar_target_created_date) VALUES ('900000001', 'ENGB', 'WF', '2025-01-01'),
+            ('900000002', 'ENGB', 'WF', '2025-01-01');
+        INSERT INTO tbl_zefra_persons_taskbooks (ptas_person_id, ptas_job_code, ptas_job_risk_type,
+            ptas_initiated_date, ptas_issuer) VALUES ('900000001', 'ENGB', 'WF', '2025-01-01', 'Issuer A'),
+            ('900000002', 'ENGB', 'WF', '2025-01-01', NULL);
+    )sql"),
+              "");
+}
+
 }  // namespace schematest

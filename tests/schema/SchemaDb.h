@@ -53,6 +53,9 @@ public:
 
     // The application database with its reference rows (application.sql, application_rows.sql).
     void loadApplication();
+    // loadApplication() plus a small sample: a few codes, positions, courses, rules, an incident,
+    // a station and the persons 900000001 and 900000002 with one row in every person table.
+    void loadSample();
 
 private:
     sqlite3* m_db = nullptr;
