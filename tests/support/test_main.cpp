@@ -1,18 +1,13 @@
-// One QApplication for every test binary, offscreen, so widgets can be made without a display.
-#include <gtest/gtest.h>
+// The main of the program's tests: the platform configured and the screens registered, as Main does.
+#include "support/RunTests.h"
 
 #include "app/ScreenTable.h"
 #include "foundation/Configuration.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    zefra::gConfigurePlatform();
-    zefra::gRegisterScreens();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runTests(argc, argv, [] {
+        zefra::gConfigurePlatform();
+        zefra::gRegisterScreens();
+    });
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+// The main of every test binary: one QApplication, offscreen so widgets can be made without a
+// display, then `configure` (what the program sets before its first call), then the tests.
+inline int runTests(int argc, char** argv, void (*configure)())
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    if (configure)
+        configure();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
