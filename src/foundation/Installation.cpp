@@ -1,5 +1,7 @@
 #include "foundation/Installation.h"
 
+#include "foundation/AppDatabase.h"
+
 #include "foundation/Configuration.h"
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
@@ -259,7 +261,7 @@ void buildWorkgroup(engine::DBEngine& engine, const InstallOptions& options, con
                     const SecuritySettings& security, const QList<std::pair<DemoUser, QString>>& demo)
 {
     // A new file is built by its installer, whoever is logged on in this process.
-    const security::ScopedAuthorizer allowAll(nullptr);
+    const security::ScopedAuthorizer allowAll(security::allowEverything);
     security::Workgroup::createFile(engine, paths.workGroupMdw, schemaScript(QStringLiteral("workgroup.sql")));
     security::Workgroup wg(engine, paths.workGroupMdw);
     for (const QString& group : kGroups)
@@ -417,7 +419,7 @@ InstallCheck checkInstallation()
         }
         step = QStringLiteral("Owner account");
         const SecuritySettings security = gSecurity_Settings();
-        engine::Workspace owner = engine.createWorkspace(QString(), security.ownerUserId, security.ownerPassword);
+        engine::Workspace owner = gOwnerWorkspace();
         check.checked << QStringLiteral("Owner account '%1': accepted").arg(security.ownerUserId);
 
         // Each database: its version row and the persons it reads (the reports database through its links).

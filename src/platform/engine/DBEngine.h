@@ -88,16 +88,23 @@ public:
     Workspace defaultWorkspace() const { return mDefault; }
     // A separate workspace for an account; error 3029 when the authenticator refuses it.
     Workspace createWorkspace(const QString& name, const QString& user, const QString& password);
+    // Another workspace of an account this engine has already accepted (that of the given
+    // workspace), without asking the authenticator again. 3029 for a workspace of another engine.
+    Workspace createWorkspace(const QString& name, const Workspace& sameAccount);
 
     // Shorthands on the default workspace.
     Database openDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
     Database createDatabase(const QString& path);
 
-    // A compacted copy of a closed database in a new file: 3204 when the target exists, 70 while the
-    // source is open anywhere.
+    // A compacted copy of a closed database in a new file, checked: 3204 when the target exists, 70
+    // while the source is open anywhere, 3049 when the copy is not sound.
     void compactDatabase(const QString& source, const QString& destination);
-    // Copies a database file, replacing the target: 70 while the source is open anywhere.
+    // Copies a database through SQLite (a transaction a dead process left is rolled back first),
+    // checks the copy and only then replaces the target: 70 while the source or the target is open
+    // anywhere, 3049 when no sound copy could be made.
     void copyDatabaseFile(const QString& source, const QString& destination);
+    // Renames a finished database file over another: 70 while the target is open anywhere.
+    void moveDatabaseFile(const QString& source, const QString& destination);
 
     Errors& errors();
     int busyTimeoutMs() const;
