@@ -10,13 +10,14 @@
 #include "platform/security/Workgroup.h"
 #include "platform/ui/PromptRecorder.h"
 #include "platform/ui/Terminator.h"
+#include "support/PreparedInstallation.h"
 
 #include <QTemporaryDir>
 
 #include <optional>
 
-// A fresh installation that the configuration names, with the program's paths set to it and the
-// end of the program recorded instead of done.
+// A fresh installation that the configuration names (a copy of the prepared one), with the
+// program's paths set to it and the end of the program recorded instead of done.
 class InstalledFixture : public ::testing::Test {
 protected:
     void SetUp() override { makeInstallation(); }
@@ -25,7 +26,7 @@ protected:
     {
         zefra::InstallOptions options;
         options.dir = dir.filePath(QStringLiteral("inst%1").arg(++installs));
-        install = zefra::createInstallation(options);
+        install = testsupport::preparedInstallation(options);
         ASSERT_TRUE(install.ok) << install.message.toStdString();
         platform::registry::setStorePath(install.registryPath);
         auto& engine = platform::engine::DBEngine::instance();

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/Workgroup.h"
+#include "support/PreparedInstallation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -131,7 +132,7 @@ void install(Runner& r, const Step& s)
     options.dir = r.newFolder(QStringLiteral("install"));
     options.demo = !s.args.isEmpty();
     options.programPath = programPath();
-    const zefra::InstallResult result = zefra::createInstallation(options);
+    const zefra::InstallResult result = testsupport::preparedInstallation(options);
     if (!result.ok)
         Runner::fail(QStringLiteral("a fresh installation"), result.message);
     // The configuration points at it, as CORVANTIS_REGISTRY would.

@@ -43,6 +43,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("registry.reg"));
+        // The program names its stores' variables and defaults; these tests name the same.
+        setStoreLocations({QStringLiteral("CORVANTIS_REGISTRY"), QStringLiteral("/etc/corvantis/registry.reg"),
+                           QStringLiteral("CORVANTIS_USER_REGISTRY"), QStringLiteral(".config/corvantis/user.reg"),
+                           QStringLiteral("CORVANTIS_REGISTRY_READONLY")});
         setStorePath(path);
         setReadOnly(false);
         qunsetenv("CORVANTIS_REGISTRY_READONLY");

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/security/PasswordHash.h"
+
+#include <QApplication>
+
+// The main of every test binary: one QApplication, offscreen so widgets can be made without a
+// display, password hashes at libsodium's minimum Argon2id cost (tests of the cost set it
+// themselves), then `configure` (what the program sets before its first call), then the tests.
+inline int runTests(int argc, char** argv, void (*configure)())
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    platform::security::setHashCost(platform::security::HashCost::Minimum);
+    if (configure)
+        configure();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
