@@ -49,7 +49,9 @@ bool gbUsersAndGroups_FullPermission(const QString& sUser_Id)
 
 void gUsersAndGroups_InstallAuthorizer()
 {
-    platform::security::setAuthorizer([](const QString&) { return gbUsersAndGroups_FullPermission(gsUser_Id); });
+    // Nobody administers before a log-on has succeeded.
+    platform::security::setAuthorizer(
+        [](const QString&) { return !gsUser_Id.isEmpty() && gbUsersAndGroups_FullPermission(gsUser_Id); });
 }
 
 bool gbName_IsListed(const QStringList& list, const QString& name)

@@ -224,8 +224,10 @@ void frmLogonAndPassword::mChangePassword()
                  QStringLiteral("Double check your entries and try again.  "));
         return;
     }
-    if (gbUser_ChangePassword(txtUser_Id->text(), msFmtCurrentPassword_UnPad(txtCurrentPassword->text()),
-                              txtNewPassword->text())) {
+    // The forced change at log-on is the user's own and never an administrator's setting: it goes
+    // through only while the stored password is still the one the user logged on with.
+    const auto change = mbOpenedForLogon ? gbUser_ChangeOwnPassword : gbUser_ChangePassword;
+    if (change(txtUser_Id->text(), msFmtCurrentPassword_UnPad(txtCurrentPassword->text()), txtNewPassword->text())) {
         PassWord = txtNewPassword->text();
         mbSuccessfull = true;
         return;

@@ -16,6 +16,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
 #include "platform/engine/Engine.h"
+#include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateMath.h"
 #include "platform/runtime/Numeric.h"
@@ -116,6 +117,8 @@ void gInit_Reset()
     gaAGO.clear();
     gsUser_Id.clear();
     gvUser_Password = QVariant();
+    // Until the log-on succeeds nothing administrative is allowed.
+    platform::security::setAuthorizer(nullptr);
     gsLogon_User_Id.clear();
     gvWorkStation_Id = QVariant();
     gsApplicationMdb.clear();
@@ -208,6 +211,13 @@ void gInit_Establish_App_Path()
 
 void gInit_CheckRegistryEntries()
 {
+    // A switch that is neither on nor off: guessing could write a configuration meant to stay as it is.
+    if (const QString problem = platform::registry::readOnlySwitchProblem(); !problem.isEmpty()) {
+        gSound_Beep(1);
+        ui::msgBox(problem + gsCrLf(2) + QStringLiteral("CANNOT Continue."), ui::OKOnly | ui::Critical, kInitError);
+        ui::endProgram(1);
+        return;
+    }
     CRegistry reg;
     HKey key = 0;
     reg.OpenKeyCheck(HKEY_LOCAL_MACHINE, gsRegistry_ProgramKey, key);

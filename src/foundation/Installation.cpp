@@ -259,7 +259,7 @@ void buildWorkgroup(engine::DBEngine& engine, const InstallOptions& options, con
                     const SecuritySettings& security, const QList<std::pair<DemoUser, QString>>& demo)
 {
     // A new file is built by its installer, whoever is logged on in this process.
-    const security::ScopedAuthorizer allowAll(nullptr);
+    const security::ScopedAuthorizer allowAll(security::allowEverything);
     security::Workgroup::createFile(engine, paths.workGroupMdw, schemaScript(QStringLiteral("workgroup.sql")));
     security::Workgroup wg(engine, paths.workGroupMdw);
     for (const QString& group : kGroups)

@@ -27,16 +27,34 @@ std::int32_t glHex_ToLong(const QString& sHex)
     return static_cast<std::int32_t>(digits.toUInt(nullptr, 16));
 }
 
-bool gbUser_ChangePassword(const QString& sUser_Id, const QString& sOldPassword, const QString& sNewPassword)
+namespace {
+
+using PasswordChange = void (platform::security::Workgroup::*)(const QString&, const QString&, const QString&);
+
+bool mbChangePasswordAbsorbed(PasswordChange change, const QString& user, const QString& oldPassword,
+                              const QString& newPassword)
 {
     platform::engine::clearCurrentError();
     try {
-        platform::security::Workgroup(platform::engine::DBEngine::instance())
-            .newPassword(sUser_Id, sOldPassword, sNewPassword);
+        platform::security::Workgroup workgroup(platform::engine::DBEngine::instance());
+        (workgroup.*change)(user, oldPassword, newPassword);
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+} // namespace
+
+bool gbUser_ChangePassword(const QString& sUser_Id, const QString& sOldPassword, const QString& sNewPassword)
+{
+    return mbChangePasswordAbsorbed(&platform::security::Workgroup::newPassword, sUser_Id, sOldPassword, sNewPassword);
+}
+
+bool gbUser_ChangeOwnPassword(const QString& sUser_Id, const QString& sOldPassword, const QString& sNewPassword)
+{
+    return mbChangePasswordAbsorbed(&platform::security::Workgroup::changeOwnPassword, sUser_Id, sOldPassword,
+                                    sNewPassword);
 }
 
 void gUser_Create(const QString& sUser_Id, const QString& sPID, const QString& sPassword)

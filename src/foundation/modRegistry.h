@@ -26,6 +26,9 @@ std::int32_t glHex_ToLong(const QString& sHex);
 // another user's password with an empty old one). True when it was changed; every failure is
 // absorbed: nothing shown, nothing raised.
 bool gbUser_ChangePassword(const QString& sUser_Id, const QString& sOldPassword, const QString& sNewPassword);
+// The user's own change (log-on and change-password dialog): needs the right old password, never
+// takes the administrator's path, and fails when the password changed since it was checked.
+bool gbUser_ChangeOwnPassword(const QString& sUser_Id, const QString& sOldPassword, const QString& sNewPassword);
 
 // Creates the user with that personal identifier and password and makes it a member of "Users".
 // Raises the first failing step's platform::engine::EngineError (3030 for a name the workgroup

@@ -39,9 +39,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include <filesystem>
-#include <system_error>
-
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -1030,19 +1027,21 @@ void frmZefra_Main::mCompact()
                ui::OKOnly | ui::Information, QStringLiteral("Compacting Zefra Database"));
     QFile::remove(work);
     // The compacted copy replaces the original in one rename; until then the original stays as it was.
-    std::error_code replaced;
+    bool replaced = false;
     try {
         engine.compactDatabase(gsApplicationMdb, work);
-        std::filesystem::rename(QFile::encodeName(work).toStdString(), QFile::encodeName(gsApplicationMdb).toStdString(),
-                                replaced);
+        engine.moveDatabaseFile(work, gsApplicationMdb);
+        replaced = true;
     } catch (const eng::RaisedError&) {
-        replaced = std::make_error_code(std::errc::io_error);
     }
-    if (replaced) {
+    if (!replaced) {
         QFile::remove(work);
+        // The original was never touched; say it is back only once it opens again.
+        const bool open = reopen();
         ui::popHourglass();
-        restoredMessage();
-        if (!reopen())
+        if (open)
+            restoredMessage();
+        else
             notRestored();
         return;
     }

@@ -1,6 +1,8 @@
 #include "foundation/InstalledFixture.h"
 
+#include "access/UserAdministration.h"
 #include "access/frmLogonAndPassword.h"
+#include "foundation/AppDatabase.h"
 #include "foundation/modRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Fonts.h"
@@ -33,7 +35,7 @@ protected:
         previousTitle = ui::applicationTitle();
         ui::setApplicationTitle(QStringLiteral("Corvantis"));
         gbSounds = true;
-        const platform::security::ScopedAuthorizer allowAll(nullptr);
+        const platform::security::ScopedAuthorizer allowAll(platform::security::allowEverything);
         platform::security::Workgroup wg;
         wg.append(wg.createUser(QStringLiteral("clerk"), QStringLiteral("KWDRHoml"), QStringLiteral("abc")));
         wg.addMember(QStringLiteral("Users"), QStringLiteral("clerk"));
@@ -153,6 +155,49 @@ TEST_F(LogonDialog, AnEmptyPasswordMustBeChangedBeforeTheLogOnCompletes)
     EXPECT_EQ(d->PassWord.toString(), QStringLiteral("abc"));
     EXPECT_TRUE(platform::security::Workgroup().validate(QStringLiteral("fresh"), QStringLiteral("abc")));
     delete d;
+}
+
+// An administrator sets the password while the user is at the forced first change: the user's
+// change must not replace it, whether nobody is logged on yet or an administrator is (a log-on as
+// another user from the main window).
+TEST_F(LogonDialog, AnAdministratorsChangeDuringTheFirstChangeIsNotReplaced)
+{
+    for (const bool adminLoggedOn : {false, true}) {
+        SCOPED_TRACE(adminLoggedOn ? "administrator logged on" : "nobody logged on");
+        platform::security::setAuthorizer(nullptr);
+        if (adminLoggedOn) {
+            gsUser_Id = QStringLiteral("admin");
+            gOpenApplicationDatabase(gsApplicationMdb);
+            gUsersAndGroups_InstallAuthorizer();
+        }
+        EXPECT_EQ(platform::security::isAuthorized(platform::security::op::SetPassword), adminLoggedOn);
+        {
+            const platform::security::ScopedAuthorizer allowAll(platform::security::allowEverything);
+            platform::security::Workgroup().newPassword(QStringLiteral("fresh"), QString(), QString());
+        }
+        frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {
+            type(w->txtUser_Id, QStringLiteral("fresh"));
+            w->cmdOK->click();
+            ASSERT_TRUE(w->ChangePasswordMode);
+            {
+                const platform::security::ScopedAuthorizer allowAll(platform::security::allowEverything);
+                platform::security::Workgroup().newPassword(QStringLiteral("fresh"), QString(), QStringLiteral("Adm1n-set"));
+            }
+            type(w->txtNewPassword, QStringLiteral("mine"));
+            type(w->txtVerifyNewPassword, QStringLiteral("mine"));
+            w->cmdOK->click();
+            EXPECT_TRUE(w->isVisible());
+            w->close();
+        });
+        EXPECT_FALSE(d->Successfull());
+        recorder.takeNext(); // must change
+        EXPECT_TRUE(recorder.takeNext()->text.startsWith(QStringLiteral("Unable to change your 'Password'.")));
+        EXPECT_TRUE(platform::security::Workgroup().validate(QStringLiteral("fresh"), QStringLiteral("Adm1n-set")));
+        delete d;
+        platform::security::setAuthorizer(nullptr);
+        gsUser_Id.clear();
+        gCloseApplicationDatabase();
+    }
 }
 
 TEST_F(LogonDialog, ChangePasswordModeShowsAPaddedCurrentPasswordAndSendsTheRealOne)

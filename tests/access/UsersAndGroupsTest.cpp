@@ -32,7 +32,7 @@ protected:
     {
         InstalledFixture::SetUp();
         gOpenApplicationDatabase(install.applicationMdb);
-        const sec::ScopedAuthorizer allowAll(nullptr);
+        const sec::ScopedAuthorizer allowAll(sec::allowEverything);
         sec::Workgroup wg;
         wg.append(wg.createGroup(QStringLiteral("Auditors")));
         wg.append(wg.createGroup(QStringLiteral("Hidden")));

@@ -34,7 +34,7 @@ protected:
 
     QString mdw;
     QString previousSystemDb;
-    security::ScopedAuthorizer restore{nullptr};
+    security::ScopedAuthorizer restore{security::allowEverything};
 };
 
 TEST_F(SecurityProceduresTest, IsInGroupAbsorbsEveryFailure)
@@ -91,7 +91,7 @@ TEST_F(SecurityProceduresTest, ChangePasswordAbsorbsEveryFailure)
     security::setAuthorizer([](const QString&) { return false; });
     EXPECT_FALSE(gbUser_ChangePassword(QStringLiteral("alice"), QString(), QString()));
     EXPECT_TRUE(gbUser_Validate(QStringLiteral("alice"), QStringLiteral("Pw-2")));
-    security::setAuthorizer(nullptr);
+    security::setAuthorizer(security::allowEverything);
     EXPECT_TRUE(gbUser_ChangePassword(QStringLiteral("alice"), QString(), QString()));
     EXPECT_TRUE(gbUser_Validate(QStringLiteral("alice"), QString()));
 }

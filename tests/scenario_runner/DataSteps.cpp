@@ -153,7 +153,7 @@ void user(Runner& r, const Step& s)
     const QString name = r.text(s, 0);
     try {
         // An administrator at another workstation: every operation allowed.
-        const sec::ScopedAuthorizer allowAll(nullptr);
+        const sec::ScopedAuthorizer allowAll(sec::allowEverything);
         sec::Workgroup wg(state(r).engine, workGroupMdw());
         for (int i = 2; i < s.args.size(); ++i)
             if (!wg.hasGroup(r.text(s, i)))

@@ -1,5 +1,6 @@
 // zefra-scenario: runs scenario files (or every *.scn below a folder) against the program offscreen.
 #include "foundation/Configuration.h"
+#include "platform/security/PasswordHash.h"
 #include "platform/ui/Fonts.h"
 #include "scenario_runner/Procedures.h"
 #include "scenario_runner/ScenarioRunner.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     zefra::gConfigurePlatform();
     platform::ui::installClassicFonts();
+    // Hashing at the minimum cost keeps scenarios that create accounts fast.
+    platform::security::setHashCost(platform::security::HashCost::Minimum);
     QTextStream out(stdout);
 
     const QStringList paths = app.arguments().mid(1);

@@ -3,6 +3,7 @@
 #include "foundation/Permissions.h"
 #include "shell/frmZefra_Main.h"
 #include "support/ForkedChild.h"
+#include "support/KilledWriter.h"
 
 #include <QAction>
 #include <QDir>
@@ -102,4 +103,25 @@ TEST_F(Compact, AFailedCompactLeavesTheOriginalInPlace)
     ASSERT_TRUE(gdbApplication.isOpen());
     EXPECT_EQ(gdbApplication.name(), gsApplicationMdb);
     EXPECT_EQ(groupRows(), before);
+}
+
+TEST_F(Compact, AfterAWorkstationDiedMidTransactionTheBackupAndTheDatabaseHoldWhatWasCommitted)
+{
+    sqlOn(gsApplicationMdb, "CREATE TABLE scratch (x LONGTEXT)");
+    const int before = groupRows();
+    // Nobody reads the database after the death, so the hot journal is still pending at the compact.
+    ASSERT_TRUE(testsupport::killWriterMidTransaction(gsApplicationMdb, QStringLiteral("scratch")));
+    recorder.answer(platform::ui::OK);
+    recorder.answer(platform::ui::OK);
+    compact();
+    ASSERT_EQ(recorder.records().size(), 2);
+    EXPECT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
+    for (const QString& file : {gsApplicationMdb, inInstall("ZefraCMPBU.mdb")}) {
+        SCOPED_TRACE(file.toStdString());
+        eng::DBEngine other;
+        eng::Database db = other.openDatabase(file);
+        EXPECT_EQ(db.lookup(eng::SqlFragment("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT count(*) FROM scratch")).toInt(), 0);
+        EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_zefra_uac_ago_groups")).toInt(), before);
+    }
 }

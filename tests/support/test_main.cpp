@@ -3,6 +3,7 @@
 
 #include "app/ScreenTable.h"
 #include "foundation/Configuration.h"
+#include "platform/security/PasswordHash.h"
 
 #include <QApplication>
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     zefra::gConfigurePlatform();
     zefra::gRegisterScreens();
+    // Hashing at the minimum cost keeps fixtures that create accounts fast.
+    platform::security::setHashCost(platform::security::HashCost::Minimum);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

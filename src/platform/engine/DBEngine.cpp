@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace platform::engine {
 
 using detail::Connection;
@@ -177,6 +179,61 @@ Errors& DBEngine::errors() { return mState->errors; }
 int DBEngine::busyTimeoutMs() const { return mState->busyTimeoutMs; }
 void DBEngine::setBusyTimeoutMs(int ms) { mState->busyTimeoutMs = ms; }
 
+namespace {
+
+// A raw SQLite handle for the file operations below, closed with the scope.
+struct RawDb {
+    sqlite3* db = nullptr;
+    ~RawDb() { sqlite3_close_v2(db); }
+    QString message() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+};
+
+// Opens a database to be copied. Read-write, so that SQLite rolls back a transaction that a killed
+// workstation left in a hot journal before anything is read: a copy then holds committed data only.
+int openSource(const QString& path, int busyTimeoutMs, RawDb& out)
+{
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &out.db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(out.db, 1);
+        sqlite3_busy_timeout(out.db, busyTimeoutMs);
+        rc = sqlite3_exec(out.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+// Empty when the file is a sound database; else what is wrong with it.
+QString integrityProblem(const QString& path)
+{
+    RawDb check;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &check.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK)
+        return check.message();
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(check.db, "PRAGMA integrity_check(1)", -1, &stmt, nullptr);
+    QString answer;
+    if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    else
+        answer = check.message();
+    sqlite3_finalize(stmt);
+    return answer == u"ok" ? QString() : answer;
+}
+
+int sqliteFailureNumber(int rc)
+{
+    return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? err::UnrecognizedFormat : err::CannotOpen;
+}
+
+// Puts a finished file in the place of a database. A journal left beside the replaced file would be
+// played back into the new one, so it goes first.
+bool replaceFile(const QString& source, const QString& destination)
+{
+    QFile::remove(destination + QStringLiteral("-journal"));
+    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
+}
+
+} // namespace
+
 void DBEngine::compactDatabase(const QString& source, const QString& destination)
 {
     const QString where = QStringLiteral("DBEngine.CompactDatabase");
@@ -189,13 +246,12 @@ void DBEngine::compactDatabase(const QString& source, const QString& destination
     if (lock.acquire(QFileInfo(source).absoluteFilePath(), true, false) != 0)
         mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(source), where);
 
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    RawDb db;
+    int rc = openSource(source, mState->busyTimeoutMs, db);
     QString message;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, mState->busyTimeoutMs);
         sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &stmt, nullptr);
+        rc = sqlite3_prepare_v2(db.db, "VACUUM INTO ?", -1, &stmt, nullptr);
         if (rc == SQLITE_OK) {
             const QByteArray target = QFile::encodeName(destination);
             sqlite3_bind_text(stmt, 1, target.constData(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
@@ -203,14 +259,15 @@ void DBEngine::compactDatabase(const QString& source, const QString& destination
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
         }
-        if (rc != SQLITE_OK)
-            message = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(stmt);
     }
-    sqlite3_close_v2(db);
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK)
+        message = db.message();
+    else
+        message = integrityProblem(destination);
+    if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(destination);
-        const int number = (rc & 0xff) == SQLITE_NOTADB ? err::UnrecognizedFormat : err::CannotOpen;
+        const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
         mState->fail(number, standardDescription(number) + QStringLiteral(" (") + message + QLatin1Char(')'), where);
     }
 }
@@ -223,16 +280,63 @@ void DBEngine::copyDatabaseFile(const QString& source, const QString& destinatio
     LockFile lock;
     if (lock.acquire(QFileInfo(source).absoluteFilePath(), true, false) != 0)
         mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(source), where);
+    // A database somebody has open is not replaced under them.
+    LockFile target;
+    if (QFileInfo::exists(destination) && target.acquire(QFileInfo(destination).absoluteFilePath(), true, false) != 0)
+        mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(destination), where);
+
+    // Copied page by page through SQLite into a work file, checked, then renamed into place: the
+    // target is never half-written, and a byte copy taken beside a hot journal could not be trusted.
     const QString temp = destination + QStringLiteral(".part");
     QFile::remove(temp);
-    if (!QFile::copy(source, temp)) {
-        mState->fail(75, QStringLiteral("Path/File access error: cannot copy '%1' to '%2'.").arg(source, destination), where);
+    QFile::remove(temp + QStringLiteral("-journal"));
+    QString message;
+    int rc = SQLITE_OK;
+    {
+        RawDb from;
+        rc = openSource(source, mState->busyTimeoutMs, from);
+        RawDb to;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(to.db, mState->busyTimeoutMs);
+            sqlite3_backup* copy = sqlite3_backup_init(to.db, "main", from.db, "main");
+            if (copy) {
+                sqlite3_backup_step(copy, -1);
+                sqlite3_backup_finish(copy);
+            }
+            rc = sqlite3_errcode(to.db);
+            if (rc != SQLITE_OK)
+                message = to.message();
+        } else {
+            message = from.message();
+        }
     }
-    QFile::remove(destination);
-    if (!QFile::rename(temp, destination)) {
+    if (rc == SQLITE_OK)
+        message = integrityProblem(temp);
+    if (rc != SQLITE_OK || !message.isEmpty()) {
+        QFile::remove(temp);
+        const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
+        mState->fail(number,
+                     QStringLiteral("Cannot copy '%1' to '%2': %3").arg(source, destination, message), where);
+    }
+    if (!replaceFile(temp, destination)) {
         QFile::remove(temp);
         mState->fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
     }
+}
+
+void DBEngine::moveDatabaseFile(const QString& source, const QString& destination)
+{
+    const QString where = QStringLiteral("DBEngine.MoveDatabaseFile");
+    if (!QFileInfo(source).isFile())
+        mState->fail(err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), where);
+    LockFile target;
+    if (target.acquire(QFileInfo(destination).absoluteFilePath(), true, false) != 0)
+        mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(destination), where);
+    if (!replaceFile(source, destination))
+        mState->fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
 }
 
 } // namespace platform::engine

@@ -93,11 +93,15 @@ public:
     Database openDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
     Database createDatabase(const QString& path);
 
-    // A compacted copy of a closed database in a new file: 3204 when the target exists, 70 while the
-    // source is open anywhere.
+    // A compacted copy of a closed database in a new file, checked: 3204 when the target exists, 70
+    // while the source is open anywhere, 3049 when the copy is not sound.
     void compactDatabase(const QString& source, const QString& destination);
-    // Copies a database file, replacing the target: 70 while the source is open anywhere.
+    // Copies a database through SQLite (a transaction a dead process left is rolled back first),
+    // checks the copy and only then replaces the target: 70 while the source or the target is open
+    // anywhere, 3049 when no sound copy could be made.
     void copyDatabaseFile(const QString& source, const QString& destination);
+    // Renames a finished database file over another: 70 while the target is open anywhere.
+    void moveDatabaseFile(const QString& source, const QString& destination);
 
     Errors& errors();
     int busyTimeoutMs() const;

@@ -275,16 +275,46 @@ void Recordset::Impl::sync()
     if (!keys || seenVersion == keys->version)
         return;
     seenVersion = keys->version;
-    cacheCount = 0;
-    if (state != Row || deletedCurrent)
+    if (state != Row || deletedCurrent) {
+        cacheCount = 0;
         return;
+    }
     const int p = keys->position(currentKey);
     if (p >= 0) {
+        keepOnlyCurrentRow(p);
         pos = p;
     } else {
+        cacheCount = 0;
         deletedCurrent = true;
         pos = std::min(pos, static_cast<int>(keys->keys.size()));
     }
+}
+
+// A clone added or deleted rows, so positions moved: the current row keeps the values read, since
+// a fresh read would hide another workstation's change from Update and Delete.
+void Recordset::Impl::keepOnlyCurrentRow(int newPos)
+{
+    const int slot = pos - cacheStart;
+    if (slot < 0 || slot >= cacheCount || !cachePresent[static_cast<size_t>(slot)]) {
+        cacheCount = 0;
+        return;
+    }
+    const size_t width = plan->fields.size();
+    std::vector<Cell> cells(cacheCells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot) * width),
+                            cacheCells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot + 1) * width));
+    std::vector<char> text;
+    for (Cell& cell : cells) {
+        if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+            const qint32 offset = static_cast<qint32>(text.size());
+            text.insert(text.end(), cacheText.begin() + cell.offset, cacheText.begin() + cell.offset + cell.length);
+            cell.offset = offset;
+        }
+    }
+    cacheCells = std::move(cells);
+    cacheText = std::move(text);
+    cachePresent.assign(1, 1);
+    cacheStart = newPos;
+    cacheCount = 1;
 }
 
 int Recordset::Impl::count() const { return keys ? static_cast<int>(keys->keys.size()) : (streamRowValid ? 1 : 0); }
@@ -663,6 +693,7 @@ void Recordset::Impl::edit()
 {
     requireUpdatable("Edit");
     editValues = currentValues("Edit");
+    editOriginal = editValues;
     editChanged.assign(plan->fields.size(), 0);
     editKey = currentKey;
     editMode = dbEditInProgress;
@@ -760,9 +791,9 @@ void Recordset::Impl::update()
         lastModified = Bookmark{currentKey, true};
         return;
     }
-    const std::vector<QVariant> original = currentValues("Update");
+    // Against the row as Edit read it: a re-read here would take in another workstation's change.
     currentKeyForWrite = currentKey;
-    appendUnchangedCondition(sql, values, original);
+    appendUnchangedCondition(sql, values, editOriginal);
     const int rows = conn->run(sql, values, source, Op::Update);
     cacheCount = 0; // show what the database holds now
     if (rows == 0) {

@@ -105,6 +105,7 @@ struct Recordset::Impl {
 
     int editMode = dbEditNone;
     std::vector<QVariant> editValues;
+    std::vector<QVariant> editOriginal; // the row as Edit read it: Update compares against these
     std::vector<char> editChanged;
     qint64 editKey = 0;
     qint64 currentKeyForWrite = 0;
@@ -117,6 +118,7 @@ struct Recordset::Impl {
 
     [[noreturn]] void fail(int number, const QString& description, const char* operation) const;
     void sync();
+    void keepOnlyCurrentRow(int newPos);
     int count() const;
     bool isBof() const;
     bool isEof() const;

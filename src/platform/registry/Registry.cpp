@@ -5,10 +5,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <map>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -119,10 +122,18 @@ QString pathFor(HKey storeRoot)
     return QString(); // HKEY_USERS, HKEY_CURRENT_CONFIG: empty and read-only
 }
 
+const QStringList kTrueWords = {QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on")};
+const QStringList kFalseWords = {QStringLiteral("0"), QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("off")};
+
+QString readOnlySwitchText() { return variable(gLocations.readOnlyVariable).trimmed(); }
+QString readOnlySwitch() { return readOnlySwitchText().toLower(); }
+
+// A value that is no word of either kind counts as read-only too: a switch meant to protect the
+// file must not fail open (start-up refuses such a value anyway).
 bool readOnlyByConfiguration()
 {
-    const QString env = variable(gLocations.readOnlyVariable).trimmed().toLower();
-    return gReadOnly || env == u"1" || env == u"true" || env == u"yes";
+    const QString env = readOnlySwitch();
+    return gReadOnly || (!env.isEmpty() && !kFalseWords.contains(env));
 }
 
 // A file changed again within the timestamps' granularity can keep its stamp; such a recent file
@@ -215,6 +226,57 @@ LResult readOnlyFailure(const Store& s)
                                              .arg(pathFor(s.root).isEmpty() ? rootName(s.root) : pathFor(s.root)));
 }
 
+// Replaces the file by a complete new one in a single rename, so a writer killed half-way leaves the
+// old file whole. The new file keeps the owner (when this process may give it), the group and the
+// mode of the one it replaces: the other accounts of a shared installation must go on reading it.
+// Called under the store's lock, so the work file's fixed name is this writer's alone.
+LResult replaceFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray work = target + ".new";
+    const char* what = nullptr;
+    int error = 0;
+    const auto fail = [&](const char* step) {
+        if (!what) {
+            what = step;
+            error = errno;
+        }
+    };
+    struct stat old {};
+    const bool existed = ::stat(target.constData(), &old) == 0;
+    ::unlink(work.constData()); // left by a writer that was killed
+    const int fd = ::open(work.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fail("the work file cannot be made");
+    } else {
+        if (existed && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+            fail("its group cannot be kept");
+        if (existed && !what && ::fchmod(fd, old.st_mode & 07777) != 0)
+            fail("its mode cannot be kept");
+        for (qsizetype done = 0; !what && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail("writing failed");
+            else
+                done += n;
+        }
+        if (!what && ::fsync(fd) != 0)
+            fail("writing failed");
+        ::close(fd);
+        if (!what && ::rename(work.constData(), target.constData()) != 0)
+            fail("the rename failed");
+    }
+    if (!what)
+        return ERROR_SUCCESS;
+    ::unlink(work.constData());
+    return failWith(error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE,
+                    QStringLiteral("%1: cannot be replaced: %2 (%3)")
+                        .arg(path, QLatin1String(what), QString::fromLocal8Bit(::strerror(error))));
+}
+
 // Applies a change to the current contents of the file and replaces the file with the result.
 // Nothing changes, in memory or on disk, when the change or the replace fails.
 LResult mutate(Store& s, const std::function<LResult(RegKey& root)>& change)
@@ -236,13 +298,10 @@ LResult mutate(Store& s, const std::function<LResult(RegKey& root)>& change)
     }
     if (s.tree == backup) return ERROR_SUCCESS;
 
-    QSaveFile file(path);
     const QByteArray bytes = writeRegFile(s.tree, s.root);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const LResult code = file.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
-        const QString why = QStringLiteral("%1: cannot be replaced: %2").arg(path, file.errorString());
+    if (const LResult code = replaceFile(path, bytes)) {
         s.tree = std::move(backup);
-        return failWith(code, why);
+        return code;
     }
     s.stamp = stampOf(path);
     s.content = bytes;
@@ -607,6 +666,17 @@ void setReadOnly(bool readOnly)
 {
     QMutexLocker locker(&gMutex);
     gReadOnly = readOnly;
+}
+
+QString readOnlySwitchProblem()
+{
+    const QString env = readOnlySwitch();
+    if (env.isEmpty() || kTrueWords.contains(env) || kFalseWords.contains(env))
+        return QString();
+    return QStringLiteral("The environment variable %2 holds '%1', which is neither on nor off. "
+                          "Set it to 1, true, yes or on to keep the configuration read-only, to 0, false, no or off "
+                          "(or leave it unset) to allow writing.")
+        .arg(readOnlySwitchText(), gLocations.readOnlyVariable);
 }
 
 bool isReadOnly()

@@ -18,7 +18,7 @@
 //
 // Write access is the process's right to replace the file: where the folder or the file may only
 // be read, opening a key for writing answers ERROR_ACCESS_DENIED. A superuser may write anything,
-// so the store can also be made read-only by the program's read-only variable (=1) or setReadOnly(true).
+// so the store can also be made read-only by the program's read-only variable (=on) or setReadOnly(true).
 //
 // Names of keys and values are found without regard to case and keep the case they were written
 // in. Texts travel as UTF-8, the code page of this platform. Every call is thread-safe.
@@ -65,9 +65,13 @@ void setStoreLocations(const StoreLocations& locations);
 // Points HKEY_LOCAL_MACHINE at another file (an empty path restores the environment and default).
 void setStorePath(const QString& path);
 QString storePath(HKey root = HKEY_LOCAL_MACHINE);
-// Read-only by configuration, on top of the read-only variable.
+// Read-only by configuration, on top of the read-only variable (1, true, yes or on, any case;
+// 0, false, no, off or unset leave the store writable).
 void setReadOnly(bool readOnly);
 bool isReadOnly();
+// Empty when the read-only variable is unset or one of those words; otherwise a message that
+// says what is wrong with it (a program refuses to start on such a value).
+QString readOnlySwitchProblem();
 // True when keys of this root may be opened for writing.
 bool isWritable(HKey root = HKEY_LOCAL_MACHINE);
 // The reason for the last failure of this thread that a result code alone does not explain: the

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <new>
 #include <stdexcept>
 
@@ -31,7 +32,12 @@ struct Secret {
 
 bool isHash(const QByteArray& stored) { return stored.startsWith(crypto_pwhash_argon2id_STRPREFIX); }
 
+std::atomic<HashCost> gCost{HashCost::Interactive};
+
 } // namespace
+
+void setHashCost(HashCost cost) { gCost = cost; }
+HashCost hashCost() { return gCost; }
 
 QByteArray hashPassword(const QString& password)
 {
@@ -39,9 +45,11 @@ QByteArray hashPassword(const QString& password)
         return {};
     ensureSodium();
     const Secret secret(password);
+    const bool minimum = gCost == HashCost::Minimum;
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, secret.bytes.constData(), static_cast<unsigned long long>(secret.bytes.size()),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::bad_alloc();
     return QByteArray(out);

@@ -86,8 +86,10 @@ void setAuthorizer(Authorizer authorizer) { authorizerSlot() = std::move(authori
 bool isAuthorized(const QString& operation)
 {
     const Authorizer& authorizer = authorizerSlot();
-    return !authorizer || authorizer(operation);
+    return authorizer && authorizer(operation);
 }
+
+bool allowEverything(const QString&) { return true; }
 
 ScopedAuthorizer::ScopedAuthorizer(Authorizer authorizer) : mPrevious(std::move(authorizerSlot()))
 {
@@ -149,6 +151,31 @@ struct Workgroup::Impl {
         requireAuthorized(operation, source);
         if (db.execute(remove) == 0)
             failNotFound(what, name, source);
+    }
+
+    void setPassword(const QString& user, const QString& oldPassword, const QString& newPassword,
+                     bool administrative)
+    {
+        const QString source = QStringLiteral("User.NewPassword");
+        checkPassword(newPassword, source);
+        const std::optional<QByteArray> stored = storedPassword(user);
+        if (!stored)
+            failNotFound(QStringLiteral("user"), user, source);
+        if (!verifyPassword(*stored, oldPassword)) {
+            // Only an administrator sets a password without knowing the old one, and says so with
+            // an empty old password; a wrong old password is refused like any other.
+            if (!administrative || !oldPassword.isEmpty())
+                failStandard(kInvalidPassword, source);
+            requireAuthorized(op::SetPassword, source);
+        }
+        const QByteArray hash = hashPassword(newPassword);
+        // Compare and set in one statement: a password changed since it was read stays as it is.
+        if (db.execute(SqlFragment("UPDATE wg_users SET wu_password = ? WHERE wu_name = ? AND wu_password = ? COLLATE BINARY",
+                                   {storedText(hash), user, storedText(*stored)})) == 0) {
+            if (!hasUser(user))
+                failNotFound(QStringLiteral("user"), user, source);
+            failStandard(kInvalidPassword, source);
+        }
     }
 
     std::optional<QByteArray> storedPassword(const QString& user)
@@ -376,24 +403,12 @@ void Workgroup::removeMember(const QString& group, const QString& user)
 
 void Workgroup::newPassword(const QString& user, const QString& oldPassword, const QString& newPassword)
 {
-    guarded("User.NewPassword", [&] {
-        const QString source = QStringLiteral("User.NewPassword");
-        checkPassword(newPassword, source);
-        const std::optional<QByteArray> stored = d->storedPassword(user);
-        if (!stored)
-            failNotFound(QStringLiteral("user"), user, source);
-        if (!verifyPassword(*stored, oldPassword)) {
-            // Only an administrator sets a password without knowing the old one, and says so with
-            // an empty old password; a wrong old password is refused like any other.
-            if (!oldPassword.isEmpty())
-                failStandard(kInvalidPassword, source);
-            requireAuthorized(op::SetPassword, source);
-        }
-        const QByteArray hash = hashPassword(newPassword);
-        if (d->db.execute(SqlFragment("UPDATE wg_users SET wu_password = ? WHERE wu_name = ?",
-                                      {storedText(hash), user})) == 0)
-            failNotFound(QStringLiteral("user"), user, source);
-    });
+    guarded("User.NewPassword", [&] { d->setPassword(user, oldPassword, newPassword, true); });
+}
+
+void Workgroup::changeOwnPassword(const QString& user, const QString& oldPassword, const QString& newPassword)
+{
+    guarded("User.NewPassword", [&] { d->setPassword(user, oldPassword, newPassword, false); });
 }
 
 bool Workgroup::validate(const QString& user, const QString& password) const

@@ -35,10 +35,13 @@ inline const QString RemoveMember = QStringLiteral("RemoveMember");
 inline const QString SetPassword = QStringLiteral("SetPassword"); // another user's, without the old one
 } // namespace op
 
-// Asked before every administrative operation, each time; an empty authorizer allows everything.
+// Asked before every administrative operation, each time. Without one (the start of every process)
+// everything administrative is refused: a program allows what its logged-on user may do, a setup
+// allows itself everything.
 using Authorizer = std::function<bool(const QString& operation)>;
 void setAuthorizer(Authorizer authorizer);
 bool isAuthorized(const QString& operation);
+bool allowEverything(const QString& operation);
 
 // Puts an authorizer in place for its lifetime and restores the one before (an installation that
 // builds a new workgroup file allows itself everything).
@@ -114,7 +117,12 @@ public:
 
     // Sets the user's password to newPassword. With the right old password always allowed; with an
     // empty old password that is not the user's, an administrative SetPassword; otherwise 3031.
+    // The write happens only if the stored password is still the one checked (3031 otherwise), so a
+    // concurrent change is never overwritten unseen.
     void newPassword(const QString& user, const QString& oldPassword, const QString& newPassword);
+    // The user's own change: only with the right old password, never administrative; the same
+    // compare-and-set write.
+    void changeOwnPassword(const QString& user, const QString& oldPassword, const QString& newPassword);
     // True when the user exists and the password is its password; an unknown user is false.
     bool validate(const QString& user, const QString& password) const;
 

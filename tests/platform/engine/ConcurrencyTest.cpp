@@ -47,6 +47,52 @@ TEST_F(Concurrency, ChangedRowIsNotOverwrittenBetweenTwoConnections)
     EXPECT_EQ(theirs.lookup("SELECT count(*) FROM r").toInt(), 2);
 }
 
+// A clone that adds or deletes a row between Edit and Update (or before Delete) must not make the
+// recordset take in another workstation's change as if it had read it.
+TEST_F(Concurrency, CloneChangingTheSetDoesNotHideAnotherWorkstationsChange)
+{
+    enum class CloneDoes { Add, Delete };
+    enum class Write { Update, Delete };
+    for (CloneDoes cloneDoes : {CloneDoes::Add, CloneDoes::Delete}) {
+        for (Write write : {Write::Update, Write::Delete}) {
+            SCOPED_TRACE(testing::Message() << "clone " << (cloneDoes == CloneDoes::Add ? "adds" : "deletes")
+                                            << ", then " << (write == Write::Update ? "Update" : "Delete"));
+            Database setup = engine.openDatabase(file);
+            setup.executeScript("DELETE FROM r; INSERT INTO r VALUES (1, 'one'), (2, 'two');");
+            setup.close();
+
+            Database mine = engine.openDatabase(file);
+            Database theirs = engine.openDatabase(file);
+            Recordset rs = mine.openRecordset("SELECT * FROM r ORDER BY id");
+            Recordset other = rs.clone();
+            EXPECT_EQ(rs.value(QStringLiteral("v")).toString(), QStringLiteral("one"));
+            if (write == Write::Update) {
+                rs.edit();
+                rs.setValue(QStringLiteral("v"), QStringLiteral("mine"));
+            }
+            theirs.execute("UPDATE r SET v = 'theirs' WHERE id = 1");
+            if (cloneDoes == CloneDoes::Add) {
+                other.addNew();
+                other.setValue(QStringLiteral("v"), QStringLiteral("three"));
+                other.update();
+            } else {
+                other.moveLast();
+                other.deleteRecord();
+            }
+            if (write == Write::Update) {
+                EXPECT_EQ(errorOf([&] { rs.update(); }), 3197);
+                EXPECT_EQ(mine.lookup("SELECT v FROM r WHERE id = 1").toString(), QStringLiteral("theirs"));
+            } else {
+                EXPECT_EQ(rs.value(QStringLiteral("v")).toString(), QStringLiteral("one")); // as read
+                EXPECT_EQ(errorOf([&] { rs.deleteRecord(); }), 3197);
+                EXPECT_EQ(mine.lookup("SELECT count(*) FROM r WHERE id = 1").toInt(), 1);
+            }
+            mine.close();
+            theirs.close();
+        }
+    }
+}
+
 TEST_F(Concurrency, ChangedRowIsNotOverwrittenBetweenTwoProcesses)
 {
     Database mine = engine.openDatabase(file);

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "support/KilledWriter.h"
+
 using namespace platform::engine;
 
 class Files : public EngineFixture {
@@ -37,6 +39,56 @@ TEST_F(Files, CompactWritesASmallerCopyAndRefusesWhatItMust)
     engine.copyDatabaseFile(app, path(QStringLiteral("backup.db")));
     engine.copyDatabaseFile(app, path(QStringLiteral("backup.db"))); // replaces an older copy
     EXPECT_EQ(engine.openDatabase(path(QStringLiteral("backup.db"))).lookup("SELECT count(*) FROM big").toInt(), 20);
+}
+
+// Another workstation died mid-transaction: its uncommitted pages are in the file and a hot journal
+// lies beside it. The backup copy and the compacted copy hold the committed data and are sound.
+TEST_F(Files, CopyAndCompactAfterAWorkstationDiedMidTransaction)
+{
+    const auto sound = [this](const QString& file) {
+        Database db = engine.openDatabase(file);
+        const QString check = db.lookup("PRAGMA integrity_check").toString();
+        const int rows = db.lookup("SELECT count(*) FROM big").toInt();
+        db.close();
+        return check == u"ok" && rows == 20;
+    };
+    ASSERT_TRUE(testsupport::killWriterMidTransaction(app, QStringLiteral("big")));
+    const QString backup = path(QStringLiteral("backup.db"));
+    engine.copyDatabaseFile(app, backup);
+    EXPECT_TRUE(sound(backup));
+    EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral(".part")));
+
+    ASSERT_TRUE(testsupport::killWriterMidTransaction(app, QStringLiteral("big")));
+    const QString out = path(QStringLiteral("compact.db"));
+    engine.compactDatabase(app, out);
+    EXPECT_TRUE(sound(out));
+    EXPECT_TRUE(sound(app));
+
+    // A damaged source gives no copy at all, and an older copy stays as it was.
+    QFile damaged(app);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(4096);
+    damaged.write(QByteArray(8192, '\x5a'));
+    damaged.close();
+    EXPECT_NE(errorOf([&] { engine.copyDatabaseFile(app, backup); }), 0);
+    EXPECT_TRUE(sound(backup));
+    EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral(".part")));
+}
+
+// Replacing a database somebody has open would pull the file from under them.
+TEST_F(Files, CopyAndMoveDoNotReplaceADatabaseInUse)
+{
+    const QString target = path(QStringLiteral("target.db"));
+    engine.copyDatabaseFile(app, target);
+    Database inUse = engine.openDatabase(target);
+    EXPECT_EQ(errorOf([&] { engine.copyDatabaseFile(app, target); }), 70);
+    const QString work = path(QStringLiteral("work.db"));
+    engine.compactDatabase(app, work);
+    EXPECT_EQ(errorOf([&] { engine.moveDatabaseFile(work, target); }), 70);
+    inUse.close();
+    engine.moveDatabaseFile(work, target);
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(engine.openDatabase(target).lookup("SELECT count(*) FROM big").toInt(), 20);
 }
 
 TEST_F(Files, CreateDatabaseRefusesAnExistingFile)

@@ -309,6 +309,38 @@ TEST_F(RegistryStore, ReadOnlyStoreRefusesEveryWrite)
     EXPECT_FALSE(isWritable(HKEY_USERS));
 }
 
+// The usual true words switch writing off in any case; the false words and no value leave it on;
+// anything else is a mistake that start-up names (and meanwhile nothing is written).
+TEST_F(RegistryStore, ReadOnlySwitchTakesTheUsualWords)
+{
+    replaceFile(kStore);
+    struct Case {
+        const char* value;
+        bool readOnly;
+        bool problem;
+    };
+    const Case cases[] = {
+        {"1", true, false},     {"true", true, false},  {"Yes", true, false},  {"on", true, false},
+        {" ON ", true, false},  {"0", false, false},    {"false", false, false}, {"NO", false, false},
+        {"Off", false, false},  {"", false, false},     {"maybe", true, true}, {"2", true, true},
+        {"enabled", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        qputenv("CORVANTIS_REGISTRY_READONLY", c.value);
+        EXPECT_EQ(isReadOnly(), c.readOnly);
+        EXPECT_EQ(isWritable(), !c.readOnly);
+        const QString problem = readOnlySwitchProblem();
+        EXPECT_EQ(!problem.isEmpty(), c.problem) << problem.toStdString();
+        if (c.problem) {
+            EXPECT_TRUE(problem.contains(QStringLiteral("CORVANTIS_REGISTRY_READONLY")) &&
+                        problem.contains(QString::fromLatin1(c.value)));
+        }
+        const LResult written = setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("Sounds"), QStringLiteral("0"));
+        EXPECT_EQ(written, c.readOnly ? ERROR_ACCESS_DENIED : ERROR_SUCCESS);
+    }
+}
+
 TEST_F(RegistryStore, FolderOrFileTheProcessMayNotWriteIsReadOnly)
 {
     replaceFile(kStore);
@@ -429,6 +461,65 @@ TEST_F(RegistryStore, WritesReplaceTheWholeFileAndKeepItsPermissions)
     writer.join();
     EXPECT_GT(reads, 0);
     EXPECT_EQ(text(kProgramKey + QStringLiteral("\\Many"), QStringLiteral("V149")), QString(200, u'x'));
+}
+
+// A shared installation: the file belongs to its owner and a group, and any member may write it.
+// A member's write must leave group and mode as they were, or the others cannot start.
+TEST_F(RegistryStore, AWriteKeepsOwnerGroupAndModeOfTheFile)
+{
+    const QByteArray childStore = qgetenv("ZEFRA_TEST_SHARED_REGISTRY");
+    if (!childStore.isEmpty()) {
+        // The member's side, in a process of an ordinary account of the group.
+        setStorePath(QFile::decodeName(childStore));
+        ASSERT_EQ(setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("LastUser_Id"), QStringLiteral("member")),
+                  ERROR_SUCCESS)
+            << lastError().toStdString();
+        return;
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to make files of other accounts";
+    constexpr uid_t kOwner = 4321;
+    constexpr gid_t kGroup = 4322;
+    replaceFile(kStore);
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chown(file.constData(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(file.constData(), 0660), 0);
+    ASSERT_EQ(::chown(folder.constData(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0770), 0);
+    // Only the superuser may give a file away: a member's new file is the member's, and group and
+    // mode keep it open to the owner and every other member.
+    const auto expectKept = [&](const char* writer, uid_t owner) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner) << writer;
+        EXPECT_EQ(st.st_gid, kGroup) << writer;
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << writer;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("registry.reg")});
+    };
+    ASSERT_EQ(setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("Sounds2"), QStringLiteral("1")),
+              ERROR_SUCCESS);
+    expectKept("superuser", kOwner);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("ZEFRA_TEST_SHARED_REGISTRY"), path);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--groups=%1").arg(kGroup), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=RegistryStore.AWriteKeepsOwnerGroupAndModeOfTheFile")});
+    child.waitForFinished(60000);
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    ::chown(folder.constData(), 0, 0);
+    ::chmod(folder.constData(), 0700);
+    if (child.error() == QProcess::FailedToStart || !output.contains("[==========]"))
+        GTEST_SKIP() << "cannot run as an ordinary user here: " << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_EQ(text(kProgramKey, QStringLiteral("LastUser_Id")), QStringLiteral("member"));
+    expectKept("member of the group", 65534);
 }
 
 TEST_F(RegistryStore, WholeConfigurationIsWrittenAtOnce)

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <sodium.h>
+
 using namespace platform::security;
 using workgroup_test::workgroupScript;
 namespace engine = platform::engine;
@@ -34,7 +36,7 @@ protected:
     QString file;
     std::unique_ptr<Workgroup> wg;
     QStringList asked;
-    ScopedAuthorizer restore{nullptr};
+    ScopedAuthorizer restore{allowEverything};
 };
 
 TEST(AccountNameTest, RefusesWhatTheWorkgroupRefuses)
@@ -83,6 +85,31 @@ TEST(PasswordHashTest, StoresArgon2idAndAnEmptyMarker)
     EXPECT_FALSE(verifyPassword(QByteArray(), QStringLiteral("x")));
     // A stored value that is no hash (a clear password planted in the file) matches nothing.
     EXPECT_FALSE(verifyPassword(QByteArray("secret"), QStringLiteral("secret")));
+}
+
+// The program hashes at libsodium's interactive limits; tests run at its minimum ones. Either hash
+// verifies under either setting, since a hash carries its own limits.
+TEST(PasswordHashTest, CostIsASettingAndHashesCarryTheirOwnLimits)
+{
+    const HashCost before = hashCost();
+    const auto limits = [](HashCost cost) {
+        setHashCost(cost);
+        const QByteArray hash = hashPassword(QStringLiteral("TabKorm"));
+        return std::pair{hash, hash.mid(hash.indexOf("$m="), hash.indexOf("$", hash.indexOf("$m=") + 1) - hash.indexOf("$m="))};
+    };
+    const auto [interactive, interactiveLimits] = limits(HashCost::Interactive);
+    const auto [minimum, minimumLimits] = limits(HashCost::Minimum);
+    EXPECT_EQ(interactiveLimits, QByteArray("$m=") + QByteArray::number(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024) +
+                                     ",t=" + QByteArray::number(crypto_pwhash_OPSLIMIT_INTERACTIVE) + ",p=1");
+    EXPECT_EQ(minimumLimits, QByteArray("$m=") + QByteArray::number(crypto_pwhash_MEMLIMIT_MIN / 1024) +
+                                 ",t=" + QByteArray::number(crypto_pwhash_OPSLIMIT_MIN) + ",p=1");
+    for (HashCost cost : {HashCost::Interactive, HashCost::Minimum}) {
+        setHashCost(cost);
+        EXPECT_TRUE(verifyPassword(interactive, QStringLiteral("TabKorm")));
+        EXPECT_TRUE(verifyPassword(minimum, QStringLiteral("TabKorm")));
+        EXPECT_FALSE(verifyPassword(minimum, QStringLiteral("TabKorn")));
+    }
+    setHashCost(before);
 }
 
 TEST_F(WorkgroupTest, CreateRefusesBadNamesIdentifiersPasswordsAndTakenNames)
@@ -218,7 +245,7 @@ TEST_F(WorkgroupTest, PasswordChanges)
     EXPECT_EQ(asked, QStringList{op::SetPassword});
 
     // An administrator clears another user's password with an empty old one.
-    setAuthorizer(nullptr);
+    setAuthorizer(allowEverything);
     wg->newPassword(QStringLiteral("alice"), QString(), QString());
     EXPECT_TRUE(wg->validate(QStringLiteral("alice"), QString()));
 }
@@ -255,6 +282,26 @@ TEST_F(WorkgroupTest, AdministrativeOperationsNeedTheAuthorizer)
     setAuthorizer([](const QString& operation) { return operation == op::AddMember; });
     wg->addMember(QStringLiteral("Admins"), QStringLiteral("alice"));
     EXPECT_TRUE(wg->isMember(QStringLiteral("Admins"), QStringLiteral("alice")));
+}
+
+// Before any program says who may administer (no log-on yet), nothing administrative goes through,
+// and a user's own change never takes the administrator's path.
+TEST_F(WorkgroupTest, NoAuthorizerRefusesAndOwnChangesNeedTheStoredPassword)
+{
+    setAuthorizer(nullptr);
+    EXPECT_FALSE(isAuthorized(op::SetPassword));
+    EXPECT_EQ(errorOf([&] { wg->newPassword(QStringLiteral("alice"), QString(), QStringLiteral("x")); }), 3033);
+    EXPECT_EQ(errorOf([&] { wg->append(wg->createUser(QStringLiteral("carol"), QStringLiteral("KWDRHoml"), {})); }),
+              3033);
+
+    setAuthorizer(allowEverything);
+    EXPECT_EQ(errorOf([&] { wg->changeOwnPassword(QStringLiteral("alice"), QString(), QStringLiteral("x")); }), 3031);
+    EXPECT_TRUE(wg->validate(QStringLiteral("alice"), QStringLiteral("Alice-Pw1")));
+    wg->changeOwnPassword(QStringLiteral("bob"), QString(), QStringLiteral("Bob-Pw1"));
+    EXPECT_TRUE(wg->validate(QStringLiteral("bob"), QStringLiteral("Bob-Pw1")));
+    EXPECT_EQ(errorOf([&] { wg->changeOwnPassword(QStringLiteral("bob"), QString(), QStringLiteral("x")); }), 3031);
+    EXPECT_EQ(errorOf([&] { wg->changeOwnPassword(QStringLiteral("nobody"), QString(), QStringLiteral("x")); }),
+              engine::err::ItemNotFound);
 }
 
 TEST_F(WorkgroupTest, TheFileHoldsNoClearPassword)

@@ -20,7 +20,7 @@ inline QString workgroupScript()
 inline void createSampleWorkgroup(platform::engine::DBEngine& engine, const QString& path)
 {
     using platform::security::Workgroup;
-    const platform::security::ScopedAuthorizer allowAll(nullptr);
+    const platform::security::ScopedAuthorizer allowAll(platform::security::allowEverything);
     Workgroup::createFile(engine, path, workgroupScript());
     Workgroup wg(engine, path);
     for (const char* group : {"Admins", "Users"})
