@@ -1,7 +1,9 @@
-// Engine against plain SQLite on 100,000 person rows: a scan reading five fields, FindFirst on an
-// indexed column, and 100,000 AddNew/Update in one transaction.
+// Engine against plain SQLite on 100,000 person rows: scans reading five fields, finds, and 100,000
+// AddNew/Update in one transaction. The plain side opens its connection with the engine's own
+// settings (flags, page cache, busy waits), so that the ratios compare like with like.
 #include <benchmark/benchmark.h>
 
+#include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
 
 #include <QTemporaryDir>
@@ -47,8 +49,8 @@ struct Fixture {
                                         " FROM n;"
                                         "COMMIT;")
                              .arg(kRows));
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(raw, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, platform::engine::detail::openFlags(false), nullptr);
+        platform::engine::detail::applySettings(raw, engine.busyTimeoutMs());
     }
     ~Fixture() { sqlite3_close_v2(raw); }
 };
@@ -135,6 +137,8 @@ void BM_RawScanOrdered(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+QString personId(qint64 i) { return QStringLiteral("%1").arg(i * 7919 % 1000000000, 9, 10, QLatin1Char('0')); }
+
 // FindFirst on the whole person list in name order, by the indexed name column (arg 0) or the key (arg 1).
 void BM_FindFirst(benchmark::State& state)
 {
@@ -145,11 +149,93 @@ void BM_FindFirst(benchmark::State& state)
     const bool byKey = state.range(0) == 1;
     for (auto _ : state) {
         const int i = pick(random);
-        const Criteria c = byKey ? Criteria::equal(QStringLiteral("p_person_id"),
-                                                   QStringLiteral("%1").arg(qint64(i) * 7919 % 1000000000, 9, 10, QLatin1Char('0')))
+        const Criteria c = byKey ? Criteria::equal(QStringLiteral("p_person_id"), personId(i))
                                  : Criteria::equal(QStringLiteral("p_name_last"), QStringLiteral("LAST%1").arg(i * 31 % 5000));
         if (!rs.findFirst(c))
             state.SkipWithError("not found");
+        benchmark::DoNotOptimize(rs.value(1));
+    }
+}
+
+// FindFirst by a column without an index (the e-mail address), against the plain statement that
+// finds the same rows.
+void BM_FindFirstUnindexed(benchmark::State& state)
+{
+    auto& f = fixture();
+    Recordset rs = f.db.openRecordset("SELECT p_person_id, p_name_last, p_email FROM tbl_persons ORDER BY p_name_last, p_name_first");
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(1, kRows);
+    for (auto _ : state) {
+        if (!rs.findFirst(Criteria::equal(QStringLiteral("p_email"), QStringLiteral("p%1@example.org").arg(pick(random)))))
+            state.SkipWithError("not found");
+        benchmark::DoNotOptimize(rs.value(1));
+    }
+}
+
+qint64 rawKeys(sqlite3* db, const char* sql, const QString& value)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    const QByteArray bytes = value.toUtf8();
+    sqlite3_bind_text(stmt, 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    qint64 total = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        total += sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return total;
+}
+
+void BM_RawFindUnindexed(benchmark::State& state)
+{
+    auto& f = fixture();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(1, kRows);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rawKeys(f.raw, "SELECT rowid FROM tbl_persons WHERE p_email = ? COLLATE NOCASE",
+                                         QStringLiteral("p%1@example.org").arg(pick(random))));
+    }
+}
+
+// FindFirst with a Jet pattern of a literal start ("Last12*", a new one each time), against SQLite's
+// own prefix LIKE, which an index serves.
+void BM_FindFirstPattern(benchmark::State& state)
+{
+    auto& f = fixture();
+    Recordset rs = f.db.openRecordset(kScanOrderedSql);
+    int i = 10;
+    for (auto _ : state) {
+        if (!rs.findFirst(Criteria(QStringLiteral("p_name_last"), Criteria::Like, QStringLiteral("Last%1*").arg(i))))
+            state.SkipWithError("not found");
+        i = i == 99 ? 10 : i + 1;
+        benchmark::DoNotOptimize(rs.value(1));
+    }
+}
+
+void BM_RawFindPattern(benchmark::State& state)
+{
+    auto& f = fixture();
+    int i = 10;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rawKeys(f.raw, "SELECT rowid FROM tbl_persons WHERE p_name_last LIKE ?", QStringLiteral("Last%1%").arg(i)));
+        i = i == 99 ? 10 : i + 1;
+    }
+}
+
+// FindFirst and nine FindNext with one criterion (a new one each time), as a search screen's
+// "find next" does.
+void BM_FindFirstAndNext(benchmark::State& state)
+{
+    auto& f = fixture();
+    Recordset rs = f.db.openRecordset(kScanOrderedSql);
+    int i = 10;
+    for (auto _ : state) {
+        const Criteria c(QStringLiteral("p_org_level1"), Criteria::Equal, QStringLiteral("L1-%1").arg(i % 40));
+        bool found = rs.findFirst(c);
+        for (int n = 0; n < 9 && found; ++n)
+            found = rs.findNext(c);
+        if (!found)
+            state.SkipWithError("not found");
+        ++i;
         benchmark::DoNotOptimize(rs.value(1));
     }
 }
@@ -226,6 +312,11 @@ BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DynasetScanOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawScanOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindFirstUnindexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawFindUnindexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindFirstPattern)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawFindPattern)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindFirstAndNext)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddNewUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 

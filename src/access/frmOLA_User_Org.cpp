@@ -3,13 +3,12 @@
 #include "access/UserAdministration.h"
 
 #include "foundation/AppDatabase.h"
-#include "foundation/DataControlErrors.h"
 #include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
-#include "foundation/frmDBEngineErrors.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/DBEngine.h"
@@ -24,11 +23,9 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -52,23 +49,61 @@ bool truthy(const QVariant& v)
     return v.toInt() != 0;
 }
 
-// Enter in the user combo.
-class EnterFilter : public QObject {
-public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), mOnEnter(std::move(onEnter)) {}
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                mOnEnter(); // the key goes on
-        }
-        return false;
-    }
+using forms::Column;
+using forms::control;
+using forms::item;
+using S = frmOLA_User_Org;
 
-private:
-    std::function<void()> mOnEnter;
-};
+QList<forms::Control> levelControls()
+{
+    QList<forms::Control> out;
+    for (int n = 1; n <= 4; ++n) {
+        const QString level = QString::number(n);
+        out << item(&S::datOrgs_Level, n, 1,
+                    {.name = "datOrgs_Level", .table = "tbl_zefra_orgs_level" + level,
+                     .source = eng::SqlFragment(QStringLiteral("SELECT * FROM tbl_zefra_orgs_level%1 ORDER BY org_level%1_abbrev").arg(n))});
+        out << item(&S::ddtOrgs_Level, n, 1,
+                    {.name = "ddtOrgs_Level", .data = QStringLiteral("datOrgs_Level(%1)").arg(n),
+                     .columns = {{.caption = "Org Level " + level + " Abbrev", .field = "org_level" + level + "_abbrev", .width = 1500},
+                                 {.caption = "Org Name", .field = "org_level" + level + "_name", .width = 2500}}});
+    }
+    return out;
+}
+
+QList<forms::Control> controls()
+{
+    const QStringList& cap = gaOLA_Captions();
+    QList<Column> columns = {
+        // The row belongs to the chosen user: its id is written, never typed.
+        {.caption = cap[kOlaUserId], .field = "olauo_user_id", .width = 1100, .locked = true},
+        {.caption = cap[kOlaDefault], .field = "olauo_default", .width = 800, .checkBox = true},
+        {.caption = cap[kOlaStateNwcg], .field = "olauo_state_nwcg", .width = 1300, .dropDown = "ddtState_NWCG", .autoDropDown = true},
+    };
+    for (int n = 1; n <= 4; ++n)
+        columns.append({.caption = cap[kOlaLevel1 + n - 1], .field = QStringLiteral("olauo_org_level%1").arg(n), .width = 1400,
+                        .dropDown = QStringLiteral("ddtOrgs_Level(%1)").arg(n), .autoDropDown = true});
+    columns.append({.caption = cap[kOlaComment], .field = "olauo_org_comment", .width = 1700, .button = true});
+
+    return QList<forms::Control>{
+               control(&S::lblUser, {.name = "lblUser", .at = {3600, 270, 660, 285}, .caption = "User:", .points = 9.75}),
+               control(&S::cboUser, {.name = "cboUser", .at = {4320, 240, 2310, 315}, .editable = true}),
+               control(&S::datOla_User_Org, {.name = "datOla_User_Org", .table = "tbl_zefra_uac_ola_user_org"}),
+               // The State-NWCG codes without the rows whose code holds an asterisk.
+               control(&S::datNwcgs, {.name = "datNwcgs", .table = "tbl_zefra_nwcgs",
+                                      .source = eng::SqlFragment("SELECT * FROM tbl_zefra_nwcgs WHERE NOT ") +
+                                                eng::jetLike(QStringLiteral("state_nwcg"), QStringLiteral("*[*]*")) +
+                                                eng::SqlFragment(" ORDER BY state_nwcg")}),
+               control(&S::ddtState_NWCG, {.name = "ddtState_NWCG", .data = "datNwcgs",
+                                           .columns = {{.caption = "State-NWCG", .field = "state_nwcg", .width = 1300},
+                                                       {.caption = "Name", .field = "state_nwcg_name", .width = 2500},
+                                                       {.caption = "Geograpnic Area", .field = "nwcg_geograpnic_area", .width = 1800}}}),
+           } +
+           levelControls() +
+           QList<forms::Control>{
+               control(&S::grdtOla_User_Org, {.name = "grdtOla_User_Org", .at = {345, 720, 9615, 4500}, .caption = gsOLA_GridCaption,
+                                              .data = "datOla_User_Org", .columns = columns}),
+           };
+}
 
 } // namespace
 
@@ -76,118 +111,42 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(parent)
 {
     setObjectName(QStringLiteral("frmOLA_User_Org"));
     setWindowTitle(kCaption);
-    buildControls();
+    forms::build(this, controls());
     resize(platform::twipsToPixels(10305), platform::twipsToPixels(6105));
-    gCenterForm(this);
+    // At the bottom edge, across the window.
+    ui::KeyedToolbar* toolbar = mMakeToolbar(ui::RecordTooltips::A, Flavour::Toolbar1);
+    placeTwips(toolbar, 0, 5625, 10305, 480);
 
     mPair = &addPair(datOla_User_Org, grdtOla_User_Org);
     mPair->miFirstEditableCol = kOlaDefault;
+    mPair->msGridErrorTitle = gsOLA_GridCaption;
+    mPair->meConflict = GridPair::Conflict::ShowCurrent;
+    mPair->mbDataErrorsToHandler = true;
+    mPair->msDataErrorTitle = QStringLiteral("OLA User Org");
+    mPair->mbUpdateFailureAsGrid = true;
     setValidateBeforeVerbs(false);
     // Neither the main window nor any other screen opens it for "None"; "RO" keeps it to viewing.
-    mAGO_Apply_Permissions(QStringLiteral("frmOLA_User_Org"));
+    setPermissionObject(QStringLiteral("frmOLA_User_Org"));
+    connectEvents();
+}
 
-    datOla_User_Org->setRecordSource({});
+void frmOLA_User_Org::mLoad()
+{
+    gCenterForm(this);
     grdtOla_User_Org->setEnabled(false);
-    mApplyDatabase();
-    try {
-        datNwcgs->refresh();
-        for (ui::DataControl* dat : datOrgs_Level)
-            dat->refresh();
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Load_Error"));
-    }
     if (mbObtain_AUG_Excluded_Users()) {
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("mbObtain_AUG_Excluded_Users -- failed "), ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
     }
-    for (int level = 1; level <= 4; ++level)
-        grdtOla_User_Org->columnByField(QStringLiteral("olauo_org_level%1").arg(level))->setDropDown(ddtOrgs_Level[static_cast<size_t>(level - 1)]);
     mbPopulate_cboUser(true);
 }
 
-void frmOLA_User_Org::buildControls()
+void frmOLA_User_Org::connectEvents()
 {
-    lblUser = new QLabel(QStringLiteral("User:"), this);
-    lblUser->setObjectName(QStringLiteral("lblUser"));
-    cboUser = new QComboBox(this);
-    cboUser->setObjectName(QStringLiteral("cboUser"));
-    cboUser->setEditable(true);
-    cboUser->setInsertPolicy(QComboBox::NoInsert);
-    cboUser->setMinimumWidth(platform::twipsToPixels(2310));
-
-    auto data = [this](const QString& name) {
-        auto* dat = new ui::DataControl(this);
-        dat->setObjectName(name);
-        dat->setVisible(false);
-        return dat;
-    };
-    datOla_User_Org = data(QStringLiteral("datOla_User_Org"));
-    datNwcgs = data(QStringLiteral("datNwcgs"));
-    // The State-NWCG codes without the rows whose code holds an asterisk.
-    datNwcgs->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_zefra_nwcgs WHERE NOT ") +
-                              eng::jetLike(QStringLiteral("state_nwcg"), QStringLiteral("*[*]*")) +
-                              eng::SqlFragment(" ORDER BY state_nwcg"));
-    for (int level = 1; level <= 4; ++level) {
-        ui::DataControl* dat = data(QStringLiteral("datOrgs_Level(%1)").arg(level));
-        dat->setProperty("Index", level);
-        dat->setRecordSource(eng::SqlFragment(QStringLiteral("SELECT * FROM tbl_zefra_orgs_level%1 ORDER BY org_level%1_abbrev").arg(level)));
-        datOrgs_Level[static_cast<size_t>(level - 1)] = dat;
-    }
-
-    ddtState_NWCG = new ui::DropDownGrid(this);
-    ddtState_NWCG->setObjectName(QStringLiteral("ddtState_NWCG"));
-    ddtState_NWCG->setDataControl(datNwcgs);
-    ddtState_NWCG->addColumn(QStringLiteral("State-NWCG"), QStringLiteral("state_nwcg"), 1100);
-    ddtState_NWCG->addColumn(QStringLiteral("Name"), QStringLiteral("state_nwcg_name"), 2500);
-    ddtState_NWCG->addColumn(QStringLiteral("Geograpnic Area"), QStringLiteral("nwcg_geograpnic_area"), 1800);
-    for (int level = 1; level <= 4; ++level) {
-        auto* ddt = new ui::DropDownGrid(this);
-        ddt->setObjectName(QStringLiteral("ddtOrgs_Level(%1)").arg(level));
-        ddt->setProperty("Index", level);
-        ddt->setDataControl(datOrgs_Level[static_cast<size_t>(level - 1)]);
-        ddt->addColumn(QStringLiteral("Org Level %1 Abbrev").arg(level), QStringLiteral("org_level%1_abbrev").arg(level), 1500);
-        ddt->addColumn(QStringLiteral("Org Name"), QStringLiteral("org_level%1_name").arg(level), 2500);
-        ddtOrgs_Level[static_cast<size_t>(level - 1)] = ddt;
-    }
-
-    grdtOla_User_Org = new ui::RecordGrid(this);
-    grdtOla_User_Org->setObjectName(QStringLiteral("grdtOla_User_Org"));
-    grdtOla_User_Org->setCaption(gsOLA_GridCaption);
-    const QStringList& captions = gaOLA_Captions();
-    // The row belongs to the chosen user: its id is written, never typed.
-    grdtOla_User_Org->addColumn(captions[kOlaUserId], QStringLiteral("olauo_user_id"), 1100)->setLocked(true);
-    grdtOla_User_Org->addColumn(captions[kOlaDefault], QStringLiteral("olauo_default"), 700)->setCheckBox(true);
-    ui::GridColumn* state = grdtOla_User_Org->addColumn(captions[kOlaStateNwcg], QStringLiteral("olauo_state_nwcg"), 1100);
-    state->setDropDown(ddtState_NWCG);
-    state->setAutoDropDown(true);
-    for (int level = 1; level <= 4; ++level) {
-        ui::GridColumn* c = grdtOla_User_Org->addColumn(captions[kOlaLevel1 + level - 1], QStringLiteral("olauo_org_level%1").arg(level), 1400);
-        c->setAutoDropDown(true);
-    }
-    grdtOla_User_Org->addColumn(captions[kOlaComment], QStringLiteral("olauo_org_comment"), 2000)->setButton(true);
-    grdtOla_User_Org->setDataControl(datOla_User_Org);
-
-    ui::KeyedToolbar* toolbar = mMakeToolbar(ui::RecordTooltips::A, Flavour::Toolbar1);
-    toolbar->setOrientation(Qt::Vertical);
-
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    top->addWidget(lblUser);
-    top->addWidget(cboUser);
-    top->addStretch(1);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(grdtOla_User_Org, 1);
-    middle->addWidget(toolbar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(middle, 1);
-    for (ui::DataControl* dat : findChildren<ui::DataControl*>())
-        layout->addWidget(dat);
-
     // Choosing a user.
     connect(cboUser, &QComboBox::activated, this, [this] { cboUser_Click(); });
     connect(cboUser->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { cboUser_Change(text); });
-    cboUser->lineEdit()->installEventFilter(new EnterFilter(this, [this] { cboUser_Enter(); }));
+    cboUser->lineEdit()->installEventFilter(this);
 
     // The grid.
     connect(grdtOla_User_Org, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
@@ -203,7 +162,7 @@ void frmOLA_User_Org::buildControls()
         mbColUpdate_Cancelled_ = false;
         if (col >= kOlaDefault && col <= kOlaLevel4) {
             try {
-                cancel = !mbOLA_User_Org_IsValid(col);
+                cancel = !mbValidate(*mPair, col);
             } catch (const eng::RaisedError& e) {
                 cancel = true;
                 gError_Handler(e.number(), kCaption + QStringLiteral(".grdtOla_User_Org_BeforeColUpdate_Error"));
@@ -236,7 +195,18 @@ void frmOLA_User_Org::buildControls()
         // After the grid has finished its own update.
         QMetaObject::invokeMethod(this, [this] { mOLA_ClearOtherDefaults(); }, Qt::QueuedConnection);
     });
-    connect(toolbar, &ui::KeyedToolbar::buttonClick, this, [this] { mbColUpdate_Cancelled_ = false; }, Qt::DirectConnection);
+    connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this] { mbColUpdate_Cancelled_ = false; }, Qt::DirectConnection);
+}
+
+// Enter in the user combo chooses the first user its text begins; the key goes on.
+bool frmOLA_User_Org::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cboUser->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            cboUser_Enter();
+    }
+    return RecordScreen::eventFilter(watched, event);
 }
 
 // ---- the user ----
@@ -247,11 +217,7 @@ bool frmOLA_User_Org::mbObtain_AUG_Excluded_Users()
                                maExcluded_Users_);
 }
 
-bool frmOLA_User_Org::mbUserIsExcluded(const QString& user) const
-{
-    return std::any_of(maExcluded_Users_.begin(), maExcluded_Users_.end(),
-                       [&](const QString& x) { return x.compare(user, Qt::CaseInsensitive) == 0; });
-}
+bool frmOLA_User_Org::mbUserIsExcluded(const QString& user) const { return gbName_IsListed(maExcluded_Users_, user); }
 
 bool frmOLA_User_Org::mbPopulate_cboUser(bool vbBypassListindex)
 {
@@ -427,6 +393,8 @@ void frmOLA_User_Org::mTB_Add()
             return;
         grdtOla_User_Org->setCol(kOlaDefault);
         grdtOla_User_Org->column(kOlaDefault)->setValue(false);
+        // Typing goes on in the new row, not into the user's name.
+        grdtOla_User_Org->setFocus();
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(*mPair, e);
     }
@@ -437,79 +405,6 @@ void frmOLA_User_Org::mTB_Duplicate()
     if (datOla_User_Org->hasRecordset() && datOla_User_Org->recordset().editMode() != eng::dbEditNone && !mbAGO_ReadOnly())
         return;
     RecordScreen::mTB_Duplicate();
-}
-
-// ---- errors ----
-
-void frmOLA_User_Org::grdt_Error(GridPair&, int dataErr, int& response)
-{
-    response = ui::kDataErrContinue;
-    mError_grdtOla_User_Org(dataErr, grdtOla_User_Org->errorText());
-}
-
-void frmOLA_User_Org::mReportGridFailure(GridPair&, const eng::RaisedError& error)
-{
-    eng::setCurrentError(error);
-    const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
-    mError_grdtOla_User_Org(engineFailure ? ui::kDataErrGrid : error.number(), error.description());
-}
-
-// The Update verb commits the grid's row: its failure reads as the grid's own.
-void frmOLA_User_Org::mReportUpdateFailure(GridPair& pair, const eng::RaisedError& error) { mReportGridFailure(pair, error); }
-
-void frmOLA_User_Org::mError_grdtOla_User_Org(int number, const QString& errorText)
-{
-    eng::Errors& errors = eng::DBEngine::instance().errors();
-    auto done = [&errors] {
-        // Reported: a later failure must not find these entries again.
-        eng::clearCurrentError();
-        errors.refresh();
-    };
-    if (mPair->mbError_IgnoreNext) {
-        mPair->mbError_IgnoreNext = false;
-        return;
-    }
-    if (gbDBEngineErrors_Contains(eng::err::DuplicateKey)) {
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("This record already exists."), ui::OKOnly | ui::Exclamation,
-                   gsOLA_GridCaption + QStringLiteral(" -- Duplicate Key"));
-        done();
-        return;
-    }
-    if (mbShowConflict(gsOLA_GridCaption))
-        return;
-    const QString text = gsError_Text(number, errorText) + gsCrLf(2) +
-                         QStringLiteral("Would you like to see the Data Access Errors Collection?");
-    gSound_Beep(1);
-    if (ui::msgBox(text, ui::YesNo | ui::Exclamation, gsOLA_GridCaption + QStringLiteral(" -- DataError")) == ui::Yes) {
-        mPair->mbGrid_LostFocus_Skip = true;
-        gDBEngineErrors_Show(number, QStringLiteral("frmOLA_User_Org.grdtOla_User_Org"), errorText, QString());
-        mPair->mbGrid_LostFocus_Skip = false;
-    }
-    done();
-}
-
-// Another workstation changed the row: the message, and the row shown as it now stands.
-bool frmOLA_User_Org::mbShowConflict(const QString& titleSource)
-{
-    if (!gbDBEngineErrors_Contains(eng::err::WriteConflict))
-        return false;
-    gSound_Beep(1);
-    ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, titleSource + QStringLiteral(" -- Multi-User Data Conflict"));
-    eng::clearCurrentError();
-    eng::DBEngine::instance().errors().refresh();
-    datOla_User_Org->updateControls();
-    return true;
-}
-
-void frmOLA_User_Org::dat_Error(GridPair&, int dataErr, int& response)
-{
-    response = ui::kDataErrContinue;
-    if (mbShowConflict(QStringLiteral("OLA User Org")))
-        return;
-    mPair->mbGrid_LostFocus_Skip = true;
-    gError_Handler(dataErr, kCaption + QStringLiteral(".datOla_User_Org_Error"));
-    mPair->mbGrid_LostFocus_Skip = false;
 }
 
 // ---- default row ----

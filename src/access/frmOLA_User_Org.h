@@ -8,6 +8,7 @@
 #include <array>
 
 class QComboBox;
+class QEvent;
 class QLabel;
 
 namespace platform::ui {
@@ -41,13 +42,11 @@ public:
     const QStringList& maExcluded_Users() const { return maExcluded_Users_; }
 
 protected:
+    void mLoad() override;
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
-    void dat_Error(GridPair& pair, int dataErr, int& response) override;
-    void grdt_Error(GridPair& pair, int dataErr, int& response) override;
-    void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
-    void mReportUpdateFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool mbScreenPending() const override { return mbColUpdate_Cancelled_; }
     void mGuardRefused() override { mbColUpdate_Cancelled_ = false; }
 
@@ -56,7 +55,7 @@ public:
     void mTB_Duplicate() override;
 
 private:
-    void buildControls();
+    void connectEvents();
     void mPrep_grdtOla_User_Org();
     void mEmpty_grdtOla_User_Org();
     bool mbPopulate_cboUser(bool vbBypassListindex);
@@ -66,8 +65,6 @@ private:
     void cboUser_Change(const QString& text);
     void cboUser_Enter();
     bool mbUserChangeRefused();
-    void mError_grdtOla_User_Org(int number, const QString& errorText);
-    bool mbShowConflict(const QString& titleSource);
     void mOLA_ClearOtherDefaults();
     OlaRow mCurrentRow() const;
     bool mbDefaultCell() const;

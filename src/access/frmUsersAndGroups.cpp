@@ -5,6 +5,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/Lookups.h"
@@ -86,39 +87,53 @@ QStringList itemsOf(const QListWidget* list)
 
 void addSorted(QListWidget* list, const QString& name) { list->insertItem(sortedPosition(itemsOf(list), name), name); }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    ShellDialog::placeTwips(button, left, top, width, 375);
-    return button;
-}
+using forms::control;
+using S = frmUsersAndGroups;
 
-QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int top, int height)
-{
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setObjectName(QLatin1String(name));
-    ShellDialog::placeTwips(frame, 285, top, 5700, height);
-    return frame;
-}
+// Buttons and lists have the heights of their kind.
+forms::Twips button(int left, int top, int width) { return {left, top, width, 375}; }
+forms::Twips list(int left) { return {left, 540, 2100, 1590}; }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
+QList<forms::Control> controls()
 {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    ShellDialog::placeTwips(label, left, top, width, 255);
-    return label;
-}
+    const QString user = QStringLiteral("fraUser");
+    const QString groups = QStringLiteral("fraGroupMembership");
+    const QString person = QStringLiteral("fraPerson");
+    return {
+        control(&S::fraUser, {.name = user, .at = {285, 203, 5700, 1365}, .caption = "User"}),
+        control(&S::cboUser, {.name = "cboUser", .at = {150, 330, 2460, 315}, .parent = user, .editable = true}),
+        control(&S::cmdUser_New, {.name = "cmdUser_New", .at = button(2760, 300, 1350), .caption = "&New", .parent = user}),
+        control(&S::cmdUser_Delete, {.name = "cmdUser_Delete", .at = button(4200, 300, 1350), .caption = "&Delete", .parent = user}),
+        control(&S::cmdUser_ChangePassword,
+                {.name = "cmdUser_ChangePassword", .at = button(1650, 810, 1900), .caption = "Cha&nge Password", .parent = user}),
+        control(&S::cmdUser_ClearPassword,
+                {.name = "cmdUser_ClearPassword", .at = button(3650, 810, 1900), .caption = "Cl&ear Password", .parent = user}),
 
-QListWidget* makeList(QWidget* parent, const char* name, int left)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ShellDialog::placeTwips(list, left, 540, 2250, 1590);
-    return list;
+        control(&S::fraGroupMembership, {.name = groups, .at = {285, 1830, 5700, 2280}, .caption = "Group Membership"}),
+        control(&S::Label1, {.name = "Label1", .at = {90, 270, 2100, 255}, .caption = "A&vailable Groups:", .parent = groups,
+                             .buddy = "lstGroups_Available"}),
+        control(&S::lstGroups_Available, {.name = "lstGroups_Available", .at = list(90), .parent = groups}),
+        control(&S::cmdGroup_Add, {.name = "cmdGroup_Add", .at = button(2220, 900, 1140), .caption = "A&dd >>", .parent = groups}),
+        control(&S::cmdGroup_Remove, {.name = "cmdGroup_Remove", .at = button(2220, 1380, 1140), .caption = "<< Remo&ve", .parent = groups}),
+        control(&S::Label2, {.name = "Label2", .at = {3390, 270, 2100, 255}, .caption = "&Member of:", .parent = groups,
+                             .buddy = "lstGroups_MemberOf"}),
+        control(&S::lstGroups_MemberOf, {.name = "lstGroups_MemberOf", .at = list(3390), .parent = groups}),
+
+        control(&S::fraPerson, {.name = person, .at = {285, 4350, 5700, 1380}, .caption = "Associate Person with User ", .tip = kPersonTip}),
+        control(&S::lblPerson, {.name = "lblPerson", .at = {150, 360, 700, 255}, .caption = "&Person:", .parent = person,
+                                .buddy = "cbosPerson", .tip = kPersonTip}),
+        control(&S::datPerson, {.name = "datPerson", .table = "tbl_zefra_persons", .source = kPersonSource}),
+        control(&S::cbosPerson, {.name = "cbosPerson", .at = {900, 330, 4650, 315}, .parent = person, .tip = kPersonTip,
+                                 .data = "datPerson",
+                                 .columns = {{.caption = "S S N", .field = "p_person_id", .width = 1200, .format = "000-00-0000"},
+                                             {.caption = "Name (Last, First, Mid)", .field = "xPersonName", .width = 2800},
+                                             {.caption = "Job Title", .field = "p_job_title", .width = 1800}},
+                                 .listField = "xPersonName"}),
+        control(&S::cmdUser_PersonAssociate, {.name = "cmdUser_PersonAssociate", .at = button(900, 840, 1350),
+                                              .caption = "&Associate", .parent = person, .tip = kPersonTip}),
+        control(&S::cmdUser_PersonDisAssociate,
+                {.name = "cmdUser_PersonDisAssociate", .at = button(2370, 840, 1350), .caption = "Di&sassociate", .parent = person}),
+    };
 }
 
 } // namespace
@@ -130,56 +145,7 @@ frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFont(formFont(8.25, false));
-
-    fraUser = makeFrame(this, "fraUser", QStringLiteral("User"), 203, 1365);
-    cboUser = new QComboBox(fraUser);
-    cboUser->setObjectName(QStringLiteral("cboUser"));
-    cboUser->setEditable(true);
-    cboUser->setInsertPolicy(QComboBox::NoInsert);
-    // Typing must not complete to a listed name: a name that is no user is the start of a new one.
-    cboUser->setCompleter(nullptr);
-    placeTwips(cboUser, 150, 330, 2460, 315);
-    cmdUser_New = makeButton(fraUser, "cmdUser_New", QStringLiteral("&New"), 2760, 300, 1350);
-    cmdUser_Delete = makeButton(fraUser, "cmdUser_Delete", QStringLiteral("&Delete"), 4200, 300, 1350);
-    cmdUser_ChangePassword =
-        makeButton(fraUser, "cmdUser_ChangePassword", QStringLiteral("Cha&nge Password"), 1650, 810, 1900);
-    cmdUser_ClearPassword = makeButton(fraUser, "cmdUser_ClearPassword", QStringLiteral("Cl&ear Password"), 3650, 810, 1900);
-
-    fraGroupMembership = makeFrame(this, "fraGroupMembership", QStringLiteral("Group Membership"), 1830, 2280);
-    Label1 = makeLabel(fraGroupMembership, "Label1", QStringLiteral("A&vailable Groups:"), 90, 270, 2250);
-    lstGroups_Available = makeList(fraGroupMembership, "lstGroups_Available", 90);
-    Label1->setBuddy(lstGroups_Available);
-    cmdGroup_Add = makeButton(fraGroupMembership, "cmdGroup_Add", QStringLiteral("A&dd >>"), 2355, 900, 990);
-    cmdGroup_Remove = makeButton(fraGroupMembership, "cmdGroup_Remove", QStringLiteral("<< Remo&ve"), 2355, 1380, 990);
-    Label2 = makeLabel(fraGroupMembership, "Label2", QStringLiteral("&Member of:"), 3360, 270, 2250);
-    lstGroups_MemberOf = makeList(fraGroupMembership, "lstGroups_MemberOf", 3360);
-    Label2->setBuddy(lstGroups_MemberOf);
-
-    fraPerson = makeFrame(this, "fraPerson", QStringLiteral("Associate Person with User "), 4350, 1380);
-    fraPerson->setToolTip(kPersonTip);
-    lblPerson = makeLabel(fraPerson, "lblPerson", QStringLiteral("&Person:"), 150, 360, 700);
-    lblPerson->setToolTip(kPersonTip);
-    cbosPerson = new ui::DataCombo(fraPerson);
-    cbosPerson->setObjectName(QStringLiteral("cbosPerson"));
-    cbosPerson->setToolTip(kPersonTip);
-    placeTwips(cbosPerson, 900, 330, 4650, 315);
-    lblPerson->setBuddy(cbosPerson);
-    cmdUser_PersonAssociate =
-        makeButton(fraPerson, "cmdUser_PersonAssociate", QStringLiteral("&Associate"), 900, 840, 1350);
-    cmdUser_PersonAssociate->setToolTip(kPersonTip);
-    cmdUser_PersonDisAssociate =
-        makeButton(fraPerson, "cmdUser_PersonDisAssociate", QStringLiteral("Di&sassociate"), 2370, 840, 1350);
-
-    datPerson = new ui::DataControl(this);
-    datPerson->setObjectName(QStringLiteral("datPerson"));
-    datPerson->setVisible(false);
-    cbosPerson->setDataControl(datPerson);
-    cbosPerson->addColumn(QStringLiteral("S S N"), QStringLiteral("p_person_id"), 1200)
-        ->setNumberFormat(QStringLiteral("000-00-0000"));
-    cbosPerson->addColumn(QStringLiteral("Name (Last, First, Mid)"), QStringLiteral("xPersonName"), 2800);
-    cbosPerson->addColumn(QStringLiteral("Job Title"), QStringLiteral("p_job_title"), 1800);
-    cbosPerson->setListField(QStringLiteral("xPersonName"));
-
+    forms::build(this, controls());
     // Wider than the original by 600 twips: the platform's font needs the room.
     setFixedSize(platform::twipsToPixels(6270), platform::twipsToPixels(5940));
 
@@ -200,17 +166,12 @@ frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(parent)
         if (keyAscii != 0 && keyAscii != 13)
             cbosPerson->setDroppedDown(true);
     });
-    connect(datPerson, &ui::DataControl::error, this, [this](int dataErr, int& response) {
-        response = ui::kDataErrContinue;
-        gError_Handler(dataErr, msSource(QStringLiteral("datPerson")));
-    });
-
-    mLoad();
+    forms::routeListErrors(this);
 }
 
 // ---- loading -------------------------------------------------------------------------------------
 
-void frmUsersAndGroups::mLoad()
+bool frmUsersAndGroups::load()
 {
     gCenterForm(this);
     QString failures;
@@ -237,21 +198,20 @@ void frmUsersAndGroups::mLoad()
         failures += gsCrLf(1);
     }
     if (mbLoadFailed)
-        return;
+        return false;
     mbPopulate_cboUser(false);
     datPerson->setDatabase(gdbApplication);
-    datPerson->setRecordSource(kPersonSource);
-    try {
-        datPerson->refresh();
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), msSource(QStringLiteral("datPerson")));
-    }
+    forms::refreshLists(this);
+    return true;
 }
 
 void frmUsersAndGroups::firstActivation()
 {
     // Now with the person list open.
     cboUser_Click();
+    // The chosen user's name selected, as the box that has the focus shows it: typing replaces it.
+    cboUser->setFocus();
+    cboUser->lineEdit()->selectAll();
 }
 
 bool frmUsersAndGroups::mbPopulate_cboUser(bool vbBypassListindex)

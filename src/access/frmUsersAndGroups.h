@@ -54,13 +54,15 @@ public:
     platform::ui::DataControl* datPerson = nullptr;
 
 protected:
+    // Reads the lists (false when one cannot be read: the screen is not shown), the users with the
+    // first one chosen, and the person list.
+    bool load() override;
     void firstActivation() override;
     // Escape leaves the screen open; the close box closes it.
     void reject() override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void mLoad();
     bool mbPopulate_cboUser(bool vbBypassListindex);
     bool mbGroupIsExcluded(const QString& vsGroup) const;
     bool mbPopulate_lstGroups();

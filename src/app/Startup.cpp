@@ -165,8 +165,6 @@ void gInit_Application()
                      gInit_Establish_WorkGroupMdw_Path, gInit_Logon, gInit_Establish_ApplicationMdb_Path,
                      gInit_OpenApplicationDatabase, gInit_Reports_Establish_Interface}))
         return;
-    // The version check and the relinking share one owner workspace.
-    const OwnerSession owner;
     bool startupMode = false;
     gInit_CheckVersions(startupMode);
     if (ended())

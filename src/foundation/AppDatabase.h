@@ -21,18 +21,10 @@ void gOpenApplicationDatabase(const QString& path, bool exclusive = false);
 void gCloseApplicationDatabase();
 
 // A separate workspace of the database owner account (from the configuration), for one operation:
-// the version tables and the links of the reports database. The engine's error goes to the caller.
+// the version tables and the links of the reports database. The owner's password is checked once
+// per process (again only when the workgroup file or the configured owner account changes); each
+// call gives a workspace of its own, so closing it closes only the databases opened in it. The
+// engine's error goes to the caller.
 platform::engine::Workspace gOwnerWorkspace();
-
-// While it lives, gOwnerWorkspace hands out one workspace, so that a sequence of operations (the
-// start-up's version check and relinking) checks the owner's password once. Closing the workspace
-// closes only the databases opened in it.
-class OwnerSession {
-public:
-    OwnerSession();
-    ~OwnerSession();
-    OwnerSession(const OwnerSession&) = delete;
-    OwnerSession& operator=(const OwnerSession&) = delete;
-};
 
 } // namespace zefra

@@ -32,7 +32,7 @@ QString windowCaptionOf(const QWidget* control) { return control && control->win
 QString windowNameOf(const QWidget* control) { return control && control->window() ? control->window()->objectName() : QString(); }
 
 // 3022 and 3197 anywhere in the collection win over the number reported. True when handled.
-bool knownConflict(const QString& source, ui::DataControl* dat)
+bool knownConflict(const QString& source, ui::DataControl* dat, bool showCurrent)
 {
     if (engineErrors().contains(eng::err::DuplicateKey)) {
         gSound_Beep(1);
@@ -49,7 +49,10 @@ bool knownConflict(const QString& source, ui::DataControl* dat)
         // rather than thrown out of an error event.
         if (dat) {
             try {
-                dat->refresh();
+                if (showCurrent)
+                    dat->updateControls();
+                else
+                    dat->refresh();
             } catch (const eng::RaisedError& e) {
                 gError_Handler(e.number(), source + QStringLiteral(".Refresh"));
             }
@@ -121,15 +124,18 @@ QString gsMsg_DependentRows()
                           "before you could delete it.");
 }
 
-void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt, QString& label)
+void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt, QString& label,
+                      const ErrorRouting& routing)
 {
-    const QString source = windowCaptionOf(dat) + QLatin1Char('.') + (dat ? dat->objectName() : QString());
+    const QString source = !routing.titleSource.isEmpty()
+                               ? routing.titleSource
+                               : windowCaptionOf(dat) + QLatin1Char('.') + (dat ? dat->objectName() : QString());
     if (mbError_IgnoreNext) {
         mbError_IgnoreNext = false;
         clearAndRefresh();
         return;
     }
-    if (knownConflict(source, dat))
+    if (knownConflict(source, dat, routing.showCurrentOnConflict))
         return;
     if (vlErr_Number == ui::kDataErrDataControl && eng::currentError().isSet()) {
         const int first = engineErrors().isEmpty() ? 0 : engineErrors().at(0).number;
@@ -157,22 +163,24 @@ void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataContro
                   [&] { gDBEngineErrors_Show(vlErr_Number, source, description, QString()); });
 }
 
-void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt)
+void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt,
+                      const ErrorRouting& routing)
 {
     QString label;
-    gError_ByControl(vlErr_Number, mbError_IgnoreNext, dat, grdt, label);
+    gError_ByControl(vlErr_Number, mbError_IgnoreNext, dat, grdt, label, routing);
 }
 
 void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbGrid_LostFocus_Skip, ui::DataControl* dat,
-                           ui::RecordGrid* grdt, const QString* errorText)
+                           ui::RecordGrid* grdt, const QString* errorText, const ErrorRouting& routing)
 {
     const QString gridName = grdt ? grdt->objectName() : QString();
+    const QString titleSource = routing.titleSource.isEmpty() ? gridName : routing.titleSource;
     if (mbError_IgnoreNext) {
         mbError_IgnoreNext = false;
         clearAndRefresh();
         return;
     }
-    if (knownConflict(gridName, dat))
+    if (knownConflict(titleSource, dat, routing.showCurrentOnConflict))
         return;
     if (vlErr_Number == ui::kDataErrGrid && !engineErrors().isEmpty() &&
         engineErrors().at(0).number == eng::err::DataTypeConversion) {
@@ -183,7 +191,7 @@ void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbG
     if (dependentRows(vlErr_Number))
         return;
     const QString description = errorText ? *errorText : (grdt ? grdt->errorText() : QString());
-    const QString title = gridName + QStringLiteral(" -- DataError");
+    const QString title = titleSource + QStringLiteral(" -- DataError");
     genericReport(vlErr_Number, description, title, title, [&] {
         mbGrid_LostFocus_Skip = true;
         gDBEngineErrors_Show(vlErr_Number, windowNameOf(dat ? static_cast<QWidget*>(dat) : grdt) + QLatin1Char('.') + gridName,

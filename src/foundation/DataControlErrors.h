@@ -17,13 +17,21 @@ QString gsMsg_MultiUserConflict();
 // The refused delete of a row with dependants: three lines joined by line feeds.
 QString gsMsg_DependentRows();
 
+// How a screen's pair wants its errors to read: the titles' source (empty: the handler's own) and,
+// on a multi-user conflict, whether the data control shows its current record again from the
+// database instead of reading all its rows again.
+struct ErrorRouting {
+    QString titleSource;
+    bool showCurrentOnConflict = false;
+};
+
 // An error of a data control. The source of the titles is the caption of the data control's window,
 // a point and its name. mbError_IgnoreNext set: consumed, nothing shown. The field label is the
 // reference editor's (empty elsewhere); it is left empty. Ends with the current error cleared.
 void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, platform::ui::DataControl* dat,
-                      platform::ui::RecordGrid* grdt, QString& label);
+                      platform::ui::RecordGrid* grdt, QString& label, const ErrorRouting& routing = {});
 void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, platform::ui::DataControl* dat,
-                      platform::ui::RecordGrid* grdt);
+                      platform::ui::RecordGrid* grdt, const ErrorRouting& routing = {});
 
 // An error of a grid: titled with the grid's name; the generic text carries the grid's own error
 // text. mbGrid_LostFocus_Skip is set while the database errors window is open.
@@ -31,6 +39,6 @@ void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, platform::ui::
 // error of its own).
 void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbGrid_LostFocus_Skip,
                            platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt,
-                           const QString* errorText = nullptr);
+                           const QString* errorText = nullptr, const ErrorRouting& routing = {});
 
 } // namespace zefra

@@ -1,5 +1,7 @@
 #include "foundation/Installation.h"
 
+#include "foundation/AppDatabase.h"
+
 #include "foundation/Configuration.h"
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
@@ -417,7 +419,7 @@ InstallCheck checkInstallation()
         }
         step = QStringLiteral("Owner account");
         const SecuritySettings security = gSecurity_Settings();
-        engine::Workspace owner = engine.createWorkspace(QString(), security.ownerUserId, security.ownerPassword);
+        engine::Workspace owner = gOwnerWorkspace();
         check.checked << QStringLiteral("Owner account '%1': accepted").arg(security.ownerUserId);
 
         // Each database: its version row and the persons it reads (the reports database through its links).

@@ -3,6 +3,7 @@
 #include "foundation/DataControlErrors.h"
 #include "foundation/DatabaseFiles.h"
 #include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordValidation.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QMenu>
 
 namespace zefra {
@@ -31,7 +31,7 @@ const QString kViewOnly = QStringLiteral("You only have View privileges for this
 
 } // namespace
 
-RecordScreen::RecordScreen(QWidget* parent) : QWidget(parent, Qt::Window) {}
+RecordScreen::RecordScreen(QWidget* parent) : Form<QWidget>(parent, Qt::Window) {}
 
 RecordScreen::~RecordScreen() = default;
 
@@ -45,7 +45,40 @@ GridPair& RecordScreen::addPair(ui::DataControl* dat, ui::RecordGrid* grdt)
     if (!mTarget)
         mTarget = &pair;
     connectPair(pair);
+    applyReadOnly(pair);
     return pair;
+}
+
+void RecordScreen::applyReadOnly(GridPair& pair)
+{
+    pair.dat->setReadOnly(mbReadOnly);
+    if (pair.grdt) {
+        pair.grdt->setAllowAddNew(!mbReadOnly);
+        pair.grdt->setAllowUpdate(!mbReadOnly);
+        pair.grdt->setAllowDelete(!mbReadOnly);
+    }
+}
+
+bool RecordScreen::load()
+{
+    if (!msPermissionObject.isEmpty())
+        mAGO_Apply_Permissions(msPermissionObject);
+    if (mbRefused) {
+        refuseToShow();
+        return false;
+    }
+    mApplyDatabase();
+    QList<const QObject*> paired;
+    for (const GridPair* p : mPairs)
+        paired << p->dat;
+    forms::routeListErrors(this, paired);
+    forms::refreshLists(this);
+    try {
+        mLoad();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), windowTitle() + QStringLiteral(".Form_Load_Error"));
+    }
+    return true;
 }
 
 void RecordScreen::connectPair(GridPair& pair)
@@ -91,6 +124,8 @@ ui::KeyedToolbar* RecordScreen::mMakeToolbar(ui::RecordTooltips tooltips, Flavou
     mToolbar->setObjectName(objectName);
     mToolbar->addRecordButtons(tooltips);
     connect(mToolbar, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
+    if (mbReadOnly)
+        mSetReadOnly(true);
     return mToolbar;
 }
 
@@ -123,7 +158,7 @@ void RecordScreen::Toolbar_ButtonClick(const QString& key)
     try {
         // The common dispatch checks a pending row before Update and Duplicate; nothing pending,
         // nothing to check (and no message).
-        auto validFirst = [&] { return !mbValidateBeforeVerbs || !mbPairPending(pair) || mbIsValid(pair, 0); };
+        auto validFirst = [&] { return !mbValidateBeforeVerbs || !mbPairPending(pair) || mbValidate(pair, 0); };
         if (key == u"Add")
             mTB_Add();
         else if (key == u"Update") {
@@ -157,14 +192,8 @@ QString RecordScreen::mAGO_Apply_Permissions(const QString& objName)
 void RecordScreen::mSetReadOnly(bool readOnly)
 {
     mbReadOnly = readOnly;
-    for (GridPair* p : mPairs) {
-        p->dat->setReadOnly(readOnly);
-        if (p->grdt) {
-            p->grdt->setAllowAddNew(!readOnly);
-            p->grdt->setAllowUpdate(!readOnly);
-            p->grdt->setAllowDelete(!readOnly);
-        }
-    }
+    for (GridPair* p : mPairs)
+        applyReadOnly(*p);
     if (mFlavour == Flavour::tbDB && mToolbar) {
         for (const char* key : {"Add", "Update", "Delete", "Duplicate", "Undo"})
             mToolbar->setButtonEnabled(QLatin1String(key), !readOnly);
@@ -224,6 +253,12 @@ void RecordScreen::mTB_Update()
     } catch (const eng::RaisedError& e) {
         if (pair.grdt && pair.grdt->isVisible())
             pair.grdt->setFocus();
+        // A refused row has shown its message already.
+        if (pair.mbValidationFailed || pair.mbError_IgnoreNext) {
+            pair.mbError_IgnoreNext = false;
+            eng::clearCurrentError();
+            return;
+        }
         mReportUpdateFailure(pair, e);
     }
 }
@@ -327,10 +362,15 @@ void RecordScreen::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
 
 // ---- validation and saving ----
 
-bool RecordScreen::mbIsValid(GridPair& pair, int)
+bool RecordScreen::mbIsValid(GridPair&, int) { return true; }
+
+bool RecordScreen::mbValidate(GridPair& pair, int sel)
 {
     pair.mbValidationFailed = false;
-    return true;
+    if (mbIsValid(pair, sel))
+        return true;
+    pair.mbValidationFailed = true;
+    return false;
 }
 
 bool RecordScreen::mbRefuse(GridPair& pair, int column, const QString& message, const QString& title)
@@ -380,8 +420,7 @@ void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
         pair.mbError_IgnoreNext = true;
     };
     try {
-        if (!mbIsValid(pair, 0)) {
-            pair.mbValidationFailed = true;
+        if (!mbValidate(pair, 0)) {
             refuse();
             return;
         }
@@ -400,21 +439,44 @@ void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
 
 // ---- errors ----
 
+namespace {
+
+ErrorRouting gridRouting(const GridPair& pair)
+{
+    return {pair.msGridErrorTitle, pair.meConflict == GridPair::Conflict::ShowCurrent};
+}
+
+} // namespace
+
 void RecordScreen::mError_ByControl(QObject* rocControl, int vlErr_Number)
 {
     GridPair* pair = pairOf(rocControl);
     if (!pair)
         return;
     if (rocControl == pair->dat)
-        gError_ByControl(vlErr_Number, pair->mbError_IgnoreNext, pair->dat, pair->grdt, pair->msFieldLabel);
+        gError_ByControl(vlErr_Number, pair->mbError_IgnoreNext, pair->dat, pair->grdt, pair->msFieldLabel,
+                         {QString(), pair->meConflict == GridPair::Conflict::ShowCurrent});
     else
-        gError_ByControl_Grid(vlErr_Number, pair->mbError_IgnoreNext, pair->mbGrid_LostFocus_Skip, pair->dat, pair->grdt);
+        gError_ByControl_Grid(vlErr_Number, pair->mbError_IgnoreNext, pair->mbGrid_LostFocus_Skip, pair->dat, pair->grdt,
+                              nullptr, gridRouting(*pair));
 }
 
 void RecordScreen::dat_Error(GridPair& pair, int dataErr, int& response)
 {
-    mError_ByControl(pair.dat, dataErr);
     response = ui::kDataErrContinue;
+    if (!pair.mbDataErrorsToHandler) {
+        mError_ByControl(pair.dat, dataErr);
+        return;
+    }
+    if (gbDBEngineErrors_Contains(eng::err::WriteConflict)) {
+        bool ignore = false;
+        gError_ByControl(dataErr, ignore, pair.dat, pair.grdt,
+                         {pair.msDataErrorTitle, pair.meConflict == GridPair::Conflict::ShowCurrent});
+        return;
+    }
+    pair.mbGrid_LostFocus_Skip = true;
+    gError_Handler(dataErr, windowTitle() + QLatin1Char('.') + forms::sourceName(pair.dat) + QStringLiteral("_Error"));
+    pair.mbGrid_LostFocus_Skip = false;
 }
 
 void RecordScreen::grdt_Error(GridPair& pair, int dataErr, int& response)
@@ -429,6 +491,14 @@ void RecordScreen::mReportVerbFailure(GridPair& pair, const eng::RaisedError& er
     mError_ByControl(pair.dat, error.number());
 }
 
+void RecordScreen::mReportUpdateFailure(GridPair& pair, const eng::RaisedError& error)
+{
+    if (pair.mbUpdateFailureAsGrid)
+        mReportGridFailure(pair, error);
+    else
+        mReportVerbFailure(pair, error);
+}
+
 void RecordScreen::mReportGridFailure(GridPair& pair, const eng::RaisedError& error)
 {
     eng::setCurrentError(error);
@@ -436,7 +506,7 @@ void RecordScreen::mReportGridFailure(GridPair& pair, const eng::RaisedError& er
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
     const int number = engineFailure ? ui::kDataErrGrid : error.number();
     gError_ByControl_Grid(number, pair.mbError_IgnoreNext, pair.mbGrid_LostFocus_Skip, pair.dat, pair.grdt,
-                          &error.description());
+                          &error.description(), gridRouting(pair));
 }
 
 // ---- grids ----
@@ -531,45 +601,21 @@ bool RecordScreen::mbPendingChanges() const
     return mbScreenPending();
 }
 
-void RecordScreen::closeEvent(QCloseEvent* event)
+bool RecordScreen::queryUnload()
 {
-    if (!mbRefused && mbPendingChanges()) {
-        event->ignore();
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
-                   ui::OKOnly | ui::Information, windowTitle());
-        mGuardRefused();
-        return;
-    }
-    event->accept();
-    if (!mbUnloaded) {
-        mbUnloaded = true;
-        unloading();
-        for (GridPair* p : mPairs)
-            p->dat->close();
-    }
+    if (mbRefused || !mbPendingChanges())
+        return true;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
+               ui::OKOnly | ui::Information, windowTitle());
+    mGuardRefused();
+    return false;
 }
 
-void RecordScreen::showEvent(QShowEvent* event)
+void RecordScreen::unloading()
 {
-    QWidget::showEvent(event);
-    if (mbActivated)
-        return;
-    mbActivated = true;
-    try {
-        firstActivation();
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), windowTitle() + QStringLiteral(".Form_Activate"));
-    }
-}
-
-void RecordScreen::setVisible(bool visible)
-{
-    if (visible && mbRefused) {
-        refuseToShow();
-        return;
-    }
-    QWidget::setVisible(visible);
+    for (GridPair* p : mPairs)
+        p->dat->close();
 }
 
 void RecordScreen::refuseToShow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Form.h"
 #include "platform/ui/KeyedToolbar.h"
 
 #include <QList>
@@ -40,8 +41,22 @@ struct GridPair {
     QList<int> maDuplicateCols;
     // The close guard passes over this pair while its recordset is empty.
     bool mbGuardIgnoresEmpty = false;
-    // The last validation of this pair refused.
+    // The last validation of this pair refused: cleared at the start of each validation, read by
+    // the Update verb (a refused row has shown its message; its failed commit is not reported).
     bool mbValidationFailed = false;
+
+    // How the pair's errors read (the shared handlers do the rest, so no screen copies them):
+    // the titles' source of the grid's errors (empty: the grid's name) ...
+    QString msGridErrorTitle;
+    // ... what a multi-user conflict does with the rows: read them all again, or show the current
+    // record again from the database ...
+    enum class Conflict { Requery, ShowCurrent } meConflict = Conflict::Requery;
+    // ... whether the data control's own error event goes to gError_Handler ("<caption>.<name>_Error",
+    // a conflict titled msDataErrorTitle) rather than the shared data control handler ...
+    bool mbDataErrorsToHandler = false;
+    QString msDataErrorTitle;
+    // ... and whether a failed commit of the Update verb reads as the grid's own error.
+    bool mbUpdateFailureAsGrid = false;
 };
 
 // The common ground of the record screens: a top-level window with one or more grid pairs, the
@@ -50,10 +65,11 @@ struct GridPair {
 // convention (validation, blank-to-Null, audit stamps), error routing to the shared handlers, the
 // grids' lost-focus commit and single selection, and the close guard.
 //
-// A screen derives from it, builds its controls and pairs in its constructor (its Load), calls
-// mAGO_Apply_Permissions and mApplyDatabase, and overrides what its own Part gives: mbIsValid, the
-// Validate hooks, verbs that depart from the common ones, firstActivation.
-class RecordScreen : public QWidget {
+// Two phases. The constructor declares: the controls (forms::build), the pairs, the toolbar, the
+// permission object. load(), run before the first show (openScreen, showModal, a test fixture), then
+// applies in this order: the permission, the application database, the first refresh of the lists,
+// and the screen's own mLoad(). Read-only holds for whatever is declared, before or after.
+class RecordScreen : public Form<QWidget> {
     Q_OBJECT
 public:
     enum class Flavour {
@@ -85,13 +101,16 @@ public:
     // dispatch); a screen whose Part dispatches directly turns it off.
     void setValidateBeforeVerbs(bool on) { mbValidateBeforeVerbs = on; }
 
+    // The object whose permission load() applies (empty: none).
+    void setPermissionObject(const QString& objName) { msPermissionObject = objName; }
     // Applies the permission of the object name: "None" (no regard to case) refuses the screen,
     // which then never shows; "RO" makes it read-only. Returns the permission text.
     QString mAGO_Apply_Permissions(const QString& objName);
     bool mbAGO_ReadOnly() const { return mbReadOnly; }
     bool mbAGO_Refused() const { return mbRefused; }
     // Makes every pair read-only: data controls refuse writes, grids allow no adding, changing or
-    // deleting (the Del key included), tbDB buttons and menu verbs disabled.
+    // deleting (the Del key included), tbDB buttons and menu verbs disabled. Pairs, toolbars and
+    // menus made later follow the state.
     void mSetReadOnly(bool readOnly);
 
     // Button dispatch by key ("Add", "Update", "Delete", "Duplicate", "Undo").
@@ -121,7 +140,15 @@ public:
     // The named heading style (back colour light green) on the grid's required columns ("*").
     static void mPrep_grdt_RequiredColumns(platform::ui::RecordGrid* grid, const QString& styleName);
 
+    // The validation as the verbs and the Validate event run it: clears the pair's last-validation
+    // flag, runs mbIsValid, sets the flag on a refusal.
+    bool mbValidate(GridPair& pair, int sel);
+
 protected:
+    // The two-phase load (see the class comment); false: refused, never shown.
+    bool load() override;
+    // The screen's own load steps: record sources, defaults, the first refresh of its pairs.
+    virtual void mLoad() {}
     // The validation function of a pair: selector 0 checks every field in order, n only field n.
     virtual bool mbIsValid(GridPair& pair, int sel);
     // Validate event of a pair's data control: the convention (read-only drop, validation, blank-to-
@@ -137,10 +164,7 @@ protected:
     virtual void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error);
     virtual void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error);
     // A failed commit of the Update verb (as a rule: mReportVerbFailure).
-    virtual void mReportUpdateFailure(GridPair& pair, const platform::engine::RaisedError& error)
-    {
-        mReportVerbFailure(pair, error);
-    }
+    virtual void mReportUpdateFailure(GridPair& pair, const platform::engine::RaisedError& error);
     // The grid's lost focus: commits its pending row.
     virtual void grdt_LostFocus(GridPair& pair);
     // The grid's selection change: one selected row.
@@ -152,18 +176,13 @@ protected:
     // The screen's own pending state (beyond its pairs), and what the guard does after refusing.
     virtual bool mbScreenPending() const { return false; }
     virtual void mGuardRefused() {}
-    // The screen's first activation and its unload.
-    virtual void firstActivation() {}
-    virtual void unloading() {}
-
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-public:
-    void setVisible(bool visible) override;
+    // The close guard; the unload closes the pairs' data controls.
+    bool queryUnload() override;
+    void unloading() override;
 
 private:
     void connectPair(GridPair& pair);
+    void applyReadOnly(GridPair& pair);
     void refuseToShow();
     bool mbVerbRefusedReadOnly();
     QList<GridPair*> mPairs;
@@ -176,8 +195,7 @@ private:
     bool mbReadOnly = false;
     bool mbRefused = false;
     bool mbRefusalShown = false;
-    bool mbActivated = false;
-    bool mbUnloaded = false;
+    QString msPermissionObject;
     bool mbDeleteAsked = false;
     bool mbCommitting = false;
 };

@@ -1,6 +1,7 @@
 #include "foundation/ScreenFactories.h"
 
 #include "foundation/ErrorReporting.h"
+#include "foundation/Form.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/Sound.h"
@@ -42,6 +43,13 @@ bool unregisterScreen(const QString& name) { return factories().remove(name.toLo
 
 bool hasScreen(const QString& name) { return factories().contains(name.toLower()); }
 
+QStringList screenNames()
+{
+    QStringList names = factories().keys();
+    names.sort();
+    return names;
+}
+
 QWidget* createScreen(const QString& name, const ScreenArgs& args)
 {
     const auto it = factories().constFind(name.toLower());
@@ -76,6 +84,11 @@ bool openScreen(const ScreenOpen& request)
     screen->setAttribute(Qt::WA_DeleteOnClose);
     if (screen->objectName().isEmpty())
         screen->setObjectName(request.name);
+    // The load runs before the show; a window that refused it has said why and is not shown.
+    if (FormCore* form = FormCore::of(screen); form && !form->ensureLoaded()) {
+        ui::unloadForm(screen);
+        return false;
+    }
     ui::showModal(screen, request.owner);
     if (screen && request.unloadAfter)
         ui::unloadForm(screen);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -31,6 +32,8 @@ bool registerScreen(const QString& name, ScreenFactory factory);
 void registerScreens(const ScreenTable& table);
 bool unregisterScreen(const QString& name);
 bool hasScreen(const QString& name);
+// The registered window names (in lower case), in order.
+QStringList screenNames();
 
 // The screen made by its factory with the arguments, or nullptr when none is registered.
 QWidget* createScreen(const QString& name, const ScreenArgs& args = {});

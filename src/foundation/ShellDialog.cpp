@@ -1,9 +1,8 @@
 #include "foundation/ShellDialog.h"
 
 #include "platform/runtime/Twips.h"
-#include "platform/ui/Forms.h"
 
-#include <QCloseEvent>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -33,46 +32,9 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
-ShellDialog::ShellDialog(QWidget* parent) : QDialog(parent)
+ShellDialog::ShellDialog(QWidget* parent) : Form<QDialog>(parent)
 {
     setSizeGripEnabled(false);
-}
-
-void ShellDialog::unload()
-{
-    mbUnloading = true;
-    platform::ui::unloadForm(this);
-}
-
-void ShellDialog::placeTwips(QWidget* control, int left, int top, int width, int height)
-{
-    using platform::twipsToPixels;
-    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
-
-int ShellDialog::twipsOf(int pixels) { return platform::pixelsToTwips(pixels); }
-
-QFont ShellDialog::formFont(double points, bool bold)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-void ShellDialog::setBackColour(QWidget* control, const QColor& colour)
-{
-    QPalette p = control->palette();
-    p.setColor(QPalette::Window, colour);
-    control->setPalette(p);
-    control->setAutoFillBackground(true);
-}
-
-void ShellDialog::setForeColour(QWidget* control, const QColor& colour)
-{
-    QPalette p = control->palette();
-    p.setColor(QPalette::WindowText, colour);
-    control->setPalette(p);
 }
 
 void ShellDialog::setClientTwips(int width, int height)
@@ -98,25 +60,14 @@ bool ShellDialog::previewKey(QKeyEvent*) { return false; }
 
 void ShellDialog::reject() { cancelRequested(); }
 
-void ShellDialog::closeEvent(QCloseEvent* event)
+bool ShellDialog::queryUnload()
 {
-    if (isVisible() && !mbUnloading) {
+    if (isVisible() && !closingByCode()) {
         // The close box while shown: a cancel, after the close is over.
-        event->ignore();
         QMetaObject::invokeMethod(this, [this] { cancelRequested(); }, Qt::QueuedConnection);
-        return;
+        return false;
     }
-    unloading();
-    event->accept();
-}
-
-void ShellDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!mbActivated) {
-        mbActivated = true;
-        firstActivation();
-    }
+    return true;
 }
 
 void ShellDialog::keyPressEvent(QKeyEvent* event)

@@ -184,15 +184,6 @@ void frmGEWA::mWriteSettings()
 
 void frmGEWA::unloading() { mWriteSettings(); }
 
-void frmGEWA::firstActivation() { mCaretToEnd(); }
-
-void frmGEWA::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        mCaretToEnd();
-    ShellDialog::changeEvent(event);
-}
-
 void frmGEWA::mCaretToEnd()
 {
     QTextCursor cursor = txtGEWA->textCursor();

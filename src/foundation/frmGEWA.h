@@ -29,11 +29,11 @@ public:
     void mToolbarClick(const QString& key);
 
 protected:
-    void firstActivation() override;
+    // Each activation puts the caret at the end (a return from another program keeps it).
+    void activated() override { mCaretToEnd(); }
     void cancelRequested() override;
     void unloading() override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void mReadSettings();

@@ -89,23 +89,11 @@ frmPreferences::frmPreferences(QWidget* parent) : ShellDialog(parent)
     setTabOrder(cmdPreference[0], cmdPreference[1]);
     setTabOrder(cmdPreference[1], txtMonthsTasWarning);
     connect(cmdPreference[0], &QPushButton::clicked, this, &frmPreferences::mAccept);
-    connect(cmdPreference[1], &QPushButton::clicked, this, &ShellDialog::unload);
+    connect(cmdPreference[1], &QPushButton::clicked, this, [this] { unload(); });
     gCenterForm(this);
 }
 
-void frmPreferences::showEvent(QShowEvent* event)
-{
-    ShellDialog::showEvent(event);
-    mFill();
-    txtMonthsQualWarning->setFocus();
-}
-
-void frmPreferences::changeEvent(QEvent* event)
-{
-    ShellDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        mFill();
-}
+void frmPreferences::firstActivation() { txtMonthsQualWarning->setFocus(); }
 
 void frmPreferences::keyPressEvent(QKeyEvent* event)
 {

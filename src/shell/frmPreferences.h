@@ -19,8 +19,9 @@ public:
     QPushButton* cmdPreference[2] = {};
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void firstActivation() override;
+    // Each activation reads the stored values again (not a return from another program).
+    void activated() override { mFill(); }
     void keyPressEvent(QKeyEvent* event) override;
     void cancelRequested() override;
 

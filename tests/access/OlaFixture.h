@@ -68,6 +68,7 @@ protected:
     zefra::frmOLA_User_Org& open()
     {
         screen = std::make_unique<zefra::frmOLA_User_Org>();
+        screen->ensureLoaded();
         return *screen;
     }
     void choose(const QString& user)

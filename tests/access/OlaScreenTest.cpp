@@ -1,6 +1,7 @@
 #include "access/OlaFixture.h"
 #include "foundation/DataControlErrors.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -9,26 +10,30 @@ namespace ui = platform::ui;
 
 using OlaScreenTest = OlaFixture;
 
-TEST_F(OlaScreenTest, AddWritesTheChosenUsersRow)
+// After Add the new row has the focus, on its Default: typing goes on there, not into the user's
+// name. The toolbar stands at the bottom edge, across the window.
+TEST_F(OlaScreenTest, AddPutsTheFocusOnTheNewRowAndTheToolbarStandsBelowTheGrid)
 {
     open();
-    EXPECT_FALSE(grid().isEnabled());
-    EXPECT_EQ(screen->cboUser->count(), 3); // admin, alice, bob
-    EXPECT_EQ(screen->cboUser->currentIndex(), -1);
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
     choose(QStringLiteral("alice"));
-    EXPECT_TRUE(grid().isEnabled());
+    screen->cboUser->setFocus();
+    QCoreApplication::processEvents();
     click("Add");
+    QCoreApplication::processEvents();
     EXPECT_TRUE(grid().onAddNewRow());
-    EXPECT_EQ(grid().col(), 1);
-    EXPECT_EQ(grid().cellValue(grid().row(), QStringLiteral("Default")).toBool(), false);
-    ASSERT_TRUE(typeRow(grid().row(), QStringLiteral("AB123"), {"R1", "(Wildcard)", "(Wildcard)", "(Wildcard)"}));
-    click("Update");
-    EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
-    EXPECT_EQ(lookup("SELECT olauo_user_id || '|' || olauo_default || '|' || olauo_org_level4 || '|' || "
-                     "(olauo_org_comment IS NULL) FROM tbl_zefra_uac_ola_user_org")
-                  .toString(),
-              QStringLiteral("alice|0|(Wildcard)|1"));
-    EXPECT_EQ(grid().dataRowCount(), 1);
+    EXPECT_EQ(grid().col(), zefra::kOlaDefault);
+    EXPECT_FALSE(screen->cboUser->hasFocus());
+    EXPECT_TRUE(grid().hasFocus() || grid().isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(screen->cboUser->currentText(), QStringLiteral("alice"));
+
+    const QRect bar = screen->toolbar()->geometry();
+    EXPECT_GE(bar.top(), grid().geometry().bottom());
+    EXPECT_EQ(bar.left(), 0);
+    EXPECT_GE(bar.width(), grid().width());
+    EXPECT_EQ(screen->toolbar()->orientation(), Qt::Horizontal);
+    screen->hide();
 }
 
 } // namespace
@@ -162,6 +167,28 @@ TEST_F(OlaScreenTest, ReadOnlyPermissionKeepsTheScreenToViewing)
     ASSERT_TRUE(grid().selectRows({0}));
     grid().typeKeys(QStringLiteral("{Del}"));
     EXPECT_EQ(lookup("SELECT COUNT(*) FROM tbl_zefra_uac_ola_user_org").toInt(), 1);
+}
+
+// The controls that only feed lists report their failures to the screen, named as the screen's
+// parts: a level table that cannot be read, an error of a drop-down list.
+TEST_F(OlaScreenTest, ListFailuresAreReportedUnderTheirControlsNames)
+{
+    sql("DROP TABLE tbl_zefra_orgs_level2");
+    recorder.answer(platform::ui::OK);
+    open();
+    auto m = recorder.takeNext();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->title, QStringLiteral("Zefra  Organization Level Access.datOrgs_Level2_Error -- Error"));
+    EXPECT_FALSE(screen->datOrgs_Level[1]->hasRecordset());
+    EXPECT_TRUE(screen->datOrgs_Level[2]->hasRecordset());
+
+    recorder.answer(platform::ui::OK);
+    int response = ui::kDataErrDisplay;
+    emit screen->ddtOrgs_Level[3]->error(3078, response);
+    EXPECT_EQ(response, ui::kDataErrContinue);
+    m = recorder.takeNext();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->title, QStringLiteral("Zefra  Organization Level Access.ddtOrgs_Level4_Error -- Error"));
 }
 
 } // namespace

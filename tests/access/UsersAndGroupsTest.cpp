@@ -5,6 +5,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/TextHelpers.h"
+#include "platform/ui/Forms.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -178,7 +179,7 @@ TEST_F(UsersAndGroups, NewClearsLeftRowsOnlyForANameNoAccountHas)
                                                 {QLatin1String(user)}));
     }
     frmUsersAndGroups screen;
-    ASSERT_FALSE(screen.loadFailed());
+    ASSERT_TRUE(screen.ensureLoaded());
     // ghost has a hidden account outside "Users": creation fails, and its rows are kept.
     auto typeUser = [&](const QString& name) {
         screen.cboUser->lineEdit()->selectAll();
@@ -208,7 +209,8 @@ TEST_F(UsersAndGroups, TheScreenIsNotOfferedWhenItsListsCannotBeRead)
     sql("DROP TABLE tbl_zefra_uac_aug_Excluded_Users");
     sql("DROP TABLE tbl_zefra_uac_ago_groups_objects");
     sql("DROP TABLE tbl_zefra_uac_ago_groups");
-    EXPECT_EQ(createScreen(QStringLiteral("frmUsersAndGroups")), nullptr);
+    EXPECT_FALSE(openScreen({QStringLiteral("frmUsersAndGroups"), {}, QString(), QStringLiteral("Users"), nullptr, true, false}));
+    EXPECT_FALSE(platform::ui::findForm(QStringLiteral("frmUsersAndGroups")));
     const QString tail = gsCrLf(2) + QStringLiteral("Cannot continue.") + gsCrLf(2) +
                          QStringLiteral("If this problem persists, contact the Zefra Technical Support Staff.");
     auto first = recorder.takeNext();

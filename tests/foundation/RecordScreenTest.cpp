@@ -1,4 +1,5 @@
 #include "foundation/AppDatabaseFixture.h"
+#include "foundation/FormBuilder.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/RecordValidation.h"
 #include "platform/engine/DBEngine.h"
@@ -14,29 +15,32 @@ namespace eng = platform::engine;
 namespace rt = platform::runtime;
 namespace ui = platform::ui;
 
-// A record screen over tbl_items (audit prefix "it"): "*Code" is required.
+// A record screen over tbl_items (audit prefix "it"): "*Code" is required. Declared in its
+// constructor; the framework's load applies the permission, the database and the first refresh.
 class frmThings : public zefra::RecordScreen {
 public:
-    frmThings()
+    // Where the read-only state is set, when a test sets it by hand: before or after the pair.
+    enum class ReadOnly { ByPermission, BeforePair, AfterPair };
+    explicit frmThings(ReadOnly readOnly = ReadOnly::ByPermission, Flavour flavour = Flavour::Toolbar1)
     {
         setObjectName(QStringLiteral("frmThings"));
         setWindowTitle(QStringLiteral("Zefra  Things"));
-        dat = new ui::DataControl(this);
-        dat->setObjectName(QStringLiteral("datItems"));
-        grid = new ui::RecordGrid(this);
-        grid->setObjectName(QStringLiteral("grdtItems"));
-        grid->setCaption(QStringLiteral("&Items"));
-        grid->addColumn(QStringLiteral("*Code"), QStringLiteral("it_code"));
-        grid->addColumn(QStringLiteral("Name"), QStringLiteral("it_name"));
-        grid->addColumn(QStringLiteral("Qty"), QStringLiteral("it_qty"));
-        grid->setDataControl(dat);
-        mMakeToolbar(ui::RecordTooltips::A, Flavour::Toolbar1);
-        zefra::GridPair& pair = addPair(dat, grid);
-        pair.msAuditPrefix = QStringLiteral("it");
-        mAGO_Apply_Permissions(QStringLiteral("frmThings"));
-        mApplyDatabase();
-        dat->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_items ORDER BY it_code"));
-        dat->refresh();
+        using zefra::forms::control;
+        zefra::forms::build(this, {
+            control(&frmThings::dat, {.name = "datItems", .table = "tbl_items", .source = "SELECT * FROM tbl_items ORDER BY it_code"}),
+            control(&frmThings::grid, {.name = "grdtItems", .caption = "&Items", .data = "datItems",
+                                       .columns = {{.caption = "*Code", .field = "it_code"},
+                                                   {.caption = "Name", .field = "it_name"},
+                                                   {.caption = "Qty", .field = "it_qty"}}}),
+        });
+        if (readOnly == ReadOnly::BeforePair)
+            mSetReadOnly(true);
+        mMakeToolbar(ui::RecordTooltips::A, flavour);
+        addPair(dat, grid).msAuditPrefix = QStringLiteral("it");
+        if (readOnly == ReadOnly::AfterPair)
+            mSetReadOnly(true);
+        if (readOnly == ReadOnly::ByPermission)
+            setPermissionObject(QStringLiteral("frmThings"));
     }
     bool mbIsValid(zefra::GridPair& pair, int sel) override
     {
@@ -78,6 +82,7 @@ protected:
     frmThings& open()
     {
         screen = std::make_unique<frmThings>();
+        screen->ensureLoaded();
         return *screen;
     }
     QString row(const char* code)
@@ -247,10 +252,30 @@ TEST_F(RecordScreenTest, ReadOnlyRefusesEveryWritePath)
     EXPECT_EQ(count(), 2);
 }
 
+// The read-only state holds for the pairs and toolbars declared after it as for those before: a
+// grid left editable would take the user's change and drop it at the save without a word.
+TEST_F(RecordScreenTest, ReadOnlyHoldsWhateverTheOrderOfTheDeclarations)
+{
+    for (auto order : {frmThings::ReadOnly::BeforePair, frmThings::ReadOnly::AfterPair}) {
+        screen = std::make_unique<frmThings>(order, frmThings::Flavour::tbDB);
+        frmThings& s = *screen;
+        ASSERT_TRUE(s.ensureLoaded());
+        const int at = static_cast<int>(order);
+        EXPECT_TRUE(s.dat->readOnly()) << at;
+        EXPECT_FALSE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("changed"))) << at;
+        EXPECT_FALSE(s.grid->property("addNewRow").toBool()) << at;
+        EXPECT_FALSE(s.toolbar()->button(QStringLiteral("Update"))->isEnabled()) << at;
+        s.grid->leave();
+        EXPECT_EQ(row("A").left(8), QStringLiteral("A|Apple|")) << at;
+        EXPECT_FALSE(s.mbPendingChanges()) << at;
+    }
+}
+
 TEST_F(RecordScreenTest, NoneNeverShowsTheScreen)
 {
     permission(QStringLiteral("NONE"));
-    frmThings& s = open();
+    screen = std::make_unique<frmThings>();
+    frmThings& s = *screen;
     recorder.answer(ui::OK);
     s.show();
     EXPECT_FALSE(s.isVisible());

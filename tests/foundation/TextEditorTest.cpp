@@ -239,3 +239,28 @@ TEST_F(TextEditor, ToolbarButtonsArePicturesWithTheirKeyAsTip)
     });
     gsGEWA_Edit(QStringLiteral("x"), QStringLiteral("Comment"), true);
 }
+
+// Coming back to the program from another one keeps the caret and the selection; coming back from
+// another of the program's windows is an activation, which puts the caret at the end.
+TEST_F(TextEditor, AReturnFromAnotherProgramKeepsTheSelection)
+{
+    modal.then([](QWidget* w) {
+        auto& editor = as<frmGEWA>(w);
+        QTextCursor c = editor.txtGEWA->textCursor();
+        c.setPosition(4);
+        c.setPosition(7, QTextCursor::KeepAnchor);
+        editor.txtGEWA->setTextCursor(c);
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(&editor);
+        EXPECT_EQ(editor.txtGEWA->textCursor().selectedText(), QStringLiteral("two"));
+
+        QWidget other(&editor, Qt::Window); // a window of the program the modal editor does not block
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(&editor);
+        EXPECT_FALSE(editor.txtGEWA->textCursor().hasSelection());
+        EXPECT_EQ(editor.txtGEWA->textCursor().position(), 13);
+        editor.cmdDone->click();
+    });
+    EXPECT_EQ(gsGEWA_Edit(QStringLiteral("one two three"), QStringLiteral("Comment"), true), QStringLiteral("one two three"));
+}

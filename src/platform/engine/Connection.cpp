@@ -9,8 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <random>
+#include <thread>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -47,7 +51,49 @@ QString nameAfter(const QString& message, const QString& prefix)
     return name;
 }
 
+// A long transaction keeps its changed pages in memory up to this much, so that it holds only the
+// reserved lock (readers go on) until its commit; only a larger one spills and locks readers out.
+// (The page count is made odd: SQLite also reads the number as on or off by its lowest byte.)
+constexpr qint64 kSpillBytes = qint64(512) << 20;
+
+// Waits for a lock in short, jittered sleeps until the busy timeout: a reader polls often enough to
+// slip in between other workstations' short commits instead of backing off to long sleeps.
+int busyWait(void* timeoutMs, int count)
+{
+    using Clock = std::chrono::steady_clock;
+    thread_local Clock::time_point started;
+    thread_local std::minstd_rand jitter(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
+    const auto now = Clock::now();
+    if (count == 0)
+        started = now;
+    const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
+    if (now - started >= limit)
+        return 0;
+    const int base = std::min(1 << std::min(count, 3), 8); // 1, 2, 4, 8 ms
+    const auto pause = std::chrono::microseconds(base * 500 + static_cast<int>(jitter() % static_cast<unsigned>(base * 1000)));
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit - (now - started)));
+    return 1;
+}
+
 } // namespace
+
+int openFlags(bool readOnly)
+{
+    // One thread uses a connection at a time, so SQLite's own locking per call is not needed.
+    return SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+}
+
+int applySettings(sqlite3* db, int busyTimeoutMs)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_handler(db, busyWait, reinterpret_cast<void*>(static_cast<std::intptr_t>(std::max(0, busyTimeoutMs))));
+    // Rollback journal, not WAL: the database may lie on a network folder (journal_mode is set by the
+    // caller, which first asks whether it needs setting).
+    const QByteArray pragmas = QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384; PRAGMA cache_spill=%1;")
+                                   .arg((kSpillBytes / 4096) | 1)
+                                   .toUtf8();
+    return sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
+}
 
 void EngineState::fail(int number, const QString& description, const QString& source)
 {
@@ -153,8 +199,7 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
     if (lockRc != 0)
         conn->fail(lockRc, QStringLiteral("Permission denied: cannot lock '%1'.").arg(path), source);
 
-    // One thread uses a connection at a time, so SQLite's own locking per call is not needed.
-    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    int flags = openFlags(readOnly);
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(QFile::encodeName(conn->mPath).constData(), &conn->mDb, flags, nullptr);
@@ -172,14 +217,12 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
 void Connection::configure()
 {
     const QString source = QStringLiteral("DBEngine.OpenDatabase");
-    sqlite3_extended_result_codes(mDb, 1);
-    sqlite3_busy_timeout(mDb, mEngine->busyTimeoutMs);
     sqlite3_create_function_v2(mDb, "jetlike", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, jetLikeFunction,
                                nullptr, nullptr, nullptr);
     // Reading the schema proves the file is a database before anything else runs on it.
-    char* error = nullptr;
-    int rc = sqlite3_exec(mDb, "PRAGMA schema_version", nullptr, nullptr, &error);
-    sqlite3_free(error);
+    int rc = applySettings(mDb, mEngine->busyTimeoutMs);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(mDb, "PRAGMA schema_version", nullptr, nullptr, nullptr);
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
         const QString path = mPath;
         close();
@@ -187,8 +230,6 @@ void Connection::configure()
     }
     if (rc != SQLITE_OK)
         failSqlite(rc, source);
-    // Rollback journal, not WAL: the database may lie on a network folder.
-    runScript(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384;"), source);
     // Asked first: setting it needs a lock that another connection's write transaction may hold.
     if (!mReadOnly) {
         bool isDelete = false;
@@ -426,19 +467,21 @@ int Connection::step(sqlite3_stmt* stmt, const QString& source, Op op) const
 
 QVariant Connection::column(sqlite3_stmt* stmt, int index)
 {
-    switch (sqlite3_column_type(stmt, index)) {
+    // One look-up of the column, then its value read as it is stored.
+    sqlite3_value* value = sqlite3_column_value(stmt, index);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, index)));
+        return QVariant(static_cast<qlonglong>(sqlite3_value_int64(value)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, index));
+        return QVariant(sqlite3_value_double(value));
     case SQLITE_TEXT: {
         // UTF-8 as stored: one conversion straight into the QString.
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-        return QVariant(QString::fromUtf8(data, sqlite3_column_bytes(stmt, index)));
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QVariant(QString::fromUtf8(data, sqlite3_value_bytes(value)));
     }
     case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, index));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, index)));
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        return QVariant(QByteArray(data, sqlite3_value_bytes(value)));
     }
     default:
         return QVariant();

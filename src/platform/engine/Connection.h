@@ -141,6 +141,19 @@ public:
     void joinTransaction();
     int nextTempId() { return ++mEngine->nextTempId; }
 
+    // Buffers of closed recordsets, kept for the next one: a large fresh allocation is paid for page
+    // by page as it is first written.
+    template <typename T>
+    static void keepLarger(std::vector<T>& spare, std::vector<T>&& buffer)
+    {
+        if (buffer.capacity() > spare.capacity()) {
+            buffer.clear();
+            spare = std::move(buffer);
+        }
+    }
+    std::vector<qint64> spareKeys;
+    std::vector<QVariant> spareValues;
+
 private:
     Connection() = default;
     void configure();
@@ -166,5 +179,12 @@ private:
 
 // ";DATABASE=<path>" → path; empty when the text names no database.
 QString connectPath(const QString& connect);
+
+// The SQLite settings of every engine connection: flags for sqlite3_open_v2, then applySettings on
+// the open handle (busy waits, cache, rollback journal). Measurements against plain SQLite use them
+// too, so that both sides run alike.
+int openFlags(bool readOnly);
+// Returns an SQLite result code; busyTimeoutMs bounds every wait for a lock.
+int applySettings(sqlite3* db, int busyTimeoutMs);
 
 } // namespace platform::engine::detail

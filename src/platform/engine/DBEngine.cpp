@@ -168,6 +168,14 @@ Workspace DBEngine::createWorkspace(const QString& name, const QString& user, co
     return Workspace(mState, newWorkspace(name, user));
 }
 
+Workspace DBEngine::createWorkspace(const QString& name, const Workspace& sameAccount)
+{
+    if (!sameAccount.isValid() || sameAccount.mEngine != mState)
+        mState->fail(err::InvalidAccountOrPassword, standardDescription(err::InvalidAccountOrPassword),
+                     QStringLiteral("DBEngine.CreateWorkspace"));
+    return Workspace(mState, newWorkspace(name, sameAccount.userName()));
+}
+
 Database DBEngine::openDatabase(const QString& path, bool exclusive, bool readOnly)
 {
     return mDefault.openDatabase(path, exclusive, readOnly);

@@ -88,6 +88,9 @@ public:
     Workspace defaultWorkspace() const { return mDefault; }
     // A separate workspace for an account; error 3029 when the authenticator refuses it.
     Workspace createWorkspace(const QString& name, const QString& user, const QString& password);
+    // Another workspace of an account this engine has already accepted (that of the given
+    // workspace), without asking the authenticator again. 3029 for a workspace of another engine.
+    Workspace createWorkspace(const QString& name, const Workspace& sameAccount);
 
     // Shorthands on the default workspace.
     Database openDatabase(const QString& path, bool exclusive = false, bool readOnly = false);

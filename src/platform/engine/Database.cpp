@@ -40,6 +40,14 @@ QString placeholders(int count)
     return out;
 }
 
+void indexFieldNames(Plan& plan)
+{
+    for (size_t i = 0; i < plan.fields.size(); ++i) {
+        if (!plan.fieldByName.contains(plan.fields[i].name))
+            plan.fieldByName.insert(plan.fields[i].name, static_cast<int>(i));
+    }
+}
+
 FieldDef fieldDefOf(const detail::ColumnInfo& c)
 {
     const ColumnType t = parseDeclaredType(c.declaredType);
@@ -116,6 +124,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
             for (int i = 0; i < sqlite3_column_count(meta); ++i)
                 plan->fields.push_back(fieldOf(meta, i));
         }
+        indexFieldNames(*plan);
         impl->openStream();
         return Recordset(std::move(impl));
     }
@@ -153,6 +162,13 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
             plan->keySql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid ") + fromPart;
             plan->keyValues = values.mid(selectParams);
         }
+        // Without an order the rows come in the table's own (key) order, whatever index SQLite would
+        // read the keys from: ascending keys are then fetched as ranges.
+        if (!shape.hasOrder && !shape.hasLimit) {
+            while (plan->keySql.endsWith(u';') || plan->keySql.endsWith(u' '))
+                plan->keySql.chop(1);
+            plan->keySql += QStringLiteral(" ORDER BY ") + qual + QStringLiteral(".rowid");
+        }
 
         const QString head = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(" FROM ") +
                              fromTable + QStringLiteral(" WHERE ") + qual + QStringLiteral(".rowid ");
@@ -161,6 +177,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
         plan->findSql = QStringLiteral("SELECT __rk FROM (SELECT ") + qual + QStringLiteral(".rowid AS __rk, ") + selectList +
                         QStringLiteral(" FROM ") + fromTable + QStringLiteral(") WHERE ");
         plan->tableSql = tableRef;
+        plan->schema = link ? link->schema.toUtf8() : QByteArray("main");
         plan->updatable = writable;
         Stmt meta = c.prepare(plan->fetchInSql, where);
         for (int i = 1; i < sqlite3_column_count(meta); ++i) {
@@ -196,6 +213,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
             }
         }
         plan->tableSql = QStringLiteral("temp.") + quoteIdentifier(temp);
+        plan->schema = "temp";
         c.runScript(QStringLiteral("CREATE TEMP TABLE %1 (%2);").arg(quoteIdentifier(temp), columns.join(QStringLiteral(", "))), where);
         plan->temp = std::make_shared<detail::TempTable>();
         plan->temp->conn = mConn;
@@ -209,6 +227,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
         plan->fetchRangeSql = head + QStringLiteral("BETWEEN ? AND ?");
         plan->findSql = QStringLiteral("SELECT rowid FROM ") + plan->tableSql + QStringLiteral(" WHERE ");
     }
+    indexFieldNames(*plan);
     impl->readKeys();
     return Recordset(std::move(impl));
 }

@@ -273,7 +273,7 @@ int toStorage(const QVariant& value, const ColumnType& column, QVariant& out)
     }
 }
 
-QVariant fromStorage(QVariant stored, const ColumnType& column)
+QVariant fromStorage(const QVariant& stored, const ColumnType& column)
 {
     if (stored.isNull() || !column.declared)
         return stored;

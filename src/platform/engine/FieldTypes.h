@@ -43,6 +43,6 @@ QVariant fromIsoText(const QString& text);
 // number: 3421 for a value that does not fit the type, 3163 for text longer than the field.
 int toStorage(const QVariant& value, const ColumnType& column, QVariant& out);
 // The value a field shows for what the column stores.
-QVariant fromStorage(QVariant stored, const ColumnType& column);
+QVariant fromStorage(const QVariant& stored, const ColumnType& column);
 
 } // namespace platform::engine

@@ -44,22 +44,24 @@ Criteria::Criteria(const Criteria& a, const Criteria& b, bool conjunction)
 
 namespace {
 
-SqlFragment nodeSql(const std::shared_ptr<const Criteria::Node>& n,
-                    const std::function<QString(const QString&)>& fieldSql);
+using FieldSql = std::function<QString(const QString&)>;
+using TextField = std::function<bool(const QString&)>;
+
+SqlFragment nodeSql(const std::shared_ptr<const Criteria::Node>& n, const FieldSql& fieldSql, const TextField& textField);
 
 } // namespace
 
-SqlFragment Criteria::toSql(const std::function<QString(const QString& field)>& fieldSql) const
+SqlFragment Criteria::toSql(const FieldSql& fieldSql, const TextField& textField) const
 {
-    return nodeSql(mNode, fieldSql);
+    return nodeSql(mNode, fieldSql, textField);
 }
 
 namespace {
 
-SqlFragment nodeSql(const std::shared_ptr<const Criteria::Node>& n, const std::function<QString(const QString&)>& fieldSql)
+SqlFragment nodeSql(const std::shared_ptr<const Criteria::Node>& n, const FieldSql& fieldSql, const TextField& textField)
 {
     if (n->kind != Criteria::Node::Leaf) {
-        const QList<SqlFragment> parts{nodeSql(n->left, fieldSql), nodeSql(n->right, fieldSql)};
+        const QList<SqlFragment> parts{nodeSql(n->left, fieldSql, textField), nodeSql(n->right, fieldSql, textField)};
         return n->kind == Criteria::Node::And ? SqlFragment::allOf(parts) : SqlFragment::anyOf(parts);
     }
     const QString column = fieldSql(n->field);
@@ -82,7 +84,7 @@ SqlFragment nodeSql(const std::shared_ptr<const Criteria::Node>& n, const std::f
     case Criteria::GreaterOrEqual:
         return compare(">=");
     case Criteria::Like:
-        return jetLike(column, n->value.toString());
+        return textField && textField(n->field) ? jetLikeText(column, n->value.toString()) : jetLike(column, n->value.toString());
     case Criteria::IsNull:
         return SqlFragment(column + QStringLiteral(" IS NULL"));
     case Criteria::IsNotNull:
@@ -208,7 +210,11 @@ Bookmark Recordset::lastModified() const { return impl("LastModified").lastModif
 
 namespace detail {
 
-KeySet::~KeySet() = default;
+KeySet::~KeySet()
+{
+    if (auto c = conn.lock())
+        Connection::keepLarger(c->spareKeys, std::move(keys));
+}
 
 int KeySet::position(qint64 key) const
 {
@@ -263,6 +269,8 @@ Recordset::Impl::~Impl()
 {
     if (stream)
         sqlite3_finalize(stream);
+    if (conn)
+        Connection::keepLarger(conn->spareValues, std::move(cacheValues));
 }
 
 void Recordset::Impl::fail(int number, const QString& description, const char* operation) const
@@ -300,18 +308,11 @@ void Recordset::Impl::keepOnlyCurrentRow(int newPos)
         return;
     }
     const size_t width = plan->fields.size();
-    std::vector<Cell> cells(cacheCells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot) * width),
-                            cacheCells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot + 1) * width));
-    std::vector<char> text;
-    for (Cell& cell : cells) {
-        if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
-            const qint32 offset = static_cast<qint32>(text.size());
-            text.insert(text.end(), cacheText.begin() + cell.offset, cacheText.begin() + cell.offset + cell.length);
-            cell.offset = offset;
-        }
-    }
-    cacheCells = std::move(cells);
-    cacheText = std::move(text);
+    const size_t first = static_cast<size_t>(slot) * width;
+    if (first > 0)
+        std::move(cacheValues.begin() + static_cast<std::ptrdiff_t>(first),
+                  cacheValues.begin() + static_cast<std::ptrdiff_t>(first + width), cacheValues.begin());
+    cacheValues.resize(width);
     cachePresent.assign(1, 1);
     cacheStart = newPos;
     cacheCount = 1;
@@ -486,11 +487,9 @@ int Recordset::Impl::recordCount() const
 int Recordset::Impl::fieldIndex(const QString& name) const
 {
     const auto& fields = plan->fields;
-    // Names are nearly always written as declared: the exact comparison first is much cheaper.
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name == name)
-            return static_cast<int>(i);
-    }
+    // Names are nearly always written as declared: an exact look-up first is much cheaper.
+    if (const auto it = plan->fieldByName.constFind(name); it != plan->fieldByName.constEnd())
+        return *it;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -518,26 +517,43 @@ void Recordset::Impl::loadWindow()
 {
     const auto& k = keys->keys;
     const int n = static_cast<int>(k.size());
-    // Reading on: a full window. A jump (find, bookmark): a few rows, since each costs a lookup.
-    const bool sequential = cacheCount > 0 && (pos == cacheStart + cacheCount || pos == cacheStart - 1);
-    const int window = sequential ? kWindow : kJumpWindow;
-    int start = pos;
-    if (sequential && pos == cacheStart - 1)
-        start = std::max(0, pos - window + 1);
-    const int m = std::min(window, n - start);
+    // Reading on: a full window, growing while reading goes on. A jump (find, bookmark): a few rows,
+    // since each costs a lookup.
+    const bool forward = cacheCount > 0 && pos == cacheStart + cacheCount;
+    const bool backward = cacheCount > 0 && pos == cacheStart - 1;
+    int window = kJumpWindow;
+    if (forward || backward)
+        window = std::clamp(cacheWindow * 2, kWindow, kRangeWindow);
+    int start = backward ? std::max(0, pos - window + 1) : pos;
+    int m = std::min(window, n - start);
+
+    // The keys ascend densely: one range. Otherwise at most kWindow listed keys.
+    auto denseRange = [&](int from, int count) {
+        for (int i = from + 1; i < from + count; ++i) {
+            if (k[static_cast<size_t>(i)] <= k[static_cast<size_t>(i) - 1])
+                return false;
+        }
+        return k[static_cast<size_t>(from + count - 1)] - k[static_cast<size_t>(from)] < qint64(4) * count;
+    };
+    bool range = denseRange(start, m);
+    if (!range && m > kWindow) {
+        if (backward)
+            start = std::max(0, pos - kWindow + 1);
+        m = std::min(kWindow, n - start);
+        range = denseRange(start, m);
+    }
     cacheStart = start;
     cacheCount = 0;
+    cacheWindow = m;
     const size_t width = plan->fields.size();
-    cacheCells.assign(static_cast<size_t>(m) * width, Cell{});
-    cacheText.clear();
+    if (cacheValues.capacity() == 0 && conn->spareValues.capacity() > 0) {
+        cacheValues = std::move(conn->spareValues);
+        conn->spareValues = {};
+    }
+    cacheValues.resize(static_cast<size_t>(m) * width);
     cachePresent.assign(static_cast<size_t>(m), 0);
-
-    bool ascending = true;
-    for (int i = start + 1; i < start + m && ascending; ++i)
-        ascending = k[static_cast<size_t>(i)] > k[static_cast<size_t>(i) - 1];
     const qint64 lo = k[static_cast<size_t>(start)];
     const qint64 hi = k[static_cast<size_t>(start + m - 1)];
-    const bool range = ascending && (hi - lo) < qint64(4) * m;
 
     const QString source = QStringLiteral("Recordset.Fields");
     conn->joinTransaction();
@@ -545,21 +561,20 @@ void Recordset::Impl::loadWindow()
     const int selectParams = static_cast<int>(plan->selectValues.size());
     for (int i = 0; i < selectParams; ++i)
         conn->bind(stmt, i + 1, plan->selectValues.at(i));
-    std::vector<std::pair<qint64, int>> byKey;
+    cacheByKey.clear();
     if (range) {
         sqlite3_bind_int64(stmt, selectParams + 1, lo);
         sqlite3_bind_int64(stmt, selectParams + 2, hi);
     } else {
-        byKey.reserve(static_cast<size_t>(m));
         for (int i = 0; i < kWindow; ++i) {
             if (i < m) {
                 sqlite3_bind_int64(stmt, selectParams + 1 + i, k[static_cast<size_t>(start + i)]);
-                byKey.emplace_back(k[static_cast<size_t>(start + i)], i);
+                cacheByKey.emplace_back(k[static_cast<size_t>(start + i)], i);
             } else {
                 sqlite3_bind_null(stmt, selectParams + 1 + i);
             }
         }
-        std::sort(byKey.begin(), byKey.end());
+        std::sort(cacheByKey.begin(), cacheByKey.end());
     }
     int cursor = 0; // range: the window's keys ascend with the rows
     while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
@@ -571,35 +586,21 @@ void Recordset::Impl::loadWindow()
             if (cursor < m && k[static_cast<size_t>(start + cursor)] == key)
                 slot = cursor;
         } else {
-            auto it = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(key, -1));
-            if (it != byKey.end() && it->first == key)
+            auto it = std::lower_bound(cacheByKey.begin(), cacheByKey.end(), std::make_pair(key, -1));
+            if (it != cacheByKey.end() && it->first == key)
                 slot = it->second;
         }
         if (slot < 0)
             continue;
-        Cell* row = &cacheCells[static_cast<size_t>(slot) * width];
-        for (size_t c = 0; c < width; ++c) {
-            const int col = static_cast<int>(c) + 1;
-            Cell& cell = row[c];
-            cell.type = sqlite3_column_type(stmt, col);
-            if (cell.type == SQLITE_INTEGER) {
-                cell.integer = sqlite3_column_int64(stmt, col);
-            } else if (cell.type == SQLITE_FLOAT) {
-                cell.real = sqlite3_column_double(stmt, col);
-            } else if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
-                const char* data = cell.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, col))
-                                                            : static_cast<const char*>(sqlite3_column_blob(stmt, col));
-                cell.length = sqlite3_column_bytes(stmt, col);
-                cell.offset = static_cast<qint32>(cacheText.size());
-                cacheText.insert(cacheText.end(), data, data + cell.length);
-            }
-        }
+        QVariant* row = &cacheValues[static_cast<size_t>(slot) * width];
+        for (size_t c = 0; c < width; ++c)
+            row[c] = Connection::column(stmt, static_cast<int>(c) + 1);
         cachePresent[static_cast<size_t>(slot)] = 1;
     }
     cacheCount = m;
 }
 
-const Recordset::Impl::Cell* Recordset::Impl::currentRow(const char* operation)
+const QVariant* Recordset::Impl::currentRow(const char* operation)
 {
     requireCurrent(operation);
     if (pos < cacheStart || pos >= cacheStart + cacheCount)
@@ -607,23 +608,7 @@ const Recordset::Impl::Cell* Recordset::Impl::currentRow(const char* operation)
     const size_t slot = static_cast<size_t>(pos - cacheStart);
     if (!cachePresent[slot])
         fail(err::RecordDeleted, standardDescription(err::RecordDeleted), operation); // deleted by another user
-    return &cacheCells[slot * plan->fields.size()];
-}
-
-QVariant Recordset::Impl::cellValue(const Cell& cell) const
-{
-    switch (cell.type) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(cell.integer));
-    case SQLITE_FLOAT:
-        return QVariant(cell.real);
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(cacheText.data() + cell.offset, cell.length));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(cacheText.data() + cell.offset, cell.length));
-    default:
-        return QVariant();
-    }
+    return &cacheValues[slot * plan->fields.size()];
 }
 
 std::vector<QVariant> Recordset::Impl::currentValues(const char* operation)
@@ -633,10 +618,8 @@ std::vector<QVariant> Recordset::Impl::currentValues(const char* operation)
         requireCurrent(operation);
         return streamRow;
     }
-    const Cell* row = currentRow(operation);
-    out.reserve(plan->fields.size());
-    for (size_t i = 0; i < plan->fields.size(); ++i)
-        out.push_back(cellValue(row[i]));
+    const QVariant* row = currentRow(operation);
+    out.assign(row, row + plan->fields.size());
     return out;
 }
 
@@ -648,14 +631,22 @@ QVariant Recordset::Impl::rawValue(int index)
         requireCurrent("Fields");
         return streamRow[static_cast<size_t>(index)];
     }
-    return cellValue(currentRow("Fields")[index]);
+    return currentRow("Fields")[index];
 }
 
 QVariant Recordset::Impl::value(int index)
 {
     if (index < 0 || index >= static_cast<int>(plan->fields.size()))
         fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
-    return fromStorage(rawValue(index), plan->fields[static_cast<size_t>(index)].type);
+    const auto& type = plan->fields[static_cast<size_t>(index)].type;
+    if (editMode == dbEditNone && plan->kind != Plan::Streaming) {
+        const QVariant& stored = currentRow("Fields")[index];
+        // Text shows as stored in a text field: no conversion and no second copy on the way.
+        if (stored.metaType() == QMetaType::fromType<QString>() && (!type.declared || type.type == dbText || type.type == dbMemo))
+            return stored;
+        return fromStorage(stored, type);
+    }
+    return fromStorage(rawValue(index), type);
 }
 
 void Recordset::Impl::setField(int index, const QVariant& value)
@@ -827,68 +818,94 @@ bool Recordset::Impl::find(const Criteria& criteria, FindDirection direction)
 {
     requireScrollable("FindFirst");
     sync();
-    const char* op = "FindFirst";
-    const SqlFragment where = criteria.toSql([this](const QString& name) {
-        const int i = fieldIndex(name);
-        return quoteIdentifier(plan->fields[static_cast<size_t>(i)].name);
-    });
-    QVariantList values = plan->selectValues;
-    values += where.values();
-    std::vector<qint64> matches;
-    {
-        const QString source = QStringLiteral("Recordset.") + QLatin1String(op);
-        conn->joinTransaction();
-        Stmt stmt = conn->prepare(plan->findSql + where.text(), source);
-        conn->bindAll(stmt, values);
-        while (conn->step(stmt, source, Op::Read) == SQLITE_ROW)
-            matches.push_back(sqlite3_column_int64(stmt, 0));
-    }
+    const SqlFragment where = criteria.toSql(
+        [this](const QString& name) { return quoteIdentifier(plan->fields[static_cast<size_t>(fieldIndex(name))].name); },
+        [this](const QString& name) {
+            const ColumnType& t = plan->fields[static_cast<size_t>(fieldIndex(name))].type;
+            return t.declared && (t.type == dbText || t.type == dbMemo);
+        });
+    const std::vector<int>& positions = findPositions(where);
     const int n = count();
-    int from = 0;
-    int step = 1;
+    int best = -1;
     switch (direction) {
     case FindFirst:
-        from = 0;
-        break;
-    case FindLast:
-        from = n - 1;
-        step = -1;
-        break;
-    case FindNext:
-        from = deletedCurrent ? pos : state == Bof ? 0 : state == Eof ? n : pos + 1;
-        break;
-    case FindPrevious:
-        from = deletedCurrent ? pos - 1 : state == Eof ? n - 1 : state == Bof ? -1 : pos - 1;
-        step = -1;
+    case FindNext: {
+        const int from = direction == FindFirst ? 0 : deletedCurrent ? pos : state == Bof ? 0 : state == Eof ? n : pos + 1;
+        auto it = std::lower_bound(positions.begin(), positions.end(), from);
+        best = it == positions.end() ? -1 : *it;
         break;
     }
-    int best = -1;
-    if (!matches.empty()) {
-        // Few matches on an unordered keyset: one pass over the keys beats building the key index.
-        if (!keys->ascending && matches.size() <= 4 && keys->indexVersion != keys->version && ++findsSinceChange < 2) {
-            const auto& k = keys->keys;
-            std::sort(matches.begin(), matches.end());
-            auto isMatch = [&](qint64 key) { return std::binary_search(matches.begin(), matches.end(), key); };
-            for (int i = from; i >= 0 && i < n; i += step) {
-                if (isMatch(k[static_cast<size_t>(i)])) {
-                    best = i;
-                    break;
-                }
-            }
-        } else {
-            for (qint64 key : matches) {
-                const int p = keys->position(key);
-                if (p < 0 || (step > 0 && p < from) || (step < 0 && p > from))
-                    continue;
-                if (best < 0 || (step > 0 ? p < best : p > best))
-                    best = p;
-            }
-        }
+    case FindLast:
+    case FindPrevious: {
+        const int from = direction == FindLast ? n - 1 : deletedCurrent ? pos - 1 : state == Eof ? n - 1 : state == Bof ? -1 : pos - 1;
+        auto it = std::upper_bound(positions.begin(), positions.end(), from);
+        best = it == positions.begin() ? -1 : *std::prev(it);
+        break;
+    }
     }
     noMatch = best < 0;
     if (!noMatch)
         goTo(best);
     return !noMatch;
+}
+
+// The positions of the rows meeting the condition, ascending; read again only when the condition,
+// the key set or the data (here or by another connection) changed since the last find.
+const std::vector<int>& Recordset::Impl::findPositions(const SqlFragment& where)
+{
+    const QString source = QStringLiteral("Recordset.FindFirst");
+    conn->joinTransaction();
+    // The file's data version as of the last read: any change to it, here or elsewhere, moves it.
+    auto dataVersion = [this]() -> qint64 {
+        unsigned int version = 0;
+        if (sqlite3_file_control(conn->handle(), plan->schema.constData(), SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+            return -2;
+        return version;
+    };
+    FindMatches& f = findCache;
+    const qint64 changes = sqlite3_total_changes64(conn->handle());
+    if (f.keys.lock() == keys && f.keysVersion == keys->version && f.changes == changes && f.sql == where.text() &&
+        f.values == where.values()) {
+        // A read brings the version up to date.
+        Stmt stmt = conn->prepare(QStringLiteral("PRAGMA %1.data_version").arg(quoteIdentifier(QString::fromUtf8(plan->schema))), source);
+        conn->step(stmt, source, Op::Read);
+        if (f.dataVersion == dataVersion())
+            return f.positions;
+    }
+
+    std::vector<qint64> matches;
+    {
+        Stmt stmt = conn->prepare(plan->findSql + where.text(), source);
+        QVariantList values = plan->selectValues;
+        values += where.values();
+        conn->bindAll(stmt, values);
+        while (conn->step(stmt, source, Op::Read) == SQLITE_ROW)
+            matches.push_back(sqlite3_column_int64(stmt, 0));
+    }
+    f.dataVersion = dataVersion();
+    f.positions.clear();
+    const auto& k = keys->keys;
+    if (!matches.empty() && !keys->ascending && keys->indexVersion != keys->version && ++findsSinceChange < 2) {
+        // The first find on an unordered key set since it changed: one pass over the keys is cheaper
+        // than building the key index.
+        std::sort(matches.begin(), matches.end());
+        for (size_t i = 0; i < k.size(); ++i) {
+            if (std::binary_search(matches.begin(), matches.end(), k[i]))
+                f.positions.push_back(static_cast<int>(i));
+        }
+    } else {
+        for (qint64 key : matches) {
+            if (const int p = keys->position(key); p >= 0)
+                f.positions.push_back(p);
+        }
+        std::sort(f.positions.begin(), f.positions.end());
+    }
+    f.sql = where.text();
+    f.values = where.values();
+    f.keys = keys;
+    f.keysVersion = keys->version;
+    f.changes = changes;
+    return f.positions;
 }
 
 Bookmark Recordset::Impl::bookmark()
@@ -923,6 +940,9 @@ std::unique_ptr<Recordset::Impl> Recordset::Impl::clone() const
 void Recordset::Impl::readKeys()
 {
     auto fresh = std::make_shared<KeySet>();
+    fresh->conn = conn;
+    fresh->keys = std::move(conn->spareKeys);
+    conn->spareKeys = {};
     const QString source = QStringLiteral("Recordset.Open");
     conn->joinTransaction();
     Stmt stmt = conn->prepare(plan->keySql, source);

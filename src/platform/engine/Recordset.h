@@ -35,8 +35,10 @@ public:
     friend Criteria operator&&(const Criteria& a, const Criteria& b) { return Criteria(a, b, true); }
     friend Criteria operator||(const Criteria& a, const Criteria& b) { return Criteria(a, b, false); }
 
-    // The condition as SQL; fieldSql gives the SQL of a field name (and refuses unknown names).
-    SqlFragment toSql(const std::function<QString(const QString& field)>& fieldSql) const;
+    // The condition as SQL; fieldSql gives the SQL of a field name (and refuses unknown names);
+    // textField, when given, tells the text fields (a pattern's literal start then bounds them).
+    SqlFragment toSql(const std::function<QString(const QString& field)>& fieldSql,
+                      const std::function<bool(const QString& field)>& textField = {}) const;
 
     struct Node;
 

@@ -30,6 +30,7 @@ struct FieldMeta {
 struct KeySet {
     ~KeySet();
     std::vector<qint64> keys;
+    std::weak_ptr<Connection> conn; // takes the buffer back
     bool ascending = true;
     quint64 version = 0;
     mutable std::unordered_map<qint64, int> index;
@@ -59,10 +60,12 @@ struct Plan {
     QVariantList selectValues; // values of placeholders in the select list
     QString findSql;         // "SELECT key FROM (...) WHERE " + criteria
     QString tableSql;        // the table written to, quoted
+    QByteArray schema = "main"; // the database holding the rows (a link's attached one, temp)
     QString fillSql;         // materialized: refills the temporary table
     QVariantList fillValues;
     QString streamSql;       // forward-only
     std::vector<FieldMeta> fields;
+    QHash<QString, int> fieldByName; // the names as declared (the first of equal ones)
     std::shared_ptr<TempTable> temp;
     QHash<QByteArray, QString> insertSql; // by the mask of fields given
 };
@@ -73,8 +76,9 @@ struct Recordset::Impl {
     using Plan = detail::Plan;
     enum State { Bof, Row, Eof };
     enum FindDirection { FindFirst, FindNext, FindLast, FindPrevious };
-    static constexpr int kWindow = 200;
-    static constexpr int kJumpWindow = 16;
+    static constexpr int kWindow = 200;      // keys listed in one fetch
+    static constexpr int kJumpWindow = 16;   // rows fetched around a jump (find, bookmark)
+    static constexpr int kRangeWindow = 1600; // at most, for a range of ascending keys read in order
 
     ~Impl();
 
@@ -91,17 +95,24 @@ struct Recordset::Impl {
 
     int cacheStart = 0;
     int cacheCount = 0;
-    // Fetched rows kept as SQLite gave them, text in one buffer: converted only when a field is read.
-    struct Cell {
-        qint64 integer = 0;
-        double real = 0;
-        qint32 offset = 0;
-        qint32 length = 0;
-        int type = 5; // SQLITE_NULL
+    int cacheWindow = 0; // rows of the last window: it grows while the rows are read in order
+    // Fetched rows as stored values, each cell converted once per window; buffers kept between windows.
+    std::vector<QVariant> cacheValues; // row after row
+    std::vector<char> cachePresent;    // 0: the row was deleted by another user
+    std::vector<std::pair<qint64, int>> cacheByKey;
+
+    // The positions that met the last find's criteria, kept while the criteria, the key set and
+    // the data are unchanged (FindNext after FindFirst reads no rows again).
+    struct FindMatches {
+        QString sql;
+        QVariantList values;
+        quint64 keysVersion = 0;
+        std::weak_ptr<const detail::KeySet> keys;
+        qint64 dataVersion = -1; // of the rows' database file: commits here and by other connections
+        qint64 changes = -1;     // rows this connection changed (in a transaction too)
+        std::vector<int> positions; // ascending
     };
-    std::vector<Cell> cacheCells; // row after row
-    std::vector<char> cacheText;
-    std::vector<char> cachePresent; // 0: the row was deleted by another user
+    FindMatches findCache;
 
     int editMode = dbEditNone;
     std::vector<QVariant> editValues;
@@ -138,8 +149,7 @@ struct Recordset::Impl {
     int recordCount() const;
     int fieldIndex(const QString& name) const;
     void loadWindow();
-    const Cell* currentRow(const char* operation);
-    QVariant cellValue(const Cell& cell) const;
+    const QVariant* currentRow(const char* operation);
     std::vector<QVariant> currentValues(const char* operation);
     QVariant rawValue(int index);
     QVariant value(int index);
@@ -151,6 +161,7 @@ struct Recordset::Impl {
     void deleteRecord();
     void appendUnchangedCondition(QString& sql, QVariantList& values, const std::vector<QVariant>& original) const;
     bool find(const Criteria& criteria, FindDirection direction);
+    const std::vector<int>& findPositions(const SqlFragment& where);
     Bookmark bookmark();
     void setBookmark(const Bookmark& b);
     std::unique_ptr<Impl> clone() const;

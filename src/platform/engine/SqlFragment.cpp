@@ -61,7 +61,12 @@ QString quoteIdentifier(const QString& name)
 
 namespace {
 
-bool sameLetter(QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); }
+// An ASCII letter matches only its ASCII other case (as NOCASE orders them): the long s and the
+// Kelvin sign, which fold to "s" and "k", do not match those.
+bool sameLetter(QChar a, QChar b)
+{
+    return a == b || ((a.unicode() < 128) == (b.unicode() < 128) && a.toCaseFolded() == b.toCaseFolded());
+}
 
 // Matches one bracketed set at pattern[p] (just after '['); sets end to the index after ']'.
 // Returns -1 for a malformed set, which then matches only itself.
@@ -163,6 +168,27 @@ QString jetLikeEscape(const QString& text)
 SqlFragment jetLike(const QString& columnSql, const QString& pattern)
 {
     return SqlFragment(QStringLiteral("jetlike(?, ") + columnSql + QStringLiteral(")"), {pattern});
+}
+
+SqlFragment jetLikeText(const QString& columnSql, const QString& pattern)
+{
+    // The literal start in ASCII, which NOCASE orders as the pattern compares it.
+    QString prefix;
+    for (const QChar c : pattern) {
+        const char16_t u = c.unicode();
+        if (u == u'*' || u == u'?' || u == u'#' || u == u'[' || u >= 127 || u < 32)
+            break;
+        prefix += QChar(u >= u'A' && u <= u'Z' ? u + 32 : u);
+    }
+    if (prefix.isEmpty())
+        return jetLike(columnSql, pattern);
+    // Every text starting with the prefix (ASCII letters folded) sorts from it to just before the
+    // prefix with its last character raised.
+    QString upper = prefix;
+    upper.back() = QChar(upper.back().unicode() + 1);
+    return SqlFragment(columnSql + QStringLiteral(" >= ? COLLATE NOCASE AND ") + columnSql +
+                           QStringLiteral(" < ? COLLATE NOCASE AND jetlike(?, ") + columnSql + QStringLiteral(")"),
+                       {prefix, upper, pattern});
 }
 
 } // namespace platform::engine

@@ -48,5 +48,8 @@ bool jetLikeMatch(const QString& pattern, const QString& value);
 QString jetLikeEscape(const QString& text);
 // "jetlike(?, <column>)" bound to the pattern: a condition on a column (code text or a checked name).
 SqlFragment jetLike(const QString& columnSql, const QString& pattern);
+// The same for a text column: a literal start of the pattern ("Smi*") also bounds the column as a
+// range, so that an index of the column serves. Only for text columns: a number compares as a number.
+SqlFragment jetLikeText(const QString& columnSql, const QString& pattern);
 
 } // namespace platform::engine

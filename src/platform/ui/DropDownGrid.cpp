@@ -1,5 +1,6 @@
 #include "platform/ui/DropDownGrid.h"
 
+#include "platform/engine/EngineError.h"
 #include "platform/engine/SqlFragment.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/RecordGrid.h"
@@ -26,11 +27,19 @@ DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup)
     mList->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(mList);
     connect(mList, &RecordGrid::click, this, [this] { pickCurrent(); });
+    connect(mList, &RecordGrid::error, this, &DropDownGrid::error);
     resize(320, 180);
 }
 
 void DropDownGrid::setDataControl(DataControl* dataControl) { mList->setDataControl(dataControl); }
 DataControl* DropDownGrid::dataControl() const { return mList->dataControl(); }
+
+void DropDownGrid::raiseError(const eng::RaisedError& e)
+{
+    eng::setCurrentError(e);
+    int response = kDataErrDisplay;
+    emit error(e.number(), response);
+}
 
 GridColumn* DropDownGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)
 {
@@ -135,7 +144,8 @@ bool DropDownGrid::search(const QString& text)
         if (!rs.findFirst(eng::Criteria(listField(), eng::Criteria::Like, eng::jetLikeEscape(text) + QLatin1Char('*'))))
             return false;
         return mList->setCurrentCell(rs.absolutePosition(), mList->col());
-    } catch (const eng::RaisedError&) {
+    } catch (const eng::RaisedError& e) {
+        raiseError(e);
         return false;
     }
 }
@@ -164,7 +174,8 @@ bool DropDownGrid::chooseRow(int row)
     try {
         if (!mList->setCurrentCell(row, mList->col()))
             return false;
-    } catch (const eng::RaisedError&) {
+    } catch (const eng::RaisedError& e) {
+        raiseError(e);
         return false;
     }
     const QVariant value = valueAt(row);

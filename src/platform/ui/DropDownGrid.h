@@ -5,6 +5,10 @@
 #include <QFrame>
 #include <QPointer>
 
+namespace platform::engine {
+class RaisedError;
+}
+
 namespace platform::ui {
 
 class DataControl;
@@ -52,6 +56,8 @@ signals:
     void picked(int row);
     // The value a pick delivers, for owners other than a grid (the data combo).
     void valuePicked(const QString& text, const engine::Bookmark& bookmark);
+    // A failure reading its rows (a search, a pick, the list's own moves), for the screen to report.
+    void error(int dataErr, int& response);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -59,6 +65,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void raiseError(const engine::RaisedError& e);
     void showAt(const QPoint& topLeft, int minWidth);
     bool forwardToAnchor(QKeyEvent* event);
 

@@ -197,7 +197,8 @@ TEST_F(Concurrency, ConnectionPragmas)
     Database db = engine.openDatabase(file);
     EXPECT_EQ(db.lookup("PRAGMA foreign_keys").toInt(), 1);
     EXPECT_EQ(db.lookup("PRAGMA journal_mode").toString(), QStringLiteral("delete"));
-    EXPECT_GE(db.lookup("PRAGMA busy_timeout").toInt(), 1000);
+    // A long transaction keeps at least 512 MiB of changed pages in memory before it would lock readers out.
+    EXPECT_GE(db.lookup("PRAGMA cache_spill").toLongLong() * db.lookup("PRAGMA page_size").toLongLong(), qint64(512) << 20);
     EXPECT_EQ(errorOf([&] { engine.openDatabase(path(QStringLiteral("missing.db"))); }), 3024);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.db")))); // never created by an open
     QFile junk(path(QStringLiteral("junk.db")));

@@ -115,6 +115,83 @@ TEST_F(Recordsets, FindWithStructuredCriteria)
     EXPECT_FALSE(rs.findNext(C::equal(QStringLiteral("p_name_last"), QStringLiteral("Name9"))));
 }
 
+// A literal start of a pattern bounds the field as a range: every case and every boundary of the
+// range still finds exactly what the pattern matches.
+TEST_F(Recordsets, PatternWithALiteralStartFindsWhatThePatternMatches)
+{
+    db.executeScript("INSERT INTO persons VALUES ('q1', 'NAME1Z', 2001, NULL), ('q2', 'name1{', 2002, NULL),"
+                     " ('q3', 'Name2', 2003, NULL), ('q4', 'Name', 2004, NULL), ('q5', 'naſe', 2005, NULL);");
+    Recordset rs = db.openRecordset("SELECT * FROM persons ORDER BY p_name_last, p_seq");
+    struct Case {
+        const char* pattern;
+        int first;
+        int count;
+    };
+    const Case cases[] = {
+        {"name1*", 1, 102},   // Name1 (100), NAME1Z, name1{
+        {"NAME1Z*", 2001, 1}, // its last letter raised lies beyond 'z'
+        {"name1{", 2002, 1},
+        {"Nam?2", 2, 101},    // the range stops at the wildcard
+        {"Name", 2004, 1},
+        {"nas*", 0, 0},       // the long s is not an ASCII s
+        {"na?e", 2004, 2},    // Name, naſe
+    };
+    for (const Case& c : cases) {
+        const Criteria criteria(QStringLiteral("p_name_last"), Criteria::Like, QString::fromUtf8(c.pattern));
+        int found = 0;
+        for (bool ok = rs.findFirst(criteria); ok; ok = rs.findNext(criteria)) {
+            if (found == 0) {
+                EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), c.first) << c.pattern;
+            }
+            ++found;
+        }
+        EXPECT_EQ(found, c.count) << c.pattern;
+    }
+}
+
+// FindNext reuses the matches of FindFirst, but not past a change here or by another connection.
+TEST_F(Recordsets, FindNextSeesRowsChangedSinceFindFirst)
+{
+    Recordset rs = db.openRecordset("SELECT * FROM persons ORDER BY p_seq");
+    const Criteria c = Criteria::equal(QStringLiteral("p_name_last"), QStringLiteral("Name5"));
+    ASSERT_TRUE(rs.findFirst(c));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 5);
+
+    DBEngine otherEngine;
+    Database other = otherEngine.openDatabase(path(QStringLiteral("rs.db")));
+    other.execute("UPDATE persons SET p_name_last = 'Moved' WHERE p_seq = 15");
+    ASSERT_TRUE(rs.findNext(c));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 25); // 15 no longer matches
+
+    // A change through this connection inside a transaction, not yet committed.
+    Workspace ws = db.workspace();
+    ws.beginTrans();
+    db.execute("UPDATE persons SET p_name_last = 'Name5' WHERE p_seq = 26");
+    ASSERT_TRUE(rs.findNext(c));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 26);
+    ws.rollback();
+    ASSERT_TRUE(rs.findPrevious(c));
+    EXPECT_EQ(rs.value(QStringLiteral("p_seq")).toInt(), 25);
+}
+
+// Without ORDER BY the rows come in the table's own order, whatever index could give the keys.
+TEST_F(Recordsets, UnorderedRowsComeInTableOrderAndReadOnAcrossWindows)
+{
+    db.executeScript("CREATE TABLE t (k TEXT(10) PRIMARY KEY COLLATE NOCASE, v INTEGER);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+                     " INSERT INTO t SELECT printf('%05d', (i * 7) % 5003), i FROM n;");
+    Recordset rs = db.openRecordset("SELECT k, v FROM t");
+    int expected = 1;
+    for (; !rs.eof(); rs.moveNext(), ++expected)
+        ASSERT_EQ(rs.value(1).toInt(), expected);
+    EXPECT_EQ(expected, 5001);
+    // And backwards, window after window.
+    rs.moveLast();
+    for (expected = 5000; !rs.bof(); rs.movePrevious(), --expected)
+        ASSERT_EQ(rs.value(QStringLiteral("v")).toInt(), expected);
+    EXPECT_EQ(expected, 0);
+}
+
 TEST_F(Recordsets, BookmarksAndClonesShareRowsButNotPosition)
 {
     Recordset rs = db.openRecordset("SELECT * FROM persons ORDER BY p_seq DESC");

@@ -1,0 +1,161 @@
+#include "foundation/Form.h"
+
+#include "foundation/ErrorReporting.h"
+#include "platform/engine/EngineError.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/Forms.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QPointer>
+
+namespace zefra {
+
+// The program's window that was active last. Boxes (messages, input, files, fonts) and popups do
+// not count: the window under them is still the one the user works in.
+class FormTracker : public QObject {
+public:
+    static FormTracker& instance()
+    {
+        static FormTracker* tracker = [] {
+            auto* t = new FormTracker;
+            qApp->installEventFilter(t);
+            return t;
+        }();
+        return *tracker;
+    }
+
+    // True when the window was not the active one before: an activation.
+    bool becomesActive(QWidget* window)
+    {
+        if (mLast == window)
+            return false;
+        mLast = window;
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowActivate || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || transient(window))
+            return false;
+        if (FormCore* form = FormCore::of(window)) {
+            // A window not shown yet takes its first activation from its show.
+            if (form->mbActivated)
+                form->formActivated();
+        } else {
+            becomesActive(window);
+        }
+        return false;
+    }
+
+private:
+    static bool transient(const QWidget* window)
+    {
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            return true;
+        for (const char* box : {"QMessageBox", "QInputDialog", "QFileDialog", "QFontDialog", "QColorDialog"})
+            if (window->inherits(box))
+                return true;
+        return false;
+    }
+
+    QPointer<QWidget> mLast;
+};
+
+bool FormCore::ensureLoaded()
+{
+    if (!mbLoaded) {
+        mbLoaded = true;
+        mbLoadOk = load();
+    }
+    return mbLoadOk;
+}
+
+bool FormCore::unloadWindow()
+{
+    QPointer<QWidget> window(formWidget());
+    mbClosingByCode = true;
+    const bool closed = platform::ui::unloadForm(window);
+    if (window && !closed)
+        mbClosingByCode = false;
+    return closed;
+}
+
+FormCore* FormCore::of(QWidget* window) { return dynamic_cast<FormCore*>(window); }
+
+void FormCore::formShown()
+{
+    FormTracker& tracker = FormTracker::instance();
+    if (mbActivated)
+        return;
+    mbActivated = true;
+    tracker.becomesActive(formWidget());
+    try {
+        firstActivation();
+        activated();
+    } catch (const platform::engine::RaisedError& e) {
+        gError_Handler(e.number(), formWidget()->windowTitle() + QStringLiteral(".Form_Activate"));
+    }
+}
+
+void FormCore::formActivated()
+{
+    if (!FormTracker::instance().becomesActive(formWidget()))
+        return;
+    try {
+        activated();
+    } catch (const platform::engine::RaisedError& e) {
+        gError_Handler(e.number(), formWidget()->windowTitle() + QStringLiteral(".Form_Activate"));
+    }
+}
+
+bool FormCore::formCloseAccepted()
+{
+    if (!queryUnload()) {
+        mbClosingByCode = false;
+        return false;
+    }
+    if (!mbUnloaded) {
+        mbUnloaded = true;
+        unloading();
+    }
+    return true;
+}
+
+void FormCore::placeTwips(QWidget* control, int left, int top, int width, int height)
+{
+    using platform::twipsToPixels;
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+int FormCore::twipsOf(int pixels) { return platform::pixelsToTwips(pixels); }
+
+QFont FormCore::formFont(double points, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void FormCore::setBackColour(QWidget* control, const QColor& colour)
+{
+    QPalette p = control->palette();
+    p.setColor(QPalette::Window, colour);
+    control->setPalette(p);
+    control->setAutoFillBackground(true);
+}
+
+void FormCore::setForeColour(QWidget* control, const QColor& colour)
+{
+    QPalette p = control->palette();
+    p.setColor(QPalette::WindowText, colour);
+    control->setPalette(p);
+}
+
+} // namespace zefra

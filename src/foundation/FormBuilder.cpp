@@ -1,0 +1,212 @@
+#include "foundation/FormBuilder.h"
+
+#include "foundation/ErrorReporting.h"
+#include "foundation/Form.h"
+#include "platform/engine/EngineError.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace zefra::forms {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+// The declarations of a window, kept as a child so they live and die with it.
+class Declarations : public QObject {
+public:
+    explicit Declarations(QWidget* window) : QObject(window) { setObjectName(QStringLiteral("zefraFormDeclarations")); }
+    QList<Built> built;
+};
+
+Declarations* declarationsOf(const QWidget* window)
+{
+    return window ? window->findChild<Declarations*>(QStringLiteral("zefraFormDeclarations"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+template <class T>
+T* named(QWidget* window, const QString& name)
+{
+    return name.isEmpty() ? nullptr : window->findChild<T*>(name);
+}
+
+void addColumns(QWidget* window, const QList<Column>& columns, const std::function<ui::GridColumn*(const Column&)>& add)
+{
+    for (const Column& c : columns) {
+        ui::GridColumn* col = add(c);
+        if (!c.mask.isEmpty())
+            col->setEditMask(c.mask);
+        if (!c.format.isEmpty())
+            col->setNumberFormat(c.format);
+        col->setLocked(c.locked);
+        if (c.checkBox)
+            col->setCheckBox(true);
+        if (c.button)
+            col->setButton(true);
+        if (auto* ddt = named<ui::DropDownGrid>(window, c.dropDown))
+            col->setDropDown(ddt);
+        col->setAutoDropDown(c.autoDropDown);
+        if (!c.valueItems.isEmpty()) {
+            QList<ui::ValueItem> items;
+            for (const auto& [shown, stored] : c.valueItems)
+                items.append(ui::ValueItem{stored, shown});
+            col->setValueItems(items);
+        }
+        if (!c.requiredStyle.isEmpty())
+            col->setHeadingStyle(c.requiredStyle);
+    }
+}
+
+void settle(QWidget* window, QWidget* w, const Control& c)
+{
+    if (c.points > 0)
+        w->setFont(FormCore::formFont(c.points, c.bold));
+    if (!c.tip.isEmpty())
+        w->setToolTip(c.tip);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(c.caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(c.caption);
+    else if (auto* frame = qobject_cast<QGroupBox*>(w))
+        frame->setTitle(c.caption);
+    if (auto* push = qobject_cast<QPushButton*>(w))
+        push->setAutoDefault(false);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setEditable(c.editable);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        // A typed name stays as typed: it may be the start of a new one.
+        if (c.editable)
+            combo->setCompleter(nullptr);
+    }
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    if (auto* dat = qobject_cast<ui::DataControl*>(w)) {
+        dat->setVisible(false);
+        if (!c.source.isEmpty())
+            dat->setRecordSource(c.source);
+    }
+    if (auto* grid = qobject_cast<ui::RecordGrid*>(w)) {
+        grid->setCaption(c.caption);
+        addColumns(window, c.columns, [grid](const Column& col) { return grid->addColumn(col.caption, col.field, col.width); });
+    }
+    if (auto* ddt = qobject_cast<ui::DropDownGrid*>(w)) {
+        addColumns(window, c.columns, [ddt](const Column& col) { return ddt->addColumn(col.caption, col.field, col.width); });
+        if (!c.listField.isEmpty())
+            ddt->setListField(c.listField);
+    }
+    if (auto* combo = qobject_cast<ui::DataCombo*>(w)) {
+        addColumns(window, c.columns, [combo](const Column& col) { return combo->addColumn(col.caption, col.field, col.width); });
+        if (!c.listField.isEmpty())
+            combo->setListField(c.listField);
+    }
+    if (c.at.width > 0)
+        FormCore::placeTwips(w, c.at.left, c.at.top, c.at.width, c.at.height);
+}
+
+// Links made once every control exists: buddies and data controls.
+void link(QWidget* window, QWidget* w, const Control& c)
+{
+    if (auto* label = qobject_cast<QLabel*>(w); label && !c.buddy.isEmpty())
+        label->setBuddy(named<QWidget>(window, c.buddy));
+    auto* dat = named<ui::DataControl>(window, c.data);
+    if (!dat)
+        return;
+    if (auto* grid = qobject_cast<ui::RecordGrid*>(w))
+        grid->setDataControl(dat);
+    else if (auto* ddt = qobject_cast<ui::DropDownGrid*>(w))
+        ddt->setDataControl(dat);
+    else if (auto* combo = qobject_cast<ui::DataCombo*>(w))
+        combo->setDataControl(dat);
+}
+
+void report(QWidget* window, const QWidget* control, int number)
+{
+    gError_Handler(number, window->windowTitle() + QLatin1Char('.') + sourceName(control) + QStringLiteral("_Error"));
+}
+
+} // namespace
+
+QString objectNameOf(const Control& c) { return c.index >= 0 ? QStringLiteral("%1(%2)").arg(c.name).arg(c.index) : c.name; }
+
+QString sourceName(const QWidget* control)
+{
+    QString name = control->objectName();
+    name.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    return name;
+}
+
+void build(QWidget* window, const QList<Control>& controls)
+{
+    Declarations* kept = declarationsOf(window);
+    if (!kept)
+        kept = new Declarations(window);
+    QList<Built> made;
+    for (const Control& c : controls) {
+        QWidget* parent = c.parent.isEmpty() ? window : named<QWidget>(window, c.parent);
+        QWidget* w = c.make(window, parent ? parent : window);
+        w->setObjectName(objectNameOf(c));
+        if (c.index >= 0)
+            w->setProperty("Index", c.index);
+        made.append({w, c});
+    }
+    // Columns name drop-down lists, which may be declared after their grid.
+    for (const Built& b : made)
+        settle(window, b.widget, b.control);
+    for (const Built& b : made)
+        link(window, b.widget, b.control);
+    kept->built += made;
+}
+
+QList<Built> declared(const QWidget* window)
+{
+    const Declarations* kept = declarationsOf(window);
+    return kept ? kept->built : QList<Built>{};
+}
+
+void routeListErrors(QWidget* window, const QList<const QObject*>& pairs)
+{
+    for (ui::DataControl* dat : window->findChildren<ui::DataControl*>()) {
+        if (pairs.contains(dat))
+            continue;
+        QObject::connect(dat, &ui::DataControl::error, window, [window, dat](int dataErr, int& response) {
+            response = ui::kDataErrContinue;
+            report(window, dat, dataErr);
+        });
+    }
+    for (ui::DropDownGrid* ddt : window->findChildren<ui::DropDownGrid*>()) {
+        QObject::connect(ddt, &ui::DropDownGrid::error, window, [window, ddt](int dataErr, int& response) {
+            response = ui::kDataErrContinue;
+            report(window, ddt, dataErr);
+        });
+    }
+}
+
+void refreshLists(QWidget* window)
+{
+    for (ui::DataControl* dat : window->findChildren<ui::DataControl*>()) {
+        if (dat->recordSource().isEmpty())
+            continue;
+        try {
+            dat->refresh();
+        } catch (const eng::RaisedError& e) {
+            eng::setCurrentError(e);
+            report(window, dat, e.number());
+        }
+    }
+}
+
+} // namespace zefra::forms

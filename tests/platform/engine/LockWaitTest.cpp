@@ -1,0 +1,103 @@
+// Readers beside writers in other processes: a long write transaction must not lock readers out
+// before its commit, and a read waits for a short commit instead of failing.
+#include "EngineFixture.h"
+
+#include "support/ForkedChild.h"
+
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+
+using namespace platform::engine;
+using testsupport::Pipe;
+using testsupport::startChild;
+using testsupport::waitChild;
+
+class LockWait : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        create(QStringLiteral("shared.db"), QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, v TEXT(250) COLLATE NOCASE);"
+                                                           "INSERT INTO r (v) VALUES ('one'), ('two');"))
+            .close();
+        file = path(QStringLiteral("shared.db"));
+    }
+    QString file;
+};
+
+// More changed pages than the connection's page cache holds: without the spill threshold SQLite
+// writes them into the file mid-transaction under the exclusive lock, and every reader waits for
+// the commit (3260 after the busy timeout).
+TEST_F(LockWait, LongTransactionLeavesReadersReadingUntilItsCommit)
+{
+    Pipe written;
+    Pipe readersDone;
+    const pid_t writer = startChild([&] {
+        DBEngine other;
+        Database db = other.openDatabase(file);
+        Workspace ws = db.workspace();
+        ws.beginTrans();
+        Recordset rs = db.openRecordset("r", dbOpenTable);
+        const QString text(240, QLatin1Char('x'));
+        for (int i = 0; i < 120000; ++i) { // about 30 MB, twice the page cache
+            rs.addNew();
+            rs.setValue(QStringLiteral("v"), text);
+            rs.update();
+        }
+        written.signal();
+        readersDone.wait();
+        ws.commitTrans();
+        return db.lookup("SELECT count(*) FROM r").toInt() == 120002 ? 0 : 1;
+    });
+    ASSERT_TRUE(written.wait());
+    engine.setBusyTimeoutMs(300);
+    int read = -1;
+    const int error = errorOf([&] {
+        Database db = engine.openDatabase(file);
+        Recordset rs = db.openRecordset("SELECT * FROM r ORDER BY id");
+        read = rs.recordCount();
+        EXPECT_EQ(rs.value(QStringLiteral("v")).toString(), QStringLiteral("one"));
+    });
+    readersDone.signal();
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(read, 2); // the uncommitted rows are not seen
+    EXPECT_EQ(waitChild(writer), 0);
+}
+
+// A lock held shorter than the busy timeout is waited for; a longer one gives 3260 after about the
+// timeout, not at once and not much later.
+TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
+{
+    for (const int holdMs : {150, 1500}) {
+        Pipe locked;
+        const pid_t holder = startChild([&] {
+            sqlite3* raw = nullptr;
+            sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+            locked.signal();
+            ::usleep(static_cast<useconds_t>(holdMs) * 1000);
+            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+            return 0;
+        });
+        ASSERT_TRUE(locked.wait());
+        engine.setBusyTimeoutMs(600);
+        QElapsedTimer timer;
+        timer.start();
+        QVariant count;
+        const int error = errorOf([&] {
+            Database db = engine.openDatabase(file, false, true);
+            count = db.lookup("SELECT count(*) FROM r");
+        });
+        const qint64 waited = timer.elapsed();
+        if (holdMs < 600) {
+            EXPECT_EQ(error, 0) << "held " << holdMs << " ms";
+            EXPECT_EQ(count.toInt(), 2);
+        } else {
+            EXPECT_EQ(error, 3260) << "held " << holdMs << " ms";
+            EXPECT_GE(waited, 550);
+            EXPECT_LT(waited, 1400);
+        }
+        EXPECT_EQ(waitChild(holder), 0);
+    }
+}
