@@ -1,6 +1,7 @@
 #include "access/UserAdministration.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/Sound.h"
@@ -10,6 +11,8 @@
 #include "platform/runtime/Format.h"
 #include "platform/security/Workgroup.h"
 #include "platform/ui/Prompts.h"
+
+#include <algorithm>
 
 namespace zefra {
 
@@ -56,7 +59,8 @@ void gUsersAndGroups_InstallAuthorizer()
 
 bool gbName_IsListed(const QStringList& list, const QString& name)
 {
-    return list.contains(name, Qt::CaseInsensitive);
+    // Account names are one name when they fold alike, as the workgroup compares them.
+    return std::any_of(list.cbegin(), list.cend(), [&name](const QString& n) { return eng::sameFolded(n, name); });
 }
 
 QString gsAUG_Comment(const QString& sUser_Id, const QVariant& vWorkStation_Id, const QDateTime& when)
@@ -93,9 +97,7 @@ bool gbObtain_ColumnList(const QString& sql, QStringList& list)
         rs.close();
         return false;
     } catch (const eng::RaisedError& e) {
-        gSound_Beep(1);
-        ui::msgBox(QString::number(e.number()) + QStringLiteral(" -- ") + e.description(), ui::OKOnly | ui::Exclamation,
-                   gsTitle + QStringLiteral(" -- Error"));
+        gError_ApplicationDatabase(e.number(), e.description());
         return true;
     }
 }

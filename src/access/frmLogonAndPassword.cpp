@@ -8,6 +8,7 @@
 #include "foundation/modAccessSecurity.h"
 #include "foundation/modRegistry.h"
 #include "platform/runtime/Twips.h"
+#include "platform/security/ProcessProtection.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 
@@ -103,6 +104,23 @@ frmLogonAndPassword::frmLogonAndPassword(QWidget* parent) : ShellDialog(parent)
     setKeyPreview();
 }
 
+// The typed passwords go with the dialog; PassWord was handed out as a copy of its own.
+frmLogonAndPassword::~frmLogonAndPassword()
+{
+    for (QLineEdit* box : {txtCurrentPassword, txtNewPassword, txtVerifyNewPassword}) {
+        QString typed = box->text(); // shares the box's buffer
+        platform::security::wipe(typed);
+        box->clear();
+    }
+}
+
+namespace {
+
+// A password that outlives the dialog gets a buffer of its own, since the boxes' are wiped.
+QString mOwnCopy(const QString& text) { return QString(text.constData(), text.size()); }
+
+} // namespace
+
 void frmLogonAndPassword::firstActivation() { mLoad(); }
 
 void frmLogonAndPassword::mLoad()
@@ -165,6 +183,8 @@ void frmLogonAndPassword::mOK()
         mNormalLogon();
     if (!mbSuccessfull)
         return;
+    // Ids that fold alike are one user: from here on the id is spelled as the workgroup has it.
+    txtUser_Id->setText(gsUser_StoredName(txtUser_Id->text()));
     User_Id = txtUser_Id->text();
     if (mbOpenedForLogon)
         gsLogon_User_Id = User_Id.toString();
@@ -181,6 +201,13 @@ void frmLogonAndPassword::mNormalLogon()
         return;
     }
     if (!gbUser_IsInGroup(QStringLiteral("Users"), user)) {
+        // A workgroup file that cannot be read would make every id "not defined": say what is wrong.
+        if (const QString problem = gsWorkgroup_Problem(); !problem.isEmpty()) {
+            gSound_Beep(1);
+            mMessage(problem + gsCrLf(2) + kDefinedTail);
+            cmdOK->setEnabled(false);
+            return;
+        }
         txtUser_Id->setFocus();
         txtUser_Id->selectAll();
         gSound_Beep(1);
@@ -202,7 +229,7 @@ void frmLogonAndPassword::mNormalLogon()
         return;
     }
     if (!password.isEmpty()) {
-        PassWord = password;
+        PassWord = mOwnCopy(password);
         mbSuccessfull = true;
         return;
     }
@@ -228,7 +255,7 @@ void frmLogonAndPassword::mChangePassword()
     // through only while the stored password is still the one the user logged on with.
     const auto change = mbOpenedForLogon ? gbUser_ChangeOwnPassword : gbUser_ChangePassword;
     if (change(txtUser_Id->text(), msFmtCurrentPassword_UnPad(txtCurrentPassword->text()), txtNewPassword->text())) {
-        PassWord = txtNewPassword->text();
+        PassWord = mOwnCopy(txtNewPassword->text());
         mbSuccessfull = true;
         return;
     }

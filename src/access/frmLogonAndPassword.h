@@ -16,6 +16,7 @@ class frmLogonAndPassword : public ShellDialog {
     Q_OBJECT
 public:
     explicit frmLogonAndPassword(QWidget* parent = nullptr);
+    ~frmLogonAndPassword() override;
 
     QVariant User_Id;
     QVariant PassWord;

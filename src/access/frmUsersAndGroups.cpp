@@ -534,8 +534,8 @@ void frmUsersAndGroups::mChangePassword(const QString& vsUser_Id, const QString&
     ui::showModal(dialog, this);
     QString text;
     if (dialog && dialog->Successfull()) {
-        if (vsUser_Id.compare(gsUser_Id, Qt::CaseInsensitive) == 0)
-            gvUser_Password = dialog->PassWord.toString();
+        if (eng::sameFolded(vsUser_Id, gsUser_Id))
+            gUser_HoldPassword(dialog->PassWord.toString());
         text = QStringLiteral("The Password for User '") + vsUser_Id + QStringLiteral("' has been changed.");
     } else {
         text = QStringLiteral("You did not complete changing the password.") + gsCrLf(2) +
@@ -562,8 +562,8 @@ void frmUsersAndGroups::cmdUser_ClearPassword_Click()
     eng::DBEngine::instance().errors().clear();
     if (gbUser_ChangePassword(name, QString(), QString())) {
         // The password held for the logged-on user must stay the one the workgroup has.
-        if (name.compare(gsUser_Id, Qt::CaseInsensitive) == 0)
-            gvUser_Password = QString();
+        if (eng::sameFolded(name, gsUser_Id))
+            gUser_HoldPassword(QString());
         mNotice(QStringLiteral("The Password for User '") + name + QStringLiteral("' has been cleared."), op);
     } else if (gbDBEngineErrors_Contains(kErr_NoPermission)) {
         gError_Handler(kErr_NoPermission, msSource(QStringLiteral("cmdUser_ClearPassword_Click")));

@@ -9,12 +9,14 @@
 #include "foundation/Configuration.h"
 #include "foundation/DatabaseFiles.h"
 #include "foundation/Globals.h"
+#include "foundation/Installation.h"
 #include "foundation/Permissions.h"
 #include "foundation/ReportsInterface.h"
 #include "foundation/SingleInstance.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
+#include "foundation/modAccessSecurity.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
@@ -35,6 +37,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <cstdio>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -53,12 +57,27 @@ SingleInstance* gInstance = nullptr;
 
 bool ended() { return ui::programEnded(); }
 
-// The running instance's side: the main window comes to the front and takes the keys.
-bool mActivateMainWindow(const QString& keys)
+} // namespace
+
+bool gbActivateRunningWindow(const QString& keys)
 {
     QWidget* main = ui::findForm(QStringLiteral("frmZefra_Main"));
-    if (!main || !main->isVisible())
-        return false;
+    if (!main || !main->isVisible()) {
+        // Still starting (the log-on, a question): that window comes forward; the keys are for the
+        // main window's menu and would only type into it.
+        QWidget* current = QApplication::activeModalWidget();
+        if (!current) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && !w->objectName().isEmpty())
+                    current = w;
+            }
+        }
+        if (!current)
+            return false;
+        current->raise();
+        current->activateWindow();
+        return true;
+    }
     if (main->isMinimized())
         main->showNormal();
     main->raise();
@@ -66,6 +85,8 @@ bool mActivateMainWindow(const QString& keys)
     ui::gSendKeys(main, keys);
     return true;
 }
+
+namespace {
 
 // "Unable to locate ..." with the browse question when the key may be written; the notice and the
 // end of the program when it may not. True when the user wants to browse.
@@ -94,6 +115,12 @@ QString msCompanionDatabase(const QString& workgroup)
     return found.isEmpty() || QFileInfo(found).isHidden() ? QString() : found;
 }
 
+// A start that cannot go on says why on the error output too, for whoever started it from a shell.
+void mExplainOnStandardError(const QString& text)
+{
+    std::fputs(qPrintable(QStringLiteral("zefra: ") + text + u'\n'), stderr);
+}
+
 // A fresh start: the steps in their order until one of them ends the program.
 bool mbRunSteps(std::initializer_list<void (*)()> steps)
 {
@@ -116,7 +143,7 @@ void gInit_Reset()
     gCloseApplicationDatabase();
     gaAGO.clear();
     gsUser_Id.clear();
-    gvUser_Password = QVariant();
+    gUser_HoldPassword(QVariant());
     // Until the log-on succeeds nothing administrative is allowed.
     platform::security::setAuthorizer(nullptr);
     gsLogon_User_Id.clear();
@@ -180,7 +207,7 @@ void gInit_CheckPrevInstance()
     if (!gInstance) {
         gInstance = new SingleInstance(gInstanceName.isEmpty() ? SingleInstance::defaultName() : gInstanceName,
                                        QCoreApplication::instance());
-        gInstance->setActivator(mActivateMainWindow);
+        gInstance->setActivator(gbActivateRunningWindow);
     }
     switch (gInstance->check(kKeysToRunning)) {
     case SingleInstance::Outcome::Alone:
@@ -212,10 +239,13 @@ void gInit_CheckRegistryEntries()
     // A switch that is neither on nor off: guessing could write a configuration meant to stay as it is.
     if (const QString problem = platform::registry::readOnlySwitchProblem(); !problem.isEmpty()) {
         gSound_Beep(1);
+        mExplainOnStandardError(problem);
         ui::msgBox(problem + gsCrLf(2) + QStringLiteral("CANNOT Continue."), ui::OKOnly | ui::Critical, kInitError);
         ui::endProgram(1);
         return;
     }
+    // Said after the usual boxes, which name neither the file nor the cause.
+    const QString configurationProblem = gsConfiguration_Problem();
     CRegistry reg;
     HKey key = 0;
     reg.OpenKeyCheck(HKEY_LOCAL_MACHINE, gsRegistry_ProgramKey, key);
@@ -228,6 +258,10 @@ void gInit_CheckRegistryEntries()
                    QStringLiteral("   HKEY_LOCAL_MACHINE/") + gsRegistry_ProgramKey + gsCrLf(2) +
                    QStringLiteral("CANNOT Continue without it."),
                ui::OKOnly | ui::Critical, kInitError);
+    if (!configurationProblem.isEmpty()) {
+        mExplainOnStandardError(configurationProblem);
+        ui::msgBox(configurationProblem, ui::OKOnly | ui::Critical, kInitError);
+    }
     ui::endProgram(1);
 }
 
@@ -274,7 +308,7 @@ void gInit_Logon()
         return;
     }
     gsUser_Id = logon->txtUser_Id->text();
-    gvUser_Password = logon->PassWord.toString();
+    gUser_HoldPassword(logon->PassWord.toString());
     gSetting_Write(QString(), QStringLiteral("LastUser_Id"), gsUser_Id);
     ui::unloadForm(logon);
     // Administration of the workgroup (users, memberships, other users' passwords) is for the users

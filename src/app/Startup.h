@@ -28,6 +28,11 @@ void gInit_Establish_Sounds();
 // The steps after the log-on, without any window: the installation opens (for --check-start).
 void gInit_CheckInstallation();
 
+// A later start's request: the running program brings its main window forward and takes the keys,
+// or, while it is still starting (at its log-on), brings forward the window it is showing. False
+// when it shows no window at all.
+bool gbActivateRunningWindow(const QString& keys);
+
 // The socket name of the single-instance check (tests and scenarios keep theirs apart).
 void gInit_SetInstanceName(const QString& name);
 

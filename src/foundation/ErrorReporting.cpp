@@ -67,4 +67,15 @@ void gFeatureNotAvailable(const QString& title)
     ui::msgBox(gsMsg, ui::OKOnly | ui::Information, title);
 }
 
+void gError_ApplicationDatabase(int number, const QString& description)
+{
+    gSound_Beep(1);
+    const QString where = number == platform::engine::err::TableNotFound
+                              ? QStringLiteral("\n\nA table is missing from the application database '%1'.").arg(gsApplicationMdb)
+                              : QStringLiteral("\n\nApplication database: %1").arg(gsApplicationMdb);
+    platform::ui::msgBox(QString::number(number) + QStringLiteral(" -- ") + description + where,
+                         platform::ui::OKOnly | platform::ui::Exclamation,
+                         (gsTitle.isEmpty() ? platform::ui::applicationTitle() : gsTitle) + QStringLiteral(" -- Error"));
+}
+
 } // namespace zefra

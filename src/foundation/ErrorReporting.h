@@ -29,4 +29,9 @@ bool gbDBEngineErrors_Contains(int number);
 // the title (information icon, OK); the text is left in gsMsg.
 void gFeatureNotAvailable(const QString& title);
 
+// The box of a procedure that traps an engine error while reading the application database: one
+// beep, "<number> -- <description>" and which database (for a missing table: that the tables are
+// missing from it), titled gsTitle (or the program's title before any screen set it) + " -- Error".
+void gError_ApplicationDatabase(int number, const QString& description);
+
 } // namespace zefra

@@ -14,7 +14,15 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <sodium.h>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zefra {
@@ -49,6 +57,54 @@ const QList<DemoUser> kDemoUsers = {
 [[noreturn]] void fail(int number, const QString& description)
 {
     throw engine::RaisedError(number, description, QStringLiteral("createInstallation"));
+}
+
+// A password of its own for the database owner of each installation, as long as the workgroup
+// allows, from letters and digits chosen by libsodium.
+QString randomOwnerPassword()
+{
+    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    if (sodium_init() < 0)
+        fail(7, QStringLiteral("No random numbers for the owner's password."));
+    QString password;
+    for (int i = 0; i < security::kMaxPasswordLength; ++i)
+        password += QLatin1Char(kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)]);
+    return password;
+}
+
+// The group id of a group name; the process's own group for an empty name.
+bool groupId(const QString& name, gid_t& gid)
+{
+    if (name.isEmpty()) {
+        gid = ::getegid();
+        return true;
+    }
+    const struct group* found = ::getgrnam(name.toLocal8Bit().constData());
+    if (!found)
+        return false;
+    gid = found->gr_gid;
+    return true;
+}
+
+// Gives a file or folder to the group with the mode it needs.
+void share(const QString& path, gid_t gid, mode_t mode)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (::chown(p.constData(), static_cast<uid_t>(-1), gid) != 0 || ::chmod(p.constData(), mode) != 0)
+        fail(70, QStringLiteral("Cannot give '%1' to the installation's group: %2.")
+                     .arg(path, QString::fromLocal8Bit(::strerror(errno))));
+}
+
+// Work folders of setups that were killed: their process is gone.
+void removeAbandonedWorkFolders(const QString& parent, const QString& name)
+{
+    const QString prefix = QStringLiteral(".%1.setup-").arg(name);
+    for (const QFileInfo& entry : QDir(parent).entryInfoList({prefix + u'*'}, QDir::Dirs | QDir::Hidden)) {
+        bool ok = false;
+        const pid_t pid = entry.fileName().mid(prefix.size()).toInt(&ok);
+        if (ok && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 
 QString schemaScript(const QString& name)
@@ -106,32 +162,6 @@ void runScript(engine::Database& db, const QString& script, const QVariantHash& 
         db.execute(engine::SqlFragment(statement, bound));
     }
 }
-
-// The files one installation call creates, removed again when it fails.
-class CreatedFiles {
-public:
-    // A database file with the lock and journal files the engine makes beside it.
-    void addDatabase(const QString& path)
-    {
-        add(path);
-        add(engine::detail::LockFile::pathFor(path));
-        add(path + QStringLiteral("-journal"));
-    }
-    void add(const QString& path)
-    {
-        if (!QFileInfo::exists(path))
-            mFiles << path;
-    }
-    void removeAll()
-    {
-        for (auto it = mFiles.crbegin(); it != mFiles.crend(); ++it)
-            QFile::remove(*it);
-        mFiles.clear();
-    }
-
-private:
-    QStringList mFiles;
-};
 
 bool existsOrLink(const QString& path)
 {
@@ -309,10 +339,13 @@ InstallResult createInstallation(const InstallOptions& options)
         return result;
     }
     const QString dir = QDir::cleanPath(QFileInfo(options.dir).absoluteFilePath());
-    result.applicationMdb = dir + u'/' + gsInstall_ApplicationMdb;
-    result.reportsMdb = dir + u'/' + gsInstall_ReportsMdb;
-    result.workGroupMdw = dir + u'/' + gsInstall_WorkGroupMdw;
-    result.registryPath = dir + u'/' + gsInstall_Registry;
+    const auto inFolder = [](const QString& folder, InstallResult& paths) {
+        paths.applicationMdb = folder + u'/' + gsInstall_ApplicationMdb;
+        paths.reportsMdb = folder + u'/' + gsInstall_ReportsMdb;
+        paths.workGroupMdw = folder + u'/' + gsInstall_WorkGroupMdw;
+        paths.registryPath = folder + u'/' + gsInstall_Registry;
+    };
+    inFolder(dir, result);
 
     QStringList present;
     for (const QString& path : {result.applicationMdb, result.reportsMdb, result.workGroupMdw, result.registryPath}) {
@@ -329,32 +362,70 @@ InstallResult createInstallation(const InstallOptions& options)
         result.message = QStringLiteral("'%1' is not a folder.").arg(dir);
         return result;
     }
-    const SecuritySettings security = gSecurity_Defaults();
+    gid_t gid = 0;
+    if (!groupId(options.group, gid)) {
+        result.message = QStringLiteral("There is no group '%1' on this machine.").arg(options.group);
+        return result;
+    }
+    SecuritySettings security = gSecurity_Defaults();
     if (const QString why = refusal(options, security); !why.isEmpty()) {
         result.message = why;
         return result;
     }
 
-    CreatedFiles created;
-    bool dirCreated = false;
+    // Built beside the target under a name of this process, then renamed into place.
+    const QString parent = QFileInfo(dir).absolutePath();
+    const QString name = QFileInfo(dir).fileName();
+    const QString work = parent + QStringLiteral("/.%1.setup-%2").arg(name).arg(::getpid());
+    InstallResult staged;
+    inFolder(work, staged);
+    bool parentCreated = false;
     try {
-        if (!QFileInfo(dir).isDir()) {
-            if (!QDir().mkpath(dir))
-                fail(76, QStringLiteral("Cannot create the folder '%1'.").arg(dir));
-            dirCreated = true;
+        if (!QFileInfo(parent).isDir()) {
+            if (!QDir().mkpath(parent))
+                fail(76, QStringLiteral("Cannot create the folder '%1'.").arg(parent));
+            parentCreated = true;
         }
+        removeAbandonedWorkFolders(parent, name);
+        QDir(work).removeRecursively();
+        if (!QDir().mkdir(work))
+            fail(76, QStringLiteral("Cannot create a work folder beside '%1'.").arg(dir));
+        security.ownerPassword = randomOwnerPassword();
         {
             engine::DBEngine engine;
             QList<std::pair<DemoUser, QString>> demo;
-            created.addDatabase(result.applicationMdb);
-            buildApplication(engine, options, result, security, demo);
-            created.addDatabase(result.reportsMdb);
-            buildReports(engine, result);
-            created.addDatabase(result.workGroupMdw);
-            buildWorkgroup(engine, options, result, security, demo);
+            buildApplication(engine, options, staged, security, demo);
+            buildReports(engine, staged);
+            // The links name the database where it will be, not where it is built.
+            engine::Database reports = engine.openDatabase(staged.reportsMdb);
+            reports.execute(engine::SqlFragment("UPDATE engine_links SET connect = ?",
+                                                {QStringLiteral(";DATABASE=") + result.applicationMdb}));
+            reports.close();
+            buildWorkgroup(engine, options, staged, security, demo);
         }
-        const QByteArray configuration = configurationFile(options, result, security);
-        writeNewFile(result.registryPath, configuration);
+        writeNewFile(staged.registryPath, configurationFile(options, result, security));
+        for (const QString& database : {staged.applicationMdb, staged.reportsMdb, staged.workGroupMdw}) {
+            share(database, gid, 0660);
+            share(engine::detail::LockFile::pathFor(database), gid, 0660);
+        }
+        share(staged.registryPath, gid, 0640);
+        share(work, gid, 02770);
+        if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(dir).constData()) != 0) {
+            // The target folder holds other files: the files move one by one, the configuration last,
+            // so that nothing names an installation that is not complete.
+            if (!QFileInfo(dir).isDir())
+                fail(75, QStringLiteral("Cannot move the installation into '%1': %2.")
+                             .arg(dir, QString::fromLocal8Bit(::strerror(errno))));
+            for (const QString& file : {gsInstall_ApplicationMdb, gsInstall_ReportsMdb, gsInstall_WorkGroupMdw}) {
+                for (const QString& n : {file, file + QStringLiteral(".lock")}) {
+                    if (!QFile::rename(work + u'/' + n, dir + u'/' + n))
+                        fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(n, dir));
+                }
+            }
+            if (!QFile::rename(staged.registryPath, result.registryPath))
+                fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(gsInstall_Registry, dir));
+            QDir(work).removeRecursively();
+        }
         result.ok = true;
     } catch (const engine::RaisedError& e) {
         result.message = QStringLiteral("The installation in '%1' could not be created: %2 (error %3).")
@@ -365,12 +436,33 @@ InstallResult createInstallation(const InstallOptions& options)
                              .arg(dir, QString::fromLocal8Bit(e.what()));
     }
     if (!result.ok) {
-        created.removeAll();
-        if (dirCreated)
-            QDir().rmdir(dir);
+        if (!QFileInfo::exists(result.registryPath)) {
+            for (const QString& path : {result.applicationMdb, result.reportsMdb, result.workGroupMdw}) {
+                QFile::remove(path);
+                QFile::remove(engine::detail::LockFile::pathFor(path));
+            }
+        }
+        QDir(work).removeRecursively();
+        if (parentCreated)
+            QDir().rmdir(parent);
         result.message += QStringLiteral(" Nothing was left behind.");
     }
     return result;
+}
+
+QString gsConfiguration_Problem()
+{
+    const QString store = registry::storePath(registry::HKEY_LOCAL_MACHINE);
+    if (!QFileInfo(store).isFile())
+        return QStringLiteral("The configuration file '%1' does not exist. Create an installation with "
+                              "zefra-setup --dir FOLDER and set CORVANTIS_REGISTRY to its registry.reg.")
+            .arg(store);
+    QString value;
+    const registry::LResult read =
+        registry::readStringValue(registry::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, QStringLiteral("WorkGroupMdw"), &value);
+    if (read == registry::ERROR_BADDB || read == registry::ERROR_ACCESS_DENIED)
+        return QStringLiteral("The configuration file cannot be used: %1").arg(registry::lastError());
+    return {};
 }
 
 InstallCheck checkInstallation()
@@ -379,9 +471,7 @@ InstallCheck checkInstallation()
     const QString store = registry::storePath(registry::HKEY_LOCAL_MACHINE);
     check.checked << QStringLiteral("Configuration: %1").arg(store);
     if (!QFileInfo(store).isFile()) {
-        check.message = QStringLiteral("The configuration file '%1' does not exist. Create an installation with "
-                                       "zefra-setup --dir FOLDER and set CORVANTIS_REGISTRY to its registry.reg.")
-                            .arg(store);
+        check.message = gsConfiguration_Problem();
         return check;
     }
     QString paths[3];

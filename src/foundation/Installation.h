@@ -12,6 +12,8 @@ struct InstallOptions {
     int persons = 300;                  // demo persons
     QString adminName = QStringLiteral("admin");
     QString adminPassword = QStringLiteral("admin");
+    // The group that shares the installation with its owner; empty: the owner's own group.
+    QString group;
     // The zefra program, which also produces the reports: written as MSAccess_Path and as the
     // server of the report class. Empty: neither is written and start-up asks for it.
     QString programPath;
@@ -27,7 +29,12 @@ struct InstallResult {
 };
 
 // Creates the application database, the reports database with its links, the workgroup file
-// and the configuration in options.dir. Never overwrites an existing installation.
+// and the configuration in options.dir. Never overwrites an existing installation. Everything is
+// built in a work folder beside the target and renamed into place, so a setup that fails or is
+// killed leaves nothing in the target. The files belong to the group: the databases and the
+// workgroup file read-write (0660), the configuration, which holds the database owner's password
+// (a random one for every installation), readable only (0640); the folder keeps new files in the
+// group (2770).
 InstallResult createInstallation(const InstallOptions& options);
 
 // The file names of an installation in its folder.
@@ -49,5 +56,9 @@ struct InstallCheck {
 // the workgroup file as the engine's system database, the owner account, the application database
 // and the reports database with its links. Changes nothing but the engine's system database.
 InstallCheck checkInstallation();
+
+// What keeps the configuration file from being used (missing, damaged with its line, not readable),
+// naming the file; empty when it can be read.
+QString gsConfiguration_Problem();
 
 } // namespace zefra

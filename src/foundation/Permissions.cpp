@@ -1,6 +1,7 @@
 #include "foundation/Permissions.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "foundation/Sound.h"
 #include "foundation/modRegistry.h"
@@ -25,9 +26,7 @@ void mNoRights()
 bool mbLoadFailed(const eng::RaisedError& e)
 {
     mNoRights();
-    gSound_Beep(1);
-    ui::msgBox(QString::number(e.number()) + QStringLiteral(" -- ") + e.description(), ui::OKOnly | ui::Exclamation,
-               gsTitle + QStringLiteral(" -- Error"));
+    gError_ApplicationDatabase(e.number(), e.description());
     return true;
 }
 

@@ -7,6 +7,11 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace zefra {
@@ -40,7 +45,11 @@ QByteArray mAnswer(QLocalSocket& socket, int timeoutMs)
 
 SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), mName(std::move(name)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (mClaimFd >= 0)
+        ::close(mClaimFd);
+}
 
 QString SingleInstance::defaultName()
 {
@@ -62,7 +71,25 @@ SingleInstance::Outcome SingleInstance::check(const QString& keys, int timeoutMs
         socket.disconnectFromServer();
         return answer == kDone ? Outcome::Activated : Outcome::NoWindow;
     }
-    // Nobody answers: a socket left by an instance that died is taken over.
+    // Nobody answers yet. The instance is claimed with a lock first: of two starts at the same
+    // moment one claims it and the other waits for its answer, and only a socket left by an
+    // instance that died is taken over.
+    if (!mClaim()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
+            socket.connectToServer(mName);
+            if (socket.waitForConnected(50)) {
+                socket.write(kActivate + keys.toUtf8() + '\n');
+                socket.flush();
+                const QByteArray answer = mAnswer(socket, timeoutMs);
+                socket.disconnectFromServer();
+                return answer == kDone ? Outcome::Activated : Outcome::NoWindow;
+            }
+            ::usleep(50000);
+        }
+        return Outcome::NoWindow;
+    }
     mServer = new QLocalServer(this);
     mServer->setSocketOptions(QLocalServer::UserAccessOption);
     if (!mServer->listen(mName)) {
@@ -71,6 +98,21 @@ SingleInstance::Outcome SingleInstance::check(const QString& keys, int timeoutMs
     }
     connect(mServer, &QLocalServer::newConnection, this, &SingleInstance::mServe);
     return Outcome::Alone;
+}
+
+bool SingleInstance::mClaim()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString path = (runtime.isEmpty() ? QDir::tempPath() : runtime) + u'/' + mName + QStringLiteral(".lock");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // no lock to be had here: the socket alone decides, as before
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    mClaimFd = fd; // held until the process ends
+    return true;
 }
 
 void SingleInstance::mServe()

@@ -38,7 +38,9 @@ public:
 
 private:
     void mServe();
+    bool mClaim();
     QString mName;
+    int mClaimFd = -1;
     QLocalServer* mServer = nullptr;
     Activator mActivator;
 };

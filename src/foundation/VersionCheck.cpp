@@ -104,6 +104,23 @@ QString gsVersion_ApplicationRefusal(const QString& versionText, bool bSelection
            QStringLiteral("          Database Version Number  : ") + shown + kLf + kLf + mTail(bSelection);
 }
 
+namespace {
+
+// True when the file holds any of Zefra's tables; a file that cannot be opened holds none.
+bool mbHoldsZefraTables(const QString& path)
+{
+    try {
+        eng::DBEngine engine;
+        eng::Database db = engine.openDatabase(path, false, true);
+        return db.lookup(eng::SqlFragment("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                          "AND (name LIKE 'tbl_zefra_%' OR name = 'engine_links')")).toInt() > 0;
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+}
+
+} // namespace
+
 void gInit_CheckVersions(bool& rbSelectionMode)
 {
     const bool selection = rbSelectionMode;
@@ -130,8 +147,18 @@ void gInit_CheckVersions(bool& rbSelectionMode)
         if (!refusal.isEmpty())
             return refuse(refusal);
     } catch (const eng::RaisedError& e) {
+        // An empty, damaged or foreign file is no old version: it is named with what is wrong.
+        const QString file = reportsHalf ? gsReportsMdb : gsApplicationMdb;
+        const QString versionTable = reportsHalf ? QStringLiteral("tbl_zefra_version_rpts") : QStringLiteral("tbl_zefra_version_info");
+        if (e.number() == eng::err::NoCurrentRecord)
+            return refuse(QStringLiteral("The database '%1' holds no version number (its table %2 is empty).")
+                              .arg(file, versionTable));
+        if (e.number() == eng::err::TableNotFound && !mbHoldsZefraTables(file))
+            return refuse(QStringLiteral("The file '%1' is not a Zefra database: it holds none of Zefra's tables (it "
+                                         "may be empty or damaged).")
+                              .arg(file));
         if (e.number() != eng::err::TableNotFound) {
-            mShow(e.description());
+            mShow(QStringLiteral("The database '%1' cannot be read: %2").arg(file, e.description()));
             ui::endProgram(1);
             return;
         }

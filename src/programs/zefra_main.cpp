@@ -5,6 +5,7 @@
 #include "foundation/AppVersion.h"
 #include "foundation/Configuration.h"
 #include "foundation/Installation.h"
+#include "platform/security/ProcessProtection.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
@@ -71,6 +72,8 @@ bool isReportCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Passwords typed at the log-on live in this process: no core dump may hold them.
+    platform::security::protectProcessMemory();
     bool check = false;
     const bool report = isReportCommandLine(argc, argv);
     for (int i = 1; i < argc && !report; ++i) {

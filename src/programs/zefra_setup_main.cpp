@@ -2,12 +2,17 @@
 
 #include "foundation/Configuration.h"
 #include "foundation/Installation.h"
+#include "platform/security/ProcessProtection.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,10 +32,41 @@ int usageError(const QCommandLineParser& parser, const QString& why)
     return kExitUsage;
 }
 
+// The first line of a file or of standard input, without its line end; false when it cannot be read.
+// Typed at a terminal, it is not echoed.
+bool readPasswordLine(const QString& path, QString& password)
+{
+    QFile file;
+    const bool fromStdin = path.isEmpty();
+    const bool fromTerminal = fromStdin && ::isatty(STDIN_FILENO);
+    struct termios saved {};
+    if (fromTerminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        struct termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::fputs("Administrator password: ", stderr);
+    }
+    const bool opened = fromStdin ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    QByteArray line = opened ? file.readLine(4096) : QByteArray();
+    if (fromTerminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!opened)
+        return false;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    password = QString::fromUtf8(line);
+    platform::security::wipe(line);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The administrator's password passes through this process: no core dump may hold it.
+    platform::security::protectProcessMemory();
     QCoreApplication app(argc, argv);
     zefra::gConfigurePlatform();
     QCoreApplication::setApplicationName(QStringLiteral("zefra-setup"));
@@ -56,7 +92,18 @@ int main(int argc, char** argv)
     const QCommandLineOption programOption(
         QStringLiteral("program"), QStringLiteral("Path of the zefra program (default: the one beside zefra-setup)."),
         QStringLiteral("PATH"));
-    parser.addOptions({dirOption, demoOption, personsOption, adminOption, passwordOption, programOption});
+    const QCommandLineOption passwordFileOption(
+        QStringLiteral("password-file"),
+        QStringLiteral("Read the administrator's password from the first line of FILE (- for standard input) "
+                       "instead of the command line, where other users of the machine can see it."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption groupOption(
+        QStringLiteral("group"),
+        QStringLiteral("The group whose members use the installation (default: your own group). They may read "
+                       "and write the databases and read the configuration."),
+        QStringLiteral("NAME"));
+    parser.addOptions({dirOption, demoOption, personsOption, adminOption, passwordOption, passwordFileOption,
+                       groupOption, programOption});
 
     if (!parser.parse(app.arguments()))
         return usageError(parser, parser.errorText());
@@ -84,8 +131,20 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(adminOption))
         options.adminName = parser.value(adminOption);
+    if (parser.isSet(groupOption))
+        options.group = parser.value(groupOption);
+    if (parser.isSet(passwordOption) && parser.isSet(passwordFileOption))
+        return usageError(parser, QStringLiteral("give the password either with --password or with --password-file."));
     if (parser.isSet(passwordOption))
         options.adminPassword = parser.value(passwordOption);
+    if (parser.isSet(passwordFileOption)) {
+        const QString source = parser.value(passwordFileOption);
+        if (!readPasswordLine(source == u"-" ? QString() : source, options.adminPassword)) {
+            print(stderr, QStringLiteral("zefra-setup: cannot read the password from '%1'.").arg(source));
+            return kExitFailed;
+        }
+    }
+    const bool passwordGiven = parser.isSet(passwordOption) || parser.isSet(passwordFileOption);
 
     if (parser.isSet(programOption)) {
         options.programPath = parser.value(programOption);
@@ -101,6 +160,7 @@ int main(int argc, char** argv)
     }
 
     const zefra::InstallResult result = zefra::createInstallation(options);
+    platform::security::wipe(options.adminPassword);
     if (!result.ok) {
         print(stderr, QStringLiteral("zefra-setup: %1").arg(result.message));
         return kExitFailed;
@@ -115,11 +175,12 @@ int main(int argc, char** argv)
                                      "selfview (each chooses a password at its first log-on)")
                           .arg(options.persons));
     print(stdout, QStringLiteral("Administrator: %1%2").arg(options.adminName,
-                                                             parser.isSet(passwordOption)
+                                                             passwordGiven
                                                                  ? QString()
                                                                  : QStringLiteral(" with the default password; change it "
                                                                                   "after the first log-on")));
     print(stdout, QStringLiteral("Start Zefra on it with:"));
-    print(stdout, QStringLiteral("  CORVANTIS_REGISTRY=%1 zefra").arg(result.registryPath));
+    print(stdout, QStringLiteral("  CORVANTIS_REGISTRY=%1 %2")
+                      .arg(result.registryPath, QFileInfo(options.programPath).canonicalFilePath()));
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
+#include "foundation/modAccessSecurity.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Format.h"
@@ -791,7 +792,7 @@ void frmZefra_Main::mChangeUser_ID()
         return;
     }
     gsUser_Id = logon->User_Id.toString();
-    gvUser_Password = logon->PassWord.toString();
+    gUser_HoldPassword(logon->PassWord.toString());
     ui::unloadForm(logon);
     gAGO_Establish();
     mAGO_Apply();
@@ -814,7 +815,7 @@ void frmZefra_Main::mChangePassword()
         return;
     frmLogonAndPassword* logon = gLogonAndPassword_Show(true, gsUser_Id, gvUser_Password);
     if (logon->Successfull()) {
-        gvUser_Password = logon->PassWord.toString();
+        gUser_HoldPassword(logon->PassWord.toString());
         ui::unloadForm(logon);
         mInfo(QStringLiteral("Your password has been changed."), title + QStringLiteral(" -- Confirmation"));
         return;

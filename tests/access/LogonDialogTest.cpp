@@ -132,6 +132,67 @@ TEST_F(LogonDialog, RefusalsInTheirOrderDisableOK)
     }
 }
 
+// An id typed in other letter cases, beyond ASCII too, logs on as the stored user and is then
+// spelled as the workgroup spells it.
+TEST_F(LogonDialog, IdsThatFoldAlikeLogOnAsTheStoredUser)
+{
+    {
+        const platform::security::ScopedAuthorizer allowAll(platform::security::allowEverything);
+        platform::security::Workgroup wg;
+        wg.append(wg.createUser(QStringLiteral("Zoë"), QStringLiteral("KWDRHoml"), QStringLiteral("pw")));
+        wg.addMember(QStringLiteral("Users"), QStringLiteral("Zoë"));
+    }
+    for (const QString& typed : {QStringLiteral("ZOË"), QStringLiteral("CLERK")}) {
+        SCOPED_TRACE(typed.toStdString());
+        frmLogonAndPassword* d = show([&](frmLogonAndPassword* w) {
+            type(w->txtUser_Id, typed);
+            type(w->txtCurrentPassword, typed == u"CLERK" ? QStringLiteral("abc") : QStringLiteral("pw"));
+            w->cmdOK->click();
+        });
+        EXPECT_TRUE(d->Successfull());
+        EXPECT_EQ(d->User_Id.toString(), typed == u"CLERK" ? QStringLiteral("clerk") : QStringLiteral("Zoë"));
+        EXPECT_EQ(d->txtUser_Id->text(), d->User_Id.toString());
+        delete d;
+    }
+    EXPECT_TRUE(gbName_IsListed({QStringLiteral("Zoë")}, QStringLiteral("ZOË")));
+    EXPECT_FALSE(gbName_IsListed({QStringLiteral("Zoë")}, QStringLiteral("ZOE")));
+}
+
+// A damaged workgroup file is named as such, never taken for an unknown user id.
+TEST_F(LogonDialog, ADamagedWorkgroupFileIsNamedNotTakenForAnUnknownId)
+{
+    struct Case {
+        const char* what;
+        QByteArray contents;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"garbage", QByteArray(8192, 'z'), "cannot be read"},
+        {"zero bytes", QByteArray(), "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile mdw(install.workGroupMdw);
+        ASSERT_TRUE(mdw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mdw.write(c.contents);
+        mdw.close();
+        frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {
+            type(w->txtUser_Id, QStringLiteral("clerk"));
+            type(w->txtCurrentPassword, QStringLiteral("abc"));
+            w->cmdOK->click();
+            w->cmdCancel->click();
+        });
+        EXPECT_FALSE(d->Successfull());
+        const auto shown = recorder.takeNext();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->text.contains(QLatin1String(c.text)) && shown->text.contains(install.workGroupMdw))
+            << shown->text.toStdString();
+        EXPECT_FALSE(shown->text.contains(QStringLiteral("not defined")));
+        recorder.takeBeeps();
+        delete d;
+    }
+}
+
 TEST_F(LogonDialog, AnEmptyPasswordMustBeChangedBeforeTheLogOnCompletes)
 {
     frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {

@@ -216,7 +216,12 @@ TEST_F(UsersAndGroups, TheScreenIsNotOfferedWhenItsListsCannotBeRead)
     auto first = recorder.takeNext();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->text.startsWith(QStringLiteral("3078 -- "))) << first->text.toStdString();
-    EXPECT_EQ(first->title, QStringLiteral(" -- Error"));
+    // Titled and naming the database even before any screen has set the shared title.
+    EXPECT_EQ(first->title, platform::ui::applicationTitle() + QStringLiteral(" -- Error"));
+    EXPECT_FALSE(platform::ui::applicationTitle().isEmpty());
+    EXPECT_TRUE(first->text.contains(QStringLiteral("A table is missing from the application database '%1'.")
+                                         .arg(gsApplicationMdb)))
+        << first->text.toStdString();
     auto stop = recorder.takeNext();
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->text, QStringLiteral("mbObtain_AUG_Excluded_Users -- failed ") + tail);

@@ -3,11 +3,18 @@
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/Workgroup.h"
+#include "support/ForkedChild.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+
+#include <signal.h>
 
 using namespace zefra;
 namespace engine = platform::engine;
@@ -72,8 +79,14 @@ TEST_F(InstallationTest, CreatesTheFourFiles)
     EXPECT_EQ(demo->registryPath, dir + QStringLiteral("/registry.reg"));
     for (const QString& path : {demo->applicationMdb, demo->reportsMdb, demo->workGroupMdw, demo->registryPath})
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
-    // The configuration holds the owner's password: readable by its owner only.
-    EXPECT_EQ(QFileInfo(demo->registryPath).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    // The configuration holds the owner's password: for the owner and the group, nobody else; the
+    // group may write the databases.
+    EXPECT_EQ(QFileInfo(demo->registryPath).permissions() & (QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_TRUE(QFileInfo(demo->registryPath).permissions() & QFile::ReadGroup);
+    for (const QString& path : {demo->applicationMdb, demo->reportsMdb, demo->workGroupMdw}) {
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::WriteOther), 0) << path.toStdString();
+        EXPECT_TRUE(QFileInfo(path).permissions() & QFile::WriteGroup) << path.toStdString();
+    }
 }
 
 TEST_F(InstallationTest, TheConfigurationHoldsTheProgramKeyLayout)
@@ -94,13 +107,17 @@ TEST_F(InstallationTest, TheConfigurationHoldsTheProgramKeyLayout)
         {gsRegistry_ReportsKey, QStringLiteral("Display OpenReport WhereCondition Parameter Only"), QStringLiteral("Disabled")},
         {QStringLiteral("Software\\Classes\\CLSID\\%1\\LocalServer32").arg(classId), QString(), program},
         {gsRegistry_SecurityKey, gsSecurity_OwnerUserId, QStringLiteral("ZefraOwner")},
-        {gsRegistry_SecurityKey, gsSecurity_OwnerPassword, QStringLiteral("TabKorm")},
         {gsRegistry_SecurityKey, gsSecurity_NewUserPid, QStringLiteral("KWDRHoml")},
         {gsRegistry_ProgramKey, QStringLiteral("Sounds"), absent},
         {gsRegistry_ProgramKey, QStringLiteral("LastUser_Id"), absent},
         {gsRegistry_ProgramKey, QStringLiteral("WorkStation_Id"), absent},
     };
     EXPECT_TRUE(classId.startsWith(u'{')) << classId.toStdString();
+    // Every installation gets an owner password of its own; the built-in one is only a fallback.
+    const QString owner = configured(gsRegistry_SecurityKey, gsSecurity_OwnerPassword);
+    EXPECT_EQ(owner.size(), security::kMaxPasswordLength);
+    EXPECT_NE(owner, QStringLiteral("TabKorm"));
+    EXPECT_TRUE(std::all_of(owner.cbegin(), owner.cend(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }));
     for (const Case& c : cases)
         EXPECT_EQ(configured(c.key, c.value), c.expected) << c.key.toStdString() << " " << c.value.toStdString();
     // The class is also found through the classes root, as the reports interface looks it up.
@@ -132,7 +149,8 @@ TEST_F(InstallationTest, TheWorkgroupHoldsTheGroupsTheOwnerTheAdministratorAndTh
     EXPECT_EQ(wg.groupsOfUser(QStringLiteral("admin")),
               (QStringList{QStringLiteral("Admins"), QStringLiteral("Users"), QStringLiteral("ZefraManager")}));
     EXPECT_TRUE(wg.validate(QStringLiteral("admin"), QStringLiteral("admin")));
-    EXPECT_TRUE(wg.validate(QStringLiteral("ZefraOwner"), QStringLiteral("TabKorm")));
+    EXPECT_TRUE(wg.validate(QStringLiteral("ZefraOwner"), configured(gsRegistry_SecurityKey, gsSecurity_OwnerPassword)));
+    EXPECT_FALSE(wg.validate(QStringLiteral("ZefraOwner"), QStringLiteral("TabKorm")));
     // The owner relinks and reads versions; it cannot log on.
     EXPECT_FALSE(wg.isMember(QStringLiteral("Users"), QStringLiteral("ZefraOwner")));
     EXPECT_EQ(wg.pid(QStringLiteral("admin")), QStringLiteral("KWDRHoml"));
@@ -261,3 +279,72 @@ TEST(InstallationPlainTest, WithoutDemoThereAreNoPersonsAndNoDemoUsers)
 }
 
 } // namespace
+
+// What keeps a configuration file from being used is said with the file and, when damaged, its line.
+TEST(ConfigurationProblemTest, NamesTheFileAndTheDamagedLine)
+{
+    QTemporaryDir root;
+    const QString store = root.filePath(QStringLiteral("registry.reg"));
+    registry::setStorePath(store);
+    EXPECT_EQ(gsConfiguration_Problem(),
+              QStringLiteral("The configuration file '%1' does not exist. Create an installation with zefra-setup --dir "
+                             "FOLDER and set CORVANTIS_REGISTRY to its registry.reg.")
+                  .arg(store));
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software]\ngarbage here\n");
+    file.close();
+    const QString damaged = gsConfiguration_Problem();
+    EXPECT_TRUE(damaged.contains(store) && damaged.contains(QStringLiteral("line 4"))) << damaged.toStdString();
+    ASSERT_EQ(registry::writeConfiguration(registry::HKEY_LOCAL_MACHINE, {{QStringLiteral("Software"), QStringLiteral("x"),
+                                                                          QStringLiteral("y")}}),
+              registry::ERROR_BADDB);
+    QFile::remove(store);
+    ASSERT_EQ(registry::writeConfiguration(registry::HKEY_LOCAL_MACHINE, {{QStringLiteral("Software"), QStringLiteral("x"),
+                                                                          QStringLiteral("y")}}),
+              registry::ERROR_SUCCESS);
+    EXPECT_TRUE(gsConfiguration_Problem().isEmpty());
+    registry::setStorePath(QString());
+}
+
+// A setup killed at any moment leaves the target folder empty of installation files or holding a
+// whole installation; a rerun then succeeds or refuses as it should, and leaves no work folder.
+TEST(InstallationKillTest, ASetupKilledHalfWayLeavesNothing)
+{
+    QTemporaryDir root;
+    const QString target = root.filePath(QStringLiteral("inst"));
+    int complete = 0;
+    for (int afterMs : {5, 20, 40, 80, 120, 200, 400}) {
+        SCOPED_TRACE(afterMs);
+        const pid_t child = testsupport::startChild([&] {
+            InstallOptions options;
+            options.dir = target;
+            options.demo = true;
+            options.persons = 50;
+            return createInstallation(options).ok ? 0 : 1;
+        });
+        QThread::msleep(static_cast<unsigned long>(afterMs));
+        ::kill(child, SIGKILL);
+        testsupport::waitChild(child);
+        const QStringList files = filesIn(target);
+        if (files.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/registry.reg")));
+        } else {
+            ++complete;
+            EXPECT_TRUE(files.contains(QStringLiteral("registry.reg"))) << files.join(u' ').toStdString();
+            registry::setStorePath(target + QStringLiteral("/registry.reg"));
+            const InstallCheck check = checkInstallation();
+            EXPECT_TRUE(check.ok) << check.message.toStdString();
+            registry::setStorePath(QString());
+            QDir(target).removeRecursively();
+        }
+        InstallOptions again;
+        again.dir = target;
+        const InstallResult rerun = createInstallation(again);
+        EXPECT_TRUE(rerun.ok) << rerun.message.toStdString();
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("inst")});
+        QDir(target).removeRecursively();
+    }
+    RecordProperty("complete", complete);
+}

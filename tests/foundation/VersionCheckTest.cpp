@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace zefra;
 namespace eng = platform::engine;
 
@@ -155,6 +157,46 @@ TEST_F(VersionCheck, AnUnreadableDatabaseEndsTheProgramInEitherMode)
     gInit_CheckVersions(selection);
     EXPECT_TRUE(ended());
     ASSERT_TRUE(recorder.takeNext());
+}
+
+// An empty or foreign file, or a version table without its row, is not called an old version:
+// the message names the file and what is wrong with it.
+TEST_F(VersionCheck, AnEmptyOrForeignDatabaseIsNamedNotCalledOld)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> damage;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"zero bytes", [](const QString& file) { QFile f(file); f.open(QIODevice::WriteOnly | QIODevice::Truncate); },
+         "is not a Zefra database"},
+        {"foreign", [](const QString& file) {
+             QFile::remove(file);
+             eng::DBEngine other;
+             other.createDatabase(file).executeScript(QStringLiteral("CREATE TABLE t (x INTEGER);"));
+         },
+         "is not a Zefra database"},
+        {"version table empty", [](const QString& file) {
+             eng::DBEngine other;
+             other.openDatabase(file).execute(eng::SqlFragment("DELETE FROM tbl_zefra_version_info"));
+         },
+         "holds no version number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeInstallation();
+        platform::ui::resetProgramEnded();
+        c.damage(install.applicationMdb);
+        bool startup = false;
+        gInit_CheckVersions(startup);
+        EXPECT_TRUE(ended());
+        const auto shown = recorder.takeNext();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->text.contains(QLatin1String(c.text)) && shown->text.contains(install.applicationMdb))
+            << shown->text.toStdString();
+        EXPECT_FALSE(shown->text.contains(QStringLiteral("old version")));
+    }
 }
 
 TEST_F(VersionCheck, RelinkingPointsEveryLinkAtTheApplicationDatabase)

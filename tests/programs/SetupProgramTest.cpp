@@ -3,9 +3,14 @@
 #include "foundation/AppVersion.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <grp.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,15 +25,20 @@ QString binary(const char* name)
     return QString::fromLocal8Bit(qgetenv("ZEFRA_TEST_BINARY_DIR")) + QStringLiteral("/src/") + QLatin1String(name);
 }
 
-ProgramRun run(const char* program, const QStringList& arguments, const QString& registry = {})
+ProgramRun run(const char* program, const QStringList& arguments, const QString& registry = {},
+               const QByteArray& input = {}, const QList<std::pair<QString, QString>>& extraEnv = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!registry.isEmpty())
         env.insert(QStringLiteral("CORVANTIS_REGISTRY"), registry);
+    for (const auto& [name, value] : extraEnv)
+        env.insert(name, value);
     process.setProcessEnvironment(env);
     process.start(binary(program), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
@@ -88,7 +98,9 @@ TEST_F(SetupProgramTest, CreatesAnInstallationThatStartsAndRefusesToOverwriteIt)
                                 QStringLiteral("--password"), password});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString registry = target + QStringLiteral("/registry.reg");
-    EXPECT_TRUE(r.out.contains(QStringLiteral("CORVANTIS_REGISTRY=%1 zefra").arg(registry))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("CORVANTIS_REGISTRY=%1 %2")
+                                   .arg(registry, QFileInfo(binary("zefra")).canonicalFilePath())))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Administrator: boss"))) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(password) || r.err.contains(password));
     // The program beside the setup tool produces the reports.
@@ -113,6 +125,93 @@ TEST_F(SetupProgramTest, CreatesAnInstallationThatStartsAndRefusesToOverwriteIt)
     EXPECT_TRUE(r.err.contains(QStringLiteral("does not exist"))) << r.err.toStdString();
     r = run("zefra", {QStringLiteral("--bogus")});
     EXPECT_EQ(r.exitCode, 2);
+}
+
+// The password from a file or standard input, never the command line; files for the owner and the
+// group with the modes each needs; a random owner password for every installation.
+TEST_F(SetupProgramTest, PasswordFromFileOrStdinGroupModesAndOwnPasswords)
+{
+    const struct group* shared = ::getgrnam("nogroup");
+    const QString groupName = shared ? QStringLiteral("nogroup") : QString();
+    const QString passwordFile = dir.filePath(QStringLiteral("pw.txt"));
+    QFile pw(passwordFile);
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write("From-File9\n");
+    pw.close();
+    struct Case {
+        const char* name;
+        QStringList extra;
+        QByteArray input;
+        QString password;
+    };
+    const Case cases[] = {
+        {"file", {QStringLiteral("--password-file"), passwordFile}, {}, QStringLiteral("From-File9")},
+        {"stdin", {QStringLiteral("--password-file"), QStringLiteral("-")}, "From-Stdin7\r\n", QStringLiteral("From-Stdin7")},
+    };
+    QStringList ownerPasswords;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QLatin1String(c.name));
+        QStringList arguments = {QStringLiteral("--dir"), folder, QStringLiteral("--admin"), QStringLiteral("boss")};
+        arguments << c.extra;
+        if (!groupName.isEmpty())
+            arguments << QStringLiteral("--group") << groupName;
+        ProgramRun r = run("zefra-setup", arguments, {}, c.input);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("default password"))) << r.out.toStdString();
+        const QString registry = folder + QStringLiteral("/registry.reg");
+        QFile configuration(registry);
+        ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));
+        const QByteArray text = configuration.readAll();
+        const qsizetype at = text.indexOf("\"Owner_Password\"=\"");
+        ASSERT_GE(at, 0);
+        const QByteArray owner = text.mid(at + 18, text.indexOf('"', at + 18) - at - 18);
+        EXPECT_EQ(owner.size(), 14);
+        EXPECT_NE(owner, QByteArray("TabKorm"));
+        ownerPasswords << QString::fromLatin1(owner);
+        EXPECT_FALSE(text.contains(c.password.toUtf8()));
+
+        const struct {
+            const char* file;
+            mode_t mode;
+        } modes[] = {{"Zefra.mdb", 0660}, {"Zefra_Rpts.mdb", 0660}, {"Zefra.mdw", 0660}, {"registry.reg", 0640}};
+        for (const auto& m : modes) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(folder + u'/' + QLatin1String(m.file)).constData(), &st), 0) << m.file;
+            EXPECT_EQ(st.st_mode & 07777, m.mode) << m.file;
+            EXPECT_EQ(st.st_gid, shared ? shared->gr_gid : ::getegid()) << m.file;
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).filter(".setup-").size(), 0);
+
+        // The administrator logs on with the password that came through the file or the input.
+        r = run("zefra", {QStringLiteral("--check-start")}, registry);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    EXPECT_NE(ownerPasswords.value(0), ownerPasswords.value(1));
+
+    const ProgramRun both = run("zefra-setup", {QStringLiteral("--dir"), target, QStringLiteral("--password"),
+                                                QStringLiteral("x"), QStringLiteral("--password-file"), passwordFile});
+    EXPECT_EQ(both.exitCode, 2);
+    const ProgramRun noGroup = run("zefra-setup", {QStringLiteral("--dir"), target, QStringLiteral("--group"),
+                                                   QStringLiteral("no-such-group-here")});
+    EXPECT_EQ(noGroup.exitCode, 1);
+    EXPECT_TRUE(noGroup.err.contains(QStringLiteral("There is no group 'no-such-group-here'"))) << noGroup.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A read-only switch that is neither on nor off stops the start with a message naming it.
+TEST_F(SetupProgramTest, ReadOnlySwitchWithAnUnknownValueStopsTheStart)
+{
+    ASSERT_EQ(run("zefra-setup", {QStringLiteral("--dir"), target}).exitCode, 0);
+    const QString registry = target + QStringLiteral("/registry.reg");
+    for (const char* value : {"on", "maybe"}) {
+        SCOPED_TRACE(value);
+        const ProgramRun r = run("zefra", {QStringLiteral("--check-start")}, registry, {},
+                                 {{QStringLiteral("CORVANTIS_REGISTRY_READONLY"), QString::fromLatin1(value)}});
+        const bool known = qstrcmp(value, "on") == 0;
+        EXPECT_EQ(r.exitCode, known ? 0 : 1) << r.err.toStdString();
+        EXPECT_EQ(r.err.contains(QStringLiteral("CORVANTIS_REGISTRY_READONLY holds 'maybe'")), !known) << r.err.toStdString();
+    }
 }
 
 } // namespace

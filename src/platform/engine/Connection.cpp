@@ -1,5 +1,6 @@
 #include "platform/engine/Connection.h"
 
+#include "platform/engine/CaseFold.h"
 #include "platform/engine/FieldTypes.h"
 #include "platform/engine/SqlFragment.h"
 
@@ -217,6 +218,7 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
 void Connection::configure()
 {
     const QString source = QStringLiteral("DBEngine.OpenDatabase");
+    registerCaseFold(mDb);
     sqlite3_create_function_v2(mDb, "jetlike", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, jetLikeFunction,
                                nullptr, nullptr, nullptr);
     // Reading the schema proves the file is a database before anything else runs on it.

@@ -1,5 +1,6 @@
 #include "platform/engine/DBEngine.h"
 
+#include "platform/engine/CaseFold.h"
 #include "platform/engine/Connection.h"
 
 #include <QFile>
@@ -202,6 +203,7 @@ int openSource(const QString& path, int busyTimeoutMs, RawDb& out)
 {
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &out.db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
+        detail::registerCaseFold(out.db);
         sqlite3_extended_result_codes(out.db, 1);
         sqlite3_busy_timeout(out.db, busyTimeoutMs);
         rc = sqlite3_exec(out.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -216,6 +218,7 @@ QString integrityProblem(const QString& path)
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &check.db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK)
         return check.message();
+    detail::registerCaseFold(check.db);
     sqlite3_stmt* stmt = nullptr;
     rc = sqlite3_prepare_v2(check.db, "PRAGMA integrity_check(1)", -1, &stmt, nullptr);
     QString answer;
@@ -308,6 +311,7 @@ void DBEngine::copyDatabaseFile(const QString& source, const QString& destinatio
             rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                  nullptr);
         if (rc == SQLITE_OK) {
+            detail::registerCaseFold(to.db);
             sqlite3_busy_timeout(to.db, mState->busyTimeoutMs);
             sqlite3_backup* copy = sqlite3_backup_init(to.db, "main", from.db, "main");
             if (copy) {

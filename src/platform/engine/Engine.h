@@ -1,6 +1,7 @@
 #pragma once
 
 // The database engine: DBEngine, Workspace, Database, Recordset, Field, errors and SQL fragments.
+#include "platform/engine/CaseFold.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/engine/Database.h"
 #include "platform/engine/EngineError.h"

@@ -23,6 +23,7 @@ namespace platform::registry {
 namespace {
 
 constexpr int kLockWaitMs = 10000;
+constexpr int kStaleLockMs = 3000;
 
 struct FileStamp {
     bool exists = false;
@@ -287,6 +288,9 @@ LResult mutate(Store& s, const std::function<LResult(RegKey& root)>& change)
     if (!QDir().mkpath(info.absolutePath()))
         return failWith(ERROR_CANTWRITE, QStringLiteral("%1: the folder cannot be made").arg(info.absolutePath()));
     QLockFile lock(path + QStringLiteral(".lock"));
+    // A writer killed while making its lock file leaves one naming no process; a write takes
+    // milliseconds, so such a file is taken as abandoned after a few seconds.
+    lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockWaitMs))
         return failWith(ERROR_CANTWRITE, QStringLiteral("%1: another process keeps the registry locked").arg(path));
     if (const LResult r = refresh(s)) return r;

@@ -59,7 +59,7 @@ struct StoreLocations {
     QString machineDefault;
     QString userVariable;
     QString userDefault;
-    QString readOnlyVariable; // 1/true/yes: HKEY_LOCAL_MACHINE is read-only
+    QString readOnlyVariable; // 1/true/yes/on: HKEY_LOCAL_MACHINE is read-only
 };
 void setStoreLocations(const StoreLocations& locations);
 // Points HKEY_LOCAL_MACHINE at another file (an empty path restores the environment and default).

@@ -292,6 +292,14 @@ bool Workgroup::hasUser(const QString& name) const
     return guarded("Users", [&] { return d->hasUser(name); });
 }
 
+QString Workgroup::userName(const QString& name) const
+{
+    return guarded("Users", [&] {
+        const QStringList names = d->column("SELECT wu_name FROM wg_users WHERE wu_name = ?", {name});
+        return names.isEmpty() ? QString() : names.front();
+    });
+}
+
 QString Workgroup::pid(const QString& user) const
 {
     return guarded("User.PID", [&] {

@@ -98,6 +98,8 @@ public:
     void deleteUser(const QString& name);
     QStringList users() const;
     bool hasUser(const QString& name) const;
+    // The user's name as stored (names match through case folding); empty when there is none.
+    QString userName(const QString& name) const;
     QString pid(const QString& user) const;
 
     // Groups and memberships, in collection order (by name).

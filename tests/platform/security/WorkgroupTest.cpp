@@ -1,10 +1,14 @@
 #include "platform/engine/EngineFixture.h"
 #include "platform/security/PasswordHash.h"
+#include "platform/security/ProcessProtection.h"
 #include "platform/security/WorkgroupTestSupport.h"
+#include "support/ForkedChild.h"
 
 #include <QFile>
 
 #include <sodium.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 using namespace platform::security;
 using workgroup_test::workgroupScript;
@@ -110,6 +114,36 @@ TEST(PasswordHashTest, CostIsASettingAndHashesCarryTheirOwnLimits)
         EXPECT_FALSE(verifyPassword(minimum, QStringLiteral("TabKorn")));
     }
     setHashCost(before);
+}
+
+// A wiped password is gone from every copy that shares its buffer; a literal is left alone.
+TEST(ProcessProtectionTest, WipeZeroesSharedCopiesAndProtectionStopsCoreDumps)
+{
+    QString typed = QString::fromUtf8("Sekrit-Pw1");
+    const QString sharing = typed;
+    const QString own(typed.constData(), typed.size());
+    wipe(typed);
+    EXPECT_TRUE(typed.isEmpty());
+    EXPECT_EQ(sharing, QString(10, QChar(0)));
+    EXPECT_EQ(own, QStringLiteral("Sekrit-Pw1"));
+    QString literal = QStringLiteral("literal");
+    wipe(literal);
+    EXPECT_TRUE(literal.isEmpty());
+    QByteArray bytes("Sekrit-Pw1");
+    bytes.detach();
+    const QByteArray sharingBytes = bytes;
+    wipe(bytes);
+    EXPECT_EQ(sharingBytes, QByteArray(10, '\0'));
+
+    // In a child, so that this test process stays as it was.
+    const pid_t child = testsupport::startChild([] {
+        if (!protectProcessMemory())
+            return 1;
+        struct rlimit core {};
+        ::getrlimit(RLIMIT_CORE, &core);
+        return ::prctl(PR_GET_DUMPABLE) == 0 && core.rlim_cur == 0 && core.rlim_max == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(testsupport::waitChild(child), 0);
 }
 
 TEST_F(WorkgroupTest, CreateRefusesBadNamesIdentifiersPasswordsAndTakenNames)
@@ -302,6 +336,28 @@ TEST_F(WorkgroupTest, NoAuthorizerRefusesAndOwnChangesNeedTheStoredPassword)
     EXPECT_EQ(errorOf([&] { wg->changeOwnPassword(QStringLiteral("bob"), QString(), QStringLiteral("x")); }), 3031);
     EXPECT_EQ(errorOf([&] { wg->changeOwnPassword(QStringLiteral("nobody"), QString(), QStringLiteral("x")); }),
               engine::err::ItemNotFound);
+}
+
+// User and group ids are one name when they fold alike, beyond ASCII too; other text keeps NOCASE.
+TEST_F(WorkgroupTest, IdsCompareThroughCaseFolding)
+{
+    wg->append(wg->createUser(QStringLiteral("Zoë"), QStringLiteral("KWDRHoml"), QStringLiteral("Zoe-Pw1")));
+    wg->append(wg->createGroup(QStringLiteral("Équipe")));
+    wg->addMember(QStringLiteral("ÉQUIPE"), QStringLiteral("ZOË"));
+    for (const QString& typed : {QStringLiteral("Zoë"), QStringLiteral("ZOË"), QStringLiteral("zoë")}) {
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_TRUE(wg->hasUser(typed));
+        EXPECT_EQ(wg->userName(typed), QStringLiteral("Zoë"));
+        EXPECT_TRUE(wg->validate(typed, QStringLiteral("Zoe-Pw1")));
+        EXPECT_TRUE(wg->isMember(QStringLiteral("équipe"), typed));
+        EXPECT_EQ(errorOf([&] { wg->append(wg->createUser(typed, QStringLiteral("KWDRHoml"), {})); }), 3390);
+        EXPECT_EQ(errorOf([&] { wg->append(wg->createGroup(typed)); }), 3390); // one name space
+    }
+    EXPECT_EQ(errorOf([&] { wg->append(wg->createGroup(QStringLiteral("équipe"))); }), 3390);
+    EXPECT_FALSE(wg->hasUser(QStringLiteral("Zoe")));
+    EXPECT_TRUE(wg->userName(QStringLiteral("nobody")).isEmpty());
+    EXPECT_TRUE(engine::sameFolded(QStringLiteral("STRASSE"), QStringLiteral("strasse")));
+    EXPECT_FALSE(engine::sameFolded(QStringLiteral("Zoë"), QStringLiteral("Zoe")));
 }
 
 TEST_F(WorkgroupTest, TheFileHoldsNoClearPassword)
