@@ -12,6 +12,8 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +57,13 @@ frmLogonAndPassword::frmLogonAndPassword(QWidget* parent) : ShellDialog(parent)
         lblLabels[i]->setProperty("Index", i);
         lblLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         placeTwips(lblLabels[i], 150, tops[i], 1560, 285);
+        // Right-aligned against its box: a caption the font draws wider grows to the left.
+        const QRect at = lblLabels[i]->geometry();
+        const int need = lblLabels[i]->sizeHint().width();
+        if (need > at.width()) {
+            const int left = std::max(0, at.right() + 1 - need);
+            lblLabels[i]->setGeometry(left, at.y(), at.right() + 1 - left, at.height());
+        }
     }
     txtUser_Id = mTextBox(this, "txtUser_Id", 150, 20, false);
     txtCurrentPassword = mTextBox(this, "txtCurrentPassword", 570, kPasswordLength, true);

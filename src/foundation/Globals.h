@@ -16,6 +16,7 @@ inline QString gsApplicationMdb;
 inline QString gsApplicationMdb_Dir;
 inline QString gsWorkGroupMdw;
 inline QString gsReportsMdb;
+inline QString gsReportsMdb_Dir;
 inline QString gsMSAccess_Class;
 inline QString gsMSAccess_Path;
 inline bool gbReports_Available = false;

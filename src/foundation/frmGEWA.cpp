@@ -7,6 +7,7 @@
 #include "platform/runtime/Numeric.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/Hourglass.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
@@ -73,13 +74,19 @@ frmGEWA::frmGEWA(QWidget* parent) : ShellDialog(parent)
 
     tlbEdit = new QToolBar(this);
     tlbEdit->setObjectName(QStringLiteral("tlbEdit"));
-    tlbEdit->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    static const char* const keys[][2] = {
-        {"Cut", "edit-cut"}, {"Copy", "edit-copy"}, {"Paste", "edit-paste"}, {"Delete", "edit-delete"},
-        {"Font", "preferences-desktop-font"}};
+    tlbEdit->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    static const struct {
+        const char* key;
+        const char* theme;
+        platform::ui::DrawnIcon drawn;
+    } keys[] = {{"Cut", "edit-cut", platform::ui::DrawnIcon::Cut},
+                {"Copy", "edit-copy", platform::ui::DrawnIcon::Copy},
+                {"Paste", "edit-paste", platform::ui::DrawnIcon::Paste},
+                {"Delete", "edit-delete", platform::ui::DrawnIcon::Delete},
+                {"Font", "preferences-desktop-font", platform::ui::DrawnIcon::Font}};
     for (const auto& k : keys) {
-        const QString key = QString::fromLatin1(k[0]);
-        QAction* action = tlbEdit->addAction(QIcon::fromTheme(QString::fromLatin1(k[1])), key);
+        const QString key = QString::fromLatin1(k.key);
+        QAction* action = tlbEdit->addAction(platform::ui::themeIcon(QString::fromLatin1(k.theme), k.drawn), key);
         action->setObjectName(key);
         action->setData(key);
         action->setToolTip(key);

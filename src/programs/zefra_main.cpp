@@ -2,6 +2,7 @@
 // without any window, that the configured installation opens.
 
 #include "app/Startup.h"
+#include "foundation/AppVersion.h"
 #include "foundation/Configuration.h"
 #include "foundation/Installation.h"
 #include "platform/security/ProcessProtection.h"
@@ -78,10 +79,14 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc && !report; ++i) {
         if (qstrcmp(argv[i], "--check-start") == 0) {
             check = true;
+        } else if (qstrcmp(argv[i], "--version") == 0) {
+            print(stdout, QStringLiteral("zefra (Corvantis) ") + zefra::appVersionNumber() + u'\n' + zefra::appDescription());
+            return 0;
         } else if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
-            print(stdout, QStringLiteral("Usage: zefra [--check-start]\n"
+            print(stdout, QStringLiteral("Usage: zefra [--check-start | --version]\n"
                                          "  --check-start  open the configured installation without windows, "
                                          "print what was checked and stop\n"
+                                         "  --version      print the version and description and stop\n"
                                          "The configuration is the file CORVANTIS_REGISTRY names "
                                          "(default /etc/corvantis/registry.reg)."));
             return 0;

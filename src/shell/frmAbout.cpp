@@ -1,6 +1,7 @@
 #include "shell/frmAbout.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/AppVersion.h"
 #include "foundation/CRegistry.h"
 #include "foundation/DatabaseFiles.h"
 #include "foundation/FormHelpers.h"
@@ -8,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Format.h"
 #include "platform/ui/Prompts.h"
+#include "shell/Logo.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -71,6 +73,10 @@ frmAbout::frmAbout(QWidget* parent) : ShellDialog(parent)
         label->setObjectName(QLatin1String(l.name));
         placeTwips(label, 4800, l.top, 4700, 285);
     }
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("imgLogo"));
+    placeTwips(picture, 240, 240, 4320, 4320);
+    picture->setPixmap(gLogoPicture(picture->size()));
     auto* release = new QLabel(QStringLiteral("Label4"), this);
     release->setObjectName(QStringLiteral("lblReleasedate"));
     placeTwips(release, 7800, 60, 1700, 285);
@@ -93,7 +99,7 @@ void frmAbout::mLoad()
 {
     QString reportsVersion = QStringLiteral("Version: ");
     QString applicationVersion = QStringLiteral("Version: ");
-    QString persons = QStringLiteral("0");
+    QString persons; // a count that could not be read is not shown
     // The application's version and persons through the reports database's links, as the reports see them.
     try {
         eng::Workspace ws = gOwnerWorkspace();
@@ -109,15 +115,23 @@ void frmAbout::mLoad()
     setWindowTitle(windowTitle() + u' ' + ui::applicationTitle());
     label(QStringLiteral("lblTitle(0)"))->setText(ui::applicationTitle());
     label(QStringLiteral("lblVersion(0)"))->setText(gsApp_Version);
-    label(QStringLiteral("lblDescription"))->setText(QStringLiteral("Incident qualification records of personnel"));
-    label(QStringLiteral("lbldata"))->setText(QStringLiteral("Data: ") + gsApplicationMdb);
+    label(QStringLiteral("lblDescription"))->setText(appDescription());
+    mShowPath(label(QStringLiteral("lbldata")), QStringLiteral("Data: ") + gsApplicationMdb);
     label(QStringLiteral("lblVersionNew(0)"))->setText(applicationVersion);
-    label(QStringLiteral("lblWorkGroup"))->setText(QStringLiteral("Workgroup: ") + gsWorkGroupMdw);
+    mShowPath(label(QStringLiteral("lblWorkGroup")), QStringLiteral("Workgroup: ") + gsWorkGroupMdw);
     label(QStringLiteral("lblReleasedate"))->setText(QStringLiteral("February 2005"));
     label(QStringLiteral("lblTitle(1)"))->setText(QStringLiteral("Zefra Reports Database"));
-    label(QStringLiteral("lblReports"))->setText(QStringLiteral("Reports: ") + gsReportsMdb);
+    mShowPath(label(QStringLiteral("lblReports")), QStringLiteral("Reports: ") + gsReportsMdb);
     label(QStringLiteral("lblVersionNew(1)"))->setText(reportsVersion);
     label(QStringLiteral("lblTotRecords(2)"))->setText(QStringLiteral("Total Persons in Database = ") + persons);
+}
+
+// A path line too long for its label is cut in the middle, where the folders are; the tip
+// holds it whole.
+void frmAbout::mShowPath(QLabel* line, const QString& text)
+{
+    line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->contentsRect().width()));
+    line->setToolTip(text);
 }
 
 void frmAbout::StartSysInfo()

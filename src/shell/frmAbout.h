@@ -26,6 +26,7 @@ protected:
 
 private:
     void mLoad();
+    void mShowPath(QLabel* line, const QString& text);
 };
 
 } // namespace zefra

@@ -28,10 +28,12 @@
 #include "platform/ui/Terminator.h"
 #include "platform/ui/Timer.h"
 #include "foundation/frmPersonDD.h"
+#include "shell/Logo.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -186,7 +188,12 @@ frmZefra_Main::~frmZefra_Main() = default;
 
 void frmZefra_Main::mBuildButtons()
 {
-    Picture1 = new QWidget(this);
+    // The emblem stands left of the main buttons, under the two small ones.
+    auto* picture = new QLabel(this);
+    picture->setPixmap(gLogoPicture(QSize(twipsToPixels(5400), twipsToPixels(3900))));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setContentsMargins(twipsToPixels(240), twipsToPixels(1080), 0, 0);
+    Picture1 = picture;
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAutoFillBackground(true);
     QPalette grey = Picture1->palette();
@@ -914,6 +921,9 @@ void frmZefra_Main::mChangeReportsDatabase()
                    ui::YesNo | ui::Question, title + QStringLiteral(" -- Confirmation")) != ui::Yes)
         return;
     gsReportsMdb = chosen;
+    QString folder = chosen;
+    gbPath_StripFileName(folder);
+    gsReportsMdb_Dir = folder;
     gSetting_Write(gsRegistry_DatabasesSubkey, QStringLiteral("ReportsMdb"), chosen);
     if (!gsApplicationMdb.isEmpty() && !gsReportsMdb.isEmpty())
         gbRelinkReportTables(gsApplicationMdb, chosen);

@@ -5,8 +5,11 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/modRegistry.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Modal.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -315,4 +318,25 @@ TEST_F(LogonDialog, PaddingTakesOffExactlyWhatItAdded)
         EXPECT_EQ(d.msFmtCurrentPassword_Pad(c.password), c.shown);
         EXPECT_EQ(d.msFmtCurrentPassword_UnPad(c.shown), c.password);
     }
+}
+
+// Each caption is drawn whole in the program's font: "Verify New Password:" lost its "V" when the
+// right-aligned label was narrower than its text.
+TEST_F(LogonDialog, EveryCaptionFitsItsLabelInTheShippedFont)
+{
+    const QFont previous = QApplication::font();
+    platform::ui::installClassicFonts();
+    {
+        frmLogonAndPassword dialog;
+        for (QLabel* label : dialog.lblLabels) {
+            QString shown = label->text();
+            shown.remove(u'&');
+            const QFontMetrics fm(label->font());
+            EXPECT_LE(fm.horizontalAdvance(shown), label->contentsRect().width()) << shown.toStdString();
+            EXPECT_GE(label->x(), 0) << shown.toStdString();
+        }
+        // The labels still end where they did, beside their boxes.
+        EXPECT_LE(dialog.lblLabels[2]->geometry().right(), dialog.txtVerifyNewPassword->x());
+    }
+    QApplication::setFont(previous);
 }

@@ -1,12 +1,20 @@
 #include "foundation/AppDatabaseFixture.h"
 #include "foundation/RecordValidation.h"
+#include "foundation/frmDatePanel.h"
+#include "foundation/frmGEWA.h"
 #include "foundation/modGridHelpers.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Modal.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -206,3 +214,60 @@ TEST_F(GridHelpersTest, PickListsAndRecordScreenBlanks)
 }
 
 } // namespace
+
+// The text editor and the date panel opened from a cell and cancelled leave the cell and the row as
+// they were, even after typing in them; the lost-focus skip holds only while they are up.
+TEST_F(GridHelpersTest, CancellingTheTextEditorOrDatePanelFromACellChangesNothing)
+{
+    // The editor keeps its placement in the configuration.
+    const QString store = dir.filePath(QStringLiteral("registry.reg"));
+    {
+        QFile f(store);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Veltmar\\Corvantis\\GEWA Options]\n");
+    }
+    platform::registry::setStorePath(store);
+    const auto resetStore = qScopeGuard([] { platform::registry::setStorePath(QString()); });
+    ASSERT_TRUE(grid->setCurrentCell(0, 1));
+    bool skip = false;
+    bool skipWhileShown = false;
+    ui::ModalScript modal;
+    modal.then([&](QWidget* w) {
+        skipWhileShown = skip;
+        auto* editor = static_cast<zefra::frmGEWA*>(w);
+        QTest::keyClicks(editor->txtGEWA, QStringLiteral(" and more"));
+        editor->cmdCancel->click();
+    });
+    zefra::gGrid_EditCell_InGEWA(1, grid->column(1), skip, true);
+    EXPECT_TRUE(skipWhileShown);
+    EXPECT_FALSE(skip);
+    EXPECT_EQ(grid->column(1)->text(), QStringLiteral("Axle"));
+    EXPECT_FALSE(grid->dataChanged());
+
+    ASSERT_TRUE(grid->setCurrentCell(0, 3));
+    const QString due = grid->column(3)->text();
+    modal.then([&](QWidget* w) {
+        skipWhileShown = skip;
+        auto* panel = static_cast<zefra::frmDatePanel*>(w);
+        panel->cmdDateYearInc->click();
+        panel->cmdCancel->click();
+    });
+    zefra::gGrid_EditCell_InDatePanel(grid->column(3), skip, true);
+    EXPECT_TRUE(skipWhileShown);
+    EXPECT_FALSE(skip);
+    EXPECT_EQ(grid->column(3)->text(), due);
+    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_TRUE(modal.failures().isEmpty());
+    EXPECT_EQ(modal.pending(), 0);
+
+    // Done, by contrast, puts the edited text into the cell.
+    modal.then([](QWidget* w) {
+        auto* editor = static_cast<zefra::frmGEWA*>(w);
+        QTest::keyClicks(editor->txtGEWA, QStringLiteral("!"));
+        editor->cmdDone->click();
+    });
+    ASSERT_TRUE(grid->setCurrentCell(0, 1));
+    zefra::gGrid_EditCell_InGEWA(1, grid->column(1), skip, true);
+    EXPECT_EQ(grid->column(1)->text(), QStringLiteral("Axle!"));
+    EXPECT_TRUE(grid->dataChanged());
+}

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -213,6 +214,30 @@ TEST_F(TextEditor, FontButtonOpensTheFontDialog)
     ASSERT_EQ(recorder.dialogs().size(), 2);
     EXPECT_EQ(recorder.dialogs().at(0).title, QStringLiteral("Select Font"));
     EXPECT_EQ(zefra::gsTitle, QStringLiteral("Select Font"));
+}
+
+// The toolbar's buttons are pictures (the desktop theme's, or drawn ones), with
+// the key as the tip; no words stand on them.
+TEST_F(TextEditor, ToolbarButtonsArePicturesWithTheirKeyAsTip)
+{
+    modal.then([](QWidget* w) {
+        auto& editor = as<frmGEWA>(w);
+        EXPECT_EQ(editor.tlbEdit->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        for (const char* key : {"Cut", "Copy", "Paste", "Delete", "Font"}) {
+            QAction* a = button(editor, key);
+            ASSERT_NE(a, nullptr) << key;
+            EXPECT_FALSE(a->icon().isNull()) << key;
+            EXPECT_EQ(a->toolTip(), QString::fromLatin1(key));
+            const QImage image = a->icon().pixmap(24, 24).toImage();
+            int painted = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    painted += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+            EXPECT_GT(painted, 10) << key;
+        }
+        editor.cmdCancel->click();
+    });
+    gsGEWA_Edit(QStringLiteral("x"), QStringLiteral("Comment"), true);
 }
 
 // Coming back to the program from another one keeps the caret and the selection; coming back from

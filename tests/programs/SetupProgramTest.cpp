@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "foundation/AppVersion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -213,3 +215,12 @@ TEST_F(SetupProgramTest, ReadOnlySwitchWithAnUnknownValueStopsTheStart)
 }
 
 } // namespace
+
+// The version and description the about box shows come from the same place.
+TEST_F(SetupProgramTest, ZefraPrintsItsVersionAndDescription)
+{
+    const ProgramRun r = run("zefra", {QStringLiteral("--version")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("zefra (Corvantis) %1\n%2\n").arg(zefra::appVersionNumber(), zefra::appDescription()));
+    EXPECT_EQ(zefra::appVersionText(), QStringLiteral("Version: ") + zefra::appVersionNumber());
+}

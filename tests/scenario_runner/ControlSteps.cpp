@@ -2,6 +2,7 @@
 #include "scenario_runner/ControlActions.h"
 #include "scenario_runner/RunnerContext.h"
 
+#include "platform/ui/DataCombo.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
 
@@ -447,6 +448,47 @@ void replaceLineText(QLineEdit* edit, const QString& text)
     edit->insert(text);
 }
 
+// Where the window system delivers a key: to the keyboard grabber, to an open popup (its focus
+// widget, or the popup itself), else to the focus widget of the control's window.
+QWidget* keyReceiver(QWidget* control)
+{
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        return grabber;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != control->window())
+        return control;
+    return focus;
+}
+
+void sendKey(QWidget* control, const KeyStroke& k)
+{
+    QWidget* target = keyReceiver(control);
+    if (k.key == 0)
+        QTest::keyClicks(target, k.text, k.modifiers);
+    else
+        QTest::keyClick(target, static_cast<Qt::Key>(k.key), k.modifiers);
+    QCoreApplication::processEvents();
+}
+
+// A data combo takes its text as typed, key by key, wherever each key goes (its list opens as
+// the first key arrives); the list left open closes as the focus moves on.
+void typeIntoDataCombo(ui::DataCombo* combo, const QString& text)
+{
+    QPointer<ui::DataCombo> guard(combo);
+    combo->lineEdit()->selectAll();
+    if (text.isEmpty())
+        sendKey(combo, KeyStroke{Qt::Key_Delete, Qt::NoModifier, QString()});
+    for (const QChar c : text) {
+        if (!guard)
+            return;
+        sendKey(combo, KeyStroke{0, Qt::NoModifier, QString(c)});
+    }
+    if (guard)
+        closePopupsOutside(combo);
+}
+
 void setText(Runner& r, const Step& s)
 {
     QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a text box or combo box"));
@@ -457,6 +499,11 @@ void setText(Runner& r, const Step& s)
         return;
     }
     focusControl(w);
+    if (auto* dataCombo = qobject_cast<ui::DataCombo*>(w)) {
+        typeIntoDataCombo(dataCombo, text);
+        leaveControl(w);
+        return;
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->isReadOnly())
             Runner::fail(describe(w) + QStringLiteral(" editable"), QStringLiteral("it is read-only"));
@@ -487,18 +534,10 @@ void typeKeys(Runner& r, const Step& s)
     if (!keys.error.isEmpty())
         Runner::fail(QStringLiteral("keys such as abc{Enter}{Alt+Down}"), keys.error);
     focusControl(w);
+    QPointer<QWidget> guard(w);
     for (const KeyStroke& k : keys.keys) {
-        QWidget* target = QApplication::focusWidget();
-        if (!target || target->window() != w->window())
-            target = w;
-        if (auto* view = qobject_cast<QAbstractItemView*>(target); view && target == w)
-            target = view; // a grid takes its own keys, an open cell editor has the focus
-        if (k.key == 0)
-            QTest::keyClicks(target, k.text, k.modifiers);
-        else
-            QTest::keyClick(target, static_cast<Qt::Key>(k.key), k.modifiers);
-        QCoreApplication::processEvents();
-        if (!w)
+        sendKey(w, k);
+        if (!guard)
             break;
     }
 }
@@ -607,6 +646,9 @@ void expectProperty(Runner& r, const Step& s)
     QObject* o = requireControl(r.text(s, 0));
     const QString property = r.text(s, 1).toLower();
     const QString wanted = r.text(s, 2);
+    // A submenu is read as the item that opens it, as a person sees it in its menu.
+    if (auto* menu = qobject_cast<QMenu*>(o); menu && property != u"count")
+        o = menu->menuAction();
     auto* w = qobject_cast<QWidget*>(o);
     auto* a = qobject_cast<QAction*>(o);
     QString seen;

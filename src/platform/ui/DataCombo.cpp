@@ -5,6 +5,8 @@
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <algorithm>
+
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +32,8 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
     layout->addWidget(mEdit, 1);
     layout->addWidget(mButton);
     setFocusProxy(mEdit);
+    // Takes the focus itself (for its edit) so that its label's access key reaches it.
+    setFocusPolicy(Qt::StrongFocus);
     mList = new DropDownGrid(this);
     mEdit->installEventFilter(this);
     connect(mEdit, &QLineEdit::textEdited, this, &DataCombo::typed);
@@ -108,6 +112,31 @@ void DataCombo::typed(const QString& text)
         mBookmark = mList->list()->bookmark();
 }
 
+// The keys that act on the open list: moving in it, closing it (Esc, or Tab on the way out).
+bool DataCombo::listKey(int key)
+{
+    RecordGrid* list = mList->list();
+    int row = list->row();
+    switch (key) {
+    case Qt::Key_Escape: mList->close(); return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: mList->close(); return false;
+    case Qt::Key_Up: --row; break;
+    case Qt::Key_Down: ++row; break;
+    case Qt::Key_PageUp: row -= 10; break;
+    case Qt::Key_PageDown: row += 10; break;
+    default: return false;
+    }
+    row = std::clamp(row, 0, std::max(0, list->dataRowCount() - 1));
+    try {
+        if (list->dataRowCount() > 0 && list->setCurrentCell(row, list->col()))
+            mBookmark = list->bookmark();
+    } catch (const eng::RaisedError&) {
+        // A list that cannot be read stays where it is.
+    }
+    return true;
+}
+
 void DataCombo::typeText(const QString& chars)
 {
     for (const QChar c : chars) {
@@ -154,6 +183,8 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
             setDroppedDown(true);
             return true;
         }
+        if (droppedDown() && listKey(k->key()))
+            return true;
         if (k->text().size() == 1 || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             int ascii = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ? 13 : k->text().at(0).unicode();
             emit keyPress(ascii);

@@ -75,6 +75,7 @@ protected:
 private:
     void typed(const QString& text);
     void showText(const QString& text);
+    bool listKey(int key);
 
     QLineEdit* mEdit = nullptr;
     QToolButton* mButton = nullptr;

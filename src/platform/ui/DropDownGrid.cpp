@@ -5,6 +5,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -66,6 +67,7 @@ void DropDownGrid::showAt(const QPoint& topLeft, int minWidth)
 
 void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
 {
+    mAnchor = nullptr;
     mOwner = grid;
     mOwnerCol = col;
     showAt(cell.bottomLeft(), cell.width());
@@ -77,6 +79,7 @@ void DropDownGrid::openUnder(QWidget* anchor)
 {
     mOwner = nullptr;
     mOwnerCol = -1;
+    mAnchor = anchor;
     showAt(anchor->mapToGlobal(QPoint(0, anchor->height())), anchor->width());
 }
 
@@ -87,6 +90,24 @@ void DropDownGrid::close()
     mOpen = false;
     hide();
     emit dropDownClose();
+}
+
+bool DropDownGrid::forwardToAnchor(QKeyEvent* event)
+{
+    if (!mAnchor)
+        return false;
+    QWidget* box = mAnchor->focusProxy() ? mAnchor->focusProxy() : mAnchor.data();
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<quint16>(event->count()));
+    QApplication::sendEvent(box, &copy);
+    return true;
+}
+
+void DropDownGrid::keyReleaseEvent(QKeyEvent* event)
+{
+    if (forwardToAnchor(event))
+        return;
+    QFrame::keyReleaseEvent(event);
 }
 
 void DropDownGrid::hideEvent(QHideEvent* event)
@@ -168,6 +189,10 @@ bool DropDownGrid::chooseRow(int row)
     close();
     emit valuePicked(text, mList->bookmark());
     emit picked(row);
+    // The pick ends the cell's edit (its column checks run now), so a key typed next starts anew
+    // instead of being added to the picked code.
+    if (mOwner && mOwner->editActive())
+        mOwner->endCellEdit();
     return true;
 }
 
@@ -182,6 +207,10 @@ bool DropDownGrid::pickCurrent() { return chooseRow(mList->row()); }
 
 void DropDownGrid::keyPressEvent(QKeyEvent* event)
 {
+    // The open list holds the keyboard, but typing belongs to the box it hangs under: every key
+    // goes there (its key events, its text and the search, Enter picking, Esc closing).
+    if (forwardToAnchor(event))
+        return;
     switch (event->key()) {
     case Qt::Key_Escape: close(); return;
     case Qt::Key_Return:

@@ -61,15 +61,18 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void raiseError(const engine::RaisedError& e);
     void showAt(const QPoint& topLeft, int minWidth);
+    bool forwardToAnchor(QKeyEvent* event);
 
     RecordGrid* mList = nullptr;
     QString mListField;
     QPointer<RecordGrid> mOwner;
+    QPointer<QWidget> mAnchor; // the box a list opened under takes the keys typed while it is open
     int mOwnerCol = -1;
     bool mOpen = false;
 };

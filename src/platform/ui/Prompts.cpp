@@ -2,10 +2,16 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -78,6 +84,21 @@ MsgResult resultFor(int button)
     }
 }
 
+} // namespace
+
+int titleBarWidth(const QString& title)
+{
+    // The title's text in the larger of the window title font and the program's font, and room
+    // for the title bar's icon and buttons.
+    const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const QFontMetrics appFont(QApplication::font());
+    const int text = std::max(titleFont.horizontalAdvance(title), appFont.horizontalAdvance(title));
+    const int button = std::max(titleFont.height(), QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    return text + 4 * button + 48;
+}
+
+namespace {
+
 // The real dialog, with the original's button order and default button.
 MsgResult showRealBox(const QString& prompt, int style, const QString& title)
 {
@@ -91,6 +112,10 @@ MsgResult showRealBox(const QString& prompt, int style, const QString& title)
         box.setEscapeButton(QMessageBox::Cancel);
     else if (order.size() == 1)
         box.setEscapeButton(QMessageBox::Ok);
+    // The box sizes itself to its text; a short text with a long title would cut the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     return resultFor(box.exec());
 }
 

@@ -116,6 +116,8 @@ PromptHandler* promptHandler();
 
 // The title an empty title stands for.
 QString applicationTitle();
+// The width a window needs to show the title in its title bar whole (text, icon and buttons).
+int titleBarWidth(const QString& title);
 void setApplicationTitle(const QString& title);
 
 } // namespace platform::ui

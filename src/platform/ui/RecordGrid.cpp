@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -53,6 +55,33 @@ bool truthy(const QVariant& v)
 }
 
 constexpr int kButtonWidth = 18;
+
+// Headings wrap on blanks when they do not fit their column (as a two-line heading band does),
+// and the band grows to the tallest heading; nothing is cut or elided.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+        setTextElideMode(Qt::ElideNone);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logical);
+        if (!model())
+            return size;
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        const int width = sectionSize(logical) - 2 * margin;
+        if (width <= 0)
+            return size;
+        const QString text = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QRect wrapped = fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, text);
+        size.setHeight(std::max(size.height(), wrapped.height() + 2 * margin));
+        return size;
+    }
+};
 
 } // namespace
 
@@ -302,6 +331,7 @@ QString GridColumn::cellText(const eng::Bookmark& bookmark) const { return displ
 
 RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
 {
+    setHorizontalHeader(new GridHeader(this));
     mModel = new GridModel(this);
     setModel(mModel);
     setItemDelegate(new GridDelegate(this));
@@ -520,6 +550,46 @@ void RecordGrid::applyColumnWidths()
         setColumnHidden(i, !c->visible());
         setColumnWidth(i, std::max(8, twipsToPixels(c->width())));
     }
+    mModel->headerChanged(); // a narrower column may wrap its heading: the band's height follows
+}
+
+void RecordGrid::setCaption(const QString& caption)
+{
+    mCaption = caption;
+    if (!mCaptionBar) {
+        mCaptionBar = new QLabel(this);
+        mCaptionBar->setObjectName(QStringLiteral("CaptionBar"));
+        mCaptionBar->setAlignment(Qt::AlignCenter);
+        mCaptionBar->setAutoFillBackground(true);
+        mCaptionBar->setBackgroundRole(QPalette::Button);
+        mCaptionBar->setFrameShape(QFrame::Panel);
+        mCaptionBar->setFrameShadow(QFrame::Raised);
+    }
+    mCaptionBar->setText(caption);
+    mCaptionBar->setVisible(!caption.isEmpty());
+    updateGeometries();
+}
+
+// The caption bar stands above the headings, across the grid, as the grid control drew it.
+void RecordGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!mCaptionBar || mCaptionBar->isHidden())
+        return;
+    const int bar = mCaptionBar->sizeHint().height();
+    const QMargins m = viewportMargins();
+    setViewportMargins(m.left(), m.top() + bar, m.right(), m.bottom());
+    const QRect vg = viewport()->geometry();
+    QHeaderView* h = horizontalHeader();
+    QHeaderView* v = verticalHeader();
+    v->setGeometry(v->x(), vg.top(), v->width(), vg.height());
+    h->setGeometry(h->x(), vg.top() - h->height(), h->width(), h->height());
+    for (QAbstractButton* corner : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (corner->geometry().bottom() < vg.top() + 1 && !corner->isHidden())
+            corner->move(corner->x(), vg.top() - h->height());
+    const int fw = frameWidth();
+    mCaptionBar->setGeometry(fw, fw, width() - 2 * fw, bar);
+    mCaptionBar->raise();
 }
 
 int RecordGrid::dataRowCount() const { return mModel->dataRows(); }

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
+
 namespace platform::ui {
 
 class DropDownGrid;
@@ -136,7 +138,9 @@ public:
     void setDataControl(DataControl* dataControl);
     DataControl* dataControl() const { return mData; }
     QString caption() const { return mCaption; }
-    void setCaption(const QString& caption) { mCaption = caption; }
+    // Shown in a bar above the headings (none while empty).
+    void setCaption(const QString& caption);
+    QLabel* captionBar() const { return mCaptionBar; }
 
     // Columns, by index or by caption (exact, or with line breaks read as blanks).
     GridColumn* addColumn(const QString& caption, const QString& dataField = QString(), int widthTwips = 1440);
@@ -284,6 +288,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void updateGeometries() override;
 
 private:
     friend class GridColumn;
@@ -323,6 +328,7 @@ private:
     std::vector<std::unique_ptr<GridColumn>> mColumns;
     QHash<QString, GridStyle> mStyles;
     QString mCaption;
+    QLabel* mCaptionBar = nullptr;
     int mHeadLines = 1;
     bool mAllowAddNew = true;
     bool mAllowUpdate = true;

@@ -3,8 +3,14 @@
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/GridModel.h"
 
+#include "platform/ui/Fonts.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
 #include <QSet>
+#include <QStyle>
 
 using namespace platform;
 
@@ -140,8 +146,14 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     EXPECT_EQ(ddt.list()->row(), 2); // positioned on BX001
     grid->typeKeys("{Enter}");
     EXPECT_FALSE(ddt.isOpen());
-    EXPECT_EQ(grid->editText(), "BX001");
+    EXPECT_EQ(grid->column("Kind")->text(), "BX001");
     EXPECT_EQ(picked, 2);
+    // The pick ended the cell's edit: the next key starts the cell anew, not after the code.
+    EXPECT_FALSE(grid->editActive());
+    grid->typeKeys("C");
+    EXPECT_EQ(grid->editText(), "C");
+    EXPECT_EQ(ddt.list()->row(), 3); // CA001
+    ddt.close();
     grid->cancelCellEdit();
     grid->setDataChanged(false);
 
@@ -189,4 +201,43 @@ TEST(GridLarge, HundredThousandRowsAreFetchedAsTheyComeIntoView)
     EXPECT_TRUE(fetched.contains(99999));
     EXPECT_EQ(grid.cellText(99999, "Name"), "row 100000");
     EXPECT_EQ(grid.cellText(50000, "Id"), "50001");
+}
+
+// A heading wider than its column wraps on two lines in a band tall enough for them (nothing cut or
+// elided), and the grid's caption stands in a bar above the headings.
+TEST_F(ControlsFixture, HeadingsWrapToFitAndTheCaptionStandsAboveThem)
+{
+    ui::installClassicFonts();
+    grid->setFont(QApplication::font());
+    grid->horizontalHeader()->setFont(QApplication::font());
+    const QString heading = QStringLiteral("Org Level 1 Abbrev");
+    grid->column(2)->setCaption(heading);
+    grid->column(2)->setWidth(1400);
+    grid->setCaption(QStringLiteral("Users' Organizations"));
+    grid->resize(640, 300);
+    grid->show();
+    QCoreApplication::processEvents();
+
+    QHeaderView* h = grid->horizontalHeader();
+    const QFontMetrics fm(h->font());
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int room = h->sectionSize(2) - 2 * margin;
+    ASSERT_GT(fm.horizontalAdvance(heading), room) << "the heading would fit on one line: the case tests nothing";
+    const QRect wrapped = fm.boundingRect(QRect(0, 0, room, 1000), Qt::AlignCenter | Qt::TextWordWrap, heading);
+    EXPECT_LE(wrapped.width(), room);
+    EXPECT_GE(wrapped.height(), 2 * fm.height());
+    EXPECT_GE(h->height(), wrapped.height() + 2 * margin);
+    EXPECT_EQ(h->textElideMode(), Qt::ElideNone);
+    EXPECT_TRUE(h->defaultAlignment().toInt() & Qt::TextWordWrap);
+
+    QLabel* bar = grid->captionBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->text(), "Users' Organizations");
+    EXPECT_GE(bar->contentsRect().width(), fm.horizontalAdvance(bar->text()));
+    EXPECT_LE(bar->geometry().bottom(), h->geometry().top());
+    EXPECT_GE(grid->viewport()->geometry().top(), h->geometry().bottom());
+    grid->setCaption(QString());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
 }

@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 using namespace platform;
@@ -249,6 +252,71 @@ TEST_F(DataComboTest, SearchesByTypingTestsMembershipAndFormatsItsText)
     EXPECT_TRUE(cbos.isItemInList());
     cbos.setText("ZZ");
     EXPECT_FALSE(cbos.isItemInList());
+}
+
+// Keys go where the window system sends them: to the open list once the first key has opened it.
+// The list hands them to the combo, so type-ahead goes on, arrows move in the list, Enter picks;
+// the label's access key reaches the combo.
+TEST_F(DataComboTest, KeysTypedWhileTheListIsOpenReachTheComboAndItsLabelFocusesIt)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* other = new QLineEdit(&form);
+    auto* lbl = new QLabel(QStringLiteral("&State:"), &form);
+    auto* cbos = new ui::DataCombo(&form);
+    lbl->setBuddy(cbos);
+    layout->addWidget(other);
+    layout->addWidget(lbl);
+    layout->addWidget(cbos);
+    cbos->setDataControl(dat.get());
+    cbos->addColumn("State-NWCG", "code");
+    cbos->addColumn("Name", "name");
+    int clicks = 0;
+    QStringList keyDowns;
+    QObject::connect(cbos, &ui::DataCombo::click, [&] { ++clicks; });
+    QObject::connect(cbos, &ui::DataCombo::keyDown, [&](int& code, int) { keyDowns << QString::number(code); });
+    QObject::connect(cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
+        if (ascii != 13 && ascii != 27)
+            cbos->setDroppedDown(true);
+    });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    other->setFocus();
+    QCoreApplication::processEvents();
+
+    QTest::keyClick(other, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), cbos->lineEdit());
+
+    const auto send = [](Qt::Key key, char ch = 0) {
+        QWidget* to = QApplication::activePopupWidget();
+        if (to && to->focusWidget())
+            to = to->focusWidget();
+        if (!to)
+            to = QApplication::focusWidget();
+        if (ch)
+            QTest::keyClick(to, ch);
+        else
+            QTest::keyClick(to, key);
+        QCoreApplication::processEvents();
+    };
+    send(Qt::Key_A, 'a');
+    ASSERT_TRUE(cbos->droppedDown());
+    ASSERT_EQ(QApplication::activePopupWidget(), cbos->dropDownList());
+    send(Qt::Key_C, 'c');
+    EXPECT_EQ(cbos->text(), "ac");
+    EXPECT_EQ(cbos->dropDownList()->list()->row(), 1); // AC200
+    send(Qt::Key_Down);
+    EXPECT_EQ(cbos->dropDownList()->list()->row(), 2); // BX001
+    send(Qt::Key_Return);
+    EXPECT_FALSE(cbos->droppedDown());
+    EXPECT_EQ(cbos->text(), "BX001");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keyDowns.size(), 4); // every key reached the combo's own events
+
+    send(Qt::Key_Backspace);
+    send(Qt::Key_Escape);
+    EXPECT_FALSE(cbos->droppedDown());
+    EXPECT_EQ(cbos->text(), "BX00");
 }
 
 TEST_F(DataComboTest, BoundComboAndMaskedBoxWriteTheirFields)

@@ -60,6 +60,7 @@ ZEFRA_SCENARIO_PROCEDURE(test_Global, "NAME[?]", [](const QVariantList& a) {
         {QStringLiteral("gsApplicationMdb_Dir"), zefra::gsApplicationMdb_Dir},
         {QStringLiteral("gsWorkGroupMdw"), zefra::gsWorkGroupMdw},
         {QStringLiteral("gsReportsMdb"), zefra::gsReportsMdb},
+        {QStringLiteral("gsReportsMdb_Dir"), zefra::gsReportsMdb_Dir},
         {QStringLiteral("gsMSAccess_Path"), zefra::gsMSAccess_Path},
         {QStringLiteral("gbReports_Available"), zefra::gbReports_Available},
         {QStringLiteral("gbRegistry_Writable"), zefra::gbRegistry_Writable},
