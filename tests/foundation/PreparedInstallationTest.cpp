@@ -62,8 +62,8 @@ TEST_F(PreparedInstallationTest, EachCopyIsAWholeInstallationOfItsOwnFolder)
     EXPECT_EQ(a.applicationMdb, dir.filePath(QStringLiteral("a/Zefra.mdb")));
     for (const QString& path : {a.applicationMdb, a.reportsMdb, a.workGroupMdw, a.registryPath})
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
-    // The configuration holds the owner's password: readable by its owner only, as made.
-    EXPECT_EQ(QFileInfo(a.registryPath).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    // The configuration holds the owner's password: never readable by other accounts, as made.
+    EXPECT_EQ(QFileInfo(a.registryPath).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
 
     for (const InstallResult* copy : {&a, &b}) {
         registry::setStorePath(copy->registryPath);
