@@ -11,10 +11,7 @@ class Concurrency : public EngineFixture {
 protected:
     void SetUp() override
     {
-        create(QStringLiteral("shared.db"), QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, v TEXT(20) COLLATE NOCASE);"
-                                                           "INSERT INTO r VALUES (1, 'one'), (2, 'two');"))
-            .close();
-        file = path(QStringLiteral("shared.db"));
+        file = createShared(20);
     }
     QString file;
 };

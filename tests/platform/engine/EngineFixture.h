@@ -20,6 +20,17 @@ protected:
         return db;
     }
 
+    // A closed file of two rows that several processes or connections open: its path.
+    QString createShared(int textSize)
+    {
+        create(QStringLiteral("shared.db"),
+               QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, v TEXT(%1) COLLATE NOCASE);"
+                              "INSERT INTO r VALUES (1, 'one'), (2, 'two');")
+                   .arg(textSize))
+            .close();
+        return path(QStringLiteral("shared.db"));
+    }
+
     // The error number a call raises, 0 when it succeeds.
     template <typename F>
     static int errorOf(F&& f)

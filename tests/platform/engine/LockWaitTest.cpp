@@ -17,10 +17,7 @@ class LockWait : public EngineFixture {
 protected:
     void SetUp() override
     {
-        create(QStringLiteral("shared.db"), QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, v TEXT(250) COLLATE NOCASE);"
-                                                           "INSERT INTO r (v) VALUES ('one'), ('two');"))
-            .close();
-        file = path(QStringLiteral("shared.db"));
+        file = createShared(250);
     }
     QString file;
 };
