@@ -25,6 +25,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <functional>
 
 namespace zefra {
 
@@ -152,28 +153,27 @@ bool frmRefData::load()
 
 void frmRefData::mOpenDataControls()
 {
-    const int used = std::min(miDropDowns_Used_, kRefData_DropDownCount);
-    for (int k = 0; k < used; ++k) {
-        ui::DataControl* dat = datDropDown[static_cast<size_t>(k)];
+    // Each data control with a source opens now; its failure is reported as its error event would.
+    auto open = [](ui::DataControl* dat, const std::function<void(const eng::RaisedError&)>& failed) {
         if (dat->recordSource().isEmpty())
-            continue;
+            return;
         try {
             dat->refresh();
         } catch (const eng::RaisedError& e) {
             eng::setCurrentError(e);
-            mConfigurationError(e.number(), Obj_name + QStringLiteral(".datDropDown_Error(%1)").arg(k));
+            failed(e);
         }
+    };
+    const int used = std::min(miDropDowns_Used_, kRefData_DropDownCount);
+    for (int k = 0; k < used; ++k) {
+        open(datDropDown[static_cast<size_t>(k)], [this, k](const eng::RaisedError& e) {
+            mConfigurationError(e.number(), Obj_name + QStringLiteral(".datDropDown_Error(%1)").arg(k));
+        });
     }
-    if (datRefData->recordSource().isEmpty())
-        return;
-    try {
-        datRefData->refresh();
-    } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
+    open(datRefData, [this](const eng::RaisedError& e) {
         mbConfigurationError_ = true;
-        const bool engineFailure = dynamic_cast<const eng::EngineError*>(&e) != nullptr;
-        mError_datRefData(engineFailure ? ui::kDataErrDataControl : e.number());
-    }
+        mReportVerbFailure(*mPair, e);
+    });
 }
 
 void frmRefData::firstActivation()

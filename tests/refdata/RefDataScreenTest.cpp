@@ -131,6 +131,24 @@ TEST_F(RefDataScreen, ListsPerColumnAndDefinitionsThatAreMissingOrEmpty)
     EXPECT_EQ(screen->miDropDowns_Used(), 3);
 }
 
+// A list that shows only the descriptions still checks the codes it binds.
+TEST_F(RefDataScreen, ListCheckSearchesABoundFieldTheListDoesNotShow)
+{
+    sql("INSERT INTO tbl_zefra_risk_types VALUES ('WF', 'Wildland fire')");
+    sql("DELETE FROM tbl_zefra_refdata_dropdown_cols WHERE rddc_dropdown_name = 'ddRisk_types' AND rddc_datafield = 'risk_type'");
+    open(QStringLiteral("frmRefData_courses"), QStringLiteral("tbl_zefra_courses"));
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(screen->mbConfigurationError());
+    EXPECT_EQ(screen->ddtDropDown[0]->list()->columnCount(), 1);
+    grid().goToAddNewRow();
+    grid().column(1)->setText(QStringLiteral("wf"));
+    EXPECT_TRUE(screen->mbRefData_IsValid());
+    grid().column(1)->setText(QStringLiteral("Wildland fire"));
+    recorder.answer(ui::OK);
+    EXPECT_FALSE(screen->mbRefData_IsValid());
+    grid().setDataChanged(false);
+}
+
 TEST_F(RefDataScreen, ConfigurationErrorsNeverReachSql)
 {
     struct Case {
