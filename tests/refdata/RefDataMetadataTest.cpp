@@ -1,4 +1,4 @@
-#include "foundation/InstalledFixture.h"
+#include "refdata/RefDataFixture.h"
 
 #include "platform/engine/EngineError.h"
 #include "platform/engine/FieldTypes.h"
@@ -123,18 +123,7 @@ TEST(RefDataTables, FittingShrinksAWideGridAndTheWindowOnly)
 
 // ---- reading the metadata and naming the schema ----
 
-class RefDataSchema : public InstalledFixture {
-protected:
-    void SetUp() override
-    {
-        InstalledFixture::SetUp();
-        zefra::gOpenApplicationDatabase(install.applicationMdb);
-    }
-    void sql(const char* statement, const QVariantList& values = {})
-    {
-        zefra::gdbApplication.execute(eng::SqlFragment(statement, values));
-    }
-};
+using RefDataSchema = RefDataFixture;
 
 TEST_F(RefDataSchema, SelectListIsCheckedAndQuoted)
 {

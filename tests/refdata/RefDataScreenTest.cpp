@@ -1,6 +1,5 @@
-#include "foundation/InstalledFixture.h"
+#include "refdata/RefDataFixture.h"
 
-#include "foundation/Permissions.h"
 #include "foundation/TextHelpers.h"
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/Twips.h"
@@ -17,24 +16,12 @@ namespace eng = platform::engine;
 namespace ui = platform::ui;
 
 // The editor built for an entry of the installed metadata, loaded as the main window opens it.
-class RefDataScreen : public InstalledFixture {
+class RefDataScreen : public RefDataFixture {
 protected:
-    void SetUp() override
-    {
-        InstalledFixture::SetUp();
-        zefra::gOpenApplicationDatabase(install.applicationMdb);
-        zefra::gsUser_Id = QStringLiteral("admin");
-    }
     void TearDown() override
     {
         screen.reset();
-        zefra::gaAGO.clear();
-        zefra::gsUser_Id.clear();
-        InstalledFixture::TearDown();
-    }
-    void sql(const char* statement, const QVariantList& values = {})
-    {
-        zefra::gdbApplication.execute(eng::SqlFragment(statement, values));
+        RefDataFixture::TearDown();
     }
     zefra::frmRefData& open(const QString& objName, const QString& table, const QString& caption = QStringLiteral("Things"),
                             const QString& permission = QStringLiteral("Full"))
@@ -149,46 +136,53 @@ TEST_F(RefDataScreen, ListCheckSearchesABoundFieldTheListDoesNotShow)
     grid().setDataChanged(false);
 }
 
-TEST_F(RefDataScreen, ConfigurationErrorsNeverReachSql)
+struct ConfigCase {
+    const char* name;
+    const char* setup;
+    const char* obj;
+    const char* table;
+};
+
+class RefDataConfiguration : public RefDataScreen, public ::testing::WithParamInterface<ConfigCase> {};
+
+// A metadata row naming what the schema lacks is reported with the build's source and marks the
+// opening a configuration error; nothing of it reaches SQL.
+TEST_P(RefDataConfiguration, ReportedAndNeverRun)
 {
-    struct Case {
-        const char* name;
-        const char* setup;
-        const char* table;
-    };
-    const Case cases[] = {
-        {"MissingField", "UPDATE tbl_zefra_refdata_object_cols SET rdoc_datafield = 'x''); DROP TABLE tbl_zefra_jet_ports; --'"
-                         " WHERE rdoc_obj_name = 'frmRefData_jet_ports' AND rdoc_seq = 2", "tbl_zefra_jet_ports"},
-        {"MissingTable", nullptr, "tbl_zefra_jet_ports\"; DROP TABLE tbl_zefra_jet_ports; --"},
-        {"MissingListTable", "UPDATE tbl_zefra_refdata_dropdowns SET rdd_table_name = 'tbl_nothing' WHERE rdd_dropdown_name = 'ddRisk_types'",
-         "tbl_zefra_courses"},
-        {"MissingListField", "UPDATE tbl_zefra_refdata_dropdown_cols SET rddc_datafield = 'nothing' WHERE rddc_dropdown_name = 'ddStandards'",
-         "tbl_zefra_courses"},
-        {"MissingBoundField", "UPDATE tbl_zefra_refdata_object_cols SET rdoc_dropdown_bound_column_name = NULL"
-                              " WHERE rdoc_obj_name = 'frmRefData_courses' AND rdoc_seq = 2", "tbl_zefra_courses"},
-        {"CheckedListWithoutColumns", "DELETE FROM tbl_zefra_refdata_dropdown_cols WHERE rddc_dropdown_name = 'ddRisk_types'",
-         "tbl_zefra_courses"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        zefra::gCloseApplicationDatabase();
-        makeInstallation();
-        zefra::gOpenApplicationDatabase(install.applicationMdb);
-        if (c.setup)
-            sql(c.setup);
-        const QString obj = QLatin1String(c.table).startsWith(u"tbl_zefra_jet_ports") ? QStringLiteral("frmRefData_jet_ports")
-                                                                                       : QStringLiteral("frmRefData_courses");
-        open(obj, QLatin1String(c.table));
-        EXPECT_TRUE(screen->mbConfigurationError());
-        EXPECT_FALSE(recorder.records().isEmpty());
-        EXPECT_TRUE(recorder.records().first().title.startsWith(QStringLiteral("Zefra  Reference Data/") + obj +
-                                                                  QStringLiteral(".mPrep_grdtRefData")))
-            << recorder.records().first().title.toStdString();
-        EXPECT_NO_THROW(zefra::gdbApplication.checkTable(QStringLiteral("tbl_zefra_jet_ports")));
-        recorder.reset();
-        screen.reset();
-    }
+    const ConfigCase& c = GetParam();
+    if (c.setup)
+        sql(c.setup);
+    const QString obj = QLatin1String(c.obj);
+    open(obj, QString::fromUtf8(c.table));
+    EXPECT_TRUE(screen->mbConfigurationError());
+    ASSERT_FALSE(recorder.records().isEmpty());
+    EXPECT_TRUE(recorder.records().first().title.startsWith(QStringLiteral("Zefra  Reference Data/") + obj +
+                                                           QStringLiteral(".mPrep_grdtRefData")))
+        << recorder.records().first().title.toStdString();
+    EXPECT_NO_THROW(zefra::gdbApplication.checkTable(QStringLiteral("tbl_zefra_jet_ports")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefDataConfiguration,
+    ::testing::Values(
+        ConfigCase{"MissingField",
+                   "UPDATE tbl_zefra_refdata_object_cols SET rdoc_datafield = 'x''); DROP TABLE tbl_zefra_jet_ports; --'"
+                   " WHERE rdoc_obj_name = 'frmRefData_jet_ports' AND rdoc_seq = 2",
+                   "frmRefData_jet_ports", "tbl_zefra_jet_ports"},
+        ConfigCase{"MissingTable", nullptr, "frmRefData_jet_ports", "tbl_zefra_jet_ports\"; DROP TABLE tbl_zefra_jet_ports; --"},
+        ConfigCase{"MissingListTable",
+                   "UPDATE tbl_zefra_refdata_dropdowns SET rdd_table_name = 'tbl_nothing' WHERE rdd_dropdown_name = 'ddRisk_types'",
+                   "frmRefData_courses", "tbl_zefra_courses"},
+        ConfigCase{"MissingListField",
+                   "UPDATE tbl_zefra_refdata_dropdown_cols SET rddc_datafield = 'nothing' WHERE rddc_dropdown_name = 'ddStandards'",
+                   "frmRefData_courses", "tbl_zefra_courses"},
+        ConfigCase{"MissingBoundField",
+                   "UPDATE tbl_zefra_refdata_object_cols SET rdoc_dropdown_bound_column_name = NULL"
+                   " WHERE rdoc_obj_name = 'frmRefData_courses' AND rdoc_seq = 2",
+                   "frmRefData_courses", "tbl_zefra_courses"},
+        ConfigCase{"CheckedListWithoutColumns", "DELETE FROM tbl_zefra_refdata_dropdown_cols WHERE rddc_dropdown_name = 'ddRisk_types'",
+                   "frmRefData_courses", "tbl_zefra_courses"}),
+    [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
 // The list check finds a typed value without regard to case, binds it (an apostrophe is a value
 // like any other) and reports only the leftmost failing column.
