@@ -8,6 +8,8 @@
 #include "platform/ui/RecordGrid.h"
 #include "refdata/frmRefData.h"
 
+#include <QHeaderView>
+
 #include <memory>
 
 namespace {
@@ -73,6 +75,9 @@ TEST_F(RefDataScreen, BuildsTheJobsGridFromItsRows)
     EXPECT_EQ(zefra::gvTag_Obtain(screen->ddtDropDown[2]->property("Tag").toString(), QStringLiteral("LimitToList")), QStringLiteral("-2"));
     EXPECT_EQ(zefra::gvTag_Obtain(screen->ddtDropDown[2]->property("Tag").toString(), QStringLiteral("grdt_ColIndex")), QStringLiteral("5"));
     EXPECT_EQ(screen->ddtDropDown[2]->listField(), QStringLiteral("fitness_code"));
+    // Headings only where the definition asks for them (the standards' list has none).
+    EXPECT_FALSE(screen->ddtDropDown[0]->list()->horizontalHeader()->isHidden());
+    EXPECT_TRUE(screen->ddtDropDown[1]->list()->horizontalHeader()->isHidden());
     EXPECT_TRUE(screen->datDropDown[2]->hasRecordset());
     EXPECT_EQ(screen->datDropDown[2]->recordCount(), 4);
     EXPECT_TRUE(screen->datRefData->hasRecordset());
