@@ -9,8 +9,6 @@ namespace zefra {
 
 namespace ui = platform::ui;
 
-platform::engine::SqlFragment gsPerson_StationSource(const OrgUnit& savedUnit) { return gsStation_OfUnitSql(savedUnit); }
-
 bool gbStation_Maintenance(QWidget* owner, const OrgUnit& shownUnit, const QString& stationId, bool levelsPending,
                            bool addingPerson)
 {

@@ -7,9 +7,8 @@ class QWidget;
 // The station address a person's record shows and the way from there to the station screen.
 namespace zefra {
 
-// The person's saved unit as the record source of the address boxes (no row or one). The values
-// are the stored fields of the person, never the combos' texts.
-platform::engine::SqlFragment gsPerson_StationSource(const OrgUnit& savedUnit);
+// The address boxes read gsStation_OfUnitSql of the person's saved unit: the stored fields of the
+// person, never the combos' texts.
 
 // "&Station Address Maintenance": refused with the pending-changes message while a level has an
 // unsaved change or a new person is being added; otherwise the station screen opens modally in
