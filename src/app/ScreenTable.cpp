@@ -1,13 +1,14 @@
 #include "app/ScreenTable.h"
 
 #include "access/AccessScreens.h"
+#include "persons/PersonsScreens.h"
 #include "shell/ShellScreens.h"
 
 namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), shellScreens()})
         registerScreens(table);
 }
 

@@ -1,0 +1,186 @@
+#include "persons/PersonRules.h"
+#include "platform/runtime/Clock.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace zefra;
+using platform::runtime::Clock;
+
+namespace {
+
+const QString P = QStringLiteral("(Placeholder)");
+const QString kTitle = QStringLiteral("Zefra     Person/Org -- Edit Warning");
+const QString kFuture = QStringLiteral("The date value entered cannot be greater than the current date (06/15/2026).");
+
+// A person that passes every check; each case changes what it tests.
+PersonEntry valid()
+{
+    PersonEntry e;
+    e.personId = QStringLiteral("123456789");
+    e.qualsUpdated = QStringLiteral("__/__/____");
+    e.lastName = QStringLiteral("O'Neil");
+    e.firstName = QStringLiteral("Ann \"Red\"");
+    e.stateNwcg = QStringLiteral("ZQ-ABC");
+    e.levels = {QStringLiteral("R1"), P, P, P};
+    e.reviewDate = QStringLiteral("__/__/____");
+    e.availabilityLastUpdated = QStringLiteral("__/__/____");
+    e.dateOfBirth = QStringLiteral("__/__/____");
+    e.antSeparationDate = QStringLiteral("__/__/____");
+    return e;
+}
+
+// The pick lists: State-NWCG ZQABC, level 1 R1 and R2, levels 2 to 4 D1 and the placeholder,
+// jet port BOI, employment status PERM. Look-ups compare as typed (an apostrophe is simply not found).
+PersonLists lists()
+{
+    PersonLists l;
+    l.nwcgExists = [](const QString& c) { return c.compare(QStringLiteral("ZQABC"), Qt::CaseInsensitive) == 0; };
+    l.levelExists = [](int level, const QString& c) {
+        const QStringList codes = level == 1 ? QStringList{"R1", "R2", P} : QStringList{"D1", P};
+        return codes.contains(c, Qt::CaseInsensitive);
+    };
+    l.jetPortExists = [](const QString& c) { return c == u"BOI"; };
+    l.employmentStatusExists = [](const QString& c) { return c == u"PERM"; };
+    return l;
+}
+
+class PersonRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::set(QDateTime(QDate(2026, 6, 15), QTime(9, 0))); }
+    void TearDown() override { Clock::useRealTime(); }
+};
+
+struct Case {
+    const char* name;
+    std::function<void(PersonEntry&)> change;
+    int sel;
+    int field;       // 0: passes
+    QString message; // the start of the message
+    QString title;
+    int focusLevel = -1;
+};
+
+TEST_F(PersonRulesTest, FirstFailingFieldWins)
+{
+    const QString placeholderRule = QStringLiteral(
+        "'* Org Level 3' MUST be a '(Placeholder)' value because '* Org Level 1' has already been established as a '(Placeholder)'. "
+        "\r\n\r\nOnce an 'Org Level' is established as a '(Placeholder)', on a given row, ALL subsequent 'Org Level' entries on "
+        "that row must also be established as '(Placeholder)' entries. ");
+    const QString idMessage = QStringLiteral("The Person ID must be 9 digits long.");
+    const Case cases[] = {
+        {"valid person", [](PersonEntry&) {}, 0, 0, {}, {}},
+        {"id of 8", [](PersonEntry& e) { e.personId = "12345678"; }, 0, kPersonId, idMessage, kTitle},
+        {"id of 10", [](PersonEntry& e) { e.personId = "1234567890"; }, 0, kPersonId, idMessage, kTitle},
+        {"id with dashes", [](PersonEntry& e) { e.personId = "123-45-67"; }, 0, kPersonId, idMessage, kTitle},
+        {"id with an apostrophe", [](PersonEntry& e) { e.personId = "12345678'"; }, 0, kPersonId, idMessage, kTitle},
+        {"id with letters", [](PersonEntry& e) { e.personId = "AB1234567"; }, 0, 0, {}, {}},
+        {"id and last name both wrong: the id first", [](PersonEntry& e) { e.personId = "1"; e.lastName.clear(); }, 0, kPersonId, idMessage, kTitle},
+        {"no last name", [](PersonEntry& e) { e.lastName.clear(); }, 0, kPersonLastName, "You must enter a Last '* Name' value.", kTitle},
+        {"no first name", [](PersonEntry& e) { e.firstName.clear(); }, 0, kPersonFirstName, "You must enter a First '* Name' value.", kTitle},
+        {"quals updated tomorrow", [](PersonEntry& e) { e.qualsUpdated = "06/16/2026"; }, 0, kPersonQualsUpdated, kFuture, "Quals Updated -- Edit Warning"},
+        {"review date half typed", [](PersonEntry& e) { e.reviewDate = "12/__/____"; }, 0, kPersonReviewDate, "The Date entered must be",
+         "Review Date -- Edit Warning"},
+        {"birth on 02/30", [](PersonEntry& e) { e.dateOfBirth = "02/30/2001"; }, 0, kPersonDateOfBirth, "The Date entered must be",
+         "Date of Birth -- Edit Warning"},
+        {"availability tomorrow", [](PersonEntry& e) { e.availabilityLastUpdated = "06/16/2026"; }, 0, kPersonAvailabilityLastUpdated, kFuture,
+         "Last Updated -- Edit Warning"},
+        {"separation in the future passes", [](PersonEntry& e) { e.antSeparationDate = "06/16/2030"; }, 0, 0, {}, {}},
+        {"separation not a date", [](PersonEntry& e) { e.antSeparationDate = "13/01/2030"; }, 0, kPersonAntSeparationDate, "The Date entered must be",
+         "     Anticipated Separation Date -- Edit Warning"},
+        {"no State-NWCG", [](PersonEntry& e) { e.stateNwcg.clear(); }, 0, kPersonOrgUnit, "You must enter or select a valid '* State-NWCG' value.",
+         kTitle, 0},
+        {"State-NWCG without its dash", [](PersonEntry& e) { e.stateNwcg = "ZQABC"; }, 0, 0, {}, {}},
+        {"State-NWCG with an apostrophe", [](PersonEntry& e) { e.stateNwcg = "ZQ'AB"; }, 0, kPersonOrgUnit,
+         "You must enter or select a valid '* State-NWCG' value.", kTitle, 0},
+        {"level 1 typed, not picked", [](PersonEntry& e) { e.levels[0] = "R9"; }, 0, kPersonOrgUnit, "You must enter or select a valid '* Org Level 1' value.",
+         kTitle, 1},
+        {"level 2 empty", [](PersonEntry& e) { e.levels[1].clear(); }, 0, kPersonOrgUnit, "You must enter or select a valid '* Org Level 2' value.",
+         kTitle, 2},
+        {"placeholders from level 2 on", [](PersonEntry&) {}, kPersonOrgUnit, 0, {}, {}},
+        {"a code after placeholders", [](PersonEntry& e) { e.levels = {P, P, "D1", P}; }, 0, kPersonOrgUnit, placeholderRule, kTitle, 3},
+        {"jet port not in the list", [](PersonEntry& e) { e.primaryJetPort = "XYZ"; }, 0, kPersonPrimaryJetPort,
+         "You must enter or select a valid 'Primary Jet Port' value.", kTitle},
+        {"second jet port with a quote", [](PersonEntry& e) { e.secondaryJetPort = "BO\"I"; }, 0, kPersonSecondaryJetPort,
+         "You must enter or select a valid 'Second Jet Port' value.", kTitle},
+        {"picked jet port", [](PersonEntry& e) { e.primaryJetPort = "BOI"; }, 0, 0, {}, {}},
+        {"employment status", [](PersonEntry& e) { e.employmentStatus = "TEMP"; }, 0, kPersonEmploymentStatus,
+         "You must enter or select a valid 'Emp Stat' value.", kTitle},
+        {"weight 12a", [](PersonEntry& e) { e.weight = "12a"; }, 0, kPersonWeight, "Weight must be a Number.", "Zefra"},
+        {"weight of one blank", [](PersonEntry& e) { e.weight = " "; }, 0, 0, {}, {}},
+        {"weight 72.5", [](PersonEntry& e) { e.weight = "72.5"; }, 0, 0, {}, {}},
+        {"weight 1e999", [](PersonEntry& e) { e.weight = "1e999"; }, 0, kPersonWeight, "Weight must be a Number.", "Zefra"},
+        // One field: only that field is tested.
+        {"selector 4 ignores a wrong id", [](PersonEntry& e) { e.personId = "1"; }, kPersonFirstName, 0, {}, {}},
+        {"selector 12 tests the weight", [](PersonEntry& e) { e.weight = "x"; }, kPersonWeight, kPersonWeight, "Weight must be a Number.", "Zefra"},
+    };
+    for (const Case& c : cases) {
+        PersonEntry e = valid();
+        c.change(e);
+        const PersonVerdict v = gPerson_Check(e, c.sel, lists());
+        SCOPED_TRACE(c.name);
+        if (c.field == 0) {
+            EXPECT_TRUE(v.ok) << v.message.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(v.ok);
+        EXPECT_EQ(v.field, c.field);
+        EXPECT_TRUE(v.message.startsWith(c.message)) << v.message.toStdString();
+        EXPECT_EQ(v.title, c.title);
+        if (c.focusLevel >= 0) {
+            EXPECT_EQ(v.focusLevel, c.focusLevel);
+        }
+    }
+}
+
+// The access test runs only for a user limited to organisation units, with the code undashed.
+TEST_F(PersonRulesTest, OrganisationAccess)
+{
+    PersonLists l = lists();
+    QString askedState;
+    l.olaCovers = [&](const QString& state, const std::array<QString, 4>& levels) {
+        askedState = state;
+        return levels[0] == u"R1";
+    };
+    PersonEntry e = valid();
+    EXPECT_TRUE(gPerson_Check(e, 0, l).ok);
+    EXPECT_TRUE(askedState.isEmpty()) << "no access test without the filter";
+
+    l.olaFilter = true;
+    EXPECT_TRUE(gPerson_Check(e, 0, l).ok);
+    EXPECT_EQ(askedState, QStringLiteral("ZQABC"));
+    e.levels[0] = QStringLiteral("R2");
+    const PersonVerdict v = gPerson_Check(e, kPersonOrgUnit, l);
+    EXPECT_FALSE(v.ok);
+    EXPECT_TRUE(v.olaRefused);
+    EXPECT_EQ(v.message, QStringLiteral("You must enter or select a valid combination of State-NWCG and Org Levels based on the "
+                                        "'Org Level Access' (OLA) defined for you."));
+}
+
+TEST_F(PersonRulesTest, StoredForms)
+{
+    EXPECT_EQ(gsPerson_ComposedName("Hara", "Olga", ""), QStringLiteral("Hara, Olga "));
+    EXPECT_EQ(gsPerson_ComposedName("O'Neil", "Ann", "Q"), QStringLiteral("O'Neil, Ann Q"));
+    const struct {
+        const char* shown;
+        const char* lookup;
+        const char* saved;
+        const char* format;
+    } codes[] = {
+        {"AB-123", "AB123", "AB123", "@@-@@@@"}, // only a 6-character text loses its dash on save
+        {"AB-1234", "AB1234", "AB-1234", ""},
+        {"AB123", "AB123", "AB123", "@@-@@@"},
+        {"AB1234", "AB1234", "AB1234", "@@-@@@@"},
+        {"A-B-C1", "AB-C1", "AB-C1", "@@-@@@@"},
+        {"", "", "", ""},
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(gsState_nwcg_Undashed(c.shown), QString::fromUtf8(c.lookup));
+        EXPECT_EQ(gsState_nwcg_RemoveDash(c.shown), QString::fromUtf8(c.saved));
+        EXPECT_EQ(gsState_nwcg_Format(c.shown), QString::fromUtf8(c.format));
+    }
+}
+
+} // namespace
