@@ -372,8 +372,10 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
     // Tags: which boxes Duplicate copies and which take their column's length.
     for (QWidget* w : std::initializer_list<QWidget*>{txtJob_Title, txtHome_Address_Line1, txtHome_address_city, txtHome_address_state,
                                                       txtHome_address_zip, txtElectronic_Address, txtAvailability_Comment, txtHeight,
-                                                      txtBlood_type, txtAllergies, txtMedications, txtClothing_size, txtEmergency_contact})
+                                                      txtBlood_type, txtAllergies, txtMedications, txtClothing_size})
         w->setProperty("Tag", kTagD);
+    // A memo has no width to take.
+    txtEmergency_contact->setProperty("Tag", kTagY);
     for (QWidget* w : std::initializer_list<QWidget*>{txtLast_Name, txtFirst_Name, txtMiddle_Initial})
         w->setProperty("Tag", kTagN);
     for (QWidget* w : std::initializer_list<QWidget*>{cbosEmployment_Status, cbosState_nwcg, cbosOrg_Level[0], cbosOrg_Level[1],
@@ -871,10 +873,21 @@ void frmPersonOrgInfo::m_datPersons_Reposition_SyncSearch()
     } catch (const eng::RaisedError&) {
         // Nothing to show.
     }
+    mState_nwcg_ShowFormat();
+}
+
+// The code shown with its dash after the second character; the code itself is left as it is.
+void frmPersonOrgInfo::mState_nwcg_ShowFormat()
+{
     const bool changed = datPersons->boundChanged(cbosState_nwcg);
-    cbosState_nwcg->setDisplayFormat(gsState_nwcg_Format(gsState_nwcg_Undashed(cbosState_nwcg->text())));
-    if (!changed)
+    const QString code = gsState_nwcg_Undashed(cbosState_nwcg->text());
+    cbosState_nwcg->setDisplayFormat(QString());
+    cbosState_nwcg->setText(code);
+    cbosState_nwcg->setDisplayFormat(gsState_nwcg_Format(code));
+    if (!changed) {
         datPersons->setBoundChanged(cbosState_nwcg, false);
+        datPersons->noteChangeDropped();
+    }
 }
 
 // ---- phone numbers ----
@@ -956,6 +969,12 @@ void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
     try {
         if (grdtPersons_Phone_Numbers->onAddNewRow())
             grdtPersons_Phone_Numbers->column(0)->setValue(datPersons->recordset().value(QStringLiteral("p_person_id")));
+        // The mask's unused extension leaves blanks behind: a number is stored without them, so
+        // that the same number typed twice is the same row.
+        ui::GridColumn* number = grdtPersons_Phone_Numbers->column(2);
+        const QString typed = number->text();
+        if (typed.trimmed() != typed)
+            number->setValue(typed.trimmed());
         // Blank cells are stored as Null (and then refused by the table as the required fields).
         gGrid_BlankCellsToNull(grdtPersons_Phone_Numbers);
     } catch (const eng::RaisedError& e) {
@@ -1086,12 +1105,7 @@ void frmPersonOrgInfo::connectEvents()
 
     // The organisation unit.
     connect(cbosState_nwcg, &ui::DataCombo::lostFocus, this, [this] { mStateNwcg_Exit(); });
-    connect(cbosState_nwcg, &ui::DataCombo::gotFocus, this, [this] {
-        const bool changed = datPersons->boundChanged(cbosState_nwcg);
-        cbosState_nwcg->setDisplayFormat(gsState_nwcg_Format(gsState_nwcg_Undashed(cbosState_nwcg->text())));
-        if (!changed)
-            datPersons->setBoundChanged(cbosState_nwcg, false);
-    });
+    connect(cbosState_nwcg, &ui::DataCombo::gotFocus, this, [this] { mState_nwcg_ShowFormat(); });
     for (int n = 1; n <= 4; ++n) {
         ui::DataCombo* c = cbosOrg_Level[static_cast<size_t>(n - 1)];
         connect(c, &ui::DataCombo::lostFocus, this, [this, n] { mOrgLevel_Exit(n); });
@@ -1315,12 +1329,14 @@ void frmPersonOrgInfo::mTextEdit_RightClick(QWidget* box, const QString& title)
 void frmPersonOrgInfo::mObtain_Station_info()
 {
     eng::Recordset& rs = datPersons->recordset();
-    eng::SqlFragment sql(" SELECT tbl_zefra_station_info.* FROM tbl_zefra_station_info "
-                         " INNER JOIN tbl_zefra_orgs_stations ON tbl_zefra_station_info.si_station_id = tbl_zefra_orgs_stations.os_station_id "
-                         " WHERE os_state_nwcg = ? AND os_org_level1_abbrev = ? AND os_org_level2_abbrev = ? "
-                         "   AND os_org_level3_abbrev = ? AND os_org_level4_abbrev = ? ");
+    QList<QVariant> unit;
     for (const char* field : {"p_state_nwcg", "p_org_level1", "p_org_level2", "p_org_level3", "p_org_level4"})
-        sql.bind(rs.value(QLatin1String(field)).toString());
+        unit.append(rs.value(QLatin1String(field)).toString());
+    const eng::SqlFragment sql(" SELECT * FROM tbl_zefra_station_info WHERE si_station_id IN "
+                               " (SELECT os_station_id FROM tbl_zefra_orgs_stations "
+                               "  WHERE os_state_nwcg = ? AND os_org_level1_abbrev = ? AND os_org_level2_abbrev = ? "
+                               "    AND os_org_level3_abbrev = ? AND os_org_level4_abbrev = ?) ",
+                               unit);
     datStation_info->setRecordSource(sql);
     try {
         datStation_info->refresh();
@@ -1389,7 +1405,7 @@ void frmPersonOrgInfo::mStateNwcg_Exit()
     } else {
         mbState_nwcg_Invalid = false;
     }
-    cbosState_nwcg->setDisplayFormat(gsState_nwcg_Format(code));
+    mState_nwcg_ShowFormat();
 }
 
 // The first "(Wildcard)" or "(Placeholder)" level is written into every later level.
@@ -1517,7 +1533,7 @@ void frmPersonOrgInfo::tbDB_ButtonClick(const QString& key)
         else
             mTB_Duplicate();
     } else if (key == u"Update") {
-        cbosState_nwcg->setDisplayFormat(gsState_nwcg_Format(gsState_nwcg_Undashed(cbosState_nwcg->text())));
+        mState_nwcg_ShowFormat();
         mbUpdate_InProgress = true;
         mState_nwcg_RemoveDash();
         mTB_Update();
@@ -1733,7 +1749,19 @@ void frmPersonOrgInfo::mTB_Delete()
         gSound_Beep(1);
         if (ui::msgBox(question, ui::YesNo | ui::Question, tip + QStringLiteral(" -- Confirmation")) != ui::Yes)
             return;
-        datPersons->deleteCurrent();
+        // The name list reads the persons through a clone of its own that would still hold the
+        // deleted row: it is detached for the delete and reads the rows afresh afterwards.
+        cbosSearch_Persons->dropDownList()->setDataControl(nullptr);
+        bool deleted = false;
+        try {
+            deleted = datPersons->deleteCurrent();
+        } catch (const eng::RaisedError&) {
+            cbosSearch_Persons->dropDownList()->setDataControl(datPersons);
+            throw;
+        }
+        cbosSearch_Persons->dropDownList()->setDataControl(datPersons);
+        if (!deleted)
+            return;
         if (self) {
             datPersons->close();
             unload();
@@ -1804,7 +1832,7 @@ void frmPersonOrgInfo::mnu_refdata_Click()
 {
     if (!mbPersons_IsValid(0) || mbValidationFailed_)
         return;
-    cbosState_nwcg->setDisplayFormat(gsState_nwcg_Format(gsState_nwcg_Undashed(cbosState_nwcg->text())));
+    mState_nwcg_ShowFormat();
     mbUpdate_InProgress = true;
     mState_nwcg_RemoveDash();
     if (grdtPersons_Phone_Numbers->dataChanged() && (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2))) {

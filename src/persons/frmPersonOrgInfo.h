@@ -157,6 +157,7 @@ public:
     void mTB_Duplicate() override;
     void mTB_Undo() override;
     void mState_nwcg_RemoveDash();
+    void mState_nwcg_ShowFormat();
 
     void mObtain_Persons_Phone_Numbers();
     void mObtain_Station_info();

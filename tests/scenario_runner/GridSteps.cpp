@@ -3,6 +3,8 @@
 #include "scenario_runner/ControlActions.h"
 #include "scenario_runner/RunnerContext.h"
 
+#include "platform/ui/MaskedEdit.h"
+
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -104,7 +106,12 @@ void makeCurrent(QAbstractItemView* view, const QModelIndex& index)
 
 void putEditorText(QWidget* editor, const QString& text)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+    // A masked box takes its text as typed keys: its slots, not the line edit's own text, hold it.
+    if (auto* m = qobject_cast<platform::ui::MaskedEdit*>(editor)) {
+        m->setMaskedText(QString());
+        m->setCursorPosition(0);
+        m->typeText(text);
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         e->selectAll();
         e->del();
         e->insert(text);
