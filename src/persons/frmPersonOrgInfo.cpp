@@ -535,7 +535,8 @@ void frmPersonOrgInfo::firstActivation()
     ui::setWindowHourglass(this, false);
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
         ui::setWindowHourglass(main, false);
-    if (mRecordCount() < 1)
+    // A viewer has nothing to add: an empty list stays empty.
+    if (mRecordCount() < 1 && !mbAGO_ReadOnly())
         mTB_Add();
 }
 
