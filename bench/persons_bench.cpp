@@ -3,6 +3,8 @@
 // painted window; against the raw SQLite statements that do the same reads and writes.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include "foundation/AppDatabase.h"
 #include "foundation/Configuration.h"
 #include "foundation/Globals.h"
@@ -52,6 +54,17 @@ Demo& demo()
         return made;
     }();
     return *d;
+}
+
+// The person's phone numbers, as the phone grid reads them.
+void readPhones(sqlite3* db, const std::string& id)
+{
+    sqlite3_stmt* phones = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM tbl_zefra_persons_phone_numbers WHERE pph_person_id = ?", -1, &phones, nullptr);
+    sqlite3_bind_text(phones, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(phones) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_text(phones, 2));
+    sqlite3_finalize(phones);
 }
 
 // The screen as the main window opens it, shown and painted with its first person.
@@ -107,12 +120,7 @@ void BM_RawOpenToFirstPerson(benchmark::State& state)
         sqlite3_step(row);
         const std::string id(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
         sqlite3_finalize(row);
-        sqlite3_stmt* phones = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM tbl_zefra_persons_phone_numbers WHERE pph_person_id = ?", -1, &phones, nullptr);
-        sqlite3_bind_text(phones, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(phones) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_text(phones, 2));
-        sqlite3_finalize(phones);
+        readPhones(db, id);
     }
     sqlite3_close(db);
 }
@@ -185,12 +193,7 @@ void rawFind(benchmark::State& state, const char* findSql, bool byName)
         if (sqlite3_step(stmt) == SQLITE_ROW)
             id = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
-        sqlite3_stmt* phones = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM tbl_zefra_persons_phone_numbers WHERE pph_person_id = ?", -1, &phones, nullptr);
-        sqlite3_bind_text(phones, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(phones) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_text(phones, 2));
-        sqlite3_finalize(phones);
+        readPhones(db, id);
     }
     sqlite3_close(db);
 }
@@ -250,28 +253,6 @@ void BM_RawSaveChangedPerson(benchmark::State& state)
 }
 BENCHMARK(BM_RawSaveChangedPerson)->Unit(benchmark::kMillisecond);
 
-// Nobody answers here: a message is printed and gets the cautious answer.
-class PrintingPrompts : public platform::ui::PromptHandler {
-public:
-    platform::ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(prompt));
-        return platform::ui::safeAnswer(style);
-    }
-};
-
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    zefra::gConfigurePlatform();
-    platform::ui::setApplicationTitle(QStringLiteral("Corvantis"));
-    PrintingPrompts prompts;
-    platform::ui::setPromptHandler(&prompts);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWindowBenchmarks(argc, argv); }
