@@ -4,7 +4,7 @@
 
 namespace zefra {
 
-// The screens of persons, organisation units and stations that others open by name.
+// The screens of persons, organisations and stations that others open by name.
 ScreenTable personsScreens();
 
 } // namespace zefra
