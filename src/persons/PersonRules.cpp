@@ -1,6 +1,7 @@
 #include "persons/PersonRules.h"
 
 #include "foundation/DateValidation.h"
+#include "foundation/OrgUnitPickLists.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/TextHelpers.h"
 
@@ -52,7 +53,7 @@ std::optional<PersonVerdict> orgUnit(const PersonEntry& e, const PersonLists& li
     const QString stateMessage = gsMsg_MustSelectValid(gsField_Name(person_labels::StateNwcg));
     if (e.stateNwcg.isEmpty())
         return at(0, stateMessage);
-    if (!lists.nwcgExists || !lists.nwcgExists(gsState_nwcg_Undashed(e.stateNwcg)))
+    if (!lists.nwcgExists || !lists.nwcgExists(gsStateNwcg_RemoveDash(e.stateNwcg)))
         return at(0, stateMessage);
     for (int n = 1; n <= 4; ++n) {
         const QString& code = e.levels[static_cast<size_t>(n - 1)];
@@ -76,7 +77,7 @@ std::optional<PersonVerdict> orgUnit(const PersonEntry& e, const PersonLists& li
         }
         break;
     }
-    if (lists.olaFilter && !(lists.olaCovers && lists.olaCovers(gsState_nwcg_Undashed(e.stateNwcg), e.levels))) {
+    if (lists.olaFilter && !(lists.olaCovers && lists.olaCovers(gsStateNwcg_RemoveDash(e.stateNwcg), e.levels))) {
         PersonVerdict v = refusal(kPersonOrgUnit,
                                   QStringLiteral("You must enter or select a valid combination of State-NWCG and Org Levels "
                                                  "based on the 'Org Level Access' (OLA) defined for you."),
@@ -182,31 +183,6 @@ bool gbPersonWeight_IsNumber(const QString& text)
 QString gsPerson_ComposedName(const QString& last, const QString& first, const QString& middle)
 {
     return last + QStringLiteral(", ") + first + QLatin1Char(' ') + middle;
-}
-
-QString gsState_nwcg_Undashed(const QString& text)
-{
-    QString code = text;
-    const qsizetype dash = code.indexOf(QLatin1Char('-'));
-    if (dash >= 0)
-        code.remove(dash, 1);
-    return code;
-}
-
-QString gsState_nwcg_RemoveDash(const QString& text)
-{
-    if (text.size() == 6 && text.contains(QLatin1Char('-')))
-        return gsState_nwcg_Undashed(text);
-    return text;
-}
-
-QString gsState_nwcg_Format(const QString& text)
-{
-    if (text.size() == 5)
-        return QStringLiteral("@@-@@@");
-    if (text.size() == 6)
-        return QStringLiteral("@@-@@@@");
-    return QString();
 }
 
 } // namespace zefra

@@ -97,11 +97,4 @@ bool gbPersonWeight_IsNumber(const QString& text);
 // The stored composed name: "<last>, <first> <middle>", untrimmed.
 QString gsPerson_ComposedName(const QString& last, const QString& first, const QString& middle);
 
-// A State-NWCG text with its display dash removed: the first "-" of any text (the look-up form),
-// and the form stored by a save (only a 6-character text that holds a dash).
-QString gsState_nwcg_Undashed(const QString& text);
-QString gsState_nwcg_RemoveDash(const QString& text);
-// The display format for the length of the code: "@@-@@@" (5), "@@-@@@@" (6), else empty.
-QString gsState_nwcg_Format(const QString& text);
-
 } // namespace zefra

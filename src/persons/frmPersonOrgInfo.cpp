@@ -14,6 +14,10 @@
 #include "foundation/DataControlErrors.h"
 #include "foundation/frmDBEngineErrors.h"
 #include "foundation/modGridHelpers.h"
+#include "foundation/OrgUnitPickLists.h"
+#include "foundation/PersonSearchCombos.h"
+#include "persons/PersonStation.h"
+#include "persons/StationRules.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
@@ -65,24 +69,6 @@ const QString kTagD = QStringLiteral("|>Duplicate=Yes<||>LengthField=DataField<|
 const QString kTagN = QStringLiteral("|>Duplicate=No<||>LengthField=DataField<||>DataSource=datPersons<|");
 const QString kTagY = QStringLiteral("|>Duplicate=Yes<|");
 
-// The person record source: every column, the display forms of the id and of four dates, and the
-// composed name the name search shows.
-eng::SqlFragment personsBase()
-{
-    return eng::SqlFragment(
-        " SELECT *"
-        "    ,substr(p_person_id, 1, 3) || '-' || substr(p_person_id, 4, 2) || '-' || substr(p_person_id, 6) AS xp_person_id "
-        "    ,p_name_last_first_mi AS xName_LastFirstMid "
-        "    ,strftime('%m/%d/%Y', p_date_of_birth) AS xp_date_of_birth "
-        "    ,strftime('%m/%d/%Y', p_review_date) AS xp_review_date "
-        "    ,strftime('%m/%d/%Y', p_quals_updated) AS xp_quals_updated "
-        "    ,strftime('%m/%d/%Y', p_availability_last_updated) AS xp_availability_last_updated "
-        " FROM tbl_zefra_persons ");
-}
-
-const char* const kByName = "  ORDER BY (p_last_name || ', ' || p_first_name || ' ' || ifnull(p_middle_initial, '')), p_person_id";
-const char* const kById = "  ORDER BY p_person_id";
-
 eng::SqlFragment phonesOf(const QVariant& personId)
 {
     return eng::SqlFragment(" SELECT * FROM tbl_zefra_persons_phone_numbers WHERE pph_person_id = ?", {personId});
@@ -102,8 +88,8 @@ using S = frmPersonOrgInfo;
 QList<forms::Control> lists()
 {
     QList<forms::Control> out{
-        control(&S::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons", .source = personsBase() + eng::SqlFragment(kByName)}),
-        control(&S::datPersonsSSN, {.name = "datPersonsSSN", .table = "tbl_zefra_persons", .source = personsBase() + eng::SqlFragment(kById)}),
+        control(&S::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons", .source = gsPersons_RecordSource({}, false)}),
+        control(&S::datPersonsSSN, {.name = "datPersonsSSN", .table = "tbl_zefra_persons", .source = gsPersons_RecordSource({}, true)}),
         control(&S::datPersons_Phone_Numbers, {.name = "datPersons_Phone_Numbers", .table = "tbl_zefra_persons_phone_numbers"}),
         control(&S::datPhone_Number_Types, {.name = "datPhone_Number_Types", .table = "tbl_zefra_phone_number_types",
                                             .source = eng::SqlFragment("SELECT * FROM tbl_zefra_phone_number_types ORDER BY 1")}),
@@ -484,8 +470,8 @@ void frmPersonOrgInfo::mAGO_Apply()
 
 void frmPersonOrgInfo::mAGO_Apply_DataFilter()
 {
-    eng::SqlFragment source = personsBase();
     msAGO_DataFilter_ = gsAGO_ObtainDataFilter(QStringLiteral("frmPersonOrgInfo"));
+    mOrgs->msAGO_DataFilter = msAGO_DataFilter_;
     mDataFilter = AGO_DataFilter{};
     if (msAGO_DataFilter_ == gsAGO_FilterOLA) {
         mDataFilter.sCol_State_nwcg = QStringLiteral("p_state_nwcg");
@@ -494,19 +480,7 @@ void frmPersonOrgInfo::mAGO_Apply_DataFilter()
         mDataFilter.sCol_Org_Level3 = QStringLiteral("p_org_level3");
         mDataFilter.sCol_Org_Level4 = QStringLiteral("p_org_level4");
         gAGO_DataFilter_OLA(mDataFilter);
-        source = source + mDataFilter.sWhere_Clause;
-        // The State-NWCG codes of the user's access rows, without the system row.
-        datNWCGs->setRecordSource(eng::SqlFragment(" SELECT DISTINCT tbl_zefra_nwcgs.* FROM tbl_zefra_nwcgs "
-                                                   " INNER JOIN tbl_zefra_uac_ola_user_org "
-                                                   " ON tbl_zefra_nwcgs.state_nwcg = tbl_zefra_uac_ola_user_org.olauo_state_nwcg "
-                                                   " WHERE olauo_user_id = ? "
-                                                   " AND ifnull(tbl_zefra_nwcgs.state_nwcg_name, '') NOT LIKE 'wildcard'",
-                                                   {gsUser_Id}));
-        try {
-            datNWCGs->refresh();
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QStringLiteral(".mAGO_Apply_DataFilter_OLA_cbosState_Nwcg -- Error"));
-        }
+        mOrgs->mAGO_Apply_DataFilter_OLA_cbosState_Nwcg();
     } else if (msAGO_DataFilter_ == gsAGO_FilterSelf) {
         toolbar()->setButtonEnabled(QStringLiteral("Duplicate"), false);
         toolbar()->setButtonEnabled(QStringLiteral("Add"), false);
@@ -515,10 +489,9 @@ void frmPersonOrgInfo::mAGO_Apply_DataFilter()
             dup->setEnabled(false);
         mDataFilter.sCol_Person_Id = QStringLiteral("p_person_id");
         gAGO_DataFilter_AUG(mDataFilter);
-        source = source + mDataFilter.sWhere_Clause;
     }
-    datPersons->setRecordSource(source + eng::SqlFragment(kByName));
-    datPersonsSSN->setRecordSource(source + eng::SqlFragment(kById));
+    datPersons->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, false));
+    datPersonsSSN->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, true));
 }
 
 void frmPersonOrgInfo::firstActivation()
@@ -538,6 +511,8 @@ void frmPersonOrgInfo::firstActivation()
     // A viewer has nothing to add: an empty list stays empty.
     if (mRecordCount() < 1 && !mbAGO_ReadOnly())
         mTB_Add();
+    if (mOrgs->mbOLA())
+        mOrgs->mAGO_Apply_DataFilter_OLA_AllLevels();
 }
 
 void frmPersonOrgInfo::activated() { gCentury_Refresh(); }
@@ -656,18 +631,7 @@ PersonLists frmPersonOrgInfo::mLists() const
     };
     l.olaFilter = msAGO_DataFilter_ == gsAGO_FilterOLA;
     l.olaCovers = [](const QString& state, const std::array<QString, 4>& levels) {
-        // One of the user's access rows has the state and, at each level, the code or "(Wildcard)".
-        eng::SqlFragment sql(" SELECT olauo_user_id FROM tbl_zefra_uac_ola_user_org WHERE olauo_user_id = ? AND olauo_state_nwcg = ?",
-                             {gsUser_Id, state});
-        for (int n = 1; n <= 4; ++n)
-            sql = sql + eng::SqlFragment(QStringLiteral(" AND (olauo_org_level%1 = ? OR olauo_org_level%1 = '(Wildcard)')").arg(n),
-                                         {levels[static_cast<size_t>(n - 1)]});
-        try {
-            const QVariant v = gdbApplication.lookup(sql);
-            return !v.isNull() && !v.toString().isEmpty();
-        } catch (const eng::RaisedError&) {
-            return false;
-        }
+        return gbOLA_User_Org_Exists(gsUser_Id, state, levels);
     };
     return l;
 }
@@ -790,7 +754,7 @@ void frmPersonOrgInfo::datPersons_Validate(int& action, bool& save)
         }
         if (datPersons->boundChanged(cbosState_nwcg)) {
             datPersons->setBoundChanged(cbosState_nwcg, false);
-            gRecord_SetField(datPersons, nullptr, QStringLiteral("p_state_nwcg"), gsState_nwcg_Undashed(cbosState_nwcg->text()));
+            gRecord_SetField(datPersons, nullptr, QStringLiteral("p_state_nwcg"), gsStateNwcg_RemoveDash(cbosState_nwcg->text()));
         }
         m_datPersons_Validate_DealWithDates();
         m_datPersons_DealWith_EmptyStringValues();
@@ -857,34 +821,28 @@ void frmPersonOrgInfo::datPersons_Reposition()
     mShowSex();
     m_datPersons_Reposition_SyncSearch();
     datPersons->noteChangeDropped();
+    if (mOrgs->mbOLA())
+        mOrgs->mAGO_Apply_DataFilter_OLA_AllLevels();
     mbShowingRecord = false;
 }
 
 void frmPersonOrgInfo::m_datPersons_Reposition_SyncSearch()
 {
     try {
-        eng::Recordset& rs = datPersons->recordset();
-        if (rs.bof() || rs.eof())
-            return;
-        const QString name = rs.value(QStringLiteral("xName_LastFirstMid")).toString();
-        if (!name.trimmed().isEmpty()) {
-            cbosSearch_Persons->setText(name);
-            cbosSearch_PersonsSSN->setText(rs.value(QStringLiteral("p_person_id")).toString());
-        }
+        const QVariant name = datPersons->recordset().value(QStringLiteral("xName_LastFirstMid"));
+        if (!name.toString().trimmed().isEmpty())
+            mSearch->mShowCurrent();
     } catch (const eng::RaisedError&) {
-        // Nothing to show.
+        // No current record: nothing to show.
     }
     mState_nwcg_ShowFormat();
 }
 
-// The code shown with its dash after the second character; the code itself is left as it is.
+// The code shown with its dash after the second character; showing it is no change of the person.
 void frmPersonOrgInfo::mState_nwcg_ShowFormat()
 {
     const bool changed = datPersons->boundChanged(cbosState_nwcg);
-    const QString code = gsState_nwcg_Undashed(cbosState_nwcg->text());
-    cbosState_nwcg->setDisplayFormat(QString());
-    cbosState_nwcg->setText(code);
-    cbosState_nwcg->setDisplayFormat(gsState_nwcg_Format(code));
+    mOrgs->mState_nwcg_SetFormat();
     if (!changed) {
         datPersons->setBoundChanged(cbosState_nwcg, false);
         datPersons->noteChangeDropped();
@@ -1104,21 +1062,27 @@ void frmPersonOrgInfo::connectEvents()
         });
     }
 
-    // The organisation unit.
-    connect(cbosState_nwcg, &ui::DataCombo::lostFocus, this, [this] { mStateNwcg_Exit(); });
-    connect(cbosState_nwcg, &ui::DataCombo::gotFocus, this, [this] { mState_nwcg_ShowFormat(); });
-    for (int n = 1; n <= 4; ++n) {
-        ui::DataCombo* c = cbosOrg_Level[static_cast<size_t>(n - 1)];
-        connect(c, &ui::DataCombo::lostFocus, this, [this, n] { mOrgLevel_Exit(n); });
-        connect(c, &ui::DataCombo::click, this, [this] { mOrgLevel_CarryDown(); });
-    }
-    for (ui::DataCombo* c : std::initializer_list<ui::DataCombo*>{cbosState_nwcg, cbosOrg_Level[0], cbosOrg_Level[1], cbosOrg_Level[2],
-                                                                  cbosOrg_Level[3]}) {
-        connect(c, &ui::DataCombo::keyPress, this, [c](int& key) {
-            if (key != '\r' && !c->droppedDown())
-                c->setDroppedDown(true);
-        });
-    }
+    // The organisation unit: showing the code with its dash is no change of the person.
+    auto keepStateFlag = [this] { mbStateChangedBefore = datPersons->boundChanged(cbosState_nwcg); };
+    auto restoreStateFlag = [this] {
+        if (mbStateChangedBefore)
+            return;
+        datPersons->setBoundChanged(cbosState_nwcg, false);
+        datPersons->noteChangeDropped();
+    };
+    connect(cbosState_nwcg, &ui::DataCombo::gotFocus, this, keepStateFlag);
+    OrgUnitCombos unit;
+    unit.cbosState_nwcg = cbosState_nwcg;
+    unit.cbosOrg_Level = cbosOrg_Level;
+    unit.datNWCGs = datNWCGs;
+    unit.datOrgs_Level = datOrgs_Level;
+    unit.caption = kCaption;
+    mOrgs = new OrgUnitPickLists(this, OrgPickVariant::PersonScreen, unit);
+    mOrgs->updateInProgress = [this] { return mbUpdate_InProgress; };
+    mOrgs->validationFailed = [this] { mbValidationFailed_ = true; };
+    mOrgs->validateUnit = [this] { mbPersons_IsValid(kPersonOrgUnit); };
+    mOrgs->attach();
+    connect(cbosState_nwcg, &ui::DataCombo::gotFocus, this, restoreStateFlag);
 
     // Availability and sex through their hidden boxes.
     connect(optAvailable_Yes, &QRadioButton::clicked, this, [this] { mSetAvailable(QStringLiteral("-1")); });
@@ -1147,44 +1111,10 @@ void frmPersonOrgInfo::connectEvents()
     });
 
     // The search combos.
-    connect(cbosSearch_Persons, &ui::DataCombo::gotFocus, this, [this] { mbSearch_Persons_Armed = true; });
-    connect(cbosSearch_PersonsSSN, &ui::DataCombo::gotFocus, this, [this] { mbSearch_PersonsSSN_Armed = true; });
-    connect(cbosSearch_Persons, &ui::DataCombo::keyDown, this, [this](int& key, int) {
-        mbSearch_Persons_Armed = key == Qt::Key_Return || key == Qt::Key_Enter;
-    });
-    connect(cbosSearch_PersonsSSN, &ui::DataCombo::keyDown, this, [this](int& key, int) {
-        mbSearch_PersonsSSN_Armed = key == Qt::Key_Return || key == Qt::Key_Enter;
-    });
-    connect(cbosSearch_Persons, &ui::DataCombo::keyPress, this, [this](int& key) {
-        if (!mbSearch_Persons_Armed || key != '\r')
-            return;
-        if (mbSearchPending()) {
-            cbosSearch_Persons->setDroppedDown(false);
-            return;
-        }
-        m_cbosSearch_Persons_Sync(true);
-    });
-    connect(cbosSearch_PersonsSSN, &ui::DataCombo::keyPress, this, [this](int& key) {
-        if (!mbSearch_PersonsSSN_Armed || key != '\r')
-            return;
-        if (mbSearchPending()) {
-            cbosSearch_PersonsSSN->setDroppedDown(false);
-            return;
-        }
-        m_cbosSearch_PersonsSSN_Sync();
-    });
-    connect(cbosSearch_Persons, &ui::DataCombo::click, this, [this] {
-        if (mbSearch_Persons_Armed)
-            m_cbosSearch_Persons_Sync(true);
-        else
-            mbSearch_Persons_Armed = true;
-    });
-    connect(cbosSearch_PersonsSSN, &ui::DataCombo::click, this, [this] {
-        if (mbSearch_PersonsSSN_Armed)
-            m_cbosSearch_PersonsSSN_Sync();
-        else
-            mbSearch_PersonsSSN_Armed = true;
-    });
+    mSearch = new PersonSearchCombos(this, {cbosSearch_Persons, cbosSearch_PersonsSSN, datPersons, datPersonsSSN, kCaption});
+    mSearch->pendingChanges = [this] { return mbSearchPending(); };
+    mSearch->mbValidationFailed = &mbValidationFailed_;
+    mSearch->attach();
 }
 
 bool frmPersonOrgInfo::eventFilter(QObject* watched, QEvent* event)
@@ -1329,16 +1259,13 @@ void frmPersonOrgInfo::mTextEdit_RightClick(QWidget* box, const QString& title)
 
 void frmPersonOrgInfo::mObtain_Station_info()
 {
+    // The saved unit of the person, not the combos' texts.
     eng::Recordset& rs = datPersons->recordset();
-    QList<QVariant> unit;
-    for (const char* field : {"p_state_nwcg", "p_org_level1", "p_org_level2", "p_org_level3", "p_org_level4"})
-        unit.append(rs.value(QLatin1String(field)).toString());
-    const eng::SqlFragment sql(" SELECT * FROM tbl_zefra_station_info WHERE si_station_id IN "
-                               " (SELECT os_station_id FROM tbl_zefra_orgs_stations "
-                               "  WHERE os_state_nwcg = ? AND os_org_level1_abbrev = ? AND os_org_level2_abbrev = ? "
-                               "    AND os_org_level3_abbrev = ? AND os_org_level4_abbrev = ?) ",
-                               unit);
-    datStation_info->setRecordSource(sql);
+    OrgUnit unit;
+    unit.state = rs.value(QStringLiteral("p_state_nwcg")).toString();
+    for (int n = 1; n <= 4; ++n)
+        unit.levels[static_cast<size_t>(n - 1)] = rs.value(QStringLiteral("p_org_level%1").arg(n)).toString();
+    datStation_info->setRecordSource(gsStation_OfUnitSql(unit));
     try {
         datStation_info->refresh();
     } catch (const eng::RaisedError& e) {
@@ -1357,8 +1284,8 @@ void frmPersonOrgInfo::mEmpty_Station_info()
 void frmPersonOrgInfo::mStationAddress_RightClick(QWidget* box, bool checkState)
 {
     if (checkState) {
-        mStateNwcg_Exit();
-        if (mbState_nwcg_Invalid)
+        mOrgs->cbosState_nwcg_LostFocus();
+        if (mOrgs->mbState_nwcg_Invalid)
             return;
     }
     box->setEnabled(false);
@@ -1371,151 +1298,16 @@ void frmPersonOrgInfo::mnuStation_Info_Maintenance_Click()
 {
     // A changed State-NWCG counts as well: the station screen would link the unit as typed while
     // the address shown is that of the saved unit.
-    bool pending = mEditMode() == eng::dbEditAdd || datPersons->boundChanged(cbosState_nwcg);
+    bool pending = datPersons->boundChanged(cbosState_nwcg);
     for (ui::DataCombo* c : cbosOrg_Level)
         pending = pending || datPersons->boundChanged(c);
-    if (pending) {
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("This function cannot be performed until the pending changes are either committed/Updated or Undone."),
-                   ui::OKOnly | ui::Information,
-                   gsStr_RemoveEach(mnuStation_Info_Maintenance->text(), {QStringLiteral("&"), QStringLiteral("...")}));
+    OrgUnit shown;
+    shown.state = cbosState_nwcg->text();
+    shown.levels = mOrgs->maLevelTexts();
+    if (!gbStation_Maintenance(this, shown, txtStation_id->text(), pending, mEditMode() == eng::dbEditAdd))
         return;
-    }
-    ScreenArgs args;
-    args.insert(QStringLiteral("State_nwcg"), gsState_nwcg_Undashed(cbosState_nwcg->text()));
-    for (int n = 1; n <= 4; ++n)
-        args.insert(QStringLiteral("Org_Level%1").arg(n), cbosOrg_Level[static_cast<size_t>(n - 1)]->text());
-    args.insert(QStringLiteral("Station_id"), txtStation_id->text());
-    openScreen({QStringLiteral("frmStation_info"), args, QString(), QStringLiteral("Station Address Maintenance"), this, true, false});
     if (mRecordCount() > 0 && !datPersons->bof() && !datPersons->eof())
         mObtain_Station_info();
-}
-
-// ---- the unit's combos ----
-
-void frmPersonOrgInfo::mStateNwcg_Exit()
-{
-    if (mbOrg_Level_Invalid || !datPersons->boundChanged(cbosState_nwcg) || cbosState_nwcg->text().isEmpty())
-        return;
-    const QString code = gsState_nwcg_Undashed(cbosState_nwcg->text());
-    if (!gbPickList_Contains(datNWCGs, QStringLiteral("state_nwcg"), code)) {
-        gSound_Beep(1);
-        ui::msgBox(gsMsg_MustSelectExisting(person_labels::StateNwcg), ui::OKOnly | ui::Exclamation, QString());
-        cbosState_nwcg->setFocus();
-        mbState_nwcg_Invalid = true;
-    } else {
-        mbState_nwcg_Invalid = false;
-    }
-    mState_nwcg_ShowFormat();
-}
-
-// The first "(Wildcard)" or "(Placeholder)" level is written into every later level.
-void frmPersonOrgInfo::mOrgLevel_CarryDown()
-{
-    for (int n = 1; n <= 4; ++n) {
-        const QString text = cbosOrg_Level[static_cast<size_t>(n - 1)]->text();
-        if (!text.contains(QStringLiteral("Wild")) && !text.contains(QStringLiteral("Place")))
-            continue;
-        for (int later = n + 1; later <= 4; ++later)
-            cbosOrg_Level[static_cast<size_t>(later - 1)]->setText(text);
-        break;
-    }
-}
-
-void frmPersonOrgInfo::mOrgLevel_Exit(int level)
-{
-    ui::DataCombo* c = cbosOrg_Level[static_cast<size_t>(level - 1)];
-    if (mbState_nwcg_Invalid || !datPersons->boundChanged(c) || c->text().isEmpty() || c->text() == kPlaceholder || mbUpdate_InProgress)
-        return;
-    if (level < 4 && cbosOrg_Level[static_cast<size_t>(level)]->text() == kPlaceholder)
-        return;
-    if (!gbPickList_Contains(datOrgs_Level[static_cast<size_t>(level - 1)], QStringLiteral("org_level%1_abbrev").arg(level), c->text())) {
-        gSound_Beep(1);
-        ui::msgBox(gsMsg_MustSelectExisting(person_labels::orgLevel(level)), ui::OKOnly | ui::Exclamation, QString());
-        c->setFocus();
-        mbOrg_Level_Invalid = true;
-        mbValidationFailed_ = true;
-        return;
-    }
-    mbOrg_Level_Invalid = false;
-    bool carried = false;
-    for (int n = 1; n <= 4 && !carried; ++n) {
-        const QString text = cbosOrg_Level[static_cast<size_t>(n - 1)]->text();
-        carried = text.contains(QStringLiteral("Wild")) || text.contains(QStringLiteral("Place"));
-    }
-    mOrgLevel_CarryDown();
-    if (level == 4 || carried)
-        mbPersons_IsValid(kPersonOrgUnit);
-}
-
-// ---- search ----
-
-void frmPersonOrgInfo::m_cbosSearch_Persons_Sync(bool bMoveData)
-{
-    if (!bMoveData)
-        mbSearch_Persons_Armed = true;
-    if (!mbSearch_Persons_Armed) {
-        cbosSearch_Persons->setFocus();
-        mbSearch_Persons_Armed = true;
-        return;
-    }
-    if (mbValidationFailed_) {
-        mbValidationFailed_ = false;
-        return;
-    }
-    if (mbSearchPending() || !datPersons->hasRecordset() || mRecordCount() < 1)
-        return;
-    try {
-        if (bMoveData) {
-            if (!datPersons->moveToBookmark(cbosSearch_Persons->bookmark()) || mbValidationFailed_)
-                return;
-        } else {
-            cbosSearch_Persons->setBookmark(datPersons->recordset().bookmark());
-        }
-        const QVariant id = datPersons->recordset().value(QStringLiteral("p_person_id"));
-        cbosSearch_PersonsSSN->setText(id.toString());
-        eng::Recordset find = datPersonsSSN->cloneRecordset();
-        if (find.findFirst(eng::Criteria::equal(QStringLiteral("p_person_id"), id))) {
-            datPersonsSSN->moveToBookmark(find.bookmark());
-            cbosSearch_PersonsSSN->setBookmark(find.bookmark());
-        }
-        cbosSearch_Persons->setText(datPersons->recordset().value(QStringLiteral("xName_LastFirstMid")).toString());
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".cbosSearch_Persons_KeyPress_Error"));
-    }
-    mbValidationFailed_ = false;
-}
-
-void frmPersonOrgInfo::m_cbosSearch_PersonsSSN_Sync()
-{
-    if (!mbSearch_PersonsSSN_Armed) {
-        cbosSearch_PersonsSSN->setFocus();
-        mbSearch_PersonsSSN_Armed = true;
-        return;
-    }
-    if (mbValidationFailed_) {
-        mbValidationFailed_ = false;
-        return;
-    }
-    if (mbSearchPending() || !datPersonsSSN->hasRecordset() || datPersonsSSN->recordCount() < 1)
-        return;
-    try {
-        datPersonsSSN->moveToBookmark(cbosSearch_PersonsSSN->bookmark());
-        const QVariant id = datPersonsSSN->recordset().value(QStringLiteral("p_person_id"));
-        cbosSearch_Persons->setText(datPersonsSSN->recordset().value(QStringLiteral("p_name_last_first_mi")).toString());
-        // The chosen person by id: two persons may share one name.
-        eng::Recordset find = datPersons->cloneRecordset();
-        if (find.findFirst(eng::Criteria::equal(QStringLiteral("p_person_id"), id))) {
-            if (!datPersons->moveToBookmark(find.bookmark()) || mbValidationFailed_) {
-                mbValidationFailed_ = false;
-                return;
-            }
-            cbosSearch_Persons->setBookmark(find.bookmark());
-        }
-        cbosSearch_PersonsSSN->setText(id.toString());
-    } catch (const eng::RaisedError&) {
-        // The id search reports nothing of its own.
-    }
 }
 
 // ---- verbs ----
@@ -1544,7 +1336,7 @@ void frmPersonOrgInfo::tbDB_ButtonClick(const QString& key)
             mTB_Undo();
         mTB_Delete();
         if (isVisible())
-            m_cbosSearch_Persons_Sync(false);
+            mSearch->m_cbosSearch_Persons_Sync(false);
     } else if (key == u"Undo") {
         mTB_Undo();
         mbValidationFailed_ = false;
@@ -1567,15 +1359,7 @@ void frmPersonOrgInfo::mUndoButton()
     mTB_Add();
 }
 
-void frmPersonOrgInfo::mState_nwcg_RemoveDash()
-{
-    const QString text = cbosState_nwcg->text();
-    const QString stored = gsState_nwcg_RemoveDash(text);
-    if (stored == text)
-        return;
-    cbosState_nwcg->setDisplayFormat(QString());
-    cbosState_nwcg->setText(stored);
-}
+void frmPersonOrgInfo::mState_nwcg_RemoveDash() { mOrgs->mState_nwcg_RemoveDash(); }
 
 void frmPersonOrgInfo::mTB_Update()
 {
@@ -1622,18 +1406,12 @@ void frmPersonOrgInfo::mTB_Update()
         try {
             if (!keptId.isEmpty()) {
                 datPersons->refresh();
-                eng::Recordset find = datPersons->cloneRecordset();
-                if (find.findFirst(eng::Criteria::equal(QStringLiteral("p_person_id"), keptId))) {
-                    datPersons->moveToBookmark(find.bookmark());
-                    cbosSearch_Persons->setBookmark(find.bookmark());
-                    cbosSearch_Persons->setText(find.value(QStringLiteral("xName_LastFirstMid")).toString());
+                if (gbDataControl_MoveToValue(datPersons, QStringLiteral("p_person_id"), keptId)) {
+                    cbosSearch_Persons->setBookmark(datPersons->recordset().bookmark());
                     datPersonsSSN->refresh();
-                    eng::Recordset findId = datPersonsSSN->cloneRecordset();
-                    if (findId.findFirst(eng::Criteria::equal(QStringLiteral("p_person_id"), keptId))) {
-                        datPersonsSSN->moveToBookmark(findId.bookmark());
-                        cbosSearch_PersonsSSN->setBookmark(findId.bookmark());
-                        cbosSearch_PersonsSSN->setText(findId.value(QStringLiteral("p_person_id")).toString());
-                    }
+                    if (gbDataControl_MoveToValue(datPersonsSSN, QStringLiteral("p_person_id"), keptId))
+                        cbosSearch_PersonsSSN->setBookmark(datPersonsSSN->recordset().bookmark());
+                    mSearch->mShowCurrent();
                 }
             } else if (unitChanged) {
                 mObtain_Station_info();

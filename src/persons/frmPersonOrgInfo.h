@@ -25,6 +25,9 @@ class RecordGrid;
 
 namespace zefra {
 
+class OrgUnitPickLists;
+class PersonSearchCombos;
+
 // The Person/Org screen: one person at a time in bound boxes over datPersons (the persons the
 // user's data filter allows), the person's phone numbers in a grid, the station address of the
 // person's unit, the record toolbar with its T&oolbar menu, and the two search combos.
@@ -214,23 +217,17 @@ private:
     void mnuStation_Info_Maintenance_Click();
     void mnu_refdata_Click();
     void mnuReports_Click();
-    void mStateNwcg_Exit();
-    void mOrgLevel_Exit(int level);
-    void mOrgLevel_CarryDown();
-    void m_cbosSearch_Persons_Sync(bool bMoveData);
-    void m_cbosSearch_PersonsSSN_Sync();
     void mUndoButton();
 
+    OrgUnitPickLists* mOrgs = nullptr;
+    PersonSearchCombos* mSearch = nullptr;
+    bool mbStateChangedBefore = false;
     GridPair* mPersons = nullptr;
     GridPair* mPhones = nullptr;
     QString msAGO_DataFilter_;
     AGO_DataFilter mDataFilter;
     bool mbValidationFailed_ = false;
     bool mbUpdate_InProgress = false;
-    bool mbSearch_Persons_Armed = false;
-    bool mbSearch_PersonsSSN_Armed = false;
-    bool mbState_nwcg_Invalid = false;
-    bool mbOrg_Level_Invalid = false;
     bool mbShowingRecord = false;
 };
 

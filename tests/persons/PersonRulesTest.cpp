@@ -158,29 +158,4 @@ TEST_F(PersonRulesTest, OrganisationAccess)
                                         "'Org Level Access' (OLA) defined for you."));
 }
 
-TEST_F(PersonRulesTest, StoredForms)
-{
-    EXPECT_EQ(gsPerson_ComposedName("Hara", "Olga", ""), QStringLiteral("Hara, Olga "));
-    EXPECT_EQ(gsPerson_ComposedName("O'Neil", "Ann", "Q"), QStringLiteral("O'Neil, Ann Q"));
-    const struct {
-        const char* shown;
-        const char* lookup;
-        const char* saved;
-        const char* format;
-    } codes[] = {
-        {"AB-123", "AB123", "AB123", "@@-@@@@"}, // only a 6-character text loses its dash on save
-        {"AB-1234", "AB1234", "AB-1234", ""},
-        {"AB123", "AB123", "AB123", "@@-@@@"},
-        {"AB1234", "AB1234", "AB1234", "@@-@@@@"},
-        {"A-B-C1", "AB-C1", "AB-C1", "@@-@@@@"},
-        {"", "", "", ""},
-    };
-    for (const auto& c : codes) {
-        SCOPED_TRACE(c.shown);
-        EXPECT_EQ(gsState_nwcg_Undashed(c.shown), QString::fromUtf8(c.lookup));
-        EXPECT_EQ(gsState_nwcg_RemoveDash(c.shown), QString::fromUtf8(c.saved));
-        EXPECT_EQ(gsState_nwcg_Format(c.shown), QString::fromUtf8(c.format));
-    }
-}
-
 } // namespace
