@@ -149,7 +149,7 @@ QList<forms::Control> unitFrame()
         control(&S::fraMiddle1, {.name = f, .at = {60, 1720, 10485, 1800}}),
         label(&S::lblState_nwcg, "lblState_nwcg", {60, 250, 1500, 255}, "* State-NWCG:", f),
         control(&S::cbosState_nwcg, {.name = "cbosState_nwcg", .at = {1620, 220, 1800, 285}, .parent = f, .data = "datNWCGs",
-                                     .columns = {{.caption = "State-NWCG", .field = "state_nwcg", .width = 1100},
+                                     .columns = {{.caption = "State-NWCG", .field = "state_nwcg", .width = 1300},
                                                  {.caption = "Name", .field = "state_nwcg_name", .width = 2500},
                                                  {.caption = "Geographic Area", .field = "nwcg_geograpnic_area", .width = 1800}}}),
     };
@@ -191,12 +191,12 @@ QList<forms::Control> phoneFrame()
     return {
         control(&S::fraMiddle2, {.name = f, .at = {60, 3540, 10485, 1700}}),
         control(&S::ddtPhone_Number_Types, {.name = "ddtPhone_Number_Types", .data = "datPhone_Number_Types",
-                                            .columns = {{.caption = "phone_number_type", .field = "phone_number_type", .width = 1500}},
+                                            .columns = {{.caption = "phone_number_type", .field = "phone_number_type", .width = 2000}},
                                             .listField = "phone_number_type"}),
         control(&S::grdtPersons_Phone_Numbers,
                 {.name = "grdtPersons_Phone_Numbers", .at = {60, 220, 4200, 1420}, .caption = kPhonesCaption, .parent = f,
                  .data = "datPersons_Phone_Numbers",
-                 .columns = {{.caption = "pph_person_id", .field = "pph_person_id", .width = 1100},
+                 .columns = {{.caption = "pph_person_id", .field = "pph_person_id", .width = 1400},
                              {.caption = "Type", .field = "pph_phone_number_type", .width = 1200, .dropDown = "ddtPhone_Number_Types",
                               .autoDropDown = true},
                              {.caption = "Number", .field = "pph_phone_number", .width = 2500, .mask = "###-###-#### ############"}}}),
