@@ -20,22 +20,22 @@ namespace ui = platform::ui;
 
 namespace {
 
-const QString kWildcard = QStringLiteral("(Wildcard)");
+const QString kOrgPickWildcard = QStringLiteral("(Wildcard)");
 
-QString levelColumn(int level) { return QStringLiteral("olauo_org_level%1").arg(level); }
+QString olaLevelColumn(int level) { return QStringLiteral("olauo_org_level%1").arg(level); }
 
 // The stored access level as a pattern: "(Wildcard)" is "*", any other code keeps its own pattern
 // characters. The typed text is the value.
-eng::SqlFragment storedLevelMatches(int level, const QString& typed)
+eng::SqlFragment olaStoredLevelMatches(int level, const QString& typed)
 {
-    eng::SqlFragment f(QStringLiteral(" AND jetlike(IIF(%1 = '(Wildcard)', '*', %1), ").arg(levelColumn(level)));
+    eng::SqlFragment f(QStringLiteral(" AND jetlike(IIF(%1 = '(Wildcard)', '*', %1), ").arg(olaLevelColumn(level)));
     f.bind(typed);
     f.append(QStringLiteral(")"));
     return f;
 }
 
 // The user and, unless a filter panel's text stands for every state, the state.
-eng::SqlFragment userAndState(OrgPickVariant variant, const QString& user, const QString& state, const QString& prefix = {})
+eng::SqlFragment olaUserAndState(OrgPickVariant variant, const QString& user, const QString& state, const QString& prefix = {})
 {
     eng::SqlFragment f(QStringLiteral(" WHERE %1olauo_user_id = ").arg(prefix));
     f.bind(user);
@@ -69,7 +69,7 @@ QString gsStateNwcg_RemoveDash(const QString& text)
 int giOrgUnit_CarryDown(std::array<QString, 4>& levels, int fromLevel)
 {
     for (size_t i = static_cast<size_t>(std::max(fromLevel, 1) - 1); i < levels.size(); ++i) {
-        if (levels[i].compare(kWildcard, Qt::CaseInsensitive) == 0 ||
+        if (levels[i].compare(kOrgPickWildcard, Qt::CaseInsensitive) == 0 ||
             levels[i].compare(QStringLiteral("(Placeholder)"), Qt::CaseInsensitive) == 0) {
             for (size_t later = i + 1; later < levels.size(); ++later)
                 levels[later] = levels[i];
@@ -97,10 +97,10 @@ eng::SqlFragment gOrgPick_WildcardCountSql(OrgPickVariant variant, int level, co
                                            const std::array<QString, 4>& levels)
 {
     eng::SqlFragment sql(" SELECT COUNT(*) AS xGenVal FROM tbl_zefra_uac_ola_user_org");
-    sql += userAndState(variant, user, state);
+    sql += olaUserAndState(variant, user, state);
     for (int earlier = 1; earlier < level; ++earlier)
-        sql += storedLevelMatches(earlier, levels[static_cast<size_t>(earlier - 1)]);
-    sql.append(QStringLiteral(" AND %1 = '(Wildcard)'").arg(levelColumn(level)));
+        sql += olaStoredLevelMatches(earlier, levels[static_cast<size_t>(earlier - 1)]);
+    sql.append(QStringLiteral(" AND %1 = '(Wildcard)'").arg(olaLevelColumn(level)));
     return sql;
 }
 
@@ -114,7 +114,7 @@ eng::SqlFragment gOrgPick_JoinedListSql(OrgPickVariant variant, int level, const
                                         " INNER JOIN tbl_zefra_uac_ola_user_org AS O"
                                         "         ON jetlike(O.olauo_org_level%1, L.org_level%1_abbrev)")
                              .arg(n));
-    sql += userAndState(variant, user, state, QStringLiteral("O."));
+    sql += olaUserAndState(variant, user, state, QStringLiteral("O."));
     if (variant == OrgPickVariant::PersonScreen)
         sql.append(QStringLiteral(" AND L.org_level%1_abbrev <> '(Wildcard)'").arg(n));
     for (int earlier = 1; earlier < level; ++earlier) {
@@ -147,9 +147,9 @@ eng::SqlFragment gOrgPick_LevelListSql(OrgPickVariant variant, int level, const 
 eng::SqlFragment gOrgPick_AccessTestSql(const QString& user, const QString& state, const std::array<QString, 4>& levels)
 {
     eng::SqlFragment sql(" SELECT olauo_user_id AS xGenVal FROM tbl_zefra_uac_ola_user_org");
-    sql += userAndState(OrgPickVariant::PersonScreen, user, state);
+    sql += olaUserAndState(OrgPickVariant::PersonScreen, user, state);
     for (int level = 1; level <= 4; ++level)
-        sql += storedLevelMatches(level, levels[static_cast<size_t>(level - 1)]);
+        sql += olaStoredLevelMatches(level, levels[static_cast<size_t>(level - 1)]);
     return sql;
 }
 

@@ -117,6 +117,32 @@ void PersonSearchCombos::mKeyPress(bool byId, int& keyAscii)
     }
 }
 
+// An unarmed combo only takes the focus and arms; a refused save is spent; pending changes stop.
+bool PersonSearchCombos::mbSyncMayRun(ui::DataCombo* combo, bool& armed)
+{
+    if (!armed) {
+        combo->setFocus();
+        armed = true;
+        return false;
+    }
+    if (mbFailed()) {
+        mClearFailed();
+        return false;
+    }
+    return !mbPending();
+}
+
+// Runs one step of a synchronisation, passing over its failure; false when the person's save was
+// refused on the way.
+bool PersonSearchCombos::mbStep(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const eng::RaisedError&) {
+    }
+    return !mbFailed();
+}
+
 void PersonSearchCombos::m_cbosSearch_Persons_Sync(bool bMoveData)
 {
     ui::DataCombo* byName = mControls.cbosSearch_Persons;
@@ -125,24 +151,10 @@ void PersonSearchCombos::m_cbosSearch_Persons_Sync(bool bMoveData)
     ui::DataControl* datPersonsSSN = mControls.datPersonsSSN;
     if (!bMoveData)
         mbSearch_Persons_Armed = true;
-    if (!mbSearch_Persons_Armed) {
-        byName->setFocus();
-        mbSearch_Persons_Armed = true;
-        return;
-    }
-    if (mbFailed()) {
-        mClearFailed();
-        return;
-    }
-    if (mbPending())
+    if (!mbSyncMayRun(byName, mbSearch_Persons_Armed))
         return;
     // From here a failing step is passed over; a refused save ends the synchronisation.
-    auto step = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const eng::RaisedError&) {
-        }
-    };
+    auto step = [this](const std::function<void()>& f) { mbStep(f); };
     step([&] { byName->setText(mCurrent(datPersons, mControls.nameColumn).toString()); });
     step([&] {
         if (bMoveData) {
@@ -177,23 +189,11 @@ void PersonSearchCombos::m_cbosSearch_PersonsSSN_Sync()
     ui::DataCombo* byId = mControls.cbosSearch_PersonsSSN;
     ui::DataControl* datPersons = mControls.datPersons;
     ui::DataControl* datPersonsSSN = mControls.datPersonsSSN;
-    if (!mbSearch_PersonsSSN_Armed) {
-        byId->setFocus();
-        mbSearch_PersonsSSN_Armed = true;
+    if (!mbSyncMayRun(byId, mbSearch_PersonsSSN_Armed))
         return;
-    }
-    if (mbFailed()) {
-        mClearFailed();
-        return;
-    }
-    if (mbPending())
-        return;
+    // A refused save is spent here and ends the synchronisation.
     auto step = [this](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const eng::RaisedError&) {
-        }
-        if (!mbFailed())
+        if (mbStep(f))
             return true;
         mClearFailed();
         return false;

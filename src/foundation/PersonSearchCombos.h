@@ -77,6 +77,8 @@ private:
         if (mbValidationFailed)
             *mbValidationFailed = false;
     }
+    bool mbSyncMayRun(platform::ui::DataCombo* combo, bool& armed);
+    bool mbStep(const std::function<void()>& step);
     void mKeyPress(bool byId, int& keyAscii);
     QVariant mCurrent(platform::ui::DataControl* dat, const QString& column) const;
 

@@ -17,7 +17,9 @@ namespace ui = platform::ui;
 
 namespace {
 
-using Levels = std::array<QString, 4>;
+using OrgLevels = std::array<QString, 4>;
+const QString kOrgTestWildcard = QStringLiteral("(Wildcard)");
+const QString kOrgTestPlaceholder = QStringLiteral("(Placeholder)");
 
 } // namespace
 
@@ -39,12 +41,12 @@ TEST(OrgUnitRules, StateNwcgDashAndCarryDown)
         EXPECT_EQ(gsStateNwcg_RemoveDash(d.text), QLatin1String(d.undashed)) << d.text;
     }
 
-    const QString P = QStringLiteral("(Placeholder)");
+    const QString& P = kOrgTestPlaceholder;
     struct Carry {
-        Levels in;
+        OrgLevels in;
         int from;
         int found;
-        Levels out;
+        OrgLevels out;
     };
     const Carry carries[] = {
         {{"R1", "(Placeholder)", "C1", "S1"}, 1, 2, {"R1", "(Placeholder)", "(Placeholder)", "(Placeholder)"}},
@@ -58,7 +60,7 @@ TEST(OrgUnitRules, StateNwcgDashAndCarryDown)
         {{"Placerville", "Wildwood", "C1", "S1"}, 1, 0, {"Placerville", "Wildwood", "C1", "S1"}},
     };
     for (const Carry& c : carries) {
-        Levels levels = c.in;
+        OrgLevels levels = c.in;
         EXPECT_EQ(giOrgUnit_CarryDown(levels, c.from), c.found) << c.in[1].toStdString();
         EXPECT_EQ(levels, c.out) << c.in[1].toStdString();
     }
@@ -78,7 +80,7 @@ protected:
         sql("INSERT INTO tbl_zefra_orgs_level4 VALUES ('S1', 'Squad 1')");
         gsUser_Id = QStringLiteral("alice");
     }
-    void grant(const Levels& l, const char* state = "AB123", const char* user = "alice")
+    void grant(const OrgLevels& l, const char* state = "AB123", const char* user = "alice")
     {
         sql("INSERT INTO tbl_zefra_uac_ola_user_org (olauo_user_id, olauo_state_nwcg, olauo_org_level1,"
             " olauo_org_level2, olauo_org_level3, olauo_org_level4) VALUES (?, ?, ?, ?, ?, ?)",
@@ -119,48 +121,46 @@ protected:
     }
 };
 
-const QString W = QStringLiteral("(Wildcard)");
-const QString P = QStringLiteral("(Placeholder)");
 
 TEST_F(OrgUnitPickListsTest, LevelListsFollowTheUsersAccessRows)
 {
-    const QStringList allLevel1 = {P, "O'X", "R1", "R2"};
-    const QStringList allLevel2 = {P, "D1", "D2"};
+    const QStringList allLevel1 = {kOrgTestPlaceholder, "O'X", "R1", "R2"};
+    const QStringList allLevel2 = {kOrgTestPlaceholder, "D1", "D2"};
     struct Case {
         const char* what;
-        QList<Levels> rows;
+        QList<OrgLevels> rows;
         int level;
         const char* state;
-        Levels chosen;
+        OrgLevels chosen;
         QStringList expected;
     };
     const Case cases[] = {
-        {"all wildcards: every level-1 code", {{W, W, W, W}}, 1, "AB123", {}, allLevel1},
-        {"all wildcards: the whole level 2", {{W, W, W, W}}, 2, "AB123", {"R1"}, allLevel2},
-        {"another state gives nothing", {{W, W, W, W}}, 1, "CD4567", {}, {}},
-        {"a specific level 1", {{"R1", W, W, W}}, 1, "AB123", {}, {"R1"}},
-        {"then the whole level 2", {{"R1", W, W, W}}, 2, "AB123", {"R1"}, allLevel2},
-        {"another level 1 chosen: nothing", {{"R1", W, W, W}}, 2, "AB123", {"R2"}, {}},
-        {"wildcard then a code: every level 1", {{W, "D1", W, W}}, 1, "AB123", {}, allLevel1},
+        {"all wildcards: every level-1 code", {{kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 1, "AB123", {}, allLevel1},
+        {"all wildcards: the whole level 2", {{kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 2, "AB123", {"R1"}, allLevel2},
+        {"another state gives nothing", {{kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 1, "CD4567", {}, {}},
+        {"a specific level 1", {{"R1", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 1, "AB123", {}, {"R1"}},
+        {"then the whole level 2", {{"R1", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 2, "AB123", {"R1"}, allLevel2},
+        {"another level 1 chosen: nothing", {{"R1", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 2, "AB123", {"R2"}, {}},
+        {"wildcard then a code: every level 1", {{kOrgTestWildcard, "D1", kOrgTestWildcard, kOrgTestWildcard}}, 1, "AB123", {}, allLevel1},
         // The joined list needs the earlier code itself.
-        {"wildcard then a code: empty level 2", {{W, "D1", W, W}}, 2, "AB123", {"R1"}, {}},
-        {"two rows add up", {{"R1", "D1", W, W}, {"R1", "D2", "C1", "S1"}}, 2, "AB123", {"R1"}, {"D1", "D2"}},
+        {"wildcard then a code: empty level 2", {{kOrgTestWildcard, "D1", kOrgTestWildcard, kOrgTestWildcard}}, 2, "AB123", {"R1"}, {}},
+        {"two rows add up", {{"R1", "D1", kOrgTestWildcard, kOrgTestWildcard}, {"R1", "D2", "C1", "S1"}}, 2, "AB123", {"R1"}, {"D1", "D2"}},
         {"exact rows at level 4", {{"R1", "D1", "C1", "S1"}}, 4, "AB123", {"R1", "D1", "C1"}, {"S1"}},
-        {"a typed apostrophe is just a character", {{"O'X", W, W, W}}, 1, "AB123", {}, {"O'X"}},
-        {"and the code behind it is found", {{"O'X", W, W, W}}, 2, "AB123", {"O'X"}, allLevel2},
+        {"a typed apostrophe is just a character", {{"O'X", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 1, "AB123", {}, {"O'X"}},
+        {"and the code behind it is found", {{"O'X", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 2, "AB123", {"O'X"}, allLevel2},
         // A stored code keeps its pattern meaning.
-        {"a stored pattern offers its codes", {{"R*", W, W, W}}, 1, "AB123", {}, {"R1", "R2"}},
-        {"and opens level 2 for them", {{"R*", W, W, W}}, 2, "AB123", {"R2"}, allLevel2},
+        {"a stored pattern offers its codes", {{"R*", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 1, "AB123", {}, {"R1", "R2"}},
+        {"and opens level 2 for them", {{"R*", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 2, "AB123", {"R2"}, allLevel2},
         // A typed text is never a pattern.
-        {"a typed star matches nothing", {{"R1", W, W, W}}, 2, "AB123", {"R*"}, {}},
-        {"a typed quote matches nothing", {{"R1", W, W, W}}, 2, "AB123", {"R1' OR '1'='1"}, {}},
+        {"a typed star matches nothing", {{"R1", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 2, "AB123", {"R*"}, {}},
+        {"a typed quote matches nothing", {{"R1", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}}, 2, "AB123", {"R1' OR '1'='1"}, {}},
     };
     for (const Case& c : cases) {
         sql("DELETE FROM tbl_zefra_uac_ola_user_org");
-        for (const Levels& row : c.rows)
+        for (const OrgLevels& row : c.rows)
             grant(row);
         grant({"R1", "D1", "C1", "S1"}, "AB123", "bob"); // another user's rows never count
-        grant({W, W, W, W}, "AB123", "bob");
+        grant({kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}, "AB123", "bob");
         const QStringList got =
             firstColumn(gOrgPick_LevelListSql(OrgPickVariant::PersonScreen, c.level, "alice", c.state, c.chosen));
         EXPECT_EQ(got, c.expected) << c.what;
@@ -169,22 +169,22 @@ TEST_F(OrgUnitPickListsTest, LevelListsFollowTheUsersAccessRows)
 
 TEST_F(OrgUnitPickListsTest, FilterPanelsKeepTheWildcardRowsAndTakeAStarForEveryState)
 {
-    grant({"R1", "D1", W, W});
-    grant({"R2", W, W, W}, "CD4567");
-    const auto list = [](OrgPickVariant v, int level, const char* state, Levels chosen) {
+    grant({"R1", "D1", kOrgTestWildcard, kOrgTestWildcard});
+    grant({"R2", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}, "CD4567");
+    const auto list = [](OrgPickVariant v, int level, const char* state, OrgLevels chosen) {
         return firstColumn(gOrgPick_LevelListSql(v, level, "alice", state, chosen));
     };
     EXPECT_EQ(list(OrgPickVariant::FilterPanel, 1, "*", {}), QStringList({"R1", "R2"}));
     EXPECT_EQ(list(OrgPickVariant::PersonScreen, 1, "*", {}), QStringList());
     // The whole list of a filter panel holds "(Wildcard)".
-    EXPECT_TRUE(list(OrgPickVariant::FilterPanel, 3, "AB123", {"R1", "D1"}).contains(W));
-    EXPECT_FALSE(list(OrgPickVariant::PersonScreen, 3, "AB123", {"R1", "D1"}).contains(W));
+    EXPECT_TRUE(list(OrgPickVariant::FilterPanel, 3, "AB123", {"R1", "D1"}).contains(kOrgTestWildcard));
+    EXPECT_FALSE(list(OrgPickVariant::PersonScreen, 3, "AB123", {"R1", "D1"}).contains(kOrgTestWildcard));
     // ... and so does its joined list when an access row names it.
     EXPECT_EQ(list(OrgPickVariant::FilterPanel, 2, "AB123", {"R1"}), QStringList({"D1"}));
 
     // The State-NWCG lists: the user's states; the person screen leaves the 'wildcard' row out.
-    grant({W, W, W, W}, "*");
-    grant({W, W, W, W}, "EF999");
+    grant({kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}, "*");
+    grant({kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}, "EF999");
     EXPECT_EQ(firstColumn(gOrgPick_StateListSql(OrgPickVariant::PersonScreen, "alice")),
               QStringList({"AB123", "CD4567", "EF999"}));
     EXPECT_EQ(firstColumn(gOrgPick_StateListSql(OrgPickVariant::FilterPanel, "alice")),
@@ -194,22 +194,22 @@ TEST_F(OrgUnitPickListsTest, FilterPanelsKeepTheWildcardRowsAndTakeAStarForEvery
 
 TEST_F(OrgUnitPickListsTest, AccessTestAgreesWithTheDataFilter)
 {
-    grant({"R1", W, W, W});
+    grant({"R1", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard});
     grant({"R2", "D1", "C1", "S1"});
-    grant({"O'X", "D2", W, W});
+    grant({"O'X", "D2", kOrgTestWildcard, kOrgTestWildcard});
     grant({"R*", "D2", "C1", "S1"}, "CD4567");
     struct Case {
         const char* state;
-        Levels unit;
+        OrgLevels unit;
         bool allowed;
     };
     const Case cases[] = {
         {"AB123", {"R1", "D2", "C1", "S1"}, true},
-        {"AB123", {"R1", P, P, P}, true},
+        {"AB123", {"R1", kOrgTestPlaceholder, kOrgTestPlaceholder, kOrgTestPlaceholder}, true},
         {"AB123", {"R2", "D1", "C1", "S1"}, true},
         {"AB123", {"R2", "D2", "C1", "S1"}, false},
-        {"AB123", {"O'X", "D2", P, P}, true},
-        {"AB123", {"O'X", "D1", P, P}, false},
+        {"AB123", {"O'X", "D2", kOrgTestPlaceholder, kOrgTestPlaceholder}, true},
+        {"AB123", {"O'X", "D1", kOrgTestPlaceholder, kOrgTestPlaceholder}, false},
         {"CD4567", {"R1", "D2", "C1", "S1"}, true}, // a stored pattern covers R1 and R2
         {"CD4567", {"Q1", "D2", "C1", "S1"}, false},
         {"CD4567", {"R1", "D1", "C1", "S1"}, false},
@@ -245,8 +245,8 @@ TEST_F(OrgUnitPickListsTest, AccessTestAgreesWithTheDataFilter)
 TEST_F(OrgUnitPickListsTest, QueriesSearchTheUsersRowsByKey)
 {
     for (int i = 0; i < 300; ++i)
-        grant({QStringLiteral("U%1").arg(i), W, W, W}, "AB123", i % 2 ? "bob" : "carol");
-    const Levels unit = {"R1", "D1", "C1", "S1"};
+        grant({QStringLiteral("U%1").arg(i), kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}, "AB123", i % 2 ? "bob" : "carol");
+    const OrgLevels unit = {"R1", "D1", "C1", "S1"};
     for (const eng::SqlFragment& q :
          {gOrgPick_AccessTestSql("alice", "AB123", unit), gOrgPick_WildcardCountSql(OrgPickVariant::PersonScreen, 3, "alice", "AB123", unit),
           gOrgPick_JoinedListSql(OrgPickVariant::PersonScreen, 2, "alice", "AB123", unit),
@@ -339,7 +339,7 @@ TEST_F(OrgUnitCombosTest, StateNwcgIsCheckedWithoutItsDashAndShownWithIt)
 
 TEST_F(OrgUnitCombosTest, LevelsAreCheckedCarriedDownAndLimitedForOlaUsers)
 {
-    grant({"R1", W, W, W});
+    grant({"R1", kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard});
     lists->msAGO_DataFilter = QStringLiteral("ola");
     lists->mAGO_Apply_DataFilter_OLA_cbosState_Nwcg();
     EXPECT_EQ(c.datNWCGs->recordCount(), 1);
@@ -357,11 +357,11 @@ TEST_F(OrgUnitCombosTest, LevelsAreCheckedCarriedDownAndLimitedForOlaUsers)
     EXPECT_EQ(c.datOrgs_Level[1]->recordCount(), 3); // the whole level 2 after R1
 
     // "(Placeholder)" at level 2 fills levels 3 and 4 and checks the unit.
-    type(level(2), P);
+    type(level(2), kOrgTestPlaceholder);
     EXPECT_EQ(unitChecks, 0); // a placeholder text itself is not checked on leaving
     lists->cbosOrg_Level_Click(2);
-    EXPECT_EQ(level(3)->text(), P);
-    EXPECT_EQ(level(4)->text(), P);
+    EXPECT_EQ(level(3)->text(), kOrgTestPlaceholder);
+    EXPECT_EQ(level(4)->text(), kOrgTestPlaceholder);
     EXPECT_TRUE(lists->mbOLA_User_Org_Exists());
 
     level(3)->setText("C1");
