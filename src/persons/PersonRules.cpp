@@ -12,10 +12,10 @@ namespace zefra {
 
 namespace {
 
-const QString kPlaceholder = QStringLiteral("(Placeholder)");
-const QString kEmptyDate = QStringLiteral("__/__/____");
+const QString kPersonPlaceholder = QStringLiteral("(Placeholder)");
+const QString kPersonEmptyDate = QStringLiteral("__/__/____");
 
-PersonVerdict refusal(int field, const QString& message, const QString& title)
+PersonVerdict personRefusal(int field, const QString& message, const QString& title)
 {
     PersonVerdict v;
     v.ok = false;
@@ -25,28 +25,28 @@ PersonVerdict refusal(int field, const QString& message, const QString& title)
     return v;
 }
 
-QString editWarning() { return gsEditWarning_Title(gsPersonOrg_Caption); }
+QString personEditWarning() { return gsEditWarning_Title(gsPersonOrg_Caption); }
 
-std::optional<PersonVerdict> dateField(int field, const QString& text, const QString& label, bool notAfterToday)
+std::optional<PersonVerdict> personDateField(int field, const QString& text, const QString& label, bool notAfterToday)
 {
     const QString message = gsPersonDate_Check(text, notAfterToday);
     if (message.isEmpty())
         return std::nullopt;
-    return refusal(field, message, gsField_Name(label) + QStringLiteral(" -- Edit Warning"));
+    return personRefusal(field, message, gsField_Name(label) + QStringLiteral(" -- Edit Warning"));
 }
 
-std::optional<PersonVerdict> codeField(int field, const QString& text, const QString& label,
+std::optional<PersonVerdict> personCodeField(int field, const QString& text, const QString& label,
                                        const std::function<bool(const QString&)>& exists)
 {
     if (text.isEmpty() || (exists && exists(text)))
         return std::nullopt;
-    return refusal(field, gsMsg_MustSelectValid(gsField_Name(label)), editWarning());
+    return personRefusal(field, gsMsg_MustSelectValid(gsField_Name(label)), personEditWarning());
 }
 
-std::optional<PersonVerdict> orgUnit(const PersonEntry& e, const PersonLists& lists)
+std::optional<PersonVerdict> personOrgUnit(const PersonEntry& e, const PersonLists& lists)
 {
     auto at = [](int level, const QString& message) {
-        PersonVerdict v = refusal(kPersonOrgUnit, message, editWarning());
+        PersonVerdict v = personRefusal(kPersonOrgUnit, message, personEditWarning());
         v.focusLevel = level;
         return v;
     };
@@ -62,10 +62,10 @@ std::optional<PersonVerdict> orgUnit(const PersonEntry& e, const PersonLists& li
     }
     // Once a level is a placeholder, every later level is one too.
     for (int n = 1; n <= 3; ++n) {
-        if (e.levels[static_cast<size_t>(n - 1)] != kPlaceholder)
+        if (e.levels[static_cast<size_t>(n - 1)] != kPersonPlaceholder)
             continue;
         for (int later = n + 1; later <= 4; ++later) {
-            if (e.levels[static_cast<size_t>(later - 1)] == kPlaceholder)
+            if (e.levels[static_cast<size_t>(later - 1)] == kPersonPlaceholder)
                 continue;
             return at(later, QLatin1Char('\'') + gsField_Name(person_labels::orgLevel(later)) +
                                  QStringLiteral("' MUST be a '(Placeholder)' value because '") +
@@ -78,17 +78,17 @@ std::optional<PersonVerdict> orgUnit(const PersonEntry& e, const PersonLists& li
         break;
     }
     if (lists.olaFilter && !(lists.olaCovers && lists.olaCovers(gsStateNwcg_RemoveDash(e.stateNwcg), e.levels))) {
-        PersonVerdict v = refusal(kPersonOrgUnit,
+        PersonVerdict v = personRefusal(kPersonOrgUnit,
                                   QStringLiteral("You must enter or select a valid combination of State-NWCG and Org Levels "
                                                  "based on the 'Org Level Access' (OLA) defined for you."),
-                                  editWarning());
+                                  personEditWarning());
         v.olaRefused = true;
         return v;
     }
     return std::nullopt;
 }
 
-std::optional<PersonVerdict> checkField(int n, const PersonEntry& e, const PersonLists& lists)
+std::optional<PersonVerdict> personCheckField(int n, const PersonEntry& e, const PersonLists& lists)
 {
     switch (n) {
     case kPersonId: {
@@ -104,43 +104,43 @@ std::optional<PersonVerdict> checkField(int n, const PersonEntry& e, const Perso
         }
         if (message.isEmpty())
             return std::nullopt;
-        return refusal(n, message, editWarning());
+        return personRefusal(n, message, personEditWarning());
     }
     case kPersonQualsUpdated:
-        return dateField(n, e.qualsUpdated, person_labels::QualsUpdated, true);
+        return personDateField(n, e.qualsUpdated, person_labels::QualsUpdated, true);
     case kPersonLastName:
         if (!e.lastName.isEmpty())
             return std::nullopt;
-        return refusal(n, QStringLiteral("You must enter a Last '") + gsField_Name(person_labels::Name) + QStringLiteral("' value."),
-                       editWarning());
+        return personRefusal(n, QStringLiteral("You must enter a Last '") + gsField_Name(person_labels::Name) + QStringLiteral("' value."),
+                       personEditWarning());
     case kPersonFirstName:
         if (!e.firstName.isEmpty())
             return std::nullopt;
-        return refusal(n, QStringLiteral("You must enter a First '") + gsField_Name(person_labels::Name) + QStringLiteral("' value."),
-                       editWarning());
+        return personRefusal(n, QStringLiteral("You must enter a First '") + gsField_Name(person_labels::Name) + QStringLiteral("' value."),
+                       personEditWarning());
     case kPersonOrgUnit:
-        return orgUnit(e, lists);
+        return personOrgUnit(e, lists);
     case kPersonPrimaryJetPort:
-        return codeField(n, e.primaryJetPort, person_labels::PrimaryJetPort, lists.jetPortExists);
+        return personCodeField(n, e.primaryJetPort, person_labels::PrimaryJetPort, lists.jetPortExists);
     case kPersonSecondaryJetPort:
-        return codeField(n, e.secondaryJetPort, person_labels::SecondaryJetPort, lists.jetPortExists);
+        return personCodeField(n, e.secondaryJetPort, person_labels::SecondaryJetPort, lists.jetPortExists);
     case kPersonEmploymentStatus:
-        return codeField(n, e.employmentStatus, person_labels::EmploymentStatus, lists.employmentStatusExists);
+        return personCodeField(n, e.employmentStatus, person_labels::EmploymentStatus, lists.employmentStatusExists);
     case kPersonReviewDate:
-        return dateField(n, e.reviewDate, person_labels::ReviewDate, true);
+        return personDateField(n, e.reviewDate, person_labels::ReviewDate, true);
     case kPersonAvailabilityLastUpdated:
-        return dateField(n, e.availabilityLastUpdated, person_labels::AvailabilityLastUpdated, true);
+        return personDateField(n, e.availabilityLastUpdated, person_labels::AvailabilityLastUpdated, true);
     case kPersonDateOfBirth:
-        return dateField(n, e.dateOfBirth, person_labels::DateOfBirth, true);
+        return personDateField(n, e.dateOfBirth, person_labels::DateOfBirth, true);
     case kPersonWeight: {
         if (gbPersonWeight_IsNumber(e.weight))
             return std::nullopt;
-        PersonVerdict v = refusal(n, QStringLiteral("Weight must be a Number."), QStringLiteral("Zefra"));
+        PersonVerdict v = personRefusal(n, QStringLiteral("Weight must be a Number."), QStringLiteral("Zefra"));
         v.focusAfterMessage = true;
         return v;
     }
     case kPersonAntSeparationDate:
-        return dateField(n, e.antSeparationDate, person_labels::AntSeparationDate, false);
+        return personDateField(n, e.antSeparationDate, person_labels::AntSeparationDate, false);
     default:
         return std::nullopt;
     }
@@ -155,7 +155,7 @@ PersonVerdict gPerson_Check(const PersonEntry& entry, int sel, const PersonLists
     const int first = sel == kPersonAll ? kPersonId : sel;
     const int last = sel == kPersonAll ? kPersonAntSeparationDate : sel;
     for (int n = first; n <= last; ++n) {
-        if (auto v = checkField(n, entry, lists))
+        if (auto v = personCheckField(n, entry, lists))
             return *v;
     }
     return {};
@@ -164,7 +164,7 @@ PersonVerdict gPerson_Check(const PersonEntry& entry, int sel, const PersonLists
 QString gsPersonDate_Check(const QString& maskedText, bool notAfterToday)
 {
     const QString& t = maskedText;
-    if (t.isEmpty() || t == kEmptyDate)
+    if (t.isEmpty() || t == kPersonEmptyDate)
         return QString();
     // A complete date, or a partly typed one (which never passes).
     return gsDate_Validate(t, notAfterToday);
