@@ -6,13 +6,35 @@
 #include <benchmark/benchmark.h>
 
 #include "foundation/Configuration.h"
+#include "foundation/Installation.h"
 #include "platform/ui/Prompts.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace bench {
+
+// A demo installation of that many persons in a temporary folder, made once per process.
+struct DemoInstallation {
+    QTemporaryDir dir;
+    zefra::InstallResult install;
+};
+
+inline DemoInstallation* makeDemoInstallation(int persons)
+{
+    auto* made = new DemoInstallation;
+    zefra::InstallOptions options;
+    options.dir = made->dir.filePath(QStringLiteral("demo"));
+    options.demo = true;
+    options.persons = persons;
+    options.programPath = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/zefra");
+    made->install = zefra::createInstallation(options);
+    if (!made->install.ok)
+        std::fprintf(stderr, "installation failed: %s\n", qPrintable(made->install.message));
+    return made;
+}
 
 class PrintingPrompts : public platform::ui::PromptHandler {
 public:

@@ -29,23 +29,12 @@ namespace {
 
 constexpr int kPersons = 100000;
 
-struct Demo {
-    QTemporaryDir dir;
-    zefra::InstallResult install;
-};
+using Demo = bench::DemoInstallation;
 
 Demo& demo()
 {
     static Demo* d = [] {
-        auto* made = new Demo;
-        zefra::InstallOptions options;
-        options.dir = made->dir.filePath(QStringLiteral("demo"));
-        options.demo = true;
-        options.persons = kPersons;
-        options.programPath = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/zefra");
-        made->install = zefra::createInstallation(options);
-        if (!made->install.ok)
-            std::fprintf(stderr, "installation failed: %s\n", qPrintable(made->install.message));
+        Demo* made = bench::makeDemoInstallation(kPersons);
         platform::registry::setStorePath(made->install.registryPath);
         return made;
     }();

@@ -47,6 +47,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <tuple>
 
 namespace zefra {
 
@@ -1125,25 +1126,27 @@ bool frmPersonOrgInfo::eventFilter(QObject* watched, QEvent* event)
         // A box of the program's own or another window taking the focus is no exit.
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return RecordScreen::eventFilter(watched, event);
-        if (watched == medPerson_Id)
-            mField_Exit(medPerson_Id, kPersonId);
-        else if (watched == txtQuals_Updated)
-            mDateBox_Exit(txtQuals_Updated, kPersonQualsUpdated);
-        else if (watched == txtReview_Date)
-            mDateBox_Exit(txtReview_Date, kPersonReviewDate);
-        else if (watched == txtAvailability_Last_Updated)
-            mDateBox_Exit(txtAvailability_Last_Updated, kPersonAvailabilityLastUpdated);
-        else if (watched == txtDate_of_birth)
-            mDateBox_Exit(txtDate_of_birth, kPersonDateOfBirth);
-        else if (watched == txtAnt_Separation_Date)
-            mDateBox_Exit(txtAnt_Separation_Date, kPersonAntSeparationDate);
-        else if (watched == txtLast_Name)
-            mField_Exit(txtLast_Name, kPersonLastName);
-        else if (watched == txtFirst_Name)
-            mField_Exit(txtFirst_Name, kPersonFirstName);
-        else if (watched == txtWeight)
-            mField_Exit(txtWeight, kPersonWeight);
-        else if (watched == txtJob_Title)
+        // Each checked field with its selector; the date boxes complete their year first.
+        const QList<std::tuple<QWidget*, int, bool>> exits = {
+            {medPerson_Id, kPersonId, false},
+            {txtQuals_Updated, kPersonQualsUpdated, true},
+            {txtReview_Date, kPersonReviewDate, true},
+            {txtAvailability_Last_Updated, kPersonAvailabilityLastUpdated, true},
+            {txtDate_of_birth, kPersonDateOfBirth, true},
+            {txtAnt_Separation_Date, kPersonAntSeparationDate, true},
+            {txtLast_Name, kPersonLastName, false},
+            {txtFirst_Name, kPersonFirstName, false},
+            {txtWeight, kPersonWeight, false},
+        };
+        for (const auto& [box, sel, date] : exits) {
+            if (watched != box)
+                continue;
+            if (date)
+                mDateBox_Exit(static_cast<ui::MaskedEdit*>(box), sel);
+            else
+                mField_Exit(box, sel);
+        }
+        if (watched == txtJob_Title)
             txtJob_Title->setCursorPosition(0);
         return RecordScreen::eventFilter(watched, event);
     }
