@@ -186,6 +186,12 @@ QList<forms::Control> unitFrame()
     return out;
 }
 
+// Both jet port combos list the same codes.
+QList<forms::Column> jetPortColumns()
+{
+    return {{.caption = "Code", .field = "jet_port_abbrev", .width = 900}, {.caption = "Name", .field = "jet_port_name", .width = 2500}};
+}
+
 QList<forms::Control> phoneFrame()
 {
     const char* f = "fraMiddle2";
@@ -210,13 +216,9 @@ QList<forms::Control> phoneFrame()
         label(&S::lblAvailability_Comment, "lblAvailability_Comment", {4400, 580, 1140, 255}, "Comment:", f),
         control(&S::txtAvailability_Comment, {.name = "txtAvailability_Comment", .at = {5580, 550, 4780, 285}, .parent = f}),
         label(&S::lblPrimary_Jet_Port, "lblPrimary_Jet_Port", {4400, 1030, 1700, 255}, "Primary Jet Port:", f),
-        control(&S::cbosPrimary_Jet_Port, {.name = "cbosPrimary_Jet_Port", .at = {6160, 1000, 1500, 285}, .parent = f, .data = "datJet_Ports",
-                                           .columns = {{.caption = "Code", .field = "jet_port_abbrev", .width = 900},
-                                                       {.caption = "Name", .field = "jet_port_name", .width = 2500}}}),
+        control(&S::cbosPrimary_Jet_Port, {.name = "cbosPrimary_Jet_Port", .at = {6160, 1000, 1500, 285}, .parent = f, .data = "datJet_Ports", .columns = jetPortColumns()}),
         label(&S::lblSecondary_Jet_Port, "lblSecondary_Jet_Port", {4400, 1330, 1700, 255}, "Second Jet Port:", f),
-        control(&S::cbosSecondary_jet_port, {.name = "cbosSecondary_jet_port", .at = {6160, 1300, 1500, 285}, .parent = f, .data = "datJet_Ports",
-                                             .columns = {{.caption = "Code", .field = "jet_port_abbrev", .width = 900},
-                                                         {.caption = "Name", .field = "jet_port_name", .width = 2500}}}),
+        control(&S::cbosSecondary_jet_port, {.name = "cbosSecondary_jet_port", .at = {6160, 1300, 1500, 285}, .parent = f, .data = "datJet_Ports", .columns = jetPortColumns()}),
     };
 }
 
