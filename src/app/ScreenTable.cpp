@@ -2,13 +2,14 @@
 
 #include "access/AccessScreens.h"
 #include "persons/PersonsScreens.h"
+#include "refdata/RefDataScreens.h"
 #include "shell/ShellScreens.h"
 
 namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), shellScreens()})
         registerScreens(table);
 }
 

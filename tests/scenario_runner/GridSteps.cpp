@@ -106,10 +106,9 @@ void makeCurrent(QAbstractItemView* view, const QModelIndex& index)
 
 void putEditorText(QWidget* editor, const QString& text)
 {
-    // A masked box takes its text as typed keys: its slots, not the line edit's own text, hold it.
+    // A masked cell takes its text as typed keys: its literals are skipped, its slots filled.
     if (auto* m = qobject_cast<platform::ui::MaskedEdit*>(editor)) {
-        m->setMaskedText(QString());
-        m->setCursorPosition(0);
+        m->selectAll();
         m->typeText(text);
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         e->selectAll();

@@ -1,0 +1,14 @@
+#include "refdata/RefDataScreens.h"
+
+#include "refdata/frmRefData.h"
+
+namespace zefra {
+
+ScreenTable refdataScreens()
+{
+    return {
+        {QStringLiteral("frmRefData"), frmRefData::create},
+    };
+}
+
+} // namespace zefra
