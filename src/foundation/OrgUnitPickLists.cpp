@@ -144,19 +144,21 @@ eng::SqlFragment gOrgPick_LevelListSql(OrgPickVariant variant, int level, const 
     return gOrgPick_JoinedListSql(variant, level, user, state, levels);
 }
 
-eng::SqlFragment gOrgPick_AccessTestSql(const QString& user, const QString& state, const std::array<QString, 4>& levels)
+eng::SqlFragment gOrgPick_AccessTestSql(const QString& user, const QString& state, const std::array<QString, 4>& levels,
+                                        OrgPickVariant variant)
 {
     eng::SqlFragment sql(" SELECT olauo_user_id AS xGenVal FROM tbl_zefra_uac_ola_user_org");
-    sql += olaUserAndState(OrgPickVariant::PersonScreen, user, state);
+    sql += olaUserAndState(variant, user, state);
     for (int level = 1; level <= 4; ++level)
         sql += olaStoredLevelMatches(level, levels[static_cast<size_t>(level - 1)]);
     return sql;
 }
 
-bool gbOLA_User_Org_Exists(const QString& user, const QString& state, const std::array<QString, 4>& levels)
+bool gbOLA_User_Org_Exists(const QString& user, const QString& state, const std::array<QString, 4>& levels,
+                           OrgPickVariant variant)
 {
     try {
-        const QVariant v = gdbApplication.lookup(gOrgPick_AccessTestSql(user, state, levels));
+        const QVariant v = gdbApplication.lookup(gOrgPick_AccessTestSql(user, state, levels, variant));
         return !v.isNull() && !v.toString().isEmpty();
     } catch (const eng::RaisedError&) {
         return false;
@@ -241,7 +243,7 @@ void OrgUnitPickLists::mAGO_Apply_DataFilter_OLA_AllLevels()
 
 bool OrgUnitPickLists::mbOLA_User_Org_Exists() const
 {
-    return gbOLA_User_Org_Exists(gsUser_Id, msStateCode(), maLevelTexts());
+    return gbOLA_User_Org_Exists(gsUser_Id, msStateCode(), maLevelTexts(), mVariant);
 }
 
 void OrgUnitPickLists::mState_nwcg_SetFormat()

@@ -57,11 +57,14 @@ platform::engine::SqlFragment gOrgPick_WholeListSql(OrgPickVariant variant, int 
 // "(Wildcard)" at the level, otherwise the joined list. Engine failures go to the caller.
 platform::engine::SqlFragment gOrgPick_LevelListSql(OrgPickVariant variant, int level, const QString& user,
                                                     const QString& state, const std::array<QString, 4>& levels);
-// One of the user's access rows covers the whole unit (as xGenVal: the user id).
+// One of the user's access rows covers the whole unit (as xGenVal: the user id). On a filter panel
+// a State-NWCG text holding "*" leaves the state out.
 platform::engine::SqlFragment gOrgPick_AccessTestSql(const QString& user, const QString& state,
-                                                     const std::array<QString, 4>& levels);
+                                                     const std::array<QString, 4>& levels,
+                                                     OrgPickVariant variant = OrgPickVariant::PersonScreen);
 // The test itself on the application database; false on any error, without a message.
-bool gbOLA_User_Org_Exists(const QString& user, const QString& state, const std::array<QString, 4>& levels);
+bool gbOLA_User_Org_Exists(const QString& user, const QString& state, const std::array<QString, 4>& levels,
+                           OrgPickVariant variant = OrgPickVariant::PersonScreen);
 
 // ---- the combos of a screen ----
 

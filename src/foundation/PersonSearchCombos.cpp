@@ -149,6 +149,10 @@ void PersonSearchCombos::m_cbosSearch_Persons_Sync(bool bMoveData)
     ui::DataCombo* byId = mControls.cbosSearch_PersonsSSN;
     ui::DataControl* datPersons = mControls.datPersons;
     ui::DataControl* datPersonsSSN = mControls.datPersonsSSN;
+    if (mbSkipNextSync) {
+        mbSkipNextSync = false;
+        return;
+    }
     if (!bMoveData)
         mbSearch_Persons_Armed = true;
     if (!mbSyncMayRun(byName, mbSearch_Persons_Armed))
@@ -181,6 +185,8 @@ void PersonSearchCombos::m_cbosSearch_Persons_Sync(bool bMoveData)
         return;
     step([&] { byName->setText(mCurrent(datPersons, mControls.nameColumn).toString()); });
     mClearFailed();
+    if (afterSync)
+        afterSync();
 }
 
 void PersonSearchCombos::m_cbosSearch_PersonsSSN_Sync()
@@ -189,6 +195,10 @@ void PersonSearchCombos::m_cbosSearch_PersonsSSN_Sync()
     ui::DataCombo* byId = mControls.cbosSearch_PersonsSSN;
     ui::DataControl* datPersons = mControls.datPersons;
     ui::DataControl* datPersonsSSN = mControls.datPersonsSSN;
+    if (idChosen) {
+        idChosen();
+        return;
+    }
     if (!mbSyncMayRun(byId, mbSearch_PersonsSSN_Armed))
         return;
     // A refused save is spent here and ends the synchronisation.
@@ -217,6 +227,8 @@ void PersonSearchCombos::m_cbosSearch_PersonsSSN_Sync()
         }))
         return;
     byId->setText(mCurrent(datPersonsSSN, mControls.idColumn).toString());
+    if (afterSync)
+        afterSync();
 }
 
 void PersonSearchCombos::mShowCurrent()

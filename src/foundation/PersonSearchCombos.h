@@ -52,6 +52,14 @@ public:
     std::function<bool()> pendingChanges;
     bool* mbValidationFailed = nullptr;
 
+    // The variants of other screens: idChosen replaces the id synchronisation (a screen whose id
+    // combo runs procedures of its own); afterSync runs at the end of each synchronisation that got
+    // there (a screen that clears its grid's selected rows); mbSkipNextSync lets the next name
+    // synchronisation pass once.
+    std::function<void()> idChosen;
+    std::function<void()> afterSync;
+    bool mbSkipNextSync = false;
+
     bool mbSearch_Persons_Armed = false;
     bool mbSearch_PersonsSSN_Armed = false;
 

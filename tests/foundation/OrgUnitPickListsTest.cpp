@@ -181,6 +181,11 @@ TEST_F(OrgUnitPickListsTest, FilterPanelsKeepTheWildcardRowsAndTakeAStarForEvery
     EXPECT_FALSE(list(OrgPickVariant::PersonScreen, 3, "AB123", {"R1", "D1"}).contains(kOrgTestWildcard));
     // ... and so does its joined list when an access row names it.
     EXPECT_EQ(list(OrgPickVariant::FilterPanel, 2, "AB123", {"R1"}), QStringList({"D1"}));
+    // The access test of a filter panel takes "*" for every state; the person screen's never does.
+    const OrgLevels r2 = {"R2", "D1", "C1", "S1"};
+    EXPECT_TRUE(gbOLA_User_Org_Exists("alice", "*", r2, OrgPickVariant::FilterPanel));
+    EXPECT_FALSE(gbOLA_User_Org_Exists("alice", "*", r2));
+    EXPECT_FALSE(gbOLA_User_Org_Exists("alice", "AB123", r2, OrgPickVariant::FilterPanel));
 
     // The State-NWCG lists: the user's states; the person screen leaves the 'wildcard' row out.
     grant({kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard, kOrgTestWildcard}, "*");

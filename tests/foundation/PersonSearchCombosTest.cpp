@@ -147,3 +147,27 @@ TEST_F(PersonSearchCombosTest, PendingChangesAndRefusedSavesStopTheChoice)
     EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000009");
     EXPECT_EQ(recorder.uncheckedCount(), 0);
 }
+
+// The variants of other screens hook in: an id combo with procedures of its own, the end of a
+// synchronisation, a name synchronisation passed over once.
+TEST_F(PersonSearchCombosTest, VariantsReplaceOrFollowTheSynchronisation)
+{
+    int idChoices = 0;
+    int syncs = 0;
+    search->idChosen = [&] { ++idChoices; };
+    search->afterSync = [&] { ++syncs; };
+    c.cbosSearch_PersonsSSN->enter();
+    ASSERT_TRUE(c.cbosSearch_PersonsSSN->choose("100000003"));
+    EXPECT_EQ(idChoices, 1);
+    EXPECT_EQ(syncs, 0);
+    EXPECT_EQ(current(c.datPersons, "p_person_id"), "A00000000");
+
+    search->mbSkipNextSync = true;
+    c.cbosSearch_Persons->enter();
+    c.cbosSearch_Persons->choose("Last4, First4 ");
+    EXPECT_EQ(syncs, 0);
+    EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000003"); // the id list was not brought along
+    c.cbosSearch_Persons->choose("Last4, First4 ");
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000004");
+}

@@ -3,8 +3,8 @@
 #include "scenario_runner/RunnerContext.h"
 
 #include "platform/ui/DataCombo.h"
-#include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Modal.h"
 
 #include <QAbstractButton>
