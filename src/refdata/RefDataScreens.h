@@ -1,0 +1,10 @@
+#pragma once
+
+#include "foundation/ScreenFactories.h"
+
+namespace zefra {
+
+// The screens of the qualification reference data that others open by name.
+ScreenTable refdataScreens();
+
+} // namespace zefra
