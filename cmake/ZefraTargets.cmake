@@ -4,6 +4,14 @@ set(ZEFRA_WARNINGS -Wall -Wextra -Wpedantic)
 # Warnings plus the one precompiled header that the platform library builds.
 function(zefra_target_defaults target)
   target_compile_options(${target} PRIVATE ${ZEFRA_WARNINGS})
+  # A window's file declares its layout in an anonymous namespace under names every window uses
+  # (`S`, `controls()`), so window files stay out of the unity batches.
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "(^|/)frm[^/]*\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   if(NOT target STREQUAL "zefra_platform")
     target_precompile_headers(${target} REUSE_FROM zefra_platform)
   endif()

@@ -1,12 +1,10 @@
 #include "access/OlaRules.h"
 #include "foundation/AppDatabaseFixture.h"
+#include "access/OlaTestNames.h"
 
 namespace {
 
 namespace eng = platform::engine;
-
-const QString W = QStringLiteral("(Wildcard)");
-const QString P = QStringLiteral("(Placeholder)");
 
 // The units ABCDE and FGHIJ, level codes (R# holds a pattern character), and the stored rows given
 // per case.

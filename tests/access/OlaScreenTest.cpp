@@ -1,4 +1,5 @@
 #include "access/OlaFixture.h"
+#include "access/OlaTestNames.h"
 #include "foundation/DataControlErrors.h"
 
 #include <QApplication>
@@ -39,9 +40,6 @@ TEST_F(OlaScreenTest, AddPutsTheFocusOnTheNewRowAndTheToolbarStandsBelowTheGrid)
 } // namespace
 
 namespace {
-
-const QString W = QStringLiteral("(Wildcard)");
-const QString P = QStringLiteral("(Placeholder)");
 
 TEST_F(OlaScreenTest, ListsUsersWithoutTheExcludedOnesAndEditsNeedAChosenUser)
 {

@@ -9,7 +9,7 @@ namespace reg = platform::registry;
 
 namespace {
 
-const QByteArray kStore = "[HKEY_LOCAL_MACHINE\\Software\\A]\n"
+const QByteArray kKeysStore = "[HKEY_LOCAL_MACHINE\\Software\\A]\n"
                           "@=\"root default\"\n"
                           "\"Text\"=\"t\"\n"
                           "\"Empty\"=\"\"\n"
@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        writeStore(kStore);
+        writeStore(kKeysStore);
     }
     // The key as the store holds it now.
     reg::RegKey keyAt(const QString& path)

@@ -15,9 +15,8 @@
 #include "platform/ui/PromptRecorder.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
+#include "support/QtPrinters.h"
 
-// Readable failures for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace registry_test {
 

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <functional>
 
 using namespace zefra;
@@ -224,6 +226,48 @@ TEST_F(VersionCheck, RelinkingPointsEveryLinkAtTheApplicationDatabase)
     }
     rpts.close();
     EXPECT_EQ(recorder.records().size(), 0);
+}
+
+TEST_F(VersionCheck, AWalkThatFailsHalfwayKeepsTheLinksItRefreshed)
+{
+    QList<eng::TableDef> links;
+    {
+        platform::engine::DBEngine other;
+        eng::Database rpts = other.openDatabase(install.reportsMdb);
+        for (const eng::TableDef& def : rpts.tableDefs())
+            if (!def.connect.isEmpty())
+                links.append(def);
+        rpts.close();
+    }
+    ASSERT_GE(links.size(), 2);
+    // The moved database lacks the table behind the second link, so the walk stops there.
+    const QString moved = dir.filePath(QStringLiteral("moved.mdb"));
+    ASSERT_TRUE(QFile::copy(install.applicationMdb, moved));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(moved).constData(), &db), SQLITE_OK);
+        const QByteArray drop = "PRAGMA foreign_keys=OFF; DROP TABLE " +
+                                eng::quoteIdentifier(links.at(1).sourceTableName).toUtf8() + ';';
+        const int rc = sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK);
+    }
+
+    EXPECT_FALSE(gbRelinkReportTables(moved, install.reportsMdb));
+    const auto shown = recorder.takeNext();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->text.startsWith(QStringLiteral("A problem was encountered establising report links")));
+
+    platform::engine::DBEngine other;
+    eng::Database rpts = other.openDatabase(install.reportsMdb);
+    for (const eng::TableDef& def : rpts.tableDefs()) {
+        if (def.connect.isEmpty())
+            continue;
+        const bool refreshed = def.name.compare(links.at(0).name, Qt::CaseInsensitive) == 0;
+        const QString original = links.at(1).connect;
+        EXPECT_EQ(def.connect, refreshed ? QStringLiteral(";DATABASE=") + moved : original) << def.name.toStdString();
+    }
+    rpts.close();
 }
 
 TEST_F(VersionCheck, ALinkThatCannotBeRefreshedStopsTheWalkWithItsMessage)

@@ -8,6 +8,7 @@
 #include "platform/ui/Timer.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -229,6 +230,15 @@ void expectFile(Runner& r, const Step& s)
     }
 }
 
+void copyFile(Runner& r, const Step& s)
+{
+    const QString from = r.text(s, 0);
+    const QString to = r.text(s, 1);
+    QFile::remove(to);
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(from, to))
+        Runner::fail(QStringLiteral("a copy of ") + from + QStringLiteral(" at ") + to, QStringLiteral("no copy made"));
+}
+
 void expectFileText(Runner& r, const Step& s)
 {
     const QByteArray content = readFile(r.text(s, 0));
@@ -339,6 +349,7 @@ void addPromptSteps(QList<StepDef>& steps)
           << StepDef{"expect-result", 1, 1, expectResult, "expect-result \"VALUE\""}
           << StepDef{"start", 0, 2, start, "start [USER PASSWORD]"}
           << StepDef{"expect-exit", 0, 1, expectExit, "expect-exit [CODE]"}
+          << StepDef{"copy-file", 2, 2, copyFile, "copy-file \"FROM\" \"TO\""}
           << StepDef{"expect-file", 2, 2, expectFile, "expect-file \"PATH\" exists|absent"}
           << StepDef{"expect-file-text", 2, 2, expectFileText, "expect-file-text \"PATH\" \"TEXT\""}
           << StepDef{"expect-file-contains", 2, 2, expectFileContains, "expect-file-contains \"PATH\" \"TEXT\""}

@@ -16,11 +16,10 @@
 
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "support/QtPrinters.h"
 
 using namespace platform::registry;
 
-// Readable failures for texts.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
