@@ -65,34 +65,36 @@ void runCases(const QList<RuleStep>& steps, const QList<Case>& cases)
     }
 }
 
+// The row with one column changed.
+QHash<QString, QString> with(QHash<QString, QString> row, const char* field, const QString& value)
+{
+    row.insert(QLatin1String(field), value);
+    return row;
+}
+
 const QString kNumeric = QStringLiteral("\r\n\r\nThe value entered must be Numeric.");
 
 TEST_F(RuleChecksTest, JobCurrencyRows)
 {
     const QHash<QString, QString> good = {{"jc_c_job_code", "FFT2"}, {"jc_c_risk_type", "WF"}, {"jc_standard", "National"}};
-    auto with = [&](const char* field, const QString& value) {
-        QHash<QString, QString> r = good;
-        r.insert(field, value);
-        return r;
-    };
     runCases(zefra::gaJobs_currency_Checks(),
              {
                  {"a valid rule", good, 0, nullptr, {}},
                  {"lower-case codes are found", {{"jc_c_job_code", "fft2"}, {"jc_c_risk_type", "wf"}, {"jc_standard", "national"}}, 0, nullptr, {}},
-                 {"a code with an apostrophe is found", with("jc_c_job_code", "O'NEIL"), 0, nullptr, {}},
-                 {"an empty job code", with("jc_c_job_code", ""), 0, "jc_c_job_code", "You must enter a '*Job Code' value."},
-                 {"an unknown job code", with("jc_c_job_code", "ZZZ"), 1, "jc_c_job_code", "You must enter or select an existing '*Job Code' value."},
-                 {"an unknown code with an apostrophe", with("jc_c_job_code", "D'OH"), 0, "jc_c_job_code",
+                 {"a code with an apostrophe is found", with(good, "jc_c_job_code", "O'NEIL"), 0, nullptr, {}},
+                 {"an empty job code", with(good, "jc_c_job_code", ""), 0, "jc_c_job_code", "You must enter a '*Job Code' value."},
+                 {"an unknown job code", with(good, "jc_c_job_code", "ZZZ"), 1, "jc_c_job_code", "You must enter or select an existing '*Job Code' value."},
+                 {"an unknown code with an apostrophe", with(good, "jc_c_job_code", "D'OH"), 0, "jc_c_job_code",
                   "You must enter or select an existing '*Job Code' value."},
-                 {"text that would widen a pasted criterion", with("jc_c_job_code", "x' OR '1'='1"), 1, "jc_c_job_code",
+                 {"text that would widen a pasted criterion", with(good, "jc_c_job_code", "x' OR '1'='1"), 1, "jc_c_job_code",
                   "You must enter or select an existing '*Job Code' value."},
-                 {"a 500-character code", with("jc_c_job_code", QString(500, 'F')), 0, "jc_c_job_code",
+                 {"a 500-character code", with(good, "jc_c_job_code", QString(500, 'F')), 0, "jc_c_job_code",
                   "You must enter or select an existing '*Job Code' value."},
-                 {"the code under another risk type only", with("jc_c_risk_type", "AH"), 0, "jc_c_risk_type",
+                 {"the code under another risk type only", with(good, "jc_c_risk_type", "AH"), 0, "jc_c_risk_type",
                   "You must enter or select an existing combination of '*Job Code / *Risk Type' values."},
-                 {"an empty risk type", with("jc_c_risk_type", ""), 2, "jc_c_risk_type", "You must enter a '*Risk Type' value."},
-                 {"an empty standard", with("jc_standard", ""), 0, "jc_standard", "You must enter a '*Standard' value."},
-                 {"an unknown standard", with("jc_standard", "Planet"), 3, "jc_standard", "You must enter or select an existing '*Standard' value."},
+                 {"an empty risk type", with(good, "jc_c_risk_type", ""), 2, "jc_c_risk_type", "You must enter a '*Risk Type' value."},
+                 {"an empty standard", with(good, "jc_standard", ""), 0, "jc_standard", "You must enter a '*Standard' value."},
+                 {"an unknown standard", with(good, "jc_standard", "Planet"), 3, "jc_standard", "You must enter or select an existing '*Standard' value."},
                  {"the standard's column alone ignores the others", {{"jc_standard", "State"}}, 3, nullptr, {}},
                  {"the position itself may keep itself current", good, 0, nullptr, {}},
              });
@@ -102,28 +104,23 @@ TEST_F(RuleChecksTest, JobPrerequisiteExperienceRows)
 {
     const QHash<QString, QString> good = {{"jpe_p_prereq_type", "JOB"}, {"jpe_p_job_code", "FFT2"}, {"jpe_p_risk_type", "PF"},
                                           {"jpe_exp_group_no", "1"}, {"jpe_standard", "National"}};
-    auto with = [&](const char* field, const QString& value) {
-        QHash<QString, QString> r = good;
-        r.insert(field, value);
-        return r;
-    };
     runCases(zefra::gaJobs_prereq_experiences_Checks(),
              {
                  {"a valid rule", good, 0, nullptr, {}},
-                 {"a lower-case type", with("jpe_p_prereq_type", "trn"), 1, nullptr, {}},
-                 {"an empty type", with("jpe_p_prereq_type", ""), 0, "jpe_p_prereq_type", "You must enter a '*Type' value."},
-                 {"an unknown type", with("jpe_p_prereq_type", "XXX"), 1, "jpe_p_prereq_type",
+                 {"a lower-case type", with(good, "jpe_p_prereq_type", "trn"), 1, nullptr, {}},
+                 {"an empty type", with(good, "jpe_p_prereq_type", ""), 0, "jpe_p_prereq_type", "You must enter a '*Type' value."},
+                 {"an unknown type", with(good, "jpe_p_prereq_type", "XXX"), 1, "jpe_p_prereq_type",
                   "You must enter or select an existing '*Type' value."},
-                 {"blanks for a job code", with("jpe_p_job_code", "   "), 2, "jpe_p_job_code", "You must enter a '*Job Code' value."},
-                 {"the pair not found together", with("jpe_p_risk_type", "AH"), 3, "jpe_p_risk_type",
+                 {"blanks for a job code", with(good, "jpe_p_job_code", "   "), 2, "jpe_p_job_code", "You must enter a '*Job Code' value."},
+                 {"the pair not found together", with(good, "jpe_p_risk_type", "AH"), 3, "jpe_p_risk_type",
                   "You must enter or select an existing combination of '*Job Code / *Risk Type' values."},
-                 {"an empty group number", with("jpe_exp_group_no", ""), 0, "jpe_exp_group_no",
+                 {"an empty group number", with(good, "jpe_exp_group_no", ""), 0, "jpe_exp_group_no",
                   "You must enter a '*Group Number' value." + kNumeric},
-                 {"a group number that is not a number", with("jpe_exp_group_no", "two"), 4, "jpe_exp_group_no",
+                 {"a group number that is not a number", with(good, "jpe_exp_group_no", "two"), 4, "jpe_exp_group_no",
                   "You must enter a '*Group Number' value." + kNumeric},
-                 {"an unknown standard", with("jpe_standard", "O'Planet"), 5, "jpe_standard",
+                 {"an unknown standard", with(good, "jpe_standard", "O'Planet"), 5, "jpe_standard",
                   "You must enter or select an existing '*Standard' value."},
-                 {"the whole row stops at the first failure", with("jpe_p_prereq_type", ""), 0, "jpe_p_prereq_type",
+                 {"the whole row stops at the first failure", with(good, "jpe_p_prereq_type", ""), 0, "jpe_p_prereq_type",
                   "You must enter a '*Type' value."},
              });
 }
@@ -132,25 +129,20 @@ TEST_F(RuleChecksTest, JobPrerequisiteTrainingRows)
 {
     const QHash<QString, QString> good = {{"jpt_p_course_code", "S-130"}, {"jpt_p_course_risk_type", "WF"}, {"jpt_p_type", "RT"},
                                           {"jpt_standard", "National"}};
-    auto with = [&](const char* field, const QString& value) {
-        QHash<QString, QString> r = good;
-        r.insert(field, value);
-        return r;
-    };
     runCases(zefra::gaJobs_prereq_training_Checks(),
              {
                  {"a valid rule", good, 0, nullptr, {}},
-                 {"a suggested course", with("jpt_p_type", "ST"), 0, nullptr, {}},
-                 {"a code under another risk type, with the two-line caption", with("jpt_p_course_risk_type", "AH"), 2,
+                 {"a suggested course", with(good, "jpt_p_type", "ST"), 0, nullptr, {}},
+                 {"a code under another risk type, with the two-line caption", with(good, "jpt_p_course_risk_type", "AH"), 2,
                   "jpt_p_course_risk_type", "You must enter or select an existing combination of '*Course Code / *Risk\rType' values."},
-                 {"an empty type, whole row", with("jpt_p_type", ""), 0, "jpt_p_type", "You must enter a '*Type' value."},
-                 {"an empty type is not a column check", with("jpt_p_type", ""), 3, nullptr, {}},
-                 {"another type", with("jpt_p_type", "XX"), 0, "jpt_p_type", "You must enter or select an existing '*Type' value."},
-                 {"a 500-character type", with("jpt_p_type", QString(500, 'R')), 0, "jpt_p_type",
+                 {"an empty type, whole row", with(good, "jpt_p_type", ""), 0, "jpt_p_type", "You must enter a '*Type' value."},
+                 {"an empty type is not a column check", with(good, "jpt_p_type", ""), 3, nullptr, {}},
+                 {"another type", with(good, "jpt_p_type", "XX"), 0, "jpt_p_type", "You must enter or select an existing '*Type' value."},
+                 {"a 500-character type", with(good, "jpt_p_type", QString(500, 'R')), 0, "jpt_p_type",
                   "You must enter or select an existing '*Type' value."},
              });
     // The shown words become their codes, in the row, whatever follows.
-    Case shown = {"shown word", with("jpt_p_type", "Suggested"), 0, nullptr, {}};
+    Case shown = {"shown word", with(good, "jpt_p_type", "Suggested"), 0, nullptr, {}};
     RuleVerdict v = check(zefra::gaJobs_prereq_training_Checks(), shown);
     EXPECT_TRUE(v.ok);
     ASSERT_EQ(v.rewrites.size(), 1);
@@ -167,22 +159,17 @@ TEST_F(RuleChecksTest, CourseEquivalencyRows)
     const QHash<QString, QString> good = {{"equiv_course_code", "S-130"}, {"equiv_course_risk_type", "WF"},
                                           {"equiv_course_eq_code", "S-190"}, {"equiv_course_eq_risk_type", "WF"},
                                           {"equiv_course_standard", "National"}};
-    auto with = [&](const char* field, const QString& value) {
-        QHash<QString, QString> r = good;
-        r.insert(field, value);
-        return r;
-    };
     runCases(zefra::gaCourses_equivalencies_Checks(),
              {
                  {"a valid rule", good, 0, nullptr, {}},
-                 {"an empty risk type", with("equiv_course_risk_type", " "), 2, "equiv_course_risk_type", "You must enter a '*Risk Type' value."},
-                 {"an unknown equivalent", with("equiv_course_eq_code", "S-999"), 3, "equiv_course_eq_code",
+                 {"an empty risk type", with(good, "equiv_course_risk_type", " "), 2, "equiv_course_risk_type", "You must enter a '*Risk Type' value."},
+                 {"an unknown equivalent", with(good, "equiv_course_eq_code", "S-999"), 3, "equiv_course_eq_code",
                   "You must enter or select an existing '*Equivalent\r Course Code' value."},
-                 {"the equivalent pair not found", with("equiv_course_eq_risk_type", "PF"), 0, "equiv_course_eq_risk_type",
+                 {"the equivalent pair not found", with(good, "equiv_course_eq_risk_type", "PF"), 0, "equiv_course_eq_risk_type",
                   "You must enter or select an existing combination of '*Equivalent\r Course Code / *Equivalent\r Risk Type' values."},
-                 {"a course equivalent to itself", with("equiv_course_eq_code", "s-130"), 0, "equiv_course_eq_risk_type",
+                 {"a course equivalent to itself", with(good, "equiv_course_eq_code", "s-130"), 0, "equiv_course_eq_risk_type",
                   "A course cannot be its own equivalent: the Equivalent Course must differ from the Course."},
-                 {"the self test belongs to the whole row", with("equiv_course_eq_code", "S-130"), 4, nullptr, {}},
+                 {"the self test belongs to the whole row", with(good, "equiv_course_eq_code", "S-130"), 4, nullptr, {}},
              });
 }
 
@@ -191,38 +178,28 @@ TEST_F(RuleChecksTest, CoursePrerequisiteRows)
     const QHash<QString, QString> job = {{"cpj_p_job_code", "FFT2"}, {"cpj_p_risk_type", "WF"}, {"cpj_exp_group_no", "1"},
                                          {"cpj_exp_sub_group_no", "2"}, {"cpj_exp_bool_operator", ""}, {"cpj_p_type", "RJ"},
                                          {"cpj_standard", "State"}};
-    auto withJob = [&](const char* field, const QString& value) {
-        QHash<QString, QString> r = job;
-        r.insert(field, value);
-        return r;
-    };
     runCases(zefra::gaCourses_prereq_Jobs_Checks(),
              {
                  {"a valid job rule", job, 0, nullptr, {}},
-                 {"an operator", withJob("cpj_exp_bool_operator", "OR"), 0, nullptr, {}},
-                 {"an operator of its own", withJob("cpj_exp_bool_operator", "XOR"), 0, "cpj_exp_bool_operator",
+                 {"an operator", with(job, "cpj_exp_bool_operator", "OR"), 0, nullptr, {}},
+                 {"an operator of its own", with(job, "cpj_exp_bool_operator", "XOR"), 0, "cpj_exp_bool_operator",
                   "You must enter or select an existing 'Bool' value."},
-                 {"a sub-group that is not a number", withJob("cpj_exp_sub_group_no", "b"), 4, "cpj_exp_sub_group_no",
+                 {"a sub-group that is not a number", with(job, "cpj_exp_sub_group_no", "b"), 4, "cpj_exp_sub_group_no",
                   "You must enter a 'Sub Group Number' value." + kNumeric},
-                 {"an empty type", withJob("cpj_p_type", ""), 5, "cpj_p_type", "You must enter a 'Type' value."},
-                 {"a training type in the job grid", withJob("cpj_p_type", "RT"), 5, "cpj_p_type",
+                 {"an empty type", with(job, "cpj_p_type", ""), 5, "cpj_p_type", "You must enter a 'Type' value."},
+                 {"a training type in the job grid", with(job, "cpj_p_type", "RT"), 5, "cpj_p_type",
                   "You must enter or select an existing 'Type' value."},
              });
     const QHash<QString, QString> course = {{"cpc_course_code", "S-190"}, {"cpc_risk_type", "WF"}, {"cpc_p_course_code", "S-130"},
                                             {"cpc_p_course_risk_type", "WF"}, {"cpc_p_type", "RT"}, {"cpc_standard", "National"}};
-    auto withCourse = [&](const char* field, const QString& value) {
-        QHash<QString, QString> r = course;
-        r.insert(field, value);
-        return r;
-    };
     runCases(zefra::gaCourses_prereq_courses_Checks(),
              {
                  {"a valid course rule", course, 0, nullptr, {}},
-                 {"blanks are searched as they stand", withCourse("cpc_p_course_code", "   "), 1, "cpc_p_course_code",
+                 {"blanks are searched as they stand", with(course, "cpc_p_course_code", "   "), 1, "cpc_p_course_code",
                   "You must enter or select an existing 'Course Code' value."},
-                 {"lower-case required is not a code", withCourse("cpc_p_type", "required"), 0, "cpc_p_type",
+                 {"lower-case required is not a code", with(course, "cpc_p_type", "required"), 0, "cpc_p_type",
                   "You must enter or select an existing 'Type' value."},
-                 {"a course before itself", withCourse("cpc_p_course_code", "S-190"), 0, "cpc_p_course_risk_type",
+                 {"a course before itself", with(course, "cpc_p_course_code", "S-190"), 0, "cpc_p_course_risk_type",
                   "A course cannot be a prerequisite of itself."},
              });
 }
