@@ -1,5 +1,10 @@
 # Shared settings for every target of the project.
 set(ZEFRA_WARNINGS -Wall -Wextra -Wpedantic)
+# In a unity batch every file but the first counts as included, so a test fixture in an anonymous
+# namespace would be reported as if a header declared it.
+if(CMAKE_UNITY_BUILD)
+  list(APPEND ZEFRA_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # Warnings plus the one precompiled header that the platform library builds.
 function(zefra_target_defaults target)
