@@ -179,11 +179,12 @@ protected:
     // The close guard; the unload closes the pairs' data controls.
     bool queryUnload() override;
     void unloading() override;
+    // The permission "None": the message, once; the window is not shown.
+    void refuseToShow();
 
 private:
     void connectPair(GridPair& pair);
     void applyReadOnly(GridPair& pair);
-    void refuseToShow();
     bool mbVerbRefusedReadOnly();
     QList<GridPair*> mPairs;
     std::vector<std::unique_ptr<GridPair>> mOwned;

@@ -4,7 +4,7 @@
 
 namespace zefra {
 
-// The screens of the qualification reference data that others open by name.
+// The screens of the reference data that others open by name.
 ScreenTable refdataScreens();
 
 } // namespace zefra

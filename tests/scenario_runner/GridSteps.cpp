@@ -3,6 +3,8 @@
 #include "scenario_runner/ControlActions.h"
 #include "scenario_runner/RunnerContext.h"
 
+#include "platform/ui/MaskedEdit.h"
+
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -104,7 +106,11 @@ void makeCurrent(QAbstractItemView* view, const QModelIndex& index)
 
 void putEditorText(QWidget* editor, const QString& text)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+    // A masked cell takes its text as typed keys: its literals are skipped, its slots filled.
+    if (auto* m = qobject_cast<platform::ui::MaskedEdit*>(editor)) {
+        m->selectAll();
+        m->typeText(text);
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         e->selectAll();
         e->del();
         e->insert(text);

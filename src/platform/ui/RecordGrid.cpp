@@ -106,6 +106,8 @@ public:
             editor = masked;
         } else {
             editor = new QLineEdit(parent);
+            if (c->dataWidth() > 0)
+                editor->setMaxLength(c->dataWidth());
             connect(editor, &QLineEdit::textChanged, mGrid, [this](const QString& t) {
                 if (!mFilling)
                     mGrid->setEditText(t);
@@ -688,6 +690,8 @@ void RecordGrid::setEditText(const QString& text)
     const GridColumn* c = column(mEditCol);
     if (!c->editMask().isEmpty())
         t = InputMask(c->editMask(), QLatin1Char(' ')).apply(t);
+    else if (c->dataWidth() > 0 && t.size() > c->dataWidth())
+        t.truncate(c->dataWidth());
     if (t == mEditText && mEditDirty)
         return;
     mEditText = t;

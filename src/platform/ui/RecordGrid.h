@@ -75,6 +75,9 @@ public:
     void setAlignment(Qt::Alignment alignment) { mAlignment = alignment; }
     QString tag() const { return mTag; }
     void setTag(const QString& tag) { mTag = tag; }
+    // The most characters a typed or pasted text keeps (0: no limit); unmasked columns only.
+    int dataWidth() const { return mDataWidth; }
+    void setDataWidth(int chars) { mDataWidth = chars; }
 
     // The current row.
     QVariant value() const;
@@ -110,6 +113,7 @@ private:
     bool mAutoDropDown = false;
     Qt::Alignment mAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString mTag;
+    int mDataWidth = 0;
 };
 
 // The record grid: a QTableView over its data control's recordset. The current row is the data
