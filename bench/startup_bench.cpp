@@ -2,6 +2,8 @@
 // same three databases with the raw sqlite3 shell and with the SQLite library alone.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include "app/Startup.h"
 #include "foundation/Configuration.h"
 #include "foundation/Installation.h"
@@ -27,23 +29,12 @@ namespace {
 
 constexpr int kPersons = 100000;
 
-struct Demo {
-    QTemporaryDir dir;
-    zefra::InstallResult install;
-};
+using Demo = bench::DemoInstallation;
 
 Demo& demo()
 {
     static Demo* d = [] {
-        auto* made = new Demo;
-        zefra::InstallOptions options;
-        options.dir = made->dir.filePath(QStringLiteral("demo"));
-        options.demo = true;
-        options.persons = kPersons;
-        options.programPath = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/zefra");
-        made->install = zefra::createInstallation(options);
-        if (!made->install.ok)
-            std::fprintf(stderr, "installation failed: %s\n", qPrintable(made->install.message));
+        Demo* made = bench::makeDemoInstallation(kPersons);
         platform::registry::setStorePath(made->install.registryPath);
         return made;
     }();
@@ -138,28 +129,6 @@ void BM_RawSqliteLibrary(benchmark::State& state)
 }
 BENCHMARK(BM_RawSqliteLibrary)->Unit(benchmark::kMillisecond);
 
-// No person answers here: a question is printed and gets the cautious answer.
-class PrintingPrompts : public platform::ui::PromptHandler {
-public:
-    platform::ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(prompt));
-        return platform::ui::safeAnswer(style);
-    }
-};
-
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    zefra::gConfigurePlatform();
-    platform::ui::setApplicationTitle(QStringLiteral("Corvantis"));
-    PrintingPrompts prompts;
-    platform::ui::setPromptHandler(&prompts);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWindowBenchmarks(argc, argv); }

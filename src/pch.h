@@ -1,4 +1,5 @@
-// Precompiled header: the standard and Qt headers nearly every file includes.
+// Precompiled header: the standard and Qt Core headers nearly every file includes. The widget
+// headers stay out: they made it 20 MB larger and every compile a third slower.
 #pragma once
 #ifdef __cplusplus
 #include <algorithm>
@@ -25,6 +26,4 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 #endif

@@ -1,6 +1,7 @@
 #include "app/ScreenTable.h"
 
 #include "access/AccessScreens.h"
+#include "persons/PersonsScreens.h"
 #include "refdata/RefDataScreens.h"
 #include "shell/ShellScreens.h"
 
@@ -8,7 +9,7 @@ namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), refdataScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), shellScreens()})
         registerScreens(table);
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/SingleInstance.h"
 #include "platform/ui/SendKeys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>

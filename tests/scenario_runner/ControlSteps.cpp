@@ -4,6 +4,7 @@
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Modal.h"
 
 #include <QAbstractButton>
@@ -504,7 +505,14 @@ void setText(Runner& r, const Step& s)
         leaveControl(w);
         return;
     }
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    if (auto* masked = qobject_cast<ui::MaskedEdit*>(w)) {
+        // Typed key by key: the mask's slots hold the text.
+        if (masked->isReadOnly())
+            Runner::fail(describe(w) + QStringLiteral(" editable"), QStringLiteral("it is read-only"));
+        masked->setMaskedText(QString());
+        masked->setCursorPosition(0);
+        masked->typeText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->isReadOnly())
             Runner::fail(describe(w) + QStringLiteral(" editable"), QStringLiteral("it is read-only"));
         replaceLineText(edit, text);

@@ -393,7 +393,9 @@ void RecordGrid::setDataControl(DataControl* dataControl)
         connect(mData, &DataControl::rowUpdated, this, [this](int pos) { mModel->rowChanged(pos); });
         connect(mData, &DataControl::rowRemoved, this, [this](int pos) {
             {
+                // The view moves its current cell off the removed row; that is no move of the user's.
                 const QScopedValueRollback guard(mSyncingSelection, true);
+                const QScopedValueRollback syncing(mSyncing, true);
                 mModel->rowRemoved(pos);
             }
             QList<eng::Bookmark> kept;

@@ -1,6 +1,7 @@
 #include "platform/ui/Forms.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>

@@ -1,0 +1,62 @@
+#pragma once
+
+// The main of the benchmarks that drive the program's windows: offscreen, the platform configured
+// as the program does it, and every message box printed and answered cautiously (nobody is there
+// to answer it).
+#include <benchmark/benchmark.h>
+
+#include "foundation/Configuration.h"
+#include "foundation/Installation.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace bench {
+
+// A demo installation of that many persons in a temporary folder, made once per process.
+struct DemoInstallation {
+    QTemporaryDir dir;
+    zefra::InstallResult install;
+};
+
+inline DemoInstallation* makeDemoInstallation(int persons)
+{
+    auto* made = new DemoInstallation;
+    zefra::InstallOptions options;
+    options.dir = made->dir.filePath(QStringLiteral("demo"));
+    options.demo = true;
+    options.persons = persons;
+    options.programPath = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/zefra");
+    made->install = zefra::createInstallation(options);
+    if (!made->install.ok)
+        std::fprintf(stderr, "installation failed: %s\n", qPrintable(made->install.message));
+    return made;
+}
+
+class PrintingPrompts : public platform::ui::PromptHandler {
+public:
+    platform::ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(prompt));
+        return platform::ui::safeAnswer(style);
+    }
+};
+
+inline int runWindowBenchmarks(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zefra::gConfigurePlatform();
+    platform::ui::setApplicationTitle(QStringLiteral("Corvantis"));
+    PrintingPrompts prompts;
+    platform::ui::setPromptHandler(&prompts);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench

@@ -1,0 +1,240 @@
+#include "foundation/PersonSearchCombos.h"
+
+#include "foundation/ErrorReporting.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+eng::SqlFragment gsPersons_RecordSource(const eng::SqlFragment& where, bool byId)
+{
+    const auto date = [](const char* column) {
+        return QStringLiteral("    ,strftime('%m/%d/%Y', %1) AS x%1 ").arg(QLatin1String(column));
+    };
+    eng::SqlFragment sql(QStringLiteral(" SELECT "
+                                        "     *  "
+                                        "    ,substr(p_person_id, 1, 3) || '-' || substr(p_person_id, 4, 2) || '-' ||"
+                                        "     substr(p_person_id, 6) AS xp_person_id "
+                                        "    ,p_name_last_first_mi  AS xName_LastFirstMid ") +
+                         date("p_date_of_birth") + date("p_review_date") + date("p_quals_updated") +
+                         date("p_availability_last_updated") + QStringLiteral(" FROM tbl_zefra_persons "));
+    if (!where.isEmpty()) {
+        sql.append(QStringLiteral(" WHERE "));
+        sql += where;
+    }
+    // The composed name is what the name list shows; its index keeps the list quick.
+    sql.append(byId ? QStringLiteral(" ORDER BY p_person_id") : QStringLiteral(" ORDER BY p_name_last_first_mi, p_person_id"));
+    return sql;
+}
+
+bool gbDataControl_MoveToValue(ui::DataControl* dat, const QString& column, const QVariant& value)
+{
+    if (!dat->hasRecordset())
+        return false;
+    eng::Recordset find = dat->cloneRecordset();
+    if (!find.findFirst(eng::Criteria::equal(column, value)))
+        return false;
+    const int position = find.absolutePosition();
+    if (dat->position() == position)
+        return true;
+    return dat->moveTo(position);
+}
+
+PersonSearchCombos::PersonSearchCombos(QObject* parent, const PersonSearchControls& controls)
+    : QObject(parent), mControls(controls)
+{
+}
+
+QVariant PersonSearchCombos::mCurrent(ui::DataControl* dat, const QString& column) const
+{
+    if (!dat->hasRecordset() || dat->bof() || dat->eof())
+        return {};
+    return dat->recordset().value(column);
+}
+
+void PersonSearchCombos::attach()
+{
+    ui::DataCombo* byName = mControls.cbosSearch_Persons;
+    ui::DataCombo* byId = mControls.cbosSearch_PersonsSSN;
+    for (const bool id : {false, true}) {
+        ui::DataCombo* combo = id ? byId : byName;
+        bool& armed = id ? mbSearch_PersonsSSN_Armed : mbSearch_Persons_Armed;
+        // Typing a name disarms the combo; Enter arms it.
+        connect(combo, &ui::DataCombo::gotFocus, this, [&armed] { armed = true; });
+        connect(combo, &ui::DataCombo::keyDown, this, [&armed](int& keyCode, int) {
+            armed = keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter;
+        });
+        connect(combo, &ui::DataCombo::keyUp, this, [&armed](int& keyCode, int) {
+            if (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter)
+                armed = false;
+        });
+        connect(combo, &ui::DataCombo::keyPress, this, [this, id](int& keyAscii) { mKeyPress(id, keyAscii); });
+        connect(combo, &ui::DataCombo::click, this, [this, id, &armed] {
+            if (!armed) {
+                armed = true; // the next choice acts
+                return;
+            }
+            if (id)
+                m_cbosSearch_PersonsSSN_Sync();
+            else
+                m_cbosSearch_Persons_Sync(true);
+        });
+    }
+}
+
+void PersonSearchCombos::mKeyPress(bool byId, int& keyAscii)
+{
+    ui::DataCombo* combo = byId ? mControls.cbosSearch_PersonsSSN : mControls.cbosSearch_Persons;
+    bool& armed = byId ? mbSearch_PersonsSSN_Armed : mbSearch_Persons_Armed;
+    combo->setDroppedDown(true);
+    if (!armed)
+        return;
+    if (mbPending()) {
+        combo->setDroppedDown(false);
+        return;
+    }
+    if (keyAscii != 13) {
+        armed = false;
+        return;
+    }
+    try {
+        ui::DataControl* dat = byId ? mControls.datPersonsSSN : mControls.datPersons;
+        if (combo->bookmark().valid)
+            dat->moveToBookmark(combo->bookmark());
+        if (byId)
+            m_cbosSearch_PersonsSSN_Sync();
+        else
+            m_cbosSearch_Persons_Sync(true);
+    } catch (const eng::RaisedError& e) {
+        // The id combo's key press passes over its errors.
+        if (!byId)
+            gError_Handler(e.number(), mControls.caption + QStringLiteral(".cbosSearch_Persons_KeyPress_Error"));
+    }
+}
+
+// An unarmed combo only takes the focus and arms; a refused save is spent; pending changes stop.
+bool PersonSearchCombos::mbSyncMayRun(ui::DataCombo* combo, bool& armed)
+{
+    if (!armed) {
+        combo->setFocus();
+        armed = true;
+        return false;
+    }
+    if (mbFailed()) {
+        mClearFailed();
+        return false;
+    }
+    return !mbPending();
+}
+
+// Runs one step of a synchronisation, passing over its failure; false when the person's save was
+// refused on the way.
+bool PersonSearchCombos::mbStep(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const eng::RaisedError&) {
+    }
+    return !mbFailed();
+}
+
+void PersonSearchCombos::m_cbosSearch_Persons_Sync(bool bMoveData)
+{
+    ui::DataCombo* byName = mControls.cbosSearch_Persons;
+    ui::DataCombo* byId = mControls.cbosSearch_PersonsSSN;
+    ui::DataControl* datPersons = mControls.datPersons;
+    ui::DataControl* datPersonsSSN = mControls.datPersonsSSN;
+    if (mbSkipNextSync) {
+        mbSkipNextSync = false;
+        return;
+    }
+    if (!bMoveData)
+        mbSearch_Persons_Armed = true;
+    if (!mbSyncMayRun(byName, mbSearch_Persons_Armed))
+        return;
+    // From here a failing step is passed over; a refused save ends the synchronisation.
+    auto step = [this](const std::function<void()>& f) { mbStep(f); };
+    step([&] { byName->setText(mCurrent(datPersons, mControls.nameColumn).toString()); });
+    step([&] {
+        if (bMoveData) {
+            if (byName->bookmark().valid)
+                datPersons->moveToBookmark(byName->bookmark());
+        } else if (datPersons->hasRecordset() && !datPersons->bof() && !datPersons->eof()) {
+            byName->setBookmark(datPersons->recordset().bookmark());
+        }
+    });
+    if (mbFailed())
+        return;
+    const QVariant id = mCurrent(datPersons, mControls.idColumn);
+    step([&] { byId->setText(id.toString()); });
+    if (mbFailed())
+        return;
+    step([&] { gbDataControl_MoveToValue(datPersonsSSN, mControls.idColumn, id); });
+    if (mbFailed())
+        return;
+    step([&] {
+        if (datPersonsSSN->hasRecordset() && !datPersonsSSN->bof() && !datPersonsSSN->eof())
+            byId->setBookmark(datPersonsSSN->recordset().bookmark());
+    });
+    if (mbFailed())
+        return;
+    step([&] { byName->setText(mCurrent(datPersons, mControls.nameColumn).toString()); });
+    mClearFailed();
+    if (afterSync)
+        afterSync();
+}
+
+void PersonSearchCombos::m_cbosSearch_PersonsSSN_Sync()
+{
+    ui::DataCombo* byName = mControls.cbosSearch_Persons;
+    ui::DataCombo* byId = mControls.cbosSearch_PersonsSSN;
+    ui::DataControl* datPersons = mControls.datPersons;
+    ui::DataControl* datPersonsSSN = mControls.datPersonsSSN;
+    if (idChosen) {
+        idChosen();
+        return;
+    }
+    if (!mbSyncMayRun(byId, mbSearch_PersonsSSN_Armed))
+        return;
+    // A refused save is spent here and ends the synchronisation.
+    auto step = [this](const std::function<void()>& f) {
+        if (mbStep(f))
+            return true;
+        mClearFailed();
+        return false;
+    };
+    byId->setText(mCurrent(datPersonsSSN, mControls.idColumn).toString());
+    if (!step([&] {
+            if (byId->bookmark().valid)
+                datPersonsSSN->moveToBookmark(byId->bookmark());
+        }))
+        return;
+    const QVariant id = mCurrent(datPersonsSSN, mControls.idColumn);
+    if (!step([&] { byName->setText(mCurrent(datPersonsSSN, mControls.idListNameColumn).toString()); }))
+        return;
+    // By id: the composed name may be shared by another person. This move saves or refuses the
+    // pending fields of the person being left.
+    if (!step([&] { gbDataControl_MoveToValue(datPersons, mControls.idColumn, id); }))
+        return;
+    if (!step([&] {
+            if (datPersons->hasRecordset() && !datPersons->bof() && !datPersons->eof())
+                byName->setBookmark(datPersons->recordset().bookmark());
+        }))
+        return;
+    byId->setText(mCurrent(datPersonsSSN, mControls.idColumn).toString());
+    if (afterSync)
+        afterSync();
+}
+
+void PersonSearchCombos::mShowCurrent()
+{
+    mControls.cbosSearch_Persons->setText(mCurrent(mControls.datPersons, mControls.nameColumn).toString());
+    mControls.cbosSearch_PersonsSSN->setText(mCurrent(mControls.datPersons, mControls.idColumn).toString());
+}
+
+} // namespace zefra

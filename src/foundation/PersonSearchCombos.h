@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/engine/SqlFragment.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace platform::ui {
+class DataCombo;
+class DataControl;
+} // namespace platform::ui
+
+// The person search combos: a name combo over the persons by composed name and an id combo over
+// the same persons by id. A choice in either brings both data controls and the other combo to the
+// chosen person, unless changes are pending. The person is always found by its id, never by the
+// composed name, which two persons may share.
+namespace zefra {
+
+// The persons' record source of the search lists: every column plus the display columns
+// xp_person_id (000-00-0000), xName_LastFirstMid and the mm/dd/yyyy dates, with the condition
+// (empty: all persons), ordered by composed name and id, or by id alone.
+platform::engine::SqlFragment gsPersons_RecordSource(const platform::engine::SqlFragment& where, bool byId);
+
+// Moves the data control to its first row whose column equals the value (bound, through the
+// engine's find). False when there is none or the move was cancelled (the record's Validate
+// refused); the data control then stays where it was.
+bool gbDataControl_MoveToValue(platform::ui::DataControl* dat, const QString& column, const QVariant& value);
+
+// What a screen hands over. The column names differ by screen: the instructor screens list
+// pi_person_id and pi_name_last_first_mi.
+struct PersonSearchControls {
+    platform::ui::DataCombo* cbosSearch_Persons = nullptr;    // over datPersons (by name)
+    platform::ui::DataCombo* cbosSearch_PersonsSSN = nullptr; // over datPersonsSSN (by id)
+    platform::ui::DataControl* datPersons = nullptr;
+    platform::ui::DataControl* datPersonsSSN = nullptr;
+    QString caption;                                             // for the error source
+    QString idColumn = QStringLiteral("p_person_id");            // the key both lists share
+    QString nameColumn = QStringLiteral("xName_LastFirstMid");   // the name combo's text
+    QString idListNameColumn = QStringLiteral("p_name_last_first_mi"); // the name the id list shows
+};
+
+class PersonSearchCombos : public QObject {
+    Q_OBJECT
+public:
+    PersonSearchCombos(QObject* parent, const PersonSearchControls& controls);
+
+    // Hooks of the screen: pending changes (a new person, an edit, a changed detail row) stop a
+    // choice; the flag of a refused save (the person's Validate) is the screen's own.
+    std::function<bool()> pendingChanges;
+    bool* mbValidationFailed = nullptr;
+
+    // The variants of other screens: idChosen replaces the id synchronisation (a screen whose id
+    // combo runs procedures of its own); afterSync runs at the end of each synchronisation that got
+    // there (a screen that clears its grid's selected rows); mbSkipNextSync lets the next name
+    // synchronisation pass once.
+    std::function<void()> idChosen;
+    std::function<void()> afterSync;
+    bool mbSkipNextSync = false;
+
+    bool mbSearch_Persons_Armed = false;
+    bool mbSearch_PersonsSSN_Armed = false;
+
+    // Connects the combos' focus, key and pick events.
+    void attach();
+
+    // True: datPersons moves to the row chosen in the name combo; false: the name combo is
+    // pointed at the current row of datPersons (after a delete).
+    void m_cbosSearch_Persons_Sync(bool bMoveData);
+    // After a choice in the id combo.
+    void m_cbosSearch_PersonsSSN_Sync();
+
+    // The texts the reposition of datPersons writes into both combos.
+    void mShowCurrent();
+
+    const PersonSearchControls& controls() const { return mControls; }
+
+private:
+    bool mbPending() const { return pendingChanges && pendingChanges(); }
+    bool mbFailed() const { return mbValidationFailed && *mbValidationFailed; }
+    void mClearFailed()
+    {
+        if (mbValidationFailed)
+            *mbValidationFailed = false;
+    }
+    bool mbSyncMayRun(platform::ui::DataCombo* combo, bool& armed);
+    bool mbStep(const std::function<void()>& step);
+    void mKeyPress(bool byId, int& keyAscii);
+    QVariant mCurrent(platform::ui::DataControl* dat, const QString& column) const;
+
+    PersonSearchControls mControls;
+};
+
+} // namespace zefra

@@ -1,0 +1,453 @@
+#include "persons/frmStation_info.h"
+
+#include "persons/StationRules.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/OrgUnitPickLists.h"
+#include "foundation/Permissions.h"
+#include "foundation/PersonSearchCombos.h"
+#include "foundation/RecordCounter.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/Sound.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Zefra  Station Addresses");
+const QString kStationCaption = QStringLiteral("Station Addresses");
+const QString kOrgCaption = QStringLiteral("Organization Associated With Selected Station Address");
+const QString kOrgEditTitle = kOrgCaption + QStringLiteral(" -- Edit Warning");
+const QString kSelectTitle = QStringLiteral("Select Warning");
+
+// Columns of the two grids.
+enum { kSiId = 0, kSiLine1 = 1, kSiZip = 4 };
+enum { kOsId = 0, kOsState = 1, kOsLevel1 = 2, kOsLevel4 = 5 };
+
+using forms::control;
+using forms::item;
+using S = frmStation_info;
+
+QList<forms::Control> controls()
+{
+    QList<forms::Control> out = {
+        control(&S::datStation_info, {.name = "datStation_info", .table = "tbl_zefra_station_info",
+                                      .source = "select * from tbl_zefra_station_info order by si_station_address_city,"
+                                                "  si_station_address_state, si_station_address_line1"}),
+        control(&S::datOrg, {.name = "datOrg", .table = "tbl_zefra_orgs_stations"}),
+        control(&S::datNWCG, {.name = "datNWCG", .table = "tbl_zefra_nwcgs",
+                              .source = "SELECT * FROM tbl_zefra_nwcgs WHERE state_nwcg <> '*' ORDER BY state_nwcg"}),
+        control(&S::ddtNWCG, {.name = "ddtNWCG", .data = "datNWCG",
+                              .columns = {{.caption = "State-NWCG", .field = "state_nwcg", .width = 1300},
+                                          {.caption = "Name", .field = "state_nwcg_name", .width = 2500},
+                                          {.caption = "Geographic Area", .field = "nwcg_geograpnic_area", .width = 1800}}}),
+    };
+    QList<forms::Column> orgColumns = {
+        // A link belongs to the current station: its id is written, never typed.
+        {.caption = "os_station_id", .field = "os_station_id", .width = 1320, .locked = true},
+        {.caption = "State-NWCG", .field = "os_state_nwcg", .width = 1320, .dropDown = "ddtNWCG", .autoDropDown = true},
+    };
+    for (int n = 1; n <= 4; ++n) {
+        const QString level = QString::number(n);
+        out << item(&S::datOrgs_Level, n, 1,
+                    {.name = "datOrgs_Level", .table = "tbl_zefra_orgs_level" + level,
+                     .source = eng::SqlFragment(QStringLiteral("Select * From tbl_zefra_orgs_level%1 Where org_level%1_abbrev <>  "
+                                                               "'(Wildcard)' ORDER BY 1")
+                                                    .arg(n))});
+        out << item(&S::ddtOrgLevel, n, 1,
+                    {.name = "ddtOrgLevel", .data = QStringLiteral("datOrgs_Level(%1)").arg(n),
+                     .columns = {{.caption = "Org Level" + level + " Code", .field = "org_level" + level + "_abbrev", .width = 1500},
+                                 {.caption = "Org Level" + level + " Name", .field = "org_level" + level + "_name", .width = 2500}}});
+        orgColumns.append({.caption = "Org Level " + level, .field = QStringLiteral("os_org_level%1_abbrev").arg(n), .width = 1180,
+                           .dropDown = QStringLiteral("ddtOrgLevel(%1)").arg(n), .autoDropDown = true});
+    }
+    out << control(&S::grdtStation_info,
+                   {.name = "grdtStation_info", .at = {120, 120, 7755, 2895}, .caption = kStationCaption, .data = "datStation_info",
+                    // The id of a new station comes from the counter when it is saved.
+                    .columns = {{.caption = "si_station_id", .field = "si_station_id", .width = 1200, .locked = true},
+                                {.caption = "*Station Addresss", .field = "si_station_address_line1", .width = 2700},
+                                {.caption = "*City", .field = "si_station_address_city", .width = 1500},
+                                {.caption = "*State", .field = "si_station_address_state", .width = 900},
+                                {.caption = "*Zip", .field = "si_station_address_zip", .width = 1200}}});
+    out << control(&S::grdtOrg, {.name = "grdtOrg", .at = {120, 3135, 7755, 2295}, .caption = kOrgCaption, .data = "datOrg",
+                                 .columns = orgColumns});
+    out << control(&S::datAllOrgs, {.name = "datAllOrgs", .table = "tbl_zefra_orgs_stations",
+                                    .source = "SELECT * FROM tbl_zefra_orgs_stations ORDER BY os_state_nwcg, os_org_level1_abbrev,"
+                                              " os_org_level2_abbrev, os_org_level3_abbrev, os_org_level4_abbrev"});
+    out << control(&S::Text1, {.name = "Text1", .at = {2280, 5595, 2700, 285}, .caption = "Find Organization Address"});
+    out << control(&S::cbosAllOrgs,
+                   {.name = "cbosAllOrgs", .at = {5040, 5550, 2835, 315}, .data = "datAllOrgs",
+                    .columns = {{.caption = "State_NWCG", .field = "os_state_nwcg", .width = 1320},
+                                {.caption = "Org Level 1", .field = "os_org_level1_abbrev", .width = 1100},
+                                {.caption = "Org Level 2", .field = "os_org_level2_abbrev", .width = 1100},
+                                {.caption = "Org Level 3", .field = "os_org_level3_abbrev", .width = 1100},
+                                {.caption = "Org Level 4", .field = "os_org_level4_abbrev", .width = 1100}}});
+    out << control(&S::cmdSelect, {.name = "cmdSelect", .at = {8040, 120, 1095, 375}, .caption = "&Select"});
+    return out;
+}
+
+} // namespace
+
+frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent) : RecordScreen(parent)
+{
+    setObjectName(QStringLiteral("frmStation_info"));
+    setWindowTitle(kCaption);
+    State_nwcg = args.value(QStringLiteral("State_nwcg")).toString();
+    Org_Level1 = args.value(QStringLiteral("Org_Level1")).toString();
+    Org_Level2 = args.value(QStringLiteral("Org_Level2")).toString();
+    Org_Level3 = args.value(QStringLiteral("Org_Level3")).toString();
+    Org_Level4 = args.value(QStringLiteral("Org_Level4")).toString();
+    Station_id = args.value(QStringLiteral("Station_id")).toString();
+    forms::build(this, controls());
+    ui::KeyedToolbar* toolbar = mMakeToolbar(ui::RecordTooltips::B, Flavour::Toolbar1);
+    placeTwips(toolbar, 0, 5520, 2200, 480);
+
+    mStation = &addPair(datStation_info, grdtStation_info);
+    mStation->miFirstEditableCol = kSiLine1;
+    mStation->msGridErrorTitle = kStationCaption;
+    mOrg = &addPair(datOrg, grdtOrg);
+    mOrg->miFirstEditableCol = kOsState;
+    mOrg->msGridErrorTitle = kOrgCaption;
+    // The link grid's rules run in its column events; the toolbar's Update checks the row first.
+    setPermissionObject(QStringLiteral("frmStation_info"));
+    connectEvents();
+}
+
+void frmStation_info::mLoad()
+{
+    mbValidationPassed = true;
+    const bool selectMode = !State_nwcg.isEmpty();
+    cmdSelect->setVisible(selectMode);
+    resize(platform::twipsToPixels(selectMode ? 9300 : 8000), platform::twipsToPixels(6480));
+    if (mbAGO_ReadOnly() || gbAGO_IsReadOnly(gsAGO_ObtainPermission(QStringLiteral("frmPersonOrgInfo"))))
+        cmdSelect->setEnabled(false);
+    gCenterForm(this);
+    msActiveGrid = QStringLiteral("STATION");
+    setTarget(*mStation);
+    mObtain_Links();
+}
+
+void frmStation_info::firstActivation()
+{
+    try {
+        if (!Station_id.isEmpty() && gbDataControl_MoveToValue(datStation_info, QStringLiteral("si_station_id"), Station_id)) {
+            grdtStation_info->clearSelBookmarks();
+            grdtStation_info->addSelBookmark(datStation_info->recordset().bookmark());
+        }
+        grdtStation_info->setHeadLines(2);
+        grdtStation_info->column(kSiZip)->setCaption(QStringLiteral(" Zip Code\r99999-9999"));
+        mPrep_grdt_RequiredColumns(grdtStation_info, QStringLiteral("QualsStyle"));
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(" -- Form_Activate"));
+    }
+}
+
+void frmStation_info::connectEvents()
+{
+    connect(grdtStation_info, &ui::RecordGrid::click, this, [this] {
+        msActiveGrid = QStringLiteral("STATION");
+        setTarget(*mStation);
+    });
+    connect(grdtOrg, &ui::RecordGrid::click, this, [this] {
+        msActiveGrid = QStringLiteral("ORG");
+        setTarget(*mOrg);
+    });
+    connect(grdtStation_info, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mObtain_Links(); });
+    connect(datStation_info, &ui::DataControl::reposition, this, [this] { mObtain_Links(); });
+    connect(grdtOrg, &ui::RecordGrid::beforeColUpdate, this,
+            [this](int col, const QVariant&, bool& cancel) { grdtOrg_BeforeColUpdate(col, cancel); });
+    for (int n = 1; n <= 3; ++n)
+        connect(ddtOrgLevel[static_cast<size_t>(n - 1)], &ui::DropDownGrid::picked, this,
+                [this, n](int) { m_grdtOrg_Levels_Cascade(kOsLevel1 + n - 1); });
+    // The find list shows the links as they now stand.
+    auto refreshFind = [this] {
+        try {
+            datAllOrgs->refresh();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QStringLiteral(".datAllOrgs_Error"));
+        }
+    };
+    connect(grdtOrg, &ui::RecordGrid::afterUpdate, this, refreshFind);
+    connect(grdtOrg, &ui::RecordGrid::afterDelete, this, refreshFind);
+    connect(cbosAllOrgs, &ui::DataCombo::click, this, [this] { mFind_Organization(); });
+    connect(cbosAllOrgs, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+        if (keyAscii != 13 && !cbosAllOrgs->droppedDown())
+            cbosAllOrgs->setDroppedDown(true);
+    });
+    connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+}
+
+// The links of the current station (none on the row for a new station).
+void frmStation_info::mObtain_Links()
+{
+    // Links being edited stay until they are written or undone.
+    if (mbPairPending(*mOrg))
+        return;
+    QString id;
+    if (datStation_info->hasRecordset() && !datStation_info->bof() && !datStation_info->eof() && !grdtStation_info->onAddNewRow())
+        id = datStation_info->recordset().value(QStringLiteral("si_station_id")).toString();
+    datOrg->setRecordSource(eng::SqlFragment("Select * From tbl_zefra_orgs_stations Where os_station_id = ?"
+                                             " ORDER BY os_state_nwcg, os_org_level1_abbrev, os_org_level2_abbrev,"
+                                             " os_org_level3_abbrev, os_org_level4_abbrev",
+                                             {id}));
+    try {
+        datOrg->refresh();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datORG_Error"));
+    }
+}
+
+void frmStation_info::mFind_Organization()
+{
+    try {
+        if (!mbPairPending(*mStation))
+            datStation_info->refresh();
+        if (!cbosAllOrgs->bookmark().valid)
+            return;
+        datAllOrgs->moveToBookmark(cbosAllOrgs->bookmark());
+        const QVariant id = datAllOrgs->recordset().value(QStringLiteral("os_station_id"));
+        if (gbDataControl_MoveToValue(datStation_info, QStringLiteral("si_station_id"), id)) {
+            grdtStation_info->clearSelBookmarks();
+            grdtStation_info->addSelBookmark(datStation_info->recordset().bookmark());
+        }
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".cbosAllOrgs_Click"));
+    }
+}
+
+// ---- rules ----
+
+bool frmStation_info::mbStation_Info_IsValid()
+{
+    mbValidationPassed = true;
+    const QString title = gsEditWarning_Title(grdtStation_info->caption());
+    for (int col = kSiLine1; col <= kSiZip; ++col) {
+        // Blanks are a value.
+        if (grdtStation_info->column(col)->text().isEmpty()) {
+            mbValidationPassed = false;
+            return mbRefuse(*mStation, col, gsMsg_MustEnter(grdtStation_info->column(col)->caption()), title);
+        }
+    }
+    return true;
+}
+
+bool frmStation_info::mbOrg_IsValid()
+{
+    mbValidationPassed = true;
+    for (int col = kOsState; col <= kOsLevel4; ++col) {
+        if (grdtOrg->column(col)->text().isEmpty()) {
+            mbValidationPassed = false;
+            const QString caption = grdtOrg->column(col)->caption();
+            const QString message = col == kOsState ? gsMsg_MustEnter(caption)
+                                                    : QStringLiteral("You must enter an '") + caption + QStringLiteral("' value.");
+            return mbRefuse(*mOrg, col, message, kOrgEditTitle);
+        }
+    }
+    return true;
+}
+
+bool frmStation_info::mbIsValid(GridPair& pair, int)
+{
+    return &pair == mStation ? mbStation_Info_IsValid() : mbOrg_IsValid();
+}
+
+void frmStation_info::m_grdtOrg_Levels_Cascade(int col)
+{
+    std::array<QString, 4> levels;
+    for (int i = 0; i < 4; ++i)
+        levels[static_cast<size_t>(i)] = grdtOrg->column(kOsLevel1 + i)->text();
+    const int found = giOrgUnit_CarryDown(levels, col - kOsLevel1 + 1);
+    if (found == 0)
+        return;
+    for (int i = found; i < 4; ++i) {
+        if (grdtOrg->column(kOsLevel1 + i)->text() != levels[static_cast<size_t>(i)])
+            grdtOrg->column(kOsLevel1 + i)->setValue(levels[static_cast<size_t>(i)]);
+    }
+}
+
+bool frmStation_info::mbOneStationSelected()
+{
+    const qsizetype selected = grdtStation_info->selBookmarks().size();
+    if (selected == 1)
+        return true;
+    gSound_Beep(1);
+    ui::msgBox(selected == 0 ? QStringLiteral("You must Select a Station Address or Cancel.")
+                             : QStringLiteral("You can only Select one Station Address or Cancel."),
+               ui::OKOnly | ui::Exclamation, kSelectTitle);
+    return false;
+}
+
+void frmStation_info::grdtOrg_BeforeColUpdate(int col, bool& cancel)
+{
+    if (col < kOsState || col > kOsLevel4)
+        return;
+    if (!mbOneStationSelected()) {
+        mOrg->mbError_IgnoreNext = true;
+        cancel = true;
+        return;
+    }
+    try {
+        QString value = grdtOrg->column(col)->text();
+        bool found = false;
+        if (col == kOsState) {
+            value = gsStateNwcg_RemoveDash(value);
+            found = gbPickList_Contains(datNWCG, QStringLiteral("state_nwcg"), value);
+        } else {
+            const int level = col - kOsLevel1 + 1;
+            found = gbPickList_Contains(datOrgs_Level[static_cast<size_t>(level - 1)], QStringLiteral("org_level%1_abbrev").arg(level),
+                                        value);
+        }
+        if (!found) {
+            gSound_Beep(1);
+            ui::msgBox(gsMsg_MustSelectExisting(grdtOrg->column(col)->caption()), ui::OKOnly | ui::Exclamation, kOrgEditTitle);
+            mOrg->mbError_IgnoreNext = true;
+            cancel = true;
+            return;
+        }
+        if (col == kOsState) {
+            if (value != grdtOrg->column(col)->text())
+                grdtOrg->column(col)->setValue(value);
+            grdtOrg->column(kOsId)->setValue(datStation_info->recordset().value(QStringLiteral("si_station_id")));
+        } else {
+            m_grdtOrg_Levels_Cascade(kOsLevel1);
+        }
+    } catch (const eng::RaisedError&) {
+        // The check could not be made: the value stands and the engine's key decides.
+    }
+}
+
+// ---- saving ----
+
+void frmStation_info::dat_Validate(GridPair& pair, int& action, bool& save)
+{
+    const bool adding = save && gbRecord_IsAdding(pair.dat, pair.grdt);
+    RecordScreen::dat_Validate(pair, action, save);
+    if (&pair != mStation || !save || !adding)
+        return;
+    try {
+        gRecord_SetField(datStation_info, grdtStation_info, QStringLiteral("si_station_id"), glObtainNext_PT_Station_id(gdbApplication));
+    } catch (const eng::RaisedError& e) {
+        // Without an id the row cannot be saved: the save is cancelled, the row stays to retry.
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datStation_info_Validate"));
+        save = false;
+        action = ui::DataActionCancel;
+        pair.mbError_IgnoreNext = true;
+    }
+}
+
+void frmStation_info::mNewRowKeys(GridPair& pair, bool adding)
+{
+    if (&pair != mOrg || !adding || !grdtOrg->column(kOsId)->text().isEmpty())
+        return;
+    if (datStation_info->hasRecordset() && !datStation_info->bof() && !datStation_info->eof())
+        gRecord_SetField(datOrg, grdtOrg, QStringLiteral("os_station_id"), datStation_info->recordset().value(QStringLiteral("si_station_id")));
+}
+
+// ---- deleting ----
+
+bool frmStation_info::mbConfirmDelete(GridPair& pair)
+{
+    const QString text = &pair == mStation ? QStringLiteral("Are you sure you want to delete this Station and its associated Organizations ?")
+                                           : QStringLiteral("Are you sure you want to delete this Organization ?");
+    return ui::msgBox(text, ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
+}
+
+// A station goes with its links in one transaction, whether the verb or the grid's Del key asked.
+void frmStation_info::grdt_BeforeDelete(GridPair& pair, bool& cancel)
+{
+    RecordScreen::grdt_BeforeDelete(pair, cancel);
+    if (cancel || &pair != mStation)
+        return;
+    cancel = true; // deleted here, not by the grid
+    const QList<eng::Bookmark> selected = grdtStation_info->selBookmarks();
+    if (selected.isEmpty())
+        return;
+    try {
+        const QString id = grdtStation_info->column(kSiId)->cellValue(selected.first()).toString();
+        const int position = datStation_info->position();
+        gbStation_Delete(id);
+        grdtStation_info->clearSelBookmarks();
+        datStation_info->refresh();
+        if (position > 0 && datStation_info->recordCount() > 0)
+            datStation_info->moveTo(std::min(position, datStation_info->recordCount() - 1));
+        datAllOrgs->refresh();
+        mObtain_Links();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".grdtStation_info_BeforeDelete"));
+    }
+}
+
+// ---- errors ----
+
+bool frmStation_info::mbDuplicateLinkReported(GridPair& pair)
+{
+    if (&pair != mOrg || !gbDBEngineErrors_Contains(eng::err::DuplicateKey))
+        return false;
+    if (pair.mbError_IgnoreNext) {
+        pair.mbError_IgnoreNext = false;
+        return true;
+    }
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("Record cannot be saved. This Organization is already associated with an address"),
+               ui::OKOnly | ui::Exclamation, kOrgCaption + QStringLiteral(" -- Duplicate Key"));
+    return true;
+}
+
+void frmStation_info::grdt_Error(GridPair& pair, int dataErr, int& response)
+{
+    response = ui::kDataErrContinue;
+    if (!mbDuplicateLinkReported(pair))
+        RecordScreen::grdt_Error(pair, dataErr, response);
+}
+
+void frmStation_info::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error)
+{
+    eng::setCurrentError(error);
+    if (!mbDuplicateLinkReported(pair))
+        RecordScreen::mReportVerbFailure(pair, error);
+}
+
+// ---- select ----
+
+void frmStation_info::cmdSelect_Click()
+{
+    if (!cmdSelect->isEnabled() || mbAGO_ReadOnly())
+        return;
+    if (!mbOneStationSelected())
+        return;
+    const QString id = grdtStation_info->column(kSiId)->cellValue(grdtStation_info->selBookmarks().first()).toString();
+    if (id.isEmpty()) {
+        // A station not yet saved has no id to link.
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("You must Select a Station Address or Cancel."), ui::OKOnly | ui::Exclamation, kSelectTitle);
+        return;
+    }
+    try {
+        gStation_LinkUnit({State_nwcg, {Org_Level1, Org_Level2, Org_Level3, Org_Level4}}, id);
+    } catch (const eng::RaisedError& e) {
+        // Nothing was linked: the screen stays for another choice or Cancel.
+        gError_Handler(e.number(), kCaption + QStringLiteral(".cmdSelect_Click"));
+        return;
+    }
+    Station_id = id;
+    hide();
+}
+
+} // namespace zefra

@@ -1,0 +1,412 @@
+#include "refdata/RuleEditor.h"
+
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/ScreenFactories.h"
+#include "foundation/Sound.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/engine/SqlFragment.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+RuleEditor::RuleEditor(QWidget* parent) : RecordScreen(parent)
+{
+    // The rule editors dispatch their toolbars themselves: Update and Duplicate check the row first
+    // even when nothing is pending (an empty new row is refused with its first message).
+    setValidateBeforeVerbs(false);
+}
+
+RuleEditor::~RuleEditor() = default;
+
+RuleEditor::Detail* RuleEditor::detailOf(const GridPair& pair) const
+{
+    for (const auto& d : mDetails) {
+        if (d->pair == &pair)
+            return d.get();
+    }
+    return nullptr;
+}
+
+void RuleEditor::setMaster(ui::DataControl* dat, ui::RecordGrid* grdt, const QStringList& keyFields)
+{
+    mMaster = &addPair(dat, grdt);
+    msMasterKeys = keyFields;
+    dat->setReadOnly(true);
+    grdt->setAllowAddNew(false);
+    grdt->setAllowUpdate(false);
+    grdt->setAllowDelete(false);
+    grdt->setHeadLines(2);
+    connect(dat, &ui::DataControl::reposition, this, [this] { mObtain_Details(); });
+}
+
+RuleEditor::Detail& RuleEditor::addDetail(ui::DataControl* dat, ui::RecordGrid* grdt, Detail spec, const QString& toolbarName,
+                                          int toolbarIndex, ui::RecordTooltips tooltips, int left, int top, int width, int height)
+{
+    mDetails.push_back(std::make_unique<Detail>(std::move(spec)));
+    Detail& d = *mDetails.back();
+    d.pair = &addPair(dat, grdt);
+    // The first visible column: the key columns come first and are hidden.
+    d.pair->miFirstEditableCol = static_cast<int>(d.keyFields.size());
+    for (const QString& key : d.keyFields) {
+        if (ui::GridColumn* c = grdt->columnByField(key))
+            c->setVisible(false);
+    }
+    grdt->setHeadLines(2);
+    d.toolbar = new ui::KeyedToolbar(this);
+    d.toolbar->setObjectName(toolbarName);
+    if (toolbarIndex >= 0)
+        d.toolbar->setProperty("Index", toolbarIndex);
+    d.toolbar->addRecordButtons(tooltips);
+    placeTwips(d.toolbar, left, top, width, height);
+    connectDetail(d);
+    return d;
+}
+
+void RuleEditor::connectDetail(Detail& d)
+{
+    Detail* detail = &d;
+    const int index = static_cast<int>(mDetails.size()) - 1;
+    connect(d.toolbar, &ui::KeyedToolbar::buttonClick, this, [this, index](const QString& key) { mToolbar_ButtonClick(index, key); });
+    ui::RecordGrid* grid = d.pair->grdt;
+    connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this, detail, grid](int col, const QVariant&, bool& cancel) {
+        detail->pair->mbValidationFailed = false;
+        const ui::GridColumn* column = grid->column(col);
+        if (!column)
+            return;
+        for (const auto& [field, sel] : gaRule_ColumnSelectors(detail->checks)) {
+            if (column->dataField().compare(field, Qt::CaseInsensitive) == 0) {
+                cancel = !mbValidate(*detail->pair, sel);
+                return;
+            }
+        }
+    });
+    // A pick of a position or course brings its risk type into the column on the right.
+    QList<ui::DropDownGrid*> picks;
+    for (ui::GridColumn* c : grid->columns()) {
+        ui::DropDownGrid* ddt = c->dropDown();
+        if (ddt && !picks.contains(ddt) && ddt->list()->column(QStringLiteral("Risk"))) {
+            picks.append(ddt);
+            connect(ddt, &ui::DropDownGrid::picked, this, [this, detail, ddt](int row) { mDescriptionAndCode_Fmt(*detail, ddt, row); });
+        }
+    }
+}
+
+void RuleEditor::mMakeMenus(int widthTwips, int heightTwips)
+{
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    QMenu* mnuFile = menuBar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuExit = mnuFile->addAction(QStringLiteral("Exit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuReports = menuBar->addAction(QStringLiteral("&Reports"));
+    mnuReports->setObjectName(QStringLiteral("mnuReports"));
+    connect(mnuExit, &QAction::triggered, this, [this] { close(); });
+    connect(mnuReports, &QAction::triggered, this, [this] { mnuReports_Click(); });
+    // The positions list keeps the certification period out of sight.
+    for (ui::DropDownGrid* ddt : findChildren<ui::DropDownGrid*>()) {
+        if (ui::GridColumn* period = ddt->list()->columnByField(QStringLiteral("job_cert_period")))
+            period->setVisible(false);
+    }
+    // The layouts' twips count from below the menu bar.
+    const int bar = menuBar->sizeHint().height();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != menuBar && !child->isWindow())
+            child->move(child->x(), child->y() + bar);
+    }
+    menuBar->setGeometry(0, 0, platform::twipsToPixels(widthTwips), bar);
+    resize(platform::twipsToPixels(widthTwips), platform::twipsToPixels(heightTwips) + bar);
+}
+
+void RuleEditor::mnuReports_Click()
+{
+    ui::setWindowHourglass(this, true);
+    openScreen({QStringLiteral("frmRptReq_Generic"), {}, QString(), QStringLiteral("Reports"), this, true, true});
+    ui::setWindowHourglass(this, false);
+}
+
+void RuleEditor::mLoad()
+{
+    gCenterForm(this);
+    // The first refresh of the master has loaded the details already; a master that could not be
+    // read leaves them empty.
+    mObtain_Details();
+}
+
+void RuleEditor::firstActivation()
+{
+    int count = 0;
+    try {
+        if (mMaster)
+            count = mMaster->dat->hasRecordset() ? mMaster->dat->recordCount() : 0;
+        else
+            count = 1;
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), windowTitle() + QStringLiteral(".Form_Activate_Error"));
+    }
+    if (count <= 0) {
+        // Nothing to hang rules on: nothing can be edited.
+        for (const auto& d : mDetails) {
+            for (const char* key : {"Add", "Update", "Delete", "Duplicate", "Undo"})
+                d->toolbar->setButtonEnabled(QLatin1String(key), false);
+            d->pair->grdt->setAllowAddNew(false);
+            d->pair->grdt->setAllowUpdate(false);
+            QPalette grey = d->pair->grdt->palette();
+            grey.setColor(QPalette::Base, grey.color(QPalette::Button));
+            d->pair->grdt->setPalette(grey);
+        }
+    }
+    mFirstActivation();
+}
+
+// ---- master and details ----
+
+bool RuleEditor::mbMasterEmpty() const
+{
+    if (!mMaster || !mMaster->dat->hasRecordset())
+        return true;
+    return mMaster->dat->bof() || mMaster->dat->eof();
+}
+
+QVariant RuleEditor::mMasterKey(int i) const { return mMaster->dat->recordset().value(msMasterKeys.value(i)); }
+
+void RuleEditor::mObtain_Details()
+{
+    if (!mMaster)
+        return;
+    bool empty = true;
+    try {
+        empty = mbMasterEmpty();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), windowTitle() + QLatin1Char('.') + forms::sourceName(mMaster->dat) + QStringLiteral("_Reposition_Error"));
+    }
+    for (const auto& d : mDetails)
+        mObtain(*d, empty);
+}
+
+void RuleEditor::mObtain(Detail& d, bool vbClear)
+{
+    if (d.keyFields.size() != 2)
+        return;
+    ui::DataControl* dat = d.pair->dat;
+    try {
+        if (vbClear) {
+            dat->setRecordSource({});
+        } else {
+            // The master's key is bound: a code holding a quote is a value like any other.
+            dat->setRecordSource(eng::SqlFragment(QStringLiteral(" SELECT * FROM %1 WHERE %2 = ? AND %3 = ? %4")
+                                                      .arg(d.table, d.keyFields[0], d.keyFields[1], d.orderBy),
+                                                  {mMasterKey(0), mMasterKey(1)}));
+        }
+        dat->refresh();
+        d.pair->grdt->refetch();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), windowTitle() + QLatin1Char('.') + d.obtainName + QStringLiteral("_Error"));
+    }
+}
+
+// Before the master moves: every detail's pending row is written, or the move does not happen and
+// the user stays on the refused row.
+void RuleEditor::mMaster_Validate(int& action)
+{
+    for (const auto& d : mDetails) {
+        ui::RecordGrid* grid = d->pair->grdt;
+        if (!grid->dataChanged())
+            continue;
+        bool written = false;
+        try {
+            written = grid->update();
+        } catch (const eng::RaisedError& e) {
+            mReportGridFailure(*d->pair, e);
+        }
+        if (!written) {
+            if (grid->isVisible())
+                grid->setFocus();
+            action = ui::DataActionCancel;
+            return;
+        }
+    }
+}
+
+void RuleEditor::dat_Validate(GridPair& pair, int& action, bool& save)
+{
+    if (&pair == mMaster) {
+        mMaster_Validate(action);
+        return;
+    }
+    RecordScreen::dat_Validate(pair, action, save);
+}
+
+void RuleEditor::mNewRowKeys(GridPair& pair, bool adding)
+{
+    const Detail* d = detailOf(pair);
+    if (!adding || !d || d->keyFields.size() != 2 || mbMasterEmpty())
+        return;
+    for (int i = 0; i < 2; ++i)
+        gRecord_SetField(pair.dat, pair.grdt, d->keyFields[i], mMasterKey(i));
+}
+
+// ---- checks ----
+
+bool RuleEditor::mbIsValid(GridPair& pair, int sel)
+{
+    const Detail* d = detailOf(pair);
+    if (!d)
+        return true;
+    ui::RecordGrid* grid = pair.grdt;
+    RuleRow row;
+    row.text = [this, d, grid](const QString& field) -> QString {
+        // A new row has no key yet: it belongs to the master's current row.
+        const int key = static_cast<int>(d->keyFields.indexOf(field));
+        if (key >= 0 && !mbMasterEmpty())
+            return mMasterKey(key).toString();
+        const ui::GridColumn* c = grid->columnByField(field);
+        return c ? c->value().toString() : QString();
+    };
+    row.caption = [grid](const QString& field) {
+        const ui::GridColumn* c = grid->columnByField(field);
+        return c ? c->caption() : field;
+    };
+    RuleVerdict verdict;
+    try {
+        verdict = gRule_Check(d->checks, sel, row);
+        for (const auto& [field, code] : verdict.rewrites)
+            grid->columnByField(field)->setValue(code);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), windowTitle() + QLatin1Char('.') + d->validName + QStringLiteral("_Error"));
+        return false;
+    }
+    if (verdict.ok)
+        return true;
+    const ui::GridColumn* failing = grid->columnByField(verdict.field);
+    return mbRefuse(pair, failing ? failing->index() : -1, verdict.message, gsEditWarning_Title(grid->caption()));
+}
+
+void RuleEditor::mDescriptionAndCode_Fmt(Detail& d, ui::DropDownGrid* ddt, int row)
+{
+    ui::RecordGrid* grid = d.pair->grdt;
+    try {
+        const ui::GridColumn* code = grid->column(grid->col());
+        ui::GridColumn* risk = grid->column(grid->col() + 1);
+        if (!code || code->dropDown() != ddt || !risk)
+            return;
+        const QString picked = ddt->list()->cellText(row, QStringLiteral("Risk"));
+        if (risk->text() != picked)
+            risk->setValue(picked);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), windowTitle() + QLatin1Char('.') + d.pickName + QStringLiteral("_Error"));
+    }
+}
+
+// ---- toolbars and verbs ----
+
+void RuleEditor::mToolbar_ButtonClick(int Indx, const QString& key)
+{
+    if (Indx < 0 || Indx >= static_cast<int>(mDetails.size()))
+        return;
+    GridPair& pair = *mDetails[static_cast<size_t>(Indx)]->pair;
+    pair.mbValidationFailed = false;
+    setTarget(pair);
+    if ((key == u"Update" || key == u"Duplicate") && !mbValidate(pair, 0))
+        return;
+    Toolbar_ButtonClick(key);
+}
+
+void RuleEditor::mTB_Add()
+{
+    RecordScreen::mTB_Add();
+    const Detail* d = detailOf(target());
+    ui::RecordGrid* grid = target().grdt;
+    if (!d || !grid || mbAGO_ReadOnly() || !grid->onAddNewRow() || grid->dataChanged())
+        return;
+    try {
+        if (d->defaultCol >= 0)
+            grid->column(d->defaultCol)->setValue(d->defaultValue);
+        grid->setFocus();
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(target(), e);
+    }
+}
+
+void RuleEditor::mTB_Delete()
+{
+    GridPair& pair = target();
+    if (mbDeleteQuietWhileEditing && !mbAGO_ReadOnly() && pair.dat->hasRecordset() && pair.dat->editMode() != eng::dbEditNone)
+        return;
+    RecordScreen::mTB_Delete();
+}
+
+// ---- grids ----
+
+void RuleEditor::grdt_LostFocus(GridPair& pair)
+{
+    const Detail* d = detailOf(pair);
+    const bool leaving = !pair.mbGrid_LostFocus_Skip && !pair.grdt->openDropDown() && !QApplication::activePopupWidget() &&
+                         !(QApplication::activeWindow() && QApplication::activeWindow() != window());
+    if (d && !d->finishEditing.isEmpty() && leaving && pair.grdt->onAddNewRow() && pair.grdt->dataChanged()) {
+        ui::msgBox(d->finishEditing, ui::OKOnly);
+        pair.grdt->setFocus();
+        return;
+    }
+    RecordScreen::grdt_LostFocus(pair);
+}
+
+void RuleEditor::grdt_BeforeDelete(GridPair& pair, bool& cancel)
+{
+    if (!mMaster || !detailOf(pair)) {
+        RecordScreen::grdt_BeforeDelete(pair, cancel);
+        return;
+    }
+    if (mbAGO_ReadOnly()) {
+        cancel = true;
+        return;
+    }
+    const QString caption = pair.grdt->caption();
+    try {
+        if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
+            return;
+        if (mbPairPending(pair)) {
+            gSound_Beep(1);
+            ui::msgBox(QLatin1Char('\'') + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
+                       ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning"));
+            cancel = true;
+            return;
+        }
+    } catch (const eng::RaisedError& e) {
+        cancel = true;
+        mReportVerbFailure(pair, e);
+        return;
+    }
+    RecordScreen::grdt_BeforeDelete(pair, cancel);
+}
+
+bool RuleEditor::mbConfirmDelete(GridPair& pair)
+{
+    if (!mMaster)
+        return RecordScreen::mbConfirmDelete(pair);
+    const QString caption = pair.grdt->caption();
+    gSound_Beep(1);
+    return ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
+                      ui::YesNo | ui::Question, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Confirmation")) == ui::Yes;
+}
+
+} // namespace zefra
