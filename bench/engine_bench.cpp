@@ -112,22 +112,14 @@ void BM_DynasetOpen(benchmark::State& state)
     }
 }
 
+// Fields read by name (arg 0) or by position (arg 1).
 void BM_DynasetScan(benchmark::State& state)
 {
     auto& f = fixture();
+    const bool byPosition = state.range(0) == 1;
     for (auto _ : state) {
         Recordset rs = f.db.openRecordset(kScanSql);
-        benchmark::DoNotOptimize(readFields(rs));
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void BM_DynasetScanByIndex(benchmark::State& state)
-{
-    auto& f = fixture();
-    for (auto _ : state) {
-        Recordset rs = f.db.openRecordset(kScanSql);
-        benchmark::DoNotOptimize(readFieldsByIndex(rs));
+        benchmark::DoNotOptimize(byPosition ? readFieldsByIndex(rs) : readFields(rs));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -328,8 +320,7 @@ void BM_RawInsert(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DynasetOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DynasetScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DynasetScanByIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynasetScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DynasetScanOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawScanOrdered)->Unit(benchmark::kMillisecond);
