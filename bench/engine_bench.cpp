@@ -74,6 +74,17 @@ qint64 readFields(Recordset& rs)
     return total;
 }
 
+// As a caller that looks its fields up once: the same reads as the plain loop, by position.
+qint64 readFieldsByIndex(Recordset& rs)
+{
+    qint64 total = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        for (int c = 0; c < 5; ++c)
+            total += rs.value(c).toString().size();
+    }
+    return total;
+}
+
 // The plain loop reads the same five values into the same Qt values a caller gets, converting them
 // the cheapest way (UTF-8 as stored, straight into QString).
 qint64 rawScan(sqlite3* db, const char* sql)
@@ -101,12 +112,14 @@ void BM_DynasetOpen(benchmark::State& state)
     }
 }
 
+// Fields read by name (arg 0) or by position (arg 1).
 void BM_DynasetScan(benchmark::State& state)
 {
     auto& f = fixture();
+    const bool byPosition = state.range(0) == 1;
     for (auto _ : state) {
         Recordset rs = f.db.openRecordset(kScanSql);
-        benchmark::DoNotOptimize(readFields(rs));
+        benchmark::DoNotOptimize(byPosition ? readFieldsByIndex(rs) : readFields(rs));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -307,7 +320,7 @@ void BM_RawInsert(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DynasetOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DynasetScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynasetScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DynasetScanOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawScanOrdered)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::engine {
 
@@ -278,10 +279,8 @@ void Recordset::Impl::fail(int number, const QString& description, const char* o
     conn->fail(number, description, QStringLiteral("Recordset.") + QLatin1String(operation));
 }
 
-void Recordset::Impl::sync()
+void Recordset::Impl::resync()
 {
-    if (!keys || seenVersion == keys->version)
-        return;
     seenVersion = keys->version;
     if (state != Row || deletedCurrent) {
         cacheCount = 0;
@@ -486,6 +485,21 @@ int Recordset::Impl::recordCount() const
 
 int Recordset::Impl::fieldIndex(const QString& name) const
 {
+    const qsizetype bytes = name.size() * qsizetype(sizeof(QChar));
+    for (const auto& hit : plan->nameHits) {
+        if (hit.data == name.constData() && hit.text.size() == name.size() &&
+            (bytes == 0 || std::memcmp(hit.text.constData(), name.constData(), size_t(bytes)) == 0))
+            return hit.index;
+    }
+    const int index = lookUpField(name);
+    constexpr size_t kNameHits = 32;
+    if (plan->nameHits.size() < kNameHits)
+        plan->nameHits.push_back({name.constData(), QString(name.constData(), name.size()), index});
+    return index;
+}
+
+int Recordset::Impl::lookUpField(const QString& name) const
+{
     const auto& fields = plan->fields;
     // Names are nearly always written as declared: an exact look-up first is much cheaper.
     if (const auto it = plan->fieldByName.constFind(name); it != plan->fieldByName.constEnd())
@@ -576,7 +590,7 @@ void Recordset::Impl::loadWindow()
         }
         std::sort(cacheByKey.begin(), cacheByKey.end());
     }
-    int cursor = 0; // range: the window's keys ascend with the rows
+    int cursor = 0; // range: the window's keys ascend with the rows; listed: the rows come by key, mostly
     while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
         const qint64 key = sqlite3_column_int64(stmt, 0);
         int slot = -1;
@@ -585,10 +599,14 @@ void Recordset::Impl::loadWindow()
                 ++cursor;
             if (cursor < m && k[static_cast<size_t>(start + cursor)] == key)
                 slot = cursor;
+        } else if (cursor < m && cacheByKey[static_cast<size_t>(cursor)].first == key) {
+            slot = cacheByKey[static_cast<size_t>(cursor++)].second;
         } else {
             auto it = std::lower_bound(cacheByKey.begin(), cacheByKey.end(), std::make_pair(key, -1));
-            if (it != cacheByKey.end() && it->first == key)
+            if (it != cacheByKey.end() && it->first == key) {
                 slot = it->second;
+                cursor = static_cast<int>(it - cacheByKey.begin()) + 1;
+            }
         }
         if (slot < 0)
             continue;
@@ -639,8 +657,9 @@ QVariant Recordset::Impl::value(int index)
     if (index < 0 || index >= static_cast<int>(plan->fields.size()))
         fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
     const auto& type = plan->fields[static_cast<size_t>(index)].type;
-    if (editMode == dbEditNone && plan->kind != Plan::Streaming) {
-        const QVariant& stored = currentRow("Fields")[index];
+    const QVariant* cell = cachedCell(index);
+    if (cell || (editMode == dbEditNone && plan->kind != Plan::Streaming)) {
+        const QVariant& stored = cell ? *cell : currentRow("Fields")[index];
         // Text shows as stored in a text field: no conversion and no second copy on the way.
         if (stored.metaType() == QMetaType::fromType<QString>() && (!type.declared || type.type == dbText || type.type == dbMemo))
             return stored;

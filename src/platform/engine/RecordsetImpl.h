@@ -66,6 +66,14 @@ struct Plan {
     QString streamSql;       // forward-only
     std::vector<FieldMeta> fields;
     QHash<QString, int> fieldByName; // the names as declared (the first of equal ones)
+    // Names asked for lately, by where their text lies: a caller reading field after field by name
+    // passes the same strings row after row. The text is kept to check that it is still the same.
+    struct NameHit {
+        const QChar* data;
+        QString text;
+        int index;
+    };
+    std::vector<NameHit> nameHits;
     std::shared_ptr<TempTable> temp;
     QHash<QByteArray, QString> insertSql; // by the mask of fields given
 };
@@ -128,7 +136,13 @@ struct Recordset::Impl {
     int streamRows = 0;
 
     [[noreturn]] void fail(int number, const QString& description, const char* operation) const;
-    void sync();
+    // Catches up with a clone's added or deleted rows; nearly always there are none.
+    void sync()
+    {
+        if (keys && seenVersion != keys->version)
+            resync();
+    }
+    void resync();
     void keepOnlyCurrentRow(int newPos);
     int count() const;
     bool isBof() const;
@@ -150,6 +164,18 @@ struct Recordset::Impl {
     int fieldIndex(const QString& name) const;
     void loadWindow();
     const QVariant* currentRow(const char* operation);
+    // The stored value of the current row's field when it is in the fetched window and nothing is
+    // pending: the common read while scanning, without the checks of a move or a fetch.
+    const QVariant* cachedCell(int index) const
+    {
+        if (editMode != dbEditNone || state != Row || deletedCurrent || !keys || seenVersion != keys->version)
+            return nullptr;
+        const int slot = pos - cacheStart;
+        if (slot < 0 || slot >= cacheCount || !cachePresent[static_cast<size_t>(slot)])
+            return nullptr;
+        return &cacheValues[static_cast<size_t>(slot) * plan->fields.size() + static_cast<size_t>(index)];
+    }
+    int lookUpField(const QString& name) const;
     std::vector<QVariant> currentValues(const char* operation);
     QVariant rawValue(int index);
     QVariant value(int index);

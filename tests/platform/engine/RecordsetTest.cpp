@@ -81,6 +81,24 @@ TEST_F(Recordsets, FieldsByNameOrPositionAndPlaceholdersInTheSelectList)
     EXPECT_EQ(rs.value(1).toString(), QStringLiteral("p0007"));
 }
 
+// Names are remembered by where their text lies; a caller's buffer that now holds another name, or
+// a name that is not a field, must not be taken for the one remembered.
+TEST_F(Recordsets, FieldNamesInAReusedBufferAreReadAfresh)
+{
+    Recordset rs = db.openRecordset("SELECT p_person_id, p_seq, p_email FROM persons ORDER BY p_seq");
+    QChar buffer[] = {u'p', u'_', u's', u'e', u'q'};
+    const QString seq = QString::fromRawData(buffer, 5);
+    EXPECT_EQ(rs.value(seq).toInt(), 1);
+    const QString same = QString::fromRawData(buffer, 5);
+    EXPECT_EQ(rs.fieldIndex(same), 1);
+    buffer[2] = u'x'; // "p_xeq"
+    EXPECT_EQ(errorOf([&] { rs.fieldIndex(QString::fromRawData(buffer, 5)); }), 3265);
+    QChar other[] = {u'P', u'_', u'E', u'M', u'A', u'I', u'L'};
+    EXPECT_EQ(rs.fieldIndex(QString::fromRawData(other, 7)), 2);
+    other[2] = u'S'; // "P_SMAIL"
+    EXPECT_EQ(errorOf([&] { rs.value(QString::fromRawData(other, 7)); }), 3265);
+}
+
 TEST_F(Recordsets, FindWithStructuredCriteria)
 {
     Recordset rs = db.openRecordset("SELECT * FROM persons ORDER BY p_name_last, p_seq");
