@@ -88,7 +88,7 @@ void BM_RawOpenToFirstPerson(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(demo().install.applicationMdb.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     const char* const keys[] = {
-        "SELECT rowid FROM tbl_zefra_persons ORDER BY (p_last_name || ', ' || p_first_name || ' ' || ifnull(p_middle_initial, '')), p_person_id",
+        "SELECT rowid FROM tbl_zefra_persons ORDER BY p_name_last_first_mi, p_person_id",
         "SELECT rowid FROM tbl_zefra_persons ORDER BY p_person_id",
     };
     for (auto _ : state) {

@@ -395,8 +395,9 @@ CREATE TABLE tbl_zefra_persons (
     p_modified_by                 TEXT(20)  COLLATE NOCASE,
     p_modified_date               DATETIME
 );
--- Name lists and searches sort by the composed name; reports by last and first name.
-CREATE INDEX idx_p_name_last_first_mi ON tbl_zefra_persons (p_name_last_first_mi);
+-- Name lists and searches sort by the composed name, then the id (so the key pass needs no table
+-- read); reports by last and first name.
+CREATE INDEX idx_p_name_last_first_mi ON tbl_zefra_persons (p_name_last_first_mi, p_person_id);
 CREATE INDEX idx_p_last_first ON tbl_zefra_persons (p_last_name, p_first_name);
 -- Organisation filters, selections and deletions match the whole unit, state first.
 CREATE INDEX idx_p_unit ON tbl_zefra_persons

@@ -342,7 +342,7 @@ SELECT
     'ZefraDemo', datetime('2025-01-01 08:00:00', '+' || (n % 500000) || ' minutes')
 FROM named;
 
-CREATE INDEX idx_p_name_last_first_mi ON tbl_zefra_persons (p_name_last_first_mi);
+CREATE INDEX idx_p_name_last_first_mi ON tbl_zefra_persons (p_name_last_first_mi, p_person_id);
 CREATE INDEX idx_p_last_first ON tbl_zefra_persons (p_last_name, p_first_name);
 CREATE INDEX idx_p_unit ON tbl_zefra_persons
     (p_state_nwcg, p_org_level1, p_org_level2, p_org_level3, p_org_level4);
