@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Installation.h"
 #include "foundation/Permissions.h"
+#include "foundation/PersonSearchCombos.h"
 #include "persons/frmPersonOrgInfo.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataCombo.h"
@@ -116,6 +117,32 @@ void BM_RawOpenToFirstPerson(benchmark::State& state)
 }
 BENCHMARK(BM_RawOpenToFirstPerson)->Unit(benchmark::kMillisecond);
 
+// The same reads as the raw open, through the engine as the screen's data controls make them: both
+// lists' dynasets, every field of the first person, the phones. No widgets, so the ratio to the raw
+// open is the queries' own.
+void BM_EngineOpenToFirstPerson(benchmark::State& state)
+{
+    demo();
+    for (auto _ : state) {
+        QString first;
+        for (const bool byId : {false, true}) {
+            eng::Recordset rs = zefra::gdbApplication.openRecordset(zefra::gsPersons_RecordSource({}, byId));
+            if (!byId)
+                first = rs.value(0).toString();
+            benchmark::DoNotOptimize(rs.recordCount());
+        }
+        eng::Recordset person = zefra::gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT * FROM tbl_zefra_persons WHERE p_person_id = ?", {first}));
+        for (int i = 0; i < person.fieldCount(); ++i)
+            benchmark::DoNotOptimize(person.value(i));
+        eng::Recordset phones = zefra::gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT * FROM tbl_zefra_persons_phone_numbers WHERE pph_person_id = ?", {first}));
+        for (; !phones.eof(); phones.moveNext())
+            benchmark::DoNotOptimize(phones.value(2));
+    }
+}
+BENCHMARK(BM_EngineOpenToFirstPerson)->Unit(benchmark::kMillisecond);
+
 // Ids and composed names spread over the whole list.
 QStringList sampleIds()
 {
@@ -162,7 +189,7 @@ void BM_SearchByName(benchmark::State& state)
 }
 BENCHMARK(BM_SearchByName)->Unit(benchmark::kMillisecond);
 
-// A person found by id (and by name) with the row read, its position in the list and its phones.
+// A person found by id (or by name) with the row read, its place in the list and its phones.
 void rawFind(benchmark::State& state, const char* findSql, bool byName)
 {
     sqlite3* db = nullptr;
@@ -183,6 +210,18 @@ void rawFind(benchmark::State& state, const char* findSql, bool byName)
         if (sqlite3_step(stmt) == SQLITE_ROW)
             id = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
+        // The person's place in the list, which the screen needs to move there.
+        sqlite3_stmt* place = nullptr;
+        sqlite3_prepare_v2(db,
+                           byName ? "SELECT count(*) FROM tbl_zefra_persons WHERE (p_name_last_first_mi, p_person_id) < (?, ?)"
+                                  : "SELECT count(*) FROM tbl_zefra_persons WHERE p_person_id < ?",
+                           -1, &place, nullptr);
+        sqlite3_bind_text(place, 1, key.constData(), -1, SQLITE_TRANSIENT);
+        if (byName)
+            sqlite3_bind_text(place, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(place);
+        benchmark::DoNotOptimize(sqlite3_column_int(place, 0));
+        sqlite3_finalize(place);
         readPhones(db, id);
     }
     sqlite3_close(db);
@@ -199,6 +238,58 @@ void BM_RawSearchByName(benchmark::State& state)
     rawFind(state, "SELECT * FROM tbl_zefra_persons WHERE p_name_last_first_mi = ? ORDER BY p_person_id", true);
 }
 BENCHMARK(BM_RawSearchByName)->Unit(benchmark::kMillisecond);
+
+// The searches' reads through the engine: a find in the list's dynaset (as the combos position
+// their data control), the person's fields and phones.
+void engineFind(benchmark::State& state, bool byName)
+{
+    demo();
+    QStringList keys = sampleIds();
+    if (byName) {
+        for (QString& k : keys)
+            k = zefra::gdbApplication.lookup(eng::SqlFragment("SELECT p_name_last_first_mi FROM tbl_zefra_persons WHERE p_person_id = ?", {k}))
+                    .toString();
+    }
+    eng::Recordset list = zefra::gdbApplication.openRecordset(zefra::gsPersons_RecordSource({}, !byName));
+    const QString column = byName ? QStringLiteral("p_name_last_first_mi") : QStringLiteral("p_person_id");
+    int i = 0;
+    for (auto _ : state) {
+        list.findFirst(eng::Criteria::equal(column, keys[i++ % keys.size()]));
+        benchmark::DoNotOptimize(list.absolutePosition());
+        for (int f = 0; f < list.fieldCount(); ++f)
+            benchmark::DoNotOptimize(list.value(f));
+        eng::Recordset phones = zefra::gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT * FROM tbl_zefra_persons_phone_numbers WHERE pph_person_id = ?", {list.value(0)}));
+        for (; !phones.eof(); phones.moveNext())
+            benchmark::DoNotOptimize(phones.value(2));
+    }
+}
+
+void BM_EngineSearchById(benchmark::State& state) { engineFind(state, false); }
+BENCHMARK(BM_EngineSearchById)->Unit(benchmark::kMillisecond);
+
+void BM_EngineSearchByName(benchmark::State& state) { engineFind(state, true); }
+BENCHMARK(BM_EngineSearchByName)->Unit(benchmark::kMillisecond);
+
+// The save's write and re-read through the engine, as the screen's data control makes them.
+void BM_EngineSaveChangedPerson(benchmark::State& state)
+{
+    demo();
+    const QString id = zefra::gdbApplication.lookup(eng::SqlFragment("SELECT min(p_person_id) FROM tbl_zefra_persons")).toString();
+    eng::Recordset person =
+        zefra::gdbApplication.openRecordset(eng::SqlFragment("SELECT * FROM tbl_zefra_persons WHERE p_person_id = ?", {id}));
+    int i = 0;
+    for (auto _ : state) {
+        person.edit();
+        person.setValue(QStringLiteral("p_job_title"), QStringLiteral("Engine Boss %1").arg(i++));
+        person.setValue(QStringLiteral("p_modified_by"), QStringLiteral("admin"));
+        person.setValue(QStringLiteral("p_modified_date"), QDateTime::currentDateTime());
+        person.update();
+        for (int f = 0; f < person.fieldCount(); ++f)
+            benchmark::DoNotOptimize(person.value(f));
+    }
+}
+BENCHMARK(BM_EngineSaveChangedPerson)->Unit(benchmark::kMillisecond);
 
 void BM_SaveChangedPerson(benchmark::State& state)
 {
