@@ -264,17 +264,8 @@ INSERT INTO demo_last (name) VALUES
     ('Foxglade'), ('Gladeborne'), ('Heathercote'), ('Ivybridge'), ('Jessamine'),
     ('Kingfisher'), ('Lichenfield'), ('Marshwillow'), ('Nightjar'), ('Oriel');
 
--- Bulk load: the indexes of the large tables are built once after their rows, which is far
--- quicker than keeping them up to date row by row. They are made again below exactly as
--- application.sql makes them.
-DROP INDEX idx_p_name_last_first_mi;
-DROP INDEX idx_p_last_first;
-DROP INDEX idx_p_unit;
-DROP INDEX idx_p_employment_status;
-DROP INDEX idx_p_primary_jet_port;
-DROP INDEX idx_p_secondary_jet_port;
-DROP INDEX idx_p_fitness_level;
-DROP INDEX idx_p_fitness_certifier;
+-- Bulk load: the setup drops the large tables' secondary indexes before this script and makes
+-- them again after it, which is far quicker than keeping them up to date row by row.
 
 WITH RECURSIVE seq (n) AS (
     SELECT 1 WHERE (SELECT persons FROM demo_params) >= 1
@@ -341,16 +332,6 @@ SELECT
     'ZefraDemo', datetime('2025-01-01 08:00:00', '+' || (n % 500000) || ' minutes'),
     'ZefraDemo', datetime('2025-01-01 08:00:00', '+' || (n % 500000) || ' minutes')
 FROM named;
-
-CREATE INDEX idx_p_name_last_first_mi ON tbl_zefra_persons (p_name_last_first_mi, p_person_id);
-CREATE INDEX idx_p_last_first ON tbl_zefra_persons (p_last_name, p_first_name);
-CREATE INDEX idx_p_unit ON tbl_zefra_persons
-    (p_state_nwcg, p_org_level1, p_org_level2, p_org_level3, p_org_level4);
-CREATE INDEX idx_p_employment_status ON tbl_zefra_persons (p_employment_status);
-CREATE INDEX idx_p_primary_jet_port ON tbl_zefra_persons (p_primary_jet_port);
-CREATE INDEX idx_p_secondary_jet_port ON tbl_zefra_persons (p_secondary_jet_port);
-CREATE INDEX idx_p_fitness_level ON tbl_zefra_persons (p_fitness_level);
-CREATE INDEX idx_p_fitness_certifier ON tbl_zefra_persons (p_fitness_certifier);
 
 -- Phone numbers: every person a work number, some a home, pager or fax number too.
 INSERT INTO tbl_zefra_persons_phone_numbers (pph_person_id, pph_phone_number_type, pph_phone_number)
@@ -431,11 +412,6 @@ INSERT INTO demo_job_periods (i, code, risk, period)
 SELECT j.i, j.code, j.risk, '+' || s.job_cert_period || ' years'
 FROM demo_jobs AS j JOIN tbl_zefra_jobs_skills AS s ON s.job_code = j.code AND s.job_risk_type = j.risk;
 
--- The same for qualifications and training.
-DROP INDEX idx_pq_position;
-DROP INDEX idx_pq_expiration_date;
-DROP INDEX idx_ptra_course;
-
 INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type,
     pq_effective_date, pq_expiration_date, pq_certifier, pq_qualification_level, pq_preferrred_position,
     pq_comments, pq_created_by, pq_created_date, pq_modified_by, pq_modified_date)
@@ -503,11 +479,6 @@ FROM (
 ) AS t
 JOIN demo_course_hours AS c ON c.i = 1 + (t.r * 5 + t.k) % (SELECT count(*) FROM demo_course_hours)
 ORDER BY t.person_id;
-
-CREATE INDEX idx_pq_position ON tbl_zefra_persons_quals (pq_qual_code, pq_qual_risk_type, pq_qual_type);
-CREATE INDEX idx_pq_expiration_date ON tbl_zefra_persons_quals (pq_expiration_date);
-CREATE INDEX idx_ptra_course ON tbl_zefra_persons_training
-    (ptra_course_code, ptra_course_risk_type, ptra_planned_date, ptra_course_location);
 
 -- Experience: every other person worked one incident in their priority position.
 INSERT INTO tbl_zefra_persons_experience (pe_person_id, pe_exp_type, pe_job_code, pe_job_risk_type,

@@ -215,6 +215,27 @@ QByteArray configurationFile(const InstallOptions& options, const InstallResult&
     return registry::writeRegFile(root, registry::HKEY_LOCAL_MACHINE);
 }
 
+// The demo's bulk load is far quicker with the large tables' secondary indexes built once after
+// their rows. They are dropped here and made again from their own definitions, so the schema stays
+// their one source. Returns the statements that make them again.
+QStringList mDropBulkLoadIndexes(engine::Database& db)
+{
+    QStringList remake;
+    QStringList names;
+    auto rs = db.openRecordset("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                               "AND sql NOT LIKE 'CREATE UNIQUE%' AND tbl_name IN ('tbl_zefra_persons', "
+                               "'tbl_zefra_persons_quals', 'tbl_zefra_persons_training') ORDER BY name",
+                               engine::dbOpenForwardOnly, engine::dbReadOnly);
+    for (; !rs.eof(); rs.moveNext()) {
+        names << rs.value(0).toString();
+        remake << rs.value(1).toString();
+    }
+    rs.close();
+    for (const QString& name : names)
+        db.execute(engine::SqlFragment(QStringLiteral("DROP INDEX ") + engine::quoteIdentifier(name)));
+    return remake;
+}
+
 // The demo users that get made, with the persons the private ones are linked to.
 QList<std::pair<DemoUser, QString>> demoUsers(engine::Database& db, const InstallOptions& options,
                                              const SecuritySettings& security)
@@ -254,7 +275,10 @@ void buildApplication(engine::DBEngine& engine, const InstallOptions& options, c
                                    "WHERE augeu_user_id = ?)",
                                    {security.ownerUserId, security.ownerUserId}));
     if (options.demo) {
+        const QStringList indexes = mDropBulkLoadIndexes(db);
         runScript(db, schemaScript(QStringLiteral("demo.sql")), {{QStringLiteral(":persons"), options.persons}});
+        for (const QString& index : indexes)
+            db.execute(engine::SqlFragment(index));
         demo = demoUsers(db, options, security);
         for (const auto& [user, person] : demo) {
             if (person.isEmpty())

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -138,6 +139,28 @@ TEST_F(InstallationTest, TheReportsDatabaseReadsTheApplicationsPersonsThroughIts
     for (const char* table : {"tbl_zefra_persons", "tbl_zefra_version_info"})
         EXPECT_EQ(reports.tableDef(QString::fromLatin1(table)).connect, QStringLiteral(";DATABASE=") + demo->applicationMdb);
     EXPECT_EQ(reports.lookup("SELECT vr_version FROM tbl_zefra_version_rpts").toString(), QStringLiteral("V5.0.0"));
+}
+
+// The demo's bulk load drops the large tables' indexes and makes them again.
+TEST_F(InstallationTest, TheDemoKeepsEveryIndexTheSchemaMakes)
+{
+    const auto indexes = [](engine::Database db) {
+        QStringList made;
+        auto rs = db.openRecordset("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name",
+                                   engine::dbOpenForwardOnly, engine::dbReadOnly);
+        for (; !rs.eof(); rs.moveNext())
+            made << rs.value(0).toString();
+        return made;
+    };
+    QFile script(QStringLiteral(":/schema/application.sql"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QTemporaryDir dir;
+    engine::Database fresh = engine.createDatabase(dir.filePath(QStringLiteral("fresh.mdb")));
+    fresh.executeScript(QString::fromUtf8(script.readAll()));
+    const QStringList expected = indexes(fresh);
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(),
+                            [](const QString& sql) { return sql.contains(QStringLiteral("idx_p_name_last_first_mi")); }));
+    EXPECT_EQ(indexes(engine.openDatabase(demo->applicationMdb, false, true)), expected);
 }
 
 TEST_F(InstallationTest, TheWorkgroupHoldsTheGroupsTheOwnerTheAdministratorAndTheDemoUsers)
