@@ -2,6 +2,7 @@
 
 #include "access/AccessScreens.h"
 #include "persons/PersonsScreens.h"
+#include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
 #include "shell/ShellScreens.h"
 
@@ -9,7 +10,8 @@ namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), shellScreens(),
+                                    postingScreens()})
         registerScreens(table);
 }
 
