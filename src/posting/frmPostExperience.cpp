@@ -665,11 +665,13 @@ void frmPostExperience::mTB_Add()
 void frmPostExperience::mTB_Update()
 {
     ui::Hourglass busy;
+    GridPair& keep = target();
     for (GridPair* pair : {mExperience, mIncidents}) {
         setTarget(*pair);
         if (mbPairPending(*pair))
             RecordScreen::mTB_Update();
     }
+    setTarget(keep);
 }
 
 void frmPostExperience::mTB_Undo()
