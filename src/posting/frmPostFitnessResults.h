@@ -70,6 +70,8 @@ protected:
     void firstActivation() override;
     bool mbIsValid(GridPair& pair, int sel) override;
     void mNormalise(GridPair& pair) override;
+    // Many persons are selected at once: the propagate menu copies to all of them.
+    void grdt_SelChange(GridPair&, bool&) override {}
     bool mbScreenPending() const override { return mbColumnRefused; }
     void mGuardRefused() override { mbColumnRefused = false; }
 
