@@ -30,18 +30,7 @@ constexpr int kPosted = 500;
 const QString kJob = QStringLiteral("ENGB"); // keeps FFT1 and FFT2 current
 const QString kRisk = QStringLiteral("WF");
 
-bench::DemoInstallation& demo()
-{
-    static bench::DemoInstallation* d = [] {
-        bench::DemoInstallation* made = bench::makeDemoInstallation(kPersons);
-        zefra::gsApplicationMdb = made->install.applicationMdb;
-        zefra::gOpenApplicationDatabase(made->install.applicationMdb);
-        zefra::gsUser_Id = QStringLiteral("admin");
-        zefra::glAGO_LoadGroups({QStringLiteral("ZefraManager")});
-        return made;
-    }();
-    return *d;
-}
+bench::DemoInstallation& demo() { return bench::openDemoAsAdmin(kPersons); }
 
 // Persons holding a current qualification in the posted position: every update writes.
 const QStringList& persons()

@@ -343,15 +343,8 @@ void OrgFilterPanel::mState_LostFocus()
 
 bool OrgFilterPanel::mbRefocusEarlierInvalid(int n)
 {
-    if (!mbOrg_Level_Invalid)
-        return false;
-    for (int earlier = 1; earlier < n; ++earlier) {
-        if (!level(earlier)->isItemInList()) {
-            level(earlier)->setFocus();
-            return true;
-        }
-    }
-    return false;
+    mLists->mbOrg_Level_Invalid = mbOrg_Level_Invalid;
+    return mLists->mbRefocusEarlierInvalidLevel(n);
 }
 
 void OrgFilterPanel::mLevel_GotFocus(int n)

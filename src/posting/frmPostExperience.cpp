@@ -6,6 +6,7 @@
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
@@ -147,13 +148,6 @@ QList<forms::Control> controls()
     };
 }
 
-QAction* action(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 QString textOf(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
@@ -197,25 +191,11 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
     forms::build(this, controls());
     resize(platform::twipsToPixels(11580), platform::twipsToPixels(7800));
 
-    menuBar = new QMenuBar(this);
-    menuBar->setObjectName(QStringLiteral("menuBar"));
-    mnuFile = new QMenu(QStringLiteral("&File"), this);
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFile_Exit = action(this, "mnuFile_Exit", QStringLiteral("&Exit"));
-    mnuFile->addAction(mnuFile_Exit);
-    menuBar->addMenu(mnuFile);
-    mnuReports = action(this, "mnuReports", QStringLiteral("&Reports"));
-    menuBar->addAction(mnuReports);
-    mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
-    menuBar->addMenu(mMakeToolbarMenu(true)->menu);
-    mnu_refdata = action(this, "mnu_refdata", QStringLiteral("Reference &Data"));
-    menuBar->addAction(mnu_refdata);
-    menuBar->setGeometry(0, 0, platform::twipsToPixels(11580), platform::twipsToPixels(300));
-    mnuSortColumn = new QMenu(QStringLiteral("Sort Column"), this);
-    mnuSortColumn->setObjectName(QStringLiteral("mnuSortColumn"));
-    mnuSortColumn_Cancel = action(this, "mnuSortColumn_Cancel", QStringLiteral("&Cancel"));
-    mnuSortColumn_Ascending = action(this, "mnuSortColumn_Ascending", QStringLiteral("&Ascending"));
-    mnuSortColumn_Descending = action(this, "mnuSortColumn_Descending", QStringLiteral("&Descending"));
+    menus = gRecordMenuBar_Make(this, 11580);
+    mnuSortColumn = gMenu_Make(this, "mnuSortColumn", QStringLiteral("Sort Column"));
+    mnuSortColumn_Cancel = gAction_Make(this, "mnuSortColumn_Cancel", QStringLiteral("&Cancel"));
+    mnuSortColumn_Ascending = gAction_Make(this, "mnuSortColumn_Ascending", QStringLiteral("&Ascending"));
+    mnuSortColumn_Descending = gAction_Make(this, "mnuSortColumn_Descending", QStringLiteral("&Descending"));
     mnuSortColumn->addAction(mnuSortColumn_Cancel);
     mnuSortColumn->addSeparator();
     mnuSortColumn->addAction(mnuSortColumn_Ascending);
@@ -294,10 +274,7 @@ void frmPostExperience::mLoad()
 
 void frmPostExperience::firstActivation()
 {
-    ui::setWindowHourglass(this, false);
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == u"frmZefra_Main")
-            ui::setWindowHourglass(top, false);
+    gMainWindow_NormalPointer(this);
     mPrep_grdt_RequiredColumns(grdtIncidents, QStringLiteral("IncidentsStyle"));
     mPrep_grdt_RequiredColumns(grdtPersons, QStringLiteral("PersonsStyle"));
     grdtPersons->column(pOp)->setHeadingStyle(QString());
@@ -359,13 +336,9 @@ void frmPostExperience::mObtain_Persons_Exp(bool vbProcessError)
 
 void frmPostExperience::connectEvents()
 {
-    connect(mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
-    connect(mnuReports, &QAction::triggered, this, [this] {
-        ui::setWindowHourglass(this, true);
-        openScreen({QStringLiteral("frmRptReq_Generic"), {}, QString(), QStringLiteral("Reports"), this, true, true});
-        ui::setWindowHourglass(this, false);
-    });
-    connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
+    connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
+    connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
+    connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
     connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this] { mbColumnRefused = false; }, Qt::DirectConnection);
 
     // Which grid the verbs address.
@@ -808,12 +781,7 @@ void frmPostExperience::mnu_refdata_Click()
             gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
         }
     }
-    QMenu* refData = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == u"frmZefra_Main")
-            refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
-    if (refData)
-        ui::popupMenu(refData, this, QPoint(2000, 50));
+    gRefDataMenu_Popup(this);
 }
 
 } // namespace zefra

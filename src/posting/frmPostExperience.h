@@ -2,6 +2,7 @@
 
 #include "certifications/CurrencyService.h"
 #include "foundation/Permissions.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordScreen.h"
 #include "platform/engine/SqlFragment.h"
 
@@ -33,11 +34,7 @@ class frmPostExperience : public RecordScreen {
 public:
     explicit frmPostExperience(QWidget* parent = nullptr);
 
-    QMenuBar* menuBar = nullptr;
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFile_Exit = nullptr;
-    QAction* mnuReports = nullptr;
-    QAction* mnu_refdata = nullptr;
+    RecordMenuBar menus; // File, Reports, T&oolbar, Reference Data
     QMenu* mnuSortColumn = nullptr;
     QAction* mnuSortColumn_Cancel = nullptr;
     QAction* mnuSortColumn_Ascending = nullptr;

@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/PersonSearchCombos.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
@@ -103,20 +104,6 @@ QList<forms::Control> controls(S* s)
     return out;
 }
 
-QAction* action(QObject* parent, const char* name, const QString& caption)
-{
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
-QMenu* popup(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* m = new QMenu(caption, parent);
-    m->setObjectName(QLatin1String(name));
-    return m;
-}
-
 } // namespace
 
 frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(parent)
@@ -126,49 +113,37 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     forms::build(this, controls(this));
     resize(platform::twipsToPixels(10700), platform::twipsToPixels(7100));
 
-    menuBar = new QMenuBar(this);
-    menuBar->setObjectName(QStringLiteral("menuBar"));
-    mnuFile = popup(this, "mnuFile", QStringLiteral("&File"));
-    mnuFile_Exit = action(this, "mnuFile_Exit", QStringLiteral("&Exit"));
-    mnuFile->addAction(mnuFile_Exit);
-    menuBar->addMenu(mnuFile);
-    mnuReports = action(this, "mnuReports", QStringLiteral("&Reports"));
-    menuBar->addAction(mnuReports);
-    mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
-    menuBar->addMenu(mMakeToolbarMenu(true)->menu);
-    mnu_refdata = action(this, "mnu_refdata", QStringLiteral("Reference &Data"));
-    menuBar->addAction(mnu_refdata);
-    menuBar->setGeometry(0, 0, platform::twipsToPixels(10700), platform::twipsToPixels(300));
+    menus = gRecordMenuBar_Make(this, 10700);
     for (const char* verb : {"mnuTB_Add", "mnuTB_Delete", "mnuTB_Duplicate"})
         if (QAction* a = findChild<QAction*>(QLatin1String(verb)))
             a->setEnabled(false);
 
-    mnuPropagate = popup(this, "mnuPropagate", QStringLiteral("Propagate"));
-    mnuPropagate_Cancel = action(this, "mnuPropagate_Cancel", QStringLiteral("&Cancel"));
-    mnuPropagate_Certifier = action(this, "mnuPropagate_Certifier", QStringLiteral("Propagate '&Certifier' to all Selected"));
+    mnuPropagate = gMenu_Make(this, "mnuPropagate", QStringLiteral("Propagate"));
+    mnuPropagate_Cancel = gAction_Make(this, "mnuPropagate_Cancel", QStringLiteral("&Cancel"));
+    mnuPropagate_Certifier = gAction_Make(this, "mnuPropagate_Certifier", QStringLiteral("Propagate '&Certifier' to all Selected"));
     mnuPropagate_Effective_date =
-        action(this, "mnuPropagate_Effective_date", QStringLiteral("Propagate '&Effective Date' to all Selected"));
-    mnuPropagate_Both = action(this, "mnuPropagate_Both", QStringLiteral("Propagate '&Both' to all Selected"));
+        gAction_Make(this, "mnuPropagate_Effective_date", QStringLiteral("Propagate '&Effective Date' to all Selected"));
+    mnuPropagate_Both = gAction_Make(this, "mnuPropagate_Both", QStringLiteral("Propagate '&Both' to all Selected"));
     mnuPropagate->addAction(mnuPropagate_Cancel);
     mnuPropagate->addSeparator();
     mnuPropagate->addActions({mnuPropagate_Certifier, mnuPropagate_Effective_date, mnuPropagate_Both});
-    mnuSortColumn = popup(this, "mnuSortColumn", QStringLiteral("Sort Column"));
-    mnuSortColumn->addAction(action(this, "mnuSortColumn_Cancel", QStringLiteral("&Cancel")));
+    mnuSortColumn = gMenu_Make(this, "mnuSortColumn", QStringLiteral("Sort Column"));
+    mnuSortColumn->addAction(gAction_Make(this, "mnuSortColumn_Cancel", QStringLiteral("&Cancel")));
     mnuSortColumn->addSeparator();
-    mnuSortColumn_Ascending = action(this, "mnuSortColumn_Ascending", QStringLiteral("&Ascending"));
-    mnuSortColumn_Descending = action(this, "mnuSortColumn_Descending", QStringLiteral("&Descending"));
+    mnuSortColumn_Ascending = gAction_Make(this, "mnuSortColumn_Ascending", QStringLiteral("&Ascending"));
+    mnuSortColumn_Descending = gAction_Make(this, "mnuSortColumn_Descending", QStringLiteral("&Descending"));
     mnuSortColumn_Ascending->setCheckable(true);
     mnuSortColumn_Descending->setCheckable(true);
     mnuSortColumn->addActions({mnuSortColumn_Ascending, mnuSortColumn_Descending});
     auto datePopup = [this](const char* name, const QString& caption, const char* select, const QString& selectCaption,
                             const char* recalc, int col) {
-        QMenu* m = popup(this, name, caption);
-        m->addAction(action(this, QByteArray(name).append("_Cancel").constData(), QStringLiteral("&Cancel")));
+        QMenu* m = gMenu_Make(this, name, caption);
+        m->addAction(gAction_Make(this, QByteArray(name).append("_Cancel").constData(), QStringLiteral("&Cancel")));
         m->addSeparator();
-        QAction* s = action(this, select, selectCaption);
+        QAction* s = gAction_Make(this, select, selectCaption);
         m->addAction(s);
         m->addSeparator();
-        QAction* r = action(this, recalc, QStringLiteral("&Recalculate Expiration Date"));
+        QAction* r = gAction_Make(this, recalc, QStringLiteral("&Recalculate Expiration Date"));
         m->addAction(r);
         connect(s, &QAction::triggered, this, [this, col] {
             gGrid_EditCell_InDatePanel(grdtPersons->column(col), mPair->mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
@@ -219,7 +194,7 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     options.caption = kCaption;
     options.rule = {.testState = false, .focusOnLevelFailure = false, .testOla = true};
     mPanel = new OrgFilterPanel(this, panel, options);
-    mPanel->mnu_refdata = mnu_refdata;
+    mPanel->mnu_refdata = menus.mnu_refdata;
     mPanel->reload = [this](const OrgUnitChoice& unit) { return mObtain_Persons(unit); };
     mPanel->attach();
 
@@ -263,10 +238,7 @@ void frmPostFitnessResults::mLoad()
 
 void frmPostFitnessResults::firstActivation()
 {
-    ui::setWindowHourglass(this, false);
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == u"frmZefra_Main")
-            ui::setWindowHourglass(top, false);
+    gMainWindow_NormalPointer(this);
     grdtPersons->column(cLevel)->setCaption(QStringLiteral("*Fitness\rLevel"));
     grdtPersons->column(cEffective)->setCaption(QStringLiteral("*Effective\rDate"));
     grdtPersons->column(cExpiration)->setCaption(QStringLiteral("*Expiration\rDate"));
@@ -406,13 +378,9 @@ void frmPostFitnessResults::mTB_Undo()
 
 void frmPostFitnessResults::connectEvents()
 {
-    connect(mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
-    connect(mnuReports, &QAction::triggered, this, [this] {
-        ui::setWindowHourglass(this, true);
-        openScreen({QStringLiteral("frmRptReq_Generic"), {}, QString(), QStringLiteral("Reports"), this, true, true});
-        ui::setWindowHourglass(this, false);
-    });
-    connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
+    connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
+    connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
+    connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
     connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this] { mbColumnRefused = false; }, Qt::DirectConnection);
     // The menu's record moves need a list; the toolbar's Update checks the row first.
     for (const char* move : {"mnuTB_DataControl_First", "mnuTB_DataControl_Previous", "mnuTB_DataControl_Next",
@@ -665,12 +633,7 @@ void frmPostFitnessResults::mnu_refdata_Click()
         return;
     if (mbListLoaded())
         mTB_Update();
-    QMenu* refData = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == u"frmZefra_Main")
-            refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
-    if (refData)
-        ui::popupMenu(refData, this, QPoint(2000, 50));
+    gRefDataMenu_Popup(this);
     mPanel->mRefreshLists();
     for (ui::DataControl* d : {datFitness_levels, datCertifiers}) {
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/OrgFilterPanel.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordScreen.h"
 #include "posting/FitnessRules.h"
 
@@ -28,11 +29,7 @@ class frmPostFitnessResults : public RecordScreen {
 public:
     explicit frmPostFitnessResults(QWidget* parent = nullptr);
 
-    QMenuBar* menuBar = nullptr;
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFile_Exit = nullptr;
-    QAction* mnuReports = nullptr;
-    QAction* mnu_refdata = nullptr;
+    RecordMenuBar menus; // File, Reports, T&oolbar, Reference Data
     QMenu* mnuPropagate = nullptr;
     QAction* mnuPropagate_Cancel = nullptr;
     QAction* mnuPropagate_Certifier = nullptr;
