@@ -45,6 +45,8 @@ const QString kExperienceCaption = QStringLiteral("Personnel Experience for Inci
 // Columns of the two grids.
 enum IncidentCol { iNo, iName, iRisk, iStart, iFuel, iSize, iMgmt };
 enum PersonCol { pName, pId, pType, pCode, pRisk, pDate, pOp, pEval, pQuality, pComments };
+// The framework's selector 0 is the save's whole row; the name column's own check goes as this one.
+constexpr int kNameSelector = -1;
 
 using forms::Column;
 using forms::control;
@@ -397,7 +399,7 @@ void frmPostExperience::connectEvents()
             if (mvCurrentIncidentStart().isValid())
                 date->setValue(mvCurrentIncidentStart());
         if (col == pName || col == pType || col == pCode || col == pRisk || col == pDate || col == pEval) {
-            cancel = !mbValidate(*mExperience, col);
+            cancel = !mbValidate(*mExperience, col == pName ? kNameSelector : col);
             if (!cancel)
                 cancel = mbDuplicateKey();
         }
@@ -464,9 +466,12 @@ void frmPostExperience::connectEvents()
 
 // ---- the checks ----
 
+// The save asks for the whole row: selector 1 for an experience row (0 is the name column alone).
 bool frmPostExperience::mbIsValid(GridPair& pair, int sel)
 {
-    return &pair == mIncidents ? mbIncidents_IsValid(sel) : mbPersons_IsValid(sel);
+    if (&pair == mIncidents)
+        return mbIncidents_IsValid(sel);
+    return mbPersons_IsValid(sel == kNameSelector ? 0 : sel == 0 ? 1 : sel);
 }
 
 bool frmPostExperience::mbIncidents_IsValid(int sel)
