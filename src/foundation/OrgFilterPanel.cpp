@@ -324,6 +324,9 @@ void OrgFilterPanel::mState_LostFocus()
     if (mbOrg_Level_Invalid)
         return;
     mbState_nwcg_Accepted = false;
+    // Nothing typed yet is no wrong entry: the focus may move on (Apply Filter waits for a state).
+    if (mC.cbosState_nwcg->text().trimmed().isEmpty())
+        return;
     if (!mbStateInList()) {
         if (mOpt.leaveChecks) {
             mWarn(gsMsg_MustSelectExisting(mC.lblState_nwcg->text()));
