@@ -1,7 +1,7 @@
 // Post Experience on a demo installation of 100,000 persons (about a million qualification rows):
 // one experience row posted to 500 persons, each row written as the experience grid writes it and
-// followed by the currency update and check; against the raw SQLite statements doing the same reads
-// and writes.
+// followed by the currency update and check, the row and its updates in one transaction; against the
+// raw SQLite statements doing the same reads and writes.
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -76,8 +76,10 @@ void BM_PostExperienceTo500(benchmark::State& state)
             "SELECT * FROM tbl_zefra_persons_experience WHERE pe_incident_no = ? ORDER BY pe_experience_date DESC",
             {incident}));
         bool warned = false;
+        eng::Workspace ws = zefra::gdbApplication.workspace();
         for (const QString& id : ids) {
             const QDateTime now = platform::runtime::Clock::now();
+            ws.beginTrans(); // the row and the dates it extends, as the screen saves them
             rs.addNew();
             rs.setValue(QStringLiteral("pe_person_id"), id);
             rs.setValue(QStringLiteral("pe_exp_type"), QStringLiteral("JOB"));
@@ -95,6 +97,7 @@ void BM_PostExperienceTo500(benchmark::State& state)
             const auto r = zefra::gCurrency_Update(zefra::gdbApplication, facts, warned, zefra::gsUser_Id, now);
             benchmark::DoNotOptimize(r.rowsWritten);
             benchmark::DoNotOptimize(zefra::gbCurrency_HoldsCurrent(zefra::gdbApplication, facts, now.date()));
+            ws.commitTrans();
         }
     }
 }
@@ -151,8 +154,8 @@ void BM_RawPostExperienceTo500(benchmark::State& state)
                              "j.job_risk_type = q.pq_qual_risk_type WHERE q.pq_person_id = ? AND q.pq_qual_type = 'JOB' "
                              "AND c.jc_c_job_code = 'ENGB' AND c.jc_c_risk_type = 'WF'");
             for (const std::string& id : ids) {
-                insert.text(1, id).text(2, incident).text(3, date).run();
                 begin.run();
+                insert.text(1, id).text(2, incident).text(3, date).run();
                 period.run();
                 own.text(1, id).run();
                 update.text(1, newDate).text(2, id).text(3, "ENGB").text(4, newDate).run();
@@ -163,8 +166,8 @@ void BM_RawPostExperienceTo500(benchmark::State& state)
                 sqlite3_reset(related.s);
                 for (const std::string& code : codes)
                     update.text(1, newDate).text(2, id).text(3, code).text(4, newDate).run();
-                commit.run();
                 own.text(1, id).run(); // the check
+                commit.run();
             }
         }
     }

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace zefra {
@@ -431,11 +432,16 @@ void frmPostExperience::connectEvents()
         }
     });
     // The saved row keeps the person's qualifications current.
+    connect(datPersons, &ui::DataControl::rowInserted, this, [this] { mbRowWritten = true; });
+    connect(datPersons, &ui::DataControl::rowUpdated, this, [this] { mbRowWritten = true; });
     connect(grdtPersons, &ui::RecordGrid::afterUpdate, this, [this] {
         if (!mbSavedPending)
             return;
         mbSavedPending = false;
+        mbInCurrency = true;
         gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown);
+        mbInCurrency = false;
+        mEndSaveTransaction();
     });
 
     // Right button: the next column update goes unchecked (the calendar or the menu set it).
@@ -615,8 +621,33 @@ void frmPostExperience::dat_Validate(GridPair& pair, int& action, bool& save)
         mSaved = {text(pId), text(pType), text(pCode), text(pRisk), text(pEval), rtDate(text(pDate))};
     }
     RecordScreen::dat_Validate(pair, action, save);
-    if (&pair == mExperience)
-        mbSavedPending = save && action != ui::DataActionDelete && !mbAGO_ReadOnly();
+    if (&pair != mExperience)
+        return;
+    mbSavedPending = save && action != ui::DataActionDelete && !mbAGO_ReadOnly();
+    if (!mbSavedPending || mbSaveTransaction)
+        return;
+    gdbApplication.workspace().beginTrans();
+    mbSaveTransaction = true;
+    mbRowWritten = false;
+    // A write that fails never reaches the after-update: its transaction ends here.
+    QTimer::singleShot(0, this, [this] { mEndSaveTransaction(); });
+}
+
+void frmPostExperience::mEndSaveTransaction()
+{
+    if (!mbSaveTransaction || mbInCurrency)
+        return;
+    mbSaveTransaction = false;
+    try {
+        if (mbRowWritten)
+            gdbApplication.workspace().commitTrans();
+        else
+            gdbApplication.workspace().rollback();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datPersons_Validate_Error"));
+        datPersons->refresh();
+    }
 }
 
 void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)
