@@ -449,14 +449,8 @@ void frmPersonOrgInfo::mAGO_Apply_DataFilter()
 {
     msAGO_DataFilter_ = gsAGO_ObtainDataFilter(QStringLiteral("frmPersonOrgInfo"));
     mOrgs->msAGO_DataFilter = msAGO_DataFilter_;
-    mDataFilter = AGO_DataFilter{};
+    mDataFilter = gAGO_DataFilter_Persons(msAGO_DataFilter_);
     if (msAGO_DataFilter_ == gsAGO_FilterOLA) {
-        mDataFilter.sCol_State_nwcg = QStringLiteral("p_state_nwcg");
-        mDataFilter.sCol_Org_Level1 = QStringLiteral("p_org_level1");
-        mDataFilter.sCol_Org_Level2 = QStringLiteral("p_org_level2");
-        mDataFilter.sCol_Org_Level3 = QStringLiteral("p_org_level3");
-        mDataFilter.sCol_Org_Level4 = QStringLiteral("p_org_level4");
-        gAGO_DataFilter_OLA(mDataFilter);
         mOrgs->mAGO_Apply_DataFilter_OLA_cbosState_Nwcg();
     } else if (msAGO_DataFilter_ == gsAGO_FilterSelf) {
         toolbar()->setButtonEnabled(QStringLiteral("Duplicate"), false);
@@ -464,8 +458,6 @@ void frmPersonOrgInfo::mAGO_Apply_DataFilter()
         // The menu's Duplicate is refused as the button is.
         if (QAction* dup = findChild<QAction*>(QStringLiteral("mnuTB_Duplicate")))
             dup->setEnabled(false);
-        mDataFilter.sCol_Person_Id = QStringLiteral("p_person_id");
-        gAGO_DataFilter_AUG(mDataFilter);
     }
     datPersons->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, false));
     datPersonsSSN->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, true));

@@ -242,20 +242,9 @@ void frmPostExperience::mLoad()
 {
     gCenterForm(this);
     msAGO_DataFilter = gsAGO_ObtainDataFilter(QStringLiteral("frmPostExperience"));
-    mDataFilter = AGO_DataFilter{};
+    mDataFilter = gAGO_DataFilter_Persons(msAGO_DataFilter);
     mPersonFilter = {};
     eng::SqlFragment persons(" SELECT p_person_id, p_name_last_first_mi FROM tbl_zefra_persons ");
-    if (msAGO_DataFilter == gsAGO_FilterOLA) {
-        mDataFilter.sCol_State_nwcg = QStringLiteral("p_state_nwcg");
-        mDataFilter.sCol_Org_Level1 = QStringLiteral("p_org_level1");
-        mDataFilter.sCol_Org_Level2 = QStringLiteral("p_org_level2");
-        mDataFilter.sCol_Org_Level3 = QStringLiteral("p_org_level3");
-        mDataFilter.sCol_Org_Level4 = QStringLiteral("p_org_level4");
-        gAGO_DataFilter_OLA(mDataFilter);
-    } else if (msAGO_DataFilter == gsAGO_FilterSelf) {
-        mDataFilter.sCol_Person_Id = QStringLiteral("p_person_id");
-        gAGO_DataFilter_AUG(mDataFilter);
-    }
     if (!mDataFilter.sClause.isEmpty()) {
         persons += mDataFilter.sWhere_Clause;
         // The experience rows keep to the same persons.

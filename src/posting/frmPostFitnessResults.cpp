@@ -212,19 +212,7 @@ void frmPostFitnessResults::mLoad()
     gCenterForm(this);
     mPanel->mAGO_Apply_DataFilter();
     // Before the first load the id search offers only the persons the data filter allows.
-    AGO_DataFilter filter;
-    const QString dataFilter = mPanel->msAGO_DataFilter;
-    if (dataFilter == gsAGO_FilterOLA) {
-        filter.sCol_State_nwcg = QStringLiteral("p_state_nwcg");
-        filter.sCol_Org_Level1 = QStringLiteral("p_org_level1");
-        filter.sCol_Org_Level2 = QStringLiteral("p_org_level2");
-        filter.sCol_Org_Level3 = QStringLiteral("p_org_level3");
-        filter.sCol_Org_Level4 = QStringLiteral("p_org_level4");
-        gAGO_DataFilter_OLA(filter);
-    } else if (dataFilter == gsAGO_FilterSelf) {
-        filter.sCol_Person_Id = QStringLiteral("p_person_id");
-        gAGO_DataFilter_AUG(filter);
-    }
+    const AGO_DataFilter filter = gAGO_DataFilter_Persons(mPanel->msAGO_DataFilter);
     try {
         datPersonsSSN->setRecordSource(gsFitness_IdListSql(filter.sWhere_Clause));
         datPersonsSSN->refresh();
