@@ -10,6 +10,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
+#include "reports/ReportMode.h"
 
 #include <QApplication>
 
@@ -108,8 +109,17 @@ int main(int argc, char** argv)
     if (check)
         return checkStart();
     if (report) {
-        ui::msgBox(QStringLiteral("Producing reports is not available in this version of Zefra yet."), ui::Information);
-        return 3;
+        // The report process is started by the program with the socket it serves; started any
+        // other way it has nobody to serve.
+        QString socket;
+        for (int i = 1; i + 1 < argc; ++i)
+            if (qstrcmp(argv[i], "--socket") == 0)
+                socket = QString::fromLocal8Bit(argv[i + 1]);
+        if (socket.isEmpty()) {
+            ui::msgBox(QStringLiteral("Reports are produced from within Zefra."), ui::Information);
+            return 3;
+        }
+        return zefra::gReportMode_Run(socket);
     }
     zefra::Main();
     if (ui::programEnded())

@@ -1,0 +1,190 @@
+#include "reports/ReportDefinitions.h"
+
+#include "reports/IncidentCard.h"
+
+namespace zefra {
+
+namespace {
+
+using platform::reports::ReportColumn;
+using platform::reports::ReportDefinition;
+using platform::reports::ReportItem;
+
+const QStringList kUnitGroup{QStringLiteral("org_unit")};
+const QStringList kUnitCaption{QStringLiteral("Organization")};
+
+ReportDefinition personReport(const char* name, const char* title, QList<ReportColumn> columns,
+                              QStringList orderBy = {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")})
+{
+    ReportDefinition d;
+    d.name = QString::fromLatin1(name);
+    d.title = QString::fromLatin1(title);
+    d.recordSource = d.name;
+    d.groupBy = kUnitGroup;
+    d.groupCaptions = kUnitCaption;
+    d.orderBy = std::move(orderBy);
+    d.columns = std::move(columns);
+    return d;
+}
+
+ReportDefinition groupedReport(const char* name, const char* title, QStringList groupBy, QStringList captions,
+                               QStringList orderBy, QList<ReportColumn> columns)
+{
+    ReportDefinition d;
+    d.name = QString::fromLatin1(name);
+    d.title = QString::fromLatin1(title);
+    d.recordSource = d.name;
+    d.groupBy = std::move(groupBy);
+    d.groupCaptions = std::move(captions);
+    d.orderBy = std::move(orderBy);
+    d.columns = std::move(columns);
+    return d;
+}
+
+ReportColumn col(const char* field, const char* caption, double width)
+{
+    return {QString::fromLatin1(field), QString::fromLatin1(caption), width};
+}
+
+const ReportColumn kId = col("person_id_display", "Person ID", 1.1);
+const ReportColumn kName = col("p_name_last_first_mi", "Name (Last, First, Mid)", 2.2);
+const QStringList kByName{QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")};
+
+QList<ReportDefinition> definitions()
+{
+    const QList<ReportColumn> qualColumns{kId,
+                                          kName,
+                                          col("pq_qual_code", "Position", 1),
+                                          col("pq_qual_risk_type", "Risk", 0.6),
+                                          col("pq_qual_type", "Type", 0.6),
+                                          col("pq_effective_date", "Effective", 1),
+                                          col("pq_expiration_date", "Expires", 1)};
+    const QList<ReportColumn> trainingColumns{kId,
+                                              kName,
+                                              col("course_code", "Course", 0.9),
+                                              col("risk_type", "Risk", 0.6),
+                                              col("course_title", "Title", 2.2),
+                                              col("ptra_planned_date", "Planned", 1),
+                                              col("ptra_completed_date", "Completed", 1)};
+    QList<ReportDefinition> list{
+        personReport("rptPersons", "Persons",
+                     {kId, kName, col("p_job_title", "Job Title", 2), col("p_employment_status", "Status", 1),
+                      col("p_primary_jet_port", "Jetport", 0.8)}),
+        personReport("rptPersonsCerts", "Person Certifications", qualColumns,
+                     {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("pq_qual_code")}),
+        personReport("rptCheckQualifications", "Check Qualifications",
+                     {kId, kName, col("pq_qual_code", "Position", 1), col("pq_qual_type", "Type", 0.6),
+                      col("pq_expiration_date", "Expires", 1), col("qual_status", "Status", 1)},
+                     {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("pq_qual_code")}),
+        personReport("rptPersonsCrewList", "Crew List",
+                     {kId, kName, col("p_primary_jet_port", "Jetport", 0.8), col("p_fitness_level", "Fitness", 0.7),
+                      col("phone_numbers", "Phone Numbers", 3)}),
+        personReport("rptPersonsFitness", "Fitness",
+                     {kId, kName, col("p_fitness_level", "Fitness Level", 1), col("p_fitness_certifier", "Certifier", 1.6),
+                      col("p_fitness_effective_date", "Effective", 1), col("p_fitness_expiration_date", "Expires", 1)}),
+        personReport("rptPersonsFitnessExpire", "Fitness To Expire",
+                     {kId, kName, col("p_fitness_level", "Fitness Level", 1), col("p_fitness_expiration_date", "Expires", 1)}),
+        personReport("rptPersonsNeedingReview", "Persons Needing Review",
+                     {kId, kName, col("p_review_date", "Review Date", 1), col("p_quals_updated", "Quals Updated", 1)}),
+        personReport("rptPersonsQual", "Person Qualifications", qualColumns,
+                     {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("pq_qual_code")}),
+        groupedReport("rptPersonsQualSummary", "Qualification Summary",
+                      {QStringLiteral("pq_qual_code"), QStringLiteral("pq_qual_risk_type")},
+                      {QStringLiteral("Position"), QStringLiteral("Risk Type")},
+                      {QStringLiteral("org_unit"), QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")},
+                      {kId, kName, col("org_unit", "Organization", 3), col("pq_qual_type", "Type", 0.6),
+                       col("pq_expiration_date", "Expires", 1)}),
+        personReport("rptQualsToExpire", "Qualifications To Expire", qualColumns,
+                     {QStringLiteral("pq_expiration_date"), QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")}),
+        personReport("rptPersonsTargets", "Target Positions",
+                     {kId, kName, col("ptar_job_code", "Position", 1), col("ptar_job_risk_type", "Risk", 0.6),
+                      col("job_title", "Title", 2.2), col("ptar_target_created_date", "Targeted", 1)},
+                     {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("ptar_job_code")}),
+        personReport("rptTargetPrerequisites", "Target Position Prerequisites",
+                     {kId, kName, col("ptar_job_code", "Position", 1), col("prereq_course_code", "Course", 1),
+                      col("prereq_risk_type", "Risk", 0.6), col("jpt_p_type", "Kind", 0.5),
+                      col("prereq_completed_date", "Completed", 1)},
+                     {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("ptar_job_code"),
+                      QStringLiteral("prereq_course_code")}),
+        personReport("rptPersonsTaskBooks", "Position Task Books",
+                     {kId, kName, col("ptas_job_code", "Position", 1), col("ptas_job_risk_type", "Risk", 0.6),
+                      col("ptas_initiated_date", "Initiated", 1), col("ptas_expiration_date", "Expires", 1),
+                      col("ptas_completed_date", "Completed", 1)},
+                     {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("ptas_job_code")}),
+        personReport("rptTaskBooksToExpire", "Task Books To Expire",
+                     {kId, kName, col("ptas_job_code", "Position", 1), col("ptas_job_risk_type", "Risk", 0.6),
+                      col("ptas_expiration_date", "Expires", 1)},
+                     {QStringLiteral("ptas_expiration_date"), QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")}),
+        personReport("rptTrainingPlanned", "Training Planned", trainingColumns,
+                     {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("course_code")}),
+        personReport("rptTrainingCompleted", "Training Completed", trainingColumns,
+                     {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("course_code")}),
+        personReport("rptTrainingRefresher", "Training Refresher",
+                     {kId, kName, col("course_code", "Course", 0.9), col("risk_type", "Risk", 0.6),
+                      col("ptra_completed_date", "Completed", 1), col("refresher_due_date", "Refresher Due", 1)},
+                     {QStringLiteral("refresher_due_date"), QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")}),
+        groupedReport("rptTrainingCandidates", "Training Candidates",
+                      {QStringLiteral("course_code"), QStringLiteral("risk_type")},
+                      {QStringLiteral("Course"), QStringLiteral("Risk Type")}, kByName,
+                      {kId, kName, col("org_unit", "Organization", 3), col("ptar_job_code", "Target Position", 1.2)}),
+        groupedReport("rptTrainingCoursesNeeded", "Training Courses Needed By Position",
+                      {QStringLiteral("pq_qual_code"), QStringLiteral("pq_qual_risk_type")},
+                      {QStringLiteral("Position"), QStringLiteral("Risk Type")},
+                      {QStringLiteral("course_code"), QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")},
+                      {col("course_code", "Course", 1), col("course_title", "Title", 2.5), kId, kName}),
+        groupedReport("rptTrainingScheduleList", "Training Schedule", {}, {},
+                      {QStringLiteral("ts_start_date"), QStringLiteral("ts_course_code"), QStringLiteral("ts_facility_name")},
+                      {col("ts_course_code", "Course", 0.9), col("ts_risk_type", "Risk", 0.6),
+                       col("course_title", "Title", 2.2), col("ts_start_date", "Start", 1), col("ts_end_date", "End", 1),
+                       col("ts_facility_name", "Facility", 1.8), col("instructor_name", "Instructor", 1.6)}),
+        groupedReport("rptTrainingCourseRoster", "Course Roster",
+                      {QStringLiteral("ts_course_code"), QStringLiteral("ts_risk_type"), QStringLiteral("ts_start_date"),
+                       QStringLiteral("ts_facility_name")},
+                      {QStringLiteral("Course"), QStringLiteral("Risk Type"), QStringLiteral("Start"), QStringLiteral("Facility")},
+                      kByName, {kId, kName, col("org_unit", "Organization", 3), col("ptra_completed_date", "Completed", 1)}),
+        groupedReport("rptTrainingNominationForm", "Training Nomination Form",
+                      {QStringLiteral("ts_course_code"), QStringLiteral("ts_risk_type"), QStringLiteral("ts_start_date"),
+                       QStringLiteral("ts_facility_name")},
+                      {QStringLiteral("Course"), QStringLiteral("Risk Type"), QStringLiteral("Start"), QStringLiteral("Facility")},
+                      kByName, {kId, kName, col("p_job_title", "Job Title", 2), col("org_unit", "Organization", 3)}),
+        groupedReport("rptPersonsByIncident", "Persons By Incident",
+                      {QStringLiteral("incident_no"), QStringLiteral("incident_name")},
+                      {QStringLiteral("Incident"), QStringLiteral("Name")}, kByName,
+                      {kId, kName, col("pe_job_code", "Position", 1), col("pe_exp_type", "Type", 0.6),
+                       col("pe_experience_date", "Date", 1), col("pe_evaluation", "Evaluation", 0.8)}),
+        personReport("rptTest", "Report Test",
+                     {kId, kName, col("p_job_title", "Job Title", 2), col("p_employment_status", "Status", 1)}),
+        gIncidentCardDefinition(),
+    };
+    return list;
+}
+
+} // namespace
+
+const ReportDefinition* gReportDefinition(const QString& name)
+{
+    static const QList<ReportDefinition> all = definitions();
+    for (const ReportDefinition& d : all)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+QStringList gReportNames()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const ReportDefinition& d : definitions())
+            n << d.name;
+        return n;
+    }();
+    return names;
+}
+
+QStringList gReportsNotAvailable()
+{
+    return {QStringLiteral("rptTrainingCourseInstructors"), QStringLiteral("rptTrainingNeedsSummary"),
+            QStringLiteral("rptTrainingNeedsDetail")};
+}
+
+} // namespace zefra
