@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -55,14 +57,25 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request)
         rpt::closePreview();
         return answer(true, QString());
     }
+    if (cmd == u"show") {
+        // The preview shown again: raised, restored when it was minimised.
+        QWidget* preview = rpt::currentPreview();
+        if (preview) {
+            preview->setWindowState(preview->windowState() & ~Qt::WindowMinimized);
+            preview->show();
+            preview->raise();
+            preview->activateWindow();
+        }
+        return answer(preview != nullptr, QString());
+    }
     if (cmd != u"open")
         return answer(false, QStringLiteral("Unknown request '%1'.").arg(cmd));
+    // The next request closes the preview of the last one.
+    rpt::closePreview();
     const QString name = request.value(QStringLiteral("report")).toString();
     const rpt::ReportDefinition* def = gReportDefinition(name);
     if (!def)
         return answer(false, QStringLiteral("The report '%1' does not exist.").arg(name));
-    // The next request closes the preview of the last one.
-    rpt::closePreview();
     try {
         const engine::SqlFragment where(request.value(QStringLiteral("where")).toString(),
                                         request.value(QStringLiteral("values")).toList());
@@ -125,6 +138,14 @@ int gReportMode_Run(const QString& socketName)
         rpt::closePreview();
         QCoreApplication::quit();
     });
+    // A program that died before it connected leaves this process an orphan: it ends too.
+    const pid_t parent = ::getppid();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, qApp, [parent] {
+        if (::getppid() != parent)
+            QCoreApplication::quit();
+    });
+    watch.start(1000);
     QApplication::setQuitOnLastWindowClosed(false);
     return QApplication::exec();
 }

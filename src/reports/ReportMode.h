@@ -7,7 +7,7 @@
 // The report process: `zefra --report --socket NAME`, started by the program, serving only it.
 namespace zefra {
 
-// Request keys: "cmd" ("open" or "close"), "report" (its name), "view" (kView...), "where" (condition
+// Request keys: "cmd" ("open", "show": raise the preview, or "close"), "report" (its name), "view" (kView...), "where" (condition
 // text with ? marks), "values" (the bound values), "typed" (true: "where" is a condition the user
 // typed), "pdf" (optional: write the report to this file instead). Answer: "ok", "message", "pages", "file".
 constexpr int kViewPrint = 0;

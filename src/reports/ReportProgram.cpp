@@ -127,6 +127,13 @@ bool ReportProgram::produce(const QString& name, int view, const WhereCondition&
                  message);
 }
 
+bool ReportProgram::showPreview()
+{
+    if (!isRunning())
+        return false;
+    return mSend({{QStringLiteral("cmd"), QStringLiteral("show")}}, nullptr);
+}
+
 bool ReportProgram::produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath)
 {
     if (gbAGO_IsNone(gsAGO_ObtainPermission(QStringLiteral("rptTest")))) {

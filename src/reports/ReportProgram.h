@@ -33,6 +33,8 @@ public:
                  const QString& pdfPath = QString());
     // rptTest with the criteria the user typed: only for a user whose permission opens rptTest.
     bool produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath = QString());
+    // Brings the preview of the last report to the front; false when there is none.
+    bool showPreview();
     // Ends the report process (its preview closes with it).
     void letGo();
     bool isRunning() const;

@@ -4,24 +4,9 @@
 #include "reports/IncidentCard.h"
 #include "reports/ReportDefinitions.h"
 
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
+#include "support/MaxiCodeReader.h"
 
 namespace engine = platform::engine;
-
-namespace {
-
-QByteArray decodeMaxiCode(const QImage& picture)
-{
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.bytesPerLine()));
-    const ZXing::Result result =
-        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::MaxiCode).setIsPure(true));
-    return result.isValid() ? QByteArray::fromStdString(result.text()) : QByteArray("<not decoded>");
-}
-
-} // namespace
 
 class IncidentCard : public ReportsFixture {
 protected:

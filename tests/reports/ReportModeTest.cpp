@@ -62,7 +62,11 @@ TEST_F(ReportMode, ProducesReportsIntoFilesAndPrintsIntoThePdfFolderWithoutPrint
     const QStringList written = QDir(pdfFolder).entryList({QStringLiteral("rptTrainingScheduleList_*.pdf")});
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(pdfText(pdfFolder + u'/' + written.front()).contains(QStringLiteral("Training Schedule")));
+    // A preview stays until the next request, which closes it; shown again, it is raised.
+    ASSERT_TRUE(program.produce(QStringLiteral("rptPersons"), zefra::kViewPreview, where, &message)) << message.toStdString();
+    EXPECT_TRUE(program.showPreview());
     EXPECT_FALSE(program.produce(QStringLiteral("rptNoSuch"), zefra::kViewPrint, {}, &message));
+    EXPECT_FALSE(program.showPreview());
     EXPECT_EQ(message, QStringLiteral("The report 'rptNoSuch' does not exist."));
     program.letGo();
     EXPECT_FALSE(program.isRunning());

@@ -2,28 +2,9 @@
 
 #include "platform/reports/MaxiCode.h"
 
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
+#include "support/MaxiCodeReader.h"
 
 using namespace platform::reports;
-
-namespace {
-
-// Decoded by zxing-cpp, an encoder-independent reader, from the picture as drawn (unrotated, with
-// its quiet zone).
-QByteArray decodeMaxiCode(const QImage& picture)
-{
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.bytesPerLine()));
-    const ZXing::DecodeHints hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::MaxiCode).setIsPure(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return QByteArray("<not decoded>");
-    return QByteArray::fromStdString(result.text());
-}
-
-} // namespace
 
 TEST(MaxiCode, DecodesBackToItsPayload)
 {
