@@ -120,4 +120,50 @@ ReportDefinition gIncidentCardDefinition()
     return d;
 }
 
+CardDefaults gObtain_Card_Defaults(engine::Database& reports)
+{
+    CardDefaults d;
+    engine::Recordset rs = reports.openRecordset(
+        engine::SqlFragment("SELECT cd_approved_by, cd_date_approved, cd_title FROM tbl_zefra_card_defaults LIMIT 1"),
+        engine::dbOpenForwardOnly);
+    if (!rs.eof()) {
+        d.approvedBy = rs.value(0).toString();
+        d.dateApproved = rs.value(1).toDate();
+        d.title = rs.value(2).toString();
+    }
+    rs.close();
+    return d;
+}
+
+void gUpdate_Card_Defaults(engine::Database& reports, const QString& approvedBy, const QString& dateText,
+                           const QString& title)
+{
+    QDate date = QDate::fromString(dateText.trimmed(), QStringLiteral("MM/dd/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(dateText.trimmed(), Qt::ISODate);
+    if (!date.isValid())
+        throw engine::RaisedError{3421, QStringLiteral("'%1' is not a date.").arg(dateText), QStringLiteral("gUpdate_Card_Defaults")};
+    engine::Transaction tx(reports.workspace());
+    if (reports.execute(engine::SqlFragment("UPDATE tbl_zefra_card_defaults SET cd_approved_by = ?, cd_date_approved = ?, "
+                                            "cd_title = ?",
+                                            {approvedBy, date, title})) == 0)
+        reports.execute(engine::SqlFragment("INSERT INTO tbl_zefra_card_defaults (cd_approved_by, cd_date_approved, cd_title) "
+                                            "VALUES (?, ?, ?)",
+                                            {approvedBy, date, title}));
+    tx.commit();
+}
+
+bool gbObtain_SSN_Mask(engine::Database& reports)
+{
+    return reports.lookup(engine::SqlFragment("SELECT sm_mask_ssn FROM tbl_zefra_ssn_mask LIMIT 1")).toInt() != 0;
+}
+
+void gUpdate_SSN_Mask(engine::Database& reports, bool masked)
+{
+    engine::Transaction tx(reports.workspace());
+    if (reports.execute(engine::SqlFragment("UPDATE tbl_zefra_ssn_mask SET sm_mask_ssn = ?", {masked})) == 0)
+        reports.execute(engine::SqlFragment("INSERT INTO tbl_zefra_ssn_mask (sm_mask_ssn) VALUES (?)", {masked}));
+    tx.commit();
+}
+
 } // namespace zefra

@@ -28,4 +28,18 @@ QImage gIncidentCard_Symbol(const platform::reports::ReportRecord& card, QByteAr
 
 platform::reports::ReportDefinition gIncidentCardDefinition();
 
+// The card's settings in the reports database: the approval texts and the mask switch. A settings
+// table that lost its row gets it back on the next write.
+struct CardDefaults {
+    QString approvedBy;
+    QDate dateApproved;
+    QString title;
+};
+CardDefaults gObtain_Card_Defaults(platform::engine::Database& reports);
+// The date as typed (mm/dd/yyyy or ISO); a text that is no date raises 3421 and writes nothing.
+void gUpdate_Card_Defaults(platform::engine::Database& reports, const QString& approvedBy, const QString& dateText,
+                           const QString& title);
+bool gbObtain_SSN_Mask(platform::engine::Database& reports);
+void gUpdate_SSN_Mask(platform::engine::Database& reports, bool masked);
+
 } // namespace zefra

@@ -117,3 +117,30 @@ TEST_F(IncidentCard, CardShowsTheMaskedIdAndItsMaxiCodeDecodesToTheCardFields)
         ro.close();
     }
 }
+
+TEST_F(IncidentCard, SettingsAreStoredAndABadDateWritesNothing)
+{
+    zefra::gUpdate_Card_Defaults(reports, QStringLiteral("Dana Approver"), QStringLiteral("12/01/2026"), QStringLiteral("FMO"));
+    zefra::CardDefaults d = zefra::gObtain_Card_Defaults(reports);
+    EXPECT_EQ(d.approvedBy, QStringLiteral("Dana Approver"));
+    EXPECT_EQ(d.dateApproved, QDate(2026, 12, 1));
+    EXPECT_EQ(d.title, QStringLiteral("FMO"));
+    for (const char* bad : {"13/45/2026", "", "tomorrow"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(zefra::gUpdate_Card_Defaults(reports, QStringLiteral("Other"), QLatin1String(bad), QStringLiteral("X")),
+                     engine::RaisedError);
+        EXPECT_EQ(zefra::gObtain_Card_Defaults(reports).approvedBy, QStringLiteral("Dana Approver"));
+    }
+    // A table that lost its row gets it back.
+    reports.execute(engine::SqlFragment("DELETE FROM tbl_zefra_card_defaults"));
+    reports.execute(engine::SqlFragment("DELETE FROM tbl_zefra_ssn_mask"));
+    EXPECT_FALSE(zefra::gbObtain_SSN_Mask(reports));
+    zefra::gUpdate_Card_Defaults(reports, QStringLiteral("Lee"), QStringLiteral("2026-02-03"), QString());
+    EXPECT_EQ(zefra::gObtain_Card_Defaults(reports).dateApproved, QDate(2026, 2, 3));
+    for (const bool masked : {true, false, true}) {
+        zefra::gUpdate_SSN_Mask(reports, masked);
+        EXPECT_EQ(zefra::gbObtain_SSN_Mask(reports), masked);
+    }
+    EXPECT_EQ(reports.lookup(engine::SqlFragment("SELECT count(*) FROM tbl_zefra_ssn_mask")).toInt(), 1);
+    EXPECT_EQ(reports.lookup(engine::SqlFragment("SELECT count(*) FROM tbl_zefra_card_defaults")).toInt(), 1);
+}
