@@ -155,6 +155,7 @@ SELECT bc.*,
             THEN 'XXX-XX-' || substr(bc.Person_Id, 6)
             ELSE substr(bc.Person_Id, 1, 3) || '-' || substr(bc.Person_Id, 4, 2) || '-' || substr(bc.Person_Id, 6)
        END AS card_person_id,
+       substr(bc.State_NWCG, 1, 2) || '-' || substr(bc.State_NWCG, 3) AS card_state_nwcg,
        (SELECT cd_approved_by FROM tbl_zefra_card_defaults LIMIT 1) AS card_approved_by,
        (SELECT cd_date_approved FROM tbl_zefra_card_defaults LIMIT 1) AS card_date_approved,
        (SELECT cd_title FROM tbl_zefra_card_defaults LIMIT 1) AS card_title

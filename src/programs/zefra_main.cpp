@@ -88,6 +88,7 @@ int main(int argc, char** argv)
                                          "  --check-start  open the configured installation without windows, "
                                          "print what was checked and stop\n"
                                          "  --version      print the version and description and stop\n"
+                                         "  --report --socket NAME  the report process; Zefra starts it itself\n"
                                          "The configuration is the file CORVANTIS_REGISTRY names "
                                          "(default /etc/corvantis/registry.reg)."));
             return 0;

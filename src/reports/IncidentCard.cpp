@@ -68,7 +68,7 @@ int gFillBarCodeTable(engine::Database& app, engine::Database& reports, const en
 QByteArray gIncidentCard_Payload(const ReportRecord& card, int qualifications)
 {
     QStringList fields{card.text(QStringLiteral("card_person_id")), card.text(QStringLiteral("Last_first_mi")),
-                       card.text(QStringLiteral("State_NWCG")), card.text(QStringLiteral("Primary_jetport"))};
+                       card.text(QStringLiteral("card_state_nwcg")), card.text(QStringLiteral("Primary_jetport"))};
     QStringList quals;
     for (int i = 1; i <= qualifications; ++i)
         quals << card.text(QStringLiteral("Qual_Code%1").arg(i)) << card.text(QStringLiteral("Qual_Type%1").arg(i));
@@ -105,7 +105,7 @@ ReportDefinition gIncidentCardDefinition()
     };
     d.items = {text("", "Last_first_mi", 8, 8, 300, true),
                text("ID: ", "card_person_id", 8, 24, 150),
-               text("Unit: ", "State_NWCG", 160, 24, 120),
+               text("Unit: ", "card_state_nwcg", 160, 24, 120),
                text("Jetport: ", "Primary_jetport", 8, 38, 150)};
     for (int i = 0; i < kCardQualifications; ++i) {
         const double x = 8 + (i / 4) * 150;

@@ -19,7 +19,7 @@ int gFillBarCodeTable(platform::engine::Database& app, platform::engine::Databas
                       const platform::engine::SqlFragment& where, const platform::engine::SqlFragment& level);
 
 // The card's fields of one record of rptIncidentQualCard joined by kCardFieldSeparator: person id
-// (masked when the switch is on), name, State-NWCG, jetport, then code and type of the first
+// (masked when the switch is on), name, State-NWCG (as shown, "@@-@@@"), jetport, then code and type of the first
 // `qualifications` qualifications; trailing empty places are left out.
 QByteArray gIncidentCard_Payload(const platform::reports::ReportRecord& card, int qualifications = kCardQualifications);
 // The card's MaxiCode: the whole payload, or as many qualifications as one symbol holds; the

@@ -23,16 +23,33 @@ namespace rpt = platform::reports;
 
 namespace {
 
-QVariantMap answer(bool ok, const QString& message)
+QVariantMap processorAnswer(bool ok, const QString& message)
 {
     return {{QStringLiteral("ok"), ok}, {QStringLiteral("message"), message}};
 }
 
-QString viewsScript()
+QString reportViewsScript()
 {
     QFile file(QStringLiteral(":/schema/report_views.sql"));
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
+}
+
+// A typed condition is one condition: a ";" outside quotes would start another statement.
+bool typedConditionHasTail(const QString& text)
+{
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"' || c == u'[') {
+            quote = c == u'[' ? QChar(u']') : c;
+        } else if (c == u';') {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -40,7 +57,7 @@ QString viewsScript()
 engine::Database gOpenReportsForReading(const QString& reportsMdb)
 {
     engine::Database db = engine::DBEngine::instance().openDatabase(reportsMdb, false, true);
-    db.executeScript(viewsScript());
+    db.executeScript(reportViewsScript());
     db.allowReadingOnly();
     return db;
 }
@@ -55,7 +72,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request)
     const QString cmd = request.value(QStringLiteral("cmd")).toString();
     if (cmd == u"close") {
         rpt::closePreview();
-        return answer(true, QString());
+        return processorAnswer(true, QString());
     }
     if (cmd == u"show") {
         // The preview shown again: raised, restored when it was minimised.
@@ -66,21 +83,23 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request)
             preview->raise();
             preview->activateWindow();
         }
-        return answer(preview != nullptr, QString());
+        return processorAnswer(preview != nullptr, QString());
     }
     if (cmd != u"open")
-        return answer(false, QStringLiteral("Unknown request '%1'.").arg(cmd));
+        return processorAnswer(false, QStringLiteral("Unknown request '%1'.").arg(cmd));
     // The next request closes the preview of the last one.
     rpt::closePreview();
     const QString name = request.value(QStringLiteral("report")).toString();
     const rpt::ReportDefinition* def = gReportDefinition(name);
     if (!def)
-        return answer(false, QStringLiteral("The report '%1' does not exist.").arg(name));
+        return processorAnswer(false, QStringLiteral("The report '%1' does not exist.").arg(name));
+    if (request.value(QStringLiteral("typed")).toBool() && typedConditionHasTail(request.value(QStringLiteral("where")).toString()))
+        return processorAnswer(false, QStringLiteral("The criteria must be one condition, without ';'."));
     try {
         const engine::SqlFragment where(request.value(QStringLiteral("where")).toString(),
                                         request.value(QStringLiteral("values")).toList());
         rpt::ReportDocument doc(*def, rpt::fetchRows(mReports, *def, where), QDate::currentDate());
-        QVariantMap ok = answer(true, QString());
+        QVariantMap ok = processorAnswer(true, QString());
         ok.insert(QStringLiteral("pages"), doc.pageCount());
         QString pdf = request.value(QStringLiteral("pdf")).toString();
         const int view = request.value(QStringLiteral("view")).toInt();
@@ -91,23 +110,23 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request)
         if (pdf.isEmpty() && !QPrinterInfo::availablePrinterNames().isEmpty()) {
             QPrinter printer;
             if (!rpt::printDocument(doc, printer))
-                return answer(false, QStringLiteral("The report could not be sent to the printer."));
+                return processorAnswer(false, QStringLiteral("The report could not be sent to the printer."));
             return ok;
         }
         if (pdf.isEmpty()) {
             if (mPdfFolder.isEmpty() || !QFileInfo(mPdfFolder).isDir())
-                return answer(false, QStringLiteral("No printer is defined for this computer.  You will need to define a "
+                return processorAnswer(false, QStringLiteral("No printer is defined for this computer.  You will need to define a "
                                                     "default printer before previewing or printing reports."));
             pdf = mPdfFolder + u'/' + name + QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmss_zzz")) +
                   QStringLiteral(".pdf");
         }
         QString error;
         if (!rpt::writePdf(doc, pdf, &error))
-            return answer(false, QStringLiteral("The report could not be written to '%1': %2").arg(pdf, error));
+            return processorAnswer(false, QStringLiteral("The report could not be written to '%1': %2").arg(pdf, error));
         ok.insert(QStringLiteral("file"), pdf);
         return ok;
     } catch (const engine::RaisedError& e) {
-        return answer(false, QStringLiteral("%1 (%2)").arg(e.description()).arg(e.number()));
+        return processorAnswer(false, QStringLiteral("%1 (%2)").arg(e.description()).arg(e.number()));
     }
 }
 

@@ -16,8 +16,8 @@
 namespace zefra {
 
 namespace {
-constexpr int kStartMs = 15000;
-constexpr int kAnswerMs = 120000;
+constexpr int kReportProcessStartMs = 15000;
+constexpr int kReportAnswerMs = 120000;
 } // namespace
 
 class ReportProgram::Channel : public platform::reports::ReportChannelClient {
@@ -80,14 +80,14 @@ bool ReportProgram::mEnsureStarted(QString* message)
     mProcess = new QProcess;
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mProcess->start(gsMSAccess_Path, {QStringLiteral("--report"), QStringLiteral("--socket"), name});
-    if (!mProcess->waitForStarted(kStartMs)) {
+    if (!mProcess->waitForStarted(kReportProcessStartMs)) {
         *message = QStringLiteral("The report program '%1' could not be started: %2").arg(gsMSAccess_Path, mProcess->errorString());
         letGo();
         return false;
     }
     // The process listens once it has opened the reports database; wait for it, but not for ever.
     mChannel = new Channel(name);
-    QDeadlineTimer deadline(kStartMs);
+    QDeadlineTimer deadline(kReportProcessStartMs);
     while (!mChannel->connectToServer(100)) {
         if (deadline.hasExpired() || mProcess->state() != QProcess::Running) {
             *message = QStringLiteral("The report program did not answer.");
@@ -105,7 +105,7 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message)
     QString& text = message ? *message : ignored;
     if (!mEnsureStarted(&text))
         return false;
-    const QVariantMap answer = mChannel->request(request, kAnswerMs);
+    const QVariantMap answer = mChannel->request(request, kReportAnswerMs);
     if (answer.isEmpty()) {
         text = QStringLiteral("The report program did not answer.");
         letGo();

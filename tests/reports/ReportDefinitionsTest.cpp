@@ -172,12 +172,18 @@ TEST_F(ReportsFixture, TypedCriteriaOnlyRead)
     zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
     const QString first = column(QStringLiteral("SELECT min(p_person_id) FROM tbl_zefra_persons")).value(0);
     const QString text =
-        produce(processor, QStringLiteral("rptTest"), QStringLiteral("p_person_id = '%1'").arg(first), {});
+        produce(processor, QStringLiteral("rptTest"), QStringLiteral("p_person_id = '%1'").arg(first), {}, nullptr, true);
     EXPECT_TRUE(text.contains(idText(first))) << text.toStdString();
+    // One condition only; a ";" inside quotes is a value.
+    QVariantMap answer;
+    produce(processor, QStringLiteral("rptTest"), QStringLiteral("p_job_title <> 'a;b' OR [p;x] = 1"), {}, &answer, true);
+    EXPECT_NE(answer.value(QStringLiteral("message")).toString(), QStringLiteral("The criteria must be one condition, without ';'."));
+    produce(processor, QStringLiteral("rptTest"), QStringLiteral("1=1); DELETE FROM tbl_zefra_persons; --"), {}, &answer, true);
+    EXPECT_EQ(answer.value(QStringLiteral("message")).toString(), QStringLiteral("The criteria must be one condition, without ';'."));
     for (const char* criteria : {"1=1); DELETE FROM tbl_zefra_persons; --", "p_person_id IN (SELECT load_extension('x'))",
                                  "1=1); ATTACH DATABASE 'x.db' AS x; --", "1=1) UNION SELECT * FROM rptPersons WHERE (1=1"}) {
         SCOPED_TRACE(criteria);
-        produce(processor, QStringLiteral("rptTest"), QLatin1String(criteria), {});
+        produce(processor, QStringLiteral("rptTest"), QLatin1String(criteria), {}, nullptr, true);
     }
     // Whatever was typed, nothing was written.
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM tbl_zefra_persons")).value(0), QStringLiteral("30"));
