@@ -40,6 +40,11 @@ void gPrepWhereCondition(WhereCondition& where, const WhereCondition& fragment)
 ReportProgram& ReportProgram::instance()
 {
     static ReportProgram program;
+    // Let the report process go while the application still runs, not in the static destructors.
+    static const bool hooked = QCoreApplication::instance() &&
+                               QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                                [] { instance().letGo(); });
+    Q_UNUSED(hooked);
     return program;
 }
 
