@@ -405,6 +405,13 @@ void frmTraining_scheduled::connectEvents()
                 frame->combo->setDroppedDown(true);
         });
         connect(frame->all, &QCheckBox::clicked, this, [this, frame] { mAllBox_Click(*frame); });
+        // Typing in the combo changes the row: the name is checked and its id written at the save.
+        connect(frame->combo, &ui::DataCombo::change, this, [this, frame] {
+            if (mbAGO_ReadOnly())
+                return;
+            ui::GridColumn* id = grdtScheduledTraining->column(frame->idCol);
+            id->setValue(frame->combo->text().trimmed().isEmpty() ? QVariant() : id->value());
+        });
     }
 
     connect(cbosSearch_TrainingScheduled, &ui::DataCombo::click, this, [this] { cbosSearch_Click(); });
