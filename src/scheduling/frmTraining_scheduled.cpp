@@ -80,7 +80,7 @@ QList<Column> scheduleColumns()
         {.caption = "Comment", .field = "ts_comment", .width = 2500, .button = true},
     };
     for (const char* field : {"ts_instructor_id", "ts_coordinator_id", "ts_start_time", "ts_end_time"})
-        columns.append({.caption = field, .field = field, .width = 1100});
+        columns.append({.caption = field, .field = field, .width = 1800});
     return columns;
 }
 
@@ -90,11 +90,11 @@ QList<forms::Control> lists()
                                   {.caption = "ID", .field = "ID", .width = 1100},
                                   {.caption = "Agency", .field = "Agency", .width = 1500}};
     QList<Column> instructorCols = roster;
-    instructorCols << Column{.caption = "Instructor", .field = "Instructor", .width = 900}
-                   << Column{.caption = "Coordinator", .field = "Coordinator", .width = 1000};
+    instructorCols << Column{.caption = "Instructor", .field = "Instructor", .width = 1100}
+                   << Column{.caption = "Coordinator", .field = "Coordinator", .width = 1300};
     QList<Column> coordinatorCols = roster;
-    coordinatorCols << Column{.caption = "Coordinator", .field = "Coordinator", .width = 1000}
-                    << Column{.caption = "Instructor", .field = "Instructor", .width = 900};
+    coordinatorCols << Column{.caption = "Coordinator", .field = "Coordinator", .width = 1300}
+                    << Column{.caption = "Instructor", .field = "Instructor", .width = 1100};
     const QDate today = rt::Clock::today();
     return {
         control(&S::datTrainingScheduled,
@@ -117,7 +117,7 @@ QList<forms::Control> lists()
                                  .columns = {{.caption = "Course", .field = "course_code", .width = 900},
                                              {.caption = "Risk", .field = "risk_type", .width = 600},
                                              {.caption = "Course Title", .field = "course_title", .width = 3000},
-                                             {.caption = "Hours", .field = "course_hours", .width = 600}},
+                                             {.caption = "Hours", .field = "course_hours", .width = 800}},
                                  .listField = "course_code"}),
         control(&S::ddtFacility, {.name = "ddtFacility", .data = "datTraining_Locations",
                                   .columns = {{.caption = "Facility", .field = "tl_facility_name", .width = 2200},
@@ -127,9 +127,9 @@ QList<forms::Control> lists()
                                   .listField = "tl_facility_name"}),
         control(&S::grdtScheduledTraining, {.name = "grdtScheduledTraining", .at = {60, 360, 10965, 3000},
                                             .caption = "Scheduled Training", .data = "datTrainingScheduled", .columns = scheduleColumns()}),
-        control(&S::cboInstructors, {.name = "cboInstructors", .at = {1080, 270, 2160, 315}, .parent = "fraInstructor",
+        control(&S::cboInstructors, {.name = "cboInstructors", .at = {1260, 270, 1980, 315}, .parent = "fraInstructor",
                                      .data = "datInstructor", .columns = instructorCols, .listField = "Name"}),
-        control(&S::cboCoord, {.name = "cboCoord", .at = {1080, 270, 2160, 315}, .parent = "fraCoordinator",
+        control(&S::cboCoord, {.name = "cboCoord", .at = {1260, 270, 1980, 315}, .parent = "fraCoordinator",
                                .data = "datCoordinator", .columns = coordinatorCols, .listField = "Name"}),
     };
 }
@@ -171,9 +171,9 @@ QList<forms::Control> personFrame(bool instructor)
     QList<forms::Control> out = {
         instructor ? control(&S::fraInstructor, {.name = frame, .at = {left, 3420, 3960, 2460}, .caption = "Instructor Data"})
                    : control(&S::fraCoordinator, {.name = frame, .at = {left, 3420, 3960, 2460}, .caption = "Coordinator Data"}),
-        instructor ? control(&S::lblInstructor, {.name = "lblInstructor", .at = {90, 300, 960, 255}, .caption = "Instructor:",
+        instructor ? control(&S::lblInstructor, {.name = "lblInstructor", .at = {90, 300, 1150, 255}, .caption = "Instructor:",
                                                  .parent = frame, .buddy = "cboInstructors"})
-                   : control(&S::lblCoordinator, {.name = "lblCoordinator", .at = {60, 300, 1000, 255}, .caption = "Coordinator:",
+                   : control(&S::lblCoordinator, {.name = "lblCoordinator", .at = {60, 300, 1200, 255}, .caption = "Coordinator:",
                                                   .parent = frame, .buddy = "cboCoord"}),
         instructor ? control(&S::chkInstr, {.name = "chkInstr", .at = {3300, 300, 600, 255}, .caption = "All", .parent = frame, .tip = kAllTip})
                    : control(&S::chkCoord, {.name = "chkCoord", .at = {3300, 300, 600, 255}, .caption = "All", .parent = frame, .tip = kAllTip}),
@@ -325,8 +325,8 @@ void frmTraining_scheduled::mMakeMenus()
     menuBar->addMenu(mMakeToolbarMenu(true)->menu);
     mnuStudentSelections = action(this, "mnuStudentSelections", QStringLiteral("&Student Selections"));
     menuBar->addAction(mnuStudentSelections);
-    mnuRefData = action(this, "mnuRefData", QStringLiteral("Reference &Data"));
-    menuBar->addAction(mnuRefData);
+    mnu_refdata = action(this, "mnu_refdata", QStringLiteral("Reference &Data"));
+    menuBar->addAction(mnu_refdata);
     menuBar->setGeometry(0, 0, platform::twipsToPixels(11145), platform::twipsToPixels(300));
 
     mnuCourseDates = new QMenu(QStringLiteral("Course Dates"), this);
@@ -435,7 +435,7 @@ void frmTraining_scheduled::connectEvents()
         mOpenScreen(QStringLiteral("frmRptReq_Generic"));
         ui::setWindowHourglass(this, false);
     });
-    connect(mnuRefData, &QAction::triggered, this, [this] { mRefData_Click(); });
+    connect(mnu_refdata, &QAction::triggered, this, [this] { mRefData_Click(); });
     connect(mnuStudentSelections, &QAction::triggered, this, [this] { mStudentSelections_Click(); });
     connect(tmrPopUpMenu, &ui::Timer::timeout, this, [this] {
         tmrPopUpMenu->setEnabled(false);

@@ -110,7 +110,7 @@ public:
     QAction* mnuFile_Exit = nullptr;
     QAction* mnuReports = nullptr;
     QAction* mnuStudentSelections = nullptr;
-    QAction* mnuRefData = nullptr;
+    QAction* mnu_refdata = nullptr;
     QMenu* mnuCourseDates = nullptr;
     QAction* mnuStartDate = nullptr;
     QAction* mnuEndDate = nullptr;
