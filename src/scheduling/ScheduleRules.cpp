@@ -23,29 +23,26 @@ std::optional<QDate> gdtSchedule_Day(const QVariant& value)
     return when->date();
 }
 
-bool gbClassSize_IsValid(const QString& text)
+namespace {
+
+// A numeric text whose whole part (rounded down) lies in the range.
+bool wholePartWithin(const QString& text, double low, double high)
 {
-    if (text.trimmed().isEmpty())
-        return true;
     const auto n = rt::toNumber(text);
     if (!n)
         return false;
     const double whole = std::floor(*n);
-    return whole >= 0 && whole <= 255;
+    return whole >= low && whole <= high;
 }
+
+} // namespace
+
+bool gbClassSize_IsValid(const QString& text) { return text.trimmed().isEmpty() || wholePartWithin(text, 0, 255); }
 
 bool gbClassTime_IsValid(const QString& text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return true;
-    if (t.size() != 4)
-        return false;
-    const auto n = rt::toNumber(text);
-    if (!n)
-        return false;
-    const double whole = std::floor(*n);
-    return whole >= 0 && whole <= 2400;
+    return t.isEmpty() || (t.size() == 4 && wholePartWithin(text, 0, 2400));
 }
 
 std::optional<double> gdSchedule_Number(const QString& text)

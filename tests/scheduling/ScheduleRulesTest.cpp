@@ -1,6 +1,5 @@
-#include "foundation/InstalledFixture.h"
+#include "refdata/RefDataFixture.h"
 
-#include "foundation/Permissions.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/RecordGrid.h"
@@ -64,13 +63,11 @@ TEST(ScheduleFields, DaysFromCellsAndStoredValues)
 }
 
 // An installation with two courses, two facilities (one with an apostrophe) and a few persons.
-class ScheduleDb : public InstalledFixture {
+class ScheduleDb : public RefDataFixture {
 protected:
     void SetUp() override
     {
-        InstalledFixture::SetUp();
-        zefra::gOpenApplicationDatabase(install.applicationMdb);
-        zefra::gsUser_Id = QStringLiteral("admin");
+        RefDataFixture::SetUp();
         for (const char* statement : {
                  "INSERT INTO tbl_zefra_risk_types (risk_type) VALUES ('WF')",
                  "INSERT INTO tbl_zefra_courses (course_code, risk_type, course_title) VALUES ('S-130', 'WF', 'A'), ('S-190', 'WF', 'B')",
@@ -88,13 +85,7 @@ protected:
                  " ('333333333', 'S-130', 'WF', '2027-03-01', NULL, 'North Hall'),"
                  " ('444444444', 'S-190', 'WF', '2027-03-01', NULL, 'O''Hare Hall')",
              })
-            zefra::gdbApplication.execute(eng::SqlFragment(statement));
-    }
-    void TearDown() override
-    {
-        zefra::gaAGO.clear();
-        zefra::gsUser_Id.clear();
-        InstalledFixture::TearDown();
+            sql(statement);
     }
     QString trainees()
     {
