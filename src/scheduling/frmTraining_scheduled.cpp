@@ -214,8 +214,12 @@ QList<forms::Control> searchControls()
 {
     return {
         control(&S::lblSearch, {.name = "lblSearch", .caption = "Search:"}),
+        // The search lists the courses from a recordset of its own: moving in its list must not move
+        // (and so write) the schedule's current row.
+        control(&S::datSearch_TrainingScheduled, {.name = "datSearch_TrainingScheduled", .table = "tbl_zefra_training_scheduled",
+                                                  .source = eng::SqlFragment(" SELECT *  FROM tbl_zefra_Training_Scheduled ")}),
         control(&S::cbosSearch_TrainingScheduled,
-                {.name = "cbosSearch_TrainingScheduled", .data = "datTrainingScheduled",
+                {.name = "cbosSearch_TrainingScheduled", .data = "datSearch_TrainingScheduled",
                  .columns = {{.caption = "Course", .field = "ts_course_code", .width = 900},
                              {.caption = "Risk", .field = "ts_risk_type", .width = 600},
                              {.caption = "Start Date", .field = "ts_start_date", .width = 1100, .format = "mm/dd/yyyy"},
@@ -419,15 +423,19 @@ void frmTraining_scheduled::connectEvents()
         ui::DataCombo* combo = cbosSearch_TrainingScheduled;
         if (!combo->droppedDown())
             combo->setDroppedDown(true);
-        if (keyAscii != 13 || !combo->bookmark().valid)
+        if (keyAscii != 13)
             return;
         try {
-            datTrainingScheduled->moveToBookmark(combo->bookmark());
-            gGrid_SelBookmarks_Clear(grdtScheduledTraining);
+            mSearch_MoveTo();
         } catch (const eng::RaisedError& e) {
             mReportVerbFailure(*mPair, e);
         }
     });
+    // The search's list follows the schedule's saved rows.
+    for (auto changed : {&ui::DataControl::rowInserted, &ui::DataControl::rowRemoved, &ui::DataControl::rowUpdated}) {
+        connect(datTrainingScheduled, changed, this, [this](int) { mSearch_Refresh(); });
+    }
+    connect(datTrainingScheduled, &ui::DataControl::recordsetReplaced, this, [this] { mSearch_Refresh(); });
 
     connect(mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
     connect(mnuReports, &QAction::triggered, this, [this] {
@@ -495,7 +503,6 @@ void frmTraining_scheduled::datTrainingScheduled_Reposition()
     try {
         if (!grdtScheduledTraining->onAddNewRow() && datTrainingScheduled->position() >= 0) {
             const QSignalBlocker block(cbosSearch_TrainingScheduled);
-            cbosSearch_TrainingScheduled->setBookmark(datTrainingScheduled->recordset().bookmark());
             cbosSearch_TrainingScheduled->setText(datTrainingScheduled->recordset().value(QStringLiteral("ts_course_code")).toString());
         }
         mObtain_Instructors(chkInstr->isChecked());
@@ -1239,15 +1246,38 @@ void frmTraining_scheduled::mStudentSelections_Click()
 void frmTraining_scheduled::cbosSearch_Click()
 {
     mTB_Undo();
-    const eng::Bookmark target = cbosSearch_TrainingScheduled->bookmark();
-    if (!target.valid)
-        return;
     try {
-        datTrainingScheduled->moveToBookmark(target);
-        gGrid_SelBookmarks_Clear(grdtScheduledTraining);
+        mSearch_MoveTo();
     } catch (const eng::RaisedError&) {
-        if (datTrainingScheduled->hasRecordset() && datTrainingScheduled->position() >= 0)
-            cbosSearch_TrainingScheduled->setBookmark(datTrainingScheduled->recordset().bookmark());
+        // The combo shows the current course again.
+        datTrainingScheduled_Reposition();
+    }
+}
+
+// Moves the schedule to the course chosen in the search, found by its key.
+void frmTraining_scheduled::mSearch_MoveTo()
+{
+    const eng::Bookmark chosen = cbosSearch_TrainingScheduled->bookmark();
+    if (!chosen.valid || !datSearch_TrainingScheduled->hasRecordset() || !mbHasRows())
+        return;
+    eng::Recordset from = datSearch_TrainingScheduled->cloneRecordset();
+    from.setBookmark(chosen);
+    eng::Criteria key = eng::Criteria::equal(QStringLiteral("ts_course_code"), from.value(QStringLiteral("ts_course_code")));
+    for (const char* field : {"ts_risk_type", "ts_start_date", "ts_facility_name"})
+        key = key && eng::Criteria::equal(QLatin1String(field), from.value(QLatin1String(field)));
+    eng::Recordset to = datTrainingScheduled->cloneRecordset();
+    if (!to.findFirst(key))
+        return;
+    datTrainingScheduled->moveToBookmark(to.bookmark());
+    gGrid_SelBookmarks_Clear(grdtScheduledTraining);
+}
+
+void frmTraining_scheduled::mSearch_Refresh()
+{
+    try {
+        datSearch_TrainingScheduled->refresh();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datSearch_TrainingScheduled_Error"));
     }
 }
 

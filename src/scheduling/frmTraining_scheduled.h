@@ -102,6 +102,7 @@ public:
     QPlainTextEdit* txtComments = nullptr;
     // The search on the record toolbar.
     QLabel* lblSearch = nullptr;
+    platform::ui::DataControl* datSearch_TrainingScheduled = nullptr;
     platform::ui::DataCombo* cbosSearch_TrainingScheduled = nullptr;
     platform::ui::Timer* tmrPopUpMenu = nullptr;
     // Menus.
@@ -174,6 +175,8 @@ private:
     bool mbSaveBeforeMenu();
     void mRefresh_Lists();
     void cbosSearch_Click();
+    void mSearch_MoveTo();
+    void mSearch_Refresh();
     void mOpenScreen(const QString& name);
     // The stored values of the current row (before any pending edit).
     bool mbStoredKey(ScheduleKey& key) const;
