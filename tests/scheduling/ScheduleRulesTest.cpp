@@ -8,6 +8,8 @@
 
 #include <QAction>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace {
@@ -156,6 +158,40 @@ TEST_F(ScheduleDb, QualifiedListHoldsOnlyCurrentQualificationsOfTheCourse)
     };
     EXPECT_EQ(ids(false), (QStringList{"900000001", "900000004"}));
     EXPECT_EQ(ids(true), (QStringList{"900000001", "900000002", "900000003", "900000004"}));
+}
+
+// The trainee statements and the qualified-only list find their rows through an index, whatever
+// the number of persons.
+TEST_F(ScheduleDb, TraineeUpdatesAndQualifiedListsReadByIndex)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(install.applicationMdb.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto plan = [db](const char* statement) {
+        std::string out;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + statement).c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            return std::string("error: ") + sqlite3_errmsg(db);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)) + std::string("\n");
+        sqlite3_finalize(stmt);
+        return out;
+    };
+    const char* where = " WHERE ptra_course_code = ? AND ptra_course_risk_type = ? AND ptra_planned_date = ?"
+                        " AND ptra_course_location = ? AND ptra_completed_date IS NULL";
+    for (const std::string& statement : {std::string("UPDATE tbl_zefra_persons_training SET ptra_planned_date = ?") + where,
+                                         std::string("UPDATE tbl_zefra_persons_training SET ptra_course_location = NULL") + where}) {
+        SCOPED_TRACE(statement);
+        EXPECT_NE(plan(statement.c_str()).find("USING INDEX idx_ptra_course (ptra_course_code=? AND ptra_course_risk_type=? AND "
+                                               "ptra_planned_date=? AND ptra_course_location=?)"),
+                  std::string::npos)
+            << plan(statement.c_str());
+    }
+    const std::string qualified = plan(zefra::gsInstructors_ListSql(false, QStringLiteral("S-130"), QStringLiteral("WF"), QDate(2026, 12, 13))
+                                           .text()
+                                           .toUtf8()
+                                           .constData());
+    EXPECT_NE(qualified.find("idx_piq_course"), std::string::npos) << qualified;
+    sqlite3_close(db);
 }
 
 // The screen itself, for what a scenario cannot reach: failures of the lists it only reads.
