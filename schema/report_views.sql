@@ -118,11 +118,22 @@ SELECT t.*, t.ptar_job_code AS pq_qual_code, t.ptar_job_risk_type AS pq_qual_ris
 FROM rptTrainingCandidates t;
 
 CREATE TEMP VIEW rptTrainingScheduleList AS
-SELECT s.*, c.course_title,
-       (SELECT pi_name_last_first_mi FROM tbl_zefra_persons_instructors WHERE pi_person_id = s.ts_instructor_id) AS instructor_name,
-       (SELECT pi_name_last_first_mi FROM tbl_zefra_persons_instructors WHERE pi_person_id = s.ts_coordinator_id) AS coordinator_name
-FROM tbl_zefra_training_scheduled s
+SELECT s.*, c.course_title
+FROM qry_zefra_training_scheduled s
 LEFT JOIN tbl_zefra_courses c ON c.course_code = s.ts_course_code AND c.risk_type = s.ts_risk_type;
+
+-- Instructors with the courses they are qualified to teach; the unit is their person's, when the
+-- roster id is a person.
+CREATE TEMP VIEW rptTrainingCourseInstructors AS
+SELECT i.pi_person_id,
+       substr(i.pi_person_id, 1, 3) || '-' || substr(i.pi_person_id, 4, 2) || '-' || substr(i.pi_person_id, 6) AS person_id_display,
+       i.pi_name_last_first_mi, i.pi_agency, i.pi_phone, q.piq_course_qualified_to_teach, q.piq_course_risk_type,
+       q.piq_expiration_date, q.piq_level, c.course_title, b.p_person_id, b.p_state_nwcg, b.p_org_level1, b.p_org_level2,
+       b.p_org_level3, b.p_org_level4, coalesce(b.org_unit, '(not a person)') AS org_unit
+FROM tbl_zefra_persons_instructors i
+JOIN tbl_zefra_persons_instructor_qualifications q ON q.piq_person_id = i.pi_person_id
+LEFT JOIN tbl_zefra_courses c ON c.course_code = q.piq_course_qualified_to_teach AND c.risk_type = q.piq_course_risk_type
+LEFT JOIN rpt_persons_base b ON b.p_person_id = i.pi_person_id;
 
 -- The selected students of a scheduled course.
 CREATE TEMP VIEW rptTrainingCourseRoster AS

@@ -136,7 +136,14 @@ QList<ReportDefinition> definitions()
                       {QStringLiteral("ts_start_date"), QStringLiteral("ts_course_code"), QStringLiteral("ts_facility_name")},
                       {reportColumn("ts_course_code", "Course", 0.9), reportColumn("ts_risk_type", "Risk", 0.6),
                        reportColumn("course_title", "Title", 2.2), reportColumn("ts_start_date", "Start", 1), reportColumn("ts_end_date", "End", 1),
-                       reportColumn("ts_facility_name", "Facility", 1.8), reportColumn("instructor_name", "Instructor", 1.6)}),
+                       reportColumn("ts_facility_name", "Facility", 1.8), reportColumn("ts_instructor", "Instructor", 1.6)}),
+        groupedReport("rptTrainingCourseInstructors", "Course Instructors",
+                      {QStringLiteral("piq_course_qualified_to_teach"), QStringLiteral("piq_course_risk_type")},
+                      {QStringLiteral("Course"), QStringLiteral("Risk Type")},
+                      {QStringLiteral("pi_name_last_first_mi"), QStringLiteral("pi_person_id")},
+                      {kId, reportColumn("pi_name_last_first_mi", "Name (Last, First, Mid)", 2.2),
+                       reportColumn("piq_level", "Level", 1), reportColumn("piq_expiration_date", "Expires", 1),
+                       reportColumn("org_unit", "Organization", 3)}),
         groupedReport("rptTrainingCourseRoster", "Course Roster",
                       {QStringLiteral("ts_course_code"), QStringLiteral("ts_risk_type"), QStringLiteral("ts_start_date"),
                        QStringLiteral("ts_facility_name")},
@@ -179,12 +186,6 @@ QStringList gReportNames()
         return n;
     }();
     return names;
-}
-
-QStringList gReportsNotAvailable()
-{
-    return {QStringLiteral("rptTrainingCourseInstructors"), QStringLiteral("rptTrainingNeedsSummary"),
-            QStringLiteral("rptTrainingNeedsDetail")};
 }
 
 } // namespace zefra

@@ -8,7 +8,4 @@ namespace zefra {
 const platform::reports::ReportDefinition* gReportDefinition(const QString& name);
 QStringList gReportNames();
 
-// Reports whose record sources need tables that this installation does not have yet.
-QStringList gReportsNotAvailable();
-
 } // namespace zefra

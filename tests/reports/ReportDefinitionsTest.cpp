@@ -89,6 +89,12 @@ TEST_F(ReportsFixture, EveryReportListsTheRowsItsConditionSelects)
          "SELECT p_person_id FROM tbl_zefra_persons WHERE p_state_nwcg = ?", true},
         {"rptPersonsByIncident", "incident_no = ?", "SELECT min(pe_incident_no) FROM tbl_zefra_persons_experience",
          "SELECT pe_person_id FROM tbl_zefra_persons_experience WHERE pe_incident_no = ?", true},
+        {"rptTrainingCourseInstructors", "piq_course_qualified_to_teach = ? AND piq_course_risk_type = ?",
+         "SELECT piq_course_qualified_to_teach, piq_course_risk_type FROM tbl_zefra_persons_instructor_qualifications "
+         "ORDER BY 1, 2 LIMIT 1",
+         "SELECT piq_person_id FROM tbl_zefra_persons_instructor_qualifications WHERE piq_course_qualified_to_teach = ? "
+         "AND piq_course_risk_type = ?",
+         true},
         {"rptTrainingScheduleList", "", nullptr, "SELECT DISTINCT ts_course_code FROM tbl_zefra_training_scheduled", false, true},
         {"rptTrainingCoursesNeeded", "pq_qual_code = ? AND pq_qual_risk_type = ?", firstTarget,
          "SELECT DISTINCT r.jpt_p_course_code FROM tbl_zefra_jobs_prereq_training r WHERE r.jpt_job_code = ? AND "

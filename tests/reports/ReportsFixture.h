@@ -34,6 +34,13 @@ protected:
              "SELECT p.p_person_id, s.ts_course_code, s.ts_risk_type, s.ts_start_date, s.ts_facility_name "
              "FROM (SELECT p_person_id FROM tbl_zefra_persons ORDER BY p_person_id LIMIT 2) p, "
              "(SELECT * FROM tbl_zefra_training_scheduled ORDER BY ts_start_date, ts_course_code LIMIT 1) s");
+        // Two persons on the instructor roster, one qualified to teach the first course.
+        exec("INSERT OR IGNORE INTO tbl_zefra_persons_instructors (pi_person_id, pi_last_name, pi_first_name, "
+             "pi_name_last_first_mi, pi_instructor) SELECT p_person_id, p_last_name, p_first_name, p_name_last_first_mi, -1 "
+             "FROM tbl_zefra_persons ORDER BY p_person_id LIMIT 2");
+        exec("INSERT INTO tbl_zefra_persons_instructor_qualifications (piq_person_id, piq_course_qualified_to_teach, "
+             "piq_course_risk_type, piq_expiration_date) SELECT min(p_person_id), c.course_code, c.risk_type, date('now', '+1 year') "
+             "FROM tbl_zefra_persons, (SELECT * FROM tbl_zefra_courses ORDER BY 1, 2 LIMIT 1) c");
         exec("UPDATE tbl_zefra_persons SET p_review_date = date('now', '-1 day') WHERE p_person_id IN "
              "(SELECT p_person_id FROM tbl_zefra_persons ORDER BY p_person_id LIMIT 3)");
         exec("UPDATE tbl_zefra_persons SET p_fitness_expiration_date = date('now', '+10 days') WHERE p_person_id IN "
