@@ -4,13 +4,14 @@
 #include "persons/PersonsScreens.h"
 #include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
+#include "scheduling/SchedulingScreens.h"
 #include "shell/ShellScreens.h"
 
 namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), shellScreens(),
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens(),
                                     postingScreens()})
         registerScreens(table);
 }
