@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -158,6 +159,23 @@ QString textOf(const QVariant& v)
     return v.toString();
 }
 
+// Runs its action when the watched widget takes the focus from a mouse press.
+class FocusByMouse : public QObject {
+public:
+    FocusByMouse(QObject* parent, std::function<void()> action) : QObject(parent), mAction(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            mAction();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> mAction;
+};
+
 QString plain(const QString& caption) { return gsStr_RemoveEach(caption, {QStringLiteral("&")}); }
 
 QDate rtDate(const QString& text) { return platform::runtime::parseDate(text).value_or(QDate()); }
@@ -205,6 +223,15 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
     mnuSortColumn->addAction(mnuSortColumn_Descending);
     for (QAction* a : {mnuSortColumn_Ascending, mnuSortColumn_Descending})
         a->setCheckable(true);
+    mnuPropagate = gMenu_Make(this, "mnuPropagate", QStringLiteral("Propagate"));
+    mnuPropagate_Cancel = gAction_Make(this, "mnuPropagate_Cancel", QStringLiteral("&Cancel"));
+    mnuPropagate_Certifier = gAction_Make(this, "mnuPropagate_Certifier", QStringLiteral("Propagate '&Certifier' to all Selected"));
+    mnuPropagate_Effective_Date =
+        gAction_Make(this, "mnuPropagate_Effective_Date", QStringLiteral("Propagate '&Effective Date' to all Selected"));
+    mnuPropagate_Both = gAction_Make(this, "mnuPropagate_Both", QStringLiteral("Propagate '&Both' to all Selected"));
+    mnuPropagate->addAction(mnuPropagate_Cancel);
+    mnuPropagate->addSeparator();
+    mnuPropagate->addActions({mnuPropagate_Certifier, mnuPropagate_Effective_Date, mnuPropagate_Both});
 
     ui::KeyedToolbar* tb = toolbar();
     placeTwips(tb, 0, 7080, 11580, 630);
@@ -333,11 +360,18 @@ void frmPostExperience::connectEvents()
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
     connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this] { mbColumnRefused = false; }, Qt::DirectConnection);
 
-    // Which grid the verbs address.
-    connect(grdtIncidents, &ui::RecordGrid::click, this, [this] { setTarget(*mIncidents); });
-    connect(grdtPersons, &ui::RecordGrid::click, this, [this] { setTarget(*mExperience); });
-    connect(grdtIncidents, &ui::RecordGrid::gotFocus, this, [this] { setTarget(*mIncidents); });
-    connect(grdtPersons, &ui::RecordGrid::gotFocus, this, [this] { setTarget(*mExperience); });
+    // The record moves need a clicked grid (mGrid_MouseDown; focus alone does not count) with a list.
+    for (const char* move : {"mnuTB_DataControl_First", "mnuTB_DataControl_Previous", "mnuTB_DataControl_Next",
+                             "mnuTB_DataControl_Last"}) {
+        if (QAction* a = findChild<QAction*>(QLatin1String(move))) {
+            a->disconnect(this);
+            const QString action = QStringLiteral("Move") + QLatin1String(move).mid(QStringLiteral("mnuTB_DataControl_").size());
+            connect(a, &QAction::triggered, this, [this, action] {
+                if (!msActiveGrid.isEmpty() && !target().dat->recordSource().isEmpty())
+                    mProcess_mnuTB_DataControl(action);
+            });
+        }
+    }
 
     // A new current incident lists its experience rows.
     connect(datIncidents, &ui::DataControl::reposition, this, [this] {
@@ -433,30 +467,128 @@ void frmPostExperience::connectEvents()
         mEndSaveTransaction();
     });
 
-    // Right button: the next column update goes unchecked (the calendar or the menu set it).
-    for (ui::RecordGrid* g : {grdtIncidents, grdtPersons}) {
-        connect(g, &ui::RecordGrid::mouseDown, this, [this, g](int button, int, int, int) {
-            g->setFocus();
-            if (button == Qt::RightButton)
-                mbSkipValidation = true;
-        });
+    for (GridPair* pair : {mIncidents, mExperience}) {
+        connect(pair->grdt, &ui::RecordGrid::mouseDown, this,
+                [this, pair](int button, int, int x, int y) { mGrid_MouseDown(*pair, button, x, y); });
+        // A press on the frame or headings focuses the grid without reaching its cells.
+        pair->grdt->installEventFilter(new FocusByMouse(pair->grdt, [this, pair] { mMarkActive(*pair); }));
     }
     connect(grdtIncidents, &ui::RecordGrid::headClick, this, [this](int col) { mSortColumn(*mIncidents, col); });
     connect(grdtPersons, &ui::RecordGrid::headClick, this, [this](int col) { mSortColumn(*mExperience, col); });
     connect(mnuSortColumn_Ascending, &QAction::triggered, this, [this] { msSortTag += QStringLiteral(" ASC "); });
     connect(mnuSortColumn_Descending, &QAction::triggered, this, [this] { msSortTag += QStringLiteral(" DESC "); });
 
-    // The incident search.
-    connect(SSDBCombo1, &ui::DataCombo::click, this, [this] {
-        if (mbPendingChanges())
+    // The incident search: armed by the focus and by Enter, so that typing a number only opens the
+    // list and Enter or a pick moves.
+    connect(SSDBCombo1, &ui::DataCombo::gotFocus, this, [this] { mbSearchArmed = true; });
+    connect(SSDBCombo1, &ui::DataCombo::keyDown, this, [this](int& code, int) {
+        mbSearchArmed = code == 13 || code == Qt::Key_Return || code == Qt::Key_Enter;
+    });
+    connect(SSDBCombo1, &ui::DataCombo::click, this, [this] { mSearch_Click(); });
+    connect(SSDBCombo1, &ui::DataCombo::keyPress, this, [this](int& keyAscii) { mSearch_KeyPress(keyAscii); });
+    connect(SSDBCombo1, &ui::DataCombo::closeUp, this, [this] { mSearch_CloseUp(); });
+}
+
+// Right button: over selected rows the propagate menu, on the current date cell the calendar. Either
+// way the next column update goes unchecked; the save's row check still runs.
+void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y)
+{
+    ui::RecordGrid* grid = pair.grdt;
+    grid->setFocus();
+    if (button == Qt::LeftButton)
+        mMarkActive(pair);
+    if (button != Qt::RightButton)
+        return;
+    const QModelIndex at = grid->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
+    const int dateCol = &pair == mIncidents ? int(iStart) : int(pDate);
+    try {
+        if (!grid->selBookmarks().isEmpty() && !mbPairPending(pair)) {
+            if (at.isValid() && at.row() < grid->dataRowCount()) {
+                eng::Recordset rs = pair.dat->cloneRecordset();
+                rs.setAbsolutePosition(at.row());
+                mnuPropagate->setProperty(
+                    "Tag", gvTag_Set(mnuPropagate->property("Tag").toString(), QStringLiteral("bmSource"), rs.bookmark().key));
+                gGrid_PopupMenu(this, grid, mnuPropagate);
+            }
+        } else if (at.isValid() && at.row() == grid->row() && at.column() == grid->col() && at.column() == dateCol) {
+            mbSkipValidation = true;
+            gGrid_EditCell_InDatePanel(grid->column(dateCol), pair.mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+        }
+    } catch (const eng::RaisedError& e) {
+        mError_ByControl(pair.dat, e.number());
+    }
+    mbSkipValidation = true;
+}
+
+// A press on the grid, on a row or not, makes it the one the verbs address.
+void frmPostExperience::mMarkActive(GridPair& pair)
+{
+    setTarget(pair);
+    msActiveGrid = &pair == mIncidents ? QStringLiteral("INCIDENT") : QStringLiteral("EXPERIENCE");
+}
+
+// ---- the incident search ----
+
+void frmPostExperience::mSearch_Click()
+{
+    if (!mbSearchArmed) {
+        mbSearchArmed = true;
+        return;
+    }
+    m_datIncidents_RepositionBySearch();
+    grdtIncidents->setFocus();
+}
+
+void frmPostExperience::mSearch_KeyPress(int keyAscii)
+{
+    // Enter has armed the search: the click handling moves (or stays put while changes are pending).
+    if (mbSearchArmed) {
+        mSearch_Click();
+        return;
+    }
+    mSearch_Click();
+    SSDBCombo1->setDroppedDown(true);
+    if (mbPairPending(*mExperience))
+        return;
+    if (keyAscii == 13)
+        m_datIncidents_RepositionBySearch();
+    else
+        mbSearchArmed = false;
+}
+
+void frmPostExperience::mSearch_CloseUp()
+{
+    if (!mbPairPending(*mExperience))
+        m_datIncidents_RepositionBySearch();
+}
+
+void frmPostExperience::m_datIncidents_RepositionBySearch()
+{
+    if (!mbSearchArmed) {
+        SSDBCombo1->setFocus();
+        mbSearchArmed = true;
+        return;
+    }
+    if (mbPairPending(*mIncidents) || mbPairPending(*mExperience))
+        return;
+    try {
+        // The row the list stands on: the picked one, or the one the typed text found.
+        eng::Bookmark bm = SSDBCombo1->dropDownList()->list()->bookmark();
+        if (!bm.valid)
+            bm = SSDBCombo1->bookmark();
+        if (!bm.valid || !datFindIncident->moveToBookmark(bm))
             return;
-        const QString number = SSDBCombo1->text();
+        const QString number = datFindIncident->recordset().value(QStringLiteral("incident_no")).toString();
+        mbSearchArmed = false;
+        SSDBCombo1->setText(number);
         eng::Recordset find = datIncidents->cloneRecordset();
         if (find.findFirst(eng::Criteria::equal(QStringLiteral("incident_no"), number))) {
             datIncidents->moveTo(find.absolutePosition());
             gGrid_SelBookmarks_Clear(grdtIncidents);
         }
-    });
+    } catch (const eng::RaisedError&) {
+        // The search ends quietly; the incident grid stays where it was.
+    }
 }
 
 // ---- the checks ----
@@ -649,6 +781,8 @@ void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)
 
 void frmPostExperience::mTB_Add()
 {
+    if (msActiveGrid.isEmpty())
+        return;
     if (mbPairPending(*mIncidents) && target().dat != datIncidents)
         return;
     if (mbPairPending(target()))
@@ -670,6 +804,12 @@ void frmPostExperience::mTB_Update()
             RecordScreen::mTB_Update();
     }
     setTarget(keep);
+}
+
+void frmPostExperience::mTB_Delete()
+{
+    if (!msActiveGrid.isEmpty())
+        RecordScreen::mTB_Delete();
 }
 
 void frmPostExperience::mTB_Undo()
@@ -789,6 +929,11 @@ void frmPostExperience::mSortColumn(GridPair& pair, int col)
 
 void frmPostExperience::mnu_refdata_Click()
 {
+    // Before a grid has been clicked the menu opens unchecked, the lists as they were.
+    if (msActiveGrid.isEmpty()) {
+        gRefDataMenu_Popup(this);
+        return;
+    }
     if (&target() == mIncidents && mbPairPending(*mIncidents)) {
         if (!mbIncidents_IsValid(0))
             return;

@@ -39,6 +39,12 @@ public:
     QAction* mnuSortColumn_Cancel = nullptr;
     QAction* mnuSortColumn_Ascending = nullptr;
     QAction* mnuSortColumn_Descending = nullptr;
+    // The grid's propagate popup: its items exist here, but nothing on this screen is propagated.
+    QMenu* mnuPropagate = nullptr;
+    QAction* mnuPropagate_Cancel = nullptr;
+    QAction* mnuPropagate_Certifier = nullptr;
+    QAction* mnuPropagate_Effective_Date = nullptr;
+    QAction* mnuPropagate_Both = nullptr;
 
     QLineEdit* Text1 = nullptr;
     platform::ui::DataCombo* SSDBCombo1 = nullptr;
@@ -86,6 +92,7 @@ protected:
 public:
     void mTB_Add() override;
     void mTB_Update() override;
+    void mTB_Delete() override;
     void mTB_Undo() override;
 
 private:
@@ -97,6 +104,13 @@ private:
     void mSortColumn(GridPair& pair, int col);
     void mnu_refdata_Click();
     void mDeleteIncident();
+    void mGrid_MouseDown(GridPair& pair, int button, int x, int y);
+    void mMarkActive(GridPair& pair);
+    // The incident number search.
+    void mSearch_Click();
+    void mSearch_KeyPress(int keyAscii);
+    void mSearch_CloseUp();
+    void m_datIncidents_RepositionBySearch();
 
     GridPair* mIncidents = nullptr;
     GridPair* mExperience = nullptr;
@@ -107,6 +121,10 @@ private:
     QString msExperienceSort;
     QString msSortTag;
     bool mbColumnRefused = false;
+    // "INCIDENT" or "EXPERIENCE" once a grid has been clicked: Add, Delete and Record Position
+    // address that grid and do nothing before.
+    QString msActiveGrid;
+    bool mbSearchArmed = false;
     bool mbSkipValidation = false;
     bool mbEmptyList = false;
     void mEndSaveTransaction();

@@ -385,6 +385,15 @@ void frmPostFitnessResults::connectEvents()
         }
     }
 
+    // The menu's Undo needs a list too; the toolbar's runs regardless and then changes nothing.
+    if (QAction* undo = findChild<QAction*>(QStringLiteral("mnuTB_Undo"))) {
+        undo->disconnect(this);
+        connect(undo, &QAction::triggered, this, [this] {
+            if (!mbNeedsFilter())
+                mTB_Undo();
+        });
+    }
+
     connect(grdtPersons, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool& cancel) {
         const QString title = grdtPersons->caption() + QStringLiteral(".BeforeColEdit");
         QString refusal;
