@@ -3,13 +3,14 @@
 #include "access/AccessScreens.h"
 #include "persons/PersonsScreens.h"
 #include "refdata/RefDataScreens.h"
+#include "scheduling/SchedulingScreens.h"
 #include "shell/ShellScreens.h"
 
 namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens()})
         registerScreens(table);
 }
 
