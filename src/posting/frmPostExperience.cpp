@@ -24,6 +24,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
+#include "posting/PostingScreens.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,15 +224,12 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
     mnuSortColumn->addAction(mnuSortColumn_Descending);
     for (QAction* a : {mnuSortColumn_Ascending, mnuSortColumn_Descending})
         a->setCheckable(true);
-    mnuPropagate = gMenu_Make(this, "mnuPropagate", QStringLiteral("Propagate"));
-    mnuPropagate_Cancel = gAction_Make(this, "mnuPropagate_Cancel", QStringLiteral("&Cancel"));
-    mnuPropagate_Certifier = gAction_Make(this, "mnuPropagate_Certifier", QStringLiteral("Propagate '&Certifier' to all Selected"));
-    mnuPropagate_Effective_Date =
-        gAction_Make(this, "mnuPropagate_Effective_Date", QStringLiteral("Propagate '&Effective Date' to all Selected"));
-    mnuPropagate_Both = gAction_Make(this, "mnuPropagate_Both", QStringLiteral("Propagate '&Both' to all Selected"));
-    mnuPropagate->addAction(mnuPropagate_Cancel);
-    mnuPropagate->addSeparator();
-    mnuPropagate->addActions({mnuPropagate_Certifier, mnuPropagate_Effective_Date, mnuPropagate_Both});
+    const PropagateMenu propagate = gPropagateMenu_Make(this, "mnuPropagate_Effective_Date");
+    mnuPropagate = propagate.menu;
+    mnuPropagate_Cancel = propagate.cancel;
+    mnuPropagate_Certifier = propagate.certifier;
+    mnuPropagate_Effective_Date = propagate.effectiveDate;
+    mnuPropagate_Both = propagate.both;
 
     ui::KeyedToolbar* tb = toolbar();
     placeTwips(tb, 0, 7080, 11580, 630);

@@ -26,6 +26,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
+#include "posting/PostingScreens.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,15 +119,12 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
         if (QAction* a = findChild<QAction*>(QLatin1String(verb)))
             a->setEnabled(false);
 
-    mnuPropagate = gMenu_Make(this, "mnuPropagate", QStringLiteral("Propagate"));
-    mnuPropagate_Cancel = gAction_Make(this, "mnuPropagate_Cancel", QStringLiteral("&Cancel"));
-    mnuPropagate_Certifier = gAction_Make(this, "mnuPropagate_Certifier", QStringLiteral("Propagate '&Certifier' to all Selected"));
-    mnuPropagate_Effective_date =
-        gAction_Make(this, "mnuPropagate_Effective_date", QStringLiteral("Propagate '&Effective Date' to all Selected"));
-    mnuPropagate_Both = gAction_Make(this, "mnuPropagate_Both", QStringLiteral("Propagate '&Both' to all Selected"));
-    mnuPropagate->addAction(mnuPropagate_Cancel);
-    mnuPropagate->addSeparator();
-    mnuPropagate->addActions({mnuPropagate_Certifier, mnuPropagate_Effective_date, mnuPropagate_Both});
+    const PropagateMenu propagate = gPropagateMenu_Make(this, "mnuPropagate_Effective_date");
+    mnuPropagate = propagate.menu;
+    mnuPropagate_Cancel = propagate.cancel;
+    mnuPropagate_Certifier = propagate.certifier;
+    mnuPropagate_Effective_date = propagate.effectiveDate;
+    mnuPropagate_Both = propagate.both;
     mnuSortColumn = gMenu_Make(this, "mnuSortColumn", QStringLiteral("Sort Column"));
     mnuSortColumn->addAction(gAction_Make(this, "mnuSortColumn_Cancel", QStringLiteral("&Cancel")));
     mnuSortColumn->addSeparator();
