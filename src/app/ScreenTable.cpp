@@ -1,6 +1,7 @@
 #include "app/ScreenTable.h"
 
 #include "access/AccessScreens.h"
+#include "certifications/CertificationsScreens.h"
 #include "persons/PersonsScreens.h"
 #include "refdata/RefDataScreens.h"
 #include "shell/ShellScreens.h"
@@ -9,7 +10,7 @@ namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(), shellScreens()})
         registerScreens(table);
 }
 
