@@ -183,24 +183,9 @@ QList<forms::Control> tabs()
     };
 }
 
-QMenu* menu(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* m = new QMenu(caption, parent);
-    m->setObjectName(QLatin1String(name));
-    m->menuAction()->setObjectName(QLatin1String(name));
-    return m;
-}
-
-QAction* action(QObject* parent, const char* name, const QString& caption)
-{
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 QAction* popupItem(QMenu* m, const char* name, const QString& caption)
 {
-    QAction* a = action(m, name, caption);
+    QAction* a = gMenuItem_Make(m, name, caption);
     m->addAction(a);
     return a;
 }
@@ -220,11 +205,11 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
     // Menus: File, Reports, T&oolbar, Reference Data; the popups of the tab grids.
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("menuBar"));
-    mnuFile = menu(this, "mnuFile", QStringLiteral("&File"));
-    mnuFile_Exit = action(this, "mnuFile_Exit", QStringLiteral("&Exit"));
+    mnuFile = gMenu_Make(this, "mnuFile", QStringLiteral("&File"));
+    mnuFile_Exit = gMenuItem_Make(this, "mnuFile_Exit", QStringLiteral("&Exit"));
     mnuFile->addAction(mnuFile_Exit);
     menuBar->addMenu(mnuFile);
-    mnuReports = action(this, "mnuReports", QStringLiteral("&Reports"));
+    mnuReports = gMenuItem_Make(this, "mnuReports", QStringLiteral("&Reports"));
     menuBar->addAction(mnuReports);
     mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
     ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(true);
@@ -236,21 +221,21 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
         disconnect(item, &QAction::triggered, this, nullptr);
         connect(item, &QAction::triggered, this, [this, move] { mProcess_mnuTB_DataControl_Persons(QLatin1String(move)); });
     }
-    mnu_RefData = action(this, "mnu_RefData", QStringLiteral("Reference &Data"));
+    mnu_RefData = gMenuItem_Make(this, "mnu_RefData", QStringLiteral("Reference &Data"));
     menuBar->addAction(mnu_RefData);
     menuBar->setGeometry(0, 0, platform::twipsToPixels(11820), platform::twipsToPixels(300));
 
-    mnuEffectiveDate = menu(this, "mnuEffectiveDate", QStringLiteral("Effective Date"));
+    mnuEffectiveDate = gMenu_Make(this, "mnuEffectiveDate", QStringLiteral("Effective Date"));
     popupItem(mnuEffectiveDate, "mnuEffectiveDate_Cancel", QStringLiteral("&Cancel"));
     mnuEffectiveDate->addSeparator();
     popupItem(mnuEffectiveDate, "mnuEffectiveDate_Select", QStringLiteral("&Select Effective Date"));
     mnuEffectiveDate->addSeparator();
     popupItem(mnuEffectiveDate, "mnuEffectiveDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
-    mnuExpirationDate = menu(this, "mnuExpirationDate", QStringLiteral("Expiration Date"));
+    mnuExpirationDate = gMenu_Make(this, "mnuExpirationDate", QStringLiteral("Expiration Date"));
     popupItem(mnuExpirationDate, "mnuExpirationDate_Cancel", QStringLiteral("&Cancel"));
     mnuExpirationDate->addSeparator();
     popupItem(mnuExpirationDate, "mnuExpirationDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
-    mnuDescription = menu(this, "mnuDescription", QStringLiteral("Description"));
+    mnuDescription = gMenu_Make(this, "mnuDescription", QStringLiteral("Description"));
     popupItem(mnuDescription, "mnuDescription_Cancel", QStringLiteral("&Cancel"));
     mnuDescription->addSeparator();
     popupItem(mnuDescription, "mnuDescription_Refresh", QStringLiteral("&Refresh Description"));
@@ -962,9 +947,11 @@ void frmCertifications::mError_ByControl(QObject* rocControl, int vlErr_Number)
 
 // ---- menus ----
 
-void frmCertifications::mnuReports_Click()
+// The current tab's pending row is saved before a menu leaves the window. The certifier is not held
+// against today's list for that save only (the reference editors may change the list); the pass
+// ends with the save. False: the row stays pending and the save guard has said why.
+bool frmCertifications::mbSaveBeforeMenu()
 {
-    // The certifier is not held against today's list for this save only.
     mbSkipCertifierCheck_ = true;
     bool saved = true;
     GridPair* pair = mCurrentPair();
@@ -973,7 +960,12 @@ void frmCertifications::mnuReports_Click()
     if (pair)
         pair->mbGrid_LostFocus_Skip = saved;
     mbSkipCertifierCheck_ = false;
-    if (!saved)
+    return saved;
+}
+
+void frmCertifications::mnuReports_Click()
+{
+    if (!mbSaveBeforeMenu())
         return;
     ui::setWindowHourglass(this, true);
     openScreen({QStringLiteral("frmRptReq_Generic"), {}, QString(), QStringLiteral("Reports"), this, true, true});
@@ -982,26 +974,16 @@ void frmCertifications::mnuReports_Click()
 
 void frmCertifications::mnu_RefData_Click()
 {
-    // The certifier list may change under the reference editors: the row saved on the way out is
-    // not held against it. The pass ends with this menu action.
-    mbSkipCertifierCheck_ = true;
-    bool saved = true;
-    GridPair* pair = mCurrentPair();
-    if (pair && pair->dat->hasRecordset() && pair->dat->recordCount() > 0)
-        saved = mbUpdate_CurrentTab();
-    if (pair)
-        pair->mbGrid_LostFocus_Skip = saved;
-    if (saved) {
-        QMenu* refData = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == u"frmZefra_Main")
-                refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
-        }
-        if (refData)
-            ui::popupMenu(refData, this, QPoint(2000, 50));
-        mRefresh_LookupDataControls();
+    if (!mbSaveBeforeMenu())
+        return;
+    QMenu* refData = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == u"frmZefra_Main")
+            refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
     }
-    mbSkipCertifierCheck_ = false;
+    if (refData)
+        ui::popupMenu(refData, this, QPoint(2000, 50));
+    mRefresh_LookupDataControls();
 }
 
 void frmCertifications::mRefresh_LookupDataControls()

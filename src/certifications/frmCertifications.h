@@ -178,6 +178,7 @@ private:
     void tab_BeforeChange(int newTab, bool& cancel);
     void tab_Changed(int previousTab);
     void mEmptyKeptKeys() { masKeptKeys.fill(QString()); }
+    bool mbSaveBeforeMenu();
     void mnuReports_Click();
     void mnu_RefData_Click();
     void m_grdt_AfterDelete(GridPair& pair);

@@ -4,9 +4,11 @@
 #include "platform/runtime/Numeric.h"
 #include "platform/ui/Forms.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -81,6 +83,21 @@ void gSelectAllText(QWidget* control)
         text->selectAll();
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
         plain->selectAll();
+}
+
+QMenu* gMenu_Make(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* m = new QMenu(caption, parent);
+    m->setObjectName(QLatin1String(name));
+    m->menuAction()->setObjectName(QLatin1String(name));
+    return m;
+}
+
+QAction* gMenuItem_Make(QObject* parent, const char* name, const QString& caption)
+{
+    auto* a = new QAction(caption, parent);
+    a->setObjectName(QLatin1String(name));
+    return a;
 }
 
 } // namespace zefra

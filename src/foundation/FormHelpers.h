@@ -3,7 +3,10 @@
 #include <QString>
 #include <QVariant>
 
+class QAction;
 class QComboBox;
+class QMenu;
+class QObject;
 class QWidget;
 
 namespace zefra {
@@ -28,5 +31,10 @@ void gCenterForm(QWidget* window);
 
 // Selects the whole text of a text box or combo box.
 void gSelectAllText(QWidget* control);
+
+// A menu, and a menu item, named as the screens name them (the menu's own item carries the name too,
+// so that a menu bar entry is found by it).
+QMenu* gMenu_Make(QWidget* parent, const char* name, const QString& caption);
+QAction* gMenuItem_Make(QObject* parent, const char* name, const QString& caption);
 
 } // namespace zefra

@@ -270,21 +270,6 @@ QList<forms::Control> searchControls()
     };
 }
 
-QMenu* menu(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* m = new QMenu(caption, parent);
-    m->setObjectName(QLatin1String(name));
-    m->menuAction()->setObjectName(QLatin1String(name));
-    return m;
-}
-
-QAction* action(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 } // namespace
 
 frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
@@ -297,19 +282,19 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
     // Menus: File, Reports, T&oolbar, Reference Data; the station popup.
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("menuBar"));
-    mnuFile = menu(this, "mnuFile", QStringLiteral("&File"));
-    mnuFile_Exit = action(this, "mnuFile_Exit", QStringLiteral("&Exit"));
+    mnuFile = gMenu_Make(this, "mnuFile", QStringLiteral("&File"));
+    mnuFile_Exit = gMenuItem_Make(this, "mnuFile_Exit", QStringLiteral("&Exit"));
     mnuFile->addAction(mnuFile_Exit);
     menuBar->addMenu(mnuFile);
-    mnuReports = action(this, "mnuReports", QStringLiteral("&Reports"));
+    mnuReports = gMenuItem_Make(this, "mnuReports", QStringLiteral("&Reports"));
     menuBar->addAction(mnuReports);
     mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
     menuBar->addMenu(mMakeToolbarMenu(true)->menu);
-    mnu_refdata = action(this, "mnu_refdata", QStringLiteral("Reference &Data"));
+    mnu_refdata = gMenuItem_Make(this, "mnu_refdata", QStringLiteral("Reference &Data"));
     menuBar->addAction(mnu_refdata);
-    mnuStation_Info = menu(this, "mnuStation_Info", QStringLiteral("&Station Info"));
-    mnuStation_Info_Cancel = action(this, "mnuStation_Info_Cancel", QStringLiteral("&Cancel"));
-    mnuStation_Info_Maintenance = action(this, "mnuStation_Info_Maintenance", QStringLiteral("&Station Address Maintenance"));
+    mnuStation_Info = gMenu_Make(this, "mnuStation_Info", QStringLiteral("&Station Info"));
+    mnuStation_Info_Cancel = gMenuItem_Make(this, "mnuStation_Info_Cancel", QStringLiteral("&Cancel"));
+    mnuStation_Info_Maintenance = gMenuItem_Make(this, "mnuStation_Info_Maintenance", QStringLiteral("&Station Address Maintenance"));
     mnuStation_Info->addAction(mnuStation_Info_Cancel);
     mnuStation_Info->addSeparator();
     mnuStation_Info->addAction(mnuStation_Info_Maintenance);
