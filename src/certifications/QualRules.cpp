@@ -10,25 +10,25 @@ namespace zefra {
 
 namespace {
 
-const QString kQualsTitle = QStringLiteral("Qualifications Edit");
-const QString kType = QStringLiteral("*Type");
-const QString kQual = QStringLiteral("*Qual");
-const QString kRisk = QStringLiteral("*Risk");
-const QString kEffective = QStringLiteral("*Effective");
-const QString kExpires = QStringLiteral("*Expires");
+const QString kQualsEditTitle = QStringLiteral("Qualifications Edit");
+const QString kQualTypeCaption = QStringLiteral("*Type");
+const QString kQualCodeCaption = QStringLiteral("*Qual");
+const QString kQualRiskCaption = QStringLiteral("*Risk");
+const QString kQualEffectiveCaption = QStringLiteral("*Effective");
+const QString kQualExpiresCaption = QStringLiteral("*Expires");
 
-QualVerdict refuse(int column, const QString& message, const QString& title = kQualsTitle)
+QualVerdict qualRefusal(int column, const QString& message, const QString& title = kQualsEditTitle)
 {
     return {false, column, message, title};
 }
 
-QString dateTitle(const QString& caption)
+QString qualDateTitle(const QString& caption)
 {
     return gsStr_RemoveEach(gsStr_RemoveEach(caption, {QStringLiteral("&")}), {QStringLiteral(":")}) +
            QStringLiteral(" -- Edit Warning");
 }
 
-QString notListed(const QString& caption)
+QString qualNotListed(const QString& caption)
 {
     return QStringLiteral("If you enter a  '") + caption + QStringLiteral("' value, it must exist in the drop-down list.");
 }
@@ -40,36 +40,36 @@ QualVerdict gQual_Check(const QualEntry& row, int sel, const QualLists& lists)
     auto wants = [sel](int s) { return sel == kQualCheckAll || sel == s; };
     if (wants(kQualCheckType)) {
         if (row.type.isEmpty())
-            return refuse(kQualColType, gsMsg_MustEnter(kType));
+            return qualRefusal(kQualColType, gsMsg_MustEnter(kQualTypeCaption));
         if (!lists.typeExists(row.type))
-            return refuse(kQualColType, gsMsg_MustSelectExisting(kType));
+            return qualRefusal(kQualColType, gsMsg_MustSelectExisting(kQualTypeCaption));
     }
     if (wants(kQualCheckQual)) {
         if (row.qual.isEmpty())
-            return refuse(kQualColQual, gsMsg_MustEnter(kQual));
+            return qualRefusal(kQualColQual, gsMsg_MustEnter(kQualCodeCaption));
         if (!lists.qualExists(row.qual))
-            return refuse(kQualColQual, gsMsg_MustSelectExisting(kQual));
+            return qualRefusal(kQualColQual, gsMsg_MustSelectExisting(kQualCodeCaption));
     }
     if (wants(kQualCheckRisk)) {
         if (row.risk.isEmpty())
-            return refuse(kQualColRisk, gsMsg_MustEnter(kRisk));
+            return qualRefusal(kQualColRisk, gsMsg_MustEnter(kQualRiskCaption));
         if (!lists.positionExists(row.qual, row.risk))
-            return refuse(kQualColRisk, gsMsg_MustSelectCombination(kQual, kRisk));
+            return qualRefusal(kQualColRisk, gsMsg_MustSelectCombination(kQualCodeCaption, kQualRiskCaption));
     }
     if (wants(kQualCheckEffective)) {
         const QString message = gsDate_Validate(row.effective, true);
         if (!message.isEmpty())
-            return refuse(kQualColEffective, message, dateTitle(kEffective));
+            return qualRefusal(kQualColEffective, message, qualDateTitle(kQualEffectiveCaption));
     }
     if (wants(kQualCheckExpires)) {
         const QString message = gsDate_Validate(row.expires, false);
         if (!message.isEmpty())
-            return refuse(kQualColExpires, message, dateTitle(kExpires));
+            return qualRefusal(kQualColExpires, message, qualDateTitle(kQualExpiresCaption));
     }
     if (wants(kQualCheckCertifier) && !lists.skipCertifier && !row.certifier.isEmpty() && !lists.certifierListed(row.certifier))
-        return refuse(kQualColCertifier, notListed(QStringLiteral("Certifier")));
+        return qualRefusal(kQualColCertifier, qualNotListed(QStringLiteral("Certifier")));
     if (wants(kQualCheckLevel) && !row.level.isEmpty() && !lists.levelExists(row.level))
-        return refuse(kQualColLevel, notListed(QStringLiteral("Qual Level")));
+        return qualRefusal(kQualColLevel, qualNotListed(QStringLiteral("Qual Level")));
     return {};
 }
 

@@ -9,14 +9,14 @@ using namespace zefra;
 
 namespace {
 
-const QString kFormat = QStringLiteral(
+const QString kQualDateFormatMessage = QStringLiteral(
     "The Date entered must be a valid value in either of the following formats: \r\n\r\n\t'mm/dd/ccyy'\r\n\t'mm/dd/yy'\r\n\r\n"
     "You may use either a '/' or a '-' to delineate date components, but you cannot mix and match these delineators within "
     "the same date value.  Regardless what you use as a delineator, dates will always be displayed with the '/' delineator.");
 
 // The pick lists of a small installation: types JOB/TRN, positions ENGB/WF and ENGB/PR, FFT2/WF,
 // the certifier "Pat Lee", levels National and State. Look-ups ignore case but the certifier's.
-QualLists smallLists()
+QualLists qualTestLists()
 {
     QualLists l;
     const QSet<QString> types{"JOB", "TRN"};
@@ -35,7 +35,7 @@ QualLists smallLists()
     return l;
 }
 
-QualEntry goodRow()
+QualEntry qualTestRow()
 {
     return {"JOB", "ENGB", "WF", "01/15/2004", "01/15/2007", "Pat Lee", "National"};
 }
@@ -69,12 +69,12 @@ TEST(QualRules, RowCheckRefusesTheFirstFailingColumnWithItsMessage)
         {"risk empty", [](QualEntry& r) { r.risk.clear(); }, 0, false, kQualColRisk, "You must enter a '*Risk' value.", qe},
         {"code exists only with another risk", [](QualEntry& r) { r.qual = "FFT2"; r.risk = "PR"; }, 0, false, kQualColRisk,
          "You must enter or select an existing combination of '*Qual / *Risk' values.", qe},
-        {"effective empty", [](QualEntry& r) { r.effective = "  /  /    "; }, 0, false, kQualColEffective, kFormat,
+        {"effective empty", [](QualEntry& r) { r.effective = "  /  /    "; }, 0, false, kQualColEffective, kQualDateFormatMessage,
          "*Effective -- Edit Warning"},
         {"effective after today", [](QualEntry& r) { r.effective = "03/16/2026"; }, 0, false, kQualColEffective,
          "The date value entered cannot be greater than the current date (03/15/2026).", "*Effective -- Edit Warning"},
         {"effective today", [](QualEntry& r) { r.effective = "03/15/2026"; }, 0, false, -1, {}, {}},
-        {"expires empty", [](QualEntry& r) { r.expires.clear(); }, 0, false, kQualColExpires, kFormat, "*Expires -- Edit Warning"},
+        {"expires empty", [](QualEntry& r) { r.expires.clear(); }, 0, false, kQualColExpires, kQualDateFormatMessage, "*Expires -- Edit Warning"},
         {"expires in the future", [](QualEntry& r) { r.expires = "03/16/2030"; }, 0, false, -1, {}, {}},
         {"certifier other case", [](QualEntry& r) { r.certifier = "pat lee"; }, 0, false, kQualColCertifier,
          "If you enter a  'Certifier' value, it must exist in the drop-down list.", qe},
@@ -91,9 +91,9 @@ TEST(QualRules, RowCheckRefusesTheFirstFailingColumnWithItsMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QualEntry row = goodRow();
+        QualEntry row = qualTestRow();
         c.change(row);
-        QualLists lists = smallLists();
+        QualLists lists = qualTestLists();
         lists.skipCertifier = c.skipCertifier;
         const QualVerdict v = gQual_Check(row, c.sel, lists);
         EXPECT_EQ(v.ok, c.column < 0);
@@ -140,7 +140,7 @@ TEST(QualRules, RecalculationNamesWhatIsMissing)
     const Case cases[] = {
         {{"JOB", "ENGB", "WF", "01/15/2004", "", "", ""}, true, true, false, {}},
         {{"JOB", "ENGB", "WF", "01/15/2030", "", "", ""}, true, true, false, {}}, // a future effective date still computes
-        {{"JOB", "ENGB", "WF", "", "", "", ""}, true, false, false, "The Expiration Date cannot be recalculated because: \r\n\r\n" + kFormat},
+        {{"JOB", "ENGB", "WF", "", "", "", ""}, true, false, false, "The Expiration Date cannot be recalculated because: \r\n\r\n" + kQualDateFormatMessage},
         {{"JOB", "", "WF", "01/15/2004", "", "", ""}, false, false, true, "You must enter a '*Qual' value" + before},
         {{"JOB", "ENGB", "", "01/15/2004", "", "", ""}, false, false, true, "You must enter a '*Risk' value" + before},
         {{"JOB", "FFT2", "PR", "01/15/2004", "", "", ""}, false, false, true,
