@@ -774,8 +774,18 @@ void frmCertifications::mTB_Undo()
 
 void frmCertifications::mTB_Duplicate()
 {
-    if (mCurrentPair() && mbPersonShown())
-        RecordScreen::mTB_Duplicate();
+    GridPair* pair = mCurrentPair();
+    if (!pair || !mbPersonShown())
+        return;
+    RecordScreen::mTB_Duplicate();
+    // The copy waits for what was not copied, starting with the landing column.
+    try {
+        if (pair->grdt->onAddNewRow())
+            pair->grdt->setCol(pair->miFirstEditableCol);
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_ByControl(pair->dat, e.number());
+    }
 }
 
 void frmCertifications::mTB_Delete()
