@@ -702,10 +702,71 @@ CREATE TABLE tbl_zefra_training_scheduled (
     ts_coordinator_id   TEXT(9)   COLLATE NOCASE,
     PRIMARY KEY (ts_course_code, ts_risk_type, ts_start_date, ts_facility_name),
     FOREIGN KEY (ts_course_code, ts_risk_type)
-        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE,
+    -- What the schedule screen checks, kept by the database for every other writer too.
+    CHECK (ts_end_date >= ts_start_date),
+    CHECK (ts_size BETWEEN 0 AND 255),
+    CHECK (ts_start_time IS NULL OR length(ts_start_time) = 4),
+    CHECK (ts_end_time IS NULL OR length(ts_end_time) = 4)
 );
 -- Roster pick lists and the instructor screens find the courses of one roster person.
 CREATE INDEX idx_ts_instructor_id ON tbl_zefra_training_scheduled (ts_instructor_id);
 CREATE INDEX idx_ts_coordinator_id ON tbl_zefra_training_scheduled (ts_coordinator_id);
 -- Facility look-ups and changes of a facility's name.
 CREATE INDEX idx_ts_facility ON tbl_zefra_training_scheduled (ts_facility_name);
+
+-- Courses a roster person may teach. The same course may stand more than once for one person
+-- (renewed with another expiration date).
+CREATE TABLE tbl_zefra_persons_instructor_qualifications (
+    piq_person_id                   TEXT(9)   COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_persons_instructors (pi_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
+    piq_course_qualified_to_teach   TEXT(20)  COLLATE NOCASE NOT NULL,
+    piq_course_risk_type            TEXT(20)  COLLATE NOCASE NOT NULL,
+    piq_expiration_date             DATETIME  NOT NULL,
+    piq_level                       TEXT(20)  COLLATE NOCASE
+        REFERENCES tbl_zefra_instructor_qualification_levels (iql_level) ON UPDATE CASCADE,
+    piq_comments                    LONGTEXT  COLLATE NOCASE,
+    piq_created_by                  TEXT(20)  COLLATE NOCASE,
+    piq_created_date                DATETIME,
+    piq_modified_by                 TEXT(20)  COLLATE NOCASE,
+    piq_modified_date               DATETIME,
+    PRIMARY KEY (piq_person_id, piq_course_qualified_to_teach, piq_course_risk_type, piq_expiration_date),
+    FOREIGN KEY (piq_course_qualified_to_teach, piq_course_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE
+);
+-- The qualified-only pick lists of a scheduled course: the course's current qualifications.
+CREATE INDEX idx_piq_course ON tbl_zefra_persons_instructor_qualifications
+    (piq_course_qualified_to_teach, piq_course_risk_type, piq_expiration_date);
+CREATE INDEX idx_piq_level ON tbl_zefra_persons_instructor_qualifications (piq_level);
+
+-- Courses a roster person has taught.
+CREATE TABLE tbl_zefra_persons_instructor_history (
+    pih_person_id            TEXT(9)   COLLATE NOCASE NOT NULL
+        REFERENCES tbl_zefra_persons_instructors (pi_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
+    pih_course_taught        TEXT(20)  COLLATE NOCASE NOT NULL,
+    pih_course_risk_type     TEXT(20)  COLLATE NOCASE NOT NULL,
+    pih_date_course_taught   DATETIME  NOT NULL,
+    pih_hours_taught         DOUBLE    CHECK (pih_hours_taught >= 0),
+    pih_level                TEXT(20)  COLLATE NOCASE
+        REFERENCES tbl_zefra_instructor_qualification_levels (iql_level) ON UPDATE CASCADE,
+    pih_comments             LONGTEXT  COLLATE NOCASE,
+    pih_created_by           TEXT(20)  COLLATE NOCASE,
+    pih_created_date         DATETIME,
+    pih_modified_by          TEXT(20)  COLLATE NOCASE,
+    pih_modified_date        DATETIME,
+    PRIMARY KEY (pih_person_id, pih_course_taught, pih_course_risk_type, pih_date_course_taught),
+    FOREIGN KEY (pih_course_taught, pih_course_risk_type)
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE
+);
+CREATE INDEX idx_pih_course ON tbl_zefra_persons_instructor_history (pih_course_taught, pih_course_risk_type);
+CREATE INDEX idx_pih_level ON tbl_zefra_persons_instructor_history (pih_level);
+
+-- Scheduled courses as the reports read them: the instructor's and coordinator's roster names
+-- come from the roster at the time of reading, so they never go stale.
+CREATE VIEW qry_zefra_training_scheduled AS
+SELECT ts.*,
+       ins.pi_name_last_first_mi AS ts_instructor,
+       crd.pi_name_last_first_mi AS ts_coordinator
+FROM tbl_zefra_training_scheduled AS ts
+LEFT JOIN tbl_zefra_persons_instructors AS ins ON ins.pi_person_id = ts.ts_instructor_id
+LEFT JOIN tbl_zefra_persons_instructors AS crd ON crd.pi_person_id = ts.ts_coordinator_id;

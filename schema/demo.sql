@@ -514,6 +514,29 @@ JOIN demo_course_hours AS c ON c.i = 1 + s.k * 2
 JOIN tbl_zefra_training_locations AS l ON l.rowid = 1 + s.k % 3
 WHERE s.k < 8;
 
+-- Planned trainees of the scheduled courses: a few persons each, tied by course, start date and
+-- facility; and the roster's instructors qualified to teach those courses (some no longer).
+INSERT OR IGNORE INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type,
+    ptra_priority, ptra_planned_date, ptra_completed_date, ptra_course_location, ptra_hours, ptra_host_agency,
+    ptra_created_by, ptra_created_date, ptra_modified_by, ptra_modified_date)
+SELECT p.p_person_id, ts.ts_course_code, ts.ts_risk_type, '1', ts.ts_start_date, NULL, ts.ts_facility_name,
+       ts.ts_hours, ts.ts_sponsor_agency,
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
+FROM tbl_zefra_training_scheduled AS ts
+JOIN tbl_zefra_persons AS p ON p.rowid IN (SELECT 1 + (ts.rowid * 37 + k * 11) % max(1, (SELECT count(*) FROM tbl_zefra_persons))
+                                           FROM demo_slots WHERE k < 6);
+
+INSERT OR IGNORE INTO tbl_zefra_persons_instructor_qualifications (piq_person_id, piq_course_qualified_to_teach,
+    piq_course_risk_type, piq_expiration_date, piq_level, piq_comments, piq_created_by, piq_created_date,
+    piq_modified_by, piq_modified_date)
+SELECT pi.pi_person_id, ts.ts_course_code, ts.ts_risk_type,
+       CASE WHEN pi.rowid % 4 = 0 THEN date((SELECT today FROM demo_params), '-30 days')
+            ELSE date((SELECT today FROM demo_params), '+2 years') END,
+       (SELECT iql_level FROM tbl_zefra_instructor_qualification_levels ORDER BY iql_level LIMIT 1), NULL,
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
+FROM tbl_zefra_training_scheduled AS ts
+JOIN tbl_zefra_persons_instructors AS pi ON pi.pi_instructor = -1 AND (pi.rowid + ts.rowid) % 2 = 0;
+
 DROP TABLE demo_units;
 DROP TABLE demo_jobs;
 DROP TABLE demo_courses;

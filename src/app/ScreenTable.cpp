@@ -4,13 +4,15 @@
 #include "certifications/CertificationsScreens.h"
 #include "persons/PersonsScreens.h"
 #include "refdata/RefDataScreens.h"
+#include "scheduling/SchedulingScreens.h"
 #include "shell/ShellScreens.h"
 
 namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(), shellScreens()})
+    for (const ScreenTable& table :
+         {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(), schedulingScreens(), shellScreens()})
         registerScreens(table);
 }
 

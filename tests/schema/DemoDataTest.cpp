@@ -83,6 +83,22 @@ TEST(DemoData, ThousandPersonsLoadWithSoundUnitsAndDependants)
                         " WHERE pi_instructor = 0 AND pi_coordinator = 0"),
               "0");
 
+    // Every scheduled course has planned trainees tied to it (course, start date, facility), and
+    // some roster instructors are qualified to teach the courses, some no longer.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_training_scheduled AS ts WHERE NOT EXISTS"
+                        " (SELECT * FROM tbl_zefra_persons_training WHERE ptra_course_code = ts.ts_course_code"
+                        "  AND ptra_course_risk_type = ts.ts_risk_type AND ptra_planned_date = ts.ts_start_date"
+                        "  AND ptra_course_location = ts.ts_facility_name AND ptra_completed_date IS NULL)"),
+              "0");
+    EXPECT_EQ(db.rows("SELECT count(*) > 0, sum(piq_expiration_date < date('now')) > 0, sum(piq_expiration_date >= date('now')) > 0"
+                      " FROM tbl_zefra_persons_instructor_qualifications"),
+              (std::vector<Row>{{"1", "1", "1"}}));
+    // The reports read the roster names of a course's instructor and coordinator.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM qry_zefra_training_scheduled AS q JOIN tbl_zefra_persons_instructors AS pi"
+                        " ON pi.pi_person_id = q.ts_instructor_id WHERE q.ts_instructor IS NOT pi.pi_name_last_first_mi"),
+              "0");
+    EXPECT_GT(std::stoi(db.scalar("SELECT count(ts_instructor) FROM qry_zefra_training_scheduled")), 0);
+
     // Deleting the demo's persons leaves no dependant behind.
     ASSERT_EQ(db.exec("DELETE FROM tbl_zefra_persons"), "");
     for (const char* table : {"tbl_zefra_persons_phone_numbers", "tbl_zefra_persons_quals", "tbl_zefra_persons_training",

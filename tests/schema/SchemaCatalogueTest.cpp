@@ -149,6 +149,11 @@ TEST(SchemaScripts, EveryTableHasItsKey)
         {"tbl_zefra_persons_targets", {"ptar_person_id", "ptar_job_code", "ptar_job_risk_type"}},
         {"tbl_zefra_persons_taskbooks", {"ptas_person_id", "ptas_job_code", "ptas_job_risk_type"}},
         {"tbl_zefra_persons_phone_numbers", {"pph_person_id", "pph_phone_number_type", "pph_phone_number"}},
+        {"tbl_zefra_training_scheduled", {"ts_course_code", "ts_risk_type", "ts_start_date", "ts_facility_name"}},
+        {"tbl_zefra_persons_instructor_qualifications",
+         {"piq_person_id", "piq_course_qualified_to_teach", "piq_course_risk_type", "piq_expiration_date"}},
+        {"tbl_zefra_persons_instructor_history",
+         {"pih_person_id", "pih_course_taught", "pih_course_risk_type", "pih_date_course_taught"}},
     };
     Db db;
     db.loadApplication();
@@ -162,7 +167,8 @@ TEST(SchemaScripts, EveryTableHasItsKey)
     for (const auto& [table, prefix] : std::vector<std::pair<std::string, std::string>>{
              {"tbl_zefra_persons_quals", "pq"}, {"tbl_zefra_persons_training", "ptra"},
              {"tbl_zefra_persons_experience", "pe"}, {"tbl_zefra_persons_targets", "ptar"},
-             {"tbl_zefra_persons_taskbooks", "ptas"}}) {
+             {"tbl_zefra_persons_taskbooks", "ptas"}, {"tbl_zefra_persons_instructor_qualifications", "piq"},
+             {"tbl_zefra_persons_instructor_history", "pih"}}) {
         for (const char* audit : {"_created_by", "_created_date", "_modified_by", "_modified_date"})
             EXPECT_EQ(db.scalar("SELECT count(*) FROM pragma_table_info('" + table + "') WHERE name = '" + prefix +
                                 audit + "'"),

@@ -1,0 +1,140 @@
+// The Schedule Training screen on a demo installation of 100,000 persons: opening it to its first
+// scheduled course, and a start date changed in the grid and saved with its planned trainees moved
+// (one of the courses carries 500 of them), each from the action to the painted window; beside
+// the bare statement that moves the trainees.
+#include <benchmark/benchmark.h>
+
+#include "BenchMain.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+#include "scheduling/ScheduleRules.h"
+#include "scheduling/frmTraining_scheduled.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+constexpr int kPersons = 100000;
+
+bench::DemoInstallation& demo()
+{
+    static bench::DemoInstallation* d = [] {
+        bench::DemoInstallation* made = bench::makeDemoInstallation(kPersons);
+        zefra::gsApplicationMdb = made->install.applicationMdb;
+        zefra::gOpenApplicationDatabase(made->install.applicationMdb);
+        zefra::gsUser_Id = QStringLiteral("admin");
+        zefra::glAGO_LoadGroups({QStringLiteral("ZefraManager")});
+        // The first scheduled course (in the screen's order) gets 500 more planned trainees.
+        zefra::gdbApplication.execute(eng::SqlFragment(
+            "INSERT OR IGNORE INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type,"
+            " ptra_planned_date, ptra_course_location)"
+            " SELECT p.p_person_id, ts.ts_course_code, ts.ts_risk_type, ts.ts_start_date, ts.ts_facility_name"
+            " FROM tbl_zefra_persons AS p, (SELECT * FROM tbl_zefra_training_scheduled ORDER BY rowid LIMIT 1) AS ts"
+            " WHERE p.rowid % 200 = 0"));
+        return made;
+    }();
+    return *d;
+}
+
+// Yes to the questions about the planned trainees, the cautious answer to anything else.
+class YesToTrainees : public ui::PromptHandler {
+public:
+    ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
+    {
+        if (prompt.startsWith(QStringLiteral("Do you want to update")))
+            return ui::Yes;
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(prompt));
+        return ui::safeAnswer(style);
+    }
+};
+
+std::unique_ptr<zefra::frmTraining_scheduled> openScreen()
+{
+    auto screen = std::make_unique<zefra::frmTraining_scheduled>();
+    screen->show();
+    QApplication::processEvents();
+    screen->grab();
+    return screen;
+}
+
+void BM_OpenSchedule(benchmark::State& state)
+{
+    demo();
+    for (auto _ : state) {
+        auto screen = openScreen();
+        benchmark::DoNotOptimize(screen->grdtScheduledTraining->column(0)->text());
+        state.PauseTiming();
+        screen->unload();
+        screen.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenSchedule)->Unit(benchmark::kMillisecond);
+
+// A start date typed into the first course and saved: the question answered Yes, the course and
+// its trainees written in one transaction; the next run moves them back.
+void BM_MoveStartDate(benchmark::State& state)
+{
+    demo();
+    auto screen = openScreen();
+    ui::PromptHandler* previous = ui::promptHandler();
+    YesToTrainees yes;
+    ui::setPromptHandler(&yes);
+    ui::RecordGrid* grid = screen->grdtScheduledTraining;
+    const QDate first = *zefra::gdtSchedule_Day(grid->column(zefra::frmTraining_scheduled::kStartDate)->value());
+    const QString facility = grid->column(zefra::frmTraining_scheduled::kFacility)->text();
+    int i = 0;
+    int moved = 0;
+    for (auto _ : state) {
+        const QDate to = first.addDays(++i % 2);
+        const QDate end = to.addDays(30);
+        grid->column(zefra::frmTraining_scheduled::kEndDate)->setValue(end.toString(QStringLiteral("MM/dd/yyyy")));
+        grid->column(zefra::frmTraining_scheduled::kStartDate)->setValue(to.toString(QStringLiteral("MM/dd/yyyy")));
+        screen->toolbar()->click(QStringLiteral("Update"));
+        screen->grab();
+        state.PauseTiming();
+        const zefra::ScheduleKey now{grid->column(0)->text(), grid->column(1)->text(), to, facility};
+        moved = zefra::glSchedule_CountTrainees(zefra::gdbApplication, now);
+        state.ResumeTiming();
+    }
+    state.counters["trainees"] = moved;
+    ui::setPromptHandler(previous);
+    screen->unload();
+}
+BENCHMARK(BM_MoveStartDate)->Unit(benchmark::kMillisecond);
+
+// The statement alone that moves the 500 trainees and back, through the engine.
+void BM_EngineMoveTrainees(benchmark::State& state)
+{
+    demo();
+    eng::Recordset ts = zefra::gdbApplication.openRecordset(
+        eng::SqlFragment("SELECT * FROM tbl_zefra_training_scheduled ORDER BY rowid"));
+    zefra::ScheduleKey key{ts.value(QStringLiteral("ts_course_code")).toString(), ts.value(QStringLiteral("ts_risk_type")).toString(),
+                           *zefra::gdtSchedule_Day(ts.value(QStringLiteral("ts_start_date"))),
+                           ts.value(QStringLiteral("ts_facility_name")).toString()};
+    for (auto _ : state) {
+        zefra::TraineeMove move;
+        move.start = key.start.addDays(7);
+        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, move));
+        zefra::ScheduleKey back = key;
+        back.start = *move.start;
+        move.start = key.start;
+        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, back, move));
+    }
+}
+BENCHMARK(BM_EngineMoveTrainees)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) { return bench::runWindowBenchmarks(argc, argv); }

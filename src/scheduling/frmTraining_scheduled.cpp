@@ -1,0 +1,1284 @@
+#include "scheduling/frmTraining_scheduled.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/DateValidation.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/ScreenFactories.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/DBEngine.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/MaskedEdit.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+#include "platform/ui/Timer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+#include <tuple>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+namespace rt = platform::runtime;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Zefra     Training - Schedule Training");
+const QString kEditTitle = QStringLiteral("Training Scheduled Edit");
+const QString kEmptyDate = QString::fromLatin1(kGrid_EmptyDate);
+const QString kPhoneMask = QStringLiteral("###-###-#### ############");
+const QString kAllTip = QStringLiteral("When checked everybody entered in Instructor/Coordinator Table for Course and Risk Type will be "
+                                       "displayed otherwise only certified will display.");
+const QString kPendingAdvice = QStringLiteral("Either 'Undo All Pending Changes' or 'Update Record Now' and try again.");
+
+using forms::Column;
+using forms::control;
+using forms::item;
+using S = frmTraining_scheduled;
+
+QList<Column> scheduleColumns()
+{
+    const QString date = QStringLiteral("##/##/####");
+    const QString dateFormat = QStringLiteral("mm/dd/yyyy");
+    QList<Column> columns = {
+        {.caption = "*Course", .field = "ts_course_code", .width = 900, .dropDown = "ddtCourses", .autoDropDown = true},
+        {.caption = "*Risk", .field = "ts_risk_type", .width = 600},
+        {.caption = "Description", .width = 2400, .locked = true},
+        {.caption = "*Start Date", .field = "ts_start_date", .width = 1100, .mask = date, .format = dateFormat},
+        {.caption = "*End Date", .field = "ts_end_date", .width = 1100, .mask = date, .format = dateFormat},
+        {.caption = "*Facility", .field = "ts_facility_name", .width = 2200, .dropDown = "ddtFacility", .autoDropDown = true},
+        {.caption = "Address", .width = 2200, .locked = true},
+        {.caption = "Sponsor", .field = "ts_sponsor_agency", .width = 1500, .format = "General Number"},
+        {.caption = "Size", .field = "ts_size", .width = 600, .format = "General Number"},
+        {.caption = "Hours", .field = "ts_hours", .width = 700, .format = "General Number"},
+        {.caption = "Tuition", .field = "ts_tuition", .width = 1000, .format = "Currency"},
+        {.caption = "Priority", .field = "ts_priority", .width = 800, .format = "General Number"},
+        {.caption = "Comment", .field = "ts_comment", .width = 2500, .button = true},
+    };
+    for (const char* field : {"ts_instructor_id", "ts_coordinator_id", "ts_start_time", "ts_end_time"})
+        columns.append({.caption = field, .field = field, .width = 1800});
+    return columns;
+}
+
+QList<forms::Control> lists()
+{
+    const QList<Column> roster = {{.caption = "Name", .field = "Name", .width = 2400},
+                                  {.caption = "ID", .field = "ID", .width = 1100},
+                                  {.caption = "Agency", .field = "Agency", .width = 1500}};
+    QList<Column> instructorCols = roster;
+    instructorCols << Column{.caption = "Instructor", .field = "Instructor", .width = 1100}
+                   << Column{.caption = "Coordinator", .field = "Coordinator", .width = 1300};
+    QList<Column> coordinatorCols = roster;
+    coordinatorCols << Column{.caption = "Coordinator", .field = "Coordinator", .width = 1300}
+                    << Column{.caption = "Instructor", .field = "Instructor", .width = 1100};
+    const QDate today = rt::Clock::today();
+    return {
+        control(&S::datTrainingScheduled,
+                {.name = "datTrainingScheduled", .table = "tbl_zefra_training_scheduled",
+                 .source = eng::SqlFragment(" SELECT *  FROM tbl_zefra_Training_Scheduled ")}),
+        control(&S::datGridCourse, {.name = "datGridCourse", .table = "tbl_zefra_courses", .source = "tbl_zefra_courses"}),
+        // The courses still offered on the day the screen opens.
+        control(&S::datGridCourse_Filtered,
+                {.name = "datGridCourse_Filtered", .table = "tbl_zefra_courses",
+                 .source = eng::SqlFragment("Select * from tbl_zefra_courses where course_inactive_date is NULL or course_inactive_date >= ?"
+                                            " ORDER BY course_code, risk_type",
+                                            {today})}),
+        control(&S::datTraining_Locations, {.name = "datTraining_Locations", .table = "tbl_zefra_training_locations",
+                                            .source = "SELECT * FROM tbl_zefra_training_locations ORDER BY tl_facility_name"}),
+        control(&S::datInstructor, {.name = "datInstructor", .table = "tbl_zefra_persons_instructors",
+                                    .source = gsInstructors_ListSql(true, {}, {}, today)}),
+        control(&S::datCoordinator, {.name = "datCoordinator", .table = "tbl_zefra_persons_instructors",
+                                     .source = gsInstructors_ListSql(true, {}, {}, today)}),
+        control(&S::ddtCourses, {.name = "ddtCourses", .data = "datGridCourse_Filtered",
+                                 .columns = {{.caption = "Course", .field = "course_code", .width = 900},
+                                             {.caption = "Risk", .field = "risk_type", .width = 600},
+                                             {.caption = "Course Title", .field = "course_title", .width = 3000},
+                                             {.caption = "Hours", .field = "course_hours", .width = 800}},
+                                 .listField = "course_code"}),
+        control(&S::ddtFacility, {.name = "ddtFacility", .data = "datTraining_Locations",
+                                  .columns = {{.caption = "Facility", .field = "tl_facility_name", .width = 2200},
+                                              {.caption = "Facility Address", .field = "tl_facility_address", .width = 2500},
+                                              {.caption = "Sponsoring Agency", .field = "tl_sponsoring_agency", .width = 1600},
+                                              {.caption = "Facility Info", .field = "tl_facility_information", .width = 2000}},
+                                  .listField = "tl_facility_name"}),
+        control(&S::grdtScheduledTraining, {.name = "grdtScheduledTraining", .at = {60, 360, 10965, 3000},
+                                            .caption = "Scheduled Training", .data = "datTrainingScheduled", .columns = scheduleColumns()}),
+        control(&S::cboInstructors, {.name = "cboInstructors", .at = {1260, 270, 1980, 315}, .parent = "fraInstructor",
+                                     .data = "datInstructor", .columns = instructorCols, .listField = "Name"}),
+        control(&S::cboCoord, {.name = "cboCoord", .at = {1260, 270, 1980, 315}, .parent = "fraCoordinator",
+                               .data = "datCoordinator", .columns = coordinatorCols, .listField = "Name"}),
+    };
+}
+
+QList<forms::Control> dataFrames()
+{
+    const QString data = QStringLiteral("fraScheduledData");
+    const QString times = QStringLiteral("fraClassTimes");
+    return {
+        control(&S::fraScheduledData, {.name = data, .at = {60, 3420, 3000, 1680}, .caption = "Scheduled Training Data"}),
+        control(&S::lblSponsor, {.name = "lblSponsor", .at = {120, 330, 900, 255}, .caption = "Sponsor:", .parent = data,
+                                 .buddy = "txtSponsorAgency"}),
+        control(&S::txtSponsorAgency, {.name = "txtSponsorAgency", .at = {1080, 300, 1800, 285}, .parent = data}),
+        control(&S::lblTuition, {.name = "lblTuition", .at = {120, 660, 900, 255}, .caption = "Tuition:", .parent = data,
+                                 .buddy = "medTuition"}),
+        control(&S::medTuition, {.name = "medTuition", .at = {1080, 630, 1800, 285}, .parent = data}),
+        control(&S::lblHours, {.name = "lblHours", .at = {120, 990, 900, 255}, .caption = "Hours:", .parent = data, .buddy = "medHours"}),
+        control(&S::medHours, {.name = "medHours", .at = {1080, 960, 1800, 285}, .parent = data}),
+        control(&S::lblPriority, {.name = "lblPriority", .at = {120, 1320, 900, 255}, .caption = "Priority:", .parent = data,
+                                  .buddy = "medPriority"}),
+        control(&S::medPriority, {.name = "medPriority", .at = {1080, 1290, 1800, 285}, .parent = data}),
+        control(&S::fraClassTimes, {.name = times, .at = {60, 5160, 3000, 720}, .caption = "Class Times"}),
+        control(&S::lblStart, {.name = "lblStart", .at = {120, 330, 600, 255}, .caption = "Start:", .parent = times}),
+        item(&S::txtClassTimes, 0, 0, {.name = "txtClassTimes", .at = {720, 300, 700, 285}, .parent = times, .tip = "0000 - 2400"}),
+        control(&S::lblEnd, {.name = "lblEnd", .at = {1560, 330, 600, 255}, .caption = "End:", .parent = times}),
+        item(&S::txtClassTimes, 1, 0, {.name = "txtClassTimes", .at = {2160, 300, 700, 285}, .parent = times, .tip = "0000 - 2400"}),
+        control(&S::lblComments, {.name = "lblComments", .at = {60, 5940, 1200, 255}, .caption = "Comments:", .buddy = "txtComments"}),
+        control(&S::txtComments, {.name = "txtComments", .at = {60, 6180, 11025, 900}}),
+    };
+}
+
+// One person frame: label, combo, "All", five contact boxes; the boxes' names end in the suffixes.
+QList<forms::Control> personFrame(bool instructor)
+{
+    const QString frame = instructor ? QStringLiteral("fraInstructor") : QStringLiteral("fraCoordinator");
+    const QString box = instructor ? QStringLiteral("txtInstructors_") : QStringLiteral("txtCoordinators_");
+    const QString lbl = instructor ? QStringLiteral("lblInstructors_") : QStringLiteral("lblCoordinators_");
+    const int left = instructor ? 3120 : 7140;
+    QList<forms::Control> out = {
+        instructor ? control(&S::fraInstructor, {.name = frame, .at = {left, 3420, 3960, 2460}, .caption = "Instructor Data"})
+                   : control(&S::fraCoordinator, {.name = frame, .at = {left, 3420, 3960, 2460}, .caption = "Coordinator Data"}),
+        instructor ? control(&S::lblInstructor, {.name = "lblInstructor", .at = {90, 300, 1150, 255}, .caption = "Instructor:",
+                                                 .parent = frame, .buddy = "cboInstructors"})
+                   : control(&S::lblCoordinator, {.name = "lblCoordinator", .at = {60, 300, 1200, 255}, .caption = "Coordinator:",
+                                                  .parent = frame, .buddy = "cboCoord"}),
+        instructor ? control(&S::chkInstr, {.name = "chkInstr", .at = {3300, 300, 600, 255}, .caption = "All", .parent = frame, .tip = kAllTip})
+                   : control(&S::chkCoord, {.name = "chkCoord", .at = {3300, 300, 600, 255}, .caption = "All", .parent = frame, .tip = kAllTip}),
+    };
+    struct Contact {
+        const char* suffix;
+        const char* caption;
+        QLineEdit* S::*text;
+        ui::MaskedEdit* S::*masked;
+        QLabel* S::*label;
+    };
+    const QList<Contact> contacts = instructor
+        ? QList<Contact>{{"agency", "Agency:", &S::txtInstructors_agency, nullptr, &S::lblInstructors_agency},
+                         {"phone", "Phone:", nullptr, &S::txtInstructors_phone, &S::lblInstructors_phone},
+                         {"fax", "Fax:", nullptr, &S::txtInstructors_fax, &S::lblInstructors_fax},
+                         {"pager", "Pager:", nullptr, &S::txtInstructors_pager, &S::lblInstructors_pager},
+                         {"email", "E-Mail:", &S::txtInstructors_email, nullptr, &S::lblInstructors_email}}
+        : QList<Contact>{{"agency", "Agency:", &S::txtCoordinators_agency, nullptr, &S::lblCoordinators_agency},
+                         {"phone", "Phone:", nullptr, &S::txtCoordinators_phone, &S::lblCoordinators_phone},
+                         {"fax", "Fax:", nullptr, &S::txtCoordinators_fax, &S::lblCoordinators_fax},
+                         {"pager", "Pager:", nullptr, &S::txtCoordinators_pager, &S::lblCoordinators_pager},
+                         {"email", "E-Mail:", &S::txtCoordinators_email, nullptr, &S::lblCoordinators_email}};
+    int top = 720;
+    for (const Contact& c : contacts) {
+        const QString name = box + QLatin1String(c.suffix);
+        out << control(c.label, {.name = lbl + QLatin1String(c.suffix), .at = {90, top + 30, 960, 255}, .caption = c.caption,
+                                 .parent = frame, .buddy = name});
+        if (c.text)
+            out << control(c.text, {.name = name, .at = {1080, top, 2760, 285}, .parent = frame});
+        else
+            out << control(c.masked, {.name = name, .at = {1080, top, 2760, 285}, .parent = frame});
+        top += 330;
+    }
+    return out;
+}
+
+QList<forms::Control> searchControls()
+{
+    return {
+        control(&S::lblSearch, {.name = "lblSearch", .caption = "Search:"}),
+        // The search lists the courses from a recordset of its own: moving in its list must not move
+        // (and so write) the schedule's current row.
+        control(&S::datSearch_TrainingScheduled, {.name = "datSearch_TrainingScheduled", .table = "tbl_zefra_training_scheduled",
+                                                  .source = eng::SqlFragment(" SELECT *  FROM tbl_zefra_Training_Scheduled ")}),
+        control(&S::cbosSearch_TrainingScheduled,
+                {.name = "cbosSearch_TrainingScheduled", .data = "datSearch_TrainingScheduled",
+                 .columns = {{.caption = "Course", .field = "ts_course_code", .width = 900},
+                             {.caption = "Risk", .field = "ts_risk_type", .width = 600},
+                             {.caption = "Start Date", .field = "ts_start_date", .width = 1100, .format = "mm/dd/yyyy"},
+                             {.caption = "Facility Name", .field = "ts_facility_name", .width = 2400}},
+                 .listField = "ts_course_code"}),
+    };
+}
+
+QAction* action(QObject* parent, const char* name, const QString& caption)
+{
+    auto* a = new QAction(caption, parent);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QString cellText(ui::RecordGrid* grid, int col) { return grid->column(col)->text(); }
+
+bool isBlankDate(const QString& text) { return text.trimmed().isEmpty() || text == kEmptyDate; }
+
+} // namespace
+
+frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(parent)
+{
+    setObjectName(QStringLiteral("frmTraining_scheduled"));
+    setWindowTitle(kCaption);
+    forms::build(this, dataFrames() + personFrame(true) + personFrame(false) + lists() + searchControls());
+    resize(platform::twipsToPixels(11145), platform::twipsToPixels(8025));
+
+    for (int col = kInstructorId; col <= kEndTime; ++col)
+        grdtScheduledTraining->column(col)->setVisible(false);
+    grdtScheduledTraining->column(kSize)->setDataWidth(3);
+    grdtScheduledTraining->column(kPriority)->setDataWidth(2);
+    medTuition->setFormat(QStringLiteral("$#,##0.00;($#,##0.00)"));
+    medHours->setFormat(QStringLiteral("#,##0"));
+    medPriority->setFormat(QStringLiteral("0"));
+    medTuition->setMaxLength(64);
+    medHours->setMaxLength(7);
+    medPriority->setMaxLength(2);
+    for (QLineEdit* t : txtClassTimes)
+        t->setMaxLength(4);
+    for (ui::MaskedEdit* m : {txtInstructors_phone, txtInstructors_fax, txtInstructors_pager, txtCoordinators_phone,
+                              txtCoordinators_fax, txtCoordinators_pager})
+        m->setMask(kPhoneMask);
+    // Contact data is shown, never typed: it belongs to the roster.
+    for (QLineEdit* t : {txtInstructors_agency, txtInstructors_email, txtCoordinators_agency, txtCoordinators_email}) {
+        t->setEnabled(false);
+        t->setReadOnly(true);
+    }
+    chkInstr->setChecked(true);
+    chkCoord->setChecked(true);
+    cboInstructors->setDataChanged(false);
+
+    mMakeMenus();
+    ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
+    placeTwips(tb, 0, 7395, 11145, 630);
+    tb->addSeparator();
+    datTrainingScheduled->setVisible(true);
+    datTrainingScheduled->setCaption(QStringLiteral("Scheduled Training"));
+    tb->addWidget(datTrainingScheduled);
+    tb->addWidget(lblSearch);
+    tb->addWidget(cbosSearch_TrainingScheduled);
+    cbosSearch_TrainingScheduled->setMinimumWidth(platform::twipsToPixels(1800));
+    // The toolbar's verbs are this screen's own dispatch.
+    disconnect(tb, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
+    connect(tb, &ui::KeyedToolbar::buttonClick, this, &frmTraining_scheduled::tbDB_ButtonClick);
+
+    mPair = &addPair(datTrainingScheduled, grdtScheduledTraining);
+    mPair->miFirstEditableCol = kCourse;
+    mPair->mbGuardIgnoresEmpty = true;
+    setValidateBeforeVerbs(false);
+    setPermissionObject(QStringLiteral("frmTraining_scheduled"));
+
+    datTrainingScheduled->bindField(txtSponsorAgency, QStringLiteral("ts_sponsor_agency"));
+    datTrainingScheduled->bindField(medTuition, QStringLiteral("ts_tuition"));
+    datTrainingScheduled->bindField(medHours, QStringLiteral("ts_hours"));
+    datTrainingScheduled->bindField(medPriority, QStringLiteral("ts_priority"));
+    datTrainingScheduled->bindField(txtClassTimes[0], QStringLiteral("ts_start_time"));
+    datTrainingScheduled->bindField(txtClassTimes[1], QStringLiteral("ts_end_time"));
+    datTrainingScheduled->bindField(txtComments, QStringLiteral("ts_comment"));
+
+    tmrPopUpMenu = new ui::Timer(this);
+    tmrPopUpMenu->setObjectName(QStringLiteral("tmrPopUpMenu"));
+    tmrPopUpMenu->setInterval(1);
+
+    mInstr = {datInstructor, cboInstructors, chkInstr, kInstructorId, txtInstructors_agency, txtInstructors_phone,
+              txtInstructors_fax, txtInstructors_pager, txtInstructors_email,
+              QStringLiteral("Please Save or Cancel operation before changing Instructor list."),
+              QStringLiteral("Please enter a valid Instructor or leave blank.")};
+    mCoord = {datCoordinator, cboCoord, chkCoord, kCoordinatorId, txtCoordinators_agency, txtCoordinators_phone,
+              txtCoordinators_fax, txtCoordinators_pager, txtCoordinators_email,
+              QStringLiteral("Please Save or Cancel operation before changing Coordinator list."),
+              QStringLiteral("Please enter a valid Coordinator or leave blank.")};
+    connectEvents();
+}
+
+void frmTraining_scheduled::mMakeMenus()
+{
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    mnuFile = new QMenu(QStringLiteral("&File"), this);
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFile_Exit = action(this, "mnuFile_Exit", QStringLiteral("&Exit"));
+    mnuFile->addAction(mnuFile_Exit);
+    menuBar->addMenu(mnuFile);
+    mnuReports = action(this, "mnuReports", QStringLiteral("&Reports"));
+    menuBar->addAction(mnuReports);
+    menuBar->addMenu(mMakeToolbarMenu(true)->menu);
+    mnuStudentSelections = action(this, "mnuStudentSelections", QStringLiteral("&Student Selections"));
+    menuBar->addAction(mnuStudentSelections);
+    mnu_refdata = action(this, "mnu_refdata", QStringLiteral("Reference &Data"));
+    menuBar->addAction(mnu_refdata);
+    menuBar->setGeometry(0, 0, platform::twipsToPixels(11145), platform::twipsToPixels(300));
+
+    mnuCourseDates = new QMenu(QStringLiteral("Course Dates"), this);
+    mnuCourseDates->setObjectName(QStringLiteral("mnuCourseDates"));
+    mnuStartDate = action(this, "mnuStartDate", QStringLiteral("*Start Date"));
+    mnuEndDate = action(this, "mnuEndDate", QStringLiteral("*End Date"));
+    mnuCourseDates->addAction(mnuStartDate);
+    mnuCourseDates->addSeparator();
+    mnuCourseDates->addAction(mnuEndDate);
+}
+
+void frmTraining_scheduled::connectEvents()
+{
+    ui::RecordGrid* grid = grdtScheduledTraining;
+    connect(datTrainingScheduled, &ui::DataControl::reposition, this, [this] { datTrainingScheduled_Reposition(); });
+    connect(datTrainingScheduled, &ui::DataControl::recordsetReplaced, this, [this] { grdtScheduledTraining->refetch(); });
+    connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
+        static const QList<int> selectors = {kCourse, kRisk, kStartDate, kEndDate, kFacility, kSize};
+        const int sel = static_cast<int>(selectors.indexOf(col)) + 1;
+        if (sel > 0)
+            cancel = !mbValidate(*mPair, sel);
+    });
+    grid->setUnboundColumnFetch([this](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
+        value = QVariant();
+        try {
+            if (col == kDescription) {
+                const QString course = grdtScheduledTraining->column(kCourse)->cellText(bookmark);
+                const QString risk = grdtScheduledTraining->column(kRisk)->cellText(bookmark);
+                if (course.isEmpty() || risk.isEmpty() || !datGridCourse->hasRecordset())
+                    return;
+                eng::Recordset rs = datGridCourse->cloneRecordset();
+                if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
+                                 eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
+                    value = rs.value(QStringLiteral("course_title"));
+            } else if (col == kAddress) {
+                // Stored rows show their facility's address too.
+                const QString facility = grdtScheduledTraining->column(kFacility)->cellText(bookmark);
+                if (facility.isEmpty() || !datTraining_Locations->hasRecordset())
+                    return;
+                eng::Recordset rs = datTraining_Locations->cloneRecordset();
+                if (rs.findFirst(eng::Criteria::equal(QStringLiteral("tl_facility_name"), facility)))
+                    value = rs.value(QStringLiteral("tl_facility_address"));
+            }
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QStringLiteral(".grdtScheduledTraining_UnboundColumnFetch_Error"));
+        }
+    });
+    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](int row) { m_grdtScheduledTraining_DescriptionAndCode_Fmt(row); });
+    connect(ddtFacility, &ui::DropDownGrid::picked, this, [this](int row) { m_grdtScheduledTraining_DescriptionAndCode_Fmt2(row); });
+    connect(ddtCourses, &ui::DropDownGrid::error, this, [](int dataErr, int& response) {
+        response = ui::kDataErrContinue;
+        gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
+    });
+    connect(grid, &ui::RecordGrid::mouseDown, this, [this](int button, int, int, int) { grdtScheduledTraining_MouseDown(button); });
+    connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
+        gGrid_EditCell_InGEWA(col, grdtScheduledTraining->column(kComment), mPair->mbGrid_LostFocus_Skip, true);
+    });
+    connect(mnuStartDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kStartDate); });
+    connect(mnuEndDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kEndDate); });
+
+    // The masked number boxes refuse what is not a number as they are left.
+    for (ui::MaskedEdit* box : {medHours, medPriority, medTuition}) {
+        connect(box, &ui::MaskedEdit::editingFinished, this, [box] {
+            const QString text = box->maskedText();
+            if (text.trimmed().isEmpty() || gdSchedule_Number(text))
+                return;
+            ui::msgBox(QStringLiteral("Please enter numbers only."), ui::OKOnly, ui::applicationTitle());
+            box->setFocus();
+        });
+    }
+
+    for (PersonFrame* frame : {&mInstr, &mCoord}) {
+        connect(frame->combo, &ui::DataCombo::click, this, [this, frame] { mPerson_Chosen(*frame); });
+        connect(frame->combo, &ui::DataCombo::keyPress, this, [frame](int& keyAscii) {
+            if (keyAscii != 13 && !frame->combo->droppedDown())
+                frame->combo->setDroppedDown(true);
+        });
+        connect(frame->all, &QCheckBox::clicked, this, [this, frame] { mAllBox_Click(*frame); });
+        // Typing in the combo changes the row: the name is checked and its id written at the save.
+        connect(frame->combo, &ui::DataCombo::change, this, [this, frame] {
+            if (mbAGO_ReadOnly())
+                return;
+            ui::GridColumn* id = grdtScheduledTraining->column(frame->idCol);
+            id->setValue(frame->combo->text().trimmed().isEmpty() ? QVariant() : id->value());
+        });
+    }
+
+    connect(cbosSearch_TrainingScheduled, &ui::DataCombo::click, this, [this] { cbosSearch_Click(); });
+    connect(cbosSearch_TrainingScheduled, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+        ui::DataCombo* combo = cbosSearch_TrainingScheduled;
+        if (!combo->droppedDown())
+            combo->setDroppedDown(true);
+        if (keyAscii != 13)
+            return;
+        try {
+            mSearch_MoveTo();
+        } catch (const eng::RaisedError& e) {
+            mReportVerbFailure(*mPair, e);
+        }
+    });
+    // The search's list follows the schedule's saved rows.
+    for (auto changed : {&ui::DataControl::rowInserted, &ui::DataControl::rowRemoved, &ui::DataControl::rowUpdated}) {
+        connect(datTrainingScheduled, changed, this, [this](int) { mSearch_Refresh(); });
+    }
+    connect(datTrainingScheduled, &ui::DataControl::recordsetReplaced, this, [this] { mSearch_Refresh(); });
+
+    connect(mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
+    connect(mnuReports, &QAction::triggered, this, [this] {
+        ui::setWindowHourglass(this, true);
+        mOpenScreen(QStringLiteral("frmRptReq_Generic"));
+        ui::setWindowHourglass(this, false);
+    });
+    connect(mnu_refdata, &QAction::triggered, this, [this] { mRefData_Click(); });
+    connect(mnuStudentSelections, &QAction::triggered, this, [this] { mStudentSelections_Click(); });
+    connect(tmrPopUpMenu, &ui::Timer::timeout, this, [this] {
+        tmrPopUpMenu->setEnabled(false);
+        mOpenScreen(QStringLiteral("frmTraining_StudentSelections"));
+        ui::setWindowHourglass(this, false);
+    });
+}
+
+void frmTraining_scheduled::mOpenScreen(const QString& name)
+{
+    ScreenOpen request;
+    request.name = name;
+    request.title = kCaption;
+    request.owner = this;
+    openScreen(request);
+}
+
+// ---- load and activation ----
+
+void frmTraining_scheduled::mLoad()
+{
+    gCenterForm(this);
+    msDataFilter = gsAGO_ObtainDataFilter(QStringLiteral("frmTraining_scheduled"));
+    if (mbAGO_ReadOnly()) {
+        // A viewer reads the boxes; nothing typed there could be saved.
+        for (QLineEdit* t : {txtSponsorAgency, txtClassTimes[0], txtClassTimes[1]})
+            t->setReadOnly(true);
+        for (ui::MaskedEdit* m : {medTuition, medHours, medPriority})
+            m->setReadOnly(true);
+        txtComments->setReadOnly(true);
+        cboInstructors->lineEdit()->setReadOnly(true);
+        cboCoord->lineEdit()->setReadOnly(true);
+    }
+}
+
+void frmTraining_scheduled::firstActivation()
+{
+    try {
+        if (!mbHasRows())
+            mTB_Add();
+        gCentury_Refresh();
+        mPrep_grdt_RequiredColumns(grdtScheduledTraining, QStringLiteral("ScheduledTrainingStyle"));
+        mObtain_Instructors(true);
+        mObtain_Coordinators(true);
+        grdtScheduledTraining->setFocus();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Activate"));
+    }
+}
+
+bool frmTraining_scheduled::mbHasRows() const { return datTrainingScheduled->hasRecordset() && datTrainingScheduled->recordCount() > 0; }
+
+void frmTraining_scheduled::datTrainingScheduled_Reposition()
+{
+    if (!mbHasRows())
+        return;
+    try {
+        if (!grdtScheduledTraining->onAddNewRow() && datTrainingScheduled->position() >= 0) {
+            const QSignalBlocker block(cbosSearch_TrainingScheduled);
+            cbosSearch_TrainingScheduled->setText(datTrainingScheduled->recordset().value(QStringLiteral("ts_course_code")).toString());
+        }
+        mObtain_Instructors(chkInstr->isChecked());
+        mObtain_Coordinators(chkCoord->isChecked());
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datTrainingScheduled_Reposition_Error"));
+    }
+}
+
+// ---- instructor and coordinator ----
+
+void frmTraining_scheduled::mObtain_Instructors(bool all) { mObtain(mInstr, all); }
+void frmTraining_scheduled::mObtain_Coordinators(bool all) { mObtain(mCoord, all); }
+
+void frmTraining_scheduled::mObtain(PersonFrame& frame, bool all)
+{
+    const QString course = grdtScheduledTraining->column(kCourse)->text();
+    const QString risk = grdtScheduledTraining->column(kRisk)->text();
+    frame.dat->setRecordSource(gsInstructors_ListSql(all, course, risk, rt::Clock::today()));
+    frame.dat->refresh();
+    mPersonInfo_SearchAndFmt(frame);
+}
+
+void frmTraining_scheduled::mShowContact(PersonFrame& frame, eng::Recordset& row)
+{
+    auto text = [&row](const char* field) { return row.value(QLatin1String(field)).toString(); };
+    frame.phone->setMaskedText(text("Phone"));
+    frame.fax->setMaskedText(text("FAX"));
+    frame.pager->setMaskedText(text("Pager"));
+    frame.email->setText(text("Email"));
+    frame.agency->setText(text("Agency"));
+}
+
+void frmTraining_scheduled::mPerson_Empty(PersonFrame& frame)
+{
+    for (ui::MaskedEdit* m : {frame.phone, frame.fax, frame.pager})
+        m->setMaskedText(QString());
+    frame.email->clear();
+    frame.agency->clear();
+    frame.combo->setText(QString());
+    frame.combo->setDataChanged(false);
+}
+
+// Shows the current row's person; a stored id that the list does not hold shows empty boxes but
+// stays stored until the user changes the combo.
+void frmTraining_scheduled::mPersonInfo_SearchAndFmt(PersonFrame& frame)
+{
+    const QString id = grdtScheduledTraining->column(frame.idCol)->text();
+    if (id.trimmed().isEmpty() || !frame.dat->hasRecordset()) {
+        mPerson_Empty(frame);
+        return;
+    }
+    eng::Recordset rs = frame.dat->cloneRecordset();
+    if (rs.recordCount() == 0 || !rs.findFirst(eng::Criteria::equal(QStringLiteral("ID"), id))) {
+        mPerson_Empty(frame);
+        return;
+    }
+    mShowContact(frame, rs);
+    frame.combo->setText(rs.value(QStringLiteral("Name")).toString());
+    frame.combo->setDataChanged(false);
+}
+
+void frmTraining_scheduled::mPerson_Chosen(PersonFrame& frame)
+{
+    if (mbAGO_ReadOnly() || !frame.combo->bookmark().valid || !frame.dat->hasRecordset())
+        return;
+    try {
+        eng::Recordset rs = frame.dat->cloneRecordset();
+        rs.setBookmark(frame.combo->bookmark());
+        if (rs.value(QStringLiteral("Name")).toString() != frame.combo->text())
+            return;
+        mShowContact(frame, rs);
+        grdtScheduledTraining->column(frame.idCol)->setValue(rs.value(QStringLiteral("ID")));
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(*mPair, e);
+    }
+}
+
+void frmTraining_scheduled::mAllBox_Click(PersonFrame& frame)
+{
+    if (mbSkipAllBoxClick)
+        return;
+    const bool editing = (mInstr.dat->hasRecordset() && mInstr.dat->editMode() != eng::dbEditNone) ||
+                         (mCoord.dat->hasRecordset() && mCoord.dat->editMode() != eng::dbEditNone) ||
+                         grdtScheduledTraining->dataChanged();
+    if (editing) {
+        ui::msgBox(frame.refusal, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+        mbSkipAllBoxClick = true;
+        frame.all->setChecked(!frame.all->isChecked());
+        mbSkipAllBoxClick = false;
+        return;
+    }
+    ui::setWindowHourglass(this, true);
+    try {
+        mObtain(frame, frame.all->isChecked());
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".") + frame.all->objectName() + QStringLiteral("_Click_Error"));
+    }
+    ui::setWindowHourglass(this, false);
+}
+
+bool frmTraining_scheduled::mbPersonName_Valid(PersonFrame& frame)
+{
+    // Only a name the user changed is checked; a stored person keeps its id.
+    const QString text = frame.combo->text();
+    if (!frame.combo->dataChanged() || text.trimmed().isEmpty())
+        return true;
+    if (!frame.dat->hasRecordset())
+        return false;
+    eng::Recordset rs = frame.dat->cloneRecordset();
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (rs.value(QStringLiteral("Name")).toString() == text)
+            return true;
+    }
+    return false;
+}
+
+void frmTraining_scheduled::mPersonId_Normalise(PersonFrame& frame)
+{
+    if (!frame.combo->dataChanged())
+        return;
+    ui::GridColumn* id = grdtScheduledTraining->column(frame.idCol);
+    const QString text = frame.combo->text();
+    if (text.trimmed().isEmpty()) {
+        frame.combo->setText(QString());
+        id->setValue(QVariant());
+    } else {
+        // A name typed in full names the first roster row of that name, unless a pick chose one.
+        eng::Recordset rs = frame.dat->cloneRecordset();
+        bool pickedThis = false;
+        if (frame.combo->bookmark().valid) {
+            rs.setBookmark(frame.combo->bookmark());
+            pickedThis = rs.value(QStringLiteral("Name")).toString() == text;
+        }
+        if (!pickedThis) {
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                if (rs.value(QStringLiteral("Name")).toString() == text)
+                    break;
+            }
+        }
+        if (!rs.eof())
+            id->setValue(rs.value(QStringLiteral("ID")));
+    }
+    frame.combo->setDataChanged(false);
+}
+
+// ---- row checks ----
+
+bool frmTraining_scheduled::mbIsValid(GridPair&, int sel) { return mbTrainingScheduled_IsValid(sel); }
+
+bool frmTraining_scheduled::mbTrainingScheduled_IsValid(int Sel)
+{
+    ui::RecordGrid* grid = grdtScheduledTraining;
+    auto refuseAt = [&](int col, const QString& message) { return mbRefuse(*mPair, col, message, kEditTitle); };
+    auto warnAt = [&](int col, const QString& message) {
+        return mbRefuse(*mPair, col, message, gsEditWarning_Title(grid->column(col)->caption()));
+    };
+    // The order check: no beep, and titled by whatever column is current.
+    auto orderRefused = [&] {
+        mPair->mbValidationFailed = true;
+        ui::msgBox(QStringLiteral("Start Date CANNOT be greater than End Date."), ui::OKOnly | ui::Exclamation,
+                   gsEditWarning_Title(grid->column(grid->col())->caption()));
+        return false;
+    };
+    auto startAfterEnd = [&] {
+        const auto start = gdtSchedule_Day(grid->column(kStartDate)->value());
+        const auto end = gdtSchedule_Day(grid->column(kEndDate)->value());
+        return start && end && *start > *end;
+    };
+    try {
+        const QString course = cellText(grid, kCourse);
+        const QString risk = cellText(grid, kRisk);
+        if (Sel == 0 || Sel == 1) {
+            if (course.isEmpty())
+                return refuseAt(kCourse, gsMsg_MustEnter(grid->column(kCourse)->caption()));
+            if (!gbPickList_Contains(datGridCourse_Filtered, QStringLiteral("course_code"), course))
+                return refuseAt(kCourse, gsMsg_MustSelectExisting(grid->column(kCourse)->caption()));
+        }
+        if (Sel == 0 || Sel == 2) {
+            if (risk.isEmpty())
+                return refuseAt(kRisk, gsMsg_MustEnter(grid->column(kRisk)->caption()));
+            if (!gbPickList_ContainsPair(datGridCourse_Filtered, QStringLiteral("course_code"), course, QStringLiteral("risk_type"), risk))
+                return refuseAt(kRisk, gsMsg_MustSelectCombination(grid->column(kCourse)->caption(), grid->column(kRisk)->caption()));
+        }
+        for (const auto& [sel, col, other] : {std::tuple{3, kStartDate, kEndDate}, std::tuple{4, kEndDate, kStartDate}}) {
+            if (Sel != 0 && Sel != sel)
+                continue;
+            const QString text = cellText(grid, col);
+            if (isBlankDate(text))
+                return refuseAt(col, gsMsg_MustEnter(grid->column(col)->caption()));
+            if (const QString message = gsDate_Validate(text, false); !message.isEmpty())
+                return warnAt(col, message);
+            if (!isBlankDate(cellText(grid, other)) && startAfterEnd())
+                return orderRefused();
+        }
+        if (Sel == 0 || Sel == 5) {
+            const QString facility = cellText(grid, kFacility);
+            if (facility.isEmpty())
+                return refuseAt(kFacility, gsMsg_MustEnter(grid->column(kFacility)->caption()));
+            if (Sel == 0 && grid->col() != kFacility)
+                grid->setCol(kFacility);
+            if (!gbPickList_Contains(datTraining_Locations, QStringLiteral("tl_facility_name"), grid->column(kFacility)->value().toString()))
+                return refuseAt(kFacility, QStringLiteral("You must enter or select an existing Facility Name."));
+        }
+        if (Sel == 0 || Sel == 6) {
+            const QString size = cellText(grid, kSize);
+            if (size.trimmed().isEmpty()) {
+                if (!grid->column(kSize)->value().isNull() && grid->canEditCell(kSize))
+                    grid->column(kSize)->setValue(QVariant());
+            } else if (!gbClassSize_IsValid(size)) {
+                return warnAt(kSize, QStringLiteral("Class size must be a number from 0 to 255."));
+            }
+        }
+        if (Sel != 0)
+            return true;
+        const QList<std::pair<ui::MaskedEdit*, QString>> numbers = {
+            {medTuition, QStringLiteral("Please enter Numbers only for Tuition.")},
+            {medHours, QStringLiteral("Please enter Numbers only for class Hours.")},
+            {medPriority, QStringLiteral("Please enter Numbers only for Priority.")},
+        };
+        for (const auto& [box, message] : numbers) {
+            const QString text = box->maskedText();
+            if (!text.trimmed().isEmpty() && !gdSchedule_Number(text))
+                return mbRefuse(*mPair, -1, message, kEditTitle);
+        }
+        for (PersonFrame* frame : {&mInstr, &mCoord}) {
+            if (!mbPersonName_Valid(*frame))
+                return mbRefuse(*mPair, -1, frame->invalidName, kEditTitle);
+        }
+        if (!gbClassTime_IsValid(txtClassTimes[0]->text()))
+            return mbRefuse(*mPair, -1, QStringLiteral("Please enter a valid military style date (0000 - 2400) for the Start Time."), kEditTitle);
+        if (!gbClassTime_IsValid(txtClassTimes[1]->text()))
+            return mbRefuse(*mPair, -1, QStringLiteral("Please enter a valid military style date (0000 - 2400) for the End Time."), kEditTitle);
+        return true;
+    } catch (const eng::RaisedError& e) {
+        mPair->mbValidationFailed = true;
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mbTrainingScheduled_IsValid_Error"));
+        return false;
+    }
+}
+
+// ---- saving ----
+
+// Before a save: the boxes' values go into the row through the grid's columns, so that what the
+// screen stores is one value per field (numbers as numbers, emptied boxes as Null).
+void frmTraining_scheduled::mNormalise(GridPair&)
+{
+    ui::RecordGrid* grid = grdtScheduledTraining;
+    mPersonId_Normalise(mInstr);
+    mPersonId_Normalise(mCoord);
+    auto take = [&](QWidget* box, int col, const QVariant& value) {
+        datTrainingScheduled->setBoundChanged(box, false);
+        grid->column(col)->setValue(value);
+    };
+    auto blankOr = [](const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); };
+    if (datTrainingScheduled->boundChanged(txtSponsorAgency))
+        take(txtSponsorAgency, kSponsor, blankOr(txtSponsorAgency->text()));
+    for (const auto& [box, col] : {std::pair{txtClassTimes[0], kStartTime}, std::pair{txtClassTimes[1], kEndTime}}) {
+        if (!datTrainingScheduled->boundChanged(box))
+            continue;
+        if (box->text().trimmed().isEmpty())
+            box->clear();
+        take(box, col, blankOr(box->text()));
+    }
+    for (const auto& [box, col] : {std::pair{medTuition, kTuition}, std::pair{medHours, kHours}, std::pair{medPriority, kPriority}}) {
+        if (!datTrainingScheduled->boundChanged(box))
+            continue;
+        const auto number = gdSchedule_Number(box->maskedText());
+        take(box, col, number ? QVariant(*number) : QVariant());
+    }
+}
+
+bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
+{
+    if (!datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow())
+        return false;
+    eng::Recordset& rs = datTrainingScheduled->recordset();
+    if (rs.bof() || rs.eof() || rs.editMode() == eng::dbEditAdd)
+        return false;
+    key.course = rs.value(QStringLiteral("ts_course_code")).toString();
+    key.risk = rs.value(QStringLiteral("ts_risk_type")).toString();
+    key.facility = rs.value(QStringLiteral("ts_facility_name")).toString();
+    const auto start = gdtSchedule_Day(rs.value(QStringLiteral("ts_start_date")));
+    if (!start)
+        return false;
+    key.start = *start;
+    return true;
+}
+
+void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save)
+{
+    if (save && !mbAGO_ReadOnly() && datTrainingScheduled->recordCount() < 1 && !mbExplicitSave) {
+        // A first course is saved by a verb, never by leaving its row.
+        save = false;
+        return;
+    }
+    // The stored course before the write: its planned trainees are found by it.
+    ScheduleKey stored;
+    const bool storedRow = save && mbStoredKey(stored);
+    RecordScreen::dat_Validate(pair, action, save);
+    if (!save || action == ui::DataActionCancel || !storedRow)
+        return;
+
+    TraineeMove move;
+    const auto newStart = gdtSchedule_Day(grdtScheduledTraining->column(kStartDate)->value());
+    const QString newFacility = grdtScheduledTraining->column(kFacility)->value().toString();
+    if (newStart && *newStart != stored.start) {
+        if (ui::msgBox(QStringLiteral("Do you want to update the Start Date for ") + QChar(10) +
+                           QStringLiteral("everybody who currently plans to take this course?"),
+                       ui::YesNo, QStringLiteral("Zefra")) == ui::Yes)
+            move.start = *newStart;
+    }
+    if (newFacility.trimmed().size() > 0 && newFacility != stored.facility) {
+        if (ui::msgBox(QStringLiteral("Do you want to update the Facility Name for everybody who currently plans to take this course?"),
+                       ui::YesNo, QStringLiteral("Zefra")) == ui::Yes)
+            move.facility = newFacility;
+    }
+    if (!move.any())
+        return;
+    // The course and its trainees change together or not at all.
+    ui::Hourglass hourglass;
+    try {
+        eng::Transaction tx(gdbApplication.workspace());
+        glSchedule_MoveTrainees(gdbApplication, stored, move);
+        datTrainingScheduled->updateRecord();
+        tx.commit();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_ByControl(datTrainingScheduled, e.number());
+        save = false;
+        action = ui::DataActionCancel;
+        pair.mbError_IgnoreNext = true;
+    }
+}
+
+// The boxes under the grid edit the same row: leaving the grid for them keeps the row open. It is
+// written by the verbs, the menus or a move to another row.
+void frmTraining_scheduled::grdt_LostFocus(GridPair& pair) { pair.mbGrid_LostFocus_Skip = false; }
+
+bool frmTraining_scheduled::mbBoxesPending() const { return datTrainingScheduled->hasRecordset() && datTrainingScheduled->dataChanged(); }
+
+// ---- verbs ----
+
+void frmTraining_scheduled::tbDB_ButtonClick(const QString& key)
+{
+    mbExplicitSave = true;
+    bool keepExplicit = false;
+    try {
+        if (key == u"Add") {
+            mbAddPending = true;
+            mTB_Update();
+            mTB_Add();
+        } else if (key == u"Update") {
+            mTB_Update();
+            mbAddPending = false;
+        } else if (key == u"Delete") {
+            if (mbAddPending) {
+                keepExplicit = true;
+            } else {
+                if (grdtScheduledTraining->onAddNewRow() && grdtScheduledTraining->dataChanged())
+                    grdtScheduledTraining->setDataChanged(false);
+                mTB_Delete();
+                if (isVisible() && !mbHasRows()) {
+                    mbExplicitSave = false;
+                    mTB_Add();
+                }
+            }
+        } else if (key == u"Duplicate") {
+            if (mbAddPending) {
+                keepExplicit = true;
+            } else {
+                mTB_Update();
+                mTB_Duplicate();
+            }
+        } else if (key == u"Undo") {
+            ui::Hourglass hourglass;
+            mbAddPending = false;
+            const int position = datTrainingScheduled->position();
+            mTB_Undo();
+            datTrainingScheduled->refresh();
+            if (datTrainingScheduled->recordCount() > 0) {
+                if (position >= 0 && position < datTrainingScheduled->recordCount())
+                    datTrainingScheduled->moveTo(position);
+                else
+                    datTrainingScheduled->moveLast();
+            }
+        }
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(*mPair, e);
+    }
+    if (!keepExplicit)
+        mbExplicitSave = false;
+}
+
+void frmTraining_scheduled::mTB_Add()
+{
+    if (mbAGO_ReadOnly())
+        return;
+    if (datTrainingScheduled->hasRecordset() &&
+        (datTrainingScheduled->recordset().editMode() != eng::dbEditNone || grdtScheduledTraining->dataChanged() || mbBoxesPending()))
+        return;
+    try {
+        if (grdtScheduledTraining->onAddNewRow() || grdtScheduledTraining->goToAddNewRow())
+            grdtScheduledTraining->setCol(kCourse);
+        mPerson_Empty(mInstr);
+        mPerson_Empty(mCoord);
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(*mPair, e);
+    }
+}
+
+void frmTraining_scheduled::mTB_Update()
+{
+    if (mbAGO_ReadOnly())
+        return;
+    mbUpdateFailed = false;
+    const bool pending = grdtScheduledTraining->dataChanged() || mbBoxesPending() ||
+                         (datTrainingScheduled->hasRecordset() && datTrainingScheduled->editMode() != eng::dbEditNone);
+    if (!pending) {
+        if (mbHasRows())
+            mbValidate(*mPair, 0);
+        return;
+    }
+    ui::Hourglass hourglass;
+    try {
+        bool written = true;
+        if (grdtScheduledTraining->dataChanged())
+            written = grdtScheduledTraining->update();
+        if (written && mbBoxesPending())
+            written = datTrainingScheduled->update();
+        if (!written && grdtScheduledTraining->isVisible())
+            grdtScheduledTraining->setFocus();
+    } catch (const eng::RaisedError& e) {
+        mbUpdateFailed = true;
+        if (mPair->mbValidationFailed || mPair->mbError_IgnoreNext) {
+            mPair->mbError_IgnoreNext = false;
+            eng::clearCurrentError();
+            return;
+        }
+        mReportVerbFailure(*mPair, e);
+    }
+}
+
+void frmTraining_scheduled::mTB_Undo()
+{
+    if (mbAGO_ReadOnly())
+        return;
+    try {
+        grdtScheduledTraining->setDataChanged(false);
+        if (datTrainingScheduled->hasRecordset())
+            datTrainingScheduled->updateControls();
+        grdtScheduledTraining->refetch();
+        mPersonInfo_SearchAndFmt(mInstr);
+        mPersonInfo_SearchAndFmt(mCoord);
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(*mPair, e);
+    }
+}
+
+void frmTraining_scheduled::mTB_Duplicate()
+{
+    if (mbAGO_ReadOnly())
+        return;
+    ui::RecordGrid* grid = grdtScheduledTraining;
+    ui::setWindowHourglass(this, true);
+    QList<QVariant> kept;
+    for (int col = 0; col <= kEndTime; ++col) {
+        QVariant v = grid->column(col)->value();
+        if (col == kStartDate || col == kEndDate)
+            v = QString();
+        else if (col == kComment)
+            v = QVariant();
+        else if ((col == kInstructorId || col == kCoordinatorId) && v.toString().trimmed().isEmpty())
+            v = QVariant();
+        kept.append(v);
+    }
+    if (grid->selBookmarks().isEmpty()) {
+        ui::setWindowHourglass(this, false);
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("You must select the Record to be Duplicated."), ui::OKOnly | ui::Exclamation,
+                   QStringLiteral("Duplicate -- Warning"));
+        return;
+    }
+    mTB_Update();
+    if (grid->dataChanged() || mbBoxesPending() || grid->onAddNewRow() || !mbHasRows()) {
+        ui::setWindowHourglass(this, false);
+        return;
+    }
+    mTB_Add();
+    if (!grid->onAddNewRow()) {
+        ui::setWindowHourglass(this, false);
+        return;
+    }
+    try {
+        for (int col = 0; col <= kEndTime; ++col) {
+            if (!grid->column(col)->dataField().isEmpty() && col != kStartDate && col != kEndDate)
+                grid->column(col)->setValue(kept[col]);
+        }
+        auto text = [&kept](int col) { return kept[col].isNull() ? QString() : kept[col].toString(); };
+        txtSponsorAgency->setText(text(kSponsor));
+        medHours->setMaskedText(text(kHours));
+        medTuition->setMaskedText(text(kTuition));
+        medPriority->setMaskedText(text(kPriority));
+        txtClassTimes[0]->setText(text(kStartTime));
+        txtClassTimes[1]->setText(text(kEndTime));
+        mPersonInfo_SearchAndFmt(mInstr);
+        mPersonInfo_SearchAndFmt(mCoord);
+        grid->setCol(kStartDate);
+        grid->refetch();
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(*mPair, e);
+    }
+    ui::setWindowHourglass(this, false);
+}
+
+// ---- deleting ----
+
+bool frmTraining_scheduled::mbDelete_WithTrainees(const ScheduleKey& key)
+{
+    const bool release = ui::msgBox(QStringLiteral("Would you like the location to be made null for any ") + QChar(10) +
+                                        QStringLiteral("individuals who currently plan to take this course?"),
+                                    ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
+    ui::Hourglass hourglass;
+    try {
+        // The course and the release of its trainees go together or not at all.
+        eng::Transaction tx(gdbApplication.workspace());
+        if (release)
+            glSchedule_ReleaseTrainees(gdbApplication, key);
+        if (!datTrainingScheduled->deleteCurrent())
+            return false;
+        tx.commit();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_ByControl(datTrainingScheduled, e.number());
+        // What the recordset shows may no longer be what is stored.
+        try {
+            datTrainingScheduled->refresh();
+        } catch (const eng::RaisedError&) {
+        }
+        return false;
+    }
+    return true;
+}
+
+void frmTraining_scheduled::mAfterDelete_Reposition()
+{
+    if (!datTrainingScheduled->hasRecordset())
+        return;
+    if (datTrainingScheduled->recordCount() == 0)
+        datTrainingScheduled->refresh();
+    grdtScheduledTraining->clearSelBookmarks();
+    grdtScheduledTraining->refetch();
+}
+
+void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
+{
+    cancel = true;
+    if (mbAGO_ReadOnly() || !datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow() || !mbHasRows())
+        return;
+    if (mbPairPending(pair) || mbBoxesPending()) {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("Record cannot be Deleted while there are pending changes.  ") + gsCrLf(2) + kPendingAdvice,
+                   ui::OKOnly | ui::Exclamation, QStringLiteral("Delete Training Scheduled Record -- Warning"));
+        pair.mbError_IgnoreNext = true;
+        return;
+    }
+    gSound_Beep(1);
+    if (ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected record? "), ui::YesNo | ui::Question,
+                   QStringLiteral("Delete Training Scheduled Record -- Confirmation")) != ui::Yes) {
+        pair.mbError_IgnoreNext = true;
+        return;
+    }
+    // The row being deleted is the selected one: its own stored values find its trainees.
+    const QList<eng::Bookmark> selected = grdtScheduledTraining->selBookmarks();
+    try {
+        if (!selected.isEmpty())
+            datTrainingScheduled->recordset().setBookmark(selected.last());
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(pair, e);
+        return;
+    }
+    ScheduleKey key;
+    if (!mbStoredKey(key))
+        return;
+    // The grid's own delete is replaced by the one that also releases the trainees.
+    if (mbDelete_WithTrainees(key))
+        mAfterDelete_Reposition();
+}
+
+void frmTraining_scheduled::mTB_Delete()
+{
+    if (mbAGO_ReadOnly() || !mbHasRows())
+        return;
+    try {
+        if (datTrainingScheduled->editMode() != eng::dbEditNone || grdtScheduledTraining->dataChanged()) {
+            gSound_Beep(1);
+            ui::msgBox(QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + gsCrLf(2) + kPendingAdvice,
+                       ui::OKOnly | ui::Critical, QStringLiteral("Delete Current Record -- Warning"));
+            return;
+        }
+        ScheduleKey key;
+        if (!mbStoredKey(key))
+            return;
+        if (!mbDelete_WithTrainees(key))
+            return;
+        if (msDataFilter.compare(gsAGO_FilterSelf, Qt::CaseInsensitive) == 0) {
+            unload();
+            return;
+        }
+        mAfterDelete_Reposition();
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(*mPair, e);
+    }
+}
+
+// ---- course and facility ----
+
+void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt(int row)
+{
+    ui::RecordGrid* grid = grdtScheduledTraining;
+    try {
+        eng::Recordset rs = datGridCourse_Filtered->cloneRecordset();
+        rs.setAbsolutePosition(row);
+        const QString risk = rs.value(QStringLiteral("risk_type")).toString();
+        if (risk != grid->column(kRisk)->text())
+            grid->column(kRisk)->setValue(risk);
+        const QVariant title = rs.value(QStringLiteral("course_title"));
+        if (title.toString() != grid->column(kDescription)->text())
+            grid->column(kDescription)->setValue(title);
+        const QVariant hours = rs.value(QStringLiteral("course_hours"));
+        grid->column(kHours)->setValue(hours);
+        medHours->setMaskedText(hours.isNull() ? QString() : hours.toString());
+        if (gbRecord_IsAdding(datTrainingScheduled, grid)) {
+            medPriority->setMaskedText(QString());
+            medTuition->setMaskedText(QString());
+            txtSponsorAgency->clear();
+            txtClassTimes[0]->clear();
+            txtClassTimes[1]->clear();
+        }
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtScheduledTraining_DescriptionAndCode_Fmt_Error"));
+    }
+}
+
+void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt2(int row)
+{
+    ui::RecordGrid* grid = grdtScheduledTraining;
+    try {
+        eng::Recordset rs = datTraining_Locations->cloneRecordset();
+        rs.setAbsolutePosition(row);
+        const QString sponsor = rs.value(QStringLiteral("tl_sponsoring_agency")).toString();
+        if (sponsor != grid->column(kSponsor)->text()) {
+            grid->column(kSponsor)->setValue(sponsor);
+            txtSponsorAgency->setText(sponsor);
+        }
+        const QVariant address = rs.value(QStringLiteral("tl_facility_address"));
+        if (address.toString() != grid->column(kAddress)->text())
+            grid->column(kAddress)->setValue(address);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtScheduledTraining_DescriptionAndCode_Fmt_Error"));
+    }
+}
+
+void frmTraining_scheduled::grdtScheduledTraining_MouseDown(int button)
+{
+    grdtScheduledTraining->setFocus();
+    if (button != Qt::RightButton)
+        return;
+    const int col = grdtScheduledTraining->col();
+    if (col != kStartDate && col != kEndDate)
+        return;
+    gGrid_PopupMenu(this, grdtScheduledTraining, mnuCourseDates);
+}
+
+// The date panel's date goes into the cell as a typed one would: the save that follows asks the
+// same questions about the planned trainees.
+void frmTraining_scheduled::mEditDate_InPanel(int col)
+{
+    gGrid_EditCell_InDatePanel(grdtScheduledTraining->column(col), mPair->mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+}
+
+// ---- menus ----
+
+// A pending row is validated and saved before another screen opens; false when it stays pending.
+bool frmTraining_scheduled::mbSaveBeforeMenu()
+{
+    const bool pending = grdtScheduledTraining->dataChanged() || mbBoxesPending() ||
+                         (datTrainingScheduled->hasRecordset() && datTrainingScheduled->editMode() != eng::dbEditNone);
+    if (!pending) {
+        mTB_Undo();
+        return true;
+    }
+    if (!mbValidate(*mPair, 0))
+        return false;
+    mbExplicitSave = true;
+    mbUpdateFailed = false;
+    mTB_Update();
+    const bool saved = !mbUpdateFailed && !grdtScheduledTraining->dataChanged() && !mbBoxesPending();
+    if (saved)
+        mbAddPending = false;
+    mbUpdateFailed = false;
+    return saved;
+}
+
+void frmTraining_scheduled::mRefresh_Lists()
+{
+    for (ui::DataControl* d : {datTraining_Locations, datGridCourse, datGridCourse_Filtered}) {
+        try {
+            d->refresh();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
+        }
+    }
+    grdtScheduledTraining->refetch();
+}
+
+void frmTraining_scheduled::mRefData_Click()
+{
+    const bool wasPending = grdtScheduledTraining->dataChanged() || mbBoxesPending();
+    if (!mbSaveBeforeMenu())
+        return;
+    QMenu* refData = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == u"frmZefra_Main")
+            refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
+    }
+    if (refData)
+        ui::popupMenu(refData, this, QPoint(wasPending ? 2000 : 3550, 0));
+    mRefresh_Lists();
+}
+
+void frmTraining_scheduled::mStudentSelections_Click()
+{
+    if (!mbSaveBeforeMenu())
+        return;
+    ui::setWindowHourglass(this, true);
+    tmrPopUpMenu->setEnabled(true);
+    mRefresh_Lists();
+}
+
+void frmTraining_scheduled::cbosSearch_Click()
+{
+    mTB_Undo();
+    try {
+        mSearch_MoveTo();
+    } catch (const eng::RaisedError&) {
+        // The combo shows the current course again.
+        datTrainingScheduled_Reposition();
+    }
+}
+
+// Moves the schedule to the course chosen in the search, found by its key.
+void frmTraining_scheduled::mSearch_MoveTo()
+{
+    const eng::Bookmark chosen = cbosSearch_TrainingScheduled->bookmark();
+    if (!chosen.valid || !datSearch_TrainingScheduled->hasRecordset() || !mbHasRows())
+        return;
+    eng::Recordset from = datSearch_TrainingScheduled->cloneRecordset();
+    from.setBookmark(chosen);
+    eng::Criteria key = eng::Criteria::equal(QStringLiteral("ts_course_code"), from.value(QStringLiteral("ts_course_code")));
+    for (const char* field : {"ts_risk_type", "ts_start_date", "ts_facility_name"})
+        key = key && eng::Criteria::equal(QLatin1String(field), from.value(QLatin1String(field)));
+    eng::Recordset to = datTrainingScheduled->cloneRecordset();
+    if (!to.findFirst(key))
+        return;
+    datTrainingScheduled->moveToBookmark(to.bookmark());
+    gGrid_SelBookmarks_Clear(grdtScheduledTraining);
+}
+
+void frmTraining_scheduled::mSearch_Refresh()
+{
+    try {
+        datSearch_TrainingScheduled->refresh();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datSearch_TrainingScheduled_Error"));
+    }
+}
+
+} // namespace zefra

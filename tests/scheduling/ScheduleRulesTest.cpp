@@ -1,0 +1,243 @@
+#include "refdata/RefDataFixture.h"
+
+#include "platform/engine/Recordset.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/RecordGrid.h"
+#include "scheduling/ScheduleRules.h"
+#include "scheduling/frmTraining_scheduled.h"
+
+#include <QAction>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+TEST(ScheduleFields, ClassSize)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    for (const Case& c : {Case{"", true}, Case{"  ", true}, Case{"0", true}, Case{"255", true}, Case{"1.5", true}, Case{"255.9", true},
+                          Case{"256", false}, Case{"-1", false}, Case{"12a", false}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(zefra::gbClassSize_IsValid(QString::fromLatin1(c.text)), c.valid);
+    }
+}
+
+TEST(ScheduleFields, ClassTime)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    // Hours and minutes are not checked apart: 1275 passes; a numeric text of 4 characters passes.
+    for (const Case& c : {Case{"", true}, Case{"   ", true}, Case{"0800", true}, Case{"0000", true}, Case{"2400", true},
+                          Case{"1275", true}, Case{"12.5", true}, Case{" 0800 ", true}, Case{"800", false}, Case{"2401", false},
+                          Case{"ab12", false}, Case{"08000", false}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(zefra::gbClassTime_IsValid(QString::fromLatin1(c.text)), c.valid);
+    }
+}
+
+TEST(ScheduleFields, NumbersAsTheBoxesShowThem)
+{
+    EXPECT_EQ(zefra::gdSchedule_Number(QStringLiteral("$1,250.00")), 1250.0);
+    EXPECT_EQ(zefra::gdSchedule_Number(QStringLiteral("1,200")), 1200.0);
+    EXPECT_EQ(zefra::gdSchedule_Number(QStringLiteral("($5.00)")), -5.0);
+    EXPECT_FALSE(zefra::gdSchedule_Number(QStringLiteral("12a")).has_value());
+    EXPECT_FALSE(zefra::gdSchedule_Number(QStringLiteral("  ")).has_value());
+}
+
+TEST(ScheduleFields, DaysFromCellsAndStoredValues)
+{
+    EXPECT_EQ(zefra::gdtSchedule_Day(QStringLiteral("03/08/2027")), QDate(2027, 3, 8));
+    EXPECT_EQ(zefra::gdtSchedule_Day(QDate(2027, 3, 8)), QDate(2027, 3, 8));
+    EXPECT_EQ(zefra::gdtSchedule_Day(QDateTime(QDate(2027, 3, 8), QTime(0, 0))), QDate(2027, 3, 8));
+    EXPECT_FALSE(zefra::gdtSchedule_Day(QStringLiteral("  /  /    ")).has_value());
+    EXPECT_FALSE(zefra::gdtSchedule_Day(QVariant()).has_value());
+    EXPECT_FALSE(zefra::gdtSchedule_Day(QStringLiteral("13/45/2027")).has_value());
+}
+
+// An installation with two courses, two facilities (one with an apostrophe) and a few persons.
+class ScheduleDb : public RefDataFixture {
+protected:
+    void SetUp() override
+    {
+        RefDataFixture::SetUp();
+        for (const char* statement : {
+                 "INSERT INTO tbl_zefra_risk_types (risk_type) VALUES ('WF')",
+                 "INSERT INTO tbl_zefra_courses (course_code, risk_type, course_title) VALUES ('S-130', 'WF', 'A'), ('S-190', 'WF', 'B')",
+                 "INSERT INTO tbl_zefra_training_locations (tl_facility_name) VALUES ('North Hall'), ('O''Hare Hall')",
+                 "INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg, p_org_level1, p_org_level2,"
+                 " p_org_level3, p_org_level4) VALUES ('111111111', 'A', 'A', '*', '(Placeholder)', '(Placeholder)', '(Placeholder)',"
+                 " '(Placeholder)'), ('222222222', 'B', 'B', '*', '(Placeholder)', '(Placeholder)', '(Placeholder)', '(Placeholder)'),"
+                 " ('333333333', 'C', 'C', '*', '(Placeholder)', '(Placeholder)', '(Placeholder)', '(Placeholder)'),"
+                 " ('444444444', 'D', 'D', '*', '(Placeholder)', '(Placeholder)', '(Placeholder)', '(Placeholder)')",
+                 // 111 is the one planned trainee; 222 completed, 333 elsewhere, 444 another course.
+                 "INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_planned_date,"
+                 " ptra_completed_date, ptra_course_location) VALUES"
+                 " ('111111111', 'S-130', 'WF', '2027-03-01', NULL, 'O''Hare Hall'),"
+                 " ('222222222', 'S-130', 'WF', '2027-03-01', '2027-03-02', 'O''Hare Hall'),"
+                 " ('333333333', 'S-130', 'WF', '2027-03-01', NULL, 'North Hall'),"
+                 " ('444444444', 'S-190', 'WF', '2027-03-01', NULL, 'O''Hare Hall')",
+             })
+            sql(statement);
+    }
+    QString trainees()
+    {
+        QStringList out;
+        eng::Recordset rs = zefra::gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT ptra_person_id || ' ' || ptra_planned_date || ' ' || ifnull(ptra_course_location, 'null')"
+                             " FROM tbl_zefra_persons_training ORDER BY ptra_person_id"));
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.value(0).toString();
+        return out.join(QLatin1Char(';'));
+    }
+    const zefra::ScheduleKey key{QStringLiteral("S-130"), QStringLiteral("WF"), QDate(2027, 3, 1), QStringLiteral("O'Hare Hall")};
+    const QString untouched = QStringLiteral("222222222 2027-03-01 O'Hare Hall;333333333 2027-03-01 North Hall;444444444 2027-03-01 O'Hare Hall");
+};
+
+TEST_F(ScheduleDb, MovesOnlyTheTraineesTiedToTheStoredCourse)
+{
+    struct Case {
+        const char* name;
+        zefra::TraineeMove move;
+        const char* first;
+    };
+    const QList<Case> cases = {
+        {"date", {QDate(2027, 3, 8), std::nullopt}, "111111111 2027-03-08 O'Hare Hall"},
+        {"facility", {std::nullopt, QStringLiteral("North Hall")}, "111111111 2027-03-01 North Hall"},
+        {"both", {QDate(2027, 3, 8), QStringLiteral("North Hall")}, "111111111 2027-03-08 North Hall"},
+        {"nothing", {}, "111111111 2027-03-01 O'Hare Hall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Transaction tx(zefra::gdbApplication.workspace());
+        EXPECT_EQ(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, c.move), c.move.any() ? 1 : 0);
+        // Dates are stored as ISO days whatever the locale shows.
+        EXPECT_EQ(trainees(), QString::fromLatin1(c.first) + QLatin1Char(';') + untouched);
+        // Each case starts from the same rows.
+    }
+}
+
+TEST_F(ScheduleDb, ReleaseClearsTheLocationOfThePlannedTraineesOnly)
+{
+    EXPECT_EQ(zefra::glSchedule_CountTrainees(zefra::gdbApplication, key), 1);
+    EXPECT_EQ(zefra::glSchedule_ReleaseTrainees(zefra::gdbApplication, key), 1);
+    EXPECT_EQ(trainees(), QStringLiteral("111111111 2027-03-01 null;") + untouched);
+    EXPECT_EQ(zefra::glSchedule_CountTrainees(zefra::gdbApplication, key), 0);
+}
+
+TEST_F(ScheduleDb, QualifiedListHoldsOnlyCurrentQualificationsOfTheCourse)
+{
+    for (const char* statement : {
+             "INSERT INTO tbl_zefra_persons_instructors (pi_person_id, pi_last_name, pi_first_name, pi_name_last_first_mi) VALUES"
+             " ('900000001', 'Ames', 'Al', 'Ames, Al '), ('900000002', 'Bell', 'Bo', 'Bell, Bo '), ('900000003', 'Cole', 'Cy', 'Cole, Cy '),"
+             " ('900000004', 'Dale', 'Di', 'Dale, Di ')",
+             // Today counts; yesterday does not; another risk type or course does not.
+             "INSERT INTO tbl_zefra_persons_instructor_qualifications (piq_person_id, piq_course_qualified_to_teach,"
+             " piq_course_risk_type, piq_expiration_date) VALUES ('900000001', 'S-130', 'WF', '2026-12-13'),"
+             " ('900000002', 'S-130', 'WF', '2026-12-12'), ('900000003', 'S-190', 'WF', '2030-01-01'),"
+             " ('900000004', 'S-130', 'WF', '2030-01-01 00:00:00')",
+         })
+        zefra::gdbApplication.execute(eng::SqlFragment(statement));
+    auto ids = [](bool all) {
+        QStringList out;
+        eng::Recordset rs = zefra::gdbApplication.openRecordset(
+            zefra::gsInstructors_ListSql(all, QStringLiteral("S-130"), QStringLiteral("WF"), QDate(2026, 12, 13)));
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.value(QStringLiteral("ID")).toString();
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(ids(false), (QStringList{"900000001", "900000004"}));
+    EXPECT_EQ(ids(true), (QStringList{"900000001", "900000002", "900000003", "900000004"}));
+}
+
+// The trainee statements and the qualified-only list find their rows through an index, whatever
+// the number of persons.
+TEST_F(ScheduleDb, TraineeUpdatesAndQualifiedListsReadByIndex)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(install.applicationMdb.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto plan = [db](const char* statement) {
+        std::string out;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + statement).c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            return std::string("error: ") + sqlite3_errmsg(db);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)) + std::string("\n");
+        sqlite3_finalize(stmt);
+        return out;
+    };
+    const char* where = " WHERE ptra_course_code = ? AND ptra_course_risk_type = ? AND ptra_planned_date = ?"
+                        " AND ptra_course_location = ? AND ptra_completed_date IS NULL";
+    for (const std::string& statement : {std::string("UPDATE tbl_zefra_persons_training SET ptra_planned_date = ?") + where,
+                                         std::string("UPDATE tbl_zefra_persons_training SET ptra_course_location = NULL") + where}) {
+        SCOPED_TRACE(statement);
+        EXPECT_NE(plan(statement.c_str()).find("USING INDEX idx_ptra_course (ptra_course_code=? AND ptra_course_risk_type=? AND "
+                                               "ptra_planned_date=? AND ptra_course_location=?)"),
+                  std::string::npos)
+            << plan(statement.c_str());
+    }
+    const std::string qualified = plan(zefra::gsInstructors_ListSql(false, QStringLiteral("S-130"), QStringLiteral("WF"), QDate(2026, 12, 13))
+                                           .text()
+                                           .toUtf8()
+                                           .constData());
+    EXPECT_NE(qualified.find("idx_piq_course"), std::string::npos) << qualified;
+    sqlite3_close(db);
+}
+
+// The screen itself, for what a scenario cannot reach: failures of the lists it only reads.
+class ScheduleScreen : public ScheduleDb {
+protected:
+    void TearDown() override
+    {
+        screen.reset();
+        ScheduleDb::TearDown();
+    }
+    std::unique_ptr<zefra::frmTraining_scheduled> screen;
+};
+
+TEST_F(ScheduleScreen, FailuresOfTheGridAndTheCourseListsAreReported)
+{
+    zefra::gaAGO = {{QStringLiteral("frmTraining_scheduled"), QStringLiteral("Full"), QStringLiteral("None"),
+                     QStringLiteral("ZefraManager"), 1}};
+    screen = std::make_unique<zefra::frmTraining_scheduled>();
+    ASSERT_TRUE(screen->ensureLoaded());
+    ASSERT_TRUE(recorder.records().isEmpty());
+
+    // Both course lists, refreshed after the reference data menu, report a source they cannot read.
+    for (ui::DataControl* list : {screen->datGridCourse, screen->datGridCourse_Filtered}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        list->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_zefra_no_such_courses"));
+        recorder.answer(ui::No);
+        recorder.answer(ui::No);
+        const int before = static_cast<int>(recorder.records().size());
+        screen->mnu_refdata->trigger();
+        ASSERT_GT(recorder.records().size(), before);
+        bool reported = false;
+        for (const auto& r : recorder.records().mid(before))
+            reported = reported || r.title.startsWith(QStringLiteral("Zefra     Training - Schedule Training.") + list->objectName());
+        EXPECT_TRUE(reported);
+        list->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_zefra_courses"));
+        recorder.clearAnswers();
+    }
+
+    // A failure the grid raises goes to the grid's error report, never unseen.
+    const int before = static_cast<int>(recorder.records().size());
+    recorder.answer(ui::No);
+    eng::setCurrentError(eng::EngineError(3022, QStringLiteral("duplicate")));
+    int response = ui::kDataErrDisplay;
+    emit screen->grdtScheduledTraining->error(ui::kDataErrGrid, response);
+    EXPECT_EQ(response, ui::kDataErrContinue);
+    EXPECT_GT(recorder.records().size(), before);
+}
+
+} // namespace
