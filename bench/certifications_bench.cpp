@@ -227,7 +227,7 @@ void BM_EngineSaveQualification(benchmark::State& state)
         quals.setValue(QStringLiteral("pq_modified_date"), QDateTime::currentDateTime());
         quals.update();
         zefra::gdbApplication.execute(eng::SqlFragment("UPDATE tbl_zefra_persons SET p_quals_updated = ? WHERE p_person_id = ?",
-                                                       {QDateTime(QDate::currentDate(), QTime(0, 0)), person}));
+                                                       {QDate::currentDate(), person}));
         for (int f = 0; f < quals.fieldCount(); ++f)
             benchmark::DoNotOptimize(quals.value(f));
     }

@@ -683,7 +683,7 @@ void frmCertifications::mUpdate_p_quals_updated()
     const QDate today = rt::Clock::today();
     try {
         gdbApplication.execute(eng::SqlFragment("UPDATE tbl_zefra_persons SET p_quals_updated = ? WHERE p_person_id = ?",
-                                                {QDateTime(today, QTime(0, 0)), person}));
+                                                {today, person}));
         // The header shows the stamp at once; the person list is not read again.
         txtQuals_Updated->setText(rt::formatDate(today, QStringLiteral("mm/dd/yyyy")));
     } catch (const eng::RaisedError& e) {
