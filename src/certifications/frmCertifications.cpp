@@ -783,8 +783,7 @@ void frmCertifications::mTB_Duplicate()
         if (pair->grdt->onAddNewRow())
             pair->grdt->setCol(pair->miFirstEditableCol);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(pair->dat, e.number());
+        mReportVerbFailure(*pair, e);
     }
 }
 
@@ -802,8 +801,7 @@ void frmCertifications::mTB_Delete()
     try {
         pair->grdt->deleteSelected(); // the grid asks first (its before-delete)
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(pair->dat, e.number());
+        mReportVerbFailure(*pair, e);
     }
 }
 
@@ -899,8 +897,7 @@ void frmCertifications::m_grdt_AfterDelete(GridPair& pair)
             pair.dat->movePrevious();
         pair.grdt->setCol(pair.grdt->col());
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(pair.dat, e.number());
+        mReportVerbFailure(pair, e);
     }
     mUpdate_p_quals_updated();
 }
@@ -986,13 +983,7 @@ void frmCertifications::mnu_RefData_Click()
 {
     if (!mbSaveBeforeMenu())
         return;
-    QMenu* refData = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == u"frmZefra_Main")
-            refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
-    }
-    if (refData)
-        ui::popupMenu(refData, this, QPoint(2000, 50));
+    gMainRefDataMenu_Popup(this, QPoint(2000, 50));
     mRefresh_LookupDataControls();
 }
 

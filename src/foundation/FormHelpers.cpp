@@ -3,8 +3,10 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Numeric.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/PopupMenu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -98,6 +100,19 @@ QAction* gMenuItem_Make(QObject* parent, const char* name, const QString& captio
     auto* a = new QAction(caption, parent);
     a->setObjectName(QLatin1String(name));
     return a;
+}
+
+bool gMainRefDataMenu_Popup(QWidget* over, const QPoint& twips)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != u"frmZefra_Main")
+            continue;
+        if (QMenu* refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"))) {
+            platform::ui::popupMenu(refData, over, twips);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace zefra

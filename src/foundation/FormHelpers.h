@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 
@@ -36,5 +37,9 @@ void gSelectAllText(QWidget* control);
 // so that a menu bar entry is found by it).
 QMenu* gMenu_Make(QWidget* parent, const char* name, const QString& caption);
 QAction* gMenuItem_Make(QObject* parent, const char* name, const QString& caption);
+
+// Pops the main window's reference-data menu up over a screen, at a point in twips, and returns
+// when it closed (and any screen opened from it); false when there is no main window to ask.
+bool gMainRefDataMenu_Popup(QWidget* over, const QPoint& twips);
 
 } // namespace zefra

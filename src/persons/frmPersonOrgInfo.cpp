@@ -1620,14 +1620,8 @@ void frmPersonOrgInfo::mnu_refdata_Click()
     if (mbValidationFailed_)
         return;
     // The main window's reference-data menu, popped up on this screen.
-    QMenu* refData = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == u"frmZefra_Main")
-            refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
-    }
-    if (!refData)
+    if (!gMainRefDataMenu_Popup(this, QPoint(2000, 50)))
         return;
-    ui::popupMenu(refData, this, QPoint(2000, 50));
     mRefresh_LookupDataControls();
 }
 
