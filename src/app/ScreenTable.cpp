@@ -3,6 +3,7 @@
 #include "access/AccessScreens.h"
 #include "certifications/CertificationsScreens.h"
 #include "persons/PersonsScreens.h"
+#include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
 #include "scheduling/SchedulingScreens.h"
 #include "shell/ShellScreens.h"
@@ -11,8 +12,8 @@ namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table :
-         {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(), schedulingScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(),
+                                    schedulingScreens(), shellScreens(), postingScreens()})
         registerScreens(table);
 }
 

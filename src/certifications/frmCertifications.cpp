@@ -8,6 +8,7 @@
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/PersonSearchCombos.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
@@ -185,7 +186,7 @@ QList<forms::Control> tabs()
 
 QAction* popupItem(QMenu* m, const char* name, const QString& caption)
 {
-    QAction* a = gMenuItem_Make(m, name, caption);
+    QAction* a = gAction_Make(m, name, caption);
     m->addAction(a);
     return a;
 }
@@ -203,27 +204,23 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
     resize(platform::twipsToPixels(11820), platform::twipsToPixels(8520));
 
     // Menus: File, Reports, T&oolbar, Reference Data; the popups of the tab grids.
-    menuBar = new QMenuBar(this);
-    menuBar->setObjectName(QStringLiteral("menuBar"));
-    mnuFile = gMenu_Make(this, "mnuFile", QStringLiteral("&File"));
-    mnuFile_Exit = gMenuItem_Make(this, "mnuFile_Exit", QStringLiteral("&Exit"));
-    mnuFile->addAction(mnuFile_Exit);
-    menuBar->addMenu(mnuFile);
-    mnuReports = gMenuItem_Make(this, "mnuReports", QStringLiteral("&Reports"));
-    menuBar->addAction(mnuReports);
-    mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
-    ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(true);
-    menuBar->addMenu(tbMenu->menu);
+    const RecordMenuBar bar = gRecordMenuBar_Make(this, 11820);
+    menuBar = bar.menuBar;
+    mnuFile = bar.mnuFile;
+    mnuFile_Exit = bar.mnuFile_Exit;
+    mnuReports = bar.mnuReports;
+    mnu_RefData = bar.mnu_refdata;
+    mnu_RefData->setObjectName(QStringLiteral("mnu_RefData"));
     // Record Position moves through the persons, not through the tab's rows.
-    const std::pair<QAction*, const char*> moves[] = {
-        {tbMenu->first, "MoveFirst"}, {tbMenu->previous, "MovePrevious"}, {tbMenu->next, "MoveNext"}, {tbMenu->last, "MoveLast"}};
-    for (const auto& [item, move] : moves) {
+    const std::pair<const char*, const char*> moves[] = {{"mnuTB_DataControl_First", "MoveFirst"},
+                                                         {"mnuTB_DataControl_Previous", "MovePrevious"},
+                                                         {"mnuTB_DataControl_Next", "MoveNext"},
+                                                         {"mnuTB_DataControl_Last", "MoveLast"}};
+    for (const auto& [name, move] : moves) {
+        QAction* item = findChild<QAction*>(QLatin1String(name));
         disconnect(item, &QAction::triggered, this, nullptr);
         connect(item, &QAction::triggered, this, [this, move] { mProcess_mnuTB_DataControl_Persons(QLatin1String(move)); });
     }
-    mnu_RefData = gMenuItem_Make(this, "mnu_RefData", QStringLiteral("Reference &Data"));
-    menuBar->addAction(mnu_RefData);
-    menuBar->setGeometry(0, 0, platform::twipsToPixels(11820), platform::twipsToPixels(300));
 
     mnuEffectiveDate = gMenu_Make(this, "mnuEffectiveDate", QStringLiteral("Effective Date"));
     popupItem(mnuEffectiveDate, "mnuEffectiveDate_Cancel", QStringLiteral("&Cancel"));
@@ -444,19 +441,9 @@ void frmCertifications::mAGO_Apply_Permissions_Workspace()
 void frmCertifications::mAGO_Apply_DataFilter()
 {
     msAGO_DataFilter_ = gsAGO_ObtainDataFilter(QStringLiteral("frmCertifications"));
-    mDataFilter = AGO_DataFilter{};
-    if (msAGO_DataFilter_ == gsAGO_FilterOLA) {
-        mDataFilter.sCol_State_nwcg = QStringLiteral("p_state_nwcg");
-        mDataFilter.sCol_Org_Level1 = QStringLiteral("p_org_level1");
-        mDataFilter.sCol_Org_Level2 = QStringLiteral("p_org_level2");
-        mDataFilter.sCol_Org_Level3 = QStringLiteral("p_org_level3");
-        mDataFilter.sCol_Org_Level4 = QStringLiteral("p_org_level4");
-        gAGO_DataFilter_OLA(mDataFilter);
-    } else if (msAGO_DataFilter_ == gsAGO_FilterSelf) {
+    mDataFilter = gAGO_DataFilter_Persons(msAGO_DataFilter_);
+    if (msAGO_DataFilter_ == gsAGO_FilterSelf)
         toolbar()->setButtonEnabled(QStringLiteral("Duplicate"), false);
-        mDataFilter.sCol_Person_Id = QStringLiteral("p_person_id");
-        gAGO_DataFilter_AUG(mDataFilter);
-    }
     datPersons->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, false));
     datPersonsSSN->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, true));
 }
@@ -485,9 +472,7 @@ void frmCertifications::firstActivation()
         tabvCertifications->setTab(miInitialTab);
     if (!datPersons->hasRecordset())
         mObtain_Tabs(true);
-    ui::setWindowHourglass(this, false);
-    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
-        ui::setWindowHourglass(main, false);
+    gMainWindow_NormalPointer(this);
     mPrep_grdt_RequiredColumns(grdtPersons_Quals, QStringLiteral("QualsStyle"));
     // The warning months; a missing setting leaves 0 (expired dates are still red).
     step([this] {
@@ -974,16 +959,14 @@ void frmCertifications::mnuReports_Click()
 {
     if (!mbSaveBeforeMenu())
         return;
-    ui::setWindowHourglass(this, true);
-    openScreen({QStringLiteral("frmRptReq_Generic"), {}, QString(), QStringLiteral("Reports"), this, true, true});
-    ui::setWindowHourglass(this, false);
+    gReports_Show(this);
 }
 
 void frmCertifications::mnu_RefData_Click()
 {
     if (!mbSaveBeforeMenu())
         return;
-    gMainRefDataMenu_Popup(this, QPoint(2000, 50));
+    gRefDataMenu_Popup(this);
     mRefresh_LookupDataControls();
 }
 

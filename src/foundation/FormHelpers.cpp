@@ -3,14 +3,10 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Numeric.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/PopupMenu.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -85,34 +81,6 @@ void gSelectAllText(QWidget* control)
         text->selectAll();
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
         plain->selectAll();
-}
-
-QMenu* gMenu_Make(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* m = new QMenu(caption, parent);
-    m->setObjectName(QLatin1String(name));
-    m->menuAction()->setObjectName(QLatin1String(name));
-    return m;
-}
-
-QAction* gMenuItem_Make(QObject* parent, const char* name, const QString& caption)
-{
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
-bool gMainRefDataMenu_Popup(QWidget* over, const QPoint& twips)
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() != u"frmZefra_Main")
-            continue;
-        if (QMenu* refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"))) {
-            platform::ui::popupMenu(refData, over, twips);
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace zefra

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QPoint>
 #include <QString>
 #include <QVariant>
 
-class QAction;
 class QComboBox;
-class QMenu;
-class QObject;
 class QWidget;
 
 namespace zefra {
@@ -32,14 +28,5 @@ void gCenterForm(QWidget* window);
 
 // Selects the whole text of a text box or combo box.
 void gSelectAllText(QWidget* control);
-
-// A menu, and a menu item, named as the screens name them (the menu's own item carries the name too,
-// so that a menu bar entry is found by it).
-QMenu* gMenu_Make(QWidget* parent, const char* name, const QString& caption);
-QAction* gMenuItem_Make(QObject* parent, const char* name, const QString& caption);
-
-// Pops the main window's reference-data menu up over a screen, at a point in twips, and returns
-// when it closed (and any screen opened from it); false when there is no main window to ask.
-bool gMainRefDataMenu_Popup(QWidget* over, const QPoint& twips);
 
 } // namespace zefra

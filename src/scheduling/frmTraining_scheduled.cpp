@@ -1224,7 +1224,13 @@ void frmTraining_scheduled::mRefData_Click()
     const bool wasPending = grdtScheduledTraining->dataChanged() || mbBoxesPending();
     if (!mbSaveBeforeMenu())
         return;
-    gMainRefDataMenu_Popup(this, QPoint(wasPending ? 2000 : 3550, 0));
+    QMenu* refData = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == u"frmZefra_Main")
+            refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
+    }
+    if (refData)
+        ui::popupMenu(refData, this, QPoint(wasPending ? 2000 : 3550, 0));
     mRefresh_Lists();
 }
 
