@@ -1,6 +1,7 @@
 #include "app/ScreenTable.h"
 
 #include "access/AccessScreens.h"
+#include "exchange/ExchangeScreens.h"
 #include "persons/PersonsScreens.h"
 #include "refdata/RefDataScreens.h"
 #include "scheduling/SchedulingScreens.h"
@@ -10,7 +11,7 @@ namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), exchangeScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens()})
         registerScreens(table);
 }
 

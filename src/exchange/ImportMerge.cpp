@@ -5,6 +5,7 @@
 #include "foundation/RecordCounter.h"
 #include "platform/engine/Engine.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -375,6 +376,23 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
         result.message = u' ' + QString::number(e.number()) + QStringLiteral(" : ") + e.description();
     }
     return result;
+}
+
+} // namespace zefra::exchange
+
+namespace zefra::exchange {
+
+void gImport_Backup(eng::Database& db, const QString& backupPath)
+{
+    const QString part = backupPath + QStringLiteral(".part");
+    QFile::remove(part);
+    db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
+    if (QFileInfo::exists(backupPath) && !QFile::remove(backupPath)) {
+        QFile::remove(part);
+        throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));
+    }
+    if (!QFile::rename(part, backupPath))
+        throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));
 }
 
 } // namespace zefra::exchange

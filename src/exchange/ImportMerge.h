@@ -42,3 +42,11 @@ ImportResult gImport_Merge(platform::engine::Database& db, const QString& file, 
 bool gbImport_IsProtectedTable(const QString& table);
 
 } // namespace zefra::exchange
+
+namespace zefra::exchange {
+
+// A copy of the open database through SQLite (the database stays open, exclusively held or not),
+// put in place of `backupPath` only when whole.
+void gImport_Backup(platform::engine::Database& db, const QString& backupPath);
+
+} // namespace zefra::exchange

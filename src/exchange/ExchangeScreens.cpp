@@ -1,0 +1,16 @@
+#include "exchange/ExchangeScreens.h"
+
+#include "exchange/frmExpOrgSel.h"
+#include "exchange/frmImport.h"
+
+namespace zefra {
+
+ScreenTable exchangeScreens()
+{
+    return {
+        {QStringLiteral("frmImport"), [](const ScreenArgs&) -> QWidget* { return new frmImport; }},
+        {QStringLiteral("frmExpOrgSel"), [](const ScreenArgs&) -> QWidget* { return new frmExpOrgSel; }},
+    };
+}
+
+} // namespace zefra
