@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/SqlFragment.h"
+
 #include <QString>
 
 #include <array>
@@ -12,5 +14,13 @@ namespace zefra {
 inline bool gbImport_IndividualExport = false;
 // The unit chosen on the unit screen: State-NWCG, then Org Levels 1 to 4; element 0 empty: none.
 inline std::array<QString, 5> gaExport_OrgSelection;
+// How the current person selection was made: "", "Individuals" or "Organizations".
+inline QString gsExport_SelectionKind;
+// The condition of an "Organizations" selection on tbl_zefra_persons, its values bound.
+inline platform::engine::SqlFragment gExport_OrgWhere;
+
+// The current user's data filter for the exchange screens as a condition on tbl_zefra_persons
+// (empty without one): "OLA" keeps the persons of the user's units, "Self" the user's own persons.
+platform::engine::SqlFragment gExport_UserDataFilter();
 
 } // namespace zefra
