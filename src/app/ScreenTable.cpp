@@ -3,6 +3,7 @@
 #include "access/AccessScreens.h"
 #include "exchange/ExchangeScreens.h"
 #include "persons/PersonsScreens.h"
+#include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
 #include "scheduling/SchedulingScreens.h"
 #include "shell/ShellScreens.h"
@@ -11,7 +12,8 @@ namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), exchangeScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens(),
+                                    postingScreens(), exchangeScreens()})
         registerScreens(table);
 }
 
