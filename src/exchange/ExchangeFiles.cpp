@@ -64,12 +64,7 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
         QFile::remove(part);
         throw;
     }
-    if (QFileInfo::exists(file) && !QFile::remove(file)) {
-        QFile::remove(part);
-        throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));
-    }
-    if (!QFile::rename(part, file))
-        throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));
+    gExchange_ReplaceWithPart(part, file);
 }
 
 // "s.<person column> IN (persons of the selection)", or empty when the persons are not limited.

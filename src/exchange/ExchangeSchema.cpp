@@ -2,6 +2,9 @@
 
 #include "platform/engine/Engine.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace zefra::exchange {
 
 namespace eng = platform::engine;
@@ -36,6 +39,19 @@ QStringList gExchange_Tables(eng::Database& db, const QString& schema)
                        "WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid)")
             .arg(eng::quoteIdentifier(schema))));
     return joined.isNull() ? QStringList() : joined.toString().split(kRowSep);
+}
+
+void gExchange_ReplaceWithPart(const QString& part, const QString& file)
+{
+    if ((QFileInfo::exists(file) && !QFile::remove(file)) || !QFile::rename(part, file)) {
+        QFile::remove(part);
+        throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));
+    }
+}
+
+QString gsExchange_ErrorText(int number, const QString& description)
+{
+    return u' ' + QString::number(number) + QStringLiteral(" : ") + description;
 }
 
 AttachedFile::AttachedFile(eng::Database& db, const QString& path, const QString& alias) : mDb(db), mAlias(alias)

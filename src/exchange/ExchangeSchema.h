@@ -20,6 +20,12 @@ QList<ColumnInfo> gExchange_Columns(platform::engine::Database& db, const QStrin
 // The tables of an attached database in the order the file lists them.
 QStringList gExchange_Tables(platform::engine::Database& db, const QString& schema);
 
+// A finished "<file>.part" put in place of the file: the file is replaced whole or not at all.
+void gExchange_ReplaceWithPart(const QString& part, const QString& file);
+
+// An engine error as the exchange reports it: the number with one leading blank, " : ", the text.
+QString gsExchange_ErrorText(int number, const QString& description);
+
 // Attaches a file under an alias for the scope (bound path, so any file name works).
 class AttachedFile {
 public:

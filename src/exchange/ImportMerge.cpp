@@ -46,7 +46,7 @@ QString answerFor(const eng::RaisedError& e)
 {
     const QString description = e.number() == eng::err::DuplicateKey ? QStringLiteral("Record already in database.")
                                                                      : e.description().left(245);
-    return u' ' + QString::number(e.number()) + QStringLiteral(" : ") + description;
+    return gsExchange_ErrorText(e.number(), description);
 }
 
 // One export table taken into its target: the insert that copies a row (or all rows) by name.
@@ -373,7 +373,7 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
     } catch (const eng::RaisedError& e) {
         result = ImportResult{};
         result.failed = true;
-        result.message = u' ' + QString::number(e.number()) + QStringLiteral(" : ") + e.description();
+        result.message = gsExchange_ErrorText(e.number(), e.description());
     }
     return result;
 }
@@ -387,12 +387,7 @@ void gImport_Backup(eng::Database& db, const QString& backupPath)
     const QString part = backupPath + QStringLiteral(".part");
     QFile::remove(part);
     db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
-    if (QFileInfo::exists(backupPath) && !QFile::remove(backupPath)) {
-        QFile::remove(part);
-        throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));
-    }
-    if (!QFile::rename(part, backupPath))
-        throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));
+    gExchange_ReplaceWithPart(part, backupPath);
 }
 
 } // namespace zefra::exchange

@@ -1,6 +1,7 @@
 #include "exchange/frmImport.h"
 
 #include "exchange/ExchangeState.h"
+#include "exchange/ExchangeSchema.h"
 #include "exchange/ImportMerge.h"
 #include "exchange/frmExpOrgSel.h"
 #include "foundation/AppDatabase.h"
@@ -129,7 +130,7 @@ void frmImport::mImport_Perform(const QString& file)
             exchange::gImport_Backup(gdbApplication, backup);
     } catch (const eng::RaisedError& e) {
         mStatus(QString());
-        ui::msgBox(u' ' + QString::number(e.number()) + QStringLiteral(" : ") + e.description(), ui::OKOnly);
+        ui::msgBox(exchange::gsExchange_ErrorText(e.number(), e.description()), ui::OKOnly);
         mbImport_Failed = true;
         return;
     }
