@@ -770,3 +770,14 @@ SELECT ts.*,
 FROM tbl_zefra_training_scheduled AS ts
 LEFT JOIN tbl_zefra_persons_instructors AS ins ON ins.pi_person_id = ts.ts_instructor_id
 LEFT JOIN tbl_zefra_persons_instructors AS crd ON crd.pi_person_id = ts.ts_coordinator_id;
+
+-- Data exchange: the tables an export may carry and the order an import takes them in (lower
+-- import_priority first, so code rows come before the rows that name them). The rows are the
+-- installation's data; `selected` is kept for older files, the export screen keeps its choice itself.
+CREATE TABLE tbl_zefra_tables (
+    Table_name        TEXT(64) COLLATE NOCASE NOT NULL PRIMARY KEY,
+    selected          TEXT(1)  COLLATE NOCASE NOT NULL DEFAULT 'N' CHECK (selected IN ('Y', 'N')),
+    screen_name       TEXT(50) COLLATE NOCASE NOT NULL DEFAULT '',
+    import_priority   SMALLINT NOT NULL CHECK (import_priority >= 1),
+    table_type        TEXT(5)  COLLATE NOCASE NOT NULL CHECK (table_type IN ('PERS', 'REF', 'TRAIN'))
+);

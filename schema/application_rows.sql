@@ -231,3 +231,37 @@ WHERE o.is_admin = 0 OR g.agog_Group_Id = 'ZefraManager';
 INSERT INTO tbl_zefra_uac_ago_groups_objects (agogo_group_id, agogo_obj_name)
 SELECT g.agog_Group_Id, r.rdo_obj_name
 FROM tbl_zefra_uac_ago_groups AS g, tbl_zefra_refdata_objects AS r;
+
+-- Data exchange: the catalogue of exportable tables ("Persons Info" stands for the person tables).
+INSERT INTO tbl_zefra_tables (Table_name, screen_name, import_priority, table_type) VALUES
+    ('tbl_zefra_risk_types',             'Risk Types',              1, 'REF'),
+    ('tbl_zefra_exp_types',              'Experience Types',        1, 'REF'),
+    ('tbl_zefra_evaluations',            'Evaluations',             1, 'REF'),
+    ('tbl_zefra_qual_types',             'Qualification Types',     1, 'REF'),
+    ('tbl_zefra_fitness_levels',         'Fitness Levels',          1, 'REF'),
+    ('tbl_zefra_certifiers',             'Certifiers',              1, 'REF'),
+    ('tbl_zefra_issuers',                'Issuers',                 1, 'REF'),
+    ('tbl_zefra_training_locations',     'Training Locations',      1, 'TRAIN'),
+    ('tbl_zefra_employment_statuses',    'Employment Statuses',     1, 'REF'),
+    ('tbl_zefra_jet_ports',              'Jet Ports',               1, 'REF'),
+    ('tbl_zefra_phone_number_types',     'Phone Number Types',      1, 'REF'),
+    ('tbl_zefra_incident_fuel_types',    'Incident Fuel Types',     1, 'REF'),
+    ('tbl_zefra_incident_size_classes',  'Incident Size Classes',   1, 'REF'),
+    ('tbl_zefra_incident_mgmt_levels',   'Incident Mgmt Levels',    1, 'REF'),
+    ('tbl_zefra_station_info',           'Stations',                1, 'REF'),
+    ('tbl_zefra_jobs_skills',            'Positions',               2, 'REF'),
+    ('tbl_zefra_incidents',              'Incidents',               2, 'REF'),
+    ('tbl_zefra_courses',                'Courses',                 2, 'TRAIN'),
+    ('tbl_zefra_courses_equivalencies',  'Course Equivalencies',    3, 'TRAIN'),
+    ('tbl_zefra_courses_prereq_jobs',    'Course Position Prereqs', 3, 'TRAIN'),
+    ('tbl_zefra_courses_prereq_courses', 'Course Prereqs',          3, 'TRAIN'),
+    ('tbl_zefra_jobs_prereq_training',   'Position Training',       3, 'TRAIN'),
+    ('tbl_zefra_jobs_prereq_experiences','Position Experience',     3, 'TRAIN'),
+    ('tbl_zefra_jobs_currency',          'Position Currency',       3, 'TRAIN'),
+    ('tbl_zefra_persons',                'Persons Info',            3, 'PERS'),
+    ('tbl_zefra_persons_phone_numbers',  'Phone Numbers',           4, 'PERS'),
+    ('tbl_zefra_persons_quals',          'Qualifications',          4, 'PERS'),
+    ('tbl_zefra_persons_training',       'Training',                4, 'PERS'),
+    ('tbl_zefra_persons_experience',     'Experience',              4, 'PERS'),
+    ('tbl_zefra_persons_targets',        'Target Positions',        4, 'PERS'),
+    ('tbl_zefra_persons_taskbooks',      'Task Books',              4, 'PERS');

@@ -2,6 +2,7 @@
 
 #include "access/AccessScreens.h"
 #include "certifications/CertificationsScreens.h"
+#include "exchange/ExchangeScreens.h"
 #include "persons/PersonsScreens.h"
 #include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
@@ -13,7 +14,7 @@ namespace zefra {
 void gRegisterScreens()
 {
     for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(),
-                                    schedulingScreens(), shellScreens(), postingScreens()})
+                                    schedulingScreens(), shellScreens(), postingScreens(), exchangeScreens()})
         registerScreens(table);
 }
 

@@ -245,6 +245,25 @@ FileDialogResult showOpen(const FileOpenRequest& request)
     return {QString(), request.cancelError ? kCancelError : 0};
 }
 
+FileDialogResult showSave(const FileOpenRequest& request)
+{
+    std::optional<QString> path;
+    if (gHandler) {
+        FileOpenRequest marked = request;
+        marked.flags |= kFileSaveDialog;
+        path = gHandler->openFile(marked);
+    } else {
+        const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title, request.initialDir,
+                                                            qtFilters(request.filter).join(QStringLiteral(";;")), nullptr,
+                                                            QFileDialog::DontConfirmOverwrite);
+        if (!chosen.isEmpty())
+            path = chosen;
+    }
+    if (path && !path->isEmpty())
+        return {*path, 0};
+    return {QString(), request.cancelError ? kCancelError : 0};
+}
+
 std::optional<QString> browseForFolder(const QString& title, const QString& initialDir)
 {
     if (gHandler)

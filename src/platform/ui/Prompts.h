@@ -92,6 +92,10 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title = QS
 
 // The common file-open, folder and font dialogs.
 FileDialogResult showOpen(const FileOpenRequest& request);
+// The save dialog (export files): the same request, `initialDir` may name the default file; a
+// handler answers it as a file request whose flags carry kFileSaveDialog.
+constexpr int kFileSaveDialog = 0x40000000;
+FileDialogResult showSave(const FileOpenRequest& request);
 std::optional<QString> browseForFolder(const QString& title, const QString& initialDir = QString());
 FontDialogResult showFont(const FontRequest& request);
 

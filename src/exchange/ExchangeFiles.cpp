@@ -1,0 +1,285 @@
+#include "exchange/ExchangeFiles.h"
+
+#include "exchange/ExchangeSchema.h"
+#include "platform/engine/Engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace zefra::exchange {
+
+namespace eng = platform::engine;
+
+namespace {
+
+const QString kExportAlias = QStringLiteral("xexp");
+
+QString exportTable(const QString& name) { return QStringLiteral("xexp.") + eng::quoteIdentifier(name); }
+
+// A declared type as the schema writes it; anything else is left out of the copy's declaration.
+QString declaredType(const QString& type)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z]+( ?\\([0-9, ]+\\))?$"));
+    if (!plain.match(type).hasMatch())
+        return QString();
+    const QString upper = type.toUpper();
+    if (upper.startsWith(u"TEXT") || upper.startsWith(u"LONGTEXT"))
+        return type + QStringLiteral(" COLLATE NOCASE");
+    return type;
+}
+
+// The export table: UpdateMsg, then the source table's columns with their types; no keys.
+void createExportTable(eng::Database& db, const QString& exportName, const QString& sourceTable)
+{
+    QStringList decls{QStringLiteral("\"UpdateMsg\" TEXT(255) COLLATE NOCASE")};
+    for (const ColumnInfo& c : gExchange_Columns(db, QStringLiteral("main"), sourceTable))
+        decls.append((eng::quoteIdentifier(c.name) + u' ' + declaredType(c.type)).trimmed());
+    db.execute(eng::SqlFragment(QStringLiteral("CREATE TABLE %1 (%2)").arg(exportTable(exportName), decls.join(u", "))));
+}
+
+// Creates the export table and fills it from "SELECT DISTINCT '  ', s.* FROM <source> AS s" + rest.
+void copyInto(eng::Database& db, const QString& exportName, const QString& sourceTable, const eng::SqlFragment& rest = {})
+{
+    const QString source = db.checkTable(sourceTable);
+    createExportTable(db, exportName, source);
+    eng::SqlFragment sql(QStringLiteral("INSERT INTO %1 SELECT DISTINCT '  ', s.* FROM main.%2 AS s ")
+                             .arg(exportTable(exportName), eng::quoteIdentifier(source)));
+    db.execute(sql + rest);
+}
+
+// Writes the export into "<file>.part" and puts it in place of the file only when it is whole.
+template <typename Fill>
+void writeExportFile(eng::Database& db, const QString& file, Fill fill)
+{
+    const QString part = file + QStringLiteral(".part");
+    QFile::remove(part);
+    db.workspace().createDatabase(part).close();
+    try {
+        AttachedFile attached(db, part, kExportAlias);
+        fill();
+        attached.detach();
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    gExchange_ReplaceWithPart(part, file);
+}
+
+// "s.<person column> IN (persons of the selection)", or empty when the persons are not limited.
+eng::SqlFragment personCondition(const QString& personColumn, const PersonSelection& selection)
+{
+    QList<eng::SqlFragment> terms;
+    if (selection.kind == SelectionKind::Individuals)
+        terms.append(eng::SqlFragment("p.p_person_id IN (SELECT t.p_person_id FROM temp.tmp_persons AS t WHERE t.Selected = 'Y')"));
+    else if (selection.kind == SelectionKind::Organizations)
+        terms.append(selection.orgWhere);
+    if (!selection.dataFilter.isEmpty())
+        terms.append(selection.dataFilter);
+    if (terms.isEmpty())
+        return {};
+    return eng::SqlFragment(QStringLiteral("WHERE s.%1 IN (SELECT p.p_person_id FROM main.tbl_zefra_persons AS p WHERE ")
+                                .arg(eng::quoteIdentifier(personColumn))) +
+           eng::SqlFragment::allOf(terms) + eng::SqlFragment(")");
+}
+
+} // namespace
+
+QString gsExport_DefaultName(const QDate& today)
+{
+    return QStringLiteral("ZefraExp") + today.toString(QStringLiteral("MMddyy")) + QStringLiteral(".mdb");
+}
+
+ExportPathCheck gExport_CheckPath(const QString& chosen, bool checkFolder)
+{
+    ExportPathCheck check;
+    check.path = chosen;
+    if (chosen.isEmpty()) {
+        check.message = QStringLiteral("Please enter an Export File Name.");
+        return check;
+    }
+    const QString trimmed = chosen.trimmed();
+    if (trimmed.size() < 9) {
+        check.message = QStringLiteral("Please enter a more descriptive Export File Name (format of 8.3 i.e., xxxxxxxx.yyy).");
+        return check;
+    }
+    if (chosen.toUpper().contains(u"ZEFRA.MDB")) {
+        check.message = QStringLiteral("Please do not use 'ZEFRA.MDB' as your export file name (or as last part of file "
+                                       "name). We wish to avoid any confusion between the export database and the actual "
+                                       "database.");
+        return check;
+    }
+    if (checkFolder) {
+        const QString folder = QFileInfo(trimmed).path();
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+            check.message = QStringLiteral("The subdirectory you selected to build your export file in does not exist. "
+                                           "Please select an existing one.");
+            return check;
+        }
+    }
+    if (!chosen.contains(u'.')) {
+        check.notice = QStringLiteral("A .MDB extension will be appended to your file name.");
+        check.path = trimmed + QStringLiteral(".MDB");
+        check.accepted = true;
+        return check;
+    }
+    if (!chosen.right(4).toUpper().endsWith(u".MDB")) {
+        check.message = QStringLiteral("Either No extension or a .mdb extension is needed for your file name.");
+        return check;
+    }
+    check.accepted = true;
+    return check;
+}
+
+QList<CatalogueRow> gExport_Catalogue(eng::Database& db)
+{
+    QList<CatalogueRow> rows;
+    eng::Recordset rs = db.openRecordset(
+        eng::SqlFragment("SELECT screen_name, Table_name, import_priority, table_type FROM tbl_zefra_tables "
+                         "WHERE screen_name <> '' ORDER BY import_priority, Table_name"),
+        eng::dbOpenSnapshot);
+    for (; !rs.eof(); rs.moveNext())
+        rows.append({rs.value(QStringLiteral("screen_name")).toString(), rs.value(QStringLiteral("Table_name")).toString(),
+                     rs.value(QStringLiteral("import_priority")).toInt(), rs.value(QStringLiteral("table_type")).toString()});
+    return rows;
+}
+
+eng::SqlFragment gExport_OrgWhere(const QString& state, const QStringList& levels)
+{
+    eng::SqlFragment where("p_state_nwcg = ?", {state});
+    for (int n = 0; n < levels.size() && n < 4; ++n) {
+        if (levels[n].toUpper().contains(u"WILD"))
+            break;
+        where += eng::SqlFragment(QStringLiteral(" AND p_org_level%1 = ?").arg(n + 1), {levels[n]});
+    }
+    return where;
+}
+
+void gExport_MakeTmpPersons(eng::Database& db, const eng::SqlFragment& where, const eng::SqlFragment& dataFilter)
+{
+    gExport_DropTmpPersons(db);
+    eng::SqlFragment sql("CREATE TEMP TABLE tmp_persons AS SELECT p.*, ");
+    if (where.isEmpty())
+        sql += eng::SqlFragment("'N'");
+    else
+        sql += eng::SqlFragment("CASE WHEN ") + where + eng::SqlFragment(" THEN 'Y' ELSE 'N' END");
+    sql += eng::SqlFragment(" AS Selected FROM main.tbl_zefra_persons AS p");
+    if (!dataFilter.isEmpty())
+        sql += eng::SqlFragment(" WHERE ") + dataFilter;
+    sql.append(QStringLiteral(" ORDER BY p.p_last_name, p.p_first_name, p.p_middle_initial"));
+    db.execute(sql);
+}
+
+void gExport_DropTmpPersons(eng::Database& db)
+{
+    db.execute(eng::SqlFragment("DROP TABLE IF EXISTS temp.tmp_persons"));
+}
+
+const QStringList& gaExport_IndividualTableNames()
+{
+    static const QStringList names{
+        QStringLiteral("tbl_zefra_persons_IP1"),          QStringLiteral("tbl_zefra_employment_statuses_IP2"),
+        QStringLiteral("tbl_zefra_persons_experience_IP3"), QStringLiteral("tbl_zefra_persons_quals_IP4"),
+        QStringLiteral("tbl_zefra_persons_taskbooks_IP5"), QStringLiteral("tbl_zefra_persons_targets_IP6"),
+        QStringLiteral("tbl_zefra_persons_training_IP7"), QStringLiteral("tbl_zefra_incidents_IP8"),
+        QStringLiteral("tbl_zefra_incident_fuel_types_IP9"), QStringLiteral("tbl_zefra_incident_mgmt_levels_IP10"),
+        QStringLiteral("tbl_zefra_incident_size_classes_IP11"), QStringLiteral("tbl_zefra_issuers_IP12"),
+        QStringLiteral("tbl_zefra_certifiers_IP13"),      QStringLiteral("tbl_zefra_jobs_skills_IP14"),
+        QStringLiteral("Tbl_zefra_courses_IP15"),         QStringLiteral("tbl_zefra_risk_types_IP16")};
+    return names;
+}
+
+void gExport_WriteRegular(eng::Database& db, const QString& file, const QStringList& chosenTables,
+                          const PersonSelection& selection)
+{
+    QList<CatalogueRow> rows;
+    for (const CatalogueRow& row : gExport_Catalogue(db))
+        if (chosenTables.contains(row.tableName, Qt::CaseInsensitive))
+            rows.append(row);
+    writeExportFile(db, file, [&] {
+        bool linksWritten = false;
+        for (const CatalogueRow& row : rows) {
+            const QString name = row.tableName + QStringLiteral("_IP") + QString::number(row.importPriority);
+            const bool limited = row.tableType == u"PERS" &&
+                                 (selection.kind != SelectionKind::None || !selection.dataFilter.isEmpty());
+            if (!limited) {
+                if (row.tableType == u"REF" && row.tableName == u"tbl_zefra_station_info" && !linksWritten) {
+                    copyInto(db, QStringLiteral("tbl_zefra_orgs_stations_IP9"), QStringLiteral("tbl_zefra_orgs_stations"));
+                    linksWritten = true;
+                }
+                copyInto(db, name, row.tableName);
+                continue;
+            }
+            if (row.tableName.compare(u"tmp_persons", Qt::CaseInsensitive) == 0) {
+                // The working table is this connection's own; it only exists during a selection.
+                createExportTable(db, name, QStringLiteral("tbl_zefra_persons"));
+                continue;
+            }
+            QString personColumn;
+            for (const ColumnInfo& c : gExchange_Columns(db, QStringLiteral("main"), db.checkTable(row.tableName)))
+                if (c.name.contains(u"person_id", Qt::CaseInsensitive)) {
+                    personColumn = c.name;
+                    break;
+                }
+            if (personColumn.isEmpty())
+                throw eng::RaisedError(eng::err::ItemNotFound,
+                                       QStringLiteral("The table %1 has no person id column.").arg(row.tableName));
+            copyInto(db, name, row.tableName, personCondition(personColumn, selection));
+        }
+    });
+}
+
+void gExport_WriteIndividual(eng::Database& db, const QString& file)
+{
+    const QStringList& t = gaExport_IndividualTableNames();
+    const auto x = [&](int k) { return exportTable(t[k]); };
+    const eng::SqlFragment chosen("s.%1 IN (SELECT p_person_id FROM temp.tmp_persons WHERE Selected = 'Y')");
+    const auto byPerson = [&](const char* column) {
+        return eng::SqlFragment(chosen.text().arg(QLatin1String(column)));
+    };
+    const auto where = [](const QString& text) { return eng::SqlFragment(QStringLiteral("WHERE ") + text); };
+    writeExportFile(db, file, [&] {
+        copyInto(db, t[0], QStringLiteral("tbl_zefra_persons"), where(byPerson("p_person_id").text()));
+        // The importing installation writes its own unit into these.
+        db.execute(eng::SqlFragment(QStringLiteral(
+            "UPDATE %1 SET p_state_nwcg = NULL, p_org_level1 = NULL, p_org_level2 = NULL, p_org_level3 = NULL, "
+            "p_org_level4 = NULL, p_primary_jet_port = NULL, p_secondary_jet_port = NULL, p_available = NULL, "
+            "p_availability_comment = NULL, p_availability_last_updated = NULL").arg(x(0))));
+        copyInto(db, t[1], QStringLiteral("tbl_zefra_employment_statuses"),
+                 where(QStringLiteral("s.employment_status_abbrev IN (SELECT p_employment_status FROM %1)").arg(x(0))));
+        copyInto(db, t[2], QStringLiteral("tbl_zefra_persons_experience"), where(byPerson("pe_person_id").text()));
+        copyInto(db, t[3], QStringLiteral("tbl_zefra_persons_quals"), where(byPerson("pq_person_id").text()));
+        copyInto(db, t[4], QStringLiteral("tbl_zefra_persons_taskbooks"), where(byPerson("ptas_person_id").text()));
+        copyInto(db, t[5], QStringLiteral("tbl_zefra_persons_targets"), where(byPerson("ptar_person_id").text()));
+        copyInto(db, t[6], QStringLiteral("tbl_zefra_persons_training"), where(byPerson("ptra_person_id").text()));
+        copyInto(db, t[7], QStringLiteral("tbl_zefra_incidents"),
+                 where(QStringLiteral("s.incident_no IN (SELECT pe_incident_no FROM %1)").arg(x(2))));
+        copyInto(db, t[8], QStringLiteral("tbl_zefra_incident_fuel_types"),
+                 where(QStringLiteral("s.fuel_type_code IN (SELECT incident_fuel_type FROM %1)").arg(x(7))));
+        copyInto(db, t[9], QStringLiteral("tbl_zefra_incident_mgmt_levels"),
+                 where(QStringLiteral("s.mgmt_level IN (SELECT incident_mgmt_level FROM %1)").arg(x(7))));
+        copyInto(db, t[10], QStringLiteral("tbl_zefra_incident_size_classes"),
+                 where(QStringLiteral("s.size_class_code IN (SELECT incident_size_class FROM %1)").arg(x(7))));
+        copyInto(db, t[11], QStringLiteral("tbl_zefra_issuers"),
+                 where(QStringLiteral("s.issuer_name IN (SELECT ptas_issuer FROM %1)").arg(x(4))));
+        copyInto(db, t[12], QStringLiteral("tbl_zefra_certifiers"),
+                 where(QStringLiteral("s.certifier_name IN (SELECT p_fitness_certifier FROM %1) OR s.certifier_name IN "
+                                      "(SELECT pq_certifier FROM %2) OR s.certifier_name IN (SELECT ptas_certifier FROM %3)")
+                           .arg(x(0), x(3), x(4))));
+        copyInto(db, t[13], QStringLiteral("tbl_zefra_jobs_skills"),
+                 where(QStringLiteral(
+                           "EXISTS (SELECT 1 FROM %1 b WHERE s.job_risk_type = b.pe_job_risk_type AND s.job_code = b.pe_job_code) "
+                           "OR EXISTS (SELECT 1 FROM %2 c WHERE s.job_risk_type = c.pq_qual_risk_type AND s.job_code = c.pq_qual_code) "
+                           "OR EXISTS (SELECT 1 FROM %3 d WHERE s.job_risk_type = d.ptas_job_risk_type AND s.job_code = d.ptas_job_code) "
+                           "OR EXISTS (SELECT 1 FROM %4 e WHERE s.job_risk_type = e.ptar_job_risk_type AND s.job_code = e.ptar_job_code)")
+                           .arg(x(2), x(3), x(4), x(5))));
+        copyInto(db, t[14], QStringLiteral("tbl_zefra_courses"),
+                 where(QStringLiteral("EXISTS (SELECT 1 FROM %1 a WHERE s.risk_type = a.ptra_course_risk_type AND "
+                                      "s.course_code = a.ptra_course_code)").arg(x(6))));
+        copyInto(db, t[15], QStringLiteral("tbl_zefra_risk_types"),
+                 where(QStringLiteral("s.risk_type IN (SELECT ptra_course_risk_type FROM %1)").arg(x(6))));
+    });
+}
+
+} // namespace zefra::exchange

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/engine/Database.h"
+#include "platform/engine/SqlFragment.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Export databases: their names, the catalogue of exportable tables and the two writers (whole
+// tables of the catalogue, or chosen persons with what hangs on them).
+namespace zefra::exchange {
+
+// "ZefraExp" + MMDDYY + ".mdb".
+QString gsExport_DefaultName(const QDate& today);
+
+// The test of a chosen export path. accepted: take `path` (".MDB" may have been appended, then
+// `notice` holds the message that says so); otherwise `message` is shown and the dialog asked again.
+struct ExportPathCheck {
+    bool accepted = false;
+    QString path;
+    QString message;
+    QString notice;
+};
+// checkFolder: the table-group export also refuses a folder that does not exist.
+ExportPathCheck gExport_CheckPath(const QString& chosen, bool checkFolder);
+
+// A row of tbl_zefra_tables.
+struct CatalogueRow {
+    QString screenName;
+    QString tableName;
+    int importPriority = 0;
+    QString tableType; // "PERS", "REF", "TRAIN"
+};
+QList<CatalogueRow> gExport_Catalogue(platform::engine::Database& db);
+
+// Which persons the person tables of an export hold.
+enum class SelectionKind { None, Individuals, Organizations };
+struct PersonSelection {
+    SelectionKind kind = SelectionKind::None;
+    // Organizations: a condition on tbl_zefra_persons with its values bound.
+    platform::engine::SqlFragment orgWhere;
+    // The user's data filter on tbl_zefra_persons (empty: none); it limits every person table.
+    platform::engine::SqlFragment dataFilter;
+};
+
+// The condition of an organisation unit on tbl_zefra_persons: the state, then each level until the
+// first whose text holds "wild" in any case.
+platform::engine::SqlFragment gExport_OrgWhere(const QString& state, const QStringList& levels);
+
+// The working table of a person selection: a temporary table of this connection (so another
+// workstation's selection never replaces it), every person with Selected 'N', or 'Y' under `where`.
+void gExport_MakeTmpPersons(platform::engine::Database& db, const platform::engine::SqlFragment& where = {},
+                            const platform::engine::SqlFragment& dataFilter = {});
+void gExport_DropTmpPersons(platform::engine::Database& db);
+
+// The sixteen tables of an individual export, in their order.
+const QStringList& gaExport_IndividualTableNames();
+
+// A regular export of the chosen catalogue tables (names of tbl_zefra_tables rows), replacing
+// `file` whole. Errors go to the caller; the file is then left as it was.
+void gExport_WriteRegular(platform::engine::Database& db, const QString& file, const QStringList& chosenTables,
+                          const PersonSelection& selection);
+// An individual export of the persons marked 'Y' in tmp_persons.
+void gExport_WriteIndividual(platform::engine::Database& db, const QString& file);
+
+} // namespace zefra::exchange

@@ -1,0 +1,81 @@
+#include "exchange/ExchangeSchema.h"
+
+#include "platform/engine/Engine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace zefra::exchange {
+
+namespace eng = platform::engine;
+
+namespace {
+const QChar kFieldSep(30);
+const QChar kRowSep(31);
+} // namespace
+
+QList<ColumnInfo> gExchange_Columns(eng::Database& db, const QString& schema, const QString& table)
+{
+    const QVariant joined = db.lookup(eng::SqlFragment(
+        "SELECT group_concat(name || char(30) || ifnull(type, '') || char(30) || ifnull(dflt_value, ''), char(31)) "
+        "FROM (SELECT name, type, dflt_value FROM pragma_table_info(?, ?) ORDER BY cid)",
+        {table, schema}));
+    QList<ColumnInfo> columns;
+    if (joined.isNull())
+        return columns;
+    for (const QString& row : joined.toString().split(kRowSep)) {
+        const QStringList parts = row.split(kFieldSep);
+        if (parts.size() == 3)
+            columns.append({parts[0], parts[1], parts[2]});
+    }
+    return columns;
+}
+
+QStringList gExchange_Tables(eng::Database& db, const QString& schema)
+{
+    // The alias is ours (never from data); the names come back as the file writes them.
+    const QVariant joined = db.lookup(eng::SqlFragment(
+        QStringLiteral("SELECT group_concat(name, char(31)) FROM (SELECT name FROM %1.sqlite_master "
+                       "WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid)")
+            .arg(eng::quoteIdentifier(schema))));
+    return joined.isNull() ? QStringList() : joined.toString().split(kRowSep);
+}
+
+void gExchange_ReplaceWithPart(const QString& part, const QString& file)
+{
+    if ((QFileInfo::exists(file) && !QFile::remove(file)) || !QFile::rename(part, file)) {
+        QFile::remove(part);
+        throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));
+    }
+}
+
+QString gsExchange_ErrorText(int number, const QString& description)
+{
+    return u' ' + QString::number(number) + QStringLiteral(" : ") + description;
+}
+
+AttachedFile::AttachedFile(eng::Database& db, const QString& path, const QString& alias) : mDb(db), mAlias(alias)
+{
+    mDb.execute(eng::SqlFragment(QStringLiteral("ATTACH DATABASE ? AS %1").arg(eng::quoteIdentifier(alias)), {path}));
+    mAttached = true;
+}
+
+AttachedFile::~AttachedFile()
+{
+    try {
+        detach();
+    } catch (const eng::RaisedError&) {
+        // The connection is gone with its attachments.
+    }
+}
+
+void AttachedFile::detach()
+{
+    if (!mAttached)
+        return;
+    mAttached = false;
+    if (mDb.isOpen())
+        mDb.execute(eng::SqlFragment(QStringLiteral("DETACH DATABASE %1").arg(eng::quoteIdentifier(mAlias))));
+}
+
+} // namespace zefra::exchange

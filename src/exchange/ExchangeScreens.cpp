@@ -1,0 +1,18 @@
+#include "exchange/ExchangeScreens.h"
+
+#include "exchange/frmExpOrgSel.h"
+#include "exchange/frmExport.h"
+#include "exchange/frmImport.h"
+
+namespace zefra {
+
+ScreenTable exchangeScreens()
+{
+    return {
+        {QStringLiteral("frmExport"), [](const ScreenArgs&) -> QWidget* { return new frmExport; }},
+        {QStringLiteral("frmImport"), [](const ScreenArgs&) -> QWidget* { return new frmImport; }},
+        {QStringLiteral("frmExpOrgSel"), [](const ScreenArgs&) -> QWidget* { return new frmExpOrgSel; }},
+    };
+}
+
+} // namespace zefra

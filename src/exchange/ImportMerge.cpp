@@ -1,0 +1,393 @@
+#include "exchange/ImportMerge.h"
+
+#include "exchange/ExchangeFiles.h"
+#include "exchange/ExchangeSchema.h"
+#include "foundation/RecordCounter.h"
+#include "platform/engine/Engine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace zefra::exchange {
+
+namespace eng = platform::engine;
+
+namespace {
+
+const QString kSourceAlias = QStringLiteral("xsrc");
+const QString kStations = QStringLiteral("tbl_zefra_station_info");
+const QString kStationLinks = QStringLiteral("tbl_zefra_orgs_stations");
+const QString kStationsExport = QStringLiteral("tbl_zefra_station_info_IP1");
+const QString kLinksExport = QStringLiteral("tbl_zefra_orgs_stations_IP9");
+
+// The import's own answer for a row that the engine refused; other errors end the import.
+bool isRowRefusal(int number)
+{
+    switch (number) {
+    case eng::err::DuplicateKey:
+    case 3314: // a required field is Null
+    case 3201: // a related row is missing
+    case 3317: // a CHECK refused the value
+    case 3163: // text too long
+    case 3421: // a value that does not fit
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString answerFor(const eng::RaisedError& e)
+{
+    const QString description = e.number() == eng::err::DuplicateKey ? QStringLiteral("Record already in database.")
+                                                                     : e.description().left(245);
+    return gsExchange_ErrorText(e.number(), description);
+}
+
+// One export table taken into its target: the insert that copies a row (or all rows) by name.
+struct TableCopy {
+    QString exportTable; // as the file names it
+    QString target;      // as the application schema names it
+    QStringList targetColumns;
+    QStringList sourceExprs;
+};
+
+TableCopy planCopy(eng::Database& db, const QString& exportTable, const QString& target,
+                   const QHash<QString, QString>& overrides = {})
+{
+    TableCopy copy{exportTable, target, {}, {}};
+    const QList<ColumnInfo> targetCols = gExchange_Columns(db, QStringLiteral("main"), target);
+    const QList<ColumnInfo> exportCols = gExchange_Columns(db, kSourceAlias, exportTable);
+    if (exportCols.isEmpty() || exportCols.first().name.compare(u"UpdateMsg", Qt::CaseInsensitive) != 0)
+        throw eng::RaisedError(eng::err::ItemNotFound,
+                               QStringLiteral("The export table %1 has no UpdateMsg column.").arg(exportTable));
+    for (qsizetype i = 1; i < exportCols.size(); ++i) {
+        const QString& name = exportCols[i].name;
+        if (name == u"Selected")
+            continue;
+        const auto found = std::find_if(targetCols.begin(), targetCols.end(), [&](const ColumnInfo& c) {
+            return c.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        // Columns are matched by name: a column this installation does not have refuses the import.
+        if (found == targetCols.end())
+            throw eng::RaisedError(eng::err::ItemNotFound,
+                                   QStringLiteral("The column %1 of the export table %2 is not a column of %3 in this "
+                                                  "database.").arg(name, exportTable, target));
+        copy.targetColumns.append(eng::quoteIdentifier(found->name));
+        if (overrides.contains(found->name.toLower())) {
+            copy.sourceExprs.append(overrides.value(found->name.toLower()));
+            continue;
+        }
+        const QString column = QStringLiteral("x.") + eng::quoteIdentifier(name);
+        // A Null leaves the target's default.
+        copy.sourceExprs.append(found->defaultSql.isEmpty() ? column
+                                                            : QStringLiteral("coalesce(%1, %2)").arg(column, found->defaultSql));
+    }
+    return copy;
+}
+
+eng::SqlFragment insertSql(const TableCopy& copy, const QString& where)
+{
+    return eng::SqlFragment(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%5 AS x %6")
+                                .arg(eng::quoteIdentifier(copy.target), copy.targetColumns.join(u", "),
+                                     copy.sourceExprs.join(u", "), kSourceAlias, eng::quoteIdentifier(copy.exportTable), where));
+}
+
+class Merge {
+public:
+    Merge(eng::Database& db) : mDb(db) {}
+
+    void table(const QString& exportTable, const QString& target)
+    {
+        const TableCopy copy = planCopy(mDb, exportTable, target);
+        // Every row at once when none is refused; otherwise row by row with an answer for each refusal.
+        try {
+            eng::Transaction all(mDb.workspace());
+            mResult.added += mDb.execute(insertSql(copy, QString()));
+            all.commit();
+            return;
+        } catch (const eng::RaisedError& e) {
+            if (!isRowRefusal(e.number()))
+                throw;
+        }
+        forEachRow(exportTable, {}, [&](qint64 rowid) {
+            try {
+                eng::Transaction row(mDb.workspace());
+                mDb.execute(insertSql(copy, QStringLiteral("WHERE x.rowid = ?")) + eng::SqlFragment("", {rowid}));
+                row.commit();
+                ++mResult.added;
+            } catch (const eng::RaisedError& e) {
+                if (!isRowRefusal(e.number()))
+                    throw;
+                answer(exportTable, rowid, answerFor(e));
+            }
+        });
+    }
+
+    // New stations by their first address line, each with a new id and its links re-keyed.
+    void stations()
+    {
+        const QString stations = mDb.checkTable(kStations);
+        const QString links = mDb.checkTable(kStationLinks);
+        const bool haveLinks = gExchange_Tables(mDb, kSourceAlias).contains(kLinksExport);
+        forEachRow(kStationsExport, {}, [&](qint64 rowid) {
+            const QVariant oldId = sourceValue(kStationsExport, QStringLiteral("si_station_id"), rowid);
+            const QVariant address = sourceValue(kStationsExport, QStringLiteral("si_station_address_line1"), rowid);
+            if (!address.isNull() &&
+                !mDb.lookup(eng::SqlFragment(QStringLiteral("SELECT 1 FROM main.%1 WHERE si_station_address_line1 = ? "
+                                                            "COLLATE BINARY").arg(eng::quoteIdentifier(stations)),
+                                             {address}))
+                     .isNull()) {
+                answer(kStationsExport, rowid, QStringLiteral("3022 : Record already in database."));
+                return;
+            }
+            const QString newId = glObtainNext_PT_Station_id(mDb);
+            const TableCopy station = planCopy(mDb, kStationsExport, stations, {{QStringLiteral("si_station_id"), QStringLiteral("?")}});
+            mDb.execute(eng::SqlFragment(insertSql(station, QStringLiteral("WHERE x.rowid = ?")).text(), {newId, rowid}));
+            ++mResult.added;
+            if (!haveLinks)
+                return;
+            const TableCopy link = planCopy(mDb, kLinksExport, links, {{QStringLiteral("os_station_id"), QStringLiteral("?")}});
+            forEachRow(kLinksExport, oldId, [&](qint64 linkRow) {
+                try {
+                    eng::Transaction one(mDb.workspace());
+                    mDb.execute(eng::SqlFragment(insertSql(link, QStringLiteral("WHERE x.rowid = ?")).text(), {newId, linkRow}));
+                    one.commit();
+                    ++mResult.added;
+                } catch (const eng::RaisedError& e) {
+                    if (!isRowRefusal(e.number()))
+                        throw;
+                    answer(kLinksExport, linkRow, answerFor(e));
+                }
+            });
+        });
+    }
+
+    ImportResult& result() { return mResult; }
+
+private:
+    // Rows of an export table in the file's order; with a station id, only the links of that station.
+    template <typename Visit>
+    void forEachRow(const QString& exportTable, const QVariant& stationId, Visit visit)
+    {
+        const QString table = kSourceAlias + u'.' + eng::quoteIdentifier(exportTable);
+        QString sql = QStringLiteral("SELECT min(rowid) FROM %1 WHERE rowid > ?").arg(table);
+        if (stationId.isValid())
+            sql += QStringLiteral(" AND os_station_id = ?");
+        qint64 last = std::numeric_limits<qint64>::min();
+        for (;;) {
+            QVariantList values{last};
+            if (stationId.isValid())
+                values.append(stationId);
+            const QVariant next = mDb.lookup(eng::SqlFragment(sql, values));
+            if (next.isNull())
+                return;
+            last = next.toLongLong();
+            visit(last);
+        }
+    }
+
+    QVariant sourceValue(const QString& exportTable, const QString& column, qint64 rowid)
+    {
+        return mDb.lookup(eng::SqlFragment(QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
+                                               .arg(eng::quoteIdentifier(column), kSourceAlias, eng::quoteIdentifier(exportTable)),
+                                           {rowid}));
+    }
+
+    void answer(const QString& exportTable, qint64 rowid, const QString& text)
+    {
+        mDb.execute(eng::SqlFragment(QStringLiteral("UPDATE %1.%2 SET UpdateMsg = ? WHERE rowid = ?")
+                                         .arg(kSourceAlias, eng::quoteIdentifier(exportTable)),
+                                     {text, rowid}));
+        ++mResult.refused;
+    }
+
+    eng::Database& mDb;
+    ImportResult mResult;
+};
+
+// "<target>_IP<n>" with n a whole number.
+bool splitExportName(const QString& name, QString& target, int& priority)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(.+)_IP([0-9]{1,9})$"));
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (!m.hasMatch())
+        return false;
+    target = m.captured(1);
+    priority = m.captured(2).toInt();
+    return true;
+}
+
+struct PlannedTable {
+    QString exportTable;
+    QString target;
+    int priority = 0;
+};
+
+QList<PlannedTable> planRegular(eng::Database& db, const QStringList& fileTables)
+{
+    QStringList allowed{kStations, kStationLinks};
+    for (const CatalogueRow& row : gExport_Catalogue(db))
+        allowed.append(row.tableName);
+    QList<PlannedTable> plan;
+    for (const QString& name : fileTables) {
+        QString target;
+        int priority = 0;
+        if (!splitExportName(name, target, priority))
+            continue;
+        if (gbImport_IsProtectedTable(target))
+            throw eng::RaisedError(eng::err::ItemNotFound,
+                                   QStringLiteral("The export file holds the table %1. Permissions, access rows and settings "
+                                                  "belong to each installation and are never imported.").arg(name));
+        if (!allowed.contains(target, Qt::CaseInsensitive) || target.compare(u"tmp_persons", Qt::CaseInsensitive) == 0)
+            throw eng::RaisedError(eng::err::ItemNotFound,
+                                   QStringLiteral("The export file holds the table %1, which this installation does not "
+                                                  "import.").arg(name));
+        if (name == kLinksExport)
+            continue; // taken with their stations
+        plan.append({name, db.checkTable(target), priority});
+    }
+    std::stable_sort(plan.begin(), plan.end(), [](const PlannedTable& a, const PlannedTable& b) { return a.priority < b.priority; });
+    return plan;
+}
+
+// The sixteen tables in the order that brings code rows before the rows that name them.
+QList<PlannedTable> planIndividual(eng::Database& db, const QStringList& fileTables)
+{
+    static const int order[] = {2, 9, 10, 11, 12, 13, 16, 8, 14, 15, 1, 3, 4, 5, 6, 7};
+    const QStringList& names = gaExport_IndividualTableNames();
+    QList<PlannedTable> plan;
+    for (int n : order) {
+        const QString& wanted = names[n - 1];
+        const auto found = std::find_if(fileTables.begin(), fileTables.end(),
+                                        [&](const QString& t) { return t.compare(wanted, Qt::CaseInsensitive) == 0; });
+        if (found == fileTables.end())
+            throw eng::RaisedError(eng::err::ItemNotFound,
+                                   QStringLiteral("The export file has no table %1; it is not a whole individual export. "
+                                                  "Nothing was imported.").arg(wanted));
+        QString target;
+        int priority = 0;
+        splitExportName(wanted, target, priority);
+        plan.append({*found, db.checkTable(target), n});
+    }
+    return plan;
+}
+
+} // namespace
+
+bool gbImport_IsProtectedTable(const QString& table)
+{
+    const QString t = table.toLower();
+    return t.startsWith(u"tbl_zefra_uac_") || t == u"tbl_zefra_parameters" || t == u"tbl_zefra_version_info" ||
+           t.startsWith(u"tbl_zefra_refdata_") || t == u"tbl_zefra_tables" || t.startsWith(u"sqlite_");
+}
+
+ExportFileCheck gImport_CheckFile(const QString& path)
+{
+    ExportFileCheck check;
+    if (!path.trimmed().isEmpty() && path.right(4).toUpper() != u".MDB") {
+        check.message = QStringLiteral("This is not a legal Access database. Either choose the correct database or press "
+                                       "the Cancel button.");
+        return check;
+    }
+    check.message = gsImport_NotAnExport;
+    if (!QFileInfo(path).isFile())
+        return check;
+    sqlite3* raw = nullptr;
+    const QByteArray name = QFileInfo(path).absoluteFilePath().toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close_v2(db); }
+    } closer{raw};
+    if (rc != SQLITE_OK)
+        return check;
+    sqlite3_exec(raw, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
+    const auto firstText = [&](const char* sql, QStringList* all) -> QString {
+        sqlite3_stmt* stmt = nullptr;
+        QString first;
+        if (sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return QStringLiteral("\x01");
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            if (first.isEmpty())
+                first = value;
+            if (all)
+                all->append(value);
+        }
+        sqlite3_finalize(stmt);
+        return step == SQLITE_DONE ? first : QStringLiteral("\x01");
+    };
+    if (firstText("PRAGMA quick_check", nullptr) != u"ok")
+        return check;
+    // An export holds tables only: a trigger or view would run the file's own code during the merge.
+    if (!firstText("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')", nullptr).isEmpty())
+        return check;
+    QStringList tables;
+    if (firstText("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid", &tables) == u"\x01")
+        return check;
+    if (std::none_of(tables.begin(), tables.end(), [](const QString& t) { return t.contains(u"_IP"); }))
+        return check;
+    check.ok = true;
+    check.message.clear();
+    check.individual = std::any_of(tables.begin(), tables.end(), [](const QString& t) { return t.contains(u"_IP15"); });
+    return check;
+}
+
+ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individual, const OrgUnit& unit)
+{
+    ImportResult result;
+    try {
+        AttachedFile attached(db, QFileInfo(file).absoluteFilePath(), kSourceAlias);
+        {
+            // All or nothing: the file's answers and the database's rows are committed together.
+            eng::Transaction tx(db.workspace());
+            const QStringList fileTables = gExchange_Tables(db, kSourceAlias);
+            const QList<PlannedTable> plan = individual ? planIndividual(db, fileTables) : planRegular(db, fileTables);
+            if (individual) {
+                QVariantList values{unit.state};
+                for (int n = 0; n < 4; ++n)
+                    values.append(unit.levels.value(n));
+                db.execute(eng::SqlFragment(QStringLiteral("UPDATE %1.%2 SET p_state_nwcg = ?, p_org_level1 = ?, "
+                                                           "p_org_level2 = ?, p_org_level3 = ?, p_org_level4 = ?")
+                                                .arg(kSourceAlias, eng::quoteIdentifier(plan[10].exportTable)),
+                                            values));
+            }
+            Merge merge(db);
+            for (const PlannedTable& t : plan) {
+                if (!individual && t.exportTable == kStationsExport)
+                    merge.stations();
+                else
+                    merge.table(t.exportTable, t.target);
+            }
+            tx.commit();
+            result = merge.result();
+        }
+        attached.detach();
+    } catch (const eng::RaisedError& e) {
+        result = ImportResult{};
+        result.failed = true;
+        result.message = gsExchange_ErrorText(e.number(), e.description());
+    }
+    return result;
+}
+
+} // namespace zefra::exchange
+
+namespace zefra::exchange {
+
+void gImport_Backup(eng::Database& db, const QString& backupPath)
+{
+    const QString part = backupPath + QStringLiteral(".part");
+    QFile::remove(part);
+    db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
+    gExchange_ReplaceWithPart(part, backupPath);
+}
+
+} // namespace zefra::exchange

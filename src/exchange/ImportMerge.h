@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/engine/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+// Taking an export file into the application database: the file is checked before anything is
+// attached, the merge runs in one transaction and answers each refused row in the file.
+namespace zefra::exchange {
+
+inline const QString gsImport_NotAnExport =
+    QStringLiteral("This is not an Zefra export file. Please select the correct file or Cancel.");
+
+// What the check of a chosen file found. ok false: `message` says why (nothing was changed).
+struct ExportFileCheck {
+    bool ok = false;
+    bool individual = false; // a table name holds "_IP15"
+    QString message;
+};
+// Opens the file read-only on a connection of its own (no triggers or views, quick_check first).
+ExportFileCheck gImport_CheckFile(const QString& path);
+
+// The unit that an individual import writes into its persons.
+struct OrgUnit {
+    QString state;
+    QStringList levels; // four
+};
+
+struct ImportResult {
+    bool failed = false;
+    QString message; // the failure's text
+    int added = 0;
+    int refused = 0;
+};
+
+// The merge into `db`. Regular: the tables of the local catalogue plus the station pair, by
+// import priority; individual: the sixteen tables, with `unit` written into the persons.
+ImportResult gImport_Merge(platform::engine::Database& db, const QString& file, bool individual, const OrgUnit& unit);
+
+// Tables an import never writes: the permissions, organisation-level access and settings.
+bool gbImport_IsProtectedTable(const QString& table);
+
+} // namespace zefra::exchange
+
+namespace zefra::exchange {
+
+// A copy of the open database through SQLite (the database stays open, exclusively held or not),
+// put in place of `backupPath` only when whole.
+void gImport_Backup(platform::engine::Database& db, const QString& backupPath);
+
+} // namespace zefra::exchange

@@ -1,0 +1,170 @@
+#include "exchange/frmImport.h"
+
+#include "exchange/ExchangeState.h"
+#include "exchange/ExchangeSchema.h"
+#include "exchange/ImportMerge.h"
+#include "exchange/frmExpOrgSel.h"
+#include "foundation/AppDatabase.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/frmSelectFileWithNetworkOption.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+const QString kZefra = QStringLiteral("Zefra");
+} // namespace
+
+frmImport::frmImport(QWidget* parent) : ShellDialog(parent)
+{
+    setObjectName(QStringLiteral("frmImport"));
+    setWindowTitle(QStringLiteral("Import Zefra Data"));
+    setClientTwips(7200, 4800);
+    lblFilePath = new QLabel(this);
+    lblFilePath->setObjectName(QStringLiteral("lblFilePath"));
+    placeTwips(lblFilePath, 3480, 120, 3600, 285);
+    dirDirectories = new DirListBox(this);
+    dirDirectories->setObjectName(QStringLiteral("dirDirectories"));
+    placeTwips(dirDirectories, 120, 480, 3240, 2880);
+    filFiles = new FileListBox(this);
+    filFiles->setObjectName(QStringLiteral("filFiles"));
+    placeTwips(filFiles, 3480, 480, 3600, 2880);
+    cmdSelect = new QPushButton(QStringLiteral("&Select Import File and Begin Update"), this);
+    cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
+    cmdSelect->setEnabled(false);
+    placeTwips(cmdSelect, 120, 3540, 3360, 495);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel and Return to Main Zefra Menu"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    placeTwips(cmdCancel, 3720, 3540, 3360, 495);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    lblStatus = new QLabel(StatusBar1);
+    lblStatus->setObjectName(QStringLiteral("Panel1"));
+    StatusBar1->addWidget(lblStatus, 1);
+    placeTwips(StatusBar1, 0, 4320, 7200, 480);
+
+    connect(dirDirectories, &DirListBox::pathChanged, this, [this](const QString& path) {
+        filFiles->setPath(path);
+        dirDirectories->setToolTip(path);
+        filFiles->setToolTip(QStringLiteral("No file(s) selected"));
+    });
+    connect(filFiles, &FileListBox::pathChanged, this, [this] {
+        lblFilePath->setText(filFiles->path());
+        lblFilePath->setToolTip(filFiles->path());
+        cmdSelect->setEnabled(false);
+    });
+    connect(filFiles, &QListWidget::itemClicked, this, [this] {
+        const QString name = filFiles->selectedName();
+        cmdSelect->setEnabled(!name.isEmpty());
+        filFiles->setToolTip(name.isEmpty() ? QStringLiteral("No file(s) selected") : QDir(filFiles->path()).filePath(name));
+    });
+    connect(filFiles, &QListWidget::itemDoubleClicked, this, &frmImport::mSelect);
+    connect(cmdSelect, &QPushButton::clicked, this, &frmImport::mSelect);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    // Export files usually arrive beside the database.
+    dirDirectories->setPath(gsApplicationMdb_Dir.isEmpty() ? QDir::currentPath() : gsApplicationMdb_Dir);
+    filFiles->setToolTip(QStringLiteral("No file(s) selected"));
+    gCenterForm(this);
+}
+
+void frmImport::mStatus(const QString& text)
+{
+    lblStatus->setText(text);
+    QApplication::processEvents();
+}
+
+void frmImport::mSelect()
+{
+    // Read-only users may look but not change the database.
+    if (gbAGO_IsReadOnly(gsAGO_ObtainPermission(QStringLiteral("frmImpExp")))) {
+        ui::msgBox(QStringLiteral("You have read-only access to Export/Import: you cannot import data."),
+                   ui::OKOnly | ui::Information, kZefra);
+        return;
+    }
+    mStatus(QStringLiteral("Verifying your selection..."));
+    const QString name = filFiles->selectedName();
+    if (name.isEmpty()) {
+        ui::msgBox(QStringLiteral("Please select the correct file or Cancel."), ui::OKOnly | ui::Information, kZefra);
+        return;
+    }
+    const QString file = QDir(filFiles->path()).filePath(name);
+    const exchange::ExportFileCheck check = exchange::gImport_CheckFile(file);
+    if (!check.ok) {
+        if (!check.message.startsWith(u"This is not an"))
+            mStatus(QString());
+        ui::msgBox(check.message, ui::OKOnly | ui::Information, kZefra);
+        return;
+    }
+    mStatus(QStringLiteral("Now making a backup of your database..."));
+    mImport_Perform(file);
+    mStatus(QString());
+    if (mbImport_Failed || (gbImport_IndividualExport && gaExport_OrgSelection[0].isEmpty()))
+        return;
+    ui::msgBox(QStringLiteral("Import Function successfully completed."), ui::OKOnly | ui::Information, kZefra);
+    unload();
+}
+
+void frmImport::mImport_Perform(const QString& file)
+{
+    // Every attempt starts without the failure of the one before.
+    mbImport_Failed = false;
+    const QString backup = QDir(gsApplicationMdb_Dir.isEmpty() ? QFileInfo(gsApplicationMdb).path() : gsApplicationMdb_Dir)
+                               .filePath(QStringLiteral("Zefra_BU.mdb"));
+    try {
+        if (!mbBackupKept)
+            exchange::gImport_Backup(gdbApplication, backup);
+    } catch (const eng::RaisedError& e) {
+        mStatus(QString());
+        ui::msgBox(exchange::gsExchange_ErrorText(e.number(), e.description()), ui::OKOnly);
+        mbImport_Failed = true;
+        return;
+    }
+    ui::msgBox(QStringLiteral("A backup of your database before the Import process begins has just completed. This is a "
+                              "safety precaution in case something goes wrong. We do not expect problems. However, if a "
+                              "problem occurs you can manually restore the original database. Please ask for help if you "
+                              "are unsure on how to restore the database if a problem occurs.") +
+                   QStringLiteral("\n\n   The backup file is named: ") + backup,
+               ui::OKOnly | ui::Information, kZefra);
+    mStatus(QStringLiteral("Determining if Import database was a Regular or Individual export..."));
+    gbImport_IndividualExport = exchange::gImport_CheckFile(file).individual;
+    exchange::OrgUnit unit;
+    if (gbImport_IndividualExport) {
+        mStatus(QStringLiteral("Loading form to select State NWCG and Org levels..."));
+        auto* unitScreen = new frmExpOrgSel;
+        unitScreen->setAttribute(Qt::WA_DeleteOnClose);
+        ui::showModal(unitScreen, this);
+        if (gaExport_OrgSelection[0].isEmpty())
+            return;
+        unit.state = gaExport_OrgSelection[0];
+        for (int n = 1; n <= 4; ++n)
+            unit.levels.append(gaExport_OrgSelection[n]);
+        mStatus(QStringLiteral("Now updating your Zefra database with data from an Individual Export..."));
+    } else {
+        mStatus(QStringLiteral("Now updating your Zefra database with data from a Regular Export..."));
+    }
+    ui::Hourglass hourglass;
+    const exchange::ImportResult result = exchange::gImport_Merge(gdbApplication, file, gbImport_IndividualExport, unit);
+    if (result.failed) {
+        mStatus(QString());
+        ui::msgBox(result.message, ui::OKOnly);
+        mbImport_Failed = true;
+        mbBackupKept = true;
+    }
+}
+
+} // namespace zefra

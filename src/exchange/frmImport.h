@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/ShellDialog.h"
+
+class QPushButton;
+class QStatusBar;
+
+namespace zefra {
+
+class DirListBox;
+class FileListBox;
+
+// Takes an export file of another installation into the application database: checks the file,
+// backs the database up beside it, asks the unit of an individual export and merges.
+class frmImport : public ShellDialog {
+    Q_OBJECT
+public:
+    explicit frmImport(QWidget* parent = nullptr);
+
+    DirListBox* dirDirectories = nullptr;
+    FileListBox* filFiles = nullptr;
+    QLabel* lblFilePath = nullptr;
+    QPushButton* cmdSelect = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* lblStatus = nullptr;
+
+protected:
+    void cancelRequested() override { unload(); }
+
+private:
+    void mSelect();
+    void mImport_Perform(const QString& file);
+    void mStatus(const QString& text);
+
+    bool mbImport_Failed = false;
+    // A failed attempt keeps its backup: a later attempt never replaces it.
+    bool mbBackupKept = false;
+};
+
+} // namespace zefra

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include "exchange/ExchangeFiles.h"
+#include "exchange/ExchangeSchema.h"
+#include "exchange/ImportMerge.h"
+#include "foundation/Installation.h"
+#include "platform/engine/Engine.h"
+#include "support/PreparedInstallation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zefra::exchange;
+namespace eng = platform::engine;
+
+namespace {
+
+// Two installations: the sending one with demo data, the receiving one with reference rows only.
+class Exchange : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source = open(QStringLiteral("src"), true);
+        target = open(QStringLiteral("dst"), false);
+    }
+    void TearDown() override
+    {
+        source.close();
+        target.close();
+    }
+    eng::Database open(const QString& name, bool demo)
+    {
+        zefra::InstallOptions options;
+        options.dir = dir.filePath(name);
+        options.demo = demo;
+        options.persons = 40;
+        const zefra::InstallResult made = testsupport::preparedInstallation(options);
+        EXPECT_TRUE(made.ok) << made.message.toStdString();
+        paths[name] = made.applicationMdb;
+        return eng::DBEngine::instance().openDatabase(made.applicationMdb);
+    }
+    QStringList catalogueTables()
+    {
+        QStringList names;
+        for (const CatalogueRow& row : gExport_Catalogue(source))
+            names << row.tableName;
+        return names;
+    }
+    static qint64 count(eng::Database& db, const QString& sql, const QVariantList& values = {})
+    {
+        return db.lookup(eng::SqlFragment(sql, values)).toLongLong();
+    }
+    // Rows of a table of `a` missing from the same table of the file `other`, and the other way round.
+    static qint64 differences(eng::Database& a, const QString& other, const QString& table, const QString& columns = "*")
+    {
+        AttachedFile attached(a, other, QStringLiteral("cmp"));
+        const QString q = eng::quoteIdentifier(table);
+        return count(a, QStringLiteral("SELECT (SELECT count(*) FROM (SELECT %2 FROM main.%1 EXCEPT SELECT %2 FROM cmp.%1)) + "
+                                       "(SELECT count(*) FROM (SELECT %2 FROM cmp.%1 EXCEPT SELECT %2 FROM main.%1))")
+                            .arg(q, columns));
+    }
+    // A file of export tables made from statements (for files another program could have written).
+    QString handMadeFile(const QString& name, const QStringList& statements)
+    {
+        const QString file = dir.filePath(name);
+        eng::Database db = eng::DBEngine::instance().createDatabase(file);
+        for (const QString& s : statements)
+            db.execute(eng::SqlFragment(s));
+        db.close();
+        return file;
+    }
+    QString exportAll()
+    {
+        const QString file = dir.filePath(QStringLiteral("all.mdb"));
+        gExport_WriteRegular(source, file, catalogueTables(), {});
+        return file;
+    }
+    qint64 totalRows(eng::Database& db)
+    {
+        qint64 total = 0;
+        for (const CatalogueRow& row : gExport_Catalogue(db))
+            total += count(db, "SELECT count(*) FROM " + eng::quoteIdentifier(row.tableName));
+        return total;
+    }
+
+    QTemporaryDir dir;
+    QHash<QString, QString> paths;
+    eng::Database source;
+    eng::Database target;
+};
+
+const OrgUnit kUnit{QStringLiteral("ZQNOR"), {QStringLiteral("RG1"), QStringLiteral("DST01"), QStringLiteral("CRW01"),
+                                              QStringLiteral("(Placeholder)")}};
+
+} // namespace
+
+TEST(ExportNames, DefaultNameAndPathTests)
+{
+    EXPECT_EQ(gsExport_DefaultName(QDate(2006, 5, 4)), "ZefraExp050406.mdb");
+    struct Case {
+        const char* path;
+        bool accepted;
+        const char* result; // the accepted path, or the start of the message
+    };
+    const Case cases[] = {
+        {"", false, "Please enter an Export File Name."},
+        {"/a/b.mdb", false, "Please enter a more descriptive"},
+        {"/tmp/OldZefra.mdb", false, "Please do not use 'ZEFRA.MDB'"},
+        {"/tmp/ZefraExp050406.MDB", true, "/tmp/ZefraExp050406.MDB"},
+        {"/tmp/Export", true, "/tmp/Export.MDB"},
+        {"/tmp.d/Export", false, "Either No extension"},
+        {"/tmp/export.xls", false, "Either No extension"},
+    };
+    for (const Case& c : cases) {
+        const ExportPathCheck check = gExport_CheckPath(QString::fromUtf8(c.path), false);
+        EXPECT_EQ(check.accepted, c.accepted) << c.path;
+        EXPECT_TRUE((c.accepted ? check.path : check.message).startsWith(QString::fromUtf8(c.result))) << c.path;
+    }
+    EXPECT_TRUE(gExport_CheckPath("/no/such/folder/x.mdb", true).message.startsWith("The subdirectory"));
+}
+
+TEST_F(Exchange, RegularRoundTripCopiesEveryTable)
+{
+    const QString file = exportAll();
+    const ExportFileCheck check = gImport_CheckFile(file);
+    ASSERT_TRUE(check.ok) << check.message.toStdString();
+    EXPECT_FALSE(check.individual);
+    const ImportResult result = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(result.failed) << result.message.toStdString();
+    ASSERT_GT(count(source, "SELECT count(*) FROM tbl_zefra_persons_quals"), 0);
+    for (const QString& table : catalogueTables()) {
+        if (table == u"tbl_zefra_station_info")
+            continue;
+        EXPECT_EQ(differences(target, paths["src"], table), 0) << table.toStdString();
+    }
+    // Stations come under new ids, their links follow them.
+    EXPECT_EQ(differences(target, paths["src"], "tbl_zefra_station_info",
+                          "si_station_address_line1, si_station_address_city, si_station_address_zip"), 0);
+    AttachedFile src(target, paths["src"], QStringLiteral("s"));
+    const QString links = QStringLiteral(
+        "SELECT l.os_state_nwcg, l.os_org_level1_abbrev, l.os_org_level2_abbrev, l.os_org_level3_abbrev, "
+        "l.os_org_level4_abbrev, t.si_station_address_line1 FROM %1.tbl_zefra_orgs_stations l "
+        "JOIN %1.tbl_zefra_station_info t ON t.si_station_id = l.os_station_id");
+    EXPECT_EQ(count(target, "SELECT count(*) FROM (" + links.arg("main") + " EXCEPT " + links.arg("s") + ")"), 0);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM main.tbl_zefra_orgs_stations"),
+              count(target, "SELECT count(*) FROM s.tbl_zefra_orgs_stations"));
+}
+
+TEST_F(Exchange, SecondImportAddsNothingAndAnswersEveryRow)
+{
+    const QString file = exportAll();
+    ASSERT_FALSE(gImport_Merge(target, file, false, {}).failed);
+    const qint64 before = totalRows(target);
+    const ImportResult again = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(again.failed) << again.message.toStdString();
+    EXPECT_EQ(totalRows(target), before);
+    EXPECT_EQ(again.added, 0);
+    AttachedFile exported(target, file, QStringLiteral("f"));
+    EXPECT_EQ(count(target, "SELECT count(*) FROM f.tbl_zefra_persons_IP3 WHERE UpdateMsg <> ' 3022 : Record already in database.'"), 0);
+    EXPECT_GT(count(target, "SELECT count(*) FROM f.tbl_zefra_station_info_IP1"), 0);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM f.tbl_zefra_station_info_IP1 WHERE UpdateMsg <> '3022 : Record already in database.'"), 0);
+}
+
+TEST_F(Exchange, IndividualExportCarriesChosenPersonsIntoTheChosenUnit)
+{
+    gExport_MakeTmpPersons(source, eng::SqlFragment("p.p_person_id IN (SELECT pq_person_id FROM tbl_zefra_persons_quals "
+                                                    "GROUP BY pq_person_id ORDER BY pq_person_id LIMIT 3)"));
+    // The working table belongs to this connection: the shared database holds none.
+    EXPECT_EQ(count(target, "SELECT count(*) FROM sqlite_master WHERE name = 'tmp_persons'"), 0);
+    const QString file = dir.filePath(QStringLiteral("O'Brien's exports/ind.mdb"));
+    QDir().mkpath(QFileInfo(file).path());
+    gExport_WriteIndividual(source, file);
+    const ExportFileCheck check = gImport_CheckFile(file);
+    ASSERT_TRUE(check.ok);
+    EXPECT_TRUE(check.individual);
+    {
+        AttachedFile f(source, file, QStringLiteral("f"));
+        EXPECT_EQ(count(source, "SELECT count(*) FROM f.sqlite_master WHERE type = 'table'"), 16);
+        EXPECT_EQ(count(source, "SELECT count(*) FROM f.tbl_zefra_persons_IP1 WHERE p_state_nwcg IS NULL AND p_org_level1 IS NULL"), 3);
+    }
+    const ImportResult result = gImport_Merge(target, file, true, kUnit);
+    ASSERT_FALSE(result.failed) << result.message.toStdString();
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQNOR' AND p_org_level1 = 'RG1' "
+                            "AND p_org_level4 = '(Placeholder)'"), 3);
+    AttachedFile src(target, paths["src"], QStringLiteral("s"));
+    EXPECT_EQ(count(target, "SELECT count(*) FROM (SELECT * FROM s.tbl_zefra_persons_quals WHERE pq_person_id IN "
+                            "(SELECT p_person_id FROM main.tbl_zefra_persons) EXCEPT SELECT * FROM main.tbl_zefra_persons_quals)"), 0);
+    EXPECT_GT(count(target, "SELECT count(*) FROM tbl_zefra_persons_quals"), 0);
+}
+
+TEST_F(Exchange, IndividualExportWithoutATableIsAFailure)
+{
+    gExport_MakeTmpPersons(source, eng::SqlFragment("1 = 1"));
+    const QString file = dir.filePath(QStringLiteral("ind.mdb"));
+    gExport_WriteIndividual(source, file);
+    {
+        eng::Database f = eng::DBEngine::instance().openDatabase(file);
+        f.execute(eng::SqlFragment("DROP TABLE tbl_zefra_persons_quals_IP4"));
+        f.close();
+    }
+    const ImportResult result = gImport_Merge(target, file, true, kUnit);
+    EXPECT_TRUE(result.failed);
+    EXPECT_TRUE(result.message.contains("tbl_zefra_persons_quals_IP4"));
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons"), 0);
+}
+
+TEST_F(Exchange, AFailedImportLeavesDatabaseAndFileAsTheyWere)
+{
+    const QString file = exportAll();
+    {
+        // A late table that cannot be taken: its column is not in this installation.
+        eng::Database f = eng::DBEngine::instance().openDatabase(file);
+        f.execute(eng::SqlFragment("ALTER TABLE tbl_zefra_persons_taskbooks_IP4 ADD COLUMN ptas_unknown TEXT(5)"));
+        f.close();
+    }
+    const qint64 before = totalRows(target);
+    const QString counter = target.lookup("SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = 'si_station_id'").toString();
+    const ImportResult result = gImport_Merge(target, file, false, {});
+    EXPECT_TRUE(result.failed);
+    EXPECT_TRUE(result.message.contains("ptas_unknown")) << result.message.toStdString();
+    EXPECT_EQ(totalRows(target), before);
+    EXPECT_EQ(target.lookup("SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = 'si_station_id'").toString(), counter);
+    AttachedFile f(target, file, QStringLiteral("f"));
+    EXPECT_EQ(count(target, "SELECT count(*) FROM f.tbl_zefra_persons_IP3 WHERE UpdateMsg <> '  '"), 0);
+}
+
+TEST_F(Exchange, ColumnsAreMatchedByNameNotPosition)
+{
+    // The same columns in another order, as an older installation might write them.
+    const QString file = handMadeFile("reordered.mdb", {
+        "CREATE TABLE tbl_zefra_risk_types_IP1 (UpdateMsg TEXT(255), risk_type_description TEXT(50), risk_type TEXT(20))",
+        "INSERT INTO tbl_zefra_risk_types_IP1 VALUES ('  ', 'Described', 'ZZRISK')"});
+    const ImportResult result = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(result.failed) << result.message.toStdString();
+    EXPECT_EQ(target.lookup("SELECT risk_type FROM tbl_zefra_risk_types WHERE risk_type_description = 'Described'").toString(), "ZZRISK");
+}
+
+TEST_F(Exchange, OnlyCatalogueTablesAreImportTargets)
+{
+    struct Case {
+        const char* table;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"tbl_zefra_uac_ago_groups_IP1", "never imported"},
+        {"tbl_zefra_uac_ola_user_org_IP2", "never imported"},
+        {"tbl_zefra_parameters_IP1", "never imported"},
+        {"tbl_zefra_persons_instructors_IP1", "does not import"},
+    };
+    for (const Case& c : cases) {
+        const QString file = handMadeFile(QString::fromUtf8(c.table) + ".mdb",
+                                          {QStringLiteral("CREATE TABLE %1 (UpdateMsg TEXT(255), PT_Key TEXT(50))").arg(c.table)});
+        const ImportResult result = gImport_Merge(target, file, false, {});
+        EXPECT_TRUE(result.failed) << c.table;
+        EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.says))) << result.message.toStdString();
+    }
+}
+
+TEST_F(Exchange, PrioritiesAreWholeNumbers)
+{
+    // Priority 12 goes to the courses after the risk types of priority 2 that they name.
+    const QString file = handMadeFile("prio.mdb", {
+        "CREATE TABLE tbl_zefra_courses_IP12 (UpdateMsg TEXT(255), course_code TEXT(20), risk_type TEXT(20))",
+        "INSERT INTO tbl_zefra_courses_IP12 VALUES ('  ', 'C-1', 'ZZRISK')",
+        "CREATE TABLE tbl_zefra_risk_types_IP2 (UpdateMsg TEXT(255), risk_type TEXT(20))",
+        "INSERT INTO tbl_zefra_risk_types_IP2 VALUES ('  ', 'ZZRISK')"});
+    const ImportResult result = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(result.failed) << result.message.toStdString();
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_courses WHERE course_code = 'C-1'"), 1);
+}
+
+TEST_F(Exchange, StationsTakeTheNextCounterValue)
+{
+    target.execute("UPDATE tbl_zefra_parameters SET PT_Value = '41' WHERE PT_Key = 'si_station_id'");
+    const QString file = handMadeFile("st.mdb", {
+        "CREATE TABLE tbl_zefra_orgs_stations_IP9 (UpdateMsg TEXT(255), os_station_id TEXT(10), os_state_nwcg TEXT(6), "
+        "os_org_level1_abbrev TEXT(20), os_org_level2_abbrev TEXT(20), os_org_level3_abbrev TEXT(20), os_org_level4_abbrev TEXT(20))",
+        "INSERT INTO tbl_zefra_orgs_stations_IP9 VALUES ('  ', '0000000005', 'AB123', 'R1', 'D1', 'C1', 'S1')",
+        "CREATE TABLE tbl_zefra_station_info_IP1 (UpdateMsg TEXT(255), si_station_id TEXT(10), si_station_address_line1 TEXT(100), "
+        "si_station_address_city TEXT(50), si_station_address_state TEXT(20), si_station_address_zip TEXT(10))",
+        "INSERT INTO tbl_zefra_station_info_IP1 VALUES ('  ', '0000000005', '1 Fir St', 'Aspen', 'CO', '81611'), "
+        "('  ', '0000000006', '1 Fir St', 'Aspen', 'CO', '81611')"});
+    const ImportResult result = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(result.failed) << result.message.toStdString();
+    EXPECT_EQ(target.lookup("SELECT si_station_id FROM tbl_zefra_station_info WHERE si_station_address_line1 = '1 Fir St'").toString(),
+              "0000000042");
+    EXPECT_EQ(target.lookup("SELECT os_station_id FROM tbl_zefra_orgs_stations").toString(), "0000000042");
+    EXPECT_EQ(target.lookup("SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = 'si_station_id'").toString(), "42");
+    AttachedFile f(target, file, QStringLiteral("f"));
+    EXPECT_EQ(target.lookup("SELECT UpdateMsg FROM f.tbl_zefra_station_info_IP1 WHERE si_station_id = '0000000006'").toString(),
+              "3022 : Record already in database.");
+}
+
+TEST_F(Exchange, OrganisationExportHoldsOnlyTheUnitsPersonsUnderTheDataFilter)
+{
+    const QString state = source.lookup("SELECT p_state_nwcg FROM tbl_zefra_persons ORDER BY p_person_id").toString();
+    PersonSelection selection;
+    selection.kind = SelectionKind::Organizations;
+    selection.orgWhere = gExport_OrgWhere(state, {"(Wildcard)", "x", "x", "x"});
+    const QString file = dir.filePath(QStringLiteral("org.mdb"));
+    gExport_WriteRegular(source, file, catalogueTables(), selection);
+    AttachedFile f(source, file, QStringLiteral("f"));
+    const qint64 inUnit = count(source, "SELECT count(*) FROM tbl_zefra_persons WHERE p_state_nwcg = ?", {state});
+    EXPECT_EQ(count(source, "SELECT count(*) FROM f.tbl_zefra_persons_IP3"), inUnit);
+    EXPECT_EQ(count(source, "SELECT count(*) FROM f.tbl_zefra_persons_quals_IP4 WHERE pq_person_id NOT IN "
+                            "(SELECT p_person_id FROM f.tbl_zefra_persons_IP3)"), 0);
+    f.detach();
+    // The user's data filter narrows it further.
+    selection.dataFilter = eng::SqlFragment("p_person_id = (SELECT min(p_person_id) FROM tbl_zefra_persons)");
+    gExport_WriteRegular(source, file, catalogueTables(), selection);
+    AttachedFile g(source, file, QStringLiteral("g"));
+    EXPECT_EQ(count(source, "SELECT count(*) FROM g.tbl_zefra_persons_IP3"), 1);
+}
+
+TEST_F(Exchange, OnlyWholeExportFilesAreTaken)
+{
+    const QString good = exportAll();
+    QFile text(dir.filePath("notes.mdb"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("this is plain text, not a database\n");
+    text.close();
+    const QString noTables = handMadeFile("plain.mdb", {"CREATE TABLE people (name TEXT)"});
+    const QString withTrigger = handMadeFile("trig.mdb", {
+        "CREATE TABLE tbl_zefra_risk_types_IP1 (UpdateMsg TEXT(255), risk_type TEXT(20))",
+        "CREATE TRIGGER t AFTER UPDATE ON tbl_zefra_risk_types_IP1 BEGIN DELETE FROM tbl_zefra_risk_types_IP1; END"});
+    QFile::copy(good, dir.filePath("upper.MdB"));
+    struct Case {
+        QString path;
+        bool ok;
+        QString message;
+    };
+    const QString legal = QStringLiteral("This is not a legal Access database. Either choose the correct database or press the Cancel button.");
+    const Case cases[] = {
+        {good, true, {}},
+        {dir.filePath("upper.MdB"), true, {}},
+        {dir.filePath("export.mde"), false, legal},
+        {text.fileName(), false, gsImport_NotAnExport},
+        {noTables, false, gsImport_NotAnExport},
+        {withTrigger, false, gsImport_NotAnExport},
+    };
+    for (const Case& c : cases) {
+        const ExportFileCheck check = gImport_CheckFile(c.path);
+        EXPECT_EQ(check.ok, c.ok) << c.path.toStdString();
+        EXPECT_EQ(check.message, c.message) << c.path.toStdString();
+    }
+}
+
+TEST_F(Exchange, AKilledImportLeavesTheTargetIntact)
+{
+    const QString file = exportAll();
+    const QString targetPath = paths["dst"];
+    target.close();
+    const pid_t child = fork();
+    if (child == 0) {
+        eng::DBEngine engine;
+        eng::Database db = engine.openDatabase(targetPath);
+        for (;;)
+            gImport_Merge(db, file, false, {}); // killed somewhere inside
+    }
+    // Kill while the import's journal is on disk (inside its transaction).
+    const QString journal = targetPath + QStringLiteral("-journal");
+    for (int i = 0; i < 200000 && !QFileInfo::exists(journal); ++i)
+        usleep(50);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    eng::DBEngine engine;
+    eng::Database db = engine.openDatabase(targetPath);
+    EXPECT_EQ(db.lookup("PRAGMA integrity_check").toString(), "ok");
+    const qint64 persons = count(db, "SELECT count(*) FROM tbl_zefra_persons");
+    const qint64 quals = count(db, "SELECT count(*) FROM tbl_zefra_persons_quals");
+    // Either nothing or the whole first import: never a part of it.
+    EXPECT_TRUE((persons == 0 && quals == 0) ||
+                (persons == count(source, "SELECT count(*) FROM tbl_zefra_persons") &&
+                 quals == count(source, "SELECT count(*) FROM tbl_zefra_persons_quals")));
+    db.close();
+}
