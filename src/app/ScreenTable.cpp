@@ -1,6 +1,7 @@
 #include "app/ScreenTable.h"
 
 #include "access/AccessScreens.h"
+#include "needs/NeedsScreens.h"
 #include "persons/PersonsScreens.h"
 #include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
@@ -12,7 +13,7 @@ namespace zefra {
 void gRegisterScreens()
 {
     for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens(),
-                                    postingScreens()})
+                                    postingScreens(), needsScreens()})
         registerScreens(table);
 }
 
