@@ -39,18 +39,18 @@ QList<forms::Column> personColumns(const char* idField, const char* priorityFiel
     return {{.caption = "ID", .field = idField, .width = 1100, .format = "000-00-0000", .locked = true},
             {.caption = "Name", .field = "xName_LFM", .width = 2000, .locked = true},
             {.caption = "Org", .field = "xStateOrgLevels", .width = 2000, .locked = true},
-            {.caption = "Priority", .field = priorityField, .width = 600, .locked = true}};
+            {.caption = "Priority", .field = priorityField, .width = 900, .locked = true}};
 }
 
 QList<forms::Control> controls(S* s)
 {
-    const eng::SqlFragment none("SELECT * FROM tbl_zefra_training_needs WHERE 0 = 1");
+    const eng::SqlFragment none("SELECT *, '' AS job_functional_area, '' AS job_title, 0 AS xTotal_Qualified, 0 AS xTotal_Priority1_Not, 0 AS xTotal_Priority1, 0 AS xNeedToTrain, 0 AS xTotal_PositionAsTarget, 0 AS xTotal_QualAsTrainee FROM tbl_zefra_training_needs WHERE 0 = 1");
     const eng::SqlFragment noQuals("SELECT pq_person_id, pq_preferrred_position, '' AS xStateOrgLevels, '' AS xName_LFM "
                                    "FROM tbl_zefra_persons_quals WHERE 0 = 1");
     const eng::SqlFragment noTargets("SELECT ptar_person_id, ptar_priority, '' AS xStateOrgLevels, '' AS xName_LFM "
                                      "FROM tbl_zefra_persons_targets WHERE 0 = 1");
     auto count = [](const char* caption, const char* field) {
-        return forms::Column{.caption = caption, .field = field, .width = 800, .locked = true};
+        return forms::Column{.caption = caption, .field = field, .width = 1300, .locked = true};
     };
     QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 0);
     out += QList<forms::Control>{
@@ -64,11 +64,11 @@ QList<forms::Control> controls(S* s)
                              {.caption = "Funct. Area", .field = "job_functional_area", .width = 1200, .locked = true},
                              {.caption = "Job Title", .field = "job_title", .width = 2400, .locked = true},
                              {.caption = "Total Needs", .field = "tn_total_needs", .width = 800},
-                             {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 900},
-                             {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 900},
-                             {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 900},
-                             {.caption = "tn_org_level3", .field = "tn_org_level3", .width = 900},
-                             {.caption = "tn_org_level4", .field = "tn_org_level4", .width = 900},
+                             {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
+                             {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
+                             {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 1500},
+                             {.caption = "tn_org_level3", .field = "tn_org_level3", .width = 1500},
+                             {.caption = "tn_org_level4", .field = "tn_org_level4", .width = 1500},
                              count("Total Pos As Target", "xTotal_PositionAsTarget"),
                              count("Total Qualified", "xTotal_Qualified"),
                              count("Total #1 Priority", "xTotal_Priority1"),

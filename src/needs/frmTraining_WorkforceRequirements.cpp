@@ -27,7 +27,7 @@ const QString kCaption = QStringLiteral("Zefra     Training - Workforce Requirem
 
 QList<forms::Control> controls(S* s)
 {
-    const eng::SqlFragment none("SELECT * FROM tbl_zefra_training_needs WHERE 0 = 1");
+    const eng::SqlFragment none("SELECT *, '' AS job_functional_area, '' AS job_title FROM tbl_zefra_training_needs WHERE 0 = 1");
     QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 0);
     out += QList<forms::Control>{
         control(&S::datTraining_needs_, {.name = "datTraining_needs", .table = "tbl_zefra_training_needs", .source = none}),
@@ -47,11 +47,11 @@ QList<forms::Control> controls(S* s)
                              {.caption = "Functional Area", .field = "job_functional_area", .width = 1800, .locked = true},
                              {.caption = "Job Title", .field = "job_title", .width = 3000, .locked = true},
                              {.caption = "*Total Needs", .field = "tn_total_needs", .width = 1100},
-                             {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 900},
-                             {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 900},
-                             {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 900},
-                             {.caption = "tn_org_level3", .field = "tn_org_level3", .width = 900},
-                             {.caption = "tn_org_level4", .field = "tn_org_level4", .width = 900},
+                             {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
+                             {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
+                             {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 1500},
+                             {.caption = "tn_org_level3", .field = "tn_org_level3", .width = 1500},
+                             {.caption = "tn_org_level4", .field = "tn_org_level4", .width = 1500},
                              {.caption = "Comments", .field = "tn_comment", .width = 2800}}}),
         control(&S::txtSearch_Persons, {.name = "txtSearch_Persons", .at = {0, 0, 800, 300}}),
         control(&S::cbosSearch, {.name = "cbosSearch", .at = {0, 0, 2000, 300}, .data = "datTraining_needs",
