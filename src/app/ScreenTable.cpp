@@ -1,6 +1,7 @@
 #include "app/ScreenTable.h"
 
 #include "access/AccessScreens.h"
+#include "certifications/CertificationsScreens.h"
 #include "needs/NeedsScreens.h"
 #include "persons/PersonsScreens.h"
 #include "posting/PostingScreens.h"
@@ -12,8 +13,8 @@ namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens(),
-                                    postingScreens(), needsScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(),
+                                    schedulingScreens(), shellScreens(), postingScreens(), needsScreens()})
         registerScreens(table);
 }
 
