@@ -781,3 +781,20 @@ CREATE TABLE tbl_zefra_tables (
     import_priority   SMALLINT NOT NULL CHECK (import_priority >= 1),
     table_type        TEXT(5)  COLLATE NOCASE NOT NULL CHECK (table_type IN ('PERS', 'REF', 'TRAIN'))
 );
+
+-- Workforce requirements: how many persons one organisation unit needs qualified in a position.
+-- The unit columns hold the filter panel's text as it was ("(Wildcard)", "(Placeholder)" included);
+-- a position that later leaves the jobs table keeps its rows, so the analysis can show them.
+CREATE TABLE tbl_zefra_training_needs (
+    tn_state_nwcg    TEXT(6)   COLLATE NOCASE NOT NULL,
+    tn_org_level1    TEXT(20)  COLLATE NOCASE NOT NULL,
+    tn_org_level2    TEXT(20)  COLLATE NOCASE NOT NULL,
+    tn_org_level3    TEXT(20)  COLLATE NOCASE NOT NULL,
+    tn_org_level4    TEXT(20)  COLLATE NOCASE NOT NULL,
+    tn_job_code      TEXT(20)  COLLATE NOCASE NOT NULL,
+    tn_risk_type     TEXT(20)  COLLATE NOCASE NOT NULL,
+    tn_total_needs   INTEGER   NOT NULL,
+    tn_comment       TEXT(255) COLLATE NOCASE,
+    UNIQUE (tn_state_nwcg, tn_org_level1, tn_org_level2, tn_org_level3, tn_org_level4, tn_job_code, tn_risk_type)
+);
+CREATE INDEX idx_tn_position ON tbl_zefra_training_needs (tn_job_code, tn_risk_type);

@@ -3,6 +3,7 @@
 #include "access/AccessScreens.h"
 #include "certifications/CertificationsScreens.h"
 #include "exchange/ExchangeScreens.h"
+#include "needs/NeedsScreens.h"
 #include "persons/PersonsScreens.h"
 #include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
@@ -14,7 +15,8 @@ namespace zefra {
 void gRegisterScreens()
 {
     for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(),
-                                    schedulingScreens(), shellScreens(), postingScreens(), exchangeScreens()})
+                                    schedulingScreens(), shellScreens(), postingScreens(), needsScreens(),
+                                    exchangeScreens()})
         registerScreens(table);
 }
 

@@ -1,0 +1,232 @@
+#include "needs/NeedsQuery.h"
+
+#include "platform/engine/Engine.h"
+
+namespace zefra {
+
+namespace eng = platform::engine;
+
+namespace {
+
+const QString kWildcard = QStringLiteral("(Wildcard)");
+
+QString levelColumn(const QString& stem, int n) { return stem + QString::number(n); }
+
+bool hasPatternCharacter(const QString& code)
+{
+    for (QChar ch : code)
+        if (ch == u'*' || ch == u'?' || ch == u'#' || ch == u'[')
+            return true;
+    return false;
+}
+
+// A qualification counts while it expires after today: from tomorrow on, whatever time is stored.
+QString currentFrom(const QDate& today) { return today.addDays(1).toString(Qt::ISODate); }
+
+eng::SqlFragment unitPersonsCte(const OrgUnitChoice& unit)
+{
+    eng::SqlFragment sql(" xUnitPersons AS (SELECT p_person_id FROM tbl_zefra_persons WHERE ");
+    sql += gsNeeds_UnitPersonsWhere(unit);
+    sql.append(QStringLiteral(")"));
+    return sql;
+}
+
+} // namespace
+
+eng::SqlFragment gsNeeds_UnitPersonsWhere(const OrgUnitChoice& unit)
+{
+    QList<eng::SqlFragment> parts;
+    if (!unit.allStates())
+        parts << eng::SqlFragment("p_state_nwcg = ?", {unit.state});
+    for (int n = 1; n <= 4; ++n) {
+        const QString& level = unit.levels[static_cast<size_t>(n - 1)];
+        const QString column = levelColumn(QStringLiteral("p_org_level"), n);
+        if (level == kWildcard)
+            continue;
+        // Codes come from the unit lists, so a pattern character in one is the code's own.
+        if (hasPatternCharacter(level))
+            parts << eng::jetLikeText(column, level);
+        else
+            parts << eng::SqlFragment(column + QStringLiteral(" = ?"), {level});
+    }
+    if (parts.isEmpty())
+        return eng::SqlFragment("1 = 1");
+    return eng::SqlFragment::allOf(parts);
+}
+
+eng::SqlFragment gsNeeds_UnitRowsWhere(const OrgUnitChoice& unit, const QString& prefix)
+{
+    eng::SqlFragment sql(prefix + QStringLiteral("tn_state_nwcg = ?"), {unit.state});
+    for (int n = 1; n <= 4; ++n)
+        sql += eng::SqlFragment(QStringLiteral(" AND ") + prefix + levelColumn(QStringLiteral("tn_org_level"), n) +
+                                    QStringLiteral(" = ?"),
+                                {unit.levels[static_cast<size_t>(n - 1)]});
+    return sql;
+}
+
+eng::SqlFragment gsNeeds_CountsSql(const OrgUnitChoice& unit, const QDate& today)
+{
+    eng::SqlFragment sql("WITH xNeeds AS (SELECT rowid AS xRowId, tn_job_code, tn_risk_type, tn_total_needs "
+                         "FROM tbl_zefra_training_needs WHERE ");
+    sql += gsNeeds_UnitRowsWhere(unit);
+    sql.append(QStringLiteral("),"));
+    sql += unitPersonsCte(unit);
+    sql += eng::SqlFragment(
+        ", xQuals AS (SELECT pq_qual_code AS xCode, pq_qual_risk_type AS xRisk,"
+        " SUM(pq_qual_type = 'JOB') AS xJob,"
+        " SUM(pq_qual_type = 'JOB' AND pq_preferrred_position = '1') AS xJob1,"
+        " SUM(pq_qual_type = 'TRN') AS xTrn"
+        " FROM tbl_zefra_persons_quals"
+        " WHERE pq_qual_type IN ('JOB', 'TRN') AND pq_expiration_date >= ?"
+        " AND (pq_qual_code, pq_qual_risk_type) IN (SELECT tn_job_code, tn_risk_type FROM xNeeds)"
+        " AND pq_person_id IN (SELECT p_person_id FROM xUnitPersons)"
+        " GROUP BY pq_qual_code, pq_qual_risk_type),"
+        " xTargets AS (SELECT ptar_job_code AS xCode, ptar_job_risk_type AS xRisk, COUNT(*) AS xAll,"
+        " SUM(ptar_priority IS NULL OR ptar_priority <> '1') AS xNot1"
+        " FROM tbl_zefra_persons_targets"
+        " WHERE (ptar_job_code, ptar_job_risk_type) IN (SELECT tn_job_code, tn_risk_type FROM xNeeds)"
+        " AND ptar_person_id IN (SELECT p_person_id FROM xUnitPersons)"
+        " GROUP BY ptar_job_code, ptar_job_risk_type),"
+        " xNeedToTrain AS (SELECT n.xRowId,"
+        " IFNULL(q.xJob, 0) AS xTotal_Qualified,"
+        " IFNULL(t.xNot1, 0) AS xTotal_Priority1_Not,"
+        " IFNULL(q.xJob1, 0) AS xTotal_Priority1,"
+        " n.tn_total_needs - IFNULL(q.xJob1, 0) AS xNeedToTrain,"
+        " IFNULL(t.xAll, 0) AS xTotal_PositionAsTarget,"
+        " IFNULL(q.xTrn, 0) AS xTotal_QualAsTrainee"
+        " FROM xNeeds AS n"
+        " LEFT JOIN xQuals AS q ON q.xCode = n.tn_job_code COLLATE NOCASE AND q.xRisk = n.tn_risk_type COLLATE NOCASE"
+        " LEFT JOIN xTargets AS t ON t.xCode = n.tn_job_code COLLATE NOCASE AND t.xRisk = n.tn_risk_type COLLATE NOCASE)"
+        " SELECT * FROM xNeedToTrain ORDER BY xRowId",
+        {currentFrom(today)});
+    return sql;
+}
+
+eng::SqlFragment gsNeeds_CorrelatedCountsSql(const OrgUnitChoice& unit, const QDate& today)
+{
+    const QString from = currentFrom(today);
+    auto persons = [&](const char* idColumn) {
+        eng::SqlFragment s(QStringLiteral(" AND EXISTS (SELECT * FROM tbl_zefra_persons WHERE p_person_id = ") +
+                           QLatin1String(idColumn) + QStringLiteral(" AND "));
+        s += gsNeeds_UnitPersonsWhere(unit);
+        s.append(QStringLiteral(")"));
+        return s;
+    };
+    auto quals = [&](const char* type, bool first) {
+        eng::SqlFragment s(QStringLiteral("(SELECT COUNT(*) FROM tbl_zefra_persons_quals WHERE pq_qual_type = '") +
+                               QLatin1String(type) +
+                               QStringLiteral("' AND pq_qual_code = tn_job_code AND pq_qual_risk_type = tn_risk_type"
+                                              " AND pq_expiration_date >= ?") +
+                               (first ? QStringLiteral(" AND pq_preferrred_position = '1'") : QString()),
+                           {from});
+        s += persons("pq_person_id");
+        s.append(QStringLiteral(")"));
+        return s;
+    };
+    auto targets = [&](bool notFirst) {
+        eng::SqlFragment s(QStringLiteral("(SELECT COUNT(*) FROM tbl_zefra_persons_targets WHERE ptar_job_code = tn_job_code"
+                                          " AND ptar_job_risk_type = tn_risk_type") +
+                           (notFirst ? QStringLiteral(" AND (ptar_priority <> '1' OR ptar_priority IS NULL)") : QString()));
+        s += persons("ptar_person_id");
+        s.append(QStringLiteral(")"));
+        return s;
+    };
+    eng::SqlFragment sql("SELECT rowid AS xRowId, ");
+    sql += quals("JOB", false);
+    sql.append(QStringLiteral(" AS xTotal_Qualified, "));
+    sql += targets(true);
+    sql.append(QStringLiteral(" AS xTotal_Priority1_Not, "));
+    sql += quals("JOB", true);
+    sql.append(QStringLiteral(" AS xTotal_Priority1, tn_total_needs - "));
+    sql += quals("JOB", true);
+    sql.append(QStringLiteral(" AS xNeedToTrain, "));
+    sql += targets(false);
+    sql.append(QStringLiteral(" AS xTotal_PositionAsTarget, "));
+    sql += quals("TRN", false);
+    sql.append(QStringLiteral(" AS xTotal_QualAsTrainee FROM tbl_zefra_training_needs WHERE "));
+    sql += gsNeeds_UnitRowsWhere(unit);
+    sql.append(QStringLiteral(" ORDER BY rowid"));
+    return sql;
+}
+
+eng::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts)
+{
+    auto job = [](const char* column) {
+        return QStringLiteral("(SELECT ") + QLatin1String(column) +
+               QStringLiteral(" FROM tbl_zefra_jobs_skills WHERE job_code = n.tn_job_code AND job_risk_type = n.tn_risk_type) AS ") +
+               QLatin1String(column);
+    };
+    auto count = [](const char* column) {
+        return QStringLiteral(", (SELECT c.") + QLatin1String(column) +
+               QStringLiteral(" FROM temp.xNeedsCounts AS c WHERE c.xRowId = n.rowid) AS ") + QLatin1String(column);
+    };
+    QString list = QStringLiteral("SELECT n.*, ") + job("job_title") + QStringLiteral(", ") + job("job_functional_area");
+    for (const char* c : {"xTotal_Qualified", "xTotal_Priority1_Not", "xTotal_Priority1", "xNeedToTrain",
+                          "xTotal_PositionAsTarget", "xTotal_QualAsTrainee"})
+        if (withCounts)
+            list += count(c);
+    eng::SqlFragment sql(list + QStringLiteral(" FROM tbl_zefra_training_needs AS n WHERE "));
+    sql += gsNeeds_UnitRowsWhere(unit, QStringLiteral("n."));
+    return sql;
+}
+
+void gNeeds_StoreCounts(eng::Database db, const OrgUnitChoice& unit, const QDate& today)
+{
+    db.execute(eng::SqlFragment(
+        "CREATE TEMP TABLE IF NOT EXISTS xNeedsCounts (xRowId INTEGER PRIMARY KEY, xTotal_Qualified INTEGER,"
+        " xTotal_Priority1_Not INTEGER, xTotal_Priority1 INTEGER, xNeedToTrain INTEGER,"
+        " xTotal_PositionAsTarget INTEGER, xTotal_QualAsTrainee INTEGER)"));
+    db.execute(eng::SqlFragment("DELETE FROM temp.xNeedsCounts"));
+    eng::SqlFragment fill("INSERT INTO temp.xNeedsCounts ");
+    fill += gsNeeds_CountsSql(unit, today);
+    db.execute(fill);
+}
+
+QStringList gsNeeds_UnknownPositions(eng::Database db, const OrgUnitChoice& unit)
+{
+    eng::SqlFragment sql("SELECT tn_job_code || ' / ' || tn_risk_type FROM tbl_zefra_training_needs WHERE ");
+    sql += gsNeeds_UnitRowsWhere(unit);
+    sql.append(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM tbl_zefra_jobs_skills WHERE job_code = tn_job_code"
+                              " AND job_risk_type = tn_risk_type) ORDER BY tn_job_code, tn_risk_type"));
+    QStringList out;
+    eng::Recordset rs = db.openRecordset(sql, eng::dbOpenForwardOnly);
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.value(0).toString();
+    return out;
+}
+
+namespace {
+
+const char* kPersonColumns = ", p_state_nwcg || '; ' || p_org_level1 || '; ' || p_org_level2 || '; ' || p_org_level3 || '; ' ||"
+                             " p_org_level4 AS xStateOrgLevels,"
+                             " p_last_name || ', ' || p_first_name || ' ' || IFNULL(p_middle_initial, '') AS xName_LFM";
+const char* kNameOrder = " ORDER BY p_last_name, p_first_name, p_middle_initial";
+
+} // namespace
+
+eng::SqlFragment gsNeeds_PersonsQualifiedSql(const OrgUnitChoice& unit, const QString& qualType, const QString& jobCode,
+                                             const QString& riskType, const QDate& today)
+{
+    eng::SqlFragment sql(QStringLiteral("SELECT pq_person_id, pq_preferrred_position") + QLatin1String(kPersonColumns) +
+                             QStringLiteral(" FROM tbl_zefra_persons_quals INNER JOIN tbl_zefra_persons"
+                                            " ON pq_person_id = p_person_id WHERE pq_qual_type = ? AND pq_qual_code = ?"
+                                            " AND pq_qual_risk_type = ? AND pq_expiration_date >= ? AND "),
+                         {qualType, jobCode, riskType, currentFrom(today)});
+    sql += gsNeeds_UnitPersonsWhere(unit);
+    sql.append(QLatin1String(kNameOrder));
+    return sql;
+}
+
+eng::SqlFragment gsNeeds_PersonsTargetSql(const OrgUnitChoice& unit, const QString& jobCode, const QString& riskType)
+{
+    eng::SqlFragment sql(QStringLiteral("SELECT ptar_person_id, ptar_priority") + QLatin1String(kPersonColumns) +
+                             QStringLiteral(" FROM tbl_zefra_persons_targets INNER JOIN tbl_zefra_persons"
+                                            " ON ptar_person_id = p_person_id WHERE ptar_job_code = ?"
+                                            " AND ptar_job_risk_type = ? AND "),
+                         {jobCode, riskType});
+    sql += gsNeeds_UnitPersonsWhere(unit);
+    sql.append(QLatin1String(kNameOrder));
+    return sql;
+}
+
+} // namespace zefra

@@ -1,0 +1,201 @@
+#include "needs/TrainingNeedsScreen.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/Globals.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/Sound.h"
+#include "needs/NeedsQuery.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+TrainingNeedsScreen::TrainingNeedsScreen(Setup setup, QWidget* parent) : RecordScreen(parent), mSetup(std::move(setup))
+{
+    setObjectName(mSetup.objectName);
+    setWindowTitle(mSetup.caption);
+}
+
+void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
+{
+    datTraining_needs = dat;
+    grid = grdt;
+    mPair = &addPair(dat, grdt);
+    setValidateBeforeVerbs(true);
+    setPermissionObject(mSetup.objectName);
+
+    OrgFilterOptions options;
+    options.objectName = mSetup.objectName;
+    options.caption = mSetup.caption;
+    options.rule = mSetup.rule;
+    mPanel = new OrgFilterPanel(this, panel, options);
+    mPanel->mnu_refdata = menus.mnu_refdata;
+    mPanel->reload = [this](const OrgUnitChoice& unit) { return mObtain_Training_needs(unit); };
+    mPanel->attach();
+
+    connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
+    connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
+    connect(menus.mnu_refdata, &QAction::triggered, this, [this] {
+        if (mbListLoaded() && mbPairPending(*mPair) && !mbTraining_needs_IsValid(0))
+            return;
+        if (mbListLoaded())
+            mTB_Update();
+        gRefDataMenu_Popup(this);
+        mPanel->mRefreshLists();
+    });
+    connect(grdt, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
+        if (!mPanel->mbPending())
+            return;
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("You must '") + panel.cmdApplyFilter->toolTip() + QStringLiteral("'  before editing '") +
+                       grid->caption() + QStringLiteral("'. "),
+                   ui::OKOnly | ui::Exclamation, grid->caption() + QStringLiteral(".BeforeColEdit"));
+        mPair->mbError_IgnoreNext = true;
+        cancel = true;
+    });
+}
+
+bool TrainingNeedsScreen::mbNeedsFilter()
+{
+    if (mbListLoaded())
+        return false;
+    ui::msgBox(QStringLiteral("Please set filter before modifying data."), ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+    return true;
+}
+
+void TrainingNeedsScreen::mObtain_Training_needs_Clear()
+{
+    mApplied.reset();
+    datTraining_needs->setRecordSource({});
+    try {
+        datTraining_needs->refresh();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
+    }
+    grid->setEnabled(false);
+}
+
+bool TrainingNeedsScreen::mObtain_Training_needs(const OrgUnitChoice& unit)
+{
+    const eng::SqlFragment previous = datTraining_needs->recordSource();
+    try {
+        if (mSetup.withCounts)
+            gNeeds_StoreCounts(gdbApplication, unit, platform::runtime::Clock::today());
+        eng::SqlFragment source = gsNeeds_GridSql(unit, mSetup.withCounts);
+        source.append(msSort);
+        datTraining_needs->setRecordSource(source);
+        datTraining_needs->refresh();
+        mApplied = unit;
+        grid->setEnabled(true);
+        mAfterLoad();
+        return true;
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
+        try {
+            datTraining_needs->setRecordSource(previous);
+            datTraining_needs->refresh();
+        } catch (const eng::RaisedError&) {
+        }
+        return false;
+    }
+}
+
+bool TrainingNeedsScreen::mbIsValid(GridPair&, int sel) { return mbTraining_needs_IsValid(sel); }
+
+bool TrainingNeedsScreen::mbTraining_needs_IsValid(int sel)
+{
+    const QString title = gsStr_RemoveEach(grid->caption(), {QStringLiteral("&")}) + QStringLiteral(" -- Edit Warning");
+    auto col = [this](int c) { return grid->column(c); };
+    try {
+        if (mPanel->mbPending()) {
+            gSound_Beep(1);
+            ui::msgBox(QStringLiteral("You must '") + panel.cmdApplyFilter->toolTip() + QStringLiteral("'  before editing '") +
+                           grid->caption() + QStringLiteral("'. "),
+                       ui::OKOnly | ui::Exclamation, title);
+            return false;
+        }
+        const QString job = col(cJob)->text().trimmed();
+        const QString risk = col(cRisk)->text().trimmed();
+        if (sel == 0 || sel == 1) {
+            if (job.isEmpty())
+                return mbRefuse(*mPair, cJob, QStringLiteral("You must enter a '") + col(cJob)->caption() + QStringLiteral("' value."),
+                                title);
+            if (!gdbApplication.lookup(eng::SqlFragment("SELECT 1 FROM tbl_zefra_jobs_skills WHERE job_code = ?", {job})).isValid())
+                return mbRefuse(*mPair, cJob,
+                                QStringLiteral("You must enter or select an existing '") + col(cJob)->caption() +
+                                    QStringLiteral("' value."),
+                                title);
+            if (sel == 1)
+                return true;
+        }
+        if (sel == 0 || sel == 2) {
+            if (risk.isEmpty())
+                return mbRefuse(*mPair, cRisk,
+                                QStringLiteral("You must enter a '") + col(cRisk)->caption() + QStringLiteral("' value."), title);
+            if (!gdbApplication
+                     .lookup(eng::SqlFragment("SELECT 1 FROM tbl_zefra_jobs_skills WHERE job_code = ? AND job_risk_type = ?",
+                                              {job, risk}))
+                     .isValid())
+                return mbRefuse(*mPair, cRisk,
+                                QStringLiteral("You must enter or select an existing combination of '") + col(cJob)->caption() +
+                                    QStringLiteral(" / ") + col(cRisk)->caption() + QStringLiteral("' values."),
+                                title);
+            if (sel == 2)
+                return true;
+        }
+        if (sel == 0 || sel == 3) {
+            bool numeric = false;
+            col(cTotal)->text().trimmed().toDouble(&numeric);
+            if (!numeric)
+                return mbRefuse(*mPair, cTotal,
+                                QStringLiteral("You must enter a '") + col(cTotal)->caption() +
+                                    QStringLiteral("' value.  The value entered must be numeric."),
+                                title);
+        }
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), mSetup.caption + QStringLiteral(".mbTraining_needs_IsValid_Error"));
+        return false;
+    }
+    return true;
+}
+
+void TrainingNeedsScreen::mNewRowKeys(GridPair&, bool adding)
+{
+    // The unit the list shows, never the panel's text that may since have changed.
+    if (!adding || !mApplied)
+        return;
+    gRecord_SetField(datTraining_needs, grid, QStringLiteral("tn_state_nwcg"), mApplied->state);
+    for (int n = 1; n <= 4; ++n)
+        gRecord_SetField(datTraining_needs, grid, QStringLiteral("tn_org_level%1").arg(n),
+                         mApplied->levels[static_cast<size_t>(n - 1)]);
+}
+
+void TrainingNeedsScreen::mTB_Add()
+{
+    if (mbNeedsFilter())
+        return;
+    RecordScreen::mTB_Add();
+}
+
+void TrainingNeedsScreen::mTB_Duplicate()
+{
+    if (mbNeedsFilter())
+        return;
+    RecordScreen::mTB_Duplicate();
+}
+
+} // namespace zefra

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/OrgFilterPanel.h"
+#include "foundation/RecordMenus.h"
+#include "foundation/RecordScreen.h"
+#include "platform/engine/SqlFragment.h"
+
+namespace platform::ui {
+class DataControl;
+class DropDownGrid;
+class RecordGrid;
+} // namespace platform::ui
+
+namespace zefra {
+
+// What the two training-needs screens share: the filter panel, the requirement rows of the applied
+// unit in one grid, and the row rules. A new or duplicated row always takes the applied unit, so
+// no row is written that no unit shows again.
+class TrainingNeedsScreen : public RecordScreen {
+    Q_OBJECT
+public:
+    RecordMenuBar menus;
+    OrgFilterControls panel;
+    platform::ui::DataControl* datTraining_needs = nullptr;
+    platform::ui::RecordGrid* grid = nullptr;
+
+    // The row check (0 every field, 1 job code, 2 risk type, 3 total needs).
+    bool mbTraining_needs_IsValid(int sel);
+    // The requirement rows of the unit; false when they could not be read (the list kept).
+    bool mObtain_Training_needs(const OrgUnitChoice& unit);
+    void mObtain_Training_needs_Clear();
+    OrgFilterPanel* filterPanel() const { return mPanel; }
+    bool mbListLoaded() const { return mApplied.has_value(); }
+
+protected:
+    enum Col { cJob, cRisk, cArea, cTitle, cTotal, cState, cLevel1, cLevel2, cLevel3, cLevel4 };
+    struct Setup {
+        QString objectName;
+        QString caption;
+        StateOrgRuleVariant rule;
+        bool withCounts = false;
+    };
+    TrainingNeedsScreen(Setup setup, QWidget* parent);
+    // After the screen's controls are built: the pair, panel and events.
+    void mAttach(platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt);
+    bool mbIsValid(GridPair& pair, int sel) override;
+    void mNewRowKeys(GridPair& pair, bool adding) override;
+    virtual void mAfterLoad() {}
+    bool mbNeedsFilter();
+
+    GridPair* mPair = nullptr;
+    OrgFilterPanel* mPanel = nullptr;
+    Setup mSetup;
+    std::optional<OrgUnitChoice> mApplied;
+    QString msSort;
+
+public:
+    void mTB_Add() override;
+    void mTB_Duplicate() override;
+};
+
+} // namespace zefra

@@ -1,0 +1,214 @@
+#include "needs/frmTraining_NeedsAnalysis.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/RecordMenus.h"
+#include "foundation/ScreenFactories.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "needs/NeedsQuery.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+using forms::control;
+using S = frmTraining_NeedsAnalysis;
+
+const QString kCaption = QStringLiteral("Zefra     Training - Needs Analysis");
+
+QList<forms::Column> personColumns(const char* idField, const char* priorityField)
+{
+    return {{.caption = "ID", .field = idField, .width = 1100, .format = "000-00-0000", .locked = true},
+            {.caption = "Name", .field = "xName_LFM", .width = 2000, .locked = true},
+            {.caption = "Org", .field = "xStateOrgLevels", .width = 2000, .locked = true},
+            {.caption = "Priority", .field = priorityField, .width = 900, .locked = true}};
+}
+
+QList<forms::Control> controls(S* s)
+{
+    const eng::SqlFragment none("SELECT *, '' AS job_functional_area, '' AS job_title, 0 AS xTotal_Qualified, 0 AS xTotal_Priority1_Not, 0 AS xTotal_Priority1, 0 AS xNeedToTrain, 0 AS xTotal_PositionAsTarget, 0 AS xTotal_QualAsTrainee FROM tbl_zefra_training_needs WHERE 0 = 1");
+    const eng::SqlFragment noQuals("SELECT pq_person_id, pq_preferrred_position, '' AS xStateOrgLevels, '' AS xName_LFM "
+                                   "FROM tbl_zefra_persons_quals WHERE 0 = 1");
+    const eng::SqlFragment noTargets("SELECT ptar_person_id, ptar_priority, '' AS xStateOrgLevels, '' AS xName_LFM "
+                                     "FROM tbl_zefra_persons_targets WHERE 0 = 1");
+    auto count = [](const char* caption, const char* field) {
+        return forms::Column{.caption = caption, .field = field, .width = 1300, .locked = true};
+    };
+    QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 0);
+    out += QList<forms::Control>{
+        control(&S::datTraining_needs_, {.name = "datTraining_needs", .table = "tbl_zefra_training_needs", .source = none}),
+        control(&S::grdtTraining_Needs,
+                {.name = "grdtTraining_Needs", .at = {240, 1200, 14000, 3000}, .caption = "Training Needs",
+                 .data = "datTraining_needs",
+                 .columns = {{.caption = "Job Code", .field = "tn_job_code", .width = 900},
+                             {.caption = "Risk Type", .field = "tn_risk_type", .width = 700},
+                             // The position's own columns: editing them here would change the position.
+                             {.caption = "Funct. Area", .field = "job_functional_area", .width = 1200, .locked = true},
+                             {.caption = "Job Title", .field = "job_title", .width = 2400, .locked = true},
+                             {.caption = "Total Needs", .field = "tn_total_needs", .width = 800},
+                             {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
+                             {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
+                             {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 1500},
+                             {.caption = "tn_org_level3", .field = "tn_org_level3", .width = 1500},
+                             {.caption = "tn_org_level4", .field = "tn_org_level4", .width = 1500},
+                             count("Total Pos As Target", "xTotal_PositionAsTarget"),
+                             count("Total Qualified", "xTotal_Qualified"),
+                             count("Total #1 Priority", "xTotal_Priority1"),
+                             count("Total Not #1 Priority", "xTotal_Priority1_Not"),
+                             count("Total Qual As Trainee", "xTotal_QualAsTrainee"),
+                             count("Need To Train", "xNeedToTrain")}}),
+        control(&S::datPersons_Qualified, {.name = "datPersons_Qualified", .table = "tbl_zefra_persons_quals", .source = noQuals}),
+        control(&S::datPersons_QualifiedAsTrainee,
+                {.name = "datPersons_QualifiedAsTrainee", .table = "tbl_zefra_persons_quals", .source = noQuals}),
+        control(&S::datPersons_WithPositionAsTarget,
+                {.name = "datPersons_WithPositionAsTarget", .table = "tbl_zefra_persons_targets", .source = noTargets}),
+        control(&S::grdtPersons_Qualified, {.name = "grdtPersons_Qualified", .at = {240, 4300, 4600, 2200},
+                                            .caption = "Persons Qualified", .data = "datPersons_Qualified",
+                                            .columns = personColumns("pq_person_id", "pq_preferrred_position")}),
+        control(&S::grdtPersons_QualifiedAsTrainee,
+                {.name = "grdtPersons_QualifiedAsTrainee", .at = {4940, 4300, 4600, 2200}, .caption = "Persons Qualified As Trainee",
+                 .data = "datPersons_QualifiedAsTrainee", .columns = personColumns("pq_person_id", "pq_preferrred_position")}),
+        control(&S::grdtPersons_WithPositionAsTarget,
+                {.name = "grdtPersons_WithPositionAsTarget", .at = {9640, 4300, 4600, 2200},
+                 .caption = "Persons with Positions as Target", .data = "datPersons_WithPositionAsTarget",
+                 .columns = personColumns("ptar_person_id", "ptar_priority")}),
+    };
+    return out;
+}
+
+} // namespace
+
+frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
+    : TrainingNeedsScreen({.objectName = QStringLiteral("frmTraining_NeedsAnalysis"),
+                           .caption = kCaption,
+                           .rule = {.testState = true, .focusOnLevelFailure = false, .testOla = true},
+                           .withCounts = true},
+                          parent)
+{
+    forms::build(this, controls(this));
+    resize(platform::twipsToPixels(14600), platform::twipsToPixels(7600));
+    menus = gRecordMenuBar_Make(this, 14600);
+    menus.mnuReports->setText(QStringLiteral("&Training Reports"));
+    mnuCertsTarget = gAction_Make(this, "mnuCertsTarget", QStringLiteral("&Certs/Target Pos"));
+    mnuCertsTarget->setEnabled(false);
+    menus.menuBar->addAction(mnuCertsTarget);
+    tmrPopUpMenu = new QTimer(this);
+    tmrPopUpMenu->setObjectName(QStringLiteral("tmrPopUpMenu"));
+    tmrPopUpMenu->setSingleShot(true);
+    tmrPopUpMenu->setInterval(1);
+    connect(mnuCertsTarget, &QAction::triggered, tmrPopUpMenu, qOverload<>(&QTimer::start));
+    connect(tmrPopUpMenu, &QTimer::timeout, this, [this] {
+        tmrPopUpMenu->stop();
+        ui::Hourglass busy;
+        ScreenOpen request;
+        request.name = QStringLiteral("frmCertifications");
+        request.args.insert(QStringLiteral("InitialTab"), 3);
+        request.owner = this;
+        openScreen(request);
+    });
+
+    ui::KeyedToolbar* tb = toolbar();
+    tb->addSeparator();
+    datTraining_needs_->setVisible(true);
+    datTraining_needs_->setCaption(QStringLiteral("Training Needs"));
+    tb->addWidget(datTraining_needs_);
+    for (ui::DataControl* d : {datPersons_Qualified, datPersons_QualifiedAsTrainee, datPersons_WithPositionAsTarget})
+        d->setVisible(false);
+    for (int c = cState; c <= cLevel4; ++c)
+        grdtTraining_Needs->column(c)->setVisible(false);
+    mAttach(datTraining_needs_, grdtTraining_Needs);
+    connect(grdtTraining_Needs, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mObtain_PersonLists(); });
+}
+
+void frmTraining_NeedsAnalysis::mLoad()
+{
+    gCenterForm(this);
+    filterPanel()->mAGO_Apply_DataFilter();
+    mObtain_Training_needs_Clear();
+    mObtain_PersonLists();
+    filterPanel()->mPrefillFromDefault();
+}
+
+void frmTraining_NeedsAnalysis::firstActivation() { gMainWindow_NormalPointer(this); }
+
+void frmTraining_NeedsAnalysis::mAfterLoad()
+{
+    mnuCertsTarget->setEnabled(true);
+    mObtain_PersonLists();
+    // A requirement whose position left the jobs table stays listed; say which ones.
+    const QStringList unknown = gsNeeds_UnknownPositions(gdbApplication, *mApplied);
+    if (!unknown.isEmpty()) {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("These positions are no longer in the jobs list; their rows are shown without a title:") +
+                       gsCrLf(2) + unknown.join(gsCrLf(1)),
+                   ui::OKOnly | ui::Exclamation, kCaption);
+    }
+}
+
+void frmTraining_NeedsAnalysis::mObtain_PersonLists()
+{
+    struct List {
+        ui::DataControl* dat;
+        ui::RecordGrid* grdt;
+        const char* type; // nullptr: the target list
+        const char* name;
+    };
+    const List lists[] = {{datPersons_Qualified, grdtPersons_Qualified, "JOB", "mObtain_Persons_Qualified"},
+                          {datPersons_QualifiedAsTrainee, grdtPersons_QualifiedAsTrainee, "TRN", "mObtain_Persons_QualifiedAsTrainee"},
+                          {datPersons_WithPositionAsTarget, grdtPersons_WithPositionAsTarget, nullptr,
+                           "mObtain_PersonsWithPositionAsTarget"}};
+    QString job;
+    QString risk;
+    bool current = false;
+    try {
+        current = mApplied && datTraining_needs_->hasRecordset() && !datTraining_needs_->recordset().eof() &&
+                  !datTraining_needs_->recordset().bof() && datTraining_needs_->recordset().editMode() != eng::dbEditAdd;
+        if (current) {
+            job = grdtTraining_Needs->column(cJob)->value().toString();
+            risk = grdtTraining_Needs->column(cRisk)->value().toString();
+        }
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datTraining_needs_Reposition_Error"));
+        current = false;
+    }
+    ui::Hourglass busy;
+    for (const List& l : lists) {
+        try {
+            if (!current) {
+                l.dat->setRecordSource({});
+                l.dat->refresh();
+                l.grdt->setEnabled(false);
+                continue;
+            }
+            const QDate today = platform::runtime::Clock::today();
+            l.dat->setRecordSource(l.type ? gsNeeds_PersonsQualifiedSql(*mApplied, QLatin1String(l.type), job, risk, today)
+                                          : gsNeeds_PersonsTargetSql(*mApplied, job, risk));
+            l.dat->refresh();
+            l.grdt->setEnabled(true);
+        } catch (const eng::RaisedError& e) {
+            eng::setCurrentError(e);
+            gError_Handler(e.number(), kCaption + QLatin1Char('.') + QLatin1String(l.name) + QStringLiteral("_Error"));
+        }
+    }
+}
+
+} // namespace zefra

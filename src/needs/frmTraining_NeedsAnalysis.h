@@ -1,0 +1,38 @@
+#pragma once
+
+#include "needs/TrainingNeedsScreen.h"
+
+class QAction;
+class QTimer;
+
+namespace zefra {
+
+// Needs Analysis: the unit's requirements, each with the persons qualified, trainee-qualified and
+// aiming at the position, and how many still need to qualify; the persons behind the counts of the
+// current requirement below.
+class frmTraining_NeedsAnalysis : public TrainingNeedsScreen {
+    Q_OBJECT
+public:
+    explicit frmTraining_NeedsAnalysis(QWidget* parent = nullptr);
+
+    platform::ui::RecordGrid* grdtTraining_Needs = nullptr;
+    platform::ui::DataControl* datTraining_needs_ = nullptr;
+    platform::ui::RecordGrid* grdtPersons_Qualified = nullptr;
+    platform::ui::RecordGrid* grdtPersons_QualifiedAsTrainee = nullptr;
+    platform::ui::RecordGrid* grdtPersons_WithPositionAsTarget = nullptr;
+    platform::ui::DataControl* datPersons_Qualified = nullptr;
+    platform::ui::DataControl* datPersons_QualifiedAsTrainee = nullptr;
+    platform::ui::DataControl* datPersons_WithPositionAsTarget = nullptr;
+    QAction* mnuCertsTarget = nullptr;
+    QTimer* tmrPopUpMenu = nullptr;
+
+    // The three person lists for the current requirement (cleared without one).
+    void mObtain_PersonLists();
+
+protected:
+    void mLoad() override;
+    void firstActivation() override;
+    void mAfterLoad() override;
+};
+
+} // namespace zefra

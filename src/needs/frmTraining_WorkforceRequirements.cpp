@@ -1,0 +1,109 @@
+#include "needs/frmTraining_WorkforceRequirements.h"
+
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QLineEdit>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+using forms::control;
+using S = frmTraining_WorkforceRequirements;
+
+const QString kCaption = QStringLiteral("Zefra     Training - Workforce Requirements");
+
+QList<forms::Control> controls(S* s)
+{
+    const eng::SqlFragment none("SELECT *, '' AS job_functional_area, '' AS job_title FROM tbl_zefra_training_needs WHERE 0 = 1");
+    QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 0);
+    out += QList<forms::Control>{
+        control(&S::datTraining_needs_, {.name = "datTraining_needs", .table = "tbl_zefra_training_needs", .source = none}),
+        control(&S::datJobs_skills, {.name = "datJobs_skills", .table = "tbl_zefra_jobs_skills",
+                                     .source = eng::SqlFragment("SELECT * FROM tbl_zefra_jobs_skills ORDER BY job_code, job_risk_type")}),
+        control(&S::ddtJobs_skills, {.name = "ddtJobs_skills", .data = "datJobs_skills",
+                                     .columns = {{.caption = "Job", .field = "job_code", .width = 900},
+                                                 {.caption = "Risk", .field = "job_risk_type", .width = 700},
+                                                 {.caption = "Job Title", .field = "job_title", .width = 2800},
+                                                 {.caption = "Functional Area", .field = "job_functional_area", .width = 1800}},
+                                     .listField = "job_code"}),
+        control(&S::grdtTraining_needs,
+                {.name = "grdtTraining_needs", .at = {240, 1200, 11175, 5160}, .caption = "Workforce Requirements",
+                 .data = "datTraining_needs",
+                 .columns = {{.caption = "*Job Code", .field = "tn_job_code", .width = 1100, .dropDown = "ddtJobs_skills"},
+                             {.caption = "*Risk Type", .field = "tn_risk_type", .width = 1000},
+                             {.caption = "Functional Area", .field = "job_functional_area", .width = 1800, .locked = true},
+                             {.caption = "Job Title", .field = "job_title", .width = 3000, .locked = true},
+                             {.caption = "*Total Needs", .field = "tn_total_needs", .width = 1100},
+                             {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
+                             {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
+                             {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 1500},
+                             {.caption = "tn_org_level3", .field = "tn_org_level3", .width = 1500},
+                             {.caption = "tn_org_level4", .field = "tn_org_level4", .width = 1500},
+                             {.caption = "Comments", .field = "tn_comment", .width = 2800}}}),
+        control(&S::txtSearch_Persons, {.name = "txtSearch_Persons", .at = {0, 0, 800, 300}}),
+        control(&S::cbosSearch, {.name = "cbosSearch", .at = {0, 0, 2000, 300}, .data = "datTraining_needs",
+                                 .columns = {{.caption = "Job Code", .field = "tn_job_code", .width = 1000},
+                                             {.caption = "Risk", .field = "tn_risk_type", .width = 700},
+                                             {.caption = "Total Needs", .field = "tn_total_needs", .width = 1000}},
+                                 .listField = "tn_job_code"}),
+    };
+    return out;
+}
+
+} // namespace
+
+frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* parent)
+    : TrainingNeedsScreen({.objectName = QStringLiteral("frmTraining_WorkforceRequirements"),
+                           .caption = kCaption,
+                           .rule = {.testState = true, .focusOnLevelFailure = true, .testOla = true},
+                           .withCounts = false},
+                          parent)
+{
+    forms::build(this, controls(this));
+    resize(platform::twipsToPixels(11835), platform::twipsToPixels(7215));
+    menus = gRecordMenuBar_Make(this, 11835);
+    ui::KeyedToolbar* tb = toolbar();
+    tb->addSeparator();
+    datTraining_needs_->setVisible(true);
+    datTraining_needs_->setCaption(QStringLiteral("Training Needs"));
+    tb->addWidget(datTraining_needs_);
+    txtSearch_Persons->setText(QStringLiteral("Search:"));
+    txtSearch_Persons->setReadOnly(true);
+    txtSearch_Persons->setFrame(false);
+    tb->addWidget(txtSearch_Persons);
+    tb->addWidget(cbosSearch);
+    datJobs_skills->setVisible(false);
+    for (int c = cState; c <= cLevel4; ++c)
+        grdtTraining_needs->column(c)->setVisible(false);
+    grdtTraining_needs->column(cJob)->setAutoDropDown(true);
+    mAttach(datTraining_needs_, grdtTraining_needs);
+}
+
+void frmTraining_WorkforceRequirements::mLoad()
+{
+    gCenterForm(this);
+    filterPanel()->mAGO_Apply_DataFilter();
+    mObtain_Training_needs_Clear();
+    filterPanel()->mPrefillFromDefault();
+}
+
+void frmTraining_WorkforceRequirements::firstActivation()
+{
+    gMainWindow_NormalPointer(this);
+    mPrep_grdt_RequiredColumns(grdtTraining_needs, QStringLiteral("Training_needsStyle"));
+}
+
+} // namespace zefra
