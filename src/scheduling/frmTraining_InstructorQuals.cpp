@@ -198,7 +198,24 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mnuReports = action(this, "mnuReports", QStringLiteral("&Reports"));
     menuBar->addAction(mnuReports);
     ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
-    menuBar->addMenu(mMakeToolbarMenu(true)->menu);
+    ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(true);
+    menuBar->addMenu(tbMenu->menu);
+    // Record Position moves the header to another instructor, not the grid's rows.
+    const QList<std::pair<QAction*, const char*>> moves = {
+        {tbMenu->first, "MoveFirst"}, {tbMenu->previous, "MovePrevious"}, {tbMenu->next, "MoveNext"}, {tbMenu->last, "MoveLast"}};
+    for (const auto& [item, move] : moves) {
+        disconnect(item, &QAction::triggered, this, nullptr);
+        const QString how = QLatin1String(move);
+        connect(item, &QAction::triggered, this, [this, how] {
+            try {
+                if (datPersons->hasRecordset())
+                    gDataControl_Navigate(datPersons, how);
+            } catch (const eng::RaisedError& e) {
+                eng::setCurrentError(e);
+                gError_Handler(e.number(), kCaption + QStringLiteral(".mProcess_mnuTB_DataControl"));
+            }
+        });
+    }
     mnu_refdata = action(this, "mnu_refdata", QStringLiteral("Reference &Data"));
     menuBar->addAction(mnu_refdata);
     menuBar->setGeometry(0, 0, platform::twipsToPixels(11085), platform::twipsToPixels(300));
@@ -245,8 +262,6 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mQuals->msAuditPrefix = QStringLiteral("piq");
     mQuals->miFirstEditableCol = kQCourse;
     mQuals->maDuplicateCols = {kQExpiration, kQLevel, kQComments};
-    for (GridPair* p : {mHistory, mQuals})
-        p->mbGuardIgnoresEmpty = true;
     setPermissionObject(QStringLiteral("frmTraining_InstructorQuals"));
 
     PersonSearchControls p{cbosSearch_Persons, SSDBCombo1, datPersons, datPersonsSSN, kCaption, QStringLiteral("pi_person_id"),
@@ -263,13 +278,22 @@ void frmTraining_InstructorQuals::connectEvents()
     connectGrid(*mQuals, 1);
     connect(datPersons, &ui::DataControl::validate, this, [this](int& action, bool& save) { datPersons_Validate(action, save); });
     connect(datPersons, &ui::DataControl::reposition, this, [this] { datPersons_Reposition(); });
-    connect(tabvTraining, &ui::TabStrip::beforeTabChange, this, [this](int, bool& cancel) {
-        // The current grid's pending row keeps the tab.
-        const GridPair& pair = target();
-        if (pair.grdt->dataChanged() || pair.grdt->addNewMode() == ui::RecordGrid::AddNewPending)
+    // The current grid's pending row keeps its tab: refused before the change, and set back should a
+    // change get through.
+    auto pending = [](const GridPair& pair) {
+        return pair.grdt->dataChanged() || (pair.dat->hasRecordset() && pair.dat->editMode() == eng::dbEditAdd);
+    };
+    connect(tabvTraining, &ui::TabStrip::beforeTabChange, this, [this, pending](int, bool& cancel) {
+        if (pending(target()))
             cancel = true;
     });
-    connect(tabvTraining, &ui::TabStrip::tabChanged, this, [this](int) { mTab_Changed(); });
+    connect(tabvTraining, &ui::TabStrip::tabChanged, this, [this, pending](int previous) {
+        if (pending(mPairOfTab(previous))) {
+            tabvTraining->setCurrentIndex(previous);
+            return;
+        }
+        mTab_Changed();
+    });
     connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](int row) { mDescriptionAndCode_Fmt(target(), row); });
     connect(ddtCourses, &ui::DropDownGrid::error, this, [](int dataErr, int& response) {
         response = ui::kDataErrContinue;
@@ -323,7 +347,10 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     });
     connect(pair.dat, &ui::DataControl::recordsetReplaced, this, [grid] { grid->refetch(); });
     // No other instructor while a row is being edited.
-    connect(grid, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool&) { mSearch_Enable(false); });
+    connect(grid, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool&) {
+        mSearch_Enable(false);
+        mRefusedOnLeave = nullptr;
+    });
     connect(grid, &ui::RecordGrid::rowColChange, this, [this, &pair](const eng::Bookmark&, int) {
         if (pair.grdt->dataChanged())
             mDescription_SearchFmt(pair);
@@ -641,6 +668,17 @@ void frmTraining_InstructorQuals::mDescription_SearchFmt(GridPair& pair)
         gError_Handler(e.number(), kCaption + (&pair == mHistory ? QStringLiteral(".m_grdtTeachingHistory_DescriptionOnly_SearchFmt_Error")
                                                                  : QStringLiteral(".m_grdtInstructorQuals_DescriptionOnly_SearchFmt_Error")));
     }
+}
+
+void frmTraining_InstructorQuals::grdt_LostFocus(GridPair& pair)
+{
+    if (mRefusedOnLeave == &pair && pair.grdt->dataChanged())
+        return;
+    mRefusedOnLeave = nullptr;
+    const bool pending = pair.grdt->dataChanged();
+    RecordScreen::grdt_LostFocus(pair);
+    if (pending && pair.grdt->dataChanged())
+        mRefusedOnLeave = &pair;
 }
 
 // ---- verbs ----

@@ -101,6 +101,7 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
+    void grdt_LostFocus(GridPair& pair) override;
     bool mbConfirmDelete(GridPair& pair) override;
 
 private:
@@ -125,6 +126,9 @@ private:
     QString msDataFilter;
     bool mbColumnRefused = false;
     bool mbUpdateFailed = false;
+    // The row was refused as its grid was left: the focus going back and forth does not ask again
+    // until the row is edited.
+    GridPair* mRefusedOnLeave = nullptr;
 };
 
 } // namespace zefra
