@@ -6,6 +6,7 @@
 #include "scheduling/frmTraining_InstructorQuals.h"
 #include "scheduling/frmTraining_scheduled.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 
@@ -35,6 +36,13 @@ void gRefData_PopupOver(QWidget* window, int xTwips, int yTwips)
             return;
         }
     }
+}
+
+QAction* gMenuItem(QObject* parent, const char* name, const QString& caption)
+{
+    auto* a = new QAction(caption, parent);
+    a->setObjectName(QLatin1String(name));
+    return a;
 }
 
 void gReports_ShowOver(QWidget* window)

@@ -105,13 +105,6 @@ QList<forms::Control> declarations()
     };
 }
 
-QAction* action(QObject* parent, const char* name, const QString& caption)
-{
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 } // namespace
 
 frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
@@ -126,17 +119,17 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
     menuBar->setObjectName(QStringLiteral("menuBar"));
     mnu_File = new QMenu(QStringLiteral("&File"), this);
     mnu_File->setObjectName(QStringLiteral("mnu_File"));
-    mnu_FileExit = action(this, "mnu_FileExit", QStringLiteral("&Exit"));
+    mnu_FileExit = gMenuItem(this, "mnu_FileExit", QStringLiteral("&Exit"));
     mnu_File->addAction(mnu_FileExit);
     menuBar->addMenu(mnu_File);
-    mnuReports = action(this, "mnuReports", QStringLiteral("&Reports"));
+    mnuReports = gMenuItem(this, "mnuReports", QStringLiteral("&Reports"));
     menuBar->addAction(mnuReports);
     ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
     ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(false);
-    mnuTB_DP = action(this, "mnuTB_DP", QStringLiteral("&Insert Person from Zefra"));
+    mnuTB_DP = gMenuItem(this, "mnuTB_DP", QStringLiteral("&Insert Person from Zefra"));
     tbMenu->menu->addAction(mnuTB_DP);
     menuBar->addMenu(tbMenu->menu);
-    mnu_refdata = action(this, "mnu_refdata", QStringLiteral("Reference &Data"));
+    mnu_refdata = gMenuItem(this, "mnu_refdata", QStringLiteral("Reference &Data"));
     menuBar->addAction(mnu_refdata);
     menuBar->setGeometry(0, 0, platform::twipsToPixels(9075), platform::twipsToPixels(300));
 
@@ -600,47 +593,7 @@ void frmInstrCoord::mError_ByControl(QObject* rocControl, int vlErr_Number)
 
 void frmInstrCoord::mError_datIC(int vlErr_Number)
 {
-    eng::Errors& errors = eng::DBEngine::instance().errors();
-    auto done = [&] {
-        eng::clearCurrentError();
-        errors.refresh();
-    };
-    if (mIC->mbError_IgnoreNext) {
-        mIC->mbError_IgnoreNext = false;
-        done();
-        return;
-    }
-    if (errors.contains(eng::err::DuplicateKey)) {
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("This record already exists."), ui::OKOnly | ui::Exclamation,
-                   kErrorSource + QStringLiteral(" -- Duplicate Key"));
-        done();
-        return;
-    }
-    if (errors.contains(eng::err::WriteConflict)) {
-        gSound_Beep(1);
-        ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, kErrorSource + QStringLiteral(" -- Multi-User Data Conflict"));
-        done();
-        try {
-            DatIC->updateControls();
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kErrorSource);
-        }
-        return;
-    }
-    const QString description = eng::currentError().isSet() ? eng::currentError().description : eng::standardDescription(vlErr_Number);
-    QString text = QStringLiteral("The following Error has occurred: ") + gsCrLf(2) + QStringLiteral("Number:      ") +
-                   QString::number(vlErr_Number) + gsCrLf() + QStringLiteral("Description: ") + description;
-    gSound_Beep(1);
-    if (errors.isEmpty()) {
-        ui::msgBox(text, ui::OKOnly | ui::Exclamation, kErrorSource + QStringLiteral(" -- Error"));
-        eng::clearCurrentError();
-        return;
-    }
-    text += gsCrLf(2) + QStringLiteral("Would you like to see the Data Access Errors Collection?");
-    if (ui::msgBox(text, ui::YesNo | ui::Exclamation, kErrorSource + QStringLiteral(" -- DataError")) == ui::Yes)
-        gDBEngineErrors_Show(vlErr_Number, kErrorSource, description, QString());
-    done();
+    gError_ByRecordControl(vlErr_Number, mIC->mbError_IgnoreNext, DatIC, kErrorSource);
 }
 
 } // namespace zefra

@@ -160,13 +160,6 @@ QList<forms::Control> declarations()
     };
 }
 
-QAction* action(QObject* parent, const char* name, const QString& caption)
-{
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 bool isBlankDate(const QString& text) { return text.trimmed().isEmpty() || text == QLatin1String(kGrid_EmptyDate); }
 
 } // namespace
@@ -192,10 +185,10 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     menuBar->setObjectName(QStringLiteral("menuBar"));
     mnuFile = new QMenu(QStringLiteral("&File"), this);
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFile_Exit = action(this, "mnuFile_Exit", QStringLiteral("&Exit"));
+    mnuFile_Exit = gMenuItem(this, "mnuFile_Exit", QStringLiteral("&Exit"));
     mnuFile->addAction(mnuFile_Exit);
     menuBar->addMenu(mnuFile);
-    mnuReports = action(this, "mnuReports", QStringLiteral("&Reports"));
+    mnuReports = gMenuItem(this, "mnuReports", QStringLiteral("&Reports"));
     menuBar->addAction(mnuReports);
     ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
     ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(true);
@@ -216,7 +209,7 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
             }
         });
     }
-    mnu_refdata = action(this, "mnu_refdata", QStringLiteral("Reference &Data"));
+    mnu_refdata = gMenuItem(this, "mnu_refdata", QStringLiteral("Reference &Data"));
     menuBar->addAction(mnu_refdata);
     menuBar->setGeometry(0, 0, platform::twipsToPixels(11085), platform::twipsToPixels(300));
 
@@ -319,12 +312,12 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     const bool history = tab == 0;
     const int dateCol = history ? int(kHDate) : int(kQExpiration);
     const int commentsCol = history ? int(kHComments) : int(kQComments);
-    connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this, &pair, history](int col, const QVariant&, bool& cancel) {
-        static const QList<int> historySel = {kHCourse, kHRisk, kHDate, kHHours, kHLevel};
-        static const QList<int> qualsSel = {kQCourse, kQRisk, kQExpiration, kQLevel};
-        const int sel = static_cast<int>((history ? historySel : qualsSel).indexOf(col)) + 1;
-        if (sel > 0)
-            cancel = !mbValidate(pair, sel);
+    connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this, &pair](int col, const QVariant&, bool& cancel) {
+        const QList<Check> checks = mChecks(pair);
+        for (int n = 0; n < checks.size(); ++n) {
+            if (checks[n].col == col)
+                cancel = !mbValidate(pair, n + 1);
+        }
         mbColumnRefused = cancel;
     });
     grid->setUnboundColumnFetch([this, grid, history](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
@@ -535,87 +528,79 @@ void frmTraining_InstructorQuals::mSearch_Enable(bool on)
 
 // ---- validation and saving ----
 
-bool frmTraining_InstructorQuals::mbIsValid(GridPair& pair, int sel)
+bool frmTraining_InstructorQuals::mbIsValid(GridPair& pair, int sel) { return mbDetail_IsValid(pair, sel); }
+
+bool frmTraining_InstructorQuals::mbTeachingHistory_IsValid(int Sel) { return mbDetail_IsValid(*mHistory, Sel); }
+
+bool frmTraining_InstructorQuals::mbInstructorQuals_IsValid(int Sel) { return mbDetail_IsValid(*mQuals, Sel); }
+
+// The checked columns of a grid in their order; selector n checks the n-th alone.
+QList<frmTraining_InstructorQuals::Check> frmTraining_InstructorQuals::mChecks(const GridPair& pair) const
 {
-    return &pair == mHistory ? mbTeachingHistory_IsValid(sel) : mbInstructorQuals_IsValid(sel);
+    if (&pair == mHistory)
+        return {{Check::Course, kHCourse}, {Check::Risk, kHRisk}, {Check::Date, kHDate}, {Check::Hours, kHHours}, {Check::Level, kHLevel}};
+    return {{Check::Course, kQCourse}, {Check::Risk, kQRisk}, {Check::Date, kQExpiration}, {Check::Level, kQLevel}};
 }
 
-bool frmTraining_InstructorQuals::mbTeachingHistory_IsValid(int Sel)
+bool frmTraining_InstructorQuals::mbDetail_IsValid(GridPair& pair, int Sel)
 {
-    ui::RecordGrid* grid = grdtTeachingHistory;
-    GridPair& pair = *mHistory;
-    auto refuse = [&](int col, const QString& message) { return mbRefuse(pair, col, message, kHistoryTitle); };
+    const bool history = &pair == mHistory;
+    ui::RecordGrid* grid = pair.grdt;
+    const QString title = history ? kHistoryTitle : kQualsTitle;
+    auto refuse = [&](int col, const QString& message) { return mbRefuse(pair, col, message, title); };
     auto caption = [&](int col) { return grid->column(col)->caption(); };
+    auto ifYouEnter = [&](int col, const char* rest) {
+        return QStringLiteral("If you enter a  '") + caption(col) + QStringLiteral("' value, ") + QLatin1String(rest);
+    };
+    const QList<Check> checks = mChecks(pair);
+    const int courseCol = checks[0].col;
+    const int riskCol = checks[1].col;
     try {
-        const QString course = grid->column(kHCourse)->text();
-        const QString risk = grid->column(kHRisk)->text();
-        if (Sel == 0 || Sel == 1) {
-            if (course.trimmed().isEmpty())
-                return refuse(kHCourse, gsMsg_MustEnter(caption(kHCourse)));
-            if (!gbPickList_Contains(datCourses, QStringLiteral("course_code"), course))
-                return refuse(kHCourse, gsMsg_MustSelectExisting(caption(kHCourse)));
-        }
-        if (Sel == 0 || Sel == 2) {
-            if (risk.trimmed().isEmpty())
-                return refuse(kHRisk, gsMsg_MustEnter(caption(kHRisk)));
-            if (!gbPickList_ContainsPair(datCourses, QStringLiteral("course_code"), course, QStringLiteral("risk_type"), risk))
-                return refuse(kHRisk, gsMsg_MustSelectCombination(caption(kHCourse), caption(kHRisk)));
-        }
-        if (Sel == 0 || Sel == 3) {
-            if (const QString message = gsDate_Validate(grid->column(kHDate)->text(), false); !message.isEmpty())
-                return mbRefuse(pair, kHDate, message, gsEditWarning_Title(caption(kHDate)));
-        }
-        if ((Sel == 0 || Sel == 4) && !gbHoursTaught_IsValid(grid->column(kHHours)->text()))
-            return refuse(kHHours, QStringLiteral("If you enter a  '") + caption(kHHours) + QStringLiteral("' value, it must be a numeric value."));
-        if (Sel == 0 || Sel == 5) {
-            const QString level = grid->column(kHLevel)->text();
-            if (!level.trimmed().isEmpty() && !gbHistoryLevel_IsListed(gdbApplication, level))
-                return refuse(kHLevel, QStringLiteral("If you enter a  '") + caption(kHLevel) +
-                                           QStringLiteral("' value, it must be in the Drop Down list."));
+        const QString course = grid->column(courseCol)->text();
+        const QString risk = grid->column(riskCol)->text();
+        for (int n = 0; n < checks.size(); ++n) {
+            if (Sel != 0 && Sel != n + 1)
+                continue;
+            const int col = checks[n].col;
+            const QString text = grid->column(col)->text();
+            switch (checks[n].what) {
+            case Check::Course:
+                if (course.trimmed().isEmpty())
+                    return refuse(col, gsMsg_MustEnter(caption(col)));
+                if (!gbPickList_Contains(datCourses, QStringLiteral("course_code"), course))
+                    return refuse(col, gsMsg_MustSelectExisting(caption(col)));
+                break;
+            case Check::Risk:
+                if (risk.trimmed().isEmpty())
+                    return refuse(col, gsMsg_MustEnter(caption(col)));
+                if (!gbPickList_ContainsPair(datCourses, QStringLiteral("course_code"), course, QStringLiteral("risk_type"), risk))
+                    return refuse(col, gsMsg_MustSelectCombination(caption(courseCol), caption(col)));
+                break;
+            case Check::Date:
+                if (const QString message = gsDate_Validate(text, false); !message.isEmpty())
+                    return mbRefuse(pair, col, message, gsEditWarning_Title(caption(col)));
+                break;
+            case Check::Hours:
+                if (!gbHoursTaught_IsValid(text))
+                    return refuse(col, ifYouEnter(col, "it must be a numeric value."));
+                break;
+            case Check::Level:
+                // The history's level is matched exactly (trimmed, case and all), the qualification's
+                // as the list's own comparison finds it.
+                if (text.trimmed().isEmpty())
+                    break;
+                if (history && !gbHistoryLevel_IsListed(gdbApplication, text))
+                    return refuse(col, ifYouEnter(col, "it must be in the Drop Down list."));
+                if (!history && !gbPickList_Contains(datInstructor_qualification_levels, QStringLiteral("iql_level"), text))
+                    return refuse(col, ifYouEnter(col, "it must exist in the drop-down list."));
+                break;
+            }
         }
         return true;
     } catch (const eng::RaisedError& e) {
         pair.mbValidationFailed = true;
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mbTeachingHistory_IsValid_Error"));
-        return false;
-    }
-}
-
-bool frmTraining_InstructorQuals::mbInstructorQuals_IsValid(int Sel)
-{
-    ui::RecordGrid* grid = grdtInstructorQuals;
-    GridPair& pair = *mQuals;
-    auto refuse = [&](int col, const QString& message) { return mbRefuse(pair, col, message, kQualsTitle); };
-    auto caption = [&](int col) { return grid->column(col)->caption(); };
-    try {
-        const QString course = grid->column(kQCourse)->text();
-        const QString risk = grid->column(kQRisk)->text();
-        if (Sel == 0 || Sel == 1) {
-            if (course.trimmed().isEmpty())
-                return refuse(kQCourse, gsMsg_MustEnter(caption(kQCourse)));
-            if (!gbPickList_Contains(datCourses, QStringLiteral("course_code"), course))
-                return refuse(kQCourse, gsMsg_MustSelectExisting(caption(kQCourse)));
-        }
-        if (Sel == 0 || Sel == 2) {
-            if (risk.trimmed().isEmpty())
-                return refuse(kQRisk, gsMsg_MustEnter(caption(kQRisk)));
-            if (!gbPickList_ContainsPair(datCourses, QStringLiteral("course_code"), course, QStringLiteral("risk_type"), risk))
-                return refuse(kQRisk, gsMsg_MustSelectCombination(caption(kQCourse), caption(kQRisk)));
-        }
-        if (Sel == 0 || Sel == 3) {
-            if (const QString message = gsDate_Validate(grid->column(kQExpiration)->text(), false); !message.isEmpty())
-                return mbRefuse(pair, kQExpiration, message, gsEditWarning_Title(caption(kQExpiration)));
-        }
-        if (Sel == 0 || Sel == 4) {
-            const QString level = grid->column(kQLevel)->text();
-            if (!level.trimmed().isEmpty() && !gbPickList_Contains(datInstructor_qualification_levels, QStringLiteral("iql_level"), level))
-                return refuse(kQLevel, QStringLiteral("If you enter a  '") + caption(kQLevel) +
-                                           QStringLiteral("' value, it must exist in the drop-down list."));
-        }
-        return true;
-    } catch (const eng::RaisedError& e) {
-        pair.mbValidationFailed = true;
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mbInstructorQuals_IsValid_Error"));
+        gError_Handler(e.number(), kCaption + (history ? QStringLiteral(".mbTeachingHistory_IsValid_Error")
+                                                       : QStringLiteral(".mbInstructorQuals_IsValid_Error")));
         return false;
     }
 }

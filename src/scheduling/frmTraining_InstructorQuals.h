@@ -105,6 +105,12 @@ protected:
     bool mbConfirmDelete(GridPair& pair) override;
 
 private:
+    struct Check {
+        enum What { Course, Risk, Date, Hours, Level } what;
+        int col;
+    };
+    QList<Check> mChecks(const GridPair& pair) const;
+    bool mbDetail_IsValid(GridPair& pair, int Sel);
     void connectEvents();
     void connectGrid(GridPair& pair, int tab);
     void mAGO_Apply_DataFilter();
