@@ -678,7 +678,8 @@ CREATE TABLE tbl_zefra_persons_instructors (
     pi_modified_by          TEXT(20)  COLLATE NOCASE,
     pi_modified_date        DATETIME
 );
-CREATE INDEX idx_pi_name_last_first_mi ON tbl_zefra_persons_instructors (pi_name_last_first_mi);
+-- The name lists order by name then id; the id in the index spares them a sort.
+CREATE INDEX idx_pi_name_last_first_mi ON tbl_zefra_persons_instructors (pi_name_last_first_mi, pi_person_id);
 
 -- Scheduled courses; the schedule key (course, risk type, start date, facility) is unique.
 -- Instructor and coordinator ids name roster rows; as in the roster itself, the database
