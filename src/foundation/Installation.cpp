@@ -208,6 +208,9 @@ QByteArray configurationFile(const InstallOptions& options, const InstallResult&
     }
     set(gsRegistry_ReportsKey, QStringLiteral("Display OpenReport WhereCondition Parameter Only"),
         QStringLiteral("Disabled"));
+    // Reports sent to the printer go here as PDF files when the machine has no printer.
+    set(gsRegistry_ReportsKey, QStringLiteral("PDF_Output_Folder"),
+        QFileInfo(paths.reportsMdb).absolutePath() + u'/' + gsInstall_ReportsFolder);
     key(gsRegistry_GewaOptionsKey);
     set(gsRegistry_SecurityKey, gsSecurity_OwnerUserId, security.ownerUserId);
     set(gsRegistry_SecurityKey, gsSecurity_OwnerPassword, security.ownerPassword);
@@ -450,6 +453,7 @@ InstallResult createInstallation(const InstallOptions& options)
                 fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(gsInstall_Registry, dir));
             QDir(work).removeRecursively();
         }
+        QDir(dir).mkpath(gsInstall_ReportsFolder);
         result.ok = true;
     } catch (const engine::RaisedError& e) {
         result.message = QStringLiteral("The installation in '%1' could not be created: %2 (error %3).")

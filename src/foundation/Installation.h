@@ -40,6 +40,7 @@ InstallResult createInstallation(const InstallOptions& options);
 // The file names of an installation in its folder.
 inline const QString gsInstall_ApplicationMdb = QStringLiteral("Zefra.mdb");
 inline const QString gsInstall_ReportsMdb = QStringLiteral("Zefra_Rpts.mdb");
+inline const QString gsInstall_ReportsFolder = QStringLiteral("Reports"); // PDF output of printed reports
 inline const QString gsInstall_WorkGroupMdw = QStringLiteral("Zefra.mdw");
 inline const QString gsInstall_Registry = QStringLiteral("registry.reg");
 // The automation class of the reports, registered by the installation.

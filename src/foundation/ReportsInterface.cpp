@@ -10,6 +10,8 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
 
+#include <QPrinterInfo>
+
 namespace zefra {
 
 namespace ui = platform::ui;
@@ -155,6 +157,22 @@ void gInit_Reports_Establish_MSAccess_Path()
         return;
     }
     mBrowseForReportProgram();
+}
+
+QString gsReports_PdfOutputFolder()
+{
+    QVariant value;
+    if (!gbSetting_Read(kReports, QStringLiteral("PDF_Output_Folder"), value))
+        return QString();
+    return value.toString();
+}
+
+bool gbPrinter_Defined()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        return true;
+    const QString folder = gsReports_PdfOutputFolder();
+    return !folder.isEmpty() && QFileInfo(folder).isDir();
 }
 
 } // namespace zefra

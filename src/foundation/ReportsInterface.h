@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The report program and the reports database: where they are, or reports stay off for the run.
 namespace zefra {
 
@@ -10,5 +12,11 @@ void gInit_Reports_Establish_Interface();
 void gInit_Reports_Establish_ReportsMdb_Path();
 void gInit_Reports_Establish_MSAccess_Class();
 void gInit_Reports_Establish_MSAccess_Path();
+
+// The folder the configuration names for reports sent to the printer when the machine has none
+// (value PDF_Output_Folder of the Reports key); empty when none is configured.
+QString gsReports_PdfOutputFolder();
+// "A printer is defined": a system printer, or a configured PDF output folder that exists.
+bool gbPrinter_Defined();
 
 } // namespace zefra

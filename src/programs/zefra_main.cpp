@@ -10,6 +10,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
+#include "reports/ReportMode.h"
 
 #include <QApplication>
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
                                          "  --check-start  open the configured installation without windows, "
                                          "print what was checked and stop\n"
                                          "  --version      print the version and description and stop\n"
+                                         "  --report --socket NAME  the report process; Zefra starts it itself\n"
                                          "The configuration is the file CORVANTIS_REGISTRY names "
                                          "(default /etc/corvantis/registry.reg)."));
             return 0;
@@ -108,8 +110,17 @@ int main(int argc, char** argv)
     if (check)
         return checkStart();
     if (report) {
-        ui::msgBox(QStringLiteral("Producing reports is not available in this version of Zefra yet."), ui::Information);
-        return 3;
+        // The report process is started by the program with the socket it serves; started any
+        // other way it has nobody to serve.
+        QString socket;
+        for (int i = 1; i + 1 < argc; ++i)
+            if (qstrcmp(argv[i], "--socket") == 0)
+                socket = QString::fromLocal8Bit(argv[i + 1]);
+        if (socket.isEmpty()) {
+            ui::msgBox(QStringLiteral("Reports are produced from within Zefra."), ui::Information);
+            return 3;
+        }
+        return zefra::gReportMode_Run(socket);
     }
     zefra::Main();
     if (ui::programEnded())

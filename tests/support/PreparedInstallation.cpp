@@ -119,6 +119,8 @@ QString copyTemplate(const QString& templateDir, const QString& target, InstallR
             return QStringLiteral("Cannot copy '%1' to '%2'.").arg(file.absoluteFilePath(), target);
     }
 
+    // The PDF output folder of printed reports, as the installation makes it.
+    QDir(target).mkpath(gsInstall_ReportsFolder);
     QFile config(result.registryPath);
     if (!config.open(QIODevice::ReadOnly))
         return QStringLiteral("Cannot read '%1'.").arg(result.registryPath);

@@ -79,6 +79,28 @@ QString Database::name() const { return mConn ? mConn->path() : QString(); }
 bool Database::readOnly() const { return mConn && mConn->readOnly(); }
 bool Database::exclusive() const { return mConn && mConn->exclusive(); }
 
+namespace {
+
+int readingOnly(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+void Database::allowReadingOnly()
+{
+    sqlite3_set_authorizer(conn("AllowReadingOnly").handle(), readingOnly, nullptr);
+}
+
 void Database::close()
 {
     if (mConn)

@@ -69,6 +69,10 @@ public:
     void refreshLink(const QString& localName, const QString& connect);
     void removeLink(const QString& localName);
 
+    // From now on statements of this connection may only read: anything else (writes, schema
+    // changes, ATTACH, PRAGMA, transactions) is refused when it is prepared. For conditions a user types.
+    void allowReadingOnly();
+
     friend bool operator==(const Database& a, const Database& b) { return a.mConn == b.mConn; }
 
 private:

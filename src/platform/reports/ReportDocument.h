@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/reports/ReportDefinition.h"
+
+#include <QDate>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace platform::reports {
+
+// A definition with its rows, laid out into pages: page header (title, run date), column headings,
+// group headers (repeated with "(continued)" on a page that goes on with a group), the rows or
+// bands, and a footer with "Page n of m". Sizes are points of a Letter page.
+class ReportDocument {
+public:
+    ReportDocument(ReportDefinition definition, ReportRows rows, QDate runDate);
+
+    const ReportDefinition& definition() const { return mDef; }
+    const ReportRows& rows() const { return mRows; }
+    int pageCount() const { return static_cast<int>(mPages.size()); }
+    QSizeF pageSize() const; // points
+
+    // Draws page `page` (0-based) with the painter set up for points from the page's top left.
+    void paintPage(QPainter& painter, int page) const;
+    // Every page onto a paged device (a PDF writer or a printer), one device page each.
+    bool render(QPagedPaintDevice& device) const;
+
+private:
+    struct Line {
+        enum Kind { Group, Row } kind;
+        int row;
+        bool continued;
+    };
+    void mLayout();
+    double mLineHeight(const Line& line) const;
+    QString mGroupText(int row) const;
+
+    ReportDefinition mDef;
+    ReportRows mRows;
+    QDate mRunDate;
+    QList<QList<Line>> mPages;
+    QList<int> mColumnIndex; // columns' fields in the rows
+};
+
+} // namespace platform::reports

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/engine/Engine.h"
+#include "platform/reports/ReportDocument.h"
+
+class QPrinter;
+class QWidget;
+
+namespace platform::reports {
+
+// The definition's rows from `db`: its record source limited by `where` (a bound condition; empty
+// for all rows), ordered by the group fields and then the sort fields.
+ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where);
+
+// Writes the document to a PDF file, replaced whole; false with `error` set when it cannot.
+bool writePdf(const ReportDocument& doc, const QString& path, QString* error = nullptr);
+bool printDocument(const ReportDocument& doc, QPrinter& printer);
+
+// The one preview window: showing a document closes the previous preview and raises the new one.
+QWidget* showPreview(const ReportDocument& doc);
+QWidget* currentPreview();
+void closePreview();
+
+} // namespace platform::reports

@@ -1,0 +1,169 @@
+#include "reports/IncidentCard.h"
+
+#include "platform/reports/MaxiCode.h"
+
+namespace zefra {
+
+namespace engine = platform::engine;
+using platform::reports::ReportDefinition;
+using platform::reports::ReportItem;
+using platform::reports::ReportRecord;
+
+namespace {
+
+struct CardRow {
+    QVariantList head; // id, name, state, jetport
+    QList<std::pair<QVariant, QVariant>> quals;
+};
+
+} // namespace
+
+int gFillBarCodeTable(engine::Database& app, engine::Database& reports, const engine::SqlFragment& where,
+                      const engine::SqlFragment& level)
+{
+    // Read everything first, so the write transaction of the reports database holds no lock on the
+    // application database.
+    engine::SqlFragment sql(
+        "SELECT p.p_person_id, p.p_name_last_first_mi, p.p_state_nwcg, p.p_primary_jet_port, q.pq_qual_code, "
+        "q.pq_qual_type FROM tbl_zefra_persons p JOIN tbl_zefra_persons_quals q ON q.pq_person_id = p.p_person_id");
+    const engine::SqlFragment condition = engine::SqlFragment::allOf({where, level});
+    if (!condition.isEmpty())
+        sql += engine::SqlFragment(" WHERE ") + condition;
+    // By priority position (1 first, none last), then qualified before trainee, then by position.
+    sql.append(QStringLiteral(" ORDER BY p.p_person_id, coalesce(nullif(trim(q.pq_preferrred_position), ''), '~'), "
+                              "CASE WHEN upper(q.pq_qual_type) = 'JOB' THEN 0 ELSE 1 END, q.pq_qual_code, q.pq_qual_risk_type"));
+    QList<CardRow> cards;
+    {
+        engine::Recordset rs = app.openRecordset(sql, engine::dbOpenForwardOnly);
+        for (; !rs.eof(); rs.moveNext()) {
+            const QVariant id = rs.value(0);
+            if (cards.isEmpty() || cards.back().head.front() != id)
+                cards.append(CardRow{{id, rs.value(1), rs.value(2), rs.value(3)}, {}});
+            if (cards.back().quals.size() < kCardQualifications)
+                cards.back().quals.append({rs.value(4), rs.value(5)});
+        }
+        rs.close();
+    }
+    QString insert = QStringLiteral("INSERT INTO tbl_zefra_bar_code (Person_Id, Last_first_mi, State_NWCG, Primary_jetport");
+    QString marks = QStringLiteral("?, ?, ?, ?");
+    for (int i = 1; i <= kCardQualifications; ++i) {
+        insert += QStringLiteral(", Qual_Code%1, Qual_Type%1").arg(i);
+        marks += QStringLiteral(", ?, ?");
+    }
+    insert += QStringLiteral(") VALUES (") + marks + u')';
+    engine::Transaction tx(reports.workspace());
+    reports.execute(engine::SqlFragment("DELETE FROM tbl_zefra_bar_code"));
+    for (const CardRow& card : cards) {
+        QVariantList values = card.head;
+        for (int i = 0; i < kCardQualifications; ++i) {
+            values << (i < card.quals.size() ? card.quals.at(i).first : QVariant());
+            values << (i < card.quals.size() ? card.quals.at(i).second : QVariant());
+        }
+        reports.execute(engine::SqlFragment(insert, values));
+    }
+    tx.commit();
+    return static_cast<int>(cards.size());
+}
+
+QByteArray gIncidentCard_Payload(const ReportRecord& card, int qualifications)
+{
+    QStringList fields{card.text(QStringLiteral("card_person_id")), card.text(QStringLiteral("Last_first_mi")),
+                       card.text(QStringLiteral("card_state_nwcg")), card.text(QStringLiteral("Primary_jetport"))};
+    QStringList quals;
+    for (int i = 1; i <= qualifications; ++i)
+        quals << card.text(QStringLiteral("Qual_Code%1").arg(i)) << card.text(QStringLiteral("Qual_Type%1").arg(i));
+    while (!quals.isEmpty() && quals.back().isEmpty())
+        quals.removeLast();
+    return (fields + quals).join(QLatin1Char(kCardFieldSeparator)).toUtf8();
+}
+
+QImage gIncidentCard_Symbol(const ReportRecord& card, QByteArray* payload)
+{
+    // One symbol holds about ninety characters: the last qualifications give way until it fits.
+    for (int n = kCardQualifications; n >= 0; --n) {
+        const QByteArray data = gIncidentCard_Payload(card, n);
+        const QImage image = platform::reports::maxiCodeImage(data);
+        if (!image.isNull()) {
+            if (payload)
+                *payload = data;
+            return image;
+        }
+    }
+    return {};
+}
+
+ReportDefinition gIncidentCardDefinition()
+{
+    ReportDefinition d;
+    d.name = QStringLiteral("rptIncidentQualCard");
+    d.title = QStringLiteral("Incident Qualification Card");
+    d.recordSource = d.name;
+    d.orderBy = {QStringLiteral("Last_first_mi"), QStringLiteral("Person_Id")};
+    d.bandHeight = 170;
+    auto text = [](const char* label, const char* field, double x, double y, double w, bool bold = false) {
+        return ReportItem{QString::fromLatin1(label), QString::fromLatin1(field), QRectF(x, y, w, 13), bold, bold ? 11 : 9, false};
+    };
+    d.items = {text("", "Last_first_mi", 8, 8, 300, true),
+               text("ID: ", "card_person_id", 8, 24, 150),
+               text("Unit: ", "card_state_nwcg", 160, 24, 120),
+               text("Jetport: ", "Primary_jetport", 8, 38, 150)};
+    for (int i = 0; i < kCardQualifications; ++i) {
+        const double x = 8 + (i / 4) * 150;
+        const double y = 58 + (i % 4) * 14;
+        d.items << ReportItem{QString(), QStringLiteral("Qual_Code%1").arg(i + 1), QRectF(x, y, 80, 13), false, 9, false}
+                << ReportItem{QString(), QStringLiteral("Qual_Type%1").arg(i + 1), QRectF(x + 82, y, 60, 13), false, 9, false};
+    }
+    d.items << text("Approved By: ", "card_approved_by", 8, 118, 300) << text("Title: ", "card_title", 8, 132, 300)
+            << text("Date Approved: ", "card_date_approved", 8, 146, 300)
+            << ReportItem{QString(), QString(), QRectF(390, 8, 140, 140), false, 9, true};
+    d.picture = [](const ReportRecord& card) { return gIncidentCard_Symbol(card); };
+    return d;
+}
+
+CardDefaults gObtain_Card_Defaults(engine::Database& reports)
+{
+    CardDefaults d;
+    engine::Recordset rs = reports.openRecordset(
+        engine::SqlFragment("SELECT cd_approved_by, cd_date_approved, cd_title FROM tbl_zefra_card_defaults LIMIT 1"),
+        engine::dbOpenForwardOnly);
+    if (!rs.eof()) {
+        d.approvedBy = rs.value(0).toString();
+        d.dateApproved = rs.value(1).toDate();
+        d.title = rs.value(2).toString();
+    }
+    rs.close();
+    return d;
+}
+
+void gUpdate_Card_Defaults(engine::Database& reports, const QString& approvedBy, const QString& dateText,
+                           const QString& title)
+{
+    QDate date = QDate::fromString(dateText.trimmed(), QStringLiteral("MM/dd/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(dateText.trimmed(), Qt::ISODate);
+    if (!date.isValid())
+        throw engine::RaisedError{3421, QStringLiteral("'%1' is not a date.").arg(dateText), QStringLiteral("gUpdate_Card_Defaults")};
+    engine::Transaction tx(reports.workspace());
+    if (reports.execute(engine::SqlFragment("UPDATE tbl_zefra_card_defaults SET cd_approved_by = ?, cd_date_approved = ?, "
+                                            "cd_title = ?",
+                                            {approvedBy, date, title})) == 0)
+        reports.execute(engine::SqlFragment("INSERT INTO tbl_zefra_card_defaults (cd_approved_by, cd_date_approved, cd_title) "
+                                            "VALUES (?, ?, ?)",
+                                            {approvedBy, date, title}));
+    tx.commit();
+}
+
+bool gbObtain_SSN_Mask(engine::Database& reports)
+{
+    return reports.lookup(engine::SqlFragment("SELECT sm_mask_ssn FROM tbl_zefra_ssn_mask LIMIT 1")).toInt() != 0;
+}
+
+void gUpdate_SSN_Mask(engine::Database& reports, bool masked)
+{
+    engine::Transaction tx(reports.workspace());
+    if (reports.execute(engine::SqlFragment("UPDATE tbl_zefra_ssn_mask SET sm_mask_ssn = ?", {masked})) == 0)
+        reports.execute(engine::SqlFragment("INSERT INTO tbl_zefra_ssn_mask (sm_mask_ssn) VALUES (?)", {masked}));
+    tx.commit();
+}
+
+} // namespace zefra

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/engine/Engine.h"
+#include "platform/reports/ReportDefinition.h"
+
+// The incident qualification card: the bar-code table it reads, and its layout with the MaxiCode.
+namespace zefra {
+
+// At most this many qualifications reach a person's card.
+constexpr int kCardQualifications = 8;
+// Between the card's fields in the MaxiCode (ASCII group separator: never part of a typed value).
+constexpr char kCardFieldSeparator = '\x1d';
+
+// Empties and refills tbl_zefra_bar_code of `reports` from the persons of `app` that meet `where`
+// (their qualifications limited by `level` when it is not empty): one row per person, the first
+// eight qualifications in priority order. One transaction: a failure leaves the table as it was.
+// Returns the number of persons written.
+int gFillBarCodeTable(platform::engine::Database& app, platform::engine::Database& reports,
+                      const platform::engine::SqlFragment& where, const platform::engine::SqlFragment& level);
+
+// The card's fields of one record of rptIncidentQualCard joined by kCardFieldSeparator: person id
+// (masked when the switch is on), name, State-NWCG (as shown, "@@-@@@"), jetport, then code and type of the first
+// `qualifications` qualifications; trailing empty places are left out.
+QByteArray gIncidentCard_Payload(const platform::reports::ReportRecord& card, int qualifications = kCardQualifications);
+// The card's MaxiCode: the whole payload, or as many qualifications as one symbol holds; the
+// payload drawn in `payload`.
+QImage gIncidentCard_Symbol(const platform::reports::ReportRecord& card, QByteArray* payload = nullptr);
+
+platform::reports::ReportDefinition gIncidentCardDefinition();
+
+// The card's settings in the reports database: the approval texts and the mask switch. A settings
+// table that lost its row gets it back on the next write.
+struct CardDefaults {
+    QString approvedBy;
+    QDate dateApproved;
+    QString title;
+};
+CardDefaults gObtain_Card_Defaults(platform::engine::Database& reports);
+// The date as typed (mm/dd/yyyy or ISO); a text that is no date raises 3421 and writes nothing.
+void gUpdate_Card_Defaults(platform::engine::Database& reports, const QString& approvedBy, const QString& dateText,
+                           const QString& title);
+bool gbObtain_SSN_Mask(platform::engine::Database& reports);
+void gUpdate_SSN_Mask(platform::engine::Database& reports, bool masked);
+
+} // namespace zefra

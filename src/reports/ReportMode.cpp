@@ -1,0 +1,172 @@
+#include "reports/ReportMode.h"
+
+#include "foundation/Configuration.h"
+#include "foundation/DatabaseFiles.h"
+#include "foundation/Globals.h"
+#include "foundation/ReportsInterface.h"
+#include "platform/reports/ReportChannel.h"
+#include "platform/reports/ReportOutput.h"
+#include "reports/ReportDefinitions.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace zefra {
+
+namespace engine = platform::engine;
+namespace rpt = platform::reports;
+
+namespace {
+
+QVariantMap processorAnswer(bool ok, const QString& message)
+{
+    return {{QStringLiteral("ok"), ok}, {QStringLiteral("message"), message}};
+}
+
+QString reportViewsScript()
+{
+    QFile file(QStringLiteral(":/schema/report_views.sql"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+// A typed condition is one condition: a ";" outside quotes would start another statement.
+bool typedConditionHasTail(const QString& text)
+{
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"' || c == u'[') {
+            quote = c == u'[' ? QChar(u']') : c;
+        } else if (c == u';') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+engine::Database gOpenReportsForReading(const QString& reportsMdb)
+{
+    engine::Database db = engine::DBEngine::instance().openDatabase(reportsMdb, false, true);
+    db.executeScript(reportViewsScript());
+    db.allowReadingOnly();
+    return db;
+}
+
+ReportProcessor::ReportProcessor(engine::Database reports, QString pdfFolder)
+    : mReports(std::move(reports)), mPdfFolder(std::move(pdfFolder))
+{
+}
+
+QVariantMap ReportProcessor::handle(const QVariantMap& request)
+{
+    const QString cmd = request.value(QStringLiteral("cmd")).toString();
+    if (cmd == u"close") {
+        rpt::closePreview();
+        return processorAnswer(true, QString());
+    }
+    if (cmd == u"show") {
+        // The preview shown again: raised, restored when it was minimised.
+        QWidget* preview = rpt::currentPreview();
+        if (preview) {
+            preview->setWindowState(preview->windowState() & ~Qt::WindowMinimized);
+            preview->show();
+            preview->raise();
+            preview->activateWindow();
+        }
+        return processorAnswer(preview != nullptr, QString());
+    }
+    if (cmd != u"open")
+        return processorAnswer(false, QStringLiteral("Unknown request '%1'.").arg(cmd));
+    // The next request closes the preview of the last one.
+    rpt::closePreview();
+    const QString name = request.value(QStringLiteral("report")).toString();
+    const rpt::ReportDefinition* def = gReportDefinition(name);
+    if (!def)
+        return processorAnswer(false, QStringLiteral("The report '%1' does not exist.").arg(name));
+    if (request.value(QStringLiteral("typed")).toBool() && typedConditionHasTail(request.value(QStringLiteral("where")).toString()))
+        return processorAnswer(false, QStringLiteral("The criteria must be one condition, without ';'."));
+    try {
+        const engine::SqlFragment where(request.value(QStringLiteral("where")).toString(),
+                                        request.value(QStringLiteral("values")).toList());
+        rpt::ReportDocument doc(*def, rpt::fetchRows(mReports, *def, where), QDate::currentDate());
+        QVariantMap ok = processorAnswer(true, QString());
+        ok.insert(QStringLiteral("pages"), doc.pageCount());
+        QString pdf = request.value(QStringLiteral("pdf")).toString();
+        const int view = request.value(QStringLiteral("view")).toInt();
+        if (pdf.isEmpty() && view == kViewPreview) {
+            rpt::showPreview(doc);
+            return ok;
+        }
+        if (pdf.isEmpty() && !QPrinterInfo::availablePrinterNames().isEmpty()) {
+            QPrinter printer;
+            if (!rpt::printDocument(doc, printer))
+                return processorAnswer(false, QStringLiteral("The report could not be sent to the printer."));
+            return ok;
+        }
+        if (pdf.isEmpty()) {
+            if (mPdfFolder.isEmpty() || !QFileInfo(mPdfFolder).isDir())
+                return processorAnswer(false, QStringLiteral("No printer is defined for this computer.  You will need to define a "
+                                                    "default printer before previewing or printing reports."));
+            pdf = mPdfFolder + u'/' + name + QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmss_zzz")) +
+                  QStringLiteral(".pdf");
+        }
+        QString error;
+        if (!rpt::writePdf(doc, pdf, &error))
+            return processorAnswer(false, QStringLiteral("The report could not be written to '%1': %2").arg(pdf, error));
+        ok.insert(QStringLiteral("file"), pdf);
+        return ok;
+    } catch (const engine::RaisedError& e) {
+        return processorAnswer(false, QStringLiteral("%1 (%2)").arg(e.description()).arg(e.number()));
+    }
+}
+
+int gReportMode_Run(const QString& socketName)
+{
+    QVariant reportsMdb;
+    if (!gbSetting_Read(gsRegistry_DatabasesSubkey, QStringLiteral("ReportsMdb"), reportsMdb)) {
+        std::fputs("zefra: the configuration names no reports database.\n", stderr);
+        return 1;
+    }
+    std::unique_ptr<ReportProcessor> processor;
+    try {
+        processor = std::make_unique<ReportProcessor>(gOpenReportsForReading(reportsMdb.toString()),
+                                                      gsReports_PdfOutputFolder());
+    } catch (const engine::RaisedError& e) {
+        std::fputs(qPrintable(QStringLiteral("zefra: the reports database does not open: %1\n").arg(e.description())), stderr);
+        return 1;
+    }
+    // Only the program that started this process may drive it; when it goes, so does this one.
+    rpt::ReportChannelServer server(socketName, ::getppid(),
+                                    [&processor](const QVariantMap& request) { return processor->handle(request); });
+    QString error;
+    if (!server.listen(&error)) {
+        std::fputs(qPrintable(QStringLiteral("zefra: cannot listen on '%1': %2\n").arg(socketName, error)), stderr);
+        return 1;
+    }
+    QObject::connect(&server, &rpt::ReportChannelServer::peerLeft, qApp, [] {
+        rpt::closePreview();
+        QCoreApplication::quit();
+    });
+    // A program that died before it connected leaves this process an orphan: it ends too.
+    const pid_t parent = ::getppid();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, qApp, [parent] {
+        if (::getppid() != parent)
+            QCoreApplication::quit();
+    });
+    watch.start(1000);
+    QApplication::setQuitOnLastWindowClosed(false);
+    return QApplication::exec();
+}
+
+} // namespace zefra

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/engine/Engine.h"
+
+#include <QVariantMap>
+
+// The report process: `zefra --report --socket NAME`, started by the program, serving only it.
+namespace zefra {
+
+// Request keys: "cmd" ("open", "show": raise the preview, or "close"), "report" (its name), "view" (kView...), "where" (condition
+// text with ? marks), "values" (the bound values), "typed" (true: "where" is a condition the user
+// typed), "pdf" (optional: write the report to this file instead). Answer: "ok", "message", "pages", "file".
+constexpr int kViewPrint = 0;
+constexpr int kViewPreview = 2;
+
+// The reports database opened read-only with the report views, its connection then only reading.
+platform::engine::Database gOpenReportsForReading(const QString& reportsMdb);
+
+// Answers the requests of one report process; the preview stays until the next request or close.
+class ReportProcessor {
+public:
+    ReportProcessor(platform::engine::Database reports, QString pdfFolder);
+    QVariantMap handle(const QVariantMap& request);
+
+private:
+    platform::engine::Database mReports;
+    QString mPdfFolder;
+};
+
+// The report process's main loop; returns the exit code.
+int gReportMode_Run(const QString& socketName);
+
+} // namespace zefra

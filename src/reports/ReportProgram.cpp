@@ -1,0 +1,158 @@
+#include "reports/ReportProgram.h"
+
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "platform/reports/ReportChannel.h"
+#include "reports/ReportMode.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
+
+#include <unistd.h>
+
+namespace zefra {
+
+namespace {
+constexpr int kReportProcessStartMs = 15000;
+constexpr int kReportAnswerMs = 120000;
+} // namespace
+
+class ReportProgram::Channel : public platform::reports::ReportChannelClient {
+public:
+    using ReportChannelClient::ReportChannelClient;
+};
+
+void gPrepWhereCondition(WhereCondition& where, const WhereCondition& fragment)
+{
+    if (fragment.sql.isEmpty())
+        return;
+    if (where.sql.isEmpty()) {
+        where = fragment;
+        return;
+    }
+    where.sql += platform::engine::SqlFragment(" AND ") + fragment.sql;
+    where.jetText += QStringLiteral(" AND ") + fragment.jetText;
+}
+
+ReportProgram& ReportProgram::instance()
+{
+    static ReportProgram program;
+    // Let the report process go while the application still runs, not in the static destructors.
+    static const bool hooked = QCoreApplication::instance() &&
+                               QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                                [] { instance().letGo(); });
+    Q_UNUSED(hooked);
+    return program;
+}
+
+ReportProgram::~ReportProgram() { letGo(); }
+
+bool ReportProgram::isRunning() const { return mProcess && mProcess->state() == QProcess::Running; }
+
+void ReportProgram::letGo()
+{
+    delete mChannel; // the report process ends when its program goes
+    mChannel = nullptr;
+    if (mProcess) {
+        if (!mProcess->waitForFinished(3000)) {
+            mProcess->terminate();
+            if (!mProcess->waitForFinished(3000))
+                mProcess->kill();
+            mProcess->waitForFinished(1000);
+        }
+        delete mProcess;
+        mProcess = nullptr;
+    }
+}
+
+bool ReportProgram::mEnsureStarted(QString* message)
+{
+    if (isRunning() && mChannel && mChannel->isConnected())
+        return true;
+    letGo();
+    if (gsMSAccess_Path.isEmpty()) {
+        *message = QStringLiteral("The Reports interface has not been properly established.  You will NOT be able to "
+                                  "Produce any Reports during this session. ");
+        return false;
+    }
+    const QString name = QStringLiteral("corvantis-report-%1-%2-%3")
+                             .arg(::getuid())
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    mProcess = new QProcess;
+    mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mProcess->start(gsMSAccess_Path, {QStringLiteral("--report"), QStringLiteral("--socket"), name});
+    if (!mProcess->waitForStarted(kReportProcessStartMs)) {
+        *message = QStringLiteral("The report program '%1' could not be started: %2").arg(gsMSAccess_Path, mProcess->errorString());
+        letGo();
+        return false;
+    }
+    // The process listens once it has opened the reports database; wait for it, but not for ever.
+    mChannel = new Channel(name);
+    QDeadlineTimer deadline(kReportProcessStartMs);
+    while (!mChannel->connectToServer(100)) {
+        if (deadline.hasExpired() || mProcess->state() != QProcess::Running) {
+            *message = QStringLiteral("The report program did not answer.");
+            letGo();
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+bool ReportProgram::mSend(const QVariantMap& request, QString* message)
+{
+    QString ignored;
+    QString& text = message ? *message : ignored;
+    if (!mEnsureStarted(&text))
+        return false;
+    const QVariantMap answer = mChannel->request(request, kReportAnswerMs);
+    if (answer.isEmpty()) {
+        text = QStringLiteral("The report program did not answer.");
+        letGo();
+        return false;
+    }
+    text = answer.value(QStringLiteral("message")).toString();
+    return answer.value(QStringLiteral("ok")).toBool();
+}
+
+bool ReportProgram::produce(const QString& name, int view, const WhereCondition& where, QString* message,
+                            const QString& pdfPath)
+{
+    return mSend({{QStringLiteral("cmd"), QStringLiteral("open")},
+                  {QStringLiteral("report"), name},
+                  {QStringLiteral("view"), view},
+                  {QStringLiteral("where"), where.sql.text()},
+                  {QStringLiteral("values"), where.sql.values()},
+                  {QStringLiteral("pdf"), pdfPath}},
+                 message);
+}
+
+bool ReportProgram::showPreview()
+{
+    if (!isRunning())
+        return false;
+    return mSend({{QStringLiteral("cmd"), QStringLiteral("show")}}, nullptr);
+}
+
+bool ReportProgram::produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath)
+{
+    if (gbAGO_IsNone(gsAGO_ObtainPermission(QStringLiteral("rptTest")))) {
+        if (message)
+            *message = QStringLiteral("You do not have permission to run 'rptTest'.");
+        return false;
+    }
+    return mSend({{QStringLiteral("cmd"), QStringLiteral("open")},
+                  {QStringLiteral("report"), QStringLiteral("rptTest")},
+                  {QStringLiteral("view"), view},
+                  {QStringLiteral("where"), criteria},
+                  {QStringLiteral("typed"), true},
+                  {QStringLiteral("pdf"), pdfPath}},
+                 message);
+}
+
+} // namespace zefra

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/engine/Engine.h"
+
+#include <QString>
+
+class QProcess;
+
+namespace zefra {
+
+// A report's WhereCondition: the condition that runs (text with ? marks and its bound values) and
+// the same condition in the Jet text form the display switch shows. Never pasted together.
+struct WhereCondition {
+    platform::engine::SqlFragment sql;
+    QString jetText;
+    bool isEmpty() const { return sql.isEmpty(); }
+};
+
+// mPrepWhereCondition's rule: the fragment joins with " AND " when both are non-empty; an empty
+// fragment adds nothing.
+void gPrepWhereCondition(WhereCondition& where, const WhereCondition& fragment);
+
+// The report process this program started (the configured report program, which is `zefra` in its
+// report mode): started on the first report, fed one request at a time, let go on unload.
+class ReportProgram {
+public:
+    static ReportProgram& instance();
+    ~ReportProgram();
+
+    // Opens report `name` in preview or on the printer (kViewPreview / kViewPrint) or, with `pdfPath`,
+    // into that file. False with `message` set when it was refused or failed.
+    bool produce(const QString& name, int view, const WhereCondition& where, QString* message,
+                 const QString& pdfPath = QString());
+    // rptTest with the criteria the user typed: only for a user whose permission opens rptTest.
+    bool produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath = QString());
+    // Brings the preview of the last report to the front; false when there is none.
+    bool showPreview();
+    // Ends the report process (its preview closes with it).
+    void letGo();
+    bool isRunning() const;
+
+private:
+    bool mEnsureStarted(QString* message);
+    bool mSend(const QVariantMap& request, QString* message);
+    QProcess* mProcess = nullptr;
+    class Channel;
+    Channel* mChannel = nullptr;
+};
+
+} // namespace zefra

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/reports/ReportChannel.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+using namespace platform::reports;
+
+namespace {
+
+QString channelName(const char* tag)
+{
+    return QStringLiteral("zefra-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(tag));
+}
+
+// The client talks from a thread of its own, so the server's event loop here can answer.
+QVariantMap askFromThread(const QString& name, const QVariantMap& request)
+{
+    QVariantMap answer;
+    bool connected = false;
+    QThread* t = QThread::create([&] {
+        ReportChannelClient client(name);
+        connected = client.connectToServer(2000);
+        if (connected)
+            answer = client.request(request, 2000);
+    });
+    t->start();
+    while (!t->wait(5))
+        QCoreApplication::processEvents();
+    delete t;
+    return answer;
+}
+
+} // namespace
+
+TEST(ReportChannel, ServesOnlyTheProcessItWasStartedFor)
+{
+    struct Case {
+        const char* tag;
+        qint64 peer;
+        bool served;
+    };
+    for (const Case c : {Case{"self", QCoreApplication::applicationPid(), true}, Case{"other", ::getppid(), false}}) {
+        SCOPED_TRACE(c.tag);
+        int handled = 0;
+        ReportChannelServer server(channelName(c.tag), c.peer, [&handled](const QVariantMap& r) {
+            ++handled;
+            return QVariantMap{{QStringLiteral("echo"), r.value(QStringLiteral("report"))}};
+        });
+        ASSERT_TRUE(server.listen());
+        const QVariantMap answer = askFromThread(channelName(c.tag), {{QStringLiteral("report"), QStringLiteral("rptPersons")}});
+        EXPECT_EQ(answer.value(QStringLiteral("echo")).toString(), c.served ? QStringLiteral("rptPersons") : QString());
+        EXPECT_EQ(handled, c.served ? 1 : 0);
+        EXPECT_EQ(server.refusedConnections(), c.served ? 0 : 1);
+    }
+}
+
+TEST(ReportChannel, FramesSurviveBeingSplitAndJoined)
+{
+    const QVariantMap a{{QStringLiteral("where"), QStringLiteral("p_person_id = ?")},
+                        {QStringLiteral("values"), QVariantList{QStringLiteral("O'Brien; DROP")}}};
+    const QVariantMap b{{QStringLiteral("cmd"), QStringLiteral("close")}};
+    const QByteArray both = frameMessage(a) + frameMessage(b);
+    QByteArray buffer = both.left(7);
+    EXPECT_FALSE(takeMessage(buffer).has_value());
+    buffer += both.mid(7);
+    EXPECT_EQ(takeMessage(buffer).value(), a);
+    EXPECT_EQ(takeMessage(buffer).value(), b);
+    EXPECT_TRUE(buffer.isEmpty());
+}
+
+TEST(ReadingOnlyConnection, RefusesEverythingButReading)
+{
+    QTemporaryDir dir;
+    platform::engine::DBEngine engine;
+    const QString path = dir.filePath(QStringLiteral("r.db"));
+    {
+        platform::engine::Database db = engine.createDatabase(path);
+        db.executeScript(QStringLiteral("CREATE TABLE t (a TEXT COLLATE NOCASE); INSERT INTO t VALUES ('x');"));
+        db.close();
+    }
+    platform::engine::Database db = engine.openDatabase(path);
+    db.allowReadingOnly();
+    EXPECT_EQ(db.lookup(platform::engine::SqlFragment("SELECT a FROM t WHERE upper(a) = 'X'")).toString(), QStringLiteral("x"));
+    for (const char* statement : {"INSERT INTO t VALUES ('y')", "DELETE FROM t", "UPDATE t SET a = 'z'", "DROP TABLE t",
+                                  "CREATE TABLE u (b)", "ATTACH DATABASE ':memory:' AS m", "PRAGMA writable_schema = 1",
+                                  "BEGIN"}) {
+        SCOPED_TRACE(statement);
+        EXPECT_THROW(db.execute(platform::engine::SqlFragment(statement)), platform::engine::EngineError);
+    }
+    EXPECT_EQ(db.lookup(platform::engine::SqlFragment("SELECT count(*) FROM t")).toInt(), 1);
+}

@@ -1,0 +1,146 @@
+#include "reports/ReportsFixture.h"
+
+#include "platform/reports/ReportOutput.h"
+#include "reports/IncidentCard.h"
+#include "reports/ReportDefinitions.h"
+
+#include "support/MaxiCodeReader.h"
+
+namespace engine = platform::engine;
+
+class IncidentCard : public ReportsFixture {
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        reports = engine.openDatabase(install.reportsMdb);
+    }
+    void TearDown() override
+    {
+        reports.close();
+        ReportsFixture::TearDown();
+    }
+    QStringList cardIds()
+    {
+        QStringList out;
+        engine::Recordset rs = reports.openRecordset(engine::SqlFragment("SELECT Person_Id FROM tbl_zefra_bar_code ORDER BY 1"));
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.value(0).toString();
+        return out;
+    }
+    engine::Database reports;
+};
+
+TEST_F(IncidentCard, FillsOneRowPerPersonWithTheFirstEightQualificationsByPriority)
+{
+    const QString state = column(QStringLiteral("SELECT min(p_state_nwcg) FROM tbl_zefra_persons")).value(0);
+    const int written = zefra::gFillBarCodeTable(app, reports, engine::SqlFragment("p.p_state_nwcg = ?", {state}), {});
+    const QStringList expected = column(QStringLiteral(
+        "SELECT DISTINCT p_person_id FROM tbl_zefra_persons JOIN tbl_zefra_persons_quals ON pq_person_id = p_person_id "
+        "WHERE p_state_nwcg = ? ORDER BY 1"), {state});
+    EXPECT_EQ(written, expected.size());
+    EXPECT_EQ(cardIds(), expected);
+    int overEight = 0;
+    for (const QString& id : expected) {
+        SCOPED_TRACE(id.toStdString());
+        const QStringList quals = column(QStringLiteral("SELECT pq_qual_code || '/' || pq_qual_type FROM tbl_zefra_persons_quals "
+                                                        "WHERE pq_person_id = ?"), {id});
+        overEight += quals.size() > 8;
+        engine::Recordset rs = reports.openRecordset(engine::SqlFragment("SELECT * FROM tbl_zefra_bar_code WHERE Person_Id = ?", {id}));
+        for (int i = 1; i <= 8; ++i) {
+            const QVariant code = rs.value(QStringLiteral("Qual_Code%1").arg(i));
+            const QVariant type = rs.value(QStringLiteral("Qual_Type%1").arg(i));
+            if (i <= quals.size())
+                EXPECT_TRUE(quals.contains(code.toString() + u'/' + type.toString())) << i;
+            else
+                EXPECT_TRUE(code.isNull() && type.isNull()) << i;
+        }
+        // The priority position comes first.
+        const QString priority = column(QStringLiteral("SELECT pq_qual_code FROM tbl_zefra_persons_quals WHERE pq_person_id = ? "
+                                                       "AND pq_preferrred_position = '1'"), {id}).value(0);
+        if (!priority.isEmpty()) {
+            EXPECT_EQ(rs.value(QStringLiteral("Qual_Code1")).toString(), priority);
+        }
+    }
+    EXPECT_GT(overEight, 0) << "the fixture must have a person with more than eight qualifications";
+}
+
+TEST_F(IncidentCard, AFailedRunLeavesTheTableAsItWas)
+{
+    const QString first = column(QStringLiteral("SELECT min(p_person_id) FROM tbl_zefra_persons")).value(0);
+    const QString last = column(QStringLiteral("SELECT max(p_person_id) FROM tbl_zefra_persons")).value(0);
+    zefra::gFillBarCodeTable(app, reports, engine::SqlFragment("p.p_person_id = ?", {first}), {});
+    ASSERT_EQ(cardIds(), QStringList{first});
+    // The last person's row cannot be written: the run stops part way.
+    reports.executeScript(QStringLiteral("CREATE TRIGGER refuse_last BEFORE INSERT ON tbl_zefra_bar_code WHEN NEW.Person_Id = '%1' "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;").arg(last));
+    EXPECT_THROW(zefra::gFillBarCodeTable(app, reports, engine::SqlFragment(), {}), engine::RaisedError);
+    EXPECT_EQ(cardIds(), QStringList{first});
+}
+
+TEST_F(IncidentCard, CardShowsTheMaskedIdAndItsMaxiCodeDecodesToTheCardFields)
+{
+    const QString id = column(QStringLiteral("SELECT min(p_person_id) FROM tbl_zefra_persons")).value(0);
+    const QString name = column(QStringLiteral("SELECT p_name_last_first_mi FROM tbl_zefra_persons WHERE p_person_id = ?"), {id}).value(0);
+    zefra::gFillBarCodeTable(app, reports, engine::SqlFragment("p.p_person_id = ?", {id}), {});
+    reports.execute(engine::SqlFragment("UPDATE tbl_zefra_card_defaults SET cd_approved_by = ?, cd_title = ?",
+                                        {QStringLiteral("Dana Approver"), QStringLiteral("Fire Management Officer")}));
+    const char sep = zefra::kCardFieldSeparator;
+    for (const bool masked : {false, true}) {
+        SCOPED_TRACE(masked);
+        reports.execute(engine::SqlFragment("UPDATE tbl_zefra_ssn_mask SET sm_mask_ssn = ?", {masked}));
+        const QString shown = masked ? QStringLiteral("XXX-XX-") + id.mid(5) : idText(id);
+        zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
+        const QString text = produce(processor, QStringLiteral("rptIncidentQualCard"), QString(), {});
+        EXPECT_TRUE(text.contains(QStringLiteral("ID: ") + shown)) << text.toStdString();
+        EXPECT_EQ(text.contains(idText(id)), !masked);
+        EXPECT_TRUE(text.contains(QStringLiteral("Approved By: Dana Approver")));
+        EXPECT_TRUE(text.contains(name));
+
+        engine::Database ro = zefra::gOpenReportsForReading(install.reportsMdb);
+        const platform::reports::ReportDefinition* def = zefra::gReportDefinition(QStringLiteral("rptIncidentQualCard"));
+        const platform::reports::ReportRows rows = platform::reports::fetchRows(ro, *def, {});
+        ASSERT_EQ(rows.rows.size(), 1);
+        QByteArray payload;
+        const QImage symbol = zefra::gIncidentCard_Symbol(platform::reports::ReportRecord(rows, 0), &payload);
+        ASSERT_FALSE(symbol.isNull());
+        EXPECT_EQ(decodeMaxiCode(symbol), payload);
+        const QList<QByteArray> fields = payload.split(sep);
+        ASSERT_GE(fields.size(), 4);
+        EXPECT_EQ(fields[0], shown.toUtf8());
+        EXPECT_EQ(fields[1], name.toUtf8());
+        // The qualifications follow as code and type pairs, in the card's order.
+        const QString firstQual = reports.lookup(engine::SqlFragment("SELECT Qual_Code1 FROM tbl_zefra_bar_code")).toString();
+        if (fields.size() > 4) {
+            EXPECT_EQ(QString::fromUtf8(fields[4]), firstQual);
+        }
+        ro.close();
+    }
+}
+
+TEST_F(IncidentCard, SettingsAreStoredAndABadDateWritesNothing)
+{
+    zefra::gUpdate_Card_Defaults(reports, QStringLiteral("Dana Approver"), QStringLiteral("12/01/2026"), QStringLiteral("FMO"));
+    zefra::CardDefaults d = zefra::gObtain_Card_Defaults(reports);
+    EXPECT_EQ(d.approvedBy, QStringLiteral("Dana Approver"));
+    EXPECT_EQ(d.dateApproved, QDate(2026, 12, 1));
+    EXPECT_EQ(d.title, QStringLiteral("FMO"));
+    for (const char* bad : {"13/45/2026", "", "tomorrow"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(zefra::gUpdate_Card_Defaults(reports, QStringLiteral("Other"), QLatin1String(bad), QStringLiteral("X")),
+                     engine::RaisedError);
+        EXPECT_EQ(zefra::gObtain_Card_Defaults(reports).approvedBy, QStringLiteral("Dana Approver"));
+    }
+    // A table that lost its row gets it back.
+    reports.execute(engine::SqlFragment("DELETE FROM tbl_zefra_card_defaults"));
+    reports.execute(engine::SqlFragment("DELETE FROM tbl_zefra_ssn_mask"));
+    EXPECT_FALSE(zefra::gbObtain_SSN_Mask(reports));
+    zefra::gUpdate_Card_Defaults(reports, QStringLiteral("Lee"), QStringLiteral("2026-02-03"), QString());
+    EXPECT_EQ(zefra::gObtain_Card_Defaults(reports).dateApproved, QDate(2026, 2, 3));
+    for (const bool masked : {true, false, true}) {
+        zefra::gUpdate_SSN_Mask(reports, masked);
+        EXPECT_EQ(zefra::gbObtain_SSN_Mask(reports), masked);
+    }
+    EXPECT_EQ(reports.lookup(engine::SqlFragment("SELECT count(*) FROM tbl_zefra_ssn_mask")).toInt(), 1);
+    EXPECT_EQ(reports.lookup(engine::SqlFragment("SELECT count(*) FROM tbl_zefra_card_defaults")).toInt(), 1);
+}

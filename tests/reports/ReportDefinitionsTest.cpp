@@ -1,0 +1,205 @@
+#include "reports/ReportsFixture.h"
+#include "reports/ReportDefinitions.h"
+
+// For each report: a condition as the request screen builds it, the persons that must be listed
+// (worked out from the base tables, not from the report's view) and whether every other person
+// must be missing.
+TEST_F(ReportsFixture, EveryReportListsTheRowsItsConditionSelects)
+{
+    struct Case {
+        const char* report;
+        const char* where;      // with ? marks
+        const char* valuesSql;  // one row: the values of the marks
+        const char* expectedSql; // ids (or texts with idsAreText) that must show, with the same marks
+        bool othersMissing;
+        bool idsAreText = false;
+    };
+    const char* firstState = "SELECT min(p_state_nwcg) FROM tbl_zefra_persons";
+    const char* firstQual = "SELECT pq_qual_code, pq_qual_risk_type FROM tbl_zefra_persons_quals ORDER BY 1, 2 LIMIT 1";
+    const char* hasQual = "SELECT DISTINCT pq_person_id FROM tbl_zefra_persons_quals WHERE pq_qual_code = ? AND pq_qual_risk_type = ?";
+    const char* firstTarget = "SELECT ptar_job_code, ptar_job_risk_type FROM tbl_zefra_persons_targets ORDER BY 1, 2 LIMIT 1";
+    const char* firstPlanned = "SELECT ptra_course_code, ptra_course_risk_type FROM tbl_zefra_persons_training "
+                               "WHERE ptra_completed_date IS NULL ORDER BY 1, 2 LIMIT 1";
+    const char* firstCompleted = "SELECT ptra_course_code, ptra_course_risk_type FROM tbl_zefra_persons_training "
+                                 "WHERE ptra_completed_date IS NOT NULL ORDER BY 1, 2 LIMIT 1";
+    const char* firstScheduled = "SELECT ts_course_code, ts_risk_type, ts_start_date, ts_facility_name FROM "
+                                 "tbl_zefra_training_scheduled ORDER BY ts_start_date, ts_course_code LIMIT 1";
+    const char* tsWhere = "ts_course_code = ? AND ts_risk_type = ? AND ts_start_date = ? AND ts_facility_name = ?";
+    const char* missingPrereq =
+        "SELECT DISTINCT t.ptar_person_id FROM tbl_zefra_persons_targets t JOIN tbl_zefra_jobs_prereq_training r "
+        "ON r.jpt_job_code = t.ptar_job_code AND r.jpt_risk_type = t.ptar_job_risk_type "
+        "WHERE r.jpt_p_course_code = ? AND r.jpt_p_course_risk_type = ? AND NOT EXISTS (SELECT 1 FROM "
+        "tbl_zefra_persons_training x WHERE x.ptra_person_id = t.ptar_person_id AND x.ptra_course_code = r.jpt_p_course_code "
+        "AND x.ptra_course_risk_type = r.jpt_p_course_risk_type AND x.ptra_completed_date IS NOT NULL)";
+    const char* prereqCourse = "SELECT r.jpt_p_course_code, r.jpt_p_course_risk_type FROM tbl_zefra_persons_targets t "
+                               "JOIN tbl_zefra_jobs_prereq_training r ON r.jpt_job_code = t.ptar_job_code AND "
+                               "r.jpt_risk_type = t.ptar_job_risk_type WHERE NOT EXISTS (SELECT 1 FROM "
+                               "tbl_zefra_persons_training x WHERE x.ptra_person_id = t.ptar_person_id AND "
+                               "x.ptra_course_code = r.jpt_p_course_code AND x.ptra_course_risk_type = "
+                               "r.jpt_p_course_risk_type AND x.ptra_completed_date IS NOT NULL) ORDER BY 1, 2 LIMIT 1";
+    const QList<Case> cases{
+        {"rptPersons", "p_state_nwcg = ?", firstState, "SELECT p_person_id FROM tbl_zefra_persons WHERE p_state_nwcg = ?", true},
+        {"rptPersonsCrewList", "p_state_nwcg = ?", firstState,
+         "SELECT p_person_id FROM tbl_zefra_persons WHERE p_state_nwcg = ?", true},
+        {"rptPersonsCerts", "pq_qual_code = ? AND pq_qual_risk_type = ?", firstQual, hasQual, true},
+        {"rptPersonsQual", "pq_qual_code = ? AND pq_qual_risk_type = ?", firstQual, hasQual, true},
+        {"rptPersonsQualSummary", "pq_qual_code = ? AND pq_qual_risk_type = ?", firstQual, hasQual, true},
+        {"rptCheckQualifications", "p_state_nwcg = ?", firstState,
+         "SELECT DISTINCT p_person_id FROM tbl_zefra_persons JOIN tbl_zefra_persons_quals ON pq_person_id = p_person_id "
+         "WHERE p_state_nwcg = ?",
+         true},
+        {"rptQualsToExpire", "", nullptr,
+         "SELECT DISTINCT pq_person_id FROM tbl_zefra_persons_quals WHERE pq_expiration_date <= date('now', '+3 months')", true},
+        {"rptPersonsFitness", "", nullptr, "SELECT p_person_id FROM tbl_zefra_persons WHERE p_fitness_level IS NOT NULL", true},
+        {"rptPersonsFitnessExpire", "", nullptr,
+         "SELECT p_person_id FROM tbl_zefra_persons WHERE p_fitness_expiration_date <= date('now', '+3 months')", true},
+        {"rptPersonsNeedingReview", "", nullptr,
+         "SELECT p_person_id FROM tbl_zefra_persons WHERE p_review_date <= date('now')", true},
+        {"rptPersonsTargets", "ptar_job_code = ? AND ptar_job_risk_type = ?", firstTarget,
+         "SELECT ptar_person_id FROM tbl_zefra_persons_targets WHERE ptar_job_code = ? AND ptar_job_risk_type = ?", true},
+        {"rptTargetPrerequisites", "ptar_job_code = ? AND ptar_job_risk_type = ?", firstTarget,
+         "SELECT t.ptar_person_id FROM tbl_zefra_persons_targets t WHERE t.ptar_job_code = ? AND t.ptar_job_risk_type = ? "
+         "AND EXISTS (SELECT 1 FROM tbl_zefra_jobs_prereq_training r WHERE r.jpt_job_code = t.ptar_job_code AND "
+         "r.jpt_risk_type = t.ptar_job_risk_type)",
+         true},
+        {"rptPersonsTaskBooks", "ptas_job_code = ? AND ptas_job_risk_type = ?", firstTarget,
+         "SELECT ptas_person_id FROM tbl_zefra_persons_taskbooks WHERE ptas_job_code = ? AND ptas_job_risk_type = ?", true},
+        {"rptTaskBooksToExpire", "", nullptr,
+         "SELECT ptas_person_id FROM tbl_zefra_persons_taskbooks WHERE ptas_completed_date IS NULL AND "
+         "ptas_expiration_date <= date('now', '+3 months')",
+         true},
+        {"rptTrainingPlanned", "course_code = ? AND risk_type = ?", firstPlanned,
+         "SELECT ptra_person_id FROM tbl_zefra_persons_training WHERE ptra_course_code = ? AND ptra_course_risk_type = ? "
+         "AND ptra_completed_date IS NULL",
+         true},
+        {"rptTrainingCompleted", "course_code = ? AND risk_type = ?", firstCompleted,
+         "SELECT ptra_person_id FROM tbl_zefra_persons_training WHERE ptra_course_code = ? AND ptra_course_risk_type = ? "
+         "AND ptra_completed_date IS NOT NULL",
+         true},
+        {"rptTrainingRefresher", "course_code = ? AND risk_type = ?", firstCompleted,
+         "SELECT ptra_person_id FROM tbl_zefra_persons_training WHERE ptra_course_code = ? AND ptra_course_risk_type = ? "
+         "AND ptra_completed_date IS NOT NULL",
+         true},
+        {"rptTrainingCandidates", "course_code = ? AND risk_type = ?", prereqCourse, missingPrereq, true},
+        {"rptTrainingCourseRoster", tsWhere, firstScheduled,
+         "SELECT ptra_person_id FROM tbl_zefra_persons_training WHERE ptra_course_code = ? AND ptra_course_risk_type = ? "
+         "AND ptra_planned_date = ? AND ptra_course_location = ?",
+         true},
+        {"rptTrainingNominationForm", "p_state_nwcg = ?", firstState,
+         "SELECT p_person_id FROM tbl_zefra_persons WHERE p_state_nwcg = ?", true},
+        {"rptPersonsByIncident", "incident_no = ?", "SELECT min(pe_incident_no) FROM tbl_zefra_persons_experience",
+         "SELECT pe_person_id FROM tbl_zefra_persons_experience WHERE pe_incident_no = ?", true},
+        {"rptTrainingCourseInstructors", "piq_course_qualified_to_teach = ? AND piq_course_risk_type = ?",
+         "SELECT piq_course_qualified_to_teach, piq_course_risk_type FROM tbl_zefra_persons_instructor_qualifications "
+         "ORDER BY 1, 2 LIMIT 1",
+         "SELECT piq_person_id FROM tbl_zefra_persons_instructor_qualifications WHERE piq_course_qualified_to_teach = ? "
+         "AND piq_course_risk_type = ?",
+         true},
+        {"rptTrainingScheduleList", "", nullptr, "SELECT DISTINCT ts_course_code FROM tbl_zefra_training_scheduled", false, true},
+        {"rptTrainingCoursesNeeded", "pq_qual_code = ? AND pq_qual_risk_type = ?", firstTarget,
+         "SELECT DISTINCT r.jpt_p_course_code FROM tbl_zefra_jobs_prereq_training r WHERE r.jpt_job_code = ? AND "
+         "r.jpt_risk_type = ?",
+         false, true},
+    };
+    zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
+    const QStringList everybody = column(QStringLiteral("SELECT p_person_id FROM tbl_zefra_persons"));
+    QStringList covered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        covered << QLatin1String(c.report);
+        QVariantList values;
+        if (c.valuesSql) {
+            platform::engine::Recordset rs =
+                app.openRecordset(platform::engine::SqlFragment(c.valuesSql), platform::engine::dbOpenForwardOnly);
+            ASSERT_FALSE(rs.eof());
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                values << rs.value(i);
+            rs.close();
+        }
+        const QStringList expected = column(QLatin1String(c.expectedSql), values);
+        ASSERT_FALSE(expected.isEmpty()) << "the fixture must give this report something to list";
+        const QString text = produce(processor, QLatin1String(c.report), QLatin1String(c.where), values);
+        ASSERT_FALSE(text.startsWith(u'<')) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of ")));
+        for (const QString& e : expected)
+            EXPECT_TRUE(text.contains(c.idsAreText ? e : idText(e))) << e.toStdString();
+        if (c.othersMissing) {
+            int missing = 0;
+            for (const QString& id : everybody) {
+                if (!expected.contains(id)) {
+                    ++missing;
+                    EXPECT_FALSE(text.contains(idText(id))) << id.toStdString();
+                }
+            }
+            if (QLatin1String(c.where).size() > 0) {
+                EXPECT_GT(missing, 0) << "the condition must leave someone out";
+            }
+        }
+    }
+    // Every defined report but the card (its own test) has a case.
+    for (const QString& name : zefra::gReportNames()) {
+        if (name != u"rptIncidentQualCard" && name != u"rptTest") {
+            EXPECT_TRUE(covered.contains(name)) << name.toStdString();
+        }
+    }
+}
+
+TEST_F(ReportsFixture, PersonReportsGroupByOrganisationUnit)
+{
+    zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
+    const QString text = produce(processor, QStringLiteral("rptPersons"), QString(), {});
+    const QStringList units = column(QStringLiteral(
+        "SELECT DISTINCT substr(p_state_nwcg, 1, 2) || '-' || substr(p_state_nwcg, 3) || ' / ' || p_org_level1 || ' / ' || "
+        "p_org_level2 || ' / ' || p_org_level3 || ' / ' || p_org_level4 FROM tbl_zefra_persons ORDER BY 1"));
+    ASSERT_GT(units.size(), 1);
+    qsizetype at = -1;
+    for (const QString& unit : units) {
+        const qsizetype header = text.indexOf(QStringLiteral("Organization: ") + unit);
+        EXPECT_GT(header, at) << unit.toStdString();
+        at = header;
+    }
+}
+
+TEST_F(ReportsFixture, ConditionValuesAreBoundNeverPasted)
+{
+    zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
+    // A value that would end the statement if it were pasted only matches nobody.
+    QVariantMap answer;
+    const QString text = produce(processor, QStringLiteral("rptPersons"), QStringLiteral("p_state_nwcg = ?"),
+                                 {QStringLiteral("x' OR 1=1 --")}, &answer);
+    EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(answer.value(QStringLiteral("pages")).toInt(), 1);
+    for (const QString& id : column(QStringLiteral("SELECT p_person_id FROM tbl_zefra_persons")))
+        EXPECT_FALSE(text.contains(idText(id)));
+}
+
+TEST_F(ReportsFixture, TypedCriteriaOnlyRead)
+{
+    zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
+    const QString first = column(QStringLiteral("SELECT min(p_person_id) FROM tbl_zefra_persons")).value(0);
+    const QString text =
+        produce(processor, QStringLiteral("rptTest"), QStringLiteral("p_person_id = '%1'").arg(first), {}, nullptr, true);
+    EXPECT_TRUE(text.contains(idText(first))) << text.toStdString();
+    // One condition only; a ";" inside quotes is a value.
+    QVariantMap answer;
+    produce(processor, QStringLiteral("rptTest"), QStringLiteral("p_job_title <> 'a;b' OR [p;x] = 1"), {}, &answer, true);
+    EXPECT_NE(answer.value(QStringLiteral("message")).toString(), QStringLiteral("The criteria must be one condition, without ';'."));
+    produce(processor, QStringLiteral("rptTest"), QStringLiteral("1=1); DELETE FROM tbl_zefra_persons; --"), {}, &answer, true);
+    EXPECT_EQ(answer.value(QStringLiteral("message")).toString(), QStringLiteral("The criteria must be one condition, without ';'."));
+    for (const char* criteria : {"1=1); DELETE FROM tbl_zefra_persons; --", "p_person_id IN (SELECT load_extension('x'))",
+                                 "1=1); ATTACH DATABASE 'x.db' AS x; --", "1=1) UNION SELECT * FROM rptPersons WHERE (1=1"}) {
+        SCOPED_TRACE(criteria);
+        produce(processor, QStringLiteral("rptTest"), QLatin1String(criteria), {}, nullptr, true);
+    }
+    // Whatever was typed, nothing was written.
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM tbl_zefra_persons")).value(0), QStringLiteral("30"));
+}
+
+TEST_F(ReportsFixture, UnknownReportIsRefused)
+{
+    zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
+    QVariantMap answer;
+    produce(processor, QStringLiteral("rptNoSuch"), QString(), {}, &answer);
+    EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(answer.value(QStringLiteral("message")).toString(), QStringLiteral("The report 'rptNoSuch' does not exist."));
+}

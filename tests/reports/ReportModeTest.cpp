@@ -1,0 +1,130 @@
+#include "reports/ReportsFixture.h"
+
+#include "foundation/DatabaseFiles.h"
+#include "foundation/Installation.h"
+#include "foundation/ReportsInterface.h"
+#include "platform/reports/ReportChannel.h"
+#include "reports/ReportProgram.h"
+
+#include <QCoreApplication>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace engine = platform::engine;
+
+// The program drives `zefra --report` over its socket: a real report process, as at a workstation.
+class ReportMode : public ReportsFixture {
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        qputenv("CORVANTIS_REGISTRY", install.registryPath.toLocal8Bit());
+        zefra::gsMSAccess_Path = qEnvironmentVariable("ZEFRA_TEST_BINARY_DIR") + QStringLiteral("/src/zefra");
+        ASSERT_TRUE(QFileInfo(zefra::gsMSAccess_Path).isExecutable()) << zefra::gsMSAccess_Path.toStdString();
+        zefra::gbRegistry_Writable = true;
+        pdfFolder = dir.filePath(QStringLiteral("pdf-out"));
+        QDir().mkpath(pdfFolder);
+        zefra::gSetting_Write(QStringLiteral("Reports"), QStringLiteral("PDF_Output_Folder"), pdfFolder);
+    }
+    void TearDown() override
+    {
+        zefra::ReportProgram::instance().letGo();
+        zefra::gaAGO.clear();
+        zefra::gsMSAccess_Path.clear();
+        zefra::gbRegistry_Writable = false;
+        qunsetenv("CORVANTIS_REGISTRY");
+        ReportsFixture::TearDown();
+    }
+    QString pdfFolder;
+};
+
+TEST_F(ReportMode, ProducesReportsIntoFilesAndPrintsIntoThePdfFolderWithoutPrinters)
+{
+    const QString state = column(QStringLiteral("SELECT min(p_state_nwcg) FROM tbl_zefra_persons")).value(0);
+    const QStringList inState = column(QStringLiteral("SELECT p_person_id FROM tbl_zefra_persons WHERE p_state_nwcg = ?"), {state});
+    const QStringList others = column(QStringLiteral("SELECT p_person_id FROM tbl_zefra_persons WHERE p_state_nwcg <> ?"), {state});
+    zefra::WhereCondition where;
+    zefra::gPrepWhereCondition(where, {engine::SqlFragment("p_state_nwcg = ?", {state}),
+                                       QStringLiteral("p_state_nwcg = '%1'").arg(state)});
+    QString message;
+    const QString pdf = dir.filePath(QStringLiteral("persons.pdf"));
+    zefra::ReportProgram& program = zefra::ReportProgram::instance();
+    ASSERT_TRUE(program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, where, &message, pdf)) << message.toStdString();
+    const QString text = pdfText(pdf);
+    for (const QString& id : inState)
+        EXPECT_TRUE(text.contains(idText(id)));
+    for (const QString& id : others)
+        EXPECT_FALSE(text.contains(idText(id)));
+    // The same process serves the next request; printing without a printer writes into the folder.
+    ASSERT_TRUE(program.isRunning());
+    ASSERT_TRUE(program.produce(QStringLiteral("rptTrainingScheduleList"), zefra::kViewPrint, {}, &message)) << message.toStdString();
+    const QStringList written = QDir(pdfFolder).entryList({QStringLiteral("rptTrainingScheduleList_*.pdf")});
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(pdfText(pdfFolder + u'/' + written.front()).contains(QStringLiteral("Training Schedule")));
+    // A preview stays until the next request, which closes it; shown again, it is raised.
+    ASSERT_TRUE(program.produce(QStringLiteral("rptPersons"), zefra::kViewPreview, where, &message)) << message.toStdString();
+    EXPECT_TRUE(program.showPreview());
+    EXPECT_FALSE(program.produce(QStringLiteral("rptNoSuch"), zefra::kViewPrint, {}, &message));
+    EXPECT_FALSE(program.showPreview());
+    EXPECT_EQ(message, QStringLiteral("The report 'rptNoSuch' does not exist."));
+    program.letGo();
+    EXPECT_FALSE(program.isRunning());
+}
+
+TEST_F(ReportMode, TypedCriteriaOnlyForUsersWhoMayOpenRptTest)
+{
+    const QString first = column(QStringLiteral("SELECT min(p_person_id) FROM tbl_zefra_persons")).value(0);
+    const QString criteria = QStringLiteral("p_person_id = '%1'").arg(first);
+    const QString pdf = dir.filePath(QStringLiteral("test.pdf"));
+    QString message;
+    zefra::ReportProgram& program = zefra::ReportProgram::instance();
+    EXPECT_FALSE(program.produceTyped(criteria, zefra::kViewPrint, &message, pdf));
+    EXPECT_FALSE(program.isRunning()) << "refused before any report process starts";
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    zefra::gaAGO = {{QStringLiteral("rptTest"), QStringLiteral("Full"), QStringLiteral("None"), QStringLiteral("ZefraManager"), 1}};
+    ASSERT_TRUE(program.produceTyped(criteria, zefra::kViewPrint, &message, pdf)) << message.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(idText(first)));
+    program.produceTyped(QStringLiteral("1=1); DELETE FROM tbl_zefra_persons; --"), zefra::kViewPrint, &message, pdf);
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM tbl_zefra_persons")).value(0), QStringLiteral("30"));
+}
+
+TEST_F(ReportMode, ReportProcessStartedByAnyoneElseServesNobody)
+{
+    // Started by this test (not by a program connecting to it), the process serves this test; a
+    // third process on the same socket is refused. Here: the report process refuses a connection
+    // from a process that did not start it.
+    const QString name = QStringLiteral("zefra-test-foreign-%1").arg(QCoreApplication::applicationPid());
+    QProcess starter;
+    // A shell starts the report process and waits: the shell, not this test, is its parent.
+    starter.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" --report --socket \"$1\"; :"),
+                                             zefra::gsMSAccess_Path, name});
+    ASSERT_TRUE(starter.waitForStarted());
+    platform::reports::ReportChannelClient client(name);
+    bool connected = false;
+    for (int i = 0; i < 300 && !connected; ++i) {
+        connected = client.connectToServer(50);
+        if (!connected)
+            QThread::msleep(20);
+    }
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(client.request({{QStringLiteral("cmd"), QStringLiteral("close")}}, 3000).isEmpty());
+    starter.kill();
+    starter.waitForFinished();
+}
+
+TEST(ReportSetup, InstallationNamesAPdfFolderSoAPrinterIsDefined)
+{
+    QTemporaryDir dir;
+    zefra::InstallOptions options;
+    options.dir = dir.filePath(QStringLiteral("inst"));
+    const zefra::InstallResult result = zefra::createInstallation(options);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    platform::registry::setStorePath(result.registryPath);
+    EXPECT_EQ(zefra::gsReports_PdfOutputFolder(), options.dir + QStringLiteral("/Reports"));
+    EXPECT_TRUE(QFileInfo(zefra::gsReports_PdfOutputFolder()).isDir());
+    EXPECT_TRUE(zefra::gbPrinter_Defined());
+    QDir(zefra::gsReports_PdfOutputFolder()).removeRecursively();
+    EXPECT_EQ(zefra::gbPrinter_Defined(), !QPrinterInfo::availablePrinterNames().isEmpty());
+    platform::registry::setStorePath(QString());
+}
