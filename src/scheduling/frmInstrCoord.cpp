@@ -59,7 +59,7 @@ QList<forms::Control> declarations()
     const QList<forms::Column> byId = {{.caption = "Person ID", .field = "pi_person_id", .width = 1200, .format = "000-00-0000"},
                                        {.caption = "Name (Last, First Middle Initial)", .field = "pi_name_last_first_mi", .width = 3000}};
     auto label = [](QLabel* S::*m, const char* name, const char* caption, int left, int top, const char* buddy) {
-        return control(m, {.name = name, .at = {left, top, 1100, 255}, .caption = caption, .buddy = buddy});
+        return control(m, {.name = name, .at = {left, top, 1190, 255}, .caption = caption, .buddy = buddy});
     };
     auto box = [](QLineEdit* S::*m, const char* name, int left, int top, int width) {
         return control(m, {.name = name, .at = {left, top, width, 285}});
@@ -393,7 +393,7 @@ void frmInstrCoord::tbDB_ButtonClick(const QString& key)
         mTB_Update();
     } else if (key == u"Delete") {
         // The button drops typed changes and deletes at once.
-        if (DatIC->hasRecordset() && DatIC->recordset().editMode() == eng::dbEditNone)
+        if (DatIC->hasRecordset() && DatIC->editMode() != eng::dbEditAdd)
             mTB_Undo();
         mTB_Delete();
     } else if (key == u"Undo") {

@@ -54,14 +54,14 @@ QList<Column> auditColumns(const QString& prefix)
 {
     QList<Column> out;
     for (const char* suffix : {"_created_by", "_modified_date", "_modified_by", "_created_date"})
-        out.append({.caption = prefix + QLatin1String(suffix), .field = prefix + QLatin1String(suffix), .width = 1400});
+        out.append({.caption = prefix + QLatin1String(suffix), .field = prefix + QLatin1String(suffix), .width = 2000});
     return out;
 }
 
 QList<Column> historyColumns()
 {
     QList<Column> c = {
-        {.caption = "pih_person_id", .field = "pih_person_id", .width = 1100},
+        {.caption = "pih_person_id", .field = "pih_person_id", .width = 2000},
         {.caption = "*Course", .field = "pih_course_taught", .width = 1000, .dropDown = "ddtCourses"},
         {.caption = "*Risk", .field = "pih_course_risk_type", .width = 700},
         {.caption = "Description", .width = 2600, .locked = true},
@@ -76,7 +76,7 @@ QList<Column> historyColumns()
 QList<Column> qualsColumns()
 {
     QList<Column> c = {
-        {.caption = "piq_person_id", .field = "piq_person_id", .width = 1100},
+        {.caption = "piq_person_id", .field = "piq_person_id", .width = 2000},
         {.caption = "*Course", .field = "piq_course_qualified_to_teach", .width = 1000, .dropDown = "ddtCourses"},
         {.caption = "*Risk", .field = "piq_course_risk_type", .width = 700},
         {.caption = "Description", .width = 2600, .locked = true},
@@ -99,8 +99,11 @@ QList<forms::Control> declarations()
     };
     const QDate today = rt::Clock::today();
     return {
-        control(&S::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons_instructors"}),
-        control(&S::datPersonsSSN, {.name = "datPersonsSSN", .table = "tbl_zefra_persons_instructors"}),
+        // The whole roster; the data filter "Self" narrows both lists as the screen loads.
+        control(&S::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons_instructors",
+                                 .source = zefra::gsInstructors_HeaderSql({}, false)}),
+        control(&S::datPersonsSSN, {.name = "datPersonsSSN", .table = "tbl_zefra_persons_instructors",
+                                    .source = zefra::gsInstructors_HeaderSql({}, true)}),
         control(&S::datTeachingHistory, {.name = "datTeachingHistory", .table = "tbl_zefra_persons_instructor_history"}),
         control(&S::datInstructorQuals, {.name = "datInstructorQuals", .table = "tbl_zefra_persons_instructor_qualifications"}),
         control(&S::datCourses, {.name = "datCourses", .table = "tbl_zefra_courses", .source = "tbl_zefra_courses"}),
@@ -385,28 +388,26 @@ void frmTraining_InstructorQuals::mLoad()
     gCenterForm(this);
     ui::setWindowHourglass(this, true);
     mAGO_Apply_DataFilter();
-    mObtain_TeachingHistory(true, true);
-    mObtain_InstructorQuals(true, true);
+}
+
+void frmTraining_InstructorQuals::mAGO_Apply_DataFilter()
+{
+    msDataFilter = gsAGO_ObtainDataFilter(QStringLiteral("frmTraining_InstructorQuals"));
+    // Only "Self" limits the instructors: to the persons associated with the user.
+    if (msDataFilter != gsAGO_FilterSelf)
+        return;
+    toolbar()->setButtonEnabled(QStringLiteral("Duplicate"), false);
+    AGO_DataFilter filter;
+    filter.sCol_Person_Id = QStringLiteral("pi_person_id");
+    gAGO_DataFilter_AUG(filter);
+    datPersons->setRecordSource(gsInstructors_HeaderSql(filter.sClause, false));
+    datPersonsSSN->setRecordSource(gsInstructors_HeaderSql(filter.sClause, true));
     try {
         datPersonsSSN->refresh();
         datPersons->refresh();
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Load_Error"));
     }
-}
-
-void frmTraining_InstructorQuals::mAGO_Apply_DataFilter()
-{
-    msDataFilter = gsAGO_ObtainDataFilter(QStringLiteral("frmTraining_InstructorQuals"));
-    AGO_DataFilter filter;
-    // Only "Self" limits the instructors: to the persons associated with the user.
-    if (msDataFilter == gsAGO_FilterSelf) {
-        toolbar()->setButtonEnabled(QStringLiteral("Duplicate"), false);
-        filter.sCol_Person_Id = QStringLiteral("pi_person_id");
-        gAGO_DataFilter_AUG(filter);
-    }
-    datPersons->setRecordSource(gsInstructors_HeaderSql(filter.sClause, false));
-    datPersonsSSN->setRecordSource(gsInstructors_HeaderSql(filter.sClause, true));
 }
 
 void frmTraining_InstructorQuals::firstActivation()
