@@ -5,8 +5,11 @@
 // to answer it).
 #include <benchmark/benchmark.h>
 
+#include "foundation/AppDatabase.h"
 #include "foundation/Configuration.h"
+#include "foundation/Globals.h"
 #include "foundation/Installation.h"
+#include "foundation/Permissions.h"
 #include "platform/ui/Prompts.h"
 
 #include <QApplication>
@@ -34,6 +37,20 @@ inline DemoInstallation* makeDemoInstallation(int persons)
     if (!made->install.ok)
         std::fprintf(stderr, "installation failed: %s\n", qPrintable(made->install.message));
     return made;
+}
+
+// The demo installation, made once and opened as the application database for the administrator.
+inline DemoInstallation& openDemoAsAdmin(int persons)
+{
+    static DemoInstallation* d = [persons] {
+        DemoInstallation* made = makeDemoInstallation(persons);
+        zefra::gsApplicationMdb = made->install.applicationMdb;
+        zefra::gOpenApplicationDatabase(made->install.applicationMdb);
+        zefra::gsUser_Id = QStringLiteral("admin");
+        zefra::glAGO_LoadGroups({QStringLiteral("ZefraManager")});
+        return made;
+    }();
+    return *d;
 }
 
 class PrintingPrompts : public platform::ui::PromptHandler {

@@ -34,18 +34,7 @@ constexpr int kPersons = 100000;
 
 using Demo = bench::DemoInstallation;
 
-Demo& demo()
-{
-    static Demo* d = [] {
-        Demo* made = bench::makeDemoInstallation(kPersons);
-        zefra::gsApplicationMdb = made->install.applicationMdb;
-        zefra::gOpenApplicationDatabase(made->install.applicationMdb);
-        zefra::gsUser_Id = QStringLiteral("admin");
-        zefra::glAGO_LoadGroups({QStringLiteral("ZefraManager")});
-        return made;
-    }();
-    return *d;
-}
+Demo& demo() { return bench::openDemoAsAdmin(kPersons); }
 
 // The person's phone numbers, as the phone grid reads them.
 void readPhones(sqlite3* db, const std::string& id)

@@ -2,6 +2,7 @@
 
 #include "access/AccessScreens.h"
 #include "persons/PersonsScreens.h"
+#include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
 #include "scheduling/SchedulingScreens.h"
 #include "shell/ShellScreens.h"
@@ -10,7 +11,8 @@ namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens(),
+                                    postingScreens()})
         registerScreens(table);
 }
 

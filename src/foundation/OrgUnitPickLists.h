@@ -131,10 +131,12 @@ public:
     void cbosOrg_Level_LostFocus(int level);
 
     const OrgUnitCombos& combos() const { return mCombos; }
+    // While a level is in error, the first earlier level whose text is not in its list takes the
+    // focus (true when one did).
+    bool mbRefocusEarlierInvalidLevel(int level);
 
 private:
     bool mbChanged(platform::ui::DataCombo* combo) const;
-    bool mbRefocusEarlierInvalidLevel(int level);
     void mRefuse(platform::ui::DataCombo* combo, const QString& label);
     platform::ui::DataCombo* level(int n) const { return mCombos.cbosOrg_Level[static_cast<size_t>(n - 1)]; }
 

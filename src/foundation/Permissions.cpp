@@ -209,4 +209,21 @@ bool gbAUG_UserHasPerson(bool bShowMsg, const QString& sMsg, const QString& sTit
     }
 }
 
+AGO_DataFilter gAGO_DataFilter_Persons(const QString& dataFilter)
+{
+    AGO_DataFilter filter;
+    if (dataFilter == gsAGO_FilterOLA) {
+        filter.sCol_State_nwcg = QStringLiteral("p_state_nwcg");
+        filter.sCol_Org_Level1 = QStringLiteral("p_org_level1");
+        filter.sCol_Org_Level2 = QStringLiteral("p_org_level2");
+        filter.sCol_Org_Level3 = QStringLiteral("p_org_level3");
+        filter.sCol_Org_Level4 = QStringLiteral("p_org_level4");
+        gAGO_DataFilter_OLA(filter);
+    } else if (dataFilter == gsAGO_FilterSelf) {
+        filter.sCol_Person_Id = QStringLiteral("p_person_id");
+        gAGO_DataFilter_AUG(filter);
+    }
+    return filter;
+}
+
 } // namespace zefra

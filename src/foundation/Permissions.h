@@ -67,6 +67,9 @@ bool gbAGO_Allows(const QString& objName);
 void gAGO_DataFilter_AUG(AGO_DataFilter& filter);
 // The organisation filter: rows of the organisation units open to the current user.
 void gAGO_DataFilter_OLA(AGO_DataFilter& filter);
+// The filter on the person table's own columns (p_person_id, p_state_nwcg, p_org_level1 ...) for a
+// data-filter value: "OLA" by the units, "Self" by the associated persons, anything else none.
+AGO_DataFilter gAGO_DataFilter_Persons(const QString& dataFilter);
 
 // True when the current user is associated with at least one person. Otherwise, when bShowMsg,
 // one beep and the message ("0" stands for the standard text) under the title. Errors: false.

@@ -7,6 +7,7 @@
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
@@ -270,21 +271,6 @@ QList<forms::Control> searchControls()
     };
 }
 
-QMenu* menu(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* m = new QMenu(caption, parent);
-    m->setObjectName(QLatin1String(name));
-    m->menuAction()->setObjectName(QLatin1String(name));
-    return m;
-}
-
-QAction* action(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 } // namespace
 
 frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
@@ -295,25 +281,13 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
     resize(platform::twipsToPixels(10605), platform::twipsToPixels(7275));
 
     // Menus: File, Reports, T&oolbar, Reference Data; the station popup.
-    menuBar = new QMenuBar(this);
-    menuBar->setObjectName(QStringLiteral("menuBar"));
-    mnuFile = menu(this, "mnuFile", QStringLiteral("&File"));
-    mnuFile_Exit = action(this, "mnuFile_Exit", QStringLiteral("&Exit"));
-    mnuFile->addAction(mnuFile_Exit);
-    menuBar->addMenu(mnuFile);
-    mnuReports = action(this, "mnuReports", QStringLiteral("&Reports"));
-    menuBar->addAction(mnuReports);
-    mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
-    menuBar->addMenu(mMakeToolbarMenu(true)->menu);
-    mnu_refdata = action(this, "mnu_refdata", QStringLiteral("Reference &Data"));
-    menuBar->addAction(mnu_refdata);
-    mnuStation_Info = menu(this, "mnuStation_Info", QStringLiteral("&Station Info"));
-    mnuStation_Info_Cancel = action(this, "mnuStation_Info_Cancel", QStringLiteral("&Cancel"));
-    mnuStation_Info_Maintenance = action(this, "mnuStation_Info_Maintenance", QStringLiteral("&Station Address Maintenance"));
+    menus = gRecordMenuBar_Make(this, 10605);
+    mnuStation_Info = gMenu_Make(this, "mnuStation_Info", QStringLiteral("&Station Info"));
+    mnuStation_Info_Cancel = gAction_Make(this, "mnuStation_Info_Cancel", QStringLiteral("&Cancel"));
+    mnuStation_Info_Maintenance = gAction_Make(this, "mnuStation_Info_Maintenance", QStringLiteral("&Station Address Maintenance"));
     mnuStation_Info->addAction(mnuStation_Info_Cancel);
     mnuStation_Info->addSeparator();
     mnuStation_Info->addAction(mnuStation_Info_Maintenance);
-    menuBar->setGeometry(0, 0, platform::twipsToPixels(10605), platform::twipsToPixels(300));
 
     // The toolbar at the bottom carries the data control's arrows and the two searches.
     ui::KeyedToolbar* tb = toolbar();
@@ -475,14 +449,8 @@ void frmPersonOrgInfo::mAGO_Apply_DataFilter()
 {
     msAGO_DataFilter_ = gsAGO_ObtainDataFilter(QStringLiteral("frmPersonOrgInfo"));
     mOrgs->msAGO_DataFilter = msAGO_DataFilter_;
-    mDataFilter = AGO_DataFilter{};
+    mDataFilter = gAGO_DataFilter_Persons(msAGO_DataFilter_);
     if (msAGO_DataFilter_ == gsAGO_FilterOLA) {
-        mDataFilter.sCol_State_nwcg = QStringLiteral("p_state_nwcg");
-        mDataFilter.sCol_Org_Level1 = QStringLiteral("p_org_level1");
-        mDataFilter.sCol_Org_Level2 = QStringLiteral("p_org_level2");
-        mDataFilter.sCol_Org_Level3 = QStringLiteral("p_org_level3");
-        mDataFilter.sCol_Org_Level4 = QStringLiteral("p_org_level4");
-        gAGO_DataFilter_OLA(mDataFilter);
         mOrgs->mAGO_Apply_DataFilter_OLA_cbosState_Nwcg();
     } else if (msAGO_DataFilter_ == gsAGO_FilterSelf) {
         toolbar()->setButtonEnabled(QStringLiteral("Duplicate"), false);
@@ -490,8 +458,6 @@ void frmPersonOrgInfo::mAGO_Apply_DataFilter()
         // The menu's Duplicate is refused as the button is.
         if (QAction* dup = findChild<QAction*>(QStringLiteral("mnuTB_Duplicate")))
             dup->setEnabled(false);
-        mDataFilter.sCol_Person_Id = QStringLiteral("p_person_id");
-        gAGO_DataFilter_AUG(mDataFilter);
     }
     datPersons->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, false));
     datPersonsSSN->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, true));
@@ -995,9 +961,9 @@ void frmPersonOrgInfo::connectEvents()
     disconnect(toolbar(), &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
     connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, &frmPersonOrgInfo::tbDB_ButtonClick);
     connect(datPersons, &ui::DataControl::reposition, this, [this] { datPersons_Reposition(); });
-    connect(mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
-    connect(mnuReports, &QAction::triggered, this, [this] { mnuReports_Click(); });
-    connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
+    connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
+    connect(menus.mnuReports, &QAction::triggered, this, [this] { mnuReports_Click(); });
+    connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
     connect(mnuStation_Info_Maintenance, &QAction::triggered, this, [this] { mnuStation_Info_Maintenance_Click(); });
 
     // Field exits, right-clicks, the option buttons' double-clicks.
@@ -1567,9 +1533,7 @@ void frmPersonOrgInfo::mTB_Undo()
 
 void frmPersonOrgInfo::mnuReports_Click()
 {
-    ui::setWindowHourglass(this, true);
-    openScreen({QStringLiteral("frmRptReq_Generic"), {}, QString(), QStringLiteral("Reports"), this, true, true});
-    ui::setWindowHourglass(this, false);
+    gReports_Show(this);
 }
 
 void frmPersonOrgInfo::mnu_refdata_Click()
@@ -1595,14 +1559,8 @@ void frmPersonOrgInfo::mnu_refdata_Click()
     if (mbValidationFailed_)
         return;
     // The main window's reference-data menu, popped up on this screen.
-    QMenu* refData = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == u"frmZefra_Main")
-            refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
-    }
-    if (!refData)
+    if (!gRefDataMenu_Popup(this))
         return;
-    ui::popupMenu(refData, this, QPoint(2000, 50));
     mRefresh_LookupDataControls();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Permissions.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordScreen.h"
 #include "persons/PersonRules.h"
 
@@ -37,11 +38,7 @@ public:
     explicit frmPersonOrgInfo(QWidget* parent = nullptr);
 
     // Menus.
-    QMenuBar* menuBar = nullptr;
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFile_Exit = nullptr;
-    QAction* mnuReports = nullptr;
-    QAction* mnu_refdata = nullptr;
+    RecordMenuBar menus; // File, Reports, T&oolbar, Reference Data
     QMenu* mnuStation_Info = nullptr;
     QAction* mnuStation_Info_Cancel = nullptr;
     QAction* mnuStation_Info_Maintenance = nullptr;

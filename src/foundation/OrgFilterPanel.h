@@ -1,0 +1,158 @@
+#pragma once
+
+#include "foundation/FormBuilder.h"
+#include "foundation/OrgUnitPickLists.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace platform::ui {
+class DataCombo;
+class DataControl;
+} // namespace platform::ui
+
+// The organisation filter panel: a State-NWCG combo, four Org Level combos and Apply Filter, at the
+// top of the screens that list the rows of one organisation unit. Built once here; each screen only
+// declares it (gOrgFilterPanel_Controls), sets its options and hands over its reload.
+namespace zefra {
+
+// ---- the state-org row rule, without a window ----
+
+// The row as the combos hold it, with each combo's own answer whether its text is in its list.
+struct StateOrgRow {
+    QString state;
+    bool stateInList = true;
+    std::array<QString, 4> levels;
+    std::array<bool, 4> levelInList{true, true, true, true};
+};
+
+// The label captions the messages name (as shown, colon included).
+struct StateOrgLabels {
+    QString state = QStringLiteral("State-NWCG:");
+    std::array<QString, 4> levels{QStringLiteral("Org Level 1:"), QStringLiteral("Org Level 2:"),
+                                  QStringLiteral("Org Level 3:"), QStringLiteral("Org Level 4:")};
+};
+
+// What differs between the callers of the rule.
+struct StateOrgRuleVariant {
+    bool testState = false;           // the State-NWCG text must be in its list first
+    bool focusOnLevelFailure = false; // a level not in its list takes the focus
+    bool testOla = true;              // an "OLA" user's unit must be covered by an access row
+};
+
+// Where the focus goes after a refusal: -1 stays, 0 the State-NWCG combo, 1 to 4 the level.
+struct StateOrgRefusal {
+    int focus = -1;
+    QString message;
+};
+
+// The rule: every Org Level in its list, a "(Wildcard)" or "(Placeholder)" level repeated on every
+// later level, and for an "OLA" user a unit one of the access rows covers (asked only when the rest
+// holds). No refusal: the row may be used.
+std::optional<StateOrgRefusal> gStateOrgFilter_Refusal(const StateOrgRow& row, const StateOrgRuleVariant& variant,
+                                                       const StateOrgLabels& labels, bool ola,
+                                                       const std::function<bool()>& olaCovered);
+
+// ---- the panel ----
+
+// The controls, made by the declarations below into this struct (the screen keeps it as a member).
+struct OrgFilterControls {
+    QGroupBox* fraPersonOrg = nullptr;
+    QLabel* lblState_nwcg = nullptr;
+    platform::ui::DataCombo* cbosState_nwcg = nullptr;
+    std::array<QLabel*, 4> lblOrg_Level{};
+    std::array<platform::ui::DataCombo*, 4> cbosOrg_Level{};
+    platform::ui::DataControl* datNWCGs = nullptr;
+    std::array<platform::ui::DataControl*, 4> datOrgs_Level{};
+    QPushButton* cmdApplyFilter = nullptr;
+};
+
+// The panel's declarations for forms::build: the frame at (left, top), its labels and combos with
+// the tooltip ("Filter Value" or "Filter Values"), the list data controls and Apply Filter.
+QList<forms::Control> gOrgFilterPanel_Controls(OrgFilterControls& c, int left, int top,
+                                               const QString& tip = QStringLiteral("Filter Value"));
+
+struct OrgFilterOptions {
+    QString objectName; // the screen's object for the data filter
+    QString caption;    // the screen's caption: the error sources
+    QString title;      // the title of the rule's boxes (empty: the application title)
+    StateOrgRuleVariant rule;
+    bool leaveChecks = true; // a combo left with a text not in its list warns and takes the focus back
+};
+
+// The unit a successful Apply Filter hands to the screen's reload.
+struct OrgUnitChoice {
+    QString state; // the code without a display dash; "*" in it: every state
+    std::array<QString, 4> levels;
+    bool allStates() const { return state.contains(u'*'); }
+};
+
+class OrgFilterPanel : public QObject {
+    Q_OBJECT
+public:
+    OrgFilterPanel(QWidget* screen, OrgFilterControls& controls, OrgFilterOptions options);
+
+    // The screen's reload of the chosen unit: true when the list now shows it; false when it could
+    // not be loaded (the reload has reported why and kept the list it had).
+    std::function<bool(const OrgUnitChoice&)> reload;
+    // Disabled while a panel combo has the focus, enabled again when one is left and accepted.
+    QAction* mnu_refdata = nullptr;
+
+    QString msAGO_DataFilter;
+    bool mbState_nwcg_Accepted = false;
+    bool mbState_nwcg_Invalid = false;
+    bool mbOrg_Level_Invalid = false;
+
+    // Connects the combos' events and Apply Filter.
+    void attach();
+    // The data-filter step of the screen's load: "OLA" limits the State-NWCG list at once.
+    void mAGO_Apply_DataFilter();
+    // The open-time pre-fill from the user's default access row, then Apply Filter. True when a
+    // row was found.
+    bool mPrefillFromDefault();
+    // Apply Filter: the checks, then the reload; disabled only when the reload succeeded.
+    void cmdApplyFilter_Click();
+    // The state-org row rule on the combos, with its messages and focus.
+    bool mbStateOrgFilter_IsValid();
+
+    // Whether the combos hold a choice the list does not show yet (Apply Filter enabled).
+    bool mbPending() const;
+    // The combos' unit now, and the one the list shows (none before the first successful apply).
+    OrgUnitChoice mChoice() const;
+    const std::optional<OrgUnitChoice>& mApplied() const { return mAppliedUnit; }
+    // The lists again after reference data was edited.
+    void mRefreshLists();
+
+    OrgUnitPickLists& lists() { return *mLists; }
+
+private:
+    void mState_GotFocus();
+    void mState_Change();
+    void mState_Click();
+    void mState_LostFocus();
+    void mLevel_GotFocus(int n);
+    void mLevel_Click(int n);
+    void mLevel_LostFocus(int n);
+    bool mbStateInList() const;
+    bool mbRefocusEarlierInvalid(int n);
+    void mWarn(const QString& message, const QString& title = QString());
+    void mSetRefData(bool on);
+    platform::ui::DataCombo* level(int n) const { return mC.cbosOrg_Level[static_cast<size_t>(n - 1)]; }
+
+    QWidget* mScreen;
+    OrgFilterControls& mC;
+    OrgFilterOptions mOpt;
+    OrgUnitPickLists* mLists = nullptr;
+    std::optional<OrgUnitChoice> mAppliedUnit;
+};
+
+} // namespace zefra

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QObject;
+class QWidget;
+
+namespace zefra {
+
+class RecordScreen;
+
+// The menu bar of the record screens with the tbDB toolbar: "&File" (Exit), "&Reports", the
+// T&oolbar menu of the screen's toolbar and "Reference &Data", across the top of the window.
+struct RecordMenuBar {
+    QMenuBar* menuBar = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFile_Exit = nullptr;
+    QAction* mnuReports = nullptr;
+    QAction* mnu_refdata = nullptr;
+};
+// Makes the tbDB toolbar and the menu bar (its menus before the screen adds its own).
+RecordMenuBar gRecordMenuBar_Make(RecordScreen* screen, int widthTwips);
+
+// A menu or menu item with its objectName (a menu's own item carries the name too).
+QMenu* gMenu_Make(QWidget* parent, const char* name, const QString& caption);
+QAction* gAction_Make(QObject* parent, const char* name, const QString& caption);
+
+// The report request window, modally, with the hourglass on the screen meanwhile.
+void gReports_Show(QWidget* screen);
+// The main window's hidden reference-data menu popped up on the screen; false when there is none.
+bool gRefDataMenu_Popup(QWidget* screen);
+// The normal pointer on the screen and the main window again (a screen's first activation).
+void gMainWindow_NormalPointer(QWidget* screen);
+
+} // namespace zefra

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "certifications/CurrencyService.h"
+#include "foundation/Permissions.h"
+#include "foundation/RecordMenus.h"
+#include "foundation/RecordScreen.h"
+#include "platform/engine/SqlFragment.h"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+
+namespace platform::ui {
+class DataCombo;
+class DataControl;
+class DropDownGrid;
+class RecordGrid;
+} // namespace platform::ui
+
+namespace zefra {
+
+// The experience rows that incident deletion would take with it although the user's data filter
+// hides their persons: the delete is refused while there are any.
+int giIncident_HiddenExperience(const QString& incidentNo, const platform::engine::SqlFragment& personFilter);
+// An incident and its experience rows, in one transaction: both go or neither does.
+void gIncident_DeleteWithExperience(const QString& incidentNo);
+
+// Post Experience: the incidents in the upper grid, the experience rows of the current incident
+// (of the persons the user's data filter allows) in the lower grid. Every saved experience row runs
+// the currency update of the person's qualifications.
+class frmPostExperience : public RecordScreen {
+    Q_OBJECT
+public:
+    explicit frmPostExperience(QWidget* parent = nullptr);
+
+    RecordMenuBar menus; // File, Reports, T&oolbar, Reference Data
+    QMenu* mnuSortColumn = nullptr;
+    QAction* mnuSortColumn_Cancel = nullptr;
+    QAction* mnuSortColumn_Ascending = nullptr;
+    QAction* mnuSortColumn_Descending = nullptr;
+
+    QLineEdit* Text1 = nullptr;
+    platform::ui::DataCombo* SSDBCombo1 = nullptr;
+    platform::ui::DataControl* datFindIncident = nullptr;
+    platform::ui::RecordGrid* grdtIncidents = nullptr;
+    platform::ui::DataControl* datIncidents = nullptr;
+    platform::ui::RecordGrid* grdtPersons = nullptr;
+    platform::ui::DataControl* datPersons = nullptr;
+    platform::ui::DropDownGrid* ddtRiskType = nullptr;
+    platform::ui::DropDownGrid* ddtFuel_types = nullptr;
+    platform::ui::DropDownGrid* ddtSizeClasses = nullptr;
+    platform::ui::DropDownGrid* ddtMgmtLevels = nullptr;
+    platform::ui::DropDownGrid* ddtName = nullptr;
+    platform::ui::DropDownGrid* ddtExpType = nullptr;
+    platform::ui::DropDownGrid* ddtJobCode = nullptr;
+    platform::ui::DropDownGrid* ddtEvaluation = nullptr;
+    platform::ui::DataControl* datRiskType = nullptr;
+    platform::ui::DataControl* datFuelType = nullptr;
+    platform::ui::DataControl* datSizeClasses = nullptr;
+    platform::ui::DataControl* datMgmtLevels = nullptr;
+    platform::ui::DataControl* datName = nullptr;
+    platform::ui::DataControl* datExptype = nullptr;
+    platform::ui::DataControl* datJobCode = nullptr;
+    platform::ui::DataControl* datEvaluation = nullptr;
+
+    // The row checks (incidents: 0 the whole row, 1 to 6 one column; experience: 0 the name,
+    // 1 the whole row without the name, 2 to 5 and 7 one column).
+    bool mbIncidents_IsValid(int sel);
+    bool mbPersons_IsValid(int sel);
+    // The experience rows of the current incident again.
+    void mObtain_Persons_Exp(bool vbProcessError);
+    bool mbCurrencyWarningShown = false;
+
+protected:
+    void mLoad() override;
+    void firstActivation() override;
+    bool mbIsValid(GridPair& pair, int sel) override;
+    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    void mNewRowKeys(GridPair& pair, bool adding) override;
+    void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
+    bool mbConfirmDelete(GridPair& pair) override;
+    bool mbScreenPending() const override { return mbColumnRefused; }
+    void mGuardRefused() override { mbColumnRefused = false; }
+
+public:
+    void mTB_Add() override;
+    void mTB_Update() override;
+    void mTB_Undo() override;
+
+private:
+    void connectEvents();
+    void mObtain_Incidents();
+    QString msCurrentIncident() const;
+    QVariant mvCurrentIncidentStart() const;
+    bool mbDuplicateKey();
+    void mSortColumn(GridPair& pair, int col);
+    void mnu_refdata_Click();
+    void mDeleteIncident();
+
+    GridPair* mIncidents = nullptr;
+    GridPair* mExperience = nullptr;
+    AGO_DataFilter mDataFilter;
+    QString msAGO_DataFilter;
+    platform::engine::SqlFragment mPersonFilter; // " AND pe_person_id IN (...)" or empty
+    QString msIncidentSort = QStringLiteral(" ORDER BY incident_start_date DESC");
+    QString msExperienceSort;
+    QString msSortTag;
+    bool mbColumnRefused = false;
+    bool mbSkipValidation = false;
+    bool mbEmptyList = false;
+    void mEndSaveTransaction();
+    ExperienceFacts mSaved;
+    bool mbSavedPending = false;
+    // An experience row and the qualification dates it extends are written in one transaction.
+    bool mbSaveTransaction = false;
+    bool mbRowWritten = false;
+    bool mbInCurrency = false;
+};
+
+} // namespace zefra
