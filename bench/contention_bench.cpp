@@ -86,7 +86,7 @@ int writer(int rows)
     try {
         return writeRows(rows);
     } catch (const eng::RaisedError& e) {
-        writeLines(QStringLiteral("writer"), {QStringLiteral("failed %1 %2").arg(e.number()).arg(e.description())});
+        writeLines(QStringLiteral("writer"), {QStringLiteral("failed %1 %2 in %3").arg(e.number()).arg(e.description(), e.source())});
         return 1;
     }
 }

@@ -1,6 +1,7 @@
 #include "app/ScreenTable.h"
 
 #include "access/AccessScreens.h"
+#include "certifications/CertificationsScreens.h"
 #include "persons/PersonsScreens.h"
 #include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
@@ -11,8 +12,8 @@ namespace zefra {
 
 void gRegisterScreens()
 {
-    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), schedulingScreens(), shellScreens(),
-                                    postingScreens()})
+    for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(),
+                                    schedulingScreens(), shellScreens(), postingScreens()})
         registerScreens(table);
 }
 

@@ -42,6 +42,14 @@ void jetLikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, jetLikeMatch(pattern, value) ? 1 : 0);
 }
 
+void collectKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (auto* sink = static_cast<Connection*>(sqlite3_user_data(ctx))->keySink)
+        sink->push_back(sqlite3_value_int64(argv[0]));
+}
+
+void endKeys(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
+
 // Text after "<prefix>" in an SQLite message such as "no such table: main.x".
 QString nameAfter(const QString& message, const QString& prefix)
 {
@@ -57,21 +65,28 @@ QString nameAfter(const QString& message, const QString& prefix)
 // (The page count is made odd: SQLite also reads the number as on or off by its lowest byte.)
 constexpr qint64 kSpillBytes = qint64(512) << 20;
 
+using Clock = std::chrono::steady_clock;
+
+thread_local std::minstd_rand tJitter(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
+thread_local LockFile* tWaitingToWrite = nullptr; // the wait is for the write lock (BEGIN IMMEDIATE) of this lock's database
+
 // Waits for a lock in short, jittered sleeps until the busy timeout: a reader polls often enough to
-// slip in between other workstations' short commits instead of backing off to long sleeps.
+// slip in between other workstations' short commits instead of backing off to long sleeps. A writer
+// polls more often still: the write lock is free only in the pauses between other writers'
+// transactions.
 int busyWait(void* timeoutMs, int count)
 {
-    using Clock = std::chrono::steady_clock;
     thread_local Clock::time_point started;
-    thread_local std::minstd_rand jitter(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
     const auto now = Clock::now();
     if (count == 0)
         started = now;
     const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
     if (now - started >= limit)
         return 0;
-    const int base = std::min(1 << std::min(count, 3), 8); // 1, 2, 4, 8 ms
-    const auto pause = std::chrono::microseconds(base * 500 + static_cast<int>(jitter() % static_cast<unsigned>(base * 1000)));
+    if (count == 0 && tWaitingToWrite)
+        tWaitingToWrite->markWaiting(true);
+    const int base = std::min(1 << std::min(count, 3), tWaitingToWrite ? 2 : 8); // 1, 2, 4, 8 ms
+    const auto pause = std::chrono::microseconds(base * 500 + static_cast<int>(tJitter() % static_cast<unsigned>(base * 1000)));
     std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit - (now - started)));
     return 1;
 }
@@ -127,12 +142,38 @@ int LockFile::acquire(const QString& databasePath, bool exclusive, bool readOnly
     return 0;
 }
 
+void LockFile::markWaiting(bool waiting)
+{
+    if (mFd < 0 || waiting == mWaitingMarked)
+        return;
+    mWaitingMarked = waiting;
+    struct flock mark = {};
+    mark.l_type = waiting ? F_RDLCK : F_UNLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 1;
+    mark.l_len = 1;
+    ::fcntl(mFd, F_SETLK, &mark); // only a hint to others: failing to set it is no error
+}
+
+bool LockFile::othersWaiting() const
+{
+    if (mFd < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 1;
+    probe.l_len = 1;
+    return ::fcntl(mFd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 void LockFile::release()
 {
     if (mFd >= 0) {
         ::flock(mFd, LOCK_UN);
         ::close(mFd);
         mFd = -1;
+        mWaitingMarked = false;
     }
 }
 
@@ -221,10 +262,17 @@ void Connection::configure()
     registerCaseFold(mDb);
     sqlite3_create_function_v2(mDb, "jetlike", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, jetLikeFunction,
                                nullptr, nullptr, nullptr);
-    // Reading the schema proves the file is a database before anything else runs on it.
+    sqlite3_create_function_v2(mDb, "engine_keys", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr, collectKey, endKeys, nullptr);
+    // Reading the schema proves the file is a database before anything else runs on it. It is read
+    // under one shared lock, and nothing else here needs one (the links table is looked up in the
+    // schema read): beside busy writers each lock taken is another wait for their commits.
     int rc = applySettings(mDb, mEngine->busyTimeoutMs);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(mDb, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_table_column_metadata(mDb, "main", "engine_links", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        mHasLinks = rc == SQLITE_OK;
+        if (rc == SQLITE_ERROR) // no such table
+            rc = SQLITE_OK;
+    }
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
         const QString path = mPath;
         close();
@@ -234,6 +282,7 @@ void Connection::configure()
         failSqlite(rc, source);
     // Asked first: setting it needs a lock that another connection's write transaction may hold.
     if (!mReadOnly) {
+        // Asked of the pager, which knows the mode from the schema read: no lock.
         bool isDelete = false;
         {
             Stmt mode = prepare(QStringLiteral("PRAGMA journal_mode"), source);
@@ -243,7 +292,8 @@ void Connection::configure()
         if (!isDelete)
             runScript(QStringLiteral("PRAGMA journal_mode=DELETE;"), source);
     }
-    attachLinks();
+    if (mHasLinks)
+        attachLinks();
 }
 
 Connection::~Connection() { close(); }
@@ -352,13 +402,41 @@ void Connection::joinTransaction()
 {
     while (mDb && txDepth < mWorkspace->level) {
         const int next = txDepth + 1;
-        // The write lock is taken when the transaction starts, so two writers queue instead of deadlocking.
-        runScript(next > 1 ? QStringLiteral("SAVEPOINT zt%1;").arg(next)
-                  : mReadOnly ? QStringLiteral("BEGIN;")
-                              : QStringLiteral("BEGIN IMMEDIATE;"),
-                  QStringLiteral("Workspace.BeginTrans"));
+        if (next == 1 && !mReadOnly) {
+            beginWrite();
+        } else {
+            runScript(next > 1 ? QStringLiteral("SAVEPOINT zt%1;").arg(next) : QStringLiteral("BEGIN;"),
+                      QStringLiteral("Workspace.BeginTrans"));
+        }
         txDepth = next;
     }
+}
+
+// The write lock is taken when the transaction starts, so two writers queue instead of deadlocking.
+// SQLite grants it to whoever asks first when it is free, so a process beginning its next write
+// transaction at once after a commit would keep it from other workstations' waiting writers for
+// good: while one of them has marked that it waits, a transaction in quick succession lets a short,
+// jittered pause go by first, in which a waiting writer (polling often) takes its turn.
+void Connection::beginWrite()
+{
+    if (Clock::now() - mWriteEnded < std::chrono::milliseconds(100) && mLock.othersWaiting())
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + static_cast<int>(tJitter() % 3000u)));
+    struct Waiting {
+        LockFile& lock;
+        explicit Waiting(LockFile& l) : lock(l) { tWaitingToWrite = &lock; }
+        ~Waiting()
+        {
+            tWaitingToWrite = nullptr;
+            lock.markWaiting(false);
+        }
+    } waiting(mLock);
+    runScript(QStringLiteral("BEGIN IMMEDIATE;"), QStringLiteral("Workspace.BeginTrans"));
+}
+
+void Connection::endWrite()
+{
+    if (!mReadOnly)
+        mWriteEnded = Clock::now();
 }
 
 Stmt Connection::prepare(const QString& sql, const QString& source)
@@ -469,24 +547,36 @@ int Connection::step(sqlite3_stmt* stmt, const QString& source, Op op) const
 
 QVariant Connection::column(sqlite3_stmt* stmt, int index)
 {
-    // One look-up of the column, then its value read as it is stored.
+    QVariant value;
+    columnInto(stmt, index, value);
+    return value;
+}
+
+void Connection::columnInto(sqlite3_stmt* stmt, int index, QVariant& out)
+{
+    // One look-up of the column, then its value read as it is stored, built straight into the
+    // cell: a cell already holding a value of that type takes the new one in place.
     sqlite3_value* value = sqlite3_column_value(stmt, index);
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_value_int64(value)));
+        out.setValue(static_cast<qlonglong>(sqlite3_value_int64(value)));
+        break;
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(value));
+        out.setValue(sqlite3_value_double(value));
+        break;
     case SQLITE_TEXT: {
         // UTF-8 as stored: one conversion straight into the QString.
         const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        return QVariant(QString::fromUtf8(data, sqlite3_value_bytes(value)));
+        out.setValue(QString::fromUtf8(data, sqlite3_value_bytes(value)));
+        break;
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
-        return QVariant(QByteArray(data, sqlite3_value_bytes(value)));
+        out.setValue(QByteArray(data, sqlite3_value_bytes(value)));
+        break;
     }
     default:
-        return QVariant();
+        out = QVariant();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <unordered_map>
 #include <memory>
@@ -41,9 +42,14 @@ public:
     // 0 when held; 3356 when another holder is in the way; 70 when the lock file cannot be made.
     int acquire(const QString& databasePath, bool exclusive, bool readOnly);
     void release();
+    // A mark that this process waits for the database's write lock (a record lock on one byte, apart
+    // from the open's lock), and whether another process has set it.
+    void markWaiting(bool waiting);
+    bool othersWaiting() const;
 
 private:
     int mFd = -1;
+    bool mWaitingMarked = false;
 };
 
 class Connection;
@@ -121,6 +127,7 @@ public:
     // Steps once; SQLITE_ROW or SQLITE_DONE, or throws the mapped error.
     int step(sqlite3_stmt* stmt, const QString& source, Op op = Op::Other) const;
     static QVariant column(sqlite3_stmt* stmt, int index);
+    static void columnInto(sqlite3_stmt* stmt, int index, QVariant& out);
 
     // Runs one statement to its end; returns the rows it changed.
     int run(const QString& sql, const QVariantList& values, const QString& source, Op op = Op::Other);
@@ -139,6 +146,8 @@ public:
     bool inTransaction() const;
     // Takes part in the workspace's transaction from the first statement run inside it.
     void joinTransaction();
+    // The workspace's transaction ended here (commit or rollback).
+    void endWrite();
     int nextTempId() { return ++mEngine->nextTempId; }
 
     // Buffers of closed recordsets, kept for the next one: a large fresh allocation is paid for page
@@ -153,11 +162,15 @@ public:
     }
     std::vector<qint64> spareKeys;
     std::vector<QVariant> spareValues;
+    // Where the SQL function engine_keys(key) appends the keys of the statement being stepped: all
+    // keys in one step instead of one step per row. Null outside that step.
+    std::vector<qint64>* keySink = nullptr;
 
 private:
     Connection() = default;
     void configure();
     void detachLinks();
+    void beginWrite();
 
     struct Cached {
         sqlite3_stmt* stmt = nullptr;
@@ -175,6 +188,8 @@ private:
     QHash<QString, LinkInfo> mLinks; // by lower-cased local name
     std::vector<std::unique_ptr<LockFile>> mLinkLocks;
     QStringList mAttached;
+    bool mHasLinks = false; // the database held engine_links when it was opened
+    std::chrono::steady_clock::time_point mWriteEnded; // of this connection's last write transaction
 };
 
 // ";DATABASE=<path>" → path; empty when the text names no database.

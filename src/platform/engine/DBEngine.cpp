@@ -82,6 +82,8 @@ void Workspace::commitTrans()
             continue;
         c->runScript(level == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE zt%1;").arg(level), where);
         c->txDepth = level - 1;
+        if (level == 1)
+            c->endWrite();
     }
     mState->level = level - 1;
 }
@@ -98,6 +100,8 @@ void Workspace::rollback()
             continue;
         c->txDepth = level - 1;
         c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
+        if (level == 1)
+            c->endWrite();
     }
 }
 

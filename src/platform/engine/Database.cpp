@@ -43,8 +43,10 @@ QString placeholders(int count)
 void indexFieldNames(Plan& plan)
 {
     for (size_t i = 0; i < plan.fields.size(); ++i) {
-        if (!plan.fieldByName.contains(plan.fields[i].name))
-            plan.fieldByName.insert(plan.fields[i].name, static_cast<int>(i));
+        FieldMeta& f = plan.fields[i];
+        f.textAsStored = !f.type.declared || f.type.type == dbText || f.type.type == dbMemo;
+        if (!plan.fieldByName.contains(f.name))
+            plan.fieldByName.insert(f.name, static_cast<int>(i));
     }
 }
 
@@ -189,6 +191,16 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
         if (!shape.hasOrder && !shape.hasLimit) {
             while (plan->keySql.endsWith(u';') || plan->keySql.endsWith(u' '))
                 plan->keySql.chop(1);
+            if (!shape.orderNeedsList) {
+                QString from = fromPart;
+                while (from.endsWith(u';') || from.endsWith(u' '))
+                    from.chop(1);
+                // All rows: the table itself is read, in key order, rather than a smaller index whose
+                // entries cost more to take apart and come in another order.
+                if (rest.trimmed().isEmpty() || rest.trimmed() == u";")
+                    from = QStringLiteral("FROM ") + fromTable + QStringLiteral(" NOT INDEXED");
+                plan->keyCollectSql = QStringLiteral("SELECT engine_keys(") + qual + QStringLiteral(".rowid) ") + from;
+            }
             plan->keySql += QStringLiteral(" ORDER BY ") + qual + QStringLiteral(".rowid");
         }
 
@@ -244,6 +256,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
         plan->fillValues = values;
         c.run(plan->fillSql, plan->fillValues, where, Op::Read);
         plan->keySql = QStringLiteral("SELECT rowid FROM ") + plan->tableSql + QStringLiteral(" ORDER BY rowid");
+        plan->keyCollectSql = QStringLiteral("SELECT engine_keys(rowid) FROM ") + plan->tableSql;
         const QString head = QStringLiteral("SELECT rowid, * FROM ") + plan->tableSql + QStringLiteral(" WHERE rowid ");
         plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(Recordset::Impl::kWindow) + QLatin1Char(')');
         plan->fetchRangeSql = head + QStringLiteral("BETWEEN ? AND ?");

@@ -157,10 +157,21 @@ void Recordset::close() { d.reset(); }
 int Recordset::type() const { return impl("Type").plan->type; }
 bool Recordset::updatable() const { return impl("Updatable").plan->updatable; }
 bool Recordset::bof() const { return impl("BOF").isBof(); }
-bool Recordset::eof() const { return impl("EOF").isEof(); }
+bool Recordset::eof() const
+{
+    // The test of every scan loop: a keyed set in step with its clones needs none of the checks.
+    if (d && d->conn && d->conn->isOpen() && d->plan->kind != Impl::Plan::Streaming && d->keys && d->seenVersion == d->keys->version)
+        return d->state == Impl::Eof || (d->keys->keys.empty() && !d->deletedCurrent);
+    return impl("EOF").isEof();
+}
 void Recordset::moveFirst() { impl("MoveFirst").moveFirst(); }
 void Recordset::moveLast() { impl("MoveLast").moveLast(); }
-void Recordset::moveNext() { impl("MoveNext").moveNext(); }
+void Recordset::moveNext()
+{
+    if (d && d->conn && d->conn->isOpen() && d->stepForward())
+        return;
+    impl("MoveNext").moveNext();
+}
 void Recordset::movePrevious() { impl("MovePrevious").movePrevious(); }
 void Recordset::move(int rows) { impl("Move").move(rows); }
 int Recordset::absolutePosition() const { return impl("AbsolutePosition").absolutePosition(); }
@@ -180,10 +191,20 @@ Field Recordset::field(int index)
 Field Recordset::field(const QString& name) { return Field(this, impl("Fields").fieldIndex(name)); }
 QVariant Recordset::value(const QString& name) const
 {
-    auto& d = impl("Fields");
-    return d.value(d.fieldIndex(name));
+    auto& d = isOpen() ? *this->d : impl("Fields"); // impl raises the error of a closed recordset
+    const int index = d.fieldIndex(name);
+    if (const QVariant* cell = d.storedText(index))
+        return *cell;
+    return d.value(index);
 }
-QVariant Recordset::value(int index) const { return impl("Fields").value(index); }
+QVariant Recordset::value(int index) const
+{
+    if (d && d->conn && d->conn->isOpen()) {
+        if (const QVariant* cell = d->storedText(index))
+            return *cell;
+    }
+    return impl("Fields").value(index);
+}
 void Recordset::setValue(const QString& name, const QVariant& value)
 {
     auto& d = impl("Fields");
@@ -485,11 +506,18 @@ int Recordset::Impl::recordCount() const
 
 int Recordset::Impl::fieldIndex(const QString& name) const
 {
-    const qsizetype bytes = name.size() * qsizetype(sizeof(QChar));
-    for (const auto& hit : plan->nameHits) {
+    // A caller reading field after field asks in the same order row after row: the name after the
+    // last one found is tried first.
+    const auto& hits = plan->nameHits;
+    const size_t n = hits.size();
+    const size_t bytes = size_t(name.size()) * sizeof(QChar);
+    for (size_t i = 0, h = nextNameHit < n ? nextNameHit : 0; i < n; ++i, h = h + 1 == n ? 0 : h + 1) {
+        const auto& hit = hits[h];
         if (hit.data == name.constData() && hit.text.size() == name.size() &&
-            (bytes == 0 || std::memcmp(hit.text.constData(), name.constData(), size_t(bytes)) == 0))
+            (bytes == 0 || std::memcmp(hit.text.constData(), name.constData(), bytes) == 0)) {
+            nextNameHit = h + 1;
             return hit.index;
+        }
     }
     const int index = lookUpField(name);
     constexpr size_t kNameHits = 32;
@@ -612,7 +640,7 @@ void Recordset::Impl::loadWindow()
             continue;
         QVariant* row = &cacheValues[static_cast<size_t>(slot) * width];
         for (size_t c = 0; c < width; ++c)
-            row[c] = Connection::column(stmt, static_cast<int>(c) + 1);
+            Connection::columnInto(stmt, static_cast<int>(c) + 1, row[c]);
         cachePresent[static_cast<size_t>(slot)] = 1;
     }
     cacheCount = m;
@@ -964,11 +992,25 @@ void Recordset::Impl::readKeys()
     conn->spareKeys = {};
     const QString source = QStringLiteral("Recordset.Open");
     conn->joinTransaction();
-    Stmt stmt = conn->prepare(plan->keySql, source);
-    conn->bindAll(stmt, plan->keyValues);
-    const int keyColumn = sqlite3_column_count(stmt) - 1;
-    while (conn->step(stmt, source, Op::Read) == SQLITE_ROW)
-        fresh->keys.push_back(sqlite3_column_int64(stmt, keyColumn));
+    if (!plan->keyCollectSql.isEmpty()) {
+        // Wanted in key order: collected in one step in whatever order the rows come, then sorted.
+        Stmt stmt = conn->prepare(plan->keyCollectSql, source);
+        conn->bindAll(stmt, plan->keyValues);
+        struct Sink {
+            Connection& c;
+            ~Sink() { c.keySink = nullptr; }
+        } sink{*conn};
+        conn->keySink = &fresh->keys;
+        conn->step(stmt, source, Op::Read);
+        if (!std::is_sorted(fresh->keys.begin(), fresh->keys.end()))
+            std::sort(fresh->keys.begin(), fresh->keys.end());
+    } else {
+        Stmt stmt = conn->prepare(plan->keySql, source);
+        conn->bindAll(stmt, plan->keyValues);
+        const int keyColumn = sqlite3_column_count(stmt) - 1;
+        while (conn->step(stmt, source, Op::Read) == SQLITE_ROW)
+            fresh->keys.push_back(sqlite3_column_int64(stmt, keyColumn));
+    }
     fresh->ascending = std::is_sorted(fresh->keys.begin(), fresh->keys.end()) &&
                        std::adjacent_find(fresh->keys.begin(), fresh->keys.end()) == fresh->keys.end();
     keys = std::move(fresh);
@@ -1025,7 +1067,7 @@ void Recordset::Impl::stepStream()
         const size_t width = plan->fields.size();
         streamRow.resize(width);
         for (size_t c = 0; c < width; ++c)
-            streamRow[c] = Connection::column(stream, static_cast<int>(c));
+            Connection::columnInto(stream, static_cast<int>(c), streamRow[c]);
         streamRowValid = true;
         ++streamRows;
         return;

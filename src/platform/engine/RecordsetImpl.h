@@ -24,6 +24,7 @@ struct FieldMeta {
     QString table;  // the table the value comes from, when it is a column
     QString column; // that column
     bool updatable = false;
+    bool textAsStored = false; // a text field (or an expression): a text cell is shown as stored
 };
 
 // The row keys in recordset order; clones share them.
@@ -54,6 +55,7 @@ struct Plan {
     int type = dbOpenDynaset;
     bool updatable = false;
     QString keySql;          // the keys, in order, in its last column
+    QString keyCollectSql;   // when the keys are wanted in key order: all of them in one step (any order)
     QVariantList keyValues;
     QString fetchInSql;      // rows by listed keys
     QString fetchRangeSql;   // rows by a key range
@@ -100,6 +102,7 @@ struct Recordset::Impl {
     bool deletedCurrent = false; // the current record was deleted here
     bool noMatch = false;
     int findsSinceChange = 0;
+    mutable size_t nextNameHit = 0; // where fieldIndex looks first
 
     int cacheStart = 0;
     int cacheCount = 0;
@@ -174,6 +177,31 @@ struct Recordset::Impl {
         if (slot < 0 || slot >= cacheCount || !cachePresent[static_cast<size_t>(slot)])
             return nullptr;
         return &cacheValues[static_cast<size_t>(slot) * plan->fields.size() + static_cast<size_t>(index)];
+    }
+    // A fetched text cell shown as stored: what a caller reading a text field gets, without a copy
+    // or a conversion on the way.
+    const QVariant* storedText(int index) const
+    {
+        if (static_cast<size_t>(index) >= plan->fields.size() || !plan->fields[static_cast<size_t>(index)].textAsStored)
+            return nullptr;
+        const QVariant* cell = cachedCell(index);
+        return cell && cell->metaType() == QMetaType::fromType<QString>() ? cell : nullptr;
+    }
+    // Reading on through a keyed set with nothing pending: the move without the checks of the
+    // others. False when the full move is needed.
+    bool stepForward()
+    {
+        if (plan->kind == Plan::Streaming || !keys || seenVersion != keys->version || state != Row || deletedCurrent ||
+            editMode != dbEditNone)
+            return false;
+        const int n = static_cast<int>(keys->keys.size());
+        if (++pos < n) {
+            currentKey = keys->keys[static_cast<size_t>(pos)];
+        } else {
+            state = Eof;
+            pos = n;
+        }
+        return true;
     }
     int lookUpField(const QString& name) const;
     std::vector<QVariant> currentValues(const char* operation);

@@ -8,6 +8,9 @@
 
 #include <QElapsedTimer>
 
+#include <memory>
+#include <vector>
+
 using namespace platform::engine;
 using testsupport::Pipe;
 using testsupport::startChild;
@@ -97,4 +100,49 @@ TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
         }
         EXPECT_EQ(waitChild(holder), 0);
     }
+}
+
+// Other workstations taking short write transactions back to back (as counter takers do) leave the
+// write lock to a writer that waits for it, within the busy timeout: SQLite alone gives it to the
+// one that just committed nearly every time.
+TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
+{
+    std::vector<pid_t> loopers;
+    std::vector<std::unique_ptr<Pipe>> started;
+    for (int i = 0; i < 3; ++i) {
+        started.push_back(std::make_unique<Pipe>());
+        Pipe& ready = *started.back();
+        loopers.push_back(startChild([&ready, this] {
+            DBEngine other;
+            Database db = other.openDatabase(file);
+            Workspace ws = db.workspace();
+            QElapsedTimer running;
+            running.start();
+            ready.signal();
+            while (running.elapsed() < 2500) {
+                Transaction tx(ws);
+                db.execute("UPDATE r SET v = v WHERE id = 1");
+                ::usleep(10000); // the work of a transaction
+                tx.commit();
+            }
+            return 0;
+        }));
+    }
+    for (auto& ready : started)
+        ASSERT_TRUE(ready->wait());
+    ::usleep(100000);
+    engine.setBusyTimeoutMs(600);
+    Database db = engine.openDatabase(file);
+    Workspace ws = db.workspace();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(errorOf([&] {
+            Transaction tx(ws);
+            db.execute("UPDATE r SET v = 'mine' WHERE id = 2");
+            tx.commit();
+        }),
+                  0)
+            << "attempt " << attempt;
+    }
+    for (pid_t p : loopers)
+        EXPECT_EQ(waitChild(p), 0);
 }

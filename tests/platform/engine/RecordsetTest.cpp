@@ -198,6 +198,19 @@ TEST_F(Recordsets, UnorderedRowsComeInTableOrderAndReadOnAcrossWindows)
     db.executeScript("CREATE TABLE t (k TEXT(10) PRIMARY KEY COLLATE NOCASE, v INTEGER);"
                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
                      " INSERT INTO t SELECT printf('%05d', (i * 7) % 5003), i FROM n;");
+    // Whole table, and a condition that the key index serves in its own (other) order.
+    for (const char* where : {"", " WHERE k >= '00000'", " WHERE k >= '02000' AND v > 0"}) {
+        SCOPED_TRACE(where);
+        Recordset all = db.openRecordset(SqlFragment(QStringLiteral("SELECT k, v FROM t") + QLatin1String(where)));
+        int previous = 0;
+        int rows = 0;
+        for (; !all.eof(); all.moveNext(), ++rows) {
+            ASSERT_GT(all.value(1).toInt(), previous);
+            previous = all.value(1).toInt();
+        }
+        EXPECT_EQ(rows, all.recordCount());
+        EXPECT_EQ(rows, db.lookup(SqlFragment(QStringLiteral("SELECT count(*) FROM t") + QLatin1String(where))).toInt());
+    }
     Recordset rs = db.openRecordset("SELECT k, v FROM t");
     int expected = 1;
     for (; !rs.eof(); rs.moveNext(), ++expected)
@@ -334,8 +347,12 @@ TEST_F(Recordsets, TableTypeOpensOnATableName)
 TEST_F(Recordsets, ClosedDatabaseInvalidatesItsRecordsets)
 {
     Recordset rs = db.openRecordset("SELECT * FROM persons");
+    ASSERT_FALSE(rs.value(QStringLiteral("p_name_last")).isNull()); // the row is fetched: reads could skip the checks
     db.close();
     EXPECT_EQ(errorOf([&] { rs.moveNext(); }), 3420);
+    EXPECT_EQ(errorOf([&] { rs.eof(); }), 3420);
+    EXPECT_EQ(errorOf([&] { rs.value(1); }), 3420);
+    EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("p_name_last")); }), 3420);
     EXPECT_EQ(errorOf([&] { db.execute("DELETE FROM persons"); }), 3420);
 }
 

@@ -34,22 +34,21 @@ const zefra::scenario::Registration kEntry([] {
     });
 });
 
-QString text(const QVariantList& a, int i) { return arg(a, i).toString(); }
 
 } // namespace
 
 ZEFRA_SCENARIO_PROCEDURE(gsAGO_ObtainPermission, "OBJECT", [](const QVariantList& a) {
-    return QVariant(zefra::gsAGO_ObtainPermission(text(a, 0)));
+    return QVariant(zefra::gsAGO_ObtainPermission(zefra::scenario::argText(a, 0)));
 }, 1, 1);
 
 ZEFRA_SCENARIO_PROCEDURE(gsAGO_ObtainDataFilter, "OBJECT", [](const QVariantList& a) {
-    return QVariant(zefra::gsAGO_ObtainDataFilter(text(a, 0)));
+    return QVariant(zefra::gsAGO_ObtainDataFilter(zefra::scenario::argText(a, 0)));
 }, 1, 1);
 
 // The program's state after start-up: the name of one global ("gsUser_Id", "gbRegistry_Writable" ...);
 // a name ending in "?" asks only whether the value is not empty.
 ZEFRA_SCENARIO_PROCEDURE(test_Global, "NAME[?]", [](const QVariantList& a) {
-    QString name = text(a, 0);
+    QString name = zefra::scenario::argText(a, 0);
     const bool filled = name.endsWith(u'?');
     if (filled)
         name.chop(1);
@@ -92,29 +91,29 @@ eng::DBEngine& otherEngine()
 
 // A statement on any database file (the reports database, a copy), as another workstation.
 ZEFRA_SCENARIO_PROCEDURE(test_ExecuteOn, "FILE SQL", [](const QVariantList& a) {
-    eng::Database db = otherEngine().openDatabase(text(a, 0));
-    const int rows = db.execute(eng::SqlFragment(text(a, 1)));
+    eng::Database db = otherEngine().openDatabase(zefra::scenario::argText(a, 0));
+    const int rows = db.execute(eng::SqlFragment(zefra::scenario::argText(a, 1)));
     db.close();
     return QVariant(rows);
 }, 2, 2);
 
 ZEFRA_SCENARIO_PROCEDURE(test_CopyFile, "SOURCE DESTINATION", [](const QVariantList& a) {
-    QDir().mkpath(QFileInfo(text(a, 1)).path());
-    QFile::remove(text(a, 1));
-    return QVariant(QFile::copy(text(a, 0), text(a, 1)));
+    QDir().mkpath(QFileInfo(zefra::scenario::argText(a, 1)).path());
+    QFile::remove(zefra::scenario::argText(a, 1));
+    return QVariant(QFile::copy(zefra::scenario::argText(a, 0), zefra::scenario::argText(a, 1)));
 }, 2, 2);
 
 // Points a linked table of a database at another database file.
 ZEFRA_SCENARIO_PROCEDURE(test_SetLink, "FILE TABLE TARGET-DATABASE", [](const QVariantList& a) {
-    eng::Database db = otherEngine().openDatabase(text(a, 0));
-    db.refreshLink(text(a, 1), QStringLiteral(";DATABASE=") + text(a, 2));
+    eng::Database db = otherEngine().openDatabase(zefra::scenario::argText(a, 0));
+    db.refreshLink(zefra::scenario::argText(a, 1), QStringLiteral(";DATABASE=") + zefra::scenario::argText(a, 2));
     db.close();
     return QVariant();
 }, 3, 3);
 
 // The connection texts of a database's linked tables, "name=connect" joined with "|", by name.
 ZEFRA_SCENARIO_PROCEDURE(test_LinksOf, "FILE", [](const QVariantList& a) {
-    eng::Database db = otherEngine().openDatabase(text(a, 0), false, true);
+    eng::Database db = otherEngine().openDatabase(zefra::scenario::argText(a, 0), false, true);
     QStringList links;
     for (const eng::TableDef& def : db.tableDefs())
         if (!def.connect.isEmpty())
@@ -127,7 +126,7 @@ ZEFRA_SCENARIO_PROCEDURE(test_LinksOf, "FILE", [](const QVariantList& a) {
 // A screen of a later issue, for the dispatch: a window of that name whose label lblArgs shows what
 // was set on it ("InitialTab=1", and the application database's mode while it is open).
 ZEFRA_SCENARIO_PROCEDURE(test_RegisterScreen, "NAME", [](const QVariantList& a) {
-    const QString name = text(a, 0);
+    const QString name = zefra::scenario::argText(a, 0);
     zefra::registerScreen(name, [name](const zefra::ScreenArgs& args) {
         auto* screen = new QDialog;
         screen->setObjectName(name);
@@ -146,7 +145,7 @@ ZEFRA_SCENARIO_PROCEDURE(test_RegisterScreen, "NAME", [](const QVariantList& a) 
 // A loaded window that nobody sees: the main window is then not the only one.
 ZEFRA_SCENARIO_PROCEDURE(test_LoadHiddenWindow, "NAME", [](const QVariantList& a) {
     auto* window = new QWidget;
-    window->setObjectName(text(a, 0));
+    window->setObjectName(zefra::scenario::argText(a, 0));
     window->setAttribute(Qt::WA_DeleteOnClose);
     platform::ui::registerForm(window);
     return QVariant();

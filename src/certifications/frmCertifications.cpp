@@ -1,0 +1,1239 @@
+#include "certifications/frmCertifications.h"
+
+#include "certifications/QualRules.h"
+#include "foundation/AppDatabase.h"
+#include "foundation/DataControlErrors.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/PersonSearchCombos.h"
+#include "foundation/RecordMenus.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateParse.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/ColumnSort.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/MaskedEdit.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+#include "platform/ui/TabStrip.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+namespace rt = platform::runtime;
+
+namespace {
+
+const QString kCaption = gsCertifications_Caption;
+const QString kPendingExit =
+    QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone.");
+const QString kUndoTip = QStringLiteral("Undo All Pending Changes");
+const QString kUpdateTip = QStringLiteral("Update Record Now");
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kYellow(0xFF, 0xFF, 0x00);
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+
+using forms::control;
+using S = frmCertifications;
+
+QString shownDate(const QVariant& v)
+{
+    const auto when = rt::toDateTime(v);
+    return when ? rt::formatDate(when->date(), QStringLiteral("mm/dd/yyyy")) : QString();
+}
+
+QList<forms::Control> lists()
+{
+    return {
+        control(&S::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons", .source = gsPersons_RecordSource({}, false)}),
+        control(&S::datPersonsSSN, {.name = "datPersonsSSN", .table = "tbl_zefra_persons", .source = gsPersons_RecordSource({}, true)}),
+        control(&S::datPersons_Quals, {.name = "datPersons_Quals", .table = "tbl_zefra_persons_quals"}),
+        control(&S::datQual_types, {.name = "datQual_types", .table = "tbl_zefra_qual_types",
+                                    .source = eng::SqlFragment("SELECT * FROM tbl_zefra_qual_types")}),
+        control(&S::datJobs_skills, {.name = "datJobs_skills", .table = "tbl_zefra_jobs_skills",
+                                     .source = eng::SqlFragment("SELECT * FROM tbl_zefra_jobs_skills")}),
+        control(&S::datCertifiers, {.name = "datCertifiers", .table = "tbl_zefra_certifiers"}),
+        control(&S::datStandards_picklist, {.name = "datStandards_picklist", .table = "tbl_zefra_standards_picklist",
+                                            .source = eng::SqlFragment("SELECT * FROM tbl_zefra_standards_picklist")}),
+        control(&S::ddtQual_Types, {.name = "ddtQual_Types", .data = "datQual_types",
+                                    .columns = {{.caption = "Type", .field = "qual_type", .width = 700},
+                                                {.caption = "Description", .field = "qual_type_description", .width = 2500}},
+                                    .listField = "qual_type"}),
+        control(&S::ddtJobs_skills, {.name = "ddtJobs_skills", .data = "datJobs_skills",
+                                     .columns = {{.caption = "Qual", .field = "job_code", .width = 900},
+                                                 {.caption = "Risk", .field = "job_risk_type", .width = 700},
+                                                 {.caption = "Description", .field = "job_title", .width = 3000}},
+                                     .listField = "job_code"}),
+        control(&S::ddtCertifiers, {.name = "ddtCertifiers", .data = "datCertifiers",
+                                    .columns = {{.caption = "certifier_name", .field = "certifier_name", .width = 2500}},
+                                    .listField = "certifier_name"}),
+        control(&S::ddtStandards_picklist, {.name = "ddtStandards_picklist", .data = "datStandards_picklist",
+                                            .columns = {{.caption = "standard_name", .field = "standard_name", .width = 2000}},
+                                            .listField = "standard_name"}),
+    };
+}
+
+forms::Control label(QLabel* S::*member, const char* name, forms::Twips at, const char* caption, const char* parent)
+{
+    return control(member, {.name = name, .at = at, .caption = caption, .parent = parent});
+}
+
+QList<forms::Control> header()
+{
+    const char* p = "fraPersonOrg";
+    const char* f = "fraFitness";
+    const char* d = "fraDates";
+    return {
+        control(&S::fraPersonOrg, {.name = p, .at = {60, 360, 6360, 1020}}),
+        label(&S::lblPerson_Id, "lblPerson_Id", {60, 250, 1100, 255}, "Person Id:", p),
+        control(&S::medPerson_Id, {.name = "medPerson_Id", .at = {1200, 220, 1320, 300}, .parent = p}),
+        label(&S::lblName, "lblName", {2640, 250, 700, 255}, "Name:", p),
+        control(&S::txtLast_Name, {.name = "txtLast_Name", .at = {3360, 220, 1500, 300}, .parent = p}),
+        control(&S::txtFirst_Name, {.name = "txtFirst_Name", .at = {4900, 220, 1000, 300}, .parent = p}),
+        control(&S::txtMiddle_Initial, {.name = "txtMiddle_Initial", .at = {5940, 220, 360, 300}, .parent = p}),
+        label(&S::lblState_Orgs, "lblState_Orgs", {60, 620, 1700, 255}, "State-Orgs(1-4):", p),
+        control(&S::txtState_Orgs, {.name = "txtState_Orgs", .at = {1800, 590, 4500, 300}, .parent = p}),
+        control(&S::fraFitness, {.name = f, .at = {6480, 360, 5220, 1020}}),
+        label(&S::lblFitness_level, "lblFitness_level", {60, 250, 1300, 255}, "Fitness Level:", f),
+        control(&S::txtFitness_level, {.name = "txtFitness_level", .at = {1400, 220, 900, 300}, .parent = f}),
+        label(&S::lblFitness_Effective_Date, "lblFitness_Effective_Date", {60, 620, 1500, 255}, "Effective Date:", f),
+        control(&S::txtFitness_Effective_Date, {.name = "txtFitness_Effective_Date", .at = {1600, 590, 1200, 300}, .parent = f}),
+        label(&S::lblFitness_Expiration_Date, "lblFitness_Expiration_Date", {2900, 620, 900, 255}, "Expires:", f),
+        control(&S::txtFitness_Expiration_Date, {.name = "txtFitness_Expiration_Date", .at = {3840, 590, 1200, 300}, .parent = f}),
+        control(&S::fraDates, {.name = d, .at = {60, 1400, 11640, 420}}),
+        label(&S::lblAnt_Separation_Date, "lblAnt_Separation_Date", {60, 110, 2300, 255}, "Anticipated Separation:", d),
+        control(&S::txtAnt_Separation_Date, {.name = "txtAnt_Separation_Date", .at = {2400, 80, 1200, 300}, .parent = d}),
+        label(&S::lblReview_Date, "lblReview_Date", {3800, 110, 1300, 255}, "Review Date:", d),
+        control(&S::txtReview_Date, {.name = "txtReview_Date", .at = {5140, 80, 1200, 300}, .parent = d}),
+        label(&S::lblQuals_Updated, "lblQuals_Updated", {6540, 110, 1600, 255}, "Quals Updated:", d),
+        control(&S::txtQuals_Updated, {.name = "txtQuals_Updated", .at = {8180, 80, 1200, 300}, .parent = d}),
+        label(&S::lblSearch_Persons, "lblSearch_Persons", {60, 1900, 1400, 255}, "Name Search:", nullptr),
+        control(&S::cbosSearch_Persons,
+                {.name = "cbosSearch_Persons", .at = {1500, 1870, 3600, 300}, .data = "datPersons",
+                 .columns = {{.caption = "Name (Last, First Middle Initial)", .field = "xName_LastFirstMid", .width = 3000},
+                             {.caption = "Person ID", .field = "p_person_id", .width = 1200, .format = "000-00-0000"}},
+                 .listField = "xName_LastFirstMid"}),
+        label(&S::lblSSDBCombo1, "lblSSDBCombo1", {5300, 1900, 1100, 255}, "ID Search:", nullptr),
+        control(&S::SSDBCombo1, {.name = "SSDBCombo1", .at = {6440, 1870, 1700, 300}, .data = "datPersonsSSN",
+                                 .columns = {{.caption = "Person ID", .field = "p_person_id", .width = 1200, .format = "000-00-0000"},
+                                             {.caption = "Name (Last, First Middle Initial)", .field = "xName_LastFirstMid", .width = 3000}},
+                                 .listField = "p_person_id"}),
+    };
+}
+
+QList<forms::Column> qualColumns()
+{
+    const QString date = QStringLiteral("##/##/####");
+    return {
+        {.caption = "pq_person_id", .field = "pq_person_id", .width = 1900},
+        {.caption = "*Type", .field = "pq_qual_type", .width = 700, .dropDown = "ddtQual_Types"},
+        {.caption = "*Qual", .field = "pq_qual_code", .width = 900, .dropDown = "ddtJobs_skills"},
+        {.caption = "*Risk", .field = "pq_qual_risk_type", .width = 700},
+        {.caption = "Description", .width = 2400, .locked = true},
+        {.caption = "*Effective", .field = "pq_effective_date", .width = 1100, .mask = date},
+        {.caption = "*Expires", .field = "pq_expiration_date", .width = 1100, .mask = date},
+        {.caption = "Certifier", .field = "pq_certifier", .width = 1500, .dropDown = "ddtCertifiers"},
+        {.caption = "Qual Level", .field = "pq_qualification_level", .width = 1100, .dropDown = "ddtStandards_picklist"},
+        {.caption = "PP", .field = "pq_preferrred_position", .width = 400},
+        {.caption = "Comments", .field = "pq_comments", .width = 2200, .button = true},
+        {.caption = "pq_created_by", .field = "pq_created_by", .width = 1900},
+        {.caption = "pq_modified_date", .field = "pq_modified_date", .width = 1900},
+        {.caption = "pq_modified_by", .field = "pq_modified_by", .width = 1900},
+        {.caption = "pq_created_date", .field = "pq_created_date", .width = 1900},
+    };
+}
+
+QList<forms::Control> tabs()
+{
+    return {
+        control(&S::tabvCertifications, {.name = "tabvCertifications", .at = {60, 2280, 11640, 4900}}),
+        control(&S::fraTab_Quals, {.name = "fraTab_Quals"}),
+        control(&S::fraTab_Training, {.name = "fraTab_Training"}),
+        control(&S::fraTab_Experience, {.name = "fraTab_Experience"}),
+        control(&S::fraTab_Targets, {.name = "fraTab_Targets"}),
+        control(&S::fraTab_TaskBooks, {.name = "fraTab_TaskBooks"}),
+        control(&S::grdtPersons_Quals, {.name = "grdtPersons_Quals", .at = {60, 60, 11400, 4300}, .parent = "fraTab_Quals",
+                                        .data = "datPersons_Quals", .columns = qualColumns()}),
+        control(&S::cmdTargetPositions_PlanTraining, {.name = "cmdTargetPositions_PlanTraining", .at = {60, 3900, 1800, 360},
+                                                      .caption = "Pl&an Training", .parent = "fraTab_Targets"}),
+    };
+}
+
+QAction* popupItem(QMenu* m, const char* name, const QString& caption)
+{
+    QAction* a = gAction_Make(m, name, caption);
+    m->addAction(a);
+    return a;
+}
+
+QString jobKey(const QString& code, const QString& risk) { return code.trimmed().toUpper() + QLatin1Char('|') + risk.trimmed().toUpper(); }
+
+} // namespace
+
+frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : RecordScreen(parent)
+{
+    setObjectName(QStringLiteral("frmCertifications"));
+    setWindowTitle(kCaption);
+    miInitialTab = args.value(QStringLiteral("InitialTab"), 0).toInt();
+    forms::build(this, lists() + header() + tabs());
+    resize(platform::twipsToPixels(11820), platform::twipsToPixels(8520));
+
+    // Menus: File, Reports, T&oolbar, Reference Data; the popups of the tab grids.
+    const RecordMenuBar bar = gRecordMenuBar_Make(this, 11820);
+    menuBar = bar.menuBar;
+    mnuFile = bar.mnuFile;
+    mnuFile_Exit = bar.mnuFile_Exit;
+    mnuReports = bar.mnuReports;
+    mnu_RefData = bar.mnu_refdata;
+    mnu_RefData->setObjectName(QStringLiteral("mnu_RefData"));
+    // Record Position moves through the persons, not through the tab's rows.
+    const std::pair<const char*, const char*> moves[] = {{"mnuTB_DataControl_First", "MoveFirst"},
+                                                         {"mnuTB_DataControl_Previous", "MovePrevious"},
+                                                         {"mnuTB_DataControl_Next", "MoveNext"},
+                                                         {"mnuTB_DataControl_Last", "MoveLast"}};
+    for (const auto& [name, move] : moves) {
+        QAction* item = findChild<QAction*>(QLatin1String(name));
+        disconnect(item, &QAction::triggered, this, nullptr);
+        connect(item, &QAction::triggered, this, [this, move] { mProcess_mnuTB_DataControl_Persons(QLatin1String(move)); });
+    }
+
+    mnuEffectiveDate = gMenu_Make(this, "mnuEffectiveDate", QStringLiteral("Effective Date"));
+    popupItem(mnuEffectiveDate, "mnuEffectiveDate_Cancel", QStringLiteral("&Cancel"));
+    mnuEffectiveDate->addSeparator();
+    popupItem(mnuEffectiveDate, "mnuEffectiveDate_Select", QStringLiteral("&Select Effective Date"));
+    mnuEffectiveDate->addSeparator();
+    popupItem(mnuEffectiveDate, "mnuEffectiveDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
+    mnuExpirationDate = gMenu_Make(this, "mnuExpirationDate", QStringLiteral("Expiration Date"));
+    popupItem(mnuExpirationDate, "mnuExpirationDate_Cancel", QStringLiteral("&Cancel"));
+    mnuExpirationDate->addSeparator();
+    popupItem(mnuExpirationDate, "mnuExpirationDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
+    mnuDescription = gMenu_Make(this, "mnuDescription", QStringLiteral("Description"));
+    popupItem(mnuDescription, "mnuDescription_Cancel", QStringLiteral("&Cancel"));
+    mnuDescription->addSeparator();
+    popupItem(mnuDescription, "mnuDescription_Refresh", QStringLiteral("&Refresh Description"));
+    mSortMenu = new ui::SortColumnMenu(this);
+
+    // The toolbar sits at the bottom; its buttons run this window's dispatch.
+    ui::KeyedToolbar* tb = toolbar();
+    placeTwips(tb, 0, 7260, 11820, 630);
+    disconnect(tb, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
+    connect(tb, &ui::KeyedToolbar::buttonClick, this, &frmCertifications::tbDB_ButtonClick);
+
+    // The header shows the person; nothing typed into it is kept.
+    medPerson_Id->setMask(QStringLiteral("AAA-AA-AAAA"));
+    medPerson_Id->setFormat(QStringLiteral("000-00-0000"));
+    medPerson_Id->setReadOnly(true);
+    for (QLineEdit* box : {txtLast_Name, txtFirst_Name, txtMiddle_Initial, txtState_Orgs, txtFitness_level, txtFitness_Effective_Date,
+                           txtFitness_Expiration_Date, txtAnt_Separation_Date, txtReview_Date, txtQuals_Updated})
+        box->setReadOnly(true);
+    datPersons->setReadOnly(true);
+    datPersonsSSN->setReadOnly(true);
+
+    // The tabs, numbered as InitialTab.
+    tabvCertifications->addTab(fraTab_Quals, QStringLiteral("&Qualifications"));
+    tabvCertifications->addTab(fraTab_Training, QStringLiteral("&Training"));
+    tabvCertifications->addTab(fraTab_Experience, QStringLiteral("&Experience"));
+    tabvCertifications->addTab(fraTab_Targets, QStringLiteral("Target &Positions"));
+    tabvCertifications->addTab(fraTab_TaskBooks, QStringLiteral("Task &Books"));
+    const QStringList captions{QStringLiteral("Qualifications"), QStringLiteral("Training"), QStringLiteral("Experience"),
+                               QStringLiteral("Target Positions"), QStringLiteral("Task Books")};
+    for (int t = 0; t < kTabCount; ++t)
+        mTabs[static_cast<size_t>(t)].caption = captions[t];
+
+    mQuals = &addPair(datPersons_Quals, grdtPersons_Quals);
+    mQuals->msAuditPrefix = QStringLiteral("pq");
+    mQuals->miFirstEditableCol = kQualColType;
+    // Duplicate copies all but the type, in this order.
+    mQuals->maDuplicateCols = {kQualColRisk, kQualColQual, kQualColDescription, kQualColEffective, kQualColExpires,
+                               kQualColCertifier, kQualColLevel, kQualColPP, kQualColComments};
+    TabSlot& quals = mTabs[kTabQuals];
+    quals.pair = mQuals;
+    quals.sort = new ui::ColumnSort(grdtPersons_Quals, datPersons_Quals, mSortMenu);
+    quals.table = QStringLiteral("tbl_zefra_persons_quals");
+    quals.personColumn = QStringLiteral("pq_person_id");
+    quals.keys = {{kQualColType, QStringLiteral("pq_qual_type")},
+                  {kQualColRisk, QStringLiteral("pq_qual_risk_type")},
+                  {kQualColQual, QStringLiteral("pq_qual_code")}};
+    setTarget(*mQuals);
+    mQuals_Configure();
+
+    setPermissionObject(QStringLiteral("frmCertifications"));
+    connectEvents();
+}
+
+void frmCertifications::mQuals_Configure()
+{
+    ui::RecordGrid* g = grdtPersons_Quals;
+    g->setCaption(mTabs[kTabQuals].caption);
+    for (int c : {int(kQualColPersonId), 11, 12, 13, 14})
+        g->column(c)->setVisible(false);
+    g->column(kQualColEffective)->setNumberFormat(QStringLiteral("mm/dd/yyyy"));
+    g->column(kQualColExpires)->setNumberFormat(QStringLiteral("mm/dd/yyyy"));
+    g->column(kQualColPP)->setDataWidth(1);
+    for (int c : std::initializer_list<int>{kQualColType, kQualColQual, kQualColCertifier, kQualColLevel})
+        g->column(c)->setAutoDropDown(true);
+
+    g->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
+        if (col != kQualColDescription)
+            return;
+        try {
+            const QString code = grdtPersons_Quals->column(kQualColQual)->cellText(bm);
+            const QString risk = grdtPersons_Quals->column(kQualColRisk)->cellText(bm);
+            value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mJobTitle(code, risk));
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QStringLiteral(".grdtPersons_Quals_UnboundColumnFetch_Error"));
+        }
+    });
+    g->setCellStyleFetch([this](int, const eng::Bookmark& bm, int col, ui::GridStyle& style) {
+        if (col != kQualColExpires)
+            return;
+        const auto when = rt::toDateTime(grdtPersons_Quals->column(kQualColExpires)->cellValue(bm));
+        const std::optional<QDate> day = when ? std::optional<QDate>(when->date()) : std::nullopt;
+        switch (gQual_Expiry(day, rt::Clock::today(), mdPq_Expire_Warn_mm)) {
+        case Expiry::Expired: style.backColor = kRed; break;
+        case Expiry::Warning: style.backColor = kYellow; break;
+        case Expiry::None: break;
+        }
+    });
+    g->setCellTipFetch([](int row, const eng::Bookmark&, int col, QString& tip) {
+        if (row >= 0)
+            tip = col == kQualColPP ? QStringLiteral("Priority Position") : QString();
+    });
+}
+
+void frmCertifications::connectEvents()
+{
+    connect(mnuFile_Exit, &QAction::triggered, this, [this] { unloadWindow(); });
+    connect(mnuReports, &QAction::triggered, this, [this] { mnuReports_Click(); });
+    connect(mnu_RefData, &QAction::triggered, this, [this] { mnu_RefData_Click(); });
+    connect(datPersons, &ui::DataControl::validate, this, [this](int& action, bool& save) { datPersons_Validate(action, save); });
+    connect(datPersons, &ui::DataControl::reposition, this, [this] { datPersons_Reposition(); });
+    connect(datPersons, &ui::DataControl::error, this, [this](int err, int& response) {
+        response = ui::kDataErrContinue;
+        mError_ByControl(datPersons, err);
+    });
+    connect(datPersons, &ui::DataControl::actionCancelled, this, [this] { mbSkipError_datPersons = false; });
+    connect(tabvCertifications, &ui::TabStrip::beforeTabChange, this, [this](int t, bool& cancel) { tab_BeforeChange(t, cancel); });
+    connect(tabvCertifications, &ui::TabStrip::tabChanged, this, [this](int previous) { tab_Changed(previous); });
+
+    // The person search: a choice moves both lists by the person id.
+    PersonSearchControls p{cbosSearch_Persons, SSDBCombo1, datPersons, datPersonsSSN, kCaption};
+    p.idListNameColumn = QStringLiteral("xName_LastFirstMid");
+    mSearch = new PersonSearchCombos(this, p);
+    mSearch->pendingChanges = [this] { return !mb_grdtPersons_NoPendingChanges() || !mb_datPersons_NotEditing(); };
+    mSearch->mbValidationFailed = &mbSkipPersonSync;
+    mSearch->afterSync = [this] { mSetfocusAccordingToTab(); };
+    mSearch->attach();
+    connect(cbosSearch_Persons, &ui::DataCombo::gotFocus, this, [this] {
+        if (!mb_grdtPersons_NoPendingChanges())
+            mSetfocusAccordingToTab();
+    });
+    connect(SSDBCombo1, &ui::DataCombo::gotFocus, this, [this] {
+        if (!mb_grdtPersons_NoPendingChanges())
+            mSetfocusAccordingToTab();
+    });
+    connect(cbosSearch_Persons, &ui::DataCombo::change, this, [this] { mbSkipPersonSync = false; });
+
+    // Fitness expiry: red before today.
+    connect(txtFitness_Expiration_Date, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const auto day = rt::parseDate(text.trimmed());
+        setBackColour(txtFitness_Expiration_Date, day && *day < rt::Clock::today() ? kRed : kWhite);
+    });
+
+    // Qualifications grid.
+    ui::RecordGrid* g = grdtPersons_Quals;
+    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { quals_BeforeColEdit(col); });
+    connect(g, &ui::RecordGrid::beforeColUpdate, this,
+            [this](int col, const QVariant&, bool& cancel) { quals_BeforeColUpdate(col, cancel); });
+    connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) { quals_KeyDown(keyCode); });
+    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { quals_RowColChange(); });
+    connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { quals_MouseDown(button, x, y); });
+    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { quals_ButtonClick(col); });
+    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
+    connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mQuals); });
+    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](int) { m_grdt_DescriptionAndCode_FmtFromJobSkills(); });
+    connect(ddtJobs_skills, &ui::DropDownGrid::error, this, [this](int err, int& response) {
+        response = ui::kDataErrContinue;
+        gError_Handler(err, kCaption + QStringLiteral(".ddtJobs_Skills_Error"));
+    });
+    mTabs[kTabQuals].sort->onError = [this](int err) { mError_ByControl(datPersons_Quals, err); };
+
+    auto item = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
+    connect(item("mnuEffectiveDate_Select"), &QAction::triggered, this, [this] {
+        gGrid_EditCell_InDatePanel(grdtPersons_Quals->column(kQualColEffective), mQuals->mbGrid_LostFocus_Skip, !mbReadOnly());
+    });
+    connect(item("mnuEffectiveDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
+    connect(item("mnuExpirationDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
+    connect(item("mnuDescription_Refresh"), &QAction::triggered, this, [this] {
+        if (mCurrentTabIndex() != kTabQuals)
+            return;
+        if (ddtJobs_skills->isOpen())
+            m_grdt_DescriptionAndCode_FmtFromJobSkills();
+        else
+            m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
+    });
+}
+
+// ---- load and activation ----
+
+void frmCertifications::mLoad()
+{
+    ui::setWindowHourglass(this, true);
+    gCenterForm(this);
+    // The active certifiers: no inactive date, or one today or later (the day of loading).
+    datCertifiers->setRecordSource(
+        eng::SqlFragment("SELECT * FROM tbl_zefra_certifiers WHERE certifier_inactive_date IS NULL OR "
+                         "date(certifier_inactive_date) >= date(?) ORDER BY certifier_name",
+                         {rt::Clock::today()}));
+    try {
+        datCertifiers->refresh();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datCertifiers_Error"));
+    }
+    mAGO_Apply_Permissions_Workspace();
+    mAGO_Apply_DataFilter();
+    mObtain_Tabs(true);
+    for (ui::DataControl* dat : {datPersons, datPersonsSSN}) {
+        try {
+            dat->refresh();
+        } catch (const eng::RaisedError& e) {
+            eng::setCurrentError(e);
+            if (dat == datPersons)
+                mError_ByControl(datPersons, e.number());
+            else
+                gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Load_Error"));
+        }
+    }
+}
+
+void frmCertifications::mAGO_Apply_Permissions_Workspace()
+{
+    // "None" and "RO" are the framework's (load refuses, mSetReadOnly); the workspace adds its button.
+    if (mbAGO_ReadOnly())
+        cmdTargetPositions_PlanTraining->setEnabled(false);
+}
+
+void frmCertifications::mAGO_Apply_DataFilter()
+{
+    msAGO_DataFilter_ = gsAGO_ObtainDataFilter(QStringLiteral("frmCertifications"));
+    mDataFilter = gAGO_DataFilter_Persons(msAGO_DataFilter_);
+    if (msAGO_DataFilter_ == gsAGO_FilterSelf)
+        toolbar()->setButtonEnabled(QStringLiteral("Duplicate"), false);
+    datPersons->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, false));
+    datPersonsSSN->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, true));
+}
+
+void frmCertifications::firstActivation()
+{
+    const auto step = [this](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Activate"));
+        }
+    };
+    const bool noPersons = !datPersons->hasRecordset() || datPersons->recordCount() == 0;
+    if (gbOLA_Required && noPersons) {
+        ui::setWindowHourglass(this, false);
+        ui::msgBox(QStringLiteral("There are no people in the database with your assigned OLA (Organizational Level Access)"),
+                   ui::OKOnly, QStringLiteral("Zefra"));
+        unloadWindow();
+        return;
+    }
+    mbActivated = true;
+    if (miInitialTab < 0 || miInitialTab >= kTabCount)
+        miInitialTab = 0;
+    if (tabvCertifications->tab() != miInitialTab)
+        tabvCertifications->setTab(miInitialTab);
+    if (!datPersons->hasRecordset())
+        mObtain_Tabs(true);
+    gMainWindow_NormalPointer(this);
+    mPrep_grdt_RequiredColumns(grdtPersons_Quals, QStringLiteral("QualsStyle"));
+    // The warning months; a missing setting leaves 0 (expired dates are still red).
+    step([this] {
+        const QVariant v = gdbApplication.lookup(
+            eng::SqlFragment("SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = ?", {QStringLiteral("pq_expire_warn_mm")}));
+        mdPq_Expire_Warn_mm = v.toDouble();
+    });
+    step([this] {
+        const QVariant v = gdbApplication.lookup(
+            eng::SqlFragment("SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = ?", {QStringLiteral("ptas_expire_warn_mm")}));
+        mdPtas_Expire_Warn_mm = v.toDouble();
+    });
+    grdtPersons_Quals->refetch();
+    mSetfocusAccordingToTab();
+}
+
+bool frmCertifications::queryUnload()
+{
+    const bool refused = !mb_datPersons_NotEditing() || !mb_grdtPersons_NoPendingChanges() || mbColumnCheckFailed;
+    if (!refused)
+        return true;
+    if (!mbColumnCheckFailed) {
+        gSound_Beep(1);
+        ui::msgBox(kPendingExit, ui::OKOnly | ui::Information, kCaption);
+    }
+    mbColumnCheckFailed = false;
+    return false;
+}
+
+// ---- state ----
+
+int frmCertifications::mCurrentTabIndex() const { return tabvCertifications->tab(); }
+
+frmCertifications::TabSlot* frmCertifications::mCurrentTab()
+{
+    const int t = mCurrentTabIndex();
+    return t >= 0 && t < kTabCount ? &mTabs[static_cast<size_t>(t)] : nullptr;
+}
+
+GridPair* frmCertifications::mCurrentPair()
+{
+    TabSlot* slot = mCurrentTab();
+    if (!slot || !slot->pair)
+        return nullptr;
+    setTarget(*slot->pair);
+    return slot->pair;
+}
+
+bool frmCertifications::mbPersonShown() const
+{
+    try {
+        return datPersons->hasRecordset() && datPersons->recordCount() > 0 && !datPersons->bof() && !datPersons->eof();
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+}
+
+QVariant frmCertifications::mCurrentPersonId() const
+{
+    if (!mbPersonShown())
+        return {};
+    return datPersons->recordset().value(QStringLiteral("p_person_id"));
+}
+
+bool frmCertifications::mbTabPending(int tab) const
+{
+    const GridPair* pair = mTabs[static_cast<size_t>(tab)].pair;
+    if (!pair)
+        return false;
+    return mbPairPending(*pair) || pair->grdt->addNewMode() == ui::RecordGrid::AddNewPending;
+}
+
+bool frmCertifications::mb_grdtPersons_NoPendingChanges() const
+{
+    for (int t : {kTabTaskBooks, kTabTargets, kTabQuals, kTabTraining, kTabExperience}) {
+        const GridPair* pair = mTabs[static_cast<size_t>(t)].pair;
+        if (pair && pair->grdt->dataChanged())
+            return false;
+    }
+    return true;
+}
+
+bool frmCertifications::mb_datPersons_NotEditing() const
+{
+    for (ui::DataControl* dat : {datPersonsSSN, datPersons}) {
+        if (dat->hasRecordset() && dat->editMode() != eng::dbEditNone)
+            return false;
+    }
+    return true;
+}
+
+void frmCertifications::mSetfocusAccordingToTab()
+{
+    TabSlot* slot = mCurrentTab();
+    if (slot && slot->pair && slot->pair->grdt->isVisible())
+        slot->pair->grdt->setFocus();
+}
+
+// ---- the person ----
+
+void frmCertifications::datPersons_Validate(int& action, bool& save)
+{
+    save = false; // the header is for display only
+    for (int t = 0; t < kTabCount; ++t) {
+        GridPair* pair = mTabs[static_cast<size_t>(t)].pair;
+        if (!pair || !pair->grdt->dataChanged())
+            continue;
+        setTarget(*pair);
+        RecordScreen::mTB_Update();
+        if (pair->grdt->dataChanged()) {
+            mbSkipError_datPersons = true;
+            action = ui::DataActionCancel;
+            mCurrentPair();
+            return;
+        }
+    }
+    mCurrentPair();
+}
+
+void frmCertifications::datPersons_Reposition()
+{
+    try {
+        mShowHeader();
+        mObtain_Tabs(!mbPersonShown());
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datPersons_Reposition"));
+    }
+    if (mbPersonShown())
+        mSearch->mShowCurrent();
+}
+
+void frmCertifications::mShowHeader()
+{
+    if (!mbPersonShown()) {
+        medPerson_Id->setMaskedText(QString());
+        for (QLineEdit* box : {txtLast_Name, txtFirst_Name, txtMiddle_Initial, txtState_Orgs, txtFitness_level, txtFitness_Effective_Date,
+                               txtFitness_Expiration_Date, txtAnt_Separation_Date, txtReview_Date, txtQuals_Updated})
+            box->clear();
+        txtState_Orgs->setToolTip(QString());
+        return;
+    }
+    const eng::Recordset& rs = datPersons->recordset();
+    auto text = [&rs](const char* field) { return rs.value(QLatin1String(field)).toString(); };
+    medPerson_Id->setMaskedText(text("p_person_id"));
+    txtLast_Name->setText(text("p_last_name"));
+    txtFirst_Name->setText(text("p_first_name"));
+    txtMiddle_Initial->setText(text("p_middle_initial"));
+    const QString state = text("p_state_nwcg");
+    const QStringList levels{text("p_org_level1"), text("p_org_level2"), text("p_org_level3"), text("p_org_level4")};
+    txtState_Orgs->setText(QStringList{state, levels[0], levels[1], levels[2], levels[3]}.join(QStringLiteral("; ")));
+    txtState_Orgs->setToolTip(QStringLiteral("State-NWCG: ") + state + QStringLiteral(";  Org Level 1: ") + levels[0] +
+                              QStringLiteral(";  Org Level 2: ") + levels[1] + QStringLiteral(";  Org Level 3: ") + levels[2] +
+                              QStringLiteral(";  Org Level 4: ") + levels[3]);
+    txtFitness_level->setText(text("p_fitness_level"));
+    txtFitness_Effective_Date->setText(shownDate(rs.value(QStringLiteral("p_fitness_effective_date"))));
+    txtFitness_Expiration_Date->setText(shownDate(rs.value(QStringLiteral("p_fitness_expiration_date"))));
+    txtAnt_Separation_Date->setText(shownDate(rs.value(QStringLiteral("p_ant_separation_date"))));
+    txtReview_Date->setText(shownDate(rs.value(QStringLiteral("p_review_date"))));
+    txtQuals_Updated->setText(shownDate(rs.value(QStringLiteral("p_quals_updated"))));
+}
+
+void frmCertifications::mObtain_Tabs(bool vbClear)
+{
+    mObtain_Persons_Quals(true, vbClear);
+    // The training, experience, target position and task book lists come with their tabs.
+}
+
+void frmCertifications::mObtain_Persons_Quals(bool vbProcessError, bool vbClear)
+{
+    ui::ColumnSort* sort = mTabs[kTabQuals].sort;
+    try {
+        if (vbClear) {
+            sort->setBaseQuery({});
+            datPersons_Quals->setRecordSource({});
+            datPersons_Quals->refresh();
+            return;
+        }
+        sort->setBaseQuery(eng::SqlFragment(" SELECT * FROM tbl_zefra_persons_quals WHERE pq_person_id = ? ", {mCurrentPersonId()}));
+        datPersons_Quals->setRecordSource(sort->recordSource());
+        datPersons_Quals->refresh();
+    } catch (const eng::RaisedError& e) {
+        if (!vbProcessError)
+            throw;
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_Quals_Error"));
+    }
+}
+
+void frmCertifications::mUpdate_p_quals_updated()
+{
+    const QVariant person = mCurrentPersonId();
+    if (person.isNull())
+        return;
+    const QDate today = rt::Clock::today();
+    try {
+        gdbApplication.execute(eng::SqlFragment("UPDATE tbl_zefra_persons SET p_quals_updated = ? WHERE p_person_id = ?",
+                                                {today, person}));
+        // The header shows the stamp at once; the person list is not read again.
+        txtQuals_Updated->setText(rt::formatDate(today, QStringLiteral("mm/dd/yyyy")));
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mUpdate_p_quals_updated"));
+    }
+}
+
+// ---- tabs ----
+
+void frmCertifications::tab_BeforeChange(int, bool& cancel)
+{
+    if (!isVisible())
+        return;
+    const int from = mCurrentTabIndex();
+    if (from >= 0 && from < kTabCount && mbTabPending(from))
+        cancel = true;
+}
+
+void frmCertifications::tab_Changed(int previousTab)
+{
+    // However the tab was changed, a tab holding a pending row takes the focus back.
+    if (isVisible() && previousTab >= 0 && previousTab < kTabCount && mbTabPending(previousTab)) {
+        tabvCertifications->setCurrentIndex(previousTab);
+        return;
+    }
+    mCurrentPair();
+    if (!isVisible())
+        return;
+    mSetfocusAccordingToTab();
+    mEmptyKeptKeys();
+}
+
+// ---- verbs ----
+
+void frmCertifications::mProcess_mnuTB_DataControl_Persons(const QString& vsMove_Action)
+{
+    if (!datPersons->hasRecordset())
+        return;
+    try {
+        gDataControl_Navigate(datPersons, vsMove_Action);
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_ByControl(datPersons, e.number());
+    }
+}
+
+void frmCertifications::tbDB_ButtonClick(const QString& key)
+{
+    mbColumnCheckFailed = false;
+    if (key == u"Add") {
+        mTB_Add();
+        mEmptyKeptKeys();
+    } else if (key == u"Update") {
+        mbUpdate_CurrentTab();
+    } else if (key == u"Delete") {
+        mTB_Delete();
+        mEmptyKeptKeys();
+    } else if (key == u"Duplicate") {
+        if (mbUpdate_CurrentTab()) {
+            mTB_Duplicate();
+            mEmptyKeptKeys();
+        }
+    } else if (key == u"Undo") {
+        mTB_Undo();
+        mEmptyKeptKeys();
+    }
+}
+
+void frmCertifications::mTB_Add()
+{
+    // No person shown: there is nobody to add a row for.
+    if (!mCurrentPair() || !mbPersonShown())
+        return;
+    RecordScreen::mTB_Add();
+}
+
+void frmCertifications::mTB_Update()
+{
+    if (mCurrentPair())
+        RecordScreen::mTB_Update();
+}
+
+void frmCertifications::mTB_Undo()
+{
+    if (mCurrentPair())
+        RecordScreen::mTB_Undo();
+}
+
+void frmCertifications::mTB_Duplicate()
+{
+    GridPair* pair = mCurrentPair();
+    if (!pair || !mbPersonShown())
+        return;
+    RecordScreen::mTB_Duplicate();
+    // The copy waits for what was not copied, starting with the landing column.
+    try {
+        if (pair->grdt->onAddNewRow())
+            pair->grdt->setCol(pair->miFirstEditableCol);
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(*pair, e);
+    }
+}
+
+void frmCertifications::mTB_Delete()
+{
+    GridPair* pair = mCurrentPair();
+    if (!pair)
+        return;
+    if (pair->grdt->selBookmarks().isEmpty()) {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("You must select the '") + mCurrentTab()->caption + QStringLiteral("' to be Deleted."),
+                   ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
+        return;
+    }
+    try {
+        pair->grdt->deleteSelected(); // the grid asks first (its before-delete)
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(*pair, e);
+    }
+}
+
+bool frmCertifications::mbUpdate_CurrentTab()
+{
+    GridPair* pair = mCurrentPair();
+    if (!pair)
+        return true; // a tab without its grid has nothing to save
+    TabSlot* slot = mCurrentTab();
+    ui::RecordGrid* grid = pair->grdt;
+    if (!grid->dataChanged() && grid->addNewMode() != ui::RecordGrid::AddNewPending)
+        return true;
+    if (!mbValidate(*pair, 0))
+        return false;
+    bool count = grid->addNewMode() == ui::RecordGrid::AddNewPending;
+    if (!count) {
+        for (const auto& [col, field] : slot->keys) {
+            const QString kept = masKeptKeys[static_cast<size_t>(col)];
+            if (!kept.isEmpty() && grid->column(col)->text().trimmed() != kept) {
+                count = true;
+                break;
+            }
+        }
+    }
+    if (count) {
+        // Another row of the person with the same key: refused before the engine sees it.
+        try {
+            eng::SqlFragment sql(QStringLiteral("SELECT count(*) FROM ") + eng::quoteIdentifier(slot->table) + QStringLiteral(" WHERE ") +
+                                 eng::quoteIdentifier(slot->personColumn) + QStringLiteral(" = ?"),
+                                 {mCurrentPersonId()});
+            for (const auto& [col, field] : slot->keys) {
+                sql.append(QStringLiteral(" AND ") + eng::quoteIdentifier(field) + QStringLiteral(" = "));
+                sql.bind(grid->column(col)->text());
+            }
+            if (gdbApplication.lookup(sql).toInt() != 0) {
+                ui::msgBox(QStringLiteral("Record already in database."), ui::OKOnly, QStringLiteral("Zefra"));
+                return false;
+            }
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QStringLiteral(".mbUpdate_CurrentTab"));
+            return false;
+        }
+    }
+    RecordScreen::mTB_Update();
+    // Saved only when the row was written: a refusal or an engine failure leaves it pending.
+    if (grid->dataChanged())
+        return false;
+    mEmptyKeptKeys();
+    return true;
+}
+
+void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
+{
+    if (mbReadOnly()) {
+        cancel = true;
+        return;
+    }
+    const QString caption = mCurrentTab() ? mCurrentTab()->caption : QString();
+    const QString prefix = QStringLiteral("Delete '") + caption + QStringLiteral("' ");
+    try {
+        if (!pair.dat->hasRecordset() || pair.grdt->addNewMode() != ui::RecordGrid::NoAddNew || pair.dat->recordCount() == 0)
+            return;
+        if (pair.dat->editMode() != eng::dbEditNone || pair.grdt->dataChanged()) {
+            gSound_Beep(1);
+            ui::msgBox(QStringLiteral("'") + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ") + gsCrLf(2) +
+                           QStringLiteral("Either '") + kUndoTip + QStringLiteral("' or '") + kUpdateTip +
+                           QStringLiteral("' and try again."),
+                       ui::OKOnly | ui::Exclamation, prefix + QStringLiteral(" -- Warning"));
+            cancel = true;
+            pair.mbError_IgnoreNext = true;
+            return;
+        }
+        gSound_Beep(1);
+        const int answer = ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
+                                      ui::YesNo | ui::Question, prefix + QStringLiteral(" -- Confirmation"));
+        if (answer != ui::Yes) {
+            cancel = true;
+            pair.mbError_IgnoreNext = true;
+        }
+    } catch (const eng::RaisedError& e) {
+        cancel = true;
+        eng::setCurrentError(e);
+        mError_ByControl(pair.dat, e.number());
+    }
+}
+
+void frmCertifications::m_grdt_AfterDelete(GridPair& pair)
+{
+    try {
+        if (pair.dat->recordCount() == 0)
+            pair.dat->refresh();
+        else if (pair.dat->eof())
+            pair.dat->movePrevious();
+        pair.grdt->setCol(pair.grdt->col());
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(pair, e);
+    }
+    mUpdate_p_quals_updated();
+}
+
+// ---- saving rows ----
+
+// A tab grid holding changes keeps the focus (the person, the tab and the window wait for the
+// row); nothing is written by leaving it.
+void frmCertifications::grdt_LostFocus(GridPair& pair)
+{
+    if (pair.mbGrid_LostFocus_Skip) {
+        pair.mbGrid_LostFocus_Skip = false;
+        return;
+    }
+    if (!pair.grdt->dataChanged() || pair.grdt->openDropDown() || QApplication::activePopupWidget())
+        return;
+    if (QWidget* active = QApplication::activeWindow(); active && active != window())
+        return;
+    pair.grdt->setFocus();
+}
+
+bool frmCertifications::mbIsValid(GridPair& pair, int sel)
+{
+    if (&pair == mQuals)
+        return mbPersons_Quals_IsValid(sel);
+    return true;
+}
+
+void frmCertifications::dat_Validate(GridPair& pair, int& action, bool& save)
+{
+    const bool wanted = save;
+    RecordScreen::dat_Validate(pair, action, save);
+    if (wanted && !save && !mbReadOnly())
+        mbSkipPersonSync = true;
+    else if (save)
+        mbSkipPersonSync = false;
+}
+
+void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)
+{
+    if (!adding || &pair != mQuals)
+        return;
+    gRecord_SetField(pair.dat, pair.grdt, QStringLiteral("pq_person_id"), mCurrentPersonId());
+}
+
+void frmCertifications::mError_ByControl(QObject* rocControl, int vlErr_Number)
+{
+    if (rocControl == datPersons) {
+        gError_ByControl(vlErr_Number, mbSkipError_datPersons, datPersons, nullptr);
+        return;
+    }
+    RecordScreen::mError_ByControl(rocControl, vlErr_Number);
+}
+
+// ---- menus ----
+
+// The current tab's pending row is saved before a menu leaves the window. The certifier is not held
+// against today's list for that save only (the reference editors may change the list); the pass
+// ends with the save. False: the row stays pending and the save guard has said why.
+bool frmCertifications::mbSaveBeforeMenu()
+{
+    mbSkipCertifierCheck_ = true;
+    bool saved = true;
+    GridPair* pair = mCurrentPair();
+    if (pair && pair->dat->hasRecordset() && pair->dat->recordCount() > 0)
+        saved = mbUpdate_CurrentTab();
+    if (pair)
+        pair->mbGrid_LostFocus_Skip = saved;
+    mbSkipCertifierCheck_ = false;
+    return saved;
+}
+
+void frmCertifications::mnuReports_Click()
+{
+    if (!mbSaveBeforeMenu())
+        return;
+    gReports_Show(this);
+}
+
+void frmCertifications::mnu_RefData_Click()
+{
+    if (!mbSaveBeforeMenu())
+        return;
+    gRefDataMenu_Popup(this);
+    mRefresh_LookupDataControls();
+}
+
+void frmCertifications::mRefresh_LookupDataControls()
+{
+    for (ui::DataControl* d : {datCertifiers, datJobs_skills, datStandards_picklist, datQual_types}) {
+        if (d->recordSource().isEmpty())
+            continue;
+        try {
+            d->refresh();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
+        }
+    }
+    mbJobTitlesRead = false;
+    grdtPersons_Quals->refetch();
+}
+
+// ---- qualifications ----
+
+QString frmCertifications::mJobTitle(const QString& code, const QString& risk)
+{
+    if (!mbJobTitlesRead) {
+        mJobTitles.clear();
+        if (datJobs_skills->hasRecordset()) {
+            eng::Recordset rs = datJobs_skills->cloneRecordset();
+            if (rs.recordCount() > 0) {
+                rs.moveFirst();
+                while (!rs.eof()) {
+                    mJobTitles.insert(jobKey(rs.value(QStringLiteral("job_code")).toString(), rs.value(QStringLiteral("job_risk_type")).toString()),
+                                      rs.value(QStringLiteral("job_title")).toString());
+                    rs.moveNext();
+                }
+            }
+        }
+        mbJobTitlesRead = true;
+    }
+    return mJobTitles.value(jobKey(code, risk));
+}
+
+std::optional<QVariant> frmCertifications::mJobCertPeriod(const QString& code, const QString& risk)
+{
+    if (!datJobs_skills->hasRecordset())
+        return std::nullopt;
+    eng::Recordset rs = datJobs_skills->cloneRecordset();
+    if (!rs.findFirst(eng::Criteria::equal(QStringLiteral("job_code"), code) && eng::Criteria::equal(QStringLiteral("job_risk_type"), risk)))
+        return std::nullopt;
+    return rs.value(QStringLiteral("job_cert_period"));
+}
+
+bool frmCertifications::mbCertifierListed(const QString& name)
+{
+    if (!datCertifiers->hasRecordset())
+        return false;
+    eng::Recordset rs = datCertifiers->cloneRecordset();
+    if (rs.recordCount() == 0)
+        return false;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (rs.value(QStringLiteral("certifier_name")).toString() == name)
+            return true;
+    }
+    return false;
+}
+
+bool frmCertifications::mbPersons_Quals_IsValid(int Sel)
+{
+    mbColumnCheckFailed = false;
+    ui::RecordGrid* g = grdtPersons_Quals;
+    QualVerdict v;
+    try {
+        QualEntry row;
+        row.type = g->column(kQualColType)->text();
+        row.qual = g->column(kQualColQual)->text();
+        row.risk = g->column(kQualColRisk)->text();
+        row.effective = g->column(kQualColEffective)->text();
+        row.expires = g->column(kQualColExpires)->text();
+        row.certifier = g->column(kQualColCertifier)->text();
+        row.level = g->column(kQualColLevel)->text();
+        QualLists lists;
+        lists.typeExists = [this](const QString& t) { return gbPickList_Contains(datQual_types, QStringLiteral("qual_type"), t); };
+        lists.qualExists = [this](const QString& q) { return gbPickList_Contains(datJobs_skills, QStringLiteral("job_code"), q); };
+        lists.positionExists = [this](const QString& q, const QString& r) {
+            return gbPickList_ContainsPair(datJobs_skills, QStringLiteral("job_code"), q, QStringLiteral("job_risk_type"), r);
+        };
+        lists.certifierListed = [this](const QString& c) { return mbCertifierListed(c); };
+        lists.levelExists = [this](const QString& l) {
+            return gbPickList_Contains(datStandards_picklist, QStringLiteral("standard_name"), l);
+        };
+        lists.skipCertifier = mbSkipCertifierCheck_;
+        v = gQual_Check(row, Sel, lists);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mbPersons_Quals_IsValid_Error"));
+        return false;
+    }
+    if (!v.ok) {
+        const bool typeBox = v.column == kQualColType;
+        if (typeBox)
+            mQuals->mbGrid_LostFocus_Skip = true;
+        mbRefuse(*mQuals, v.column, v.message, v.title);
+        if (typeBox)
+            mQuals->mbGrid_LostFocus_Skip = false;
+        return false;
+    }
+    if (Sel == kQualCheckEffective)
+        mRecalc_pe_expiration_date();
+    return true;
+}
+
+void frmCertifications::mRecalc_pe_expiration_date()
+{
+    ui::RecordGrid* g = grdtPersons_Quals;
+    const QString title = gsQual_RecalcTitle;
+    try {
+        QualEntry row;
+        row.type = g->column(kQualColType)->text();
+        row.qual = g->column(kQualColQual)->text();
+        row.risk = g->column(kQualColRisk)->text();
+        row.effective = g->column(kQualColEffective)->text();
+        const std::optional<QVariant> period = row.qual.isEmpty() || row.risk.isEmpty() ? std::nullopt : mJobCertPeriod(row.qual, row.risk);
+        const QualRecalcVerdict check = gQual_RecalcCheck(row, period.has_value());
+        if (!check.ok) {
+            if (check.focusEffective)
+                g->setCol(kQualColEffective);
+            gSound_Beep(1);
+            ui::msgBox(check.message, ui::OKOnly | ui::Exclamation, title);
+            return;
+        }
+        const auto effective = rt::parseDate(row.effective.trimmed());
+        std::optional<int> years;
+        if (period && !period->isNull() && !period->toString().trimmed().isEmpty())
+            years = period->toInt();
+        const std::optional<QDate> expires = gdQual_Expiration(row.type, effective.value_or(QDate()), years);
+        if (!expires) {
+            // A position without a certification period: nothing to compute from.
+            eng::setCurrentError(94, kCaption, QStringLiteral("Invalid use of Null"));
+            gError_Handler(94, kCaption + QStringLiteral(".mRecalc_pe_expiration_date_Error"));
+            return;
+        }
+        g->column(kQualColExpires)->setText(rt::formatDate(*expires, QStringLiteral("mm/dd/yyyy")));
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mRecalc_pe_expiration_date_Error"));
+    }
+}
+
+void frmCertifications::quals_BeforeColEdit(int col)
+{
+    if (col < kQualColType || col > kQualColRisk)
+        return;
+    QString& slot = masKeptKeys[static_cast<size_t>(col)];
+    if (slot.isEmpty())
+        slot = grdtPersons_Quals->column(col)->text().trimmed();
+}
+
+void frmCertifications::quals_BeforeColUpdate(int col, bool& cancel)
+{
+    if (mbSkipNextColumnCheck) {
+        mbSkipNextColumnCheck = false;
+        return;
+    }
+    mbColumnCheckFailed = false;
+    static const QHash<QString, int> selectors{{QStringLiteral("pq_qual_type"), kQualCheckType},
+                                               {QStringLiteral("pq_qual_code"), kQualCheckQual},
+                                               {QStringLiteral("pq_qual_risk_type"), kQualCheckRisk},
+                                               {QStringLiteral("pq_effective_date"), kQualCheckEffective},
+                                               {QStringLiteral("pq_expiration_date"), kQualCheckExpires},
+                                               {QStringLiteral("pq_certifier"), kQualCheckCertifier},
+                                               {QStringLiteral("pq_qualification_level"), kQualCheckLevel}};
+    const int sel = selectors.value(grdtPersons_Quals->column(col)->dataField().toLower(), -1);
+    if (sel < 0)
+        return;
+    cancel = !mbPersons_Quals_IsValid(sel);
+    mbColumnCheckFailed = cancel;
+}
+
+void frmCertifications::quals_KeyDown(int keyCode)
+{
+    if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+        return;
+    const int col = grdtPersons_Quals->col();
+    if (col == kQualColQual || col == kQualColRisk) {
+        if (ddtJobs_skills->isOpen())
+            m_grdt_DescriptionAndCode_FmtFromJobSkills();
+        else
+            m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
+    } else if (col == kQualColEffective) {
+        mRecalc_pe_expiration_date();
+    }
+}
+
+void frmCertifications::quals_RowColChange()
+{
+    if (!grdtPersons_Quals->dataChanged())
+        mEmptyKeptKeys();
+    else
+        m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
+}
+
+void frmCertifications::quals_MouseDown(int button, int x, int y)
+{
+    if (button != 2)
+        return;
+    ui::RecordGrid* g = grdtPersons_Quals;
+    const QModelIndex at = g->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
+    QMenu* popup = nullptr;
+    if (at.isValid() && at.row() == g->row()) {
+        const int col = at.column();
+        if (col == g->col()) {
+            if (col == kQualColEffective) {
+                mbSkipNextColumnCheck = true;
+                popup = mnuEffectiveDate;
+            } else if (col == kQualColQual || col == kQualColRisk || col == kQualColDescription) {
+                popup = mnuDescription;
+            }
+        } else if (col == kQualColDescription) {
+            popup = mnuDescription;
+        } else if (col == kQualColExpires) {
+            popup = mnuExpirationDate;
+        }
+    }
+    mbSkipNextColumnCheck = true;
+    if (popup)
+        gGrid_PopupMenu(this, g, popup);
+}
+
+void frmCertifications::quals_ButtonClick(int col)
+{
+    if (col != kQualColComments)
+        return;
+    ui::GridColumn* column = grdtPersons_Quals->column(kQualColComments);
+    const QString before = column->text();
+    gGrid_EditCell_InGEWA(col, column, mQuals->mbGrid_LostFocus_Skip, !mbReadOnly());
+    if (mbReadOnly() && column->text() != before)
+        column->setText(before.isEmpty() ? QStringLiteral(" ") : before);
+}
+
+void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills()
+{
+    try {
+        if (!datJobs_skills->hasRecordset() || datJobs_skills->bof() || datJobs_skills->eof())
+            return;
+        const eng::Recordset& rs = datJobs_skills->recordset();
+        ui::GridColumn* risk = grdtPersons_Quals->column(kQualColRisk);
+        ui::GridColumn* description = grdtPersons_Quals->column(kQualColDescription);
+        const QString pickedRisk = rs.value(QStringLiteral("job_risk_type")).toString();
+        const QString pickedTitle = rs.value(QStringLiteral("job_title")).toString();
+        if (risk->text() != pickedRisk)
+            risk->setText(pickedRisk);
+        if (description->text() != pickedTitle)
+            description->setText(pickedTitle);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdt_DescriptionAndCode_FmtFromJobSkills_Error"));
+    }
+}
+
+void frmCertifications::m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills()
+{
+    try {
+        ui::RecordGrid* g = grdtPersons_Quals;
+        const QString code = g->column(kQualColQual)->text();
+        const QString risk = g->column(kQualColRisk)->text();
+        const QString title = code.isEmpty() || risk.isEmpty() ? QString() : mJobTitle(code, risk);
+        ui::GridColumn* description = g->column(kQualColDescription);
+        if (description->text() != title)
+            description->setText(title);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills_Error"));
+    }
+}
+
+} // namespace zefra

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "foundation/Permissions.h"
+#include "foundation/RecordScreen.h"
+#include "foundation/ScreenFactories.h"
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+namespace platform::ui {
+class ColumnSort;
+class DataCombo;
+class DataControl;
+class DropDownGrid;
+class MaskedEdit;
+class RecordGrid;
+class SortColumnMenu;
+class TabStrip;
+} // namespace platform::ui
+
+namespace zefra {
+
+class PersonSearchCombos;
+
+// The certifications workspace: one person at a time (chosen by name or id among the persons the
+// user's data filter allows), the person's header, and the person's rows on five tabs. The record
+// verbs, the save guard and the delete confirmation act on the grid of the current tab; a tab
+// without its grid yet lets every verb pass.
+class frmCertifications : public RecordScreen {
+    Q_OBJECT
+    Q_PROPERTY(int InitialTab READ initialTab WRITE setInitialTab)
+public:
+    explicit frmCertifications(const ScreenArgs& args = {}, QWidget* parent = nullptr);
+
+    int initialTab() const { return miInitialTab; }
+    void setInitialTab(int tab) { miInitialTab = tab; }
+
+    // Menus.
+    QMenuBar* menuBar = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFile_Exit = nullptr;
+    QAction* mnuReports = nullptr;
+    QAction* mnu_RefData = nullptr;
+    QMenu* mnuEffectiveDate = nullptr;
+    QMenu* mnuExpirationDate = nullptr;
+    QMenu* mnuDescription = nullptr;
+
+    // Header.
+    QGroupBox* fraPersonOrg = nullptr;
+    QLabel* lblPerson_Id = nullptr;
+    platform::ui::MaskedEdit* medPerson_Id = nullptr;
+    QLabel* lblName = nullptr;
+    QLineEdit* txtLast_Name = nullptr;
+    QLineEdit* txtFirst_Name = nullptr;
+    QLineEdit* txtMiddle_Initial = nullptr;
+    QLabel* lblState_Orgs = nullptr;
+    QLineEdit* txtState_Orgs = nullptr;
+    QGroupBox* fraFitness = nullptr;
+    QLabel* lblFitness_level = nullptr;
+    QLineEdit* txtFitness_level = nullptr;
+    QLabel* lblFitness_Effective_Date = nullptr;
+    QLineEdit* txtFitness_Effective_Date = nullptr;
+    QLabel* lblFitness_Expiration_Date = nullptr;
+    QLineEdit* txtFitness_Expiration_Date = nullptr;
+    QGroupBox* fraDates = nullptr;
+    QLabel* lblAnt_Separation_Date = nullptr;
+    QLineEdit* txtAnt_Separation_Date = nullptr;
+    QLabel* lblReview_Date = nullptr;
+    QLineEdit* txtReview_Date = nullptr;
+    QLabel* lblQuals_Updated = nullptr;
+    QLineEdit* txtQuals_Updated = nullptr;
+    QLabel* lblSearch_Persons = nullptr;
+    platform::ui::DataCombo* cbosSearch_Persons = nullptr;
+    QLabel* lblSSDBCombo1 = nullptr;
+    platform::ui::DataCombo* SSDBCombo1 = nullptr;
+
+    // Tabs and their grids.
+    platform::ui::TabStrip* tabvCertifications = nullptr;
+    QWidget* fraTab_Quals = nullptr;
+    QWidget* fraTab_Training = nullptr;
+    QWidget* fraTab_Experience = nullptr;
+    QWidget* fraTab_Targets = nullptr;
+    QWidget* fraTab_TaskBooks = nullptr;
+    platform::ui::RecordGrid* grdtPersons_Quals = nullptr;
+    QPushButton* cmdTargetPositions_PlanTraining = nullptr;
+
+    // Data controls and drop-down lists.
+    platform::ui::DataControl* datPersons = nullptr;
+    platform::ui::DataControl* datPersonsSSN = nullptr;
+    platform::ui::DataControl* datPersons_Quals = nullptr;
+    platform::ui::DataControl* datQual_types = nullptr;
+    platform::ui::DataControl* datJobs_skills = nullptr;
+    platform::ui::DataControl* datCertifiers = nullptr;
+    platform::ui::DataControl* datStandards_picklist = nullptr;
+    platform::ui::DropDownGrid* ddtQual_Types = nullptr;
+    platform::ui::DropDownGrid* ddtJobs_skills = nullptr;
+    platform::ui::DropDownGrid* ddtCertifiers = nullptr;
+    platform::ui::DropDownGrid* ddtStandards_picklist = nullptr;
+
+    // The tabs, numbered as InitialTab.
+    enum Tab { kTabQuals = 0, kTabTraining = 1, kTabExperience = 2, kTabTargets = 3, kTabTaskBooks = 4, kTabCount = 5 };
+
+    // The verbs on the current tab, and the save guard: true only when the row was valid, not a
+    // duplicate of another row of the person, and is written.
+    void tbDB_ButtonClick(const QString& key);
+    void mTB_Add() override;
+    void mTB_Update() override;
+    void mTB_Delete() override;
+    void mTB_Duplicate() override;
+    void mTB_Undo() override;
+    bool mbUpdate_CurrentTab();
+    // The Record Position items: the first, previous, next or last person of the list.
+    void mProcess_mnuTB_DataControl_Persons(const QString& vsMove_Action);
+
+    // The qualification row check (selector 0: all, in order; 1..7 one column).
+    bool mbPersons_Quals_IsValid(int Sel);
+    void mRecalc_pe_expiration_date();
+    void mObtain_Persons_Quals(bool vbProcessError, bool vbClear);
+    void mUpdate_p_quals_updated();
+    void mRefresh_LookupDataControls();
+    void mSetfocusAccordingToTab();
+    bool mb_grdtPersons_NoPendingChanges() const;
+    bool mb_datPersons_NotEditing() const;
+
+    // Form state other Parts read.
+    bool mbReadOnly() const { return mbAGO_ReadOnly(); }
+    bool mbSkipCertifierCheck() const { return mbSkipCertifierCheck_; }
+    const QString& msAGO_DataFilter() const { return msAGO_DataFilter_; }
+    const platform::ui::ColumnSort* sortOf(int tab) const { return mTabs[static_cast<size_t>(tab)].sort; }
+
+protected:
+    void mLoad() override;
+    void firstActivation() override;
+    bool queryUnload() override;
+    bool mbIsValid(GridPair& pair, int sel) override;
+    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    void mNewRowKeys(GridPair& pair, bool adding) override;
+    void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
+    void mError_ByControl(QObject* rocControl, int vlErr_Number) override;
+    void grdt_LostFocus(GridPair& pair) override;
+
+private:
+    // What each tab brings: its caption in messages, its pair (none until the tab is built), its
+    // sort, the table and key columns of the save guard, the kept-key slots it compares.
+    struct TabSlot {
+        QString caption;
+        GridPair* pair = nullptr;
+        platform::ui::ColumnSort* sort = nullptr;
+        QString table;
+        QString personColumn;
+        QList<std::pair<int, QString>> keys; // grid column, table column
+    };
+    TabSlot* mCurrentTab();
+    GridPair* mCurrentPair();
+    int mCurrentTabIndex() const;
+    QVariant mCurrentPersonId() const;
+    bool mbPersonShown() const;
+    bool mbTabPending(int tab) const;
+
+    void connectEvents();
+    void mAGO_Apply_Permissions_Workspace();
+    void mAGO_Apply_DataFilter();
+    void datPersons_Validate(int& action, bool& save);
+    void datPersons_Reposition();
+    void mShowHeader();
+    void mObtain_Tabs(bool vbClear);
+    void tab_BeforeChange(int newTab, bool& cancel);
+    void tab_Changed(int previousTab);
+    void mEmptyKeptKeys() { masKeptKeys.fill(QString()); }
+    bool mbSaveBeforeMenu();
+    void mnuReports_Click();
+    void mnu_RefData_Click();
+    void m_grdt_AfterDelete(GridPair& pair);
+
+    // Qualifications grid.
+    void mQuals_Configure();
+    void quals_BeforeColEdit(int col);
+    void quals_BeforeColUpdate(int col, bool& cancel);
+    void quals_KeyDown(int keyCode);
+    void quals_RowColChange();
+    void quals_MouseDown(int button, int x, int y);
+    void quals_ButtonClick(int col);
+    void m_grdt_DescriptionAndCode_FmtFromJobSkills();
+    void m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
+    QString mJobTitle(const QString& code, const QString& risk);
+    std::optional<QVariant> mJobCertPeriod(const QString& code, const QString& risk);
+    bool mbCertifierListed(const QString& name);
+
+    std::array<TabSlot, kTabCount> mTabs;
+    GridPair* mQuals = nullptr;
+    platform::ui::SortColumnMenu* mSortMenu = nullptr;
+    PersonSearchCombos* mSearch = nullptr;
+    AGO_DataFilter mDataFilter;
+    QString msAGO_DataFilter_;
+    QHash<QString, QString> mJobTitles; // "CODE|RISK" (upper case) -> title; read once per refresh
+    bool mbJobTitlesRead = false;
+
+    int miInitialTab = 0;
+    bool mbActivated = false;
+    bool mbSkipPersonSync = false;
+    bool mbColumnCheckFailed = false;
+    bool mbSkipNextColumnCheck = false;
+    bool mbSkipError_datPersons = false;
+    bool mbSkipCertifierCheck_ = false;
+    std::array<QString, 8> masKeptKeys; // slots 1..7
+    double mdPq_Expire_Warn_mm = 0;
+    double mdPtas_Expire_Warn_mm = 0;
+};
+
+} // namespace zefra

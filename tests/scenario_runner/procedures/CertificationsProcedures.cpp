@@ -1,0 +1,11 @@
+#include "scenario_runner/Procedures.h"
+
+#include "foundation/ScreenFactories.h"
+
+// Opens the certifications workspace on a tab as another screen does (the needs analysis opens it
+// on Target Positions), past the opener's own permission test: what the workspace itself refuses.
+ZEFRA_SCENARIO_PROCEDURE(frmCertifications_OpenOnTab, "INITIAL-TAB", [](const QVariantList& a) {
+    const int tab = zefra::scenario::arg(a, 0).toInt();
+    return QVariant(zefra::openScreen({QStringLiteral("frmCertifications"), {{QStringLiteral("InitialTab"), tab}}, QString(),
+                                       QStringLiteral("Certifications"), nullptr, true, false}));
+}, 1, 1);
