@@ -1,7 +1,9 @@
 // The Schedule Training screen on a demo installation of 100,000 persons: opening it to its first
 // scheduled course, and a start date changed in the grid and saved with its planned trainees moved
 // (one of the courses carries 500 of them), each from the action to the painted window; beside
-// the bare statement that moves the trainees.
+// the bare statement that moves the trainees. The instructor screens on a roster of all 100,000
+// persons (added after the schedule's runs): opening each, and the Instructor Quals header moved
+// to a person found by id with both grids reloaded.
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -14,9 +16,14 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 #include "scheduling/ScheduleRules.h"
+#include "foundation/PersonSearchCombos.h"
+#include "platform/ui/DataControl.h"
+#include "scheduling/frmInstrCoord.h"
+#include "scheduling/frmTraining_InstructorQuals.h"
 #include "scheduling/frmTraining_scheduled.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <cstdio>
 
@@ -134,6 +141,85 @@ void BM_EngineMoveTrainees(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EngineMoveTrainees)->Unit(benchmark::kMillisecond);
+
+// Every person on the roster, each with a teaching history and a qualification row; made once,
+// after the schedule's benchmarks (its pick lists read the roster).
+void rosterOfAll()
+{
+    static const bool made = [] {
+        demo();
+        zefra::gdbApplication.execute(eng::SqlFragment(
+            "INSERT OR IGNORE INTO tbl_zefra_persons_instructors (pi_person_id, pi_last_name, pi_first_name, pi_middle_initial,"
+            " pi_name_last_first_mi, pi_instructor, pi_coordinator)"
+            " SELECT p_person_id, p_last_name, p_first_name, p_middle_initial, p_name_last_first_mi, -1, 0 FROM tbl_zefra_persons"));
+        zefra::gdbApplication.execute(eng::SqlFragment(
+            "INSERT OR IGNORE INTO tbl_zefra_persons_instructor_history (pih_person_id, pih_course_taught, pih_course_risk_type,"
+            " pih_date_course_taught)"
+            " SELECT pi.pi_person_id, c.course_code, c.risk_type, '2020-01-01' FROM tbl_zefra_persons_instructors AS pi,"
+            " (SELECT * FROM tbl_zefra_courses ORDER BY course_code LIMIT 1) AS c"));
+        zefra::gdbApplication.execute(eng::SqlFragment(
+            "INSERT OR IGNORE INTO tbl_zefra_persons_instructor_qualifications (piq_person_id, piq_course_qualified_to_teach,"
+            " piq_course_risk_type, piq_expiration_date)"
+            " SELECT pi.pi_person_id, c.course_code, c.risk_type, '2030-01-01' FROM tbl_zefra_persons_instructors AS pi,"
+            " (SELECT * FROM tbl_zefra_courses ORDER BY course_code LIMIT 1) AS c"));
+        return true;
+    }();
+    (void)made;
+}
+
+template <class Screen>
+std::unique_ptr<Screen> openWindow()
+{
+    auto screen = std::make_unique<Screen>();
+    screen->show();
+    QApplication::processEvents();
+    screen->grab();
+    return screen;
+}
+
+void BM_OpenInstructorsAndCoordinators(benchmark::State& state)
+{
+    rosterOfAll();
+    for (auto _ : state) {
+        auto screen = openWindow<zefra::frmInstrCoord>();
+        benchmark::DoNotOptimize(screen->txtLast_Name->text());
+        state.PauseTiming();
+        screen->unload();
+        screen.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenInstructorsAndCoordinators)->Unit(benchmark::kMillisecond);
+
+void BM_OpenInstructorQuals(benchmark::State& state)
+{
+    rosterOfAll();
+    for (auto _ : state) {
+        auto screen = openWindow<zefra::frmTraining_InstructorQuals>();
+        benchmark::DoNotOptimize(screen->grdtTeachingHistory->dataRowCount());
+        state.PauseTiming();
+        screen->unload();
+        screen.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenInstructorQuals)->Unit(benchmark::kMillisecond);
+
+// The header moved to a person by id, as the id search does, and both grids loaded for them.
+void BM_InstructorQualsById(benchmark::State& state)
+{
+    rosterOfAll();
+    auto screen = openWindow<zefra::frmTraining_InstructorQuals>();
+    const QStringList ids = {QStringLiteral("900099999"), QStringLiteral("900000001"), QStringLiteral("900050000")};
+    int i = 0;
+    for (auto _ : state) {
+        zefra::gbDataControl_MoveToValue(screen->datPersons, QStringLiteral("pi_person_id"), ids[i++ % ids.size()]);
+        screen->grab();
+    }
+    state.counters["rows"] = screen->grdtTeachingHistory->dataRowCount() + screen->grdtInstructorQuals->dataRowCount();
+    screen->unload();
+}
+BENCHMARK(BM_InstructorQualsById)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

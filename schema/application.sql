@@ -678,7 +678,8 @@ CREATE TABLE tbl_zefra_persons_instructors (
     pi_modified_by          TEXT(20)  COLLATE NOCASE,
     pi_modified_date        DATETIME
 );
-CREATE INDEX idx_pi_name_last_first_mi ON tbl_zefra_persons_instructors (pi_name_last_first_mi);
+-- The name lists order by name then id; the id in the index spares them a sort.
+CREATE INDEX idx_pi_name_last_first_mi ON tbl_zefra_persons_instructors (pi_name_last_first_mi, pi_person_id);
 
 -- Scheduled courses; the schedule key (course, risk type, start date, facility) is unique.
 -- Instructor and coordinator ids name roster rows; as in the roster itself, the database
@@ -760,6 +761,15 @@ CREATE TABLE tbl_zefra_persons_instructor_history (
 );
 CREATE INDEX idx_pih_course ON tbl_zefra_persons_instructor_history (pih_course_taught, pih_course_risk_type);
 CREATE INDEX idx_pih_level ON tbl_zefra_persons_instructor_history (pih_level);
+
+-- A roster person whose id is changed keeps the courses scheduled for them as instructor or
+-- coordinator (the qualification and history rows follow through their keys).
+CREATE TRIGGER trg_pi_person_id_changed AFTER UPDATE OF pi_person_id ON tbl_zefra_persons_instructors
+FOR EACH ROW WHEN NEW.pi_person_id <> OLD.pi_person_id
+BEGIN
+    UPDATE tbl_zefra_training_scheduled SET ts_instructor_id = NEW.pi_person_id WHERE ts_instructor_id = OLD.pi_person_id;
+    UPDATE tbl_zefra_training_scheduled SET ts_coordinator_id = NEW.pi_person_id WHERE ts_coordinator_id = OLD.pi_person_id;
+END;
 
 -- Scheduled courses as the reports read them: the instructor's and coordinator's roster names
 -- come from the roster at the time of reading, so they never go stale.

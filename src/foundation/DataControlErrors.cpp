@@ -200,4 +200,48 @@ void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbG
     });
 }
 
+void gError_ByRecordControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, const QString& source)
+{
+    eng::Errors& errors = eng::DBEngine::instance().errors();
+    auto done = [&] {
+        eng::clearCurrentError();
+        errors.refresh();
+    };
+    if (mbError_IgnoreNext) {
+        mbError_IgnoreNext = false;
+        done();
+        return;
+    }
+    if (errors.contains(eng::err::DuplicateKey)) {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("This record already exists."), ui::OKOnly | ui::Exclamation, source + QStringLiteral(" -- Duplicate Key"));
+        done();
+        return;
+    }
+    if (errors.contains(eng::err::WriteConflict)) {
+        gSound_Beep(1);
+        ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, source + QStringLiteral(" -- Multi-User Data Conflict"));
+        done();
+        try {
+            dat->updateControls();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), source + QStringLiteral(".Refresh"));
+        }
+        return;
+    }
+    const QString description = eng::currentError().isSet() ? eng::currentError().description : eng::standardDescription(vlErr_Number);
+    QString text = QStringLiteral("The following Error has occurred: ") + gsCrLf(2) + QStringLiteral("Number:      ") +
+                   QString::number(vlErr_Number) + gsCrLf() + QStringLiteral("Description: ") + description;
+    gSound_Beep(1);
+    if (errors.isEmpty()) {
+        ui::msgBox(text, ui::OKOnly | ui::Exclamation, source + QStringLiteral(" -- Error"));
+        eng::clearCurrentError();
+        return;
+    }
+    text += gsCrLf(2) + QStringLiteral("Would you like to see the Data Access Errors Collection?");
+    if (ui::msgBox(text, ui::YesNo | ui::Exclamation, source + QStringLiteral(" -- DataError")) == ui::Yes)
+        gDBEngineErrors_Show(vlErr_Number, source, description, QString());
+    done();
+}
+
 } // namespace zefra

@@ -41,4 +41,10 @@ void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbG
                            platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt,
                            const QString* errorText = nullptr, const ErrorRouting& routing = {});
 
+// An error of a record screen's own data control, titled with the fixed source the screen names
+// ("frmPersonOrgInfo.datPersons"): mbError_IgnoreNext set, consumed and nothing shown; a duplicate key
+// and a multi-user conflict (the current record shown again) as fixed messages; anything else the
+// standard text, offering the database errors window when the engine holds errors.
+void gError_ByRecordControl(int vlErr_Number, bool& mbError_IgnoreNext, platform::ui::DataControl* dat, const QString& source);
+
 } // namespace zefra

@@ -950,47 +950,7 @@ void frmPersonOrgInfo::mError_grdtPersons_Phone_Numbers(int vlErr_Number)
 
 void frmPersonOrgInfo::mError_datPersons(int vlErr_Number)
 {
-    const QString base = QStringLiteral("frmPersonOrgInfo.datPersons");
-    eng::Errors& errors = eng::DBEngine::instance().errors();
-    auto done = [&] {
-        eng::clearCurrentError();
-        errors.refresh();
-    };
-    if (mPersons->mbError_IgnoreNext) {
-        mPersons->mbError_IgnoreNext = false;
-        done();
-        return;
-    }
-    if (errors.contains(eng::err::DuplicateKey)) {
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("This record already exists."), ui::OKOnly | ui::Exclamation, base + QStringLiteral(" -- Duplicate Key"));
-        done();
-        return;
-    }
-    if (errors.contains(eng::err::WriteConflict)) {
-        gSound_Beep(1);
-        ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, base + QStringLiteral(" -- Multi-User Data Conflict"));
-        done();
-        try {
-            datPersons->updateControls();
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), base + QStringLiteral(".Refresh"));
-        }
-        return;
-    }
-    const QString description = eng::currentError().isSet() ? eng::currentError().description : eng::standardDescription(vlErr_Number);
-    QString text = QStringLiteral("The following Error has occurred: ") + gsCrLf(2) + QStringLiteral("Number:      ") +
-                   QString::number(vlErr_Number) + gsCrLf() + QStringLiteral("Description: ") + description;
-    gSound_Beep(1);
-    if (errors.isEmpty()) {
-        ui::msgBox(text, ui::OKOnly | ui::Exclamation, base + QStringLiteral(" -- Error"));
-        eng::clearCurrentError();
-        return;
-    }
-    text += gsCrLf(2) + QStringLiteral("Would you like to see the Data Access Errors Collection?");
-    if (ui::msgBox(text, ui::YesNo | ui::Exclamation, base + QStringLiteral(" -- DataError")) == ui::Yes)
-        gDBEngineErrors_Show(vlErr_Number, base, description, QString());
-    done();
+    gError_ByRecordControl(vlErr_Number, mPersons->mbError_IgnoreNext, datPersons, QStringLiteral("frmPersonOrgInfo.datPersons"));
 }
 
 // ---- events ----

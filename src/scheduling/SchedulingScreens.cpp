@@ -1,6 +1,14 @@
 #include "scheduling/SchedulingScreens.h"
 
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/PopupMenu.h"
+#include "scheduling/frmInstrCoord.h"
+#include "scheduling/frmTraining_InstructorQuals.h"
 #include "scheduling/frmTraining_scheduled.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 
 namespace zefra {
 
@@ -8,7 +16,44 @@ ScreenTable schedulingScreens()
 {
     return {
         {QStringLiteral("frmTraining_scheduled"), [](const ScreenArgs&) -> QWidget* { return new frmTraining_scheduled; }},
+        {QStringLiteral("frmInstrCoord"), [](const ScreenArgs&) -> QWidget* { return new frmInstrCoord; }},
+        {QStringLiteral("frmTraining_InstructorQuals"),
+         [](const ScreenArgs& args) -> QWidget* {
+             auto* screen = new frmTraining_InstructorQuals;
+             screen->InitialTab = args.value(QStringLiteral("InitialTab"), 0).toInt();
+             return screen;
+         }},
     };
+}
+
+void gRefData_PopupOver(QWidget* window, int xTwips, int yTwips)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != u"frmZefra_Main")
+            continue;
+        if (auto* refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"))) {
+            platform::ui::popupMenu(refData, window, QPoint(xTwips, yTwips));
+            return;
+        }
+    }
+}
+
+QAction* gMenuItem(QObject* parent, const char* name, const QString& caption)
+{
+    auto* a = new QAction(caption, parent);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+void gReports_ShowOver(QWidget* window)
+{
+    platform::ui::setWindowHourglass(window, true);
+    ScreenOpen request;
+    request.name = QStringLiteral("frmRptReq_Generic");
+    request.title = window->windowTitle();
+    request.owner = window;
+    openScreen(request);
+    platform::ui::setWindowHourglass(window, false);
 }
 
 } // namespace zefra

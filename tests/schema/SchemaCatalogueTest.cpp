@@ -483,3 +483,40 @@ TEST(SchemaScripts, YesNoColumnsTakeOnlyMinusOneAndZero)
               "");
     EXPECT_EQ(db.scalar("SELECT olauo_default FROM tbl_zefra_uac_ola_user_org WHERE olauo_user_id = 'v'"), "0");
 }
+
+TEST(SchemaScripts, InstructorRowsFollowAChangedRosterId)
+{
+    Db db;
+    db.loadSample();
+    ASSERT_EQ(db.exec("INSERT INTO tbl_zefra_instructor_qualification_levels (iql_level) VALUES ('Lead');"
+                      "INSERT INTO tbl_zefra_training_locations (tl_facility_name) VALUES ('North Hall');"
+                      "INSERT INTO tbl_zefra_persons_instructors (pi_person_id, pi_last_name, pi_first_name, pi_instructor)"
+                      " VALUES ('111111111', 'Abel', 'Cyd', -1), ('222222222', 'Bell', 'Dee', -1);"
+                      "INSERT INTO tbl_zefra_persons_instructor_qualifications (piq_person_id, piq_course_qualified_to_teach,"
+                      " piq_course_risk_type, piq_expiration_date, piq_level) VALUES ('111111111', 'S-130', 'WF', '2030-01-01', 'Lead');"
+                      "INSERT INTO tbl_zefra_persons_instructor_history (pih_person_id, pih_course_taught, pih_course_risk_type,"
+                      " pih_date_course_taught) VALUES ('111111111', 'S-130', 'WF', '2020-01-01'), ('111111111', 'S-130', 'WF', '2021-01-01');"
+                      "INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date,"
+                      " ts_facility_name, ts_instructor_id, ts_coordinator_id) VALUES"
+                      " ('S-130', 'WF', '2027-01-01', '2027-01-02', 'North Hall', '111111111', '222222222'),"
+                      " ('S-130', 'WF', '2027-02-01', '2027-02-02', 'North Hall', '222222222', '111111111')"),
+              "");
+    // The same course taught twice on one day is one row: the key refuses the second.
+    EXPECT_NE(db.exec("INSERT INTO tbl_zefra_persons_instructor_history (pih_person_id, pih_course_taught,"
+                      " pih_course_risk_type, pih_date_course_taught) VALUES ('111111111', 'S-130', 'WF', '2020-01-01')"),
+              "");
+
+    ASSERT_EQ(db.exec("UPDATE tbl_zefra_persons_instructors SET pi_person_id = '999999999' WHERE pi_person_id = '111111111'"), "");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructor_qualifications WHERE piq_person_id = '999999999'"), "1");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructor_history WHERE pih_person_id = '999999999'"), "2");
+    EXPECT_EQ(db.scalar("SELECT group_concat(ts_instructor_id || '/' || ts_coordinator_id, ' ') FROM"
+                        " (SELECT * FROM tbl_zefra_training_scheduled ORDER BY ts_start_date)"),
+              "999999999/222222222 222222222/999999999");
+
+    // A roster person's detail rows go with them; the courses they taught stay scheduled.
+    ASSERT_EQ(db.exec("DELETE FROM tbl_zefra_persons_instructors WHERE pi_person_id = '999999999'"), "");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructor_qualifications"), "0");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructor_history"), "0");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_training_scheduled"), "2");
+    EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
+}

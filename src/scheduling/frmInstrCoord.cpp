@@ -1,0 +1,599 @@
+#include "scheduling/frmInstrCoord.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/DataControlErrors.h"
+#include "foundation/DateValidation.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/PersonSearchCombos.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/frmDBEngineErrors.h"
+#include "foundation/frmPersonDD.h"
+#include "foundation/modGridHelpers.h"
+#include "persons/PersonRules.h"
+#include "platform/engine/DBEngine.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/MaskedEdit.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompts.h"
+#include "scheduling/InstructorRules.h"
+#include "scheduling/SchedulingScreens.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Zefra  Training - Instructors and Coordinators");
+const QString kErrorSource = QStringLiteral("frmInstrCoord.datIC");
+const QColor kRequired(0xC0, 0xFF, 0xC0);
+
+using forms::control;
+using S = frmInstrCoord;
+
+QList<forms::Control> declarations()
+{
+    const QList<forms::Column> byName = {{.caption = "Name (Last, First, MI)", .field = "pi_name_last_first_mi", .width = 3000},
+                                         {.caption = "Person ID", .field = "pi_person_id", .width = 1200, .format = "000-00-0000"}};
+    const QList<forms::Column> byId = {{.caption = "Person ID", .field = "pi_person_id", .width = 1200, .format = "000-00-0000"},
+                                       {.caption = "Name (Last, First Middle Initial)", .field = "pi_name_last_first_mi", .width = 3000}};
+    auto label = [](QLabel* S::*m, const char* name, const char* caption, int left, int top, const char* buddy) {
+        return control(m, {.name = name, .at = {left, top, 1190, 255}, .caption = caption, .buddy = buddy});
+    };
+    auto box = [](QLineEdit* S::*m, const char* name, int left, int top, int width) {
+        return control(m, {.name = name, .at = {left, top, width, 285}});
+    };
+    return {
+        control(&S::DatIC, {.name = "DatIC", .table = "tbl_zefra_persons_instructors",
+                            .source = "select * from tbl_zefra_persons_instructors order by pi_name_last_first_mi, pi_person_id"}),
+        control(&S::DatICSSN, {.name = "DatICSSN", .table = "tbl_zefra_persons_instructors",
+                               .source = "select * from tbl_zefra_persons_instructors order by pi_person_id"}),
+        control(&S::lblNameSearch, {.name = "lblNameSearch", .caption = "Name Search"}),
+        control(&S::cbosSearch_Persons, {.name = "cbosSearch_Persons", .data = "DatIC", .columns = byName,
+                                         .listField = "pi_name_last_first_mi"}),
+        control(&S::lblIdSearch, {.name = "lblIdSearch", .caption = "ID Search"}),
+        control(&S::cbosSearch_PersonsSSN, {.name = "cbosSearch_PersonsSSN", .data = "DatICSSN", .columns = byId,
+                                            .listField = "pi_person_id"}),
+        label(&S::lblICID, "lblICID", "* ID", 120, 420, "mIC_Id"),
+        control(&S::mIC_Id, {.name = "mIC_Id", .at = {1320, 390, 1500, 285}}),
+        label(&S::lblName, "lblName", "* Last Name", 120, 780, "txtLast_Name"),
+        box(&S::txtLast_Name, "txtLast_Name", 1320, 750, 2400),
+        label(&S::lblFN, "lblFN", "* First Name", 3840, 780, "txtFirst_Name"),
+        box(&S::txtFirst_Name, "txtFirst_Name", 5040, 750, 2400),
+        label(&S::lblMI, "lblMI", "MI", 7560, 780, "txtMiddle_Initial"),
+        box(&S::txtMiddle_Initial, "txtMiddle_Initial", 7980, 750, 600),
+        control(&S::fraFlags, {.name = "fraFlags", .at = {3840, 300, 3600, 405}}),
+        control(&S::chkCoord, {.name = "chkCoord", .at = {120, 90, 1600, 255}, .caption = "* Coordinator", .parent = "fraFlags"}),
+        control(&S::chkInstruct, {.name = "chkInstruct", .at = {1860, 90, 1600, 255}, .caption = "* Instructor", .parent = "fraFlags"}),
+        label(&S::lblAgency, "lblAgency", "Agency", 120, 1140, "txtAgency"),
+        box(&S::txtAgency, "txtAgency", 1320, 1110, 3600),
+        label(&S::lblPhone, "lblPhone", "Phone", 120, 1500, "txtPhone"),
+        box(&S::txtPhone, "txtPhone", 1320, 1470, 2400),
+        label(&S::lblPager, "lblPager", "Pager", 3840, 1500, "txtPager"),
+        box(&S::txtPager, "txtPager", 5040, 1470, 2400),
+        label(&S::lblFax, "lblFax", "Fax", 120, 1860, "txtFax"),
+        box(&S::txtFax, "txtFax", 1320, 1830, 2400),
+        label(&S::lblEmail, "lblEmail", "EMail", 3840, 1860, "txtEmail"),
+        box(&S::txtEmail, "txtEmail", 5040, 1830, 3600),
+        control(&S::cmdInsertPersons, {.name = "cmdInsertPersons", .at = {120, 2280, 2600, 375}, .caption = "Insert Person from Zefra"}),
+        box(&S::txtHiddenSearchName, "txtHiddenSearchName", 0, 0, 0),
+        box(&S::txtCreated_by, "txtCreated_by", 0, 0, 0),
+        box(&S::txtCreated_date, "txtCreated_date", 0, 0, 0),
+        box(&S::txtModified_by, "txtModified_by", 0, 0, 0),
+        box(&S::txtModified_date, "txtModified_date", 0, 0, 0),
+    };
+}
+
+} // namespace
+
+frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
+{
+    setObjectName(QStringLiteral("frmInstrCoord"));
+    setWindowTitle(kCaption);
+    forms::build(this, declarations());
+    resize(platform::twipsToPixels(9075), platform::twipsToPixels(3990));
+    setBackColour(this, QColor(0xC0, 0xC0, 0xC0));
+
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    mnu_File = new QMenu(QStringLiteral("&File"), this);
+    mnu_File->setObjectName(QStringLiteral("mnu_File"));
+    mnu_FileExit = gMenuItem(this, "mnu_FileExit", QStringLiteral("&Exit"));
+    mnu_File->addAction(mnu_FileExit);
+    menuBar->addMenu(mnu_File);
+    mnuReports = gMenuItem(this, "mnuReports", QStringLiteral("&Reports"));
+    menuBar->addAction(mnuReports);
+    ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
+    ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(false);
+    mnuTB_DP = gMenuItem(this, "mnuTB_DP", QStringLiteral("&Insert Person from Zefra"));
+    tbMenu->menu->addAction(mnuTB_DP);
+    menuBar->addMenu(tbMenu->menu);
+    mnu_refdata = gMenuItem(this, "mnu_refdata", QStringLiteral("Reference &Data"));
+    menuBar->addAction(mnu_refdata);
+    menuBar->setGeometry(0, 0, platform::twipsToPixels(9075), platform::twipsToPixels(300));
+
+    placeTwips(tb, 0, 3360, 9075, 630);
+    tb->addSeparator();
+    DatIC->setVisible(true);
+    DatIC->setCaption(QStringLiteral("Instructors"));
+    DatICSSN->setCaption(QStringLiteral("SSN"));
+    tb->addWidget(DatIC);
+    tb->addWidget(lblNameSearch);
+    tb->addWidget(cbosSearch_Persons);
+    tb->addWidget(lblIdSearch);
+    tb->addWidget(cbosSearch_PersonsSSN);
+
+    mIC_Id->setMask(QStringLiteral("AAA-AA-AAAA"));
+    mIC_Id->setFormat(QStringLiteral("000-00-0000"));
+    txtAgency->setMaxLength(50);
+    txtEmail->setMaxLength(50);
+    for (QLineEdit* t : {txtPhone, txtPager, txtFax})
+        t->setMaxLength(25);
+    for (QWidget* w : std::initializer_list<QWidget*>{mIC_Id, txtLast_Name, txtFirst_Name, fraFlags})
+        setBackColour(w, kRequired);
+    for (QLineEdit* hidden : {txtHiddenSearchName, txtCreated_by, txtCreated_date, txtModified_by, txtModified_date})
+        hidden->setVisible(false);
+    setTabOrder(txtLast_Name, txtFirst_Name);
+    setTabOrder(txtFirst_Name, txtMiddle_Initial);
+    setTabOrder(txtMiddle_Initial, chkCoord);
+    setTabOrder(chkCoord, chkInstruct);
+    setTabOrder(chkInstruct, txtAgency);
+    setTabOrder(txtAgency, txtPhone);
+    setTabOrder(txtPhone, txtPager);
+    setTabOrder(txtPager, txtFax);
+    setTabOrder(txtFax, txtEmail);
+    setTabOrder(txtEmail, cmdInsertPersons);
+
+    const QList<std::pair<QWidget*, const char*>> fields = {
+        {mIC_Id, "pi_person_id"},
+        {txtLast_Name, "pi_last_name"},
+        {txtFirst_Name, "pi_first_name"},
+        {txtMiddle_Initial, "pi_middle_initial"},
+        {txtHiddenSearchName, "pi_name_last_first_mi"},
+        {chkInstruct, "pi_instructor"},
+        {chkCoord, "pi_coordinator"},
+        {txtAgency, "pi_agency"},
+        {txtPhone, "pi_phone"},
+        {txtPager, "pi_pager"},
+        {txtFax, "pi_fax"},
+        {txtEmail, "pi_electronic_address"},
+        {txtCreated_by, "pi_created_by"},
+        {txtCreated_date, "pi_created_date"},
+        {txtModified_by, "pi_modified_by"},
+        {txtModified_date, "pi_modified_date"},
+    };
+    for (const auto& [w, field] : fields)
+        DatIC->bindField(w, QLatin1String(field));
+
+    mIC = &addPair(DatIC, nullptr);
+    setPermissionObject(QStringLiteral("frmInstrCoord"));
+
+    PersonSearchControls p{cbosSearch_Persons, cbosSearch_PersonsSSN, DatIC, DatICSSN, kCaption,
+                           QStringLiteral("pi_person_id"), QStringLiteral("pi_name_last_first_mi"),
+                           QStringLiteral("pi_name_last_first_mi")};
+    mSearch = new PersonSearchCombos(this, p);
+    mSearch->pendingChanges = [this] { return mbEditing() || (DatICSSN->hasRecordset() && DatICSSN->editMode() != eng::dbEditNone); };
+    mSearch->mbValidationFailed = &mbValidationFailed;
+    mSearch->attach();
+    connectEvents();
+}
+
+void frmInstrCoord::connectEvents()
+{
+    disconnect(toolbar(), &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
+    connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, &frmInstrCoord::tbDB_ButtonClick);
+    connect(DatIC, &ui::DataControl::reposition, this, [this] { DatIC_Reposition(); });
+    connect(DatIC, &ui::DataControl::actionCancelled, this, [this] { mIC->mbError_IgnoreNext = false; });
+    connect(cmdInsertPersons, &QPushButton::clicked, this, [this] { DisplayPeople(); });
+    connect(mnuTB_DP, &QAction::triggered, this, [this] { DisplayPeople(); });
+    connect(mnu_FileExit, &QAction::triggered, this, [this] { unload(); });
+    connect(mnuReports, &QAction::triggered, this, [this] { gReports_ShowOver(this); });
+    connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
+    connect(mIC_Id, &ui::MaskedEdit::editingFinished, this, [this] {
+        if (DatIC->hasRecordset() && DatIC->boundChanged(mIC_Id))
+            mbPersons_IsValid(1);
+    });
+    connect(txtLast_Name, &QLineEdit::editingFinished, this, [this] {
+        if (DatIC->hasRecordset() && DatIC->boundChanged(txtLast_Name))
+            mbPersons_IsValid(3);
+    });
+}
+
+// ---- load and close ----
+
+void frmInstrCoord::mLoad()
+{
+    // No data filter applies to the roster; a viewer gets nothing that writes.
+    if (mbAGO_ReadOnly()) {
+        cmdInsertPersons->setEnabled(false);
+        mnuTB_DP->setEnabled(false);
+        for (QLineEdit* t : {txtLast_Name, txtFirst_Name, txtMiddle_Initial, txtAgency, txtPhone, txtPager, txtFax, txtEmail})
+            t->setReadOnly(true);
+        mIC_Id->setReadOnly(true);
+        for (QCheckBox* c : {chkCoord, chkInstruct})
+            c->setEnabled(false);
+    }
+}
+
+bool frmInstrCoord::queryUnload()
+{
+    // No closing guard: the row is saved as by any move; a refused row keeps the screen open.
+    try {
+        if (DatIC->hasRecordset() && mbEditing() && !DatIC->validateForClose())
+            return false;
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_datIC(e.number());
+        return false;
+    }
+    return true;
+}
+
+void frmInstrCoord::unloading()
+{
+    RecordScreen::unloading();
+    if (QWidget* picker = ui::findForm(QStringLiteral("frmPersonDD")))
+        ui::unloadForm(picker);
+}
+
+int frmInstrCoord::mRecordCount() const { return DatIC->hasRecordset() ? DatIC->recordCount() : 0; }
+
+bool frmInstrCoord::mbEditing() const { return DatIC->hasRecordset() && DatIC->editMode() != eng::dbEditNone; }
+
+void frmInstrCoord::DatIC_Reposition()
+{
+    try {
+        if (!DatIC->hasRecordset())
+            return;
+        if (mRecordCount() < 1) {
+            // An empty roster waits with a new row (a viewer has nothing to add).
+            if (!mbAGO_ReadOnly() && DatIC->editMode() != eng::dbEditAdd)
+                mTB_Add();
+            return;
+        }
+        if (DatIC->eof())
+            DatIC->moveLast();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".datIC_Reposition"));
+    }
+    m_cbosSearch_Persons_Fmt();
+}
+
+void frmInstrCoord::m_cbosSearch_Persons_Fmt()
+{
+    try {
+        if (!DatIC->hasRecordset() || DatIC->bof() || DatIC->eof() || DatIC->editMode() == eng::dbEditAdd)
+            return;
+        if (DatIC->recordset().value(QStringLiteral("pi_name_last_first_mi")).toString().trimmed().isEmpty())
+            return;
+        mSearch->mShowCurrent();
+    } catch (const eng::RaisedError&) {
+        eng::clearCurrentError();
+    }
+}
+
+// ---- validation and saving ----
+
+bool frmInstrCoord::mbIsValid(GridPair&, int sel) { return mbPersons_IsValid(sel); }
+
+bool frmInstrCoord::mbPersons_IsValid(int Sel)
+{
+    const QString title = kCaption + QStringLiteral(" -- Edit Warning");
+    auto refuse = [&](QWidget* focus, const QString& message) {
+        mbValidationFailed = true;
+        focus->setFocus();
+        gSound_Beep(1);
+        ui::msgBox(message, ui::OKOnly | ui::Exclamation, title);
+        return false;
+    };
+    try {
+        if (Sel == 0 || Sel == 1) {
+            if (const QString message = gsPersonId_Validate(mIC_Id->clipText()); !message.isEmpty())
+                return refuse(mIC_Id, message);
+        }
+        if ((Sel == 0 || Sel == 3) && txtLast_Name->text().isEmpty())
+            return refuse(txtLast_Name, gsMsg_MustEnter(gsField_Name(lblName->text())));
+        if ((Sel == 0 || Sel == 4) && txtFirst_Name->text().isEmpty())
+            return refuse(txtFirst_Name, gsMsg_MustEnter(gsField_Name(lblFN->text())));
+        if ((Sel == 0 || Sel == 5) && !chkCoord->isChecked() && !chkInstruct->isChecked()) {
+            ui::msgBox(QStringLiteral("A person must be a Coordinator and/or an Instructor. Press the UNDO button if you do not want to "
+                                      "make a selection"),
+                       ui::OKOnly, QStringLiteral("Zefra"));
+            mbValidationFailed = true;
+            chkCoord->setFocus();
+            return false;
+        }
+        mbValidationFailed = false;
+        return true;
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mbPersons_IsValid"));
+        mbValidationFailed = true;
+        return false;
+    }
+}
+
+void frmInstrCoord::m_datPersons_DealWith_EmptyStringValues()
+{
+    gRecord_EmptyTextsToNull(DatIC, {txtMiddle_Initial, txtAgency, txtEmail, txtPhone, txtPager, txtFax});
+}
+
+void frmInstrCoord::dat_Validate(GridPair&, int& action, bool& save)
+{
+    if (!save)
+        return;
+    if (mbAGO_ReadOnly()) {
+        save = false;
+        return;
+    }
+    // On an empty roster a first row is saved by an update only; a move or a close drops it.
+    if (mRecordCount() < 1 && !mbUpdating) {
+        save = false;
+        return;
+    }
+    auto cancel = [&] {
+        save = false;
+        action = ui::DataActionCancel;
+        mIC->mbError_IgnoreNext = true;
+        mbValidationFailed = true;
+    };
+    if (!mbPersons_IsValid(0)) {
+        cancel();
+        return;
+    }
+    // A failing step stops the save: no row is written without its stamps and search name.
+    try {
+        if (DatIC->boundChanged(mIC_Id)) {
+            DatIC->setBoundChanged(mIC_Id, false);
+            gRecord_SetField(DatIC, nullptr, QStringLiteral("pi_person_id"), mIC_Id->clipText().trimmed());
+        }
+        m_datPersons_DealWith_EmptyStringValues();
+        gRecord_StampAudit(DatIC, nullptr, QStringLiteral("pi"));
+        const QString name = gsPerson_ComposedName(txtLast_Name->text(), txtFirst_Name->text(), txtMiddle_Initial->text());
+        DatIC->setBoundChanged(txtHiddenSearchName, false);
+        gRecord_SetField(DatIC, nullptr, QStringLiteral("pi_name_last_first_mi"), name);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".DatIC_Validate"));
+        cancel();
+    }
+}
+
+// ---- verbs ----
+
+void frmInstrCoord::tbDB_ButtonClick(const QString& key)
+{
+    if (key == u"Add") {
+        mbValidationFailed = false;
+        mTB_Update();
+        if (!mbValidationFailed)
+            mTB_Add();
+    } else if (key == u"Update") {
+        if (mbEditing() && !mbPersons_IsValid(0))
+            return;
+        mTB_Update();
+    } else if (key == u"Delete") {
+        // The button drops typed changes and deletes at once.
+        if (DatIC->hasRecordset() && DatIC->editMode() != eng::dbEditAdd)
+            mTB_Undo();
+        mTB_Delete();
+    } else if (key == u"Undo") {
+        // The current row shown again as stored; an empty roster waits with a new row.
+        mTB_Undo();
+        mbValidationFailed = false;
+        if (mRecordCount() < 1)
+            mTB_Add();
+    }
+}
+
+void frmInstrCoord::mTB_Add()
+{
+    if (!DatIC->hasRecordset() || mbEditing() || mbAGO_ReadOnly())
+        return;
+    try {
+        if (DatIC->addNew())
+            mIC_Id->setFocus();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_datIC(e.number());
+    }
+}
+
+void frmInstrCoord::mTB_Update()
+{
+    if (!DatIC->hasRecordset() || mbAGO_ReadOnly())
+        return;
+    const int mode = DatIC->editMode();
+    if (mRecordCount() < 1 && mode != eng::dbEditAdd)
+        return;
+    if (mode == eng::dbEditNone)
+        return;
+    // An update asked for is an update, from the menu as from the button: a first row typed into
+    // an empty roster is saved, not dropped.
+    const bool was = mbUpdating;
+    mbUpdating = true;
+    ui::Hourglass hourglass;
+    const QString keptId = mode == eng::dbEditAdd ? mIC_Id->clipText().trimmed() : QString();
+    try {
+        const bool saved = DatIC->update();
+        if (saved && !keptId.isEmpty())
+            mShowRow(keptId);
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_datIC(e.number());
+    }
+    mbUpdating = was;
+}
+
+// After a new row is saved: the screen and both combos on it, found by its id.
+void frmInstrCoord::mShowRow(const QString& personId)
+{
+    DatIC->refresh();
+    if (!gbDataControl_MoveToValue(DatIC, QStringLiteral("pi_person_id"), personId))
+        return;
+    cbosSearch_Persons->setBookmark(DatIC->recordset().bookmark());
+    DatICSSN->refresh();
+    if (gbDataControl_MoveToValue(DatICSSN, QStringLiteral("pi_person_id"), personId))
+        cbosSearch_PersonsSSN->setBookmark(DatICSSN->recordset().bookmark());
+    mSearch->mShowCurrent();
+}
+
+void frmInstrCoord::mTB_Undo()
+{
+    if (mbAGO_ReadOnly())
+        return;
+    try {
+        if (!DatIC->hasRecordset()) {
+            DatIC->refresh();
+            return;
+        }
+        DatIC->updateControls();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_datIC(e.number());
+    }
+}
+
+void frmInstrCoord::mTB_Delete()
+{
+    const QString tip = toolbar()->button(QStringLiteral("Delete"))->toolTip();
+    if (mbAGO_ReadOnly() || !DatIC->hasRecordset() || mRecordCount() < 1)
+        return;
+    try {
+        if (mbEditing() || gbForm_DataChanged(this, true)) {
+            gSound_Beep(1);
+            ui::msgBox(QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + gsCrLf(2) +
+                           QStringLiteral("Either '") + toolbar()->button(QStringLiteral("Undo"))->toolTip() + QStringLiteral("' or '") +
+                           toolbar()->button(QStringLiteral("Update"))->toolTip() + QStringLiteral("' and try again."),
+                       ui::OKOnly | ui::Critical, tip + QStringLiteral(" -- Warning"));
+            return;
+        }
+        DatIC->deleteCurrent();
+        if (mRecordCount() < 1)
+            DatIC->refresh();
+        DatICSSN->refresh();
+        m_cbosSearch_Persons_Fmt();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_datIC(e.number());
+    }
+}
+
+// ---- Insert Person ----
+
+void frmInstrCoord::DisplayPeople()
+{
+    if (mbAGO_ReadOnly())
+        return;
+    auto quietly = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const eng::RaisedError&) {
+            eng::clearCurrentError();
+        }
+    };
+    if (mRecordCount() == 0)
+        quietly([this] { DatIC->updateControls(); });
+    if (mbEditing()) {
+        ui::msgBox(QStringLiteral("Please Save or Undo changes."), ui::OKOnly | ui::Exclamation, QStringLiteral("Zefra"));
+        return;
+    }
+    mbValidationFailed = false;
+    mTB_Update();
+    if (mbValidationFailed) {
+        mbValidationFailed = false;
+        return;
+    }
+    auto* picker = ui::findForm<frmPersonDD>();
+    if (!picker) {
+        picker = new frmPersonDD;
+        picker->setAttribute(Qt::WA_DeleteOnClose);
+        ui::registerForm(picker);
+    }
+    ui::showModal(picker, this);
+    if (gbPersonDD_Canceled)
+        return;
+    const QString id = picker->PID();
+    if (gbDataControl_MoveToValue(DatIC, QStringLiteral("pi_person_id"), id)) {
+        // Already in the roster: shown, nothing copied.
+        quietly([&] {
+            cbosSearch_Persons->setBookmark(DatIC->recordset().bookmark());
+            if (gbDataControl_MoveToValue(DatICSSN, QStringLiteral("pi_person_id"), id))
+                cbosSearch_PersonsSSN->setBookmark(DatICSSN->recordset().bookmark());
+            mSearch->mShowCurrent();
+        });
+        return;
+    }
+    mTB_Add();
+    if (DatIC->editMode() != eng::dbEditAdd)
+        return;
+    mIC_Id->setMaskedText(id);
+    txtLast_Name->setText(picker->LName());
+    txtFirst_Name->setText(picker->FName());
+    txtMiddle_Initial->setText(picker->MI());
+    txtEmail->setText(picker->EMAIL());
+    quietly([&] {
+        const InstructorPhones phones = gInstructor_PhonesOf(gdbApplication, id);
+        if (phones.fax)
+            txtFax->setText(*phones.fax);
+        if (phones.pager)
+            txtPager->setText(*phones.pager);
+        if (phones.phone)
+            txtPhone->setText(*phones.phone);
+    });
+}
+
+// ---- menus ----
+
+bool frmInstrCoord::mb_datIC_NoPendingChanges() const
+{
+    if (!DatIC->hasRecordset())
+        return true;
+    for (QWidget* w : std::initializer_list<QWidget*>{mIC_Id, txtLast_Name, txtFirst_Name, txtMiddle_Initial, txtAgency, chkCoord,
+                                                      chkInstruct, txtPhone, txtPager, txtFax, txtEmail}) {
+        if (DatIC->boundChanged(w))
+            return false;
+    }
+    return true;
+}
+
+void frmInstrCoord::mnu_refdata_Click()
+{
+    if (mbValidationFailed || mbEditing() || !mb_datIC_NoPendingChanges())
+        return;
+    gRefData_PopupOver(this, 2000, 50);
+}
+
+// ---- errors ----
+
+void frmInstrCoord::mError_ByControl(QObject* rocControl, int vlErr_Number)
+{
+    if (rocControl == DatIC)
+        mError_datIC(vlErr_Number);
+}
+
+void frmInstrCoord::mError_datIC(int vlErr_Number)
+{
+    gError_ByRecordControl(vlErr_Number, mIC->mbError_IgnoreNext, DatIC, kErrorSource);
+}
+
+} // namespace zefra

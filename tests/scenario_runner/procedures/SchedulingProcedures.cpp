@@ -1,0 +1,22 @@
+#include "scenario_runner/Procedures.h"
+
+#include "platform/ui/RecordGrid.h"
+
+#include <QApplication>
+#include <QWidget>
+
+// The button of a grid cell (row 1-based, column by caption), pressed as the mouse would; the
+// runner's grid steps reach a cell but not the button drawn in it. False when the cell has none.
+ZEFRA_SCENARIO_PROCEDURE(test_ClickCellButton, "WINDOW GRID ROW CAPTION", [](const QVariantList& a) {
+    const QString window = zefra::scenario::arg(a, 0).toString();
+    const QString grid = zefra::scenario::arg(a, 1).toString();
+    const int row = zefra::scenario::arg(a, 2).toInt() - 1;
+    const QString caption = zefra::scenario::arg(a, 3).toString();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != window)
+            continue;
+        if (auto* g = w->findChild<platform::ui::RecordGrid*>(grid))
+            return QVariant(g->clickCellButton(row, caption));
+    }
+    return QVariant(false);
+}, 4, 4);
