@@ -387,4 +387,17 @@ void OrgFilterPanel::mLevel_LostFocus(int n)
     mSetRefData(true);
 }
 
+platform::engine::SqlFragment gsOrgUnit_PersonsCondition(const OrgUnitChoice& unit)
+{
+    platform::engine::SqlFragment sql;
+    if (!unit.allStates())
+        sql += platform::engine::SqlFragment(" AND p_state_nwcg = ?", {unit.state});
+    for (int n = 1; n <= 4; ++n) {
+        const QString& level = unit.levels[static_cast<size_t>(n - 1)];
+        if (level != kWildcard)
+            sql += platform::engine::SqlFragment(QStringLiteral(" AND p_org_level%1 = ?").arg(n), {level});
+    }
+    return sql;
+}
+
 } // namespace zefra

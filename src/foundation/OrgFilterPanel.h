@@ -2,6 +2,7 @@
 
 #include "foundation/FormBuilder.h"
 #include "foundation/OrgUnitPickLists.h"
+#include "platform/engine/SqlFragment.h"
 
 #include <QObject>
 #include <QString>
@@ -95,6 +96,11 @@ struct OrgUnitChoice {
     std::array<QString, 4> levels;
     bool allStates() const { return state.contains(u'*'); }
 };
+
+// The unit's persons as bound conditions on tbl_zefra_persons, each starting with " AND ": the state
+// unless every state was chosen, and each level that is not "(Wildcard)". Codes match exactly, never
+// as patterns.
+platform::engine::SqlFragment gsOrgUnit_PersonsCondition(const OrgUnitChoice& unit);
 
 class OrgFilterPanel : public QObject {
     Q_OBJECT

@@ -19,14 +19,7 @@ const char* const kFitnessColumns = " SELECT p_person_id, p_name_last_first_mi A
 eng::SqlFragment gsFitness_PersonsSql(const OrgUnitChoice& unit)
 {
     eng::SqlFragment sql(QString::fromLatin1(kFitnessColumns) + QStringLiteral(" WHERE 1 = 1 "));
-    if (!unit.allStates())
-        sql += eng::SqlFragment(" AND p_state_nwcg = ?", {unit.state});
-    for (int n = 1; n <= 4; ++n) {
-        const QString& level = unit.levels[static_cast<size_t>(n - 1)];
-        if (level == u"(Wildcard)")
-            continue;
-        sql += eng::SqlFragment(QStringLiteral(" AND p_org_level%1 = ?").arg(n), {level});
-    }
+    sql += gsOrgUnit_PersonsCondition(unit);
     return sql;
 }
 

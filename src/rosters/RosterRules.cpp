@@ -12,14 +12,7 @@ namespace zefra {
 eng::SqlFragment gsRoster_UnitCondition(const OrgUnitChoice& unit)
 {
     eng::SqlFragment sql(" (1 = 1");
-    if (!unit.allStates())
-        sql += eng::SqlFragment(" AND p_state_nwcg = ?", {unit.state});
-    for (int n = 1; n <= 4; ++n) {
-        const QString& level = unit.levels[static_cast<size_t>(n - 1)];
-        if (level == u"(Wildcard)")
-            continue;
-        sql += eng::SqlFragment(QStringLiteral(" AND p_org_level%1 = ?").arg(n), {level});
-    }
+    sql += gsOrgUnit_PersonsCondition(unit);
     sql.append(QStringLiteral(") "));
     return sql;
 }
