@@ -243,6 +243,8 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
     placeTwips(tb, 0, 7260, 11820, 630);
     disconnect(tb, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
     connect(tb, &ui::KeyedToolbar::buttonClick, this, &frmCertifications::tbDB_ButtonClick);
+    connect(tb, &ui::KeyedToolbar::doubleClicked, this,
+            [this] { gToolbar_TogglePosition(toolbar(), fraPersonOrg, fraFitness, tabvCertifications); });
 
     // The header shows the person; nothing typed into it is kept.
     medPerson_Id->setMask(QStringLiteral("AAA-AA-AAAA"));

@@ -83,4 +83,22 @@ void gSelectAllText(QWidget* control)
         plain->selectAll();
 }
 
+void gToolbar_TogglePosition(QWidget* toolbar, QWidget* personFrame, QWidget* fitnessFrame, QWidget* tabs)
+{
+    // Where the bar stood at the bottom, kept on the bar itself for the way back.
+    static const char* const kBottomTop = "zefraBottomTop";
+    const bool atTop = toolbar->property(kBottomTop).isValid();
+    if (!atTop) {
+        toolbar->setProperty(kBottomTop, toolbar->y());
+        toolbar->move(toolbar->x(), 0);
+    } else {
+        toolbar->move(toolbar->x(), toolbar->property(kBottomTop).toInt());
+        toolbar->setProperty(kBottomTop, QVariant());
+    }
+    const int shift = atTop ? -toolbar->height() : toolbar->height();
+    personFrame->move(personFrame->x(), personFrame->y() + shift);
+    fitnessFrame->move(fitnessFrame->x(), personFrame->y());
+    tabs->move(tabs->x(), tabs->y() + shift);
+}
+
 } // namespace zefra

@@ -29,4 +29,9 @@ void gCenterForm(QWidget* window);
 // Selects the whole text of a text box or combo box.
 void gSelectAllText(QWidget* control);
 
+// The record toolbar's position toggle (a double-click on it): docks it at the top of the window, or
+// back where it was at the bottom, and moves the person frame and the tab control by its height; the
+// fitness frame keeps the person frame's top. Nothing is stored: a window opens with it at the bottom.
+void gToolbar_TogglePosition(QWidget* toolbar, QWidget* personFrame, QWidget* fitnessFrame, QWidget* tabs);
+
 } // namespace zefra

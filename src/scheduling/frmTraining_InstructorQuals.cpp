@@ -307,6 +307,8 @@ void frmTraining_InstructorQuals::connectEvents()
         if (key == u"Undo")
             mSearch_Enable(true);
     });
+    connect(toolbar(), &ui::KeyedToolbar::doubleClicked, this,
+            [this] { gToolbar_TogglePosition(toolbar(), fraPersonOrg, fraFitness, tabvTraining); });
 }
 
 void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)

@@ -1,11 +1,13 @@
 #include "foundation/FormHelpers.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/KeyedToolbar.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -133,3 +135,34 @@ TEST(FormHelpersTest, SelectAllAndCentre)
 }
 
 } // namespace
+
+// A double-click on the record toolbar docks it at the top and moves the frames below it; a second
+// one gives back the first layout.
+TEST(FormHelpersTest, ToolbarPositionToggleMovesTheFramesAndComesBack)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* toolbar = new platform::ui::KeyedToolbar(&window);
+    toolbar->addRecordButtons(platform::ui::RecordTooltips::C);
+    auto* person = new QWidget(&window);
+    auto* fitness = new QWidget(&window);
+    auto* tabs = new QWidget(&window);
+    toolbar->setGeometry(0, 500, 800, 40);
+    person->setGeometry(4, 24, 400, 70);
+    fitness->setGeometry(420, 24, 300, 70);
+    tabs->setGeometry(4, 150, 780, 320);
+    QObject::connect(toolbar, &platform::ui::KeyedToolbar::doubleClicked, &window,
+                     [&] { gToolbar_TogglePosition(toolbar, person, fitness, tabs); });
+
+    QTest::mouseDClick(toolbar, Qt::LeftButton, {}, QPoint(toolbar->width() - 5, toolbar->height() / 2));
+    EXPECT_EQ(toolbar->y(), 0);
+    EXPECT_EQ(person->y(), 24 + 40);
+    EXPECT_EQ(fitness->y(), person->y());
+    EXPECT_EQ(tabs->y(), 150 + 40);
+
+    QTest::mouseDClick(toolbar, Qt::LeftButton, {}, QPoint(toolbar->width() - 5, toolbar->height() / 2));
+    EXPECT_EQ(toolbar->y(), 500);
+    EXPECT_EQ(person->y(), 24);
+    EXPECT_EQ(fitness->y(), 24);
+    EXPECT_EQ(tabs->y(), 150);
+}

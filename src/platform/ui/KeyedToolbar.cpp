@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -138,6 +139,12 @@ RecordToolbarMenu makeRecordToolbarMenu(QWidget* parent, bool withDuplicate)
         m.duplicate = item(m.menu, "mnuTB_Duplicate", "&Duplicate Current Record");
     m.undo = item(m.menu, "mnuTB_Undo", "U&ndo All Pending Changes");
     return m;
+}
+
+void KeyedToolbar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QToolBar::mouseDoubleClickEvent(event);
+    emit doubleClicked();
 }
 
 } // namespace platform::ui

@@ -43,6 +43,11 @@ public:
 
 signals:
     void buttonClick(const QString& key);
+    // A double-click on the bar itself, not on a button.
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QList<QAction*> mItems;
