@@ -67,13 +67,13 @@ QWidget* mainWindow()
 }
 } // namespace
 
-bool gRefDataMenu_Popup(QWidget* screen)
+bool gRefDataMenu_Popup(QWidget* screen, QPoint atTwips)
 {
     QWidget* main = mainWindow();
     QMenu* refData = main ? main->findChild<QMenu*>(QStringLiteral("mnuRefData")) : nullptr;
     if (!refData)
         return false;
-    ui::popupMenu(refData, screen, QPoint(2000, 50));
+    ui::popupMenu(refData, screen, atTwips);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 class QAction;
@@ -30,8 +31,9 @@ QAction* gAction_Make(QObject* parent, const char* name, const QString& caption)
 
 // The report request window, modally, with the hourglass on the screen meanwhile.
 void gReports_Show(QWidget* screen);
-// The main window's hidden reference-data menu popped up on the screen; false when there is none.
-bool gRefDataMenu_Popup(QWidget* screen);
+// The main window's hidden reference-data menu popped up on the screen at the point (twips); returns once
+// it is dismissed (and any editor chosen from it closed); false when there is no main window.
+bool gRefDataMenu_Popup(QWidget* screen, QPoint atTwips = QPoint(2000, 50));
 // The normal pointer on the screen and the main window again (a screen's first activation).
 void gMainWindow_NormalPointer(QWidget* screen);
 

@@ -1,14 +1,11 @@
 #include "scheduling/SchedulingScreens.h"
 
 #include "platform/ui/Hourglass.h"
-#include "platform/ui/PopupMenu.h"
 #include "scheduling/frmInstrCoord.h"
 #include "scheduling/frmTraining_InstructorQuals.h"
 #include "scheduling/frmTraining_scheduled.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QMenu>
 
 namespace zefra {
 
@@ -24,18 +21,6 @@ ScreenTable schedulingScreens()
              return screen;
          }},
     };
-}
-
-void gRefData_PopupOver(QWidget* window, int xTwips, int yTwips)
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() != u"frmZefra_Main")
-            continue;
-        if (auto* refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"))) {
-            platform::ui::popupMenu(refData, window, QPoint(xTwips, yTwips));
-            return;
-        }
-    }
 }
 
 QAction* gMenuItem(QObject* parent, const char* name, const QString& caption)

@@ -11,9 +11,6 @@ namespace zefra {
 // The screens of course scheduling and instructors that others open by name.
 ScreenTable schedulingScreens();
 
-// The main window's reference-data menu popped up over the window at the point in twips; returns
-// once it is dismissed (and any editor chosen from it closed). Nothing without a main window.
-void gRefData_PopupOver(QWidget* window, int xTwips, int yTwips);
 // A menu item with its objectName.
 QAction* gMenuItem(QObject* parent, const char* name, const QString& caption);
 // The report request window, shown modally over the window with the hourglass meanwhile.

@@ -8,6 +8,7 @@
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/PersonSearchCombos.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
@@ -580,7 +581,7 @@ void frmInstrCoord::mnu_refdata_Click()
 {
     if (mbValidationFailed || mbEditing() || !mb_datIC_NoPendingChanges())
         return;
-    gRefData_PopupOver(this, 2000, 50);
+    gRefDataMenu_Popup(this);
 }
 
 // ---- errors ----

@@ -7,6 +7,7 @@
 #include "foundation/FormHelpers.h"
 #include "foundation/Permissions.h"
 #include "foundation/PersonSearchCombos.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
@@ -736,7 +737,7 @@ void frmTraining_InstructorQuals::mnu_refdata_Click()
         mbUpdateFailed = false;
         return;
     }
-    gRefData_PopupOver(this, 2000, 50);
+    gRefDataMenu_Popup(this);
     for (ui::DataControl* d : {datCourses, datCourses_Filtered}) {
         try {
             d->refresh();

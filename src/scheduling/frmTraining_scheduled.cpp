@@ -7,6 +7,7 @@
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
@@ -1224,13 +1225,7 @@ void frmTraining_scheduled::mRefData_Click()
     const bool wasPending = grdtScheduledTraining->dataChanged() || mbBoxesPending();
     if (!mbSaveBeforeMenu())
         return;
-    QMenu* refData = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == u"frmZefra_Main")
-            refData = top->findChild<QMenu*>(QStringLiteral("mnuRefData"));
-    }
-    if (refData)
-        ui::popupMenu(refData, this, QPoint(wasPending ? 2000 : 3550, 0));
+    gRefDataMenu_Popup(this, QPoint(wasPending ? 2000 : 3550, 0));
     mRefresh_Lists();
 }
 
