@@ -33,11 +33,7 @@ constexpr int kPersons = 100000;
 bench::DemoInstallation& demo()
 {
     static bench::DemoInstallation* d = [] {
-        bench::DemoInstallation* made = bench::makeDemoInstallation(kPersons);
-        zefra::gsApplicationMdb = made->install.applicationMdb;
-        zefra::gOpenApplicationDatabase(made->install.applicationMdb);
-        zefra::gsUser_Id = QStringLiteral("admin");
-        zefra::glAGO_LoadGroups({QStringLiteral("ZefraManager")});
+        bench::DemoInstallation* made = &bench::openDemoAsAdmin(kPersons);
         const QVariant quals = zefra::gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_zefra_persons_quals"));
         std::fprintf(stderr, "persons %d, qualification rows %lld\n", kPersons, quals.toLongLong());
         return made;

@@ -37,11 +37,7 @@ constexpr int kPersons = 100000;
 bench::DemoInstallation& demo()
 {
     static bench::DemoInstallation* d = [] {
-        bench::DemoInstallation* made = bench::makeDemoInstallation(kPersons);
-        zefra::gsApplicationMdb = made->install.applicationMdb;
-        zefra::gOpenApplicationDatabase(made->install.applicationMdb);
-        zefra::gsUser_Id = QStringLiteral("admin");
-        zefra::glAGO_LoadGroups({QStringLiteral("ZefraManager")});
+        bench::DemoInstallation* made = &bench::openDemoAsAdmin(kPersons);
         // The first scheduled course (in the screen's order) gets 500 more planned trainees.
         zefra::gdbApplication.execute(eng::SqlFragment(
             "INSERT OR IGNORE INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type,"
