@@ -283,6 +283,7 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
                   {kQualColQual, QStringLiteral("pq_qual_code")}};
     setTarget(*mQuals);
     mQuals_Configure();
+    mTraining_Build();
 
     setPermissionObject(QStringLiteral("frmCertifications"));
     connectEvents();
@@ -476,6 +477,7 @@ void frmCertifications::firstActivation()
         mObtain_Tabs(true);
     gMainWindow_NormalPointer(this);
     mPrep_grdt_RequiredColumns(grdtPersons_Quals, QStringLiteral("QualsStyle"));
+    mPrep_grdt_RequiredColumns(grdtPersons_training, QStringLiteral("TrainingStyle"));
     // The warning months; a missing setting leaves 0 (expired dates are still red).
     step([this] {
         const QVariant v = gdbApplication.lookup(
@@ -639,6 +641,7 @@ void frmCertifications::mShowHeader()
 void frmCertifications::mObtain_Tabs(bool vbClear)
 {
     mObtain_Persons_Quals(true, vbClear);
+    mObtain_Persons_training(true, vbClear);
     // The training, experience, target position and task book lists come with their tabs.
 }
 
@@ -820,8 +823,17 @@ bool frmCertifications::mbUpdate_CurrentTab()
                                  eng::quoteIdentifier(slot->personColumn) + QStringLiteral(" = ?"),
                                  {mCurrentPersonId()});
             for (const auto& [col, field] : slot->keys) {
-                sql.append(QStringLiteral(" AND ") + eng::quoteIdentifier(field) + QStringLiteral(" = "));
-                sql.bind(grid->column(col)->text());
+                // A date key compares as a date: the cell shows mm/dd/yyyy, the table holds ISO text.
+                const QString text = grid->column(col)->text();
+                const std::optional<QDate> day = grid->column(col)->editMask().isEmpty() ? std::nullopt : rt::parseDate(text.trimmed());
+                if (day) {
+                    sql.append(QStringLiteral(" AND date(") + eng::quoteIdentifier(field) + QStringLiteral(") = date("));
+                    sql.bind(*day);
+                    sql.append(QStringLiteral(")"));
+                } else {
+                    sql.append(QStringLiteral(" AND ") + eng::quoteIdentifier(field) + QStringLiteral(" = "));
+                    sql.bind(text);
+                }
             }
             if (gdbApplication.lookup(sql).toInt() != 0) {
                 ui::msgBox(QStringLiteral("Record already in database."), ui::OKOnly, QStringLiteral("Zefra"));
@@ -910,6 +922,8 @@ bool frmCertifications::mbIsValid(GridPair& pair, int sel)
 {
     if (&pair == mQuals)
         return mbPersons_Quals_IsValid(sel);
+    if (&pair == mTraining)
+        return mbPersons_training_IsValid(sel);
     return true;
 }
 
@@ -925,6 +939,7 @@ void frmCertifications::dat_Validate(GridPair& pair, int& action, bool& save)
 
 void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)
 {
+    mTraining_NewRowKeys(pair, adding);
     if (!adding || &pair != mQuals)
         return;
     gRecord_SetField(pair.dat, pair.grdt, QStringLiteral("pq_person_id"), mCurrentPersonId());
@@ -985,6 +1000,7 @@ void frmCertifications::mRefresh_LookupDataControls()
     }
     mbJobTitlesRead = false;
     grdtPersons_Quals->refetch();
+    mTraining_RefreshCourses();
 }
 
 // ---- qualifications ----
