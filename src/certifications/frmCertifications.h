@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -209,6 +210,15 @@ private:
     QString mJobTitle(const QString& code, const QString& risk);
     std::optional<QVariant> mJobCertPeriod(const QString& code, const QString& risk);
     bool mbCertifierListed(const QString& name);
+
+    // What every tab grid does alike (frmCertifications_TabGrid.cpp).
+    void mObtain_TabRows(int tab, bool vbProcessError, bool vbClear, const QString& procedure);
+    void mTab_KeepKey(int tab, int col);
+    void mTab_ColumnCheck(int sel, bool& cancel, const std::function<bool(int)>& isValid);
+    void mTab_EnterInCode(int keyCode, int col, const QList<int>& codeCols, platform::ui::DropDownGrid* list,
+                          const std::function<void()>& picked, const std::function<void()>& typed);
+    void mTab_RowColChange(GridPair& pair, const std::function<void()>& describe);
+    void mTab_EditComments(GridPair& pair, int col);
 
     // Training grid (frmCertifications_Training.cpp).
     void mTraining_Build();

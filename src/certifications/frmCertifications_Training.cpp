@@ -75,7 +75,7 @@ QList<forms::Control> trainingControls()
                                              {.caption = "Risk", .field = "risk_type", .width = 700},
                                              {.caption = "Course Title", .field = "course_title", .width = 3000},
                                              {.caption = "Course Hours", .field = "course_hours", .width = 900},
-                                             {.caption = "", .width = 0}},
+                                             {.caption = "", .width = 300}},
                                  .listField = "course_code"}),
         control(&S::grdtPersons_training, {.name = "grdtPersons_training", .at = {60, 60, 11400, 4300}, .parent = "fraTab_Training",
                                            .data = "datPersons_training", .columns = trainingColumns()}),
@@ -166,35 +166,12 @@ void frmCertifications::mTraining_Connect()
 
 void frmCertifications::mObtain_Persons_training(bool vbProcessError, bool vbClear)
 {
-    ui::ColumnSort* sort = mTabs[kTabTraining].sort;
-    try {
-        if (vbClear) {
-            sort->setBaseQuery({});
-            datPersons_training->setRecordSource({});
-            datPersons_training->refresh();
-            return;
-        }
-        sort->setBaseQuery(eng::SqlFragment(" SELECT * FROM tbl_zefra_persons_training WHERE ptra_person_id = ? ", {mCurrentPersonId()}));
-        datPersons_training->setRecordSource(sort->recordSource());
-        datPersons_training->refresh();
-    } catch (const eng::RaisedError& e) {
-        if (!vbProcessError)
-            throw;
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_Training_Error"));
-    }
+    mObtain_TabRows(kTabTraining, vbProcessError, vbClear, QStringLiteral("mObtain_Persons_Training"));
 }
 
 void frmCertifications::mTraining_RefreshCourses()
 {
-    for (ui::DataControl* d : {datCourses, datCourses_Filtered}) {
-        if (d->recordSource().isEmpty())
-            continue;
-        try {
-            d->refresh();
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
-        }
-    }
+    // The course lists themselves are refreshed with the other look-ups.
     mbCoursesRead = false;
     grdtPersons_training->refetch();
 }
@@ -340,50 +317,28 @@ void frmCertifications::m_grdtPersons_Training_DescriptionOnly_SearchFmt()
 
 void frmCertifications::training_BeforeColEdit(int col)
 {
-    if (col != kTrnColCourse && col != kTrnColRisk && col != kTrnColPlanned)
-        return;
-    QString& slot = masKeptKeys[static_cast<size_t>(col)];
-    if (slot.isEmpty())
-        slot = grdtPersons_training->column(col)->text().trimmed();
+    mTab_KeepKey(kTabTraining, col);
 }
 
 void frmCertifications::training_BeforeColUpdate(int col, bool& cancel)
 {
-    if (mbSkipNextColumnCheck) {
-        mbSkipNextColumnCheck = false;
-        return;
-    }
-    mbColumnCheckFailed = false;
     static const QHash<int, int> selectors{{kTrnColCourse, kTrnCheckCourse},
                                            {kTrnColRisk, kTrnCheckRisk},
                                            {kTrnColPlanned, kTrnCheckPlanned},
                                            {kTrnColCompleted, kTrnCheckCompleted}};
-    const int sel = selectors.value(col, -1);
-    if (sel < 0)
-        return;
-    cancel = !mbPersons_training_IsValid(sel);
-    mbColumnCheckFailed = cancel;
+    mTab_ColumnCheck(selectors.value(col, -1), cancel, [this](int sel) { return mbPersons_training_IsValid(sel); });
 }
 
 void frmCertifications::training_KeyDown(int keyCode)
 {
-    if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
-        return;
-    const int col = grdtPersons_training->col();
-    if (col != kTrnColCourse && col != kTrnColRisk)
-        return;
-    if (ddtCourses->isOpen())
-        m_grdtPersons_training_DescriptionAndCode_Fmt();
-    else
-        m_grdtPersons_Training_DescriptionOnly_SearchFmt();
+    mTab_EnterInCode(
+        keyCode, grdtPersons_training->col(), {kTrnColCourse, kTrnColRisk}, ddtCourses,
+        [this] { m_grdtPersons_training_DescriptionAndCode_Fmt(); }, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
 }
 
 void frmCertifications::training_RowColChange()
 {
-    if (grdtPersons_training->dataChanged())
-        m_grdtPersons_Training_DescriptionOnly_SearchFmt();
-    else
-        mEmptyKeptKeys();
+    mTab_RowColChange(*mTraining, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
 }
 
 void frmCertifications::training_MouseDown(int button, int x, int y)
@@ -407,13 +362,8 @@ void frmCertifications::training_MouseDown(int button, int x, int y)
 
 void frmCertifications::training_ButtonClick(int col)
 {
-    if (col != kTrnColComments)
-        return;
-    ui::GridColumn* column = grdtPersons_training->column(kTrnColComments);
-    const QString before = column->text();
-    gGrid_EditCell_InGEWA(col, column, mTraining->mbGrid_LostFocus_Skip, !mbReadOnly());
-    if (mbReadOnly() && column->text() != before)
-        column->setText(before.isEmpty() ? QStringLiteral(" ") : before);
+    if (col == kTrnColComments)
+        mTab_EditComments(*mTraining, col);
 }
 
 } // namespace zefra
