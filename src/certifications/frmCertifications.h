@@ -240,6 +240,8 @@ private:
     GridPair* mTraining = nullptr;
     QHash<QString, CourseFacts> mCourses; // "CODE|RISK" (upper case); read once per refresh
     bool mbCoursesRead = false;
+    QString mTraining_StoredKey() const;
+    QString msTrainingHoursKey; // the course key whose hours the current row's Hrs cell got
 
     std::array<TabSlot, kTabCount> mTabs;
     GridPair* mQuals = nullptr;

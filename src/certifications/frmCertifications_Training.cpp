@@ -284,6 +284,7 @@ void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt()
         // Title and hours of the course the row now names: its code and its risk type.
         const std::optional<CourseFacts> course = mCourse(code->text(), risk->text());
         setIfDiffers(description, course ? course->title : QString());
+        msTrainingHoursKey = courseKey(code->text(), risk->text());
         if (course && !course->hours.isNull())
             setIfDiffers(hours, course->hours.toString());
     } catch (const eng::RaisedError& e) {
@@ -304,9 +305,14 @@ void frmCertifications::m_grdtPersons_Training_DescriptionOnly_SearchFmt()
                 description->setText(QString());
             return;
         }
-        if (description->text() == course->title)
+        if (description->text() != course->title)
+            description->setText(course->title);
+        // The hours follow a course key typed in place of the row's own, once per key: the grid's
+        // description already follows the typed key, so it cannot tell that the course changed.
+        const QString key = courseKey(code, risk);
+        if (key == mTraining_StoredKey() || key == msTrainingHoursKey)
             return;
-        description->setText(course->title);
+        msTrainingHoursKey = key;
         g->column(kTrnColHours)->setText(course->hours.isNull() ? QString() : course->hours.toString());
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtPersons_Training_DescriptionOnly_SearchFmt_Error"));
@@ -338,7 +344,19 @@ void frmCertifications::training_KeyDown(int keyCode)
 
 void frmCertifications::training_RowColChange()
 {
+    if (!grdtPersons_training->dataChanged())
+        msTrainingHoursKey.clear();
     mTab_RowColChange(*mTraining, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
+}
+
+// The course key of the current row as it is stored ("" on the row for adding).
+QString frmCertifications::mTraining_StoredKey() const
+{
+    ui::DataControl* dat = datPersons_training;
+    if (grdtPersons_training->onAddNewRow() || !dat->hasRecordset() || dat->recordCount() == 0 || dat->bof() || dat->eof())
+        return {};
+    const eng::Recordset& rs = dat->recordset();
+    return courseKey(rs.value(QStringLiteral("ptra_course_code")).toString(), rs.value(QStringLiteral("ptra_course_risk_type")).toString());
 }
 
 void frmCertifications::training_MouseDown(int button, int x, int y)
