@@ -1,5 +1,6 @@
 #include "exchange/frmAdvancedExport.h"
 
+#include "exchange/ExchangeButtons.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeState.h"
 #include "foundation/AppDatabase.h"
@@ -31,11 +32,8 @@ frmAdvancedExport::frmAdvancedExport(QWidget* parent) : ShellDialog(parent)
     placeTwips(lblpersonsInfo, 120, 240, 5520, 315);
     const char* captions[2] = {"Individual Selections", "Organization Selections"};
     for (int i = 0; i < 2; ++i) {
-        cmdPerSel[i] = new QPushButton(QLatin1String(captions[i]), this);
-        cmdPerSel[i]->setObjectName(QStringLiteral("cmdPerSel(%1)").arg(i));
-        cmdPerSel[i]->setProperty("Index", i);
-        cmdPerSel[i]->setAutoDefault(false);
-        placeTwips(cmdPerSel[i], 240 + i * 2760, 840, 2520, 495);
+        cmdPerSel[i] = gExchange_ArrayButton(this, QStringLiteral("cmdPerSel"), i, QLatin1String(captions[i]), 240 + i * 2760,
+                                             840, 2520, 495);
         connect(cmdPerSel[i], &QPushButton::clicked, this, [this, i] { cmdPerSel_Click(i); });
     }
     cmdExit = new QPushButton(QStringLiteral("Exit"), this);

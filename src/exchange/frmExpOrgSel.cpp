@@ -1,5 +1,6 @@
 #include "exchange/frmExpOrgSel.h"
 
+#include "exchange/ExchangeButtons.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeState.h"
 #include "exchange/ExportDialog.h"
@@ -70,13 +71,9 @@ frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(parent)
         });
     }
     const char* captions[2] = {"Accept Selections and Return", "Cancel Selections and Return"};
-    for (int i = 0; i < 2; ++i) {
-        cmdOrgSel[i] = new QPushButton(QLatin1String(captions[i]), this);
-        cmdOrgSel[i]->setObjectName(QStringLiteral("cmdOrgSel(%1)").arg(i));
-        cmdOrgSel[i]->setProperty("Index", i);
-        cmdOrgSel[i]->setAutoDefault(false);
-        placeTwips(cmdOrgSel[i], 240 + i * 2640, 2880, 2400, 495);
-    }
+    for (int i = 0; i < 2; ++i)
+        cmdOrgSel[i] = gExchange_ArrayButton(this, QStringLiteral("cmdOrgSel"), i, QLatin1String(captions[i]), 240 + i * 2640,
+                                             2880, 2400, 495);
     connect(cmdOrgSel[0], &QPushButton::clicked, this, &frmExpOrgSel::mAccept);
     connect(cmdOrgSel[1], &QPushButton::clicked, this, [this] {
         mClearSelection();

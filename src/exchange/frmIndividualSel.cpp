@@ -1,5 +1,6 @@
 #include "exchange/frmIndividualSel.h"
 
+#include "exchange/ExchangeButtons.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeState.h"
 #include "exchange/ExportDialog.h"
@@ -49,13 +50,9 @@ frmIndividualSel::frmIndividualSel(QWidget* parent) : ShellDialog(parent)
     grdPeople->verticalHeader()->hide();
     placeTwips(grdPeople, 120, 120, 11280, 5520);
     const char* captions[2] = {"Accept Selections and Return", "Cancel Selections and Return"};
-    for (int i = 0; i < 2; ++i) {
-        cmdSelPeople[i] = new QPushButton(QLatin1String(captions[i]), this);
-        cmdSelPeople[i]->setObjectName(QStringLiteral("cmdSelPeople(%1)").arg(i));
-        cmdSelPeople[i]->setProperty("Index", i);
-        cmdSelPeople[i]->setAutoDefault(false);
-        placeTwips(cmdSelPeople[i], 2880 + i * 3120, 5880, 2880, 495);
-    }
+    for (int i = 0; i < 2; ++i)
+        cmdSelPeople[i] = gExchange_ArrayButton(this, QStringLiteral("cmdSelPeople"), i, QLatin1String(captions[i]),
+                                                2880 + i * 3120, 5880, 2880, 495);
     connect(grdPeople, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { grdPeople_DblClick(row); });
     connect(cmdSelPeople[0], &QPushButton::clicked, this, &frmIndividualSel::mAccept);
     connect(cmdSelPeople[1], &QPushButton::clicked, this, &frmIndividualSel::mCancel);
