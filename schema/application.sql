@@ -821,6 +821,6 @@ CREATE TABLE tbl_zefra_rptreq_rpt_steps (
     rrrs_rpt_name        TEXT(64) COLLATE NOCASE NOT NULL,
     rrrs_step_seq        INTEGER NOT NULL,
     rrrs_step_id         SMALLINT,
-    rrrs_step_required   SMALLINT NOT NULL DEFAULT 0,
+    rrrs_step_required   YESNO NOT NULL DEFAULT 0 CHECK (rrrs_step_required IN (-1, 0)),
     PRIMARY KEY (rrrs_rpt_name, rrrs_step_seq)
 );

@@ -117,11 +117,8 @@ QList<forms::Control> declarations()
                 {.name = "cbosQualification_level", .at = {120, 450, 2600, 315}, .parent = page(5), .data = "datStandards_picklist",
                  .columns = {{.caption = "Qualification Level", .field = "standard_name", .width = 2400}},
                  .listField = "standard_name"}),
-        control(&S::lblQualification_note,
-                {.name = "lblQualification_note", .at = {3000, 180, 6800, 600},
-                 .caption = "Select a value from the list to print only Qualifications for the level selected.  Leave this "
-                            "blank to print all qualifications in order of priority position.",
-                 .parent = page(5)}),
+        // Its text wraps onto two lines (set after the build).
+        control(&S::lblQualification_note, {.name = "lblQualification_note", .at = {3000, 180, 6800, 600}, .parent = page(5)}),
         label(&S::lblApprovedBy, "lblApprovedBy", "Approved By", 5, 120, 1200, 2000),
         box(&S::txtApprovedBy, "txtApprovedBy", 5, 120, 1470, 4000),
         label(&S::lblDate, "lblDate", "Date Approved", 5, 120, 1900, 2000),
@@ -172,11 +169,11 @@ QList<forms::Control> declarations()
                              {.caption = "Functional Area", .field = "job_functional_area", .width = 1500},
                              {.caption = "Job Title", .field = "job_title", .width = 2500},
                              {.caption = "Total Needs", .field = "tn_total_needs", .width = 1000},
-                             {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1100},
-                             {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1100},
-                             {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 1100},
-                             {.caption = "tn_org_level3", .field = "tn_org_level3", .width = 1100},
-                             {.caption = "tn_org_level4", .field = "tn_org_level4", .width = 1100}}}),
+                             {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
+                             {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
+                             {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 1500},
+                             {.caption = "tn_org_level3", .field = "tn_org_level3", .width = 1500},
+                             {.caption = "tn_org_level4", .field = "tn_org_level4", .width = 1500}}}),
         // Tabs 4 and 10.
         control(&S::lblcboPC, {.name = "lblcboPC", .at = {120, 120, 2400, 255}, .caption = "Type in name wanted", .parent = page(4)}),
         control(&S::cboPC, {.name = "cboPC", .at = {120, 390, 4600, 315}, .parent = page(4), .editable = true}),
@@ -257,6 +254,10 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     tmrSelEmpStatus = timer("tmrSelEmpStatus", 5);
 
     txtWhereCondition->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lblQualification_note->setWordWrap(true);
+    lblQualification_note->setText(QStringLiteral("Select a value from the list to print only Qualifications for the level "
+                                                  "selected.  Leave this blank to print all qualifications in order of "
+                                                  "priority position."));
     txtApprovedBy->setMaxLength(50);
     txtTitle->setMaxLength(50);
     for (QLineEdit* title : {txtJob_title, txtCourse_title}) {
