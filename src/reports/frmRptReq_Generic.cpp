@@ -92,7 +92,7 @@ QList<forms::Control> declarations()
                                      .source = "select * from tbl_zefra_jobs_skills order by 1,2"}),
         control(&S::datScheduled_training,
                 {.name = "datScheduled_training", .table = "tbl_zefra_training_scheduled",
-                 .source = "SELECT * FROM tbl_zefra_training_scheduled ORDER BY ts_start_date DESC, ts_course_code"}),
+                 .source = "SELECT * FROM qry_zefra_training_scheduled ORDER BY ts_start_date DESC, ts_course_code"}),
         control(&S::datCourses, {.name = "datCourses", .table = "tbl_zefra_courses",
                                  .source = "SELECT * FROM tbl_zefra_courses ORDER BY course_code, risk_type"}),
         control(&S::datTraining_needs, {.name = "datTraining_needs", .table = "tbl_zefra_training_needs",
