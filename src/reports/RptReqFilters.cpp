@@ -1,5 +1,6 @@
 #include "reports/RptReqFilters.h"
 
+#include "foundation/OrgFilterPanel.h"
 #include "foundation/Permissions.h"
 
 #include <QHash>
@@ -149,26 +150,17 @@ WhereCondition gRptReq_StateOrgsFilter(const QString& report, const RptStateOrgs
     QVariantList values;
     QString jet = QStringLiteral("  (     ");
     if (personColumnStateOrgReports().contains(report)) {
-        // Jet's LIKE '*' takes any value but Null; a code is otherwise matched as it is.
-        const bool allStates = unit.state.contains(u'*');
-        if (!allStates) {
+        // Jet's LIKE '*' takes any value but Null; a code is otherwise matched as it is: the unit
+        // choice's own condition.
+        if (!unit.state.contains(u'*'))
             jet += QStringLiteral("p_state_nwcg      =  ") + quoted(unit.state) + QStringLiteral("    AND  ");
-            conditions << QStringLiteral("p_state_nwcg = ?");
-            values << unit.state;
-        }
         for (int n = 1; n <= 4; ++n) {
             const QString& level = unit.levels[static_cast<size_t>(n - 1)];
-            const QString column = QStringLiteral("p_org_level%1").arg(n);
             if (n > 1)
                 jet += QStringLiteral("    AND  ");
-            jet += column + QStringLiteral(" LIKE  ") + quoted(level == kWildcard ? QStringLiteral("*") : level);
-            if (level == kWildcard) {
-                conditions << column + QStringLiteral(" IS NOT NULL");
-            } else {
-                conditions << column + QStringLiteral(" = ?");
-                values << level;
-            }
+            jet += QStringLiteral("p_org_level%1 LIKE  ").arg(n) + quoted(level == kWildcard ? QStringLiteral("*") : level);
         }
+        return fragment(gsOrgUnit_ChoiceCondition({unit.state, unit.levels}), jet + QStringLiteral("   )"));
     } else if (kNeedsColumnReports.contains(report)) {
         jet += QStringLiteral("tn_state_nwcg      =  ") + quoted(unit.state);
         conditions << QStringLiteral("tn_state_nwcg = ?");
