@@ -101,6 +101,22 @@ const QHash<QString, const char*>& fullLists()
 
 WhereCondition fragment(eng::SqlFragment sql, QString jet) { return {std::move(sql), std::move(jet)}; }
 
+// "(column IN (?, ?))" with the values bound; the Jet text is the quoted values joined by the separator.
+WhereCondition inList(const QString& column, const QStringList& values, const QString& jetSeparator)
+{
+    QStringList jet;
+    QStringList marks;
+    QVariantList bound;
+    for (const QString& v : values) {
+        jet << quoted(v);
+        marks << QStringLiteral("?");
+        bound << v;
+    }
+    return fragment(eng::SqlFragment(u'(' + column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QStringLiteral("))"),
+                                     bound),
+                    jet.join(jetSeparator));
+}
+
 } // namespace
 
 const QStringList& gRptReq_KnownReports()
@@ -184,17 +200,8 @@ WhereCondition gRptReq_PersonsFilter(const QString& report, const QStringList& p
 {
     if (!gbRptReq_HasPersonsFilter(report) || personIds.isEmpty())
         return {};
-    QStringList jetIds;
-    QStringList marks;
-    QVariantList values;
-    for (const QString& id : personIds) {
-        jetIds << quoted(id);
-        marks << QStringLiteral("?");
-        values << id;
-    }
-    return fragment(eng::SqlFragment(QStringLiteral("(p_person_id IN (") + marks.join(QStringLiteral(", ")) + QStringLiteral("))"),
-                                     values),
-                    QStringLiteral(" ( p_person_id IN ( ") + jetIds.join(QStringLiteral(" , ")) + QStringLiteral("  ) ) "));
+    const WhereCondition in = inList(QStringLiteral("p_person_id"), personIds, QStringLiteral(" , "));
+    return fragment(in.sql, QStringLiteral(" ( p_person_id IN ( ") + in.jetText + QStringLiteral("  ) ) "));
 }
 
 WhereCondition gRptReq_QualificationLevelFilter(const QString& level)
@@ -266,18 +273,8 @@ WhereCondition gRptReq_EmploymentStatusFilter(const QStringList& codes)
 {
     if (codes.isEmpty())
         return {};
-    QStringList jet;
-    QStringList marks;
-    QVariantList values;
-    for (const QString& c : codes) {
-        jet << quoted(c);
-        marks << QStringLiteral("?");
-        values << c;
-    }
-    return fragment(eng::SqlFragment(QStringLiteral("(p_employment_status IN (") + marks.join(QStringLiteral(", ")) +
-                                         QStringLiteral("))"),
-                                     values),
-                    QStringLiteral(" ( p_employment_status in (") + jet.join(u',') + QStringLiteral("))"));
+    const WhereCondition in = inList(QStringLiteral("p_employment_status"), codes, QStringLiteral(","));
+    return fragment(in.sql, QStringLiteral(" ( p_employment_status in (") + in.jetText + QStringLiteral("))"));
 }
 
 WhereCondition gRptReq_IncidentsFilter(const QString& incidentNo)
