@@ -812,3 +812,19 @@ CREATE TABLE tbl_zefra_training_needs (
     UNIQUE (tn_state_nwcg, tn_org_level1, tn_org_level2, tn_org_level3, tn_org_level4, tn_job_code, tn_risk_type)
 );
 CREATE INDEX idx_tn_position ON tbl_zefra_training_needs (tn_job_code, tn_risk_type);
+
+-- Report requests: the reports the wizard lists (each also a permission object), and the steps an
+-- installation may define for a report in place of its built-in ones.
+CREATE TABLE tbl_zefra_uac_ago_objects (
+    agoo_obj_name           TEXT(64)  COLLATE NOCASE NOT NULL PRIMARY KEY,
+    agoo_obj_type           TEXT(20)  COLLATE NOCASE NOT NULL,
+    agoo_obj_name_display   TEXT(100) COLLATE NOCASE,
+    agoo_comment            TEXT(255) COLLATE NOCASE
+);
+CREATE TABLE tbl_zefra_rptreq_rpt_steps (
+    rrrs_rpt_name        TEXT(64) COLLATE NOCASE NOT NULL,
+    rrrs_step_seq        INTEGER NOT NULL,
+    rrrs_step_id         SMALLINT,
+    rrrs_step_required   YESNO NOT NULL DEFAULT 0 CHECK (rrrs_step_required IN (-1, 0)),
+    PRIMARY KEY (rrrs_rpt_name, rrrs_step_seq)
+);

@@ -265,3 +265,38 @@ INSERT INTO tbl_zefra_tables (Table_name, screen_name, import_priority, table_ty
     ('tbl_zefra_persons_experience',     'Experience',              4, 'PERS'),
     ('tbl_zefra_persons_targets',        'Target Positions',        4, 'PERS'),
     ('tbl_zefra_persons_taskbooks',      'Task Books',              4, 'PERS');
+
+-- Report requests: the reports, listed for every group.
+INSERT INTO tbl_zefra_uac_ago_objects (agoo_obj_name, agoo_obj_type, agoo_obj_name_display, agoo_comment) VALUES
+    ('rptPersons',                   'acReport', 'Persons',                              'Persons of an organization unit.'),
+    ('rptPersonsCerts',              'acReport', 'Person Certifications',                'Qualifications of each person.'),
+    ('rptTargetPrerequisites',       'acReport', 'Target Position Prerequisites',        'Prerequisites of the target positions of each person.'),
+    ('rptCheckQualifications',       'acReport', 'Check Qualifications',                 'Qualifications of each person with their status.'),
+    ('rptPersonsCrewList',           'acReport', 'Crew List',                            'Persons with their jetport, fitness and phone numbers.'),
+    ('rptPersonsFitness',            'acReport', 'Fitness',                              'Fitness level of each person.'),
+    ('rptPersonsFitnessExpire',      'acReport', 'Fitness To Expire',                    'Fitness that expires soon.'),
+    ('rptIncidentQualCard',          'acReport', 'Incident Qualification Card',          'The incident qualification card with its bar code.'),
+    ('rptPersonsQual',               'acReport', 'Person Qualifications',                'Qualifications of each person.'),
+    ('rptPersonsQualSummary',        'acReport', 'Qualification Summary',                'Persons by position.'),
+    ('rptQualsToExpire',             'acReport', 'Qualifications To Expire',             'Qualifications that expire soon.'),
+    ('rptPersonsTargets',            'acReport', 'Target Positions',                     'Target positions of each person.'),
+    ('rptTrainingPlanned',           'acReport', 'Training Planned',                     'Courses planned by each person.'),
+    ('rptTrainingCourseInstructors', 'acReport', 'Course Instructors',                   'Instructors qualified to teach each course.'),
+    ('rptTrainingCourseRoster',      'acReport', 'Course Roster',                        'Students of a scheduled course.'),
+    ('rptTrainingNominationForm',    'acReport', 'Training Nomination Form',             'Nomination of persons for a scheduled course.'),
+    ('rptTrainingCandidates',        'acReport', 'Training Candidates',                  'Persons whose target positions require a course.'),
+    ('rptTrainingNeedsSummary',      'acReport', 'Training Needs Summary',               'Training needs by position.'),
+    ('rptTrainingNeedsDetail',       'acReport', 'Training Needs Details',               'Training needs with the persons counted.'),
+    ('rptTrainingCoursesNeeded',     'acReport', 'Training Courses Needed By Position',  'Courses still needed for target positions.'),
+    ('rptTest',                      'acReport', 'Report Test',                          'Persons meeting a typed condition.'),
+    ('rptPersonsByIncident',         'acReport', 'Persons By Incident',                  'Experience of persons on an incident.'),
+    ('rptPersonsNeedingReview',      'acReport', 'Persons Needing Review',               'Persons whose review date has come.'),
+    ('rptPersonsTaskBooks',          'acReport', 'Position Task Books',                  'Task books of each person.'),
+    ('rptTaskBooksToExpire',         'acReport', 'Task Books To Expire',                 'Task books that expire soon.'),
+    ('rptTrainingScheduleList',      'acReport', 'Training Schedule',                    'Scheduled courses.'),
+    ('rptTrainingCompleted',         'acReport', 'Training Completed',                   'Courses completed by each person.'),
+    ('rptTrainingRefresher',         'acReport', 'Training Refresher',                   'Refresher courses due.');
+
+INSERT INTO tbl_zefra_uac_ago_groups_objects (agogo_group_id, agogo_obj_name)
+SELECT g.agog_Group_Id, o.agoo_obj_name
+FROM tbl_zefra_uac_ago_groups AS g, tbl_zefra_uac_ago_objects AS o;

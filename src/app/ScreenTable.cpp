@@ -7,6 +7,7 @@
 #include "persons/PersonsScreens.h"
 #include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
+#include "reports/ReportsScreens.h"
 #include "scheduling/SchedulingScreens.h"
 #include "shell/ShellScreens.h"
 
@@ -18,6 +19,8 @@ void gRegisterScreens()
                                     schedulingScreens(), shellScreens(), postingScreens(), needsScreens(),
                                     exchangeScreens()})
         registerScreens(table);
+    // The report request window.
+    registerScreens(reportsScreens());
 }
 
 } // namespace zefra

@@ -50,10 +50,12 @@ RecordMenuBar gRecordMenuBar_Make(RecordScreen* screen, int widthTwips)
     return m;
 }
 
-void gReports_Show(QWidget* screen)
+void gReports_Show(QWidget* screen, bool needsOnly)
 {
     ui::setWindowHourglass(screen, true);
+    gbRptReq_NeedsOnly = needsOnly;
     openScreen({QStringLiteral("frmRptReq_Generic"), {}, QString(), QStringLiteral("Reports"), screen, true, true});
+    gbRptReq_NeedsOnly = false;
     ui::setWindowHourglass(screen, false);
 }
 

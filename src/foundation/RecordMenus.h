@@ -29,8 +29,12 @@ RecordMenuBar gRecordMenuBar_Make(RecordScreen* screen, int widthTwips);
 QMenu* gMenu_Make(QWidget* parent, const char* name, const QString& caption);
 QAction* gAction_Make(QObject* parent, const char* name, const QString& caption);
 
-// The report request window, modally, with the hourglass on the screen meanwhile.
-void gReports_Show(QWidget* screen);
+// "Needs reports only": the report request window lists only the three training-needs reports
+// (the Training Needs Analysis screen's Reports menu). The window clears it when it unloads.
+inline bool gbRptReq_NeedsOnly = false;
+// The report request window, modally, with the hourglass on the screen meanwhile; every Reports
+// menu opens it here, so the user's permission for "frmRptReq_Generic" is asked each time.
+void gReports_Show(QWidget* screen, bool needsOnly = false);
 // The main window's hidden reference-data menu popped up on the screen at the point (twips); returns once
 // it is dismissed (and any editor chosen from it closed); false when there is no main window.
 bool gRefDataMenu_Popup(QWidget* screen, QPoint atTwips = QPoint(2000, 50));

@@ -45,7 +45,7 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     mPanel->attach();
 
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
-    connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
+    connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this, mSetup.reportsNeedsOnly); });
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] {
         if (mbListLoaded() && mbPairPending(*mPair) && !mbTraining_needs_IsValid(0))
             return;

@@ -39,6 +39,7 @@ protected:
         QString caption;
         StateOrgRuleVariant rule;
         bool withCounts = false;
+        bool reportsNeedsOnly = false; // its Reports menu lists only the training-needs reports
     };
     TrainingNeedsScreen(Setup setup, QWidget* parent);
     // After the screen's controls are built: the pair, panel and events.

@@ -100,7 +100,8 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     : TrainingNeedsScreen({.objectName = QStringLiteral("frmTraining_NeedsAnalysis"),
                            .caption = kCaption,
                            .rule = {.testState = true, .focusOnLevelFailure = false, .testOla = true},
-                           .withCounts = true},
+                           .withCounts = true,
+                           .reportsNeedsOnly = true},
                           parent)
 {
     forms::build(this, controls(this));

@@ -2,11 +2,13 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
+#include "platform/registry/Registry.h"
 #include "platform/reports/ReportChannel.h"
 #include "reports/ReportMode.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QUuid>
@@ -16,8 +18,8 @@
 namespace zefra {
 
 namespace {
-constexpr int kReportProcessStartMs = 15000;
-constexpr int kReportAnswerMs = 120000;
+constexpr int kReportProcessStartMs = 10000; // a program that never listens is given up within seconds
+constexpr int kReportAnswerMs = 60000;
 } // namespace
 
 class ReportProgram::Channel : public platform::reports::ReportChannelClient {
@@ -78,12 +80,21 @@ bool ReportProgram::mEnsureStarted(QString* message)
                                   "Produce any Reports during this session. ");
         return false;
     }
+    if (!QFileInfo(gsMSAccess_Path).isFile() || !QFileInfo(gsMSAccess_Path).isExecutable()) {
+        *message = QStringLiteral("The report program '%1' was not found or cannot be run.").arg(gsMSAccess_Path);
+        return false;
+    }
     const QString name = QStringLiteral("corvantis-report-%1-%2-%3")
                              .arg(::getuid())
                              .arg(QCoreApplication::applicationPid())
                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     mProcess = new QProcess;
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The report process reads the configuration this program reads.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (const QString store = platform::registry::storePath(); !store.isEmpty())
+        env.insert(QStringLiteral("CORVANTIS_REGISTRY"), store);
+    mProcess->setProcessEnvironment(env);
     mProcess->start(gsMSAccess_Path, {QStringLiteral("--report"), QStringLiteral("--socket"), name});
     if (!mProcess->waitForStarted(kReportProcessStartMs)) {
         *message = QStringLiteral("The report program '%1' could not be started: %2").arg(gsMSAccess_Path, mProcess->errorString());

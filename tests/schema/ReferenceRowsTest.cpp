@@ -54,6 +54,9 @@ TEST_F(ReferenceRows, GroupsCarryTheirPermissionFilterAndEveryObject)
     };
     const auto referenceObjects = column(db, "SELECT rdo_obj_name FROM tbl_zefra_refdata_objects");
     ASSERT_FALSE(referenceObjects.empty());
+    // The reports the report window lists, for every group.
+    const auto reportObjects = column(db, "SELECT agoo_obj_name FROM tbl_zefra_uac_ago_objects WHERE agoo_obj_type = 'acReport'");
+    EXPECT_EQ(reportObjects.size(), 28u);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_uac_ago_groups"), "5");
 
     for (const auto& group : groups) {
@@ -65,6 +68,7 @@ TEST_F(ReferenceRows, GroupsCarryTheirPermissionFilterAndEveryObject)
 
         auto expected = kScreenObjects;
         expected.insert(referenceObjects.begin(), referenceObjects.end());
+        expected.insert(reportObjects.begin(), reportObjects.end());
         if (group.administration)
             expected.insert(kAdministrationObjects.begin(), kAdministrationObjects.end());
         EXPECT_EQ(column(db, std::string("SELECT agogo_obj_name FROM tbl_zefra_uac_ago_groups_objects"

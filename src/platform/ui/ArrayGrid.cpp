@@ -113,6 +113,12 @@ ArrayGrid::ArrayGrid(QWidget* parent) : QTableView(parent), mModel(new ArrayGrid
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(18);
+    // The item view's double-click signal (a driver's) reaches the row as the mouse's does; the
+    // mouse's own double-click never raises it here.
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && mArray)
+            doubleClickRow(mArray->lowerBound(1) + index.row());
+    });
 }
 
 void ArrayGrid::setArray(GridArray* array)

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "foundation/OrgFilterPanel.h"
+#include "foundation/RecordScreen.h"
+#include "platform/ui/ArrayGrid.h"
+#include "reports/RptReqFilters.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace platform::ui {
+class DataCombo;
+class DataControl;
+class RecordGrid;
+class TabStrip;
+class Timer;
+} // namespace platform::ui
+
+namespace zefra {
+
+// The report request wizard: the reports the user may run, the filter steps of the chosen report
+// on twelve tabs, and Produce Report through the report program.
+class frmRptReq_Generic : public RecordScreen {
+    Q_OBJECT
+public:
+    explicit frmRptReq_Generic(QWidget* parent = nullptr);
+    ~frmRptReq_Generic() override;
+
+    // Tabs and buttons.
+    platform::ui::TabStrip* vstRptReq = nullptr;
+    std::array<QWidget*, 12> fraRptReq{};
+    QPushButton* cmdNext = nullptr;
+    QPushButton* cmdPrevious = nullptr;
+    // Tab 0.
+    platform::ui::ArrayGrid* grdtReports = nullptr;
+    // Tab 1.
+    QLabel* lblWhereCondition = nullptr;
+    QPlainTextEdit* txtWhereCondition = nullptr;
+    // Tab 2.
+    QCheckBox* chkMaskSSN = nullptr;
+    QRadioButton* optDisplayWhereconditionOnly = nullptr;
+    QRadioButton* optPrint_Preview = nullptr;
+    QRadioButton* optPrint_Printer = nullptr;
+    QPushButton* cmdProduceReport = nullptr;
+    // Tab 3: the organisation filter panel's controls.
+    OrgFilterControls panel;
+    // Tab 4.
+    QLabel* lblPersonsCaption = nullptr;
+    platform::ui::ArrayGrid* grdtPersons = nullptr;
+    platform::ui::ArrayGrid* SelGrid = nullptr;
+    QLabel* lblcboPC = nullptr;
+    QComboBox* cboPC = nullptr;
+    QLabel* lblSelGrid = nullptr;
+    QPushButton* cmdClearAll = nullptr;
+    // Tab 5.
+    QLabel* lblQualification_level = nullptr;
+    QLabel* lblQualification_note = nullptr;
+    platform::ui::DataCombo* cbosQualification_level = nullptr;
+    QLabel* lblApprovedBy = nullptr;
+    QLineEdit* txtApprovedBy = nullptr;
+    QLabel* lblDate = nullptr;
+    QLineEdit* txtDate = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLineEdit* txtTitle = nullptr;
+    // Tab 6.
+    QLabel* lblJob_code = nullptr;
+    platform::ui::DataCombo* cbosJob_code = nullptr;
+    QLabel* lblJob_risk_type = nullptr;
+    QLineEdit* txtJob_risk_type = nullptr;
+    QLabel* lblJob_title = nullptr;
+    QLineEdit* txtJob_title = nullptr;
+    // Tab 7.
+    platform::ui::RecordGrid* grdtScheduled_training = nullptr;
+    // Tab 8.
+    QLabel* lblCourse_code = nullptr;
+    platform::ui::DataCombo* cbosCourse_code = nullptr;
+    QLabel* lblCourse_Risk_type = nullptr;
+    QLineEdit* txtCourse_Risk_type = nullptr;
+    QLabel* lblCourse_title = nullptr;
+    QLineEdit* txtCourse_title = nullptr;
+    // Tab 9.
+    platform::ui::RecordGrid* grdtTraining_Needs = nullptr;
+    // Tab 10.
+    platform::ui::ArrayGrid* grdEmpStatus = nullptr;
+    QPushButton* cmdClearEmpStatus = nullptr;
+    // Tab 11.
+    platform::ui::ArrayGrid* grdIncidents = nullptr;
+    // Outside the tabs.
+    QLabel* lblBarCode = nullptr;
+    QLabel* LblBarCodeMsg = nullptr;
+    platform::ui::Timer* tmrBarCodeMsg = nullptr;
+    platform::ui::Timer* tmrSelPersons = nullptr;
+    platform::ui::Timer* tmrSelEmpStatus = nullptr;
+    // Data controls.
+    platform::ui::DataControl* datPersons = nullptr;
+    platform::ui::DataControl* datStandards_picklist = nullptr;
+    platform::ui::DataControl* datJobs_skills = nullptr;
+    platform::ui::DataControl* datScheduled_training = nullptr;
+    platform::ui::DataControl* datCourses = nullptr;
+    platform::ui::DataControl* datTraining_needs = nullptr;
+
+    // The wizard's state (read by the tests through the window).
+    QList<RptStep> maSteps;
+    int miStep_Index = 0;
+    int miStep_Count = 0;
+    bool mbSteps_FromTable = false;
+    QString msAGO_DataFilter;
+    RptFragments mFilters;
+    WhereCondition mtFilter_StateOrgs_Where; // the state-org condition as the lists use it
+    QString msRptName_QualLevel;
+    WhereCondition msFilter_QualificationLevel;
+    int mlPersons_Selected = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mLoad() override;
+    void firstActivation() override;
+    void unloading() override;
+
+private:
+    QString mReportName() const;
+    void mObtain_Reports();
+    void mObtain_Employment_statuses();
+    void mObtain_Incidents();
+    void mReports_RowChange();
+    bool mPrepSteps_AsPer_rptreq_rpt_steps();
+    void mAGO_Apply_DataFilter_Self();
+    void mValidate_DataFilter_Self();
+    void mSetBlock(const QString& text);
+    void mShowStep();
+    void cmdNext_Click();
+    void cmdPrevious_Click();
+    bool mbNextStep_OK(bool showMessage);
+    void mPrep_NextStep();
+    void mTabChanged();
+    bool mbRequired() const;
+    bool mbPersons_Filter_IsValid(QString& msg);
+    bool mbQualificationLevel_Filter_IsValid(QString& msg);
+    bool mbJobCodeRiskType_Filter_IsValid(QString& msg);
+    bool mbScheduledCourse_Filter_IsValid(QString& msg);
+    bool mbCourseCodeRiskType_Filter_IsValid(QString& msg);
+    bool mbTrainingNeeds_Filter_IsValid(QString& msg);
+    bool mbEmploymentStatus_Filter_IsValid();
+    bool mbIncidents_Filter_IsValid();
+    void mPrepFilter_StateOrgsFilter();
+    void mObtain_Persons(bool vbClear);
+    void mObtain_Training_needs(bool vbClear);
+    void mPersons_Toggle();
+    void m_SelGrid_Refresh();
+    void mIncident_Toggle();
+    void mCode_Enter(platform::ui::DataCombo* combo, QLineEdit* risk, QLineEdit* title, const QString& codeColumn,
+                     const QString& riskColumn, const QString& titleColumn);
+    void mCode_Chosen(platform::ui::DataCombo* combo, QLineEdit* risk, QLineEdit* title, const QString& codeColumn,
+                      const QString& riskColumn, const QString& titleColumn);
+    bool mbCardSettingsAllowed() const;
+    void mObtain_Card_Defaults();
+    void mObtain_SSN_Mask();
+    void chkMaskSSN_Click();
+    void cmdProduceReport_Click();
+    void mStepNotDefined(const QString& title);
+
+    OrgFilterPanel* mPanel = nullptr;
+    platform::ui::GridArray mxaReports;
+    platform::ui::GridArray mxaEmpStatus;
+    platform::ui::GridArray mxaIncidents;
+    platform::ui::GridArray mxaPersons;
+    platform::ui::GridArray mxaSelPersons;
+    QList<std::pair<QString, QString>> maSelPersons; // name, person id; in name order
+    int mlSelPersons_Row = 1;
+    QString msSQL_Persons;         // the state-org condition the person list was built with ("" none)
+    bool mbPersonsBuilt = false;
+    QString msSQL_TrainingNeeds;
+    bool mbTrainingNeedsBuilt = false;
+    QString msPersons_StateOrgsWhere;
+    bool mbIncident_Ticked = false;
+    bool mbUnloadOnActivate = false;
+    bool mbSSNMask_Hold = false;
+    int miBarCodeMsg_Ticks = 0;
+};
+
+} // namespace zefra
