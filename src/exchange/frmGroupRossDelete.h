@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/OrgFilterPanel.h"
+#include "foundation/ShellDialog.h"
+
+class QLabel;
+class QPushButton;
+
+namespace zefra {
+
+// Deletes every person of one organisation unit (within the user's data filter), each named in the
+// deletion audit file first.
+class frmGroupRossDelete : public ShellDialog {
+    Q_OBJECT
+public:
+    explicit frmGroupRossDelete(QWidget* parent = nullptr);
+
+    OrgFilterControls panel;
+    QLabel* lblMsg = nullptr;
+    QPushButton* cmdSelPeople[2] = {};
+
+protected:
+    bool load() override;
+    void cancelRequested() override { unload(); }
+
+private:
+    void mDelete();
+    OrgFilterPanel* mPanel = nullptr;
+};
+
+} // namespace zefra
