@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -53,14 +54,19 @@ void BM_RossGroupXml(benchmark::State& state)
                                          {QStringLiteral("(Wildcard)"), QStringLiteral("(Wildcard)"),
                                           QStringLiteral("(Wildcard)"), QStringLiteral("(Wildcard)")}};
     for (auto _ : state) {
+        QElapsedTimer phase;
+        phase.start();
         const QDateTime now = platform::runtime::Clock::now();
         QStringList ids;
         for (const xch::RossPerson& p : xch::gRoss_PersonList(db, zefra::gsOrgUnit_PersonsCondition(everybody), now))
             ids << p.personId;
         if (!xch::gRoss_ShortIds(db, ids, options.levels, now).isEmpty())
             state.SkipWithError("short ids in the demo");
+        state.counters["list_ms"] = static_cast<double>(phase.restart());
         const xch::RossDocument doc = xch::gRoss_BuildDocument(db, ids, options, now);
+        state.counters["document_ms"] = static_cast<double>(phase.restart());
         xch::gRoss_WriteFile(file, xch::gRoss_EncodeCp1252(doc.xml, true));
+        state.counters["file_ms"] = static_cast<double>(phase.restart());
         state.counters["persons"] = static_cast<double>(doc.rows);
         state.counters["certifications"] = static_cast<double>(doc.certifications);
     }

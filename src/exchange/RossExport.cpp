@@ -90,7 +90,12 @@ bool inCp1252(char16_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || cp125
 class RossWriter {
 public:
     explicit RossWriter(QString* out) : mW(out) {}
-    void line(int tabs) { mW.writeCharacters(QStringLiteral("\n") + QString(tabs, u'\t')); }
+    void line(int tabs)
+    {
+        static const QString breaks[4] = {QStringLiteral("\r\n"), QStringLiteral("\r\n\t"), QStringLiteral("\r\n\t\t"),
+                                          QStringLiteral("\r\n\t\t\t")};
+        mW.writeCharacters(breaks[tabs]);
+    }
     void element(int tabs, const QString& name, const QString& value)
     {
         line(tabs);
@@ -312,8 +317,8 @@ RossDocument gRoss_BuildDocument(eng::Database& db, const QStringList& personIds
     sql.append(QStringLiteral(" ORDER BY pq_person_id, pq_preferrred_position, pq_qual_code, pq_qual_risk_type"));
 
     RossDocument doc;
-    doc.xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
-                             "<!DOCTYPE Zefra2ROSS PUBLIC \"SYSTEM\" \"zefra.dtd\" [\n]>\n");
+    doc.xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
+                             "<!DOCTYPE Zefra2ROSS PUBLIC \"SYSTEM\" \"zefra.dtd\" [\r\n]>\r\n");
     RossWriter x(&doc.xml);
     x.w().writeStartElement(QStringLiteral("ROWSET"));
     x.element(0, QStringLiteral("INTFACE_VERSION"), QString::number(options.interfaceVersion));
@@ -376,31 +381,42 @@ RossDocument gRoss_BuildDocument(eng::Database& db, const QStringList& personIds
     x.close(0);
     if (x.w().hasError())
         throw eng::RaisedError(5, QStringLiteral("The ROSS XML document could not be written."));
-    doc.xml += u'\n';
-    doc.xml.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    doc.xml += QStringLiteral("\r\n");
     return doc;
 }
 
 QByteArray gRoss_EncodeCp1252(const QString& text, bool xml)
 {
-    QString safe;
-    safe.reserve(text.size() + text.size() / 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (inCp1252(c)) {
-            safe += QChar(c);
-            continue;
+    // Most documents need no substitution: encoded as they are, without a copy.
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype first = 0;
+    while (first < size && inCp1252(chars[first].unicode()))
+        ++first;
+    QString substituted;
+    if (first < size) {
+        substituted.reserve(size + size / 16);
+        qsizetype run = 0;
+        for (qsizetype i = first; i <= size; ++i) {
+            if (i < size && inCp1252(chars[i].unicode()))
+                continue;
+            substituted.append(chars + run, i - run);
+            if (i == size)
+                break;
+            char32_t code = chars[i].unicode();
+            if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
+                ++i;
+            }
+            if (xml)
+                substituted += QStringLiteral("&#") + QString::number(static_cast<uint>(code)) + u';';
+            else
+                substituted += u'?';
+            run = i + 1;
         }
-        char32_t code = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(c, text[++i].unicode());
-        if (xml)
-            safe += QStringLiteral("&#") + QString::number(static_cast<uint>(code)) + u';';
-        else
-            safe += u'?';
     }
     QStringEncoder encoder("windows-1252");
-    QByteArray bytes = encoder(safe);
+    QByteArray bytes = encoder(first < size ? substituted : text);
     if (!encoder.isValid() || encoder.hasError())
         throw eng::RaisedError(5, QStringLiteral("The text could not be encoded in the code page windows-1252."));
     return bytes;
