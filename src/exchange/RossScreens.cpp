@@ -1,5 +1,8 @@
 #include "exchange/RossScreens.h"
 
+#include "exchange/RossDelete.h"
+#include "foundation/Globals.h"
+
 #include "foundation/FormHelpers.h"
 #include "foundation/Form.h"
 #include "foundation/frmNotepad.h"
@@ -164,6 +167,19 @@ void RossPicker::toggle(int row)
     mSelGrid_Refresh(current);
 }
 
+void RossPicker::load(const std::function<QList<RossPerson>()>& query)
+{
+    ui::Hourglass hourglass;
+    try {
+        const QList<RossPerson> persons = query();
+        fill(persons);
+        if (persons.isEmpty())
+            ui::msgBox(QStringLiteral("No data matches your selection criteria."), ui::OKOnly, kRossTitle);
+    } catch (const eng::RaisedError& e) {
+        ui::msgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description(), ui::OKOnly);
+    }
+}
+
 QStringList RossPicker::chosenIds() const
 {
     QStringList ids;
@@ -179,6 +195,41 @@ void RossPicker::mSelGrid_Refresh(int current)
         rossSetRow(SelGrid, r, {mChosen[r].name, mChosen[r].personId});
     if (!mChosen.isEmpty())
         SelGrid->setCurrentCell(current < mChosen.size() ? current : 0, 0);
+}
+
+OrgFilterPanel* gRoss_UnitPanel(QWidget* window, OrgFilterControls& controls, const QString& objectName, bool leaveChecks)
+{
+    OrgFilterOptions options;
+    options.objectName = objectName;
+    options.caption = window->windowTitle();
+    options.rule = {.testState = true, .focusOnLevelFailure = true, .testOla = false};
+    options.leaveChecks = leaveChecks;
+    return new OrgFilterPanel(window, controls, options);
+}
+
+bool gbRoss_UnitComplete(const OrgUnitChoice& unit, const QString& levelsMessage)
+{
+    if (unit.state.trimmed().isEmpty()) {
+        ui::msgBox(QStringLiteral("You must select a State/NWCG to Export."), ui::OKOnly | ui::Information, kRossTitle);
+        return false;
+    }
+    for (const QString& level : unit.levels)
+        if (level.trimmed().isEmpty()) {
+            ui::msgBox(levelsMessage, ui::OKOnly | ui::Information, kRossTitle);
+            return false;
+        }
+    return true;
+}
+
+void gDelete_PersonsAndReport(const eng::SqlFragment& where)
+{
+    const DeleteOutcome done = gDelete_Persons(gdbApplication, where, gsDeleteLog_Path(gsApplicationMdb_Dir),
+                                               gsLogon_User_Id, rt::Clock::now());
+    ui::msgBox(QString::number(done.deleted) +
+                   QStringLiteral(" Personnel successfully deleted. Some information pertaining to these individuals is "
+                                  "stored in text file: ") +
+                   done.auditPath,
+               ui::OKOnly, kRossTitle);
 }
 
 QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOrg)

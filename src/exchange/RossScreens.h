@@ -1,11 +1,13 @@
 #pragma once
 
 #include "exchange/RossExport.h"
+#include "foundation/OrgFilterPanel.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -38,6 +40,9 @@ public:
     QTableWidget* SelGrid = nullptr;
 
     void fill(const QList<RossPerson>& persons);
+    // Fills the picker from the query under the hourglass; says so when nobody is found and shows
+    // an error as "<number> : <description>" (the picker then stays empty).
+    void load(const std::function<QList<RossPerson>()>& query);
     void toggle(int row);
     const QList<RossPerson>& chosen() const { return mChosen; }
     QStringList chosenIds() const;
@@ -47,6 +52,18 @@ private:
     QList<RossPerson> mListed;
     QList<RossPerson> mChosen;
 };
+
+// The organisation unit choice of the group screens: the panel on the screen's controls, for the
+// data filter of `objectName`; the unit is the rule's State-NWCG first, the level's focus on a refusal.
+OrgFilterPanel* gRoss_UnitPanel(QWidget* window, OrgFilterControls& controls, const QString& objectName,
+                                bool leaveChecks);
+// The State-NWCG and the four levels must hold a value: otherwise the refusal is shown (the
+// State-NWCG's own, or `levelsMessage`) and false returned.
+bool gbRoss_UnitComplete(const OrgUnitChoice& unit, const QString& levelsMessage);
+
+// Deletes the persons that meet `where` with their audit lines in ZefraDeletes.txt beside the
+// application database, and tells how many went. Errors go to the caller.
+void gDelete_PersonsAndReport(const platform::engine::SqlFragment& where);
 
 // The Dispatch and Providing Organizations: one to six characters each. The refusal to show, or empty.
 QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOrg);

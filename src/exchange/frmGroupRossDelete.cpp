@@ -2,13 +2,12 @@
 
 #include "exchange/ExchangeState.h"
 #include "exchange/RossDelete.h"
+#include "exchange/RossScreens.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/DatabaseFiles.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
-#include "foundation/Globals.h"
 #include "platform/engine/Engine.h"
-#include "platform/runtime/Clock.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Prompts.h"
 
@@ -47,12 +46,7 @@ frmGroupRossDelete::frmGroupRossDelete(QWidget* parent) : ShellDialog(parent)
     connect(cmdSelPeople[0], &QPushButton::clicked, this, &frmGroupRossDelete::mDelete);
     connect(cmdSelPeople[1], &QPushButton::clicked, this, [this] { unload(); });
 
-    OrgFilterOptions options;
-    options.objectName = kObject;
-    options.caption = windowTitle();
-    options.rule = {.testState = true, .focusOnLevelFailure = true, .testOla = false};
-    options.leaveChecks = false;
-    mPanel = new OrgFilterPanel(this, panel, options);
+    mPanel = exchange::gRoss_UnitPanel(this, panel, kObject, false);
     mPanel->reload = [](const OrgUnitChoice&) { return true; };
     mPanel->attach();
     gCenterForm(this);
@@ -69,16 +63,8 @@ bool frmGroupRossDelete::load()
 void frmGroupRossDelete::mDelete()
 {
     const OrgUnitChoice unit = mPanel->mChoice();
-    if (unit.state.trimmed().isEmpty()) {
-        ui::msgBox(QStringLiteral("You must select a State/NWCG to Export."), ui::OKOnly | ui::Information, kTitle);
+    if (!exchange::gbRoss_UnitComplete(unit, QStringLiteral("You must select all 4 organizational levels for Delete.")))
         return;
-    }
-    for (const QString& level : unit.levels)
-        if (level.trimmed().isEmpty()) {
-            ui::msgBox(QStringLiteral("You must select all 4 organizational levels for Delete."), ui::OKOnly | ui::Information,
-                       kTitle);
-            return;
-        }
     try {
         // The user's data filter bounds what a unit can reach.
         const eng::SqlFragment where = exchange::gsDelete_UnitWhere(unit, gExchange_UserDataFilter(kObject));
@@ -88,14 +74,7 @@ void frmGroupRossDelete::mDelete()
         }
         if (ui::msgBox(QStringLiteral("Are you sure that you want to delete all the selected individuals from your database?"),
                        ui::YesNo, kTitle) == ui::Yes) {
-            const exchange::DeleteOutcome done =
-                exchange::gDelete_Persons(gdbApplication, where, exchange::gsDeleteLog_Path(gsApplicationMdb_Dir),
-                                          gsLogon_User_Id, platform::runtime::Clock::now());
-            ui::msgBox(QString::number(done.deleted) +
-                           QStringLiteral(" Personnel successfully deleted. Some information pertaining to these "
-                                          "individuals is stored in text file: ") +
-                           done.auditPath,
-                       ui::OKOnly, kTitle);
+            exchange::gDelete_PersonsAndReport(where);
         }
         gsExport_SelectionKind.clear();
     } catch (const eng::RaisedError& e) {

@@ -57,11 +57,7 @@ frmGroupRossExport::frmGroupRossExport(QWidget* parent) : ShellDialog(parent)
     connect(options.cmdSelPeople[0], &QPushButton::clicked, this, &frmGroupRossExport::mExport);
     connect(options.cmdSelPeople[1], &QPushButton::clicked, this, &frmGroupRossExport::mClose);
 
-    OrgFilterOptions o;
-    o.objectName = kObject;
-    o.caption = windowTitle();
-    o.rule = {.testState = true, .focusOnLevelFailure = true, .testOla = false};
-    mPanel = new OrgFilterPanel(this, panel, o);
+    mPanel = exchange::gRoss_UnitPanel(this, panel, kObject, true);
     mPanel->reload = [this](const OrgUnitChoice& unit) { return mPeople_Refresh(unit); };
     mPanel->attach();
     gCenterForm(this);
@@ -107,17 +103,9 @@ void frmGroupRossExport::mExport()
 {
     const QString refusal = exchange::gsRoss_OrgRefusal(options.txtDO->text(), options.txtPO->text());
     if (refusal.isEmpty()) {
-        const OrgUnitChoice unit = mPanel->mChoice();
-        if (unit.state.trimmed().isEmpty()) {
-            ui::msgBox(QStringLiteral("You must select a State/NWCG to Export."), ui::OKOnly | ui::Information, kTitle);
+        if (!exchange::gbRoss_UnitComplete(mPanel->mChoice(),
+                                           QStringLiteral("You must select all 4 organizational levels to Export.")))
             return;
-        }
-        for (const QString& level : unit.levels)
-            if (level.trimmed().isEmpty()) {
-                ui::msgBox(QStringLiteral("You must select all 4 organizational levels to Export."),
-                           ui::OKOnly | ui::Information, kTitle);
-                return;
-            }
         // The file holds the persons the grid lists, so the grid must show the unit now chosen.
         if (!mPanel->mApplied() || mPanel->mbPending()) {
             ui::msgBox(QStringLiteral("The organization was changed after its persons were listed. Press Apply Filter to "

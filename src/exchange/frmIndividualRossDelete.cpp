@@ -1,14 +1,10 @@
 #include "exchange/frmIndividualRossDelete.h"
 
 #include "exchange/ExchangeState.h"
-#include "exchange/RossDelete.h"
 #include "exchange/RossScreens.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/FormHelpers.h"
-#include "foundation/Globals.h"
 #include "platform/engine/Engine.h"
-#include "platform/runtime/Clock.h"
-#include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 
 #include <QPushButton>
@@ -46,9 +42,8 @@ frmIndividualRossDelete::frmIndividualRossDelete(QWidget* parent) : ShellDialog(
 
 bool frmIndividualRossDelete::load()
 {
-    ui::Hourglass hourglass;
     mbClosedByButton = false;
-    try {
+    picker->load([this] {
         mFilter = gExchange_UserDataFilter(QStringLiteral("frmIndividualRossDelete"));
         eng::SqlFragment sql("SELECT rtrim(p_last_name) || ',' || rtrim(p_first_name) || ' ' || "
                              "rtrim(coalesce(p_middle_initial, '')) AS Name, p_person_id FROM tbl_zefra_persons");
@@ -59,13 +54,8 @@ bool frmIndividualRossDelete::load()
         eng::Recordset rs = gdbApplication.openRecordset(sql, eng::dbOpenForwardOnly);
         for (; !rs.eof(); rs.moveNext())
             persons.append({rs.value(0).toString(), rs.value(1).toString()});
-        rs.close();
-        picker->fill(persons);
-        if (persons.isEmpty())
-            ui::msgBox(QStringLiteral("No data matches your selection criteria."), ui::OKOnly, kTitle);
-    } catch (const eng::RaisedError& e) {
-        ui::msgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description(), ui::OKOnly);
-    }
+        return persons;
+    });
     return true;
 }
 
@@ -89,14 +79,7 @@ void frmIndividualRossDelete::mDelete()
         if (!mFilter.isEmpty())
             where += eng::SqlFragment(" AND (") + mFilter + eng::SqlFragment(")");
         try {
-            const exchange::DeleteOutcome done =
-                exchange::gDelete_Persons(gdbApplication, where, exchange::gsDeleteLog_Path(gsApplicationMdb_Dir),
-                                          gsLogon_User_Id, platform::runtime::Clock::now());
-            ui::msgBox(QString::number(done.deleted) +
-                           QStringLiteral(" Personnel successfully deleted. Some information pertaining to these "
-                                          "individuals is stored in text file: ") +
-                           done.auditPath,
-                       ui::OKOnly, kTitle);
+            exchange::gDelete_PersonsAndReport(where);
         } catch (const eng::RaisedError& e) {
             ui::msgBox(e.description(), ui::OKOnly);
         }

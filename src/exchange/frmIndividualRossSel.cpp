@@ -6,7 +6,6 @@
 #include "foundation/FormHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
-#include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 
 #include <QLineEdit>
@@ -35,20 +34,14 @@ frmIndividualRossSel::frmIndividualRossSel(QWidget* parent) : ShellDialog(parent
 
 bool frmIndividualRossSel::load()
 {
-    ui::Hourglass hourglass;
     mbClosedByButton = false;
-    try {
+    picker->load([] {
         // Only the list is filtered: only persons chosen from it are written.
         const eng::SqlFragment filter = gExchange_UserDataFilter(QStringLiteral("frmIndividualRossSel"));
-        const QList<exchange::RossPerson> persons = exchange::gRoss_PersonList(
+        return exchange::gRoss_PersonList(
             gdbApplication, filter.isEmpty() ? eng::SqlFragment() : eng::SqlFragment(" AND (") + filter + eng::SqlFragment(")"),
             platform::runtime::Clock::now());
-        picker->fill(persons);
-        if (persons.isEmpty())
-            ui::msgBox(QStringLiteral("No data matches your selection criteria."), ui::OKOnly, kTitle);
-    } catch (const eng::RaisedError& e) {
-        ui::msgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description(), ui::OKOnly);
-    }
+    });
     return true;
 }
 
