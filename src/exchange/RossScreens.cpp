@@ -197,6 +197,21 @@ void RossPicker::mSelGrid_Refresh(int current)
         SelGrid->setCurrentCell(current < mChosen.size() ? current : 0, 0);
 }
 
+std::array<QPushButton*, 2> gRoss_cmdSelPeople(QWidget* window, const QString& first, const QString& second,
+                                               const std::array<QRect, 2>& at)
+{
+    std::array<QPushButton*, 2> buttons{new QPushButton(first, window), new QPushButton(second, window)};
+    for (int i = 0; i < 2; ++i) {
+        QPushButton* b = buttons[static_cast<size_t>(i)];
+        b->setObjectName(QStringLiteral("cmdSelPeople(%1)").arg(i));
+        b->setProperty("Index", i);
+        b->setAutoDefault(false);
+        const QRect& r = at[static_cast<size_t>(i)];
+        FormCore::placeTwips(b, r.x(), r.y(), r.width(), r.height());
+    }
+    return buttons;
+}
+
 OrgFilterPanel* gRoss_UnitPanel(QWidget* window, OrgFilterControls& controls, const QString& objectName, bool leaveChecks)
 {
     OrgFilterOptions options;
@@ -324,14 +339,8 @@ RossOptionControls gRoss_OptionControls(QWidget* window, int left, int top, cons
         FormCore::placeTwips(c.Option1[i], left, top + 3840 + i * 300, 2400, 285);
     }
     c.Option1[1]->setChecked(true);
-    const QString buttons[2] = {QStringLiteral("Export"), QStringLiteral("Cancel")};
-    for (int i = 0; i < 2; ++i) {
-        c.cmdSelPeople[i] = new QPushButton(buttons[i], window);
-        c.cmdSelPeople[i]->setObjectName(QStringLiteral("cmdSelPeople(%1)").arg(i));
-        c.cmdSelPeople[i]->setProperty("Index", i);
-        c.cmdSelPeople[i]->setAutoDefault(false);
-        FormCore::placeTwips(c.cmdSelPeople[i], left + i * 1260, top + 4560, 1140, 435);
-    }
+    c.cmdSelPeople = gRoss_cmdSelPeople(window, QStringLiteral("Export"), QStringLiteral("Cancel"),
+                                        {QRect(left, top + 4560, 1140, 435), QRect(left + 1260, top + 4560, 1140, 435)});
     c.cmdHelp = new QPushButton(QStringLiteral("Help"), window);
     c.cmdHelp->setObjectName(helpName);
     c.cmdHelp->setAutoDefault(false);

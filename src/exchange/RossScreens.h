@@ -4,6 +4,7 @@
 #include "foundation/OrgFilterPanel.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,10 @@ private:
     QList<RossPerson> mListed;
     QList<RossPerson> mChosen;
 };
+
+// The button array `cmdSelPeople` (indices 0 and 1) with its captions, each at its twips rectangle.
+std::array<QPushButton*, 2> gRoss_cmdSelPeople(QWidget* window, const QString& first, const QString& second,
+                                               const std::array<QRect, 2>& at);
 
 // The organisation unit choice of the group screens: the panel on the screen's controls, for the
 // data filter of `objectName`; the unit is the rule's State-NWCG first, the level's focus on a refusal.

@@ -35,14 +35,8 @@ frmGroupRossDelete::frmGroupRossDelete(QWidget* parent) : ShellDialog(parent)
     placeTwips(lblMsg, 120, 120, 7500, 315);
     // The unit is taken as the combos hold it when Delete is pressed.
     panel.cmdApplyFilter->hide();
-    const char* captions[2] = {"Delete", "Cancel"};
-    for (int i = 0; i < 2; ++i) {
-        cmdSelPeople[i] = new QPushButton(QLatin1String(captions[i]), this);
-        cmdSelPeople[i]->setObjectName(QStringLiteral("cmdSelPeople(%1)").arg(i));
-        cmdSelPeople[i]->setProperty("Index", i);
-        cmdSelPeople[i]->setAutoDefault(false);
-        placeTwips(cmdSelPeople[i], 4680 + i * 1560, 3480, 1440, 495);
-    }
+    cmdSelPeople = exchange::gRoss_cmdSelPeople(this, QStringLiteral("Delete"), QStringLiteral("Cancel"),
+                                                {QRect(4680, 3480, 1440, 495), QRect(6240, 3480, 1440, 495)});
     connect(cmdSelPeople[0], &QPushButton::clicked, this, &frmGroupRossDelete::mDelete);
     connect(cmdSelPeople[1], &QPushButton::clicked, this, [this] { unload(); });
 

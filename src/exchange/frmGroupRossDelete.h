@@ -3,6 +3,8 @@
 #include "foundation/OrgFilterPanel.h"
 #include "foundation/ShellDialog.h"
 
+#include <array>
+
 class QLabel;
 class QPushButton;
 
@@ -17,7 +19,7 @@ public:
 
     OrgFilterControls panel;
     QLabel* lblMsg = nullptr;
-    QPushButton* cmdSelPeople[2] = {};
+    std::array<QPushButton*, 2> cmdSelPeople{};
 
 protected:
     bool load() override;

@@ -24,14 +24,8 @@ frmIndividualRossDelete::frmIndividualRossDelete(QWidget* parent) : ShellDialog(
     setWindowTitle(QStringLiteral("Zefra  Delete People Individually"));
     setClientTwips(11280, 6600);
     picker = new exchange::RossPicker(this, 120, 120, 6360);
-    const char* captions[2] = {"Delete", "Cancel"};
-    for (int i = 0; i < 2; ++i) {
-        cmdSelPeople[i] = new QPushButton(QLatin1String(captions[i]), this);
-        cmdSelPeople[i]->setObjectName(QStringLiteral("cmdSelPeople(%1)").arg(i));
-        cmdSelPeople[i]->setProperty("Index", i);
-        cmdSelPeople[i]->setAutoDefault(false);
-        placeTwips(cmdSelPeople[i], 9720, 4800 + i * 600, 1440, 495);
-    }
+    cmdSelPeople = exchange::gRoss_cmdSelPeople(this, QStringLiteral("Delete"), QStringLiteral("Cancel"),
+                                                {QRect(9720, 4800, 1440, 495), QRect(9720, 5400, 1440, 495)});
     connect(cmdSelPeople[0], &QPushButton::clicked, this, &frmIndividualRossDelete::mDelete);
     connect(cmdSelPeople[1], &QPushButton::clicked, this, [this] {
         mbClosedByButton = true;

@@ -3,6 +3,8 @@
 #include "foundation/ShellDialog.h"
 #include "platform/engine/SqlFragment.h"
 
+#include <array>
+
 class QPushButton;
 
 namespace zefra {
@@ -18,7 +20,7 @@ public:
     explicit frmIndividualRossDelete(QWidget* parent = nullptr);
 
     exchange::RossPicker* picker = nullptr;
-    QPushButton* cmdSelPeople[2] = {};
+    std::array<QPushButton*, 2> cmdSelPeople{};
 
 protected:
     bool load() override;
