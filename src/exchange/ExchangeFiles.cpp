@@ -91,7 +91,7 @@ QString gsExport_DefaultName(const QDate& today)
     return QStringLiteral("ZefraExp") + today.toString(QStringLiteral("MMddyy")) + QStringLiteral(".mdb");
 }
 
-ExportPathCheck gExport_CheckPath(const QString& chosen, bool checkFolder)
+ExportPathCheck gExport_CheckPath(const QString& chosen, bool checkFolder, const QString& extension, const QString& named)
 {
     ExportPathCheck check;
     check.path = chosen;
@@ -119,13 +119,13 @@ ExportPathCheck gExport_CheckPath(const QString& chosen, bool checkFolder)
         }
     }
     if (!chosen.contains(u'.')) {
-        check.notice = QStringLiteral("A .MDB extension will be appended to your file name.");
-        check.path = trimmed + QStringLiteral(".MDB");
+        check.notice = QStringLiteral("A .%1 extension will be appended to your file name.").arg(extension);
+        check.path = trimmed + u'.' + extension;
         check.accepted = true;
         return check;
     }
-    if (!chosen.right(4).toUpper().endsWith(u".MDB")) {
-        check.message = QStringLiteral("Either No extension or a .mdb extension is needed for your file name.");
+    if (!chosen.right(4).toUpper().endsWith(u'.' + extension.toUpper())) {
+        check.message = QStringLiteral("Either No extension or a %1 extension is needed for your file name.").arg(named);
         return check;
     }
     check.accepted = true;

@@ -23,8 +23,10 @@ struct ExportPathCheck {
     QString message;
     QString notice;
 };
-// checkFolder: the table-group export also refuses a folder that does not exist.
-ExportPathCheck gExport_CheckPath(const QString& chosen, bool checkFolder);
+// checkFolder: the table-group export also refuses a folder that does not exist. The extension is
+// matched without case; `named` is how the refusal writes it.
+ExportPathCheck gExport_CheckPath(const QString& chosen, bool checkFolder, const QString& extension = QStringLiteral("MDB"),
+                                  const QString& named = QStringLiteral(".mdb"));
 
 // A row of tbl_zefra_tables.
 struct CatalogueRow {

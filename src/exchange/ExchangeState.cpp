@@ -4,9 +4,11 @@
 
 namespace zefra {
 
-platform::engine::SqlFragment gExport_UserDataFilter()
+platform::engine::SqlFragment gExport_UserDataFilter() { return gExchange_UserDataFilter(QStringLiteral("frmImpExp")); }
+
+platform::engine::SqlFragment gExchange_UserDataFilter(const QString& objectName)
 {
-    const QString filter = gsAGO_ObtainDataFilter(QStringLiteral("frmImpExp"));
+    const QString filter = gsAGO_ObtainDataFilter(objectName);
     AGO_DataFilter condition;
     condition.sCol_Person_Id = QStringLiteral("p_person_id");
     condition.sCol_State_nwcg = QStringLiteral("p_state_nwcg");

@@ -22,5 +22,7 @@ inline platform::engine::SqlFragment gExport_OrgWhere;
 // The current user's data filter for the exchange screens as a condition on tbl_zefra_persons
 // (empty without one): "OLA" keeps the persons of the user's units, "Self" the user's own persons.
 platform::engine::SqlFragment gExport_UserDataFilter();
+// The same for the data filter of another exchange screen's object.
+platform::engine::SqlFragment gExchange_UserDataFilter(const QString& objectName);
 
 } // namespace zefra

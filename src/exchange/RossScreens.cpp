@@ -1,0 +1,425 @@
+#include "exchange/RossScreens.h"
+
+#include "exchange/RossDelete.h"
+#include "foundation/Globals.h"
+
+#include "foundation/FormHelpers.h"
+#include "foundation/Form.h"
+#include "foundation/frmNotepad.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/Prompts.h"
+#include "foundation/AppDatabase.h"
+#include "foundation/AppVersion.h"
+#include "platform/ui/Modal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableWidget>
+
+namespace zefra::exchange {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+namespace rt = platform::runtime;
+
+namespace {
+
+const QString kRossTitle = QStringLiteral("Zefra");
+const QString kRossNameCaption = QStringLiteral("Name (Last, First, Mid)");
+
+QTableWidget* rossGrid(QWidget* window, const QString& name, const QStringList& captions)
+{
+    auto* grid = new QTableWidget(0, static_cast<int>(captions.size()), window);
+    grid->setObjectName(name);
+    grid->setHorizontalHeaderLabels(captions);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+void rossSetRow(QTableWidget* grid, int row, const QStringList& cells)
+{
+    for (int c = 0; c < cells.size(); ++c)
+        grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+}
+
+// Enter released in the type-ahead list flips the current person.
+class RossEnterFilter : public QObject {
+public:
+    RossEnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), mOnEnter(std::move(onEnter)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                mOnEnter();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> mOnEnter;
+};
+
+// The Save As dialog until a name passes its checks; nothing when cancelled.
+std::optional<QString> askXmlPath(const RossExportOptions& options)
+{
+    for (;;) {
+        ui::FileOpenRequest request;
+        request.title = QStringLiteral("Save As");
+        request.initialDir = gsRoss_DefaultFileName(options.dispatchOrg, options.providingOrg, rt::Clock::today());
+        request.filter = QStringLiteral("XML Files (*.xml)|*.xml|All Files (*.*)|*.*");
+        request.cancelError = true;
+        const ui::FileDialogResult answer = ui::showSave(request);
+        if (answer.error == ui::kCancelError)
+            return std::nullopt;
+        const RossPathCheck check = gRoss_CheckPath(answer.path);
+        if (!check.accepted) {
+            ui::msgBox(check.message, ui::OKOnly | ui::Information, kRossTitle);
+            continue;
+        }
+        if (!check.notice.isEmpty())
+            ui::msgBox(check.notice, ui::OKOnly | ui::Information, kRossTitle);
+        return check.path;
+    }
+}
+
+} // namespace
+
+RossPicker::RossPicker(QWidget* window, int left, int top, int height) : QObject(window)
+{
+    lblPeople = new QLabel(window);
+    lblPeople->setObjectName(QStringLiteral("lblPeople"));
+    FormCore::placeTwips(lblPeople, left, top, 4800, 255);
+    grdPeople = rossGrid(window, QStringLiteral("grdPeople"), {QStringLiteral("Selected"), kRossNameCaption, QStringLiteral("Person ID")});
+    FormCore::placeTwips(grdPeople, left, top + 300, 4800, height - 300);
+    lblNames = new QLabel(QStringLiteral("Type in name wanted"), window);
+    lblNames->setObjectName(QStringLiteral("lblNames"));
+    FormCore::placeTwips(lblNames, left + 4920, top, 3600, 255);
+    cboPC = new QComboBox(window);
+    cboPC->setObjectName(QStringLiteral("cboPC"));
+    cboPC->setEditable(true);
+    cboPC->setInsertPolicy(QComboBox::NoInsert);
+    FormCore::placeTwips(cboPC, left + 4920, top + 300, 3600, 315);
+    SelGrid = rossGrid(window, QStringLiteral("SelGrid"), {kRossNameCaption, QStringLiteral("Person ID")});
+    FormCore::placeTwips(SelGrid, left + 4920, top + 720, 3600, height - 720);
+    FormCore::setBackColour(SelGrid, QColor(0xC0, 0xFF, 0xC0));
+
+    connect(grdPeople, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { toggle(row); });
+    connect(cboPC, &QComboBox::activated, this, [this](int k) {
+        if (k >= 0 && k < grdPeople->rowCount())
+            grdPeople->setCurrentCell(k, 1);
+    });
+    cboPC->installEventFilter(new RossEnterFilter(this, [this] { toggle(grdPeople->currentRow()); }));
+}
+
+void RossPicker::fill(const QList<RossPerson>& persons)
+{
+    mListed = persons;
+    mChosen.clear();
+    grdPeople->setRowCount(static_cast<int>(persons.size()));
+    cboPC->clear();
+    for (int r = 0; r < persons.size(); ++r) {
+        rossSetRow(grdPeople, r, {QStringLiteral("N"), persons[r].name, persons[r].personId});
+        cboPC->addItem(persons[r].name);
+    }
+    cboPC->setEditText(QString());
+    lblPeople->clear();
+    mSelGrid_Refresh(0);
+}
+
+void RossPicker::toggle(int row)
+{
+    if (row < 0 || row >= mListed.size())
+        return;
+    QTableWidgetItem* tick = grdPeople->item(row, 0);
+    const RossPerson& person = mListed[row];
+    int current = 0;
+    if (tick->text() == u"N") {
+        tick->setText(QStringLiteral("Y"));
+        // Name order by character code; equal names keep the order they were chosen in.
+        qsizetype at = mChosen.size();
+        for (qsizetype i = 0; i < mChosen.size(); ++i)
+            if (QString::compare(mChosen[i].name, person.name, Qt::CaseSensitive) > 0) {
+                at = i;
+                break;
+            }
+        mChosen.insert(at, person);
+        current = static_cast<int>(at);
+    } else {
+        tick->setText(QStringLiteral("N"));
+        mChosen.removeIf([&](const RossPerson& p) { return p.personId == person.personId; });
+    }
+    lblPeople->setText(QStringLiteral("Person(s) selected: ") + QString::number(mChosen.size()));
+    mSelGrid_Refresh(current);
+}
+
+void RossPicker::load(const std::function<QList<RossPerson>()>& query)
+{
+    ui::Hourglass hourglass;
+    try {
+        const QList<RossPerson> persons = query();
+        fill(persons);
+        if (persons.isEmpty())
+            ui::msgBox(QStringLiteral("No data matches your selection criteria."), ui::OKOnly, kRossTitle);
+    } catch (const eng::RaisedError& e) {
+        ui::msgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description(), ui::OKOnly);
+    }
+}
+
+QStringList RossPicker::chosenIds() const
+{
+    QStringList ids;
+    for (const RossPerson& p : mChosen)
+        ids << p.personId;
+    return ids;
+}
+
+void RossPicker::mSelGrid_Refresh(int current)
+{
+    SelGrid->setRowCount(static_cast<int>(mChosen.size()));
+    for (int r = 0; r < mChosen.size(); ++r)
+        rossSetRow(SelGrid, r, {mChosen[r].name, mChosen[r].personId});
+    if (!mChosen.isEmpty())
+        SelGrid->setCurrentCell(current < mChosen.size() ? current : 0, 0);
+}
+
+std::array<QPushButton*, 2> gRoss_cmdSelPeople(QWidget* window, const QString& first, const QString& second,
+                                               const std::array<QRect, 2>& at)
+{
+    std::array<QPushButton*, 2> buttons{new QPushButton(first, window), new QPushButton(second, window)};
+    for (int i = 0; i < 2; ++i) {
+        QPushButton* b = buttons[static_cast<size_t>(i)];
+        b->setObjectName(QStringLiteral("cmdSelPeople(%1)").arg(i));
+        b->setProperty("Index", i);
+        b->setAutoDefault(false);
+        const QRect& r = at[static_cast<size_t>(i)];
+        FormCore::placeTwips(b, r.x(), r.y(), r.width(), r.height());
+    }
+    return buttons;
+}
+
+OrgFilterPanel* gRoss_UnitPanel(QWidget* window, OrgFilterControls& controls, const QString& objectName, bool leaveChecks)
+{
+    OrgFilterOptions options;
+    options.objectName = objectName;
+    options.caption = window->windowTitle();
+    options.rule = {.testState = true, .focusOnLevelFailure = true, .testOla = false};
+    options.leaveChecks = leaveChecks;
+    return new OrgFilterPanel(window, controls, options);
+}
+
+bool gbRoss_UnitComplete(const OrgUnitChoice& unit, const QString& levelsMessage)
+{
+    if (unit.state.trimmed().isEmpty()) {
+        ui::msgBox(QStringLiteral("You must select a State/NWCG to Export."), ui::OKOnly | ui::Information, kRossTitle);
+        return false;
+    }
+    for (const QString& level : unit.levels)
+        if (level.trimmed().isEmpty()) {
+            ui::msgBox(levelsMessage, ui::OKOnly | ui::Information, kRossTitle);
+            return false;
+        }
+    return true;
+}
+
+void gDelete_PersonsAndReport(const eng::SqlFragment& where)
+{
+    const DeleteOutcome done = gDelete_Persons(gdbApplication, where, gsDeleteLog_Path(gsApplicationMdb_Dir),
+                                               gsLogon_User_Id, rt::Clock::now());
+    ui::msgBox(QString::number(done.deleted) +
+                   QStringLiteral(" Personnel successfully deleted. Some information pertaining to these individuals is "
+                                  "stored in text file: ") +
+                   done.auditPath,
+               ui::OKOnly, kRossTitle);
+}
+
+QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOrg)
+{
+    if (dispatchOrg.isEmpty() || dispatchOrg.size() > 6)
+        return QStringLiteral("Please enter a valid Dispatch Organization.");
+    if (providingOrg.isEmpty() || providingOrg.size() > 6)
+        return QStringLiteral("Please enter a valid Processing Organization.");
+    return {};
+}
+
+std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
+                                      const RossExportOptions& options, const QString& noData)
+{
+    const std::optional<QString> path = askXmlPath(options);
+    if (!path)
+        return std::nullopt;
+    QString listing;
+    try {
+        std::optional<ui::Hourglass> hourglass;
+        hourglass.emplace();
+        const QDateTime now = rt::Clock::now();
+        const QList<RossShortId> shortIds = gRoss_ShortIds(gdbApplication, checkedIds, options.levels, now);
+        if (!shortIds.isEmpty()) {
+            hourglass.reset();
+            listing = gsRoss_ListingPath(*path);
+            QFile::remove(listing);
+            gRoss_WriteFile(listing, gRoss_EncodeCp1252(gsRoss_ShortIdListing(shortIds), false));
+            ui::msgBox(gsRoss_ShortIdMessage(shortIds.size()), ui::OKOnly, kRossTitle);
+            gNotepad_ShowThenDelete(listing);
+            return std::nullopt;
+        }
+        // An empty file would tell ROSS to drop everybody in Replace All: refused instead.
+        if (gRoss_CountQualifying(gdbApplication, &exportIds, options.levels, now) == 0) {
+            hourglass.reset();
+            ui::msgBox(noData, ui::OKOnly | ui::Information, kRossTitle);
+            return std::nullopt;
+        }
+        const RossDocument doc = gRoss_BuildDocument(gdbApplication, exportIds, options, now);
+        gRoss_WriteFile(*path, gRoss_EncodeCp1252(doc.xml, true));
+        return doc.rows;
+    } catch (const eng::RaisedError& e) {
+        if (!listing.isEmpty())
+            QFile::remove(listing);
+        ui::msgBox(e.description(), ui::OKOnly);
+        return std::nullopt;
+    }
+}
+
+RossOptionControls gRoss_OptionControls(QWidget* window, int left, int top, const QString& helpName)
+{
+    RossOptionControls c;
+    const auto label = [window](const char* name, const QString& caption, int x, int y, int w, bool bold) {
+        auto* l = new QLabel(caption, window);
+        l->setObjectName(QLatin1String(name));
+        l->setWordWrap(true);
+        if (bold) {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+        }
+        FormCore::placeTwips(l, x, y, w, 435);
+        return l;
+    };
+    const auto box = [window](const char* name, int x, int y) {
+        auto* t = new QLineEdit(window);
+        t->setObjectName(QLatin1String(name));
+        FormCore::setBackColour(t, QColor(0xC0, 0xFF, 0xC0));
+        FormCore::placeTwips(t, x, y, 1200, 315);
+        QObject::connect(t, &QLineEdit::editingFinished, t, [t] { t->setText(t->text().toUpper()); });
+        return t;
+    };
+    c.doLbl = label("doLbl", QStringLiteral("Enter the Dispatch Organization for this Export:"), left, top, 2400, false);
+    c.txtDO = box("txtDO", left, top + 480);
+    c.POlbl = label("POlbl", QStringLiteral("Enter the Providing Organization for this Export:"), left, top + 900, 2400, false);
+    c.txtPO = box("txtPO", left, top + 1380);
+    c.Label1 = label("Label1", QStringLiteral("Export Cert. Options"), left, top + 1860, 2400, true);
+    for (int i = 0; i < 4; ++i) {
+        c.Check[i] = new QCheckBox(kRossLevelNames[i], window);
+        c.Check[i]->setObjectName(QStringLiteral("Check%1").arg(i + 1));
+        FormCore::placeTwips(c.Check[i], left, top + 2220 + i * 300, 2400, 285);
+    }
+    c.Label2 = label("Label2", QStringLiteral("Upload Options"), left, top + 3480, 2400, true);
+    const QString captions[2] = {QStringLiteral("Replace All"), QStringLiteral("Update ")};
+    const QString tips[2] = {QStringLiteral("This option replaces all the data for this organization with the current selections."),
+                             QStringLiteral("This option will update and add the current selections for this organization.")};
+    for (int i = 0; i < 2; ++i) {
+        c.Option1[i] = new QRadioButton(captions[i], window);
+        c.Option1[i]->setObjectName(QStringLiteral("Option1(%1)").arg(i));
+        c.Option1[i]->setProperty("Index", i);
+        c.Option1[i]->setToolTip(tips[i]);
+        FormCore::placeTwips(c.Option1[i], left, top + 3840 + i * 300, 2400, 285);
+    }
+    c.Option1[1]->setChecked(true);
+    c.cmdSelPeople = gRoss_cmdSelPeople(window, QStringLiteral("Export"), QStringLiteral("Cancel"),
+                                        {QRect(left, top + 4560, 1140, 435), QRect(left + 1260, top + 4560, 1140, 435)});
+    c.cmdHelp = new QPushButton(QStringLiteral("Help"), window);
+    c.cmdHelp->setObjectName(helpName);
+    c.cmdHelp->setAutoDefault(false);
+    FormCore::placeTwips(c.cmdHelp, left, top + 5100, 1140, 435);
+    QObject::connect(c.cmdHelp, &QPushButton::clicked, window, [window] { gRoss_ShowHelp(window); });
+    return c;
+}
+
+RossExportOptions gRoss_Options(const RossOptionControls& c)
+{
+    RossExportOptions o;
+    o.dispatchOrg = c.txtDO->text().toUpper();
+    o.providingOrg = c.txtPO->text().toUpper();
+    o.partial = c.Option1[1]->isChecked();
+    for (size_t i = 0; i < 4; ++i)
+        o.levels[i] = c.Check[i]->isChecked();
+    o.interfaceVersion = appVersionMajor();
+    o.letters = gsRoss_PersonIdLetters(gdbApplication);
+    return o;
+}
+
+bool gbRoss_ExportAllowed(const RossOptionControls& c, const QString& replaceQuestion)
+{
+    const QString refusal = gsRoss_OrgRefusal(c.txtDO->text(), c.txtPO->text());
+    if (!refusal.isEmpty()) {
+        ui::msgBox(refusal, ui::OKOnly | ui::Critical, kRossTitle);
+        return false;
+    }
+    return c.Option1[1]->isChecked() || ui::msgBox(replaceQuestion, ui::YesNo, kRossTitle) == ui::Yes;
+}
+
+void gRoss_ShowHelp(QWidget* owner)
+{
+    auto* help = new QDialog(owner);
+    help->setObjectName(QStringLiteral("frmExportHelp"));
+    help->setWindowTitle(QStringLiteral("ROSS Export Help"));
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    const std::pair<const char*, const char*> rows[] = {
+        {"Dispatch Organization - ",
+         "Enter the valid State-NWCG organization that is the dispatch center for the individuals in this export file "
+         "(for example COFTC)."},
+        {"Providing Organization - ",
+         "Enter the valid State-NWCG organization that is the providing organization for the individuals in this export "
+         "file (for example COBLM). This will usually be the State-NWCG given for them in Zefra; when they carry more than "
+         "one, decide on one for ROSS."},
+        {"", "The combination of Dispatch Organization and Providing Organization must be valid within ROSS.  "},
+        {"Export Cert. Options - ",
+         "check one or more certification levels to export only certifications of the level(s) indicated.  Leaving all "
+         "blank will select all certifications regardless of level including those with no level defined."},
+        {"Replace All - ",
+         "if this option is checked, when this file is imported into ROSS, all individuals belonging to this providing "
+         "organization will replaced by those in this export file."},
+        {"Update - ",
+         "if this option is checked, when this file is imported into ROSS it will update the individuals belonging to this "
+         "providing organization with the data in this file.  New individuals contained in this file will also be added."},
+        {"", "NOTE: The ROSS import requires the Person ID of all exported persons to contain ALL NUMBERS.  If you are using "
+             "characters (a through z) in the Zefra person id, the person id should be changed to contain all numbers before "
+             "exporting those individuals for ROSS.  In place of a 2-letter state identifier, please use the numeric state "
+             "FIPS code.  For example instead of CO for Colorado, the FIPS code is 08. The FIPS 5-2 state codes are "
+             "published by the National Institute of Standards and Technology."},
+    };
+    int y = 120;
+    for (const auto& [head, body] : rows) {
+        auto* h = new QLabel(QLatin1String(head), help);
+        QFont f = h->font();
+        f.setBold(true);
+        h->setFont(f);
+        FormCore::placeTwips(h, 120, y, 2400, 300);
+        auto* b = new QLabel(QLatin1String(body), help);
+        b->setWordWrap(true);
+        FormCore::placeTwips(b, 2520, y, 5400, 840);
+        y += 900;
+    }
+    auto* close = new QPushButton(QStringLiteral("Close"), help);
+    close->setObjectName(QStringLiteral("Command1"));
+    FormCore::placeTwips(close, 3480, y, 1200, 435);
+    QObject::connect(close, &QPushButton::clicked, help, &QDialog::close);
+    help->setFixedSize(8100 / 15, (y + 600) / 15);
+    ui::showModal(help, owner);
+}
+
+} // namespace zefra::exchange

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "exchange/RossExport.h"
+#include "foundation/OrgFilterPanel.h"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QWidget;
+
+// What the ROSS export and the deletion screens share: the person picker of the screens that
+// pick persons one by one, and the export run from the file dialog to the finished file.
+namespace zefra::exchange {
+
+// The picker: the listed persons with a tick "N"/"Y" (`grdPeople`), the chosen ones in name order
+// (`SelGrid`) and a type-ahead list of the names (`cboPC`). A double-click or Enter in the list
+// flips the current person.
+class RossPicker : public QObject {
+    Q_OBJECT
+public:
+    // Makes the controls on `window` at the given twips: the picker at the left, the chosen list
+    // and the type-ahead list beside it.
+    RossPicker(QWidget* window, int left, int top, int height);
+
+    QTableWidget* grdPeople = nullptr;
+    QLabel* lblPeople = nullptr; // the picker's caption: "Person(s) selected: <n>"
+    QLabel* lblNames = nullptr;
+    QComboBox* cboPC = nullptr;
+    QTableWidget* SelGrid = nullptr;
+
+    void fill(const QList<RossPerson>& persons);
+    // Fills the picker from the query under the hourglass; says so when nobody is found and shows
+    // an error as "<number> : <description>" (the picker then stays empty).
+    void load(const std::function<QList<RossPerson>()>& query);
+    void toggle(int row);
+    const QList<RossPerson>& chosen() const { return mChosen; }
+    QStringList chosenIds() const;
+
+private:
+    void mSelGrid_Refresh(int current);
+    QList<RossPerson> mListed;
+    QList<RossPerson> mChosen;
+};
+
+// The button array `cmdSelPeople` (indices 0 and 1) with its captions, each at its twips rectangle.
+std::array<QPushButton*, 2> gRoss_cmdSelPeople(QWidget* window, const QString& first, const QString& second,
+                                               const std::array<QRect, 2>& at);
+
+// The organisation unit choice of the group screens: the panel on the screen's controls, for the
+// data filter of `objectName`; the unit is the rule's State-NWCG first, the level's focus on a refusal.
+OrgFilterPanel* gRoss_UnitPanel(QWidget* window, OrgFilterControls& controls, const QString& objectName,
+                                bool leaveChecks);
+// The State-NWCG and the four levels must hold a value: otherwise the refusal is shown (the
+// State-NWCG's own, or `levelsMessage`) and false returned.
+bool gbRoss_UnitComplete(const OrgUnitChoice& unit, const QString& levelsMessage);
+
+// Deletes the persons that meet `where` with their audit lines in ZefraDeletes.txt beside the
+// application database, and tells how many went. Errors go to the caller.
+void gDelete_PersonsAndReport(const platform::engine::SqlFragment& where);
+
+// The Dispatch and Providing Organizations: one to six characters each. The refusal to show, or empty.
+QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOrg);
+
+// The options both ROSS screens carry at their right: the two organisations (upper-cased when left),
+// the certification levels, Replace All or Update, Export and Cancel, Help.
+struct RossOptionControls {
+    QLabel* doLbl = nullptr;
+    QLineEdit* txtDO = nullptr;
+    QLabel* POlbl = nullptr;
+    QLineEdit* txtPO = nullptr;
+    QLabel* Label1 = nullptr;
+    std::array<QCheckBox*, 4> Check{}; // Check1 to Check4
+    QLabel* Label2 = nullptr;
+    std::array<QRadioButton*, 2> Option1{}; // 0 Replace All, 1 Update
+    std::array<QPushButton*, 2> cmdSelPeople{}; // 0 Export, 1 Cancel
+    QPushButton* cmdHelp = nullptr;
+};
+RossOptionControls gRoss_OptionControls(QWidget* window, int left, int top, const QString& helpName);
+// The export's options as the controls hold them (the letter table from the installation).
+RossExportOptions gRoss_Options(const RossOptionControls& c);
+// The checks of Export before anything is asked: the organisations, then (Replace All) the
+// question; true when the export may go on.
+bool gbRoss_ExportAllowed(const RossOptionControls& c, const QString& replaceQuestion);
+// Shows the help window of the ROSS export screens.
+void gRoss_ShowHelp(QWidget* owner);
+
+// The export run both ROSS screens share, after their own checks: the file name (asked again until
+// it passes), the short-id listing over `checkedIds` (shown in frmNotepad and deleted afterwards;
+// no file then), the refusal `noData` when `exportIds` have no qualifying record at all, the document
+// and the file, replaced whole. The rows written, or nothing when the run stopped (it has said why).
+std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
+                                      const RossExportOptions& options, const QString& noData);
+
+} // namespace zefra::exchange

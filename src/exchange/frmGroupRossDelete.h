@@ -1,0 +1,33 @@
+#pragma once
+
+#include "foundation/OrgFilterPanel.h"
+#include "foundation/ShellDialog.h"
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+
+namespace zefra {
+
+// Deletes every person of one organisation unit (within the user's data filter), each named in the
+// deletion audit file first.
+class frmGroupRossDelete : public ShellDialog {
+    Q_OBJECT
+public:
+    explicit frmGroupRossDelete(QWidget* parent = nullptr);
+
+    OrgFilterControls panel;
+    QLabel* lblMsg = nullptr;
+    std::array<QPushButton*, 2> cmdSelPeople{};
+
+protected:
+    bool load() override;
+    void cancelRequested() override { unload(); }
+
+private:
+    void mDelete();
+    OrgFilterPanel* mPanel = nullptr;
+};
+
+} // namespace zefra

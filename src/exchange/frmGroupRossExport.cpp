@@ -1,0 +1,149 @@
+#include "exchange/frmGroupRossExport.h"
+
+#include "exchange/ExchangeState.h"
+#include "foundation/AppDatabase.h"
+#include "foundation/DatabaseFiles.h"
+#include "foundation/ExchangeModes.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/Prompts.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+const QString kTitle = QStringLiteral("Zefra");
+const QString kObject = QStringLiteral("frmGroupRossExport");
+} // namespace
+
+frmGroupRossExport::frmGroupRossExport(QWidget* parent) : ShellDialog(parent)
+{
+    setObjectName(kObject);
+    setWindowTitle(QStringLiteral("Export Zefra for ROSS"));
+    setClientTwips(11760, 7200);
+    lblMsg = new QLabel(QStringLiteral("Select the organization to be exported"), this);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    placeTwips(lblMsg, 120, 60, 7000, 315);
+    forms::build(this, gOrgFilterPanel_Controls(panel, 120, 360));
+    lblDeselect = new QLabel(QStringLiteral("Unselect any individuals that you do not want to include in the export"), this);
+    lblDeselect->setObjectName(QStringLiteral("lblDeselect"));
+    placeTwips(lblDeselect, 120, 2520, 8400, 315);
+    grdPeople = new QTableWidget(0, 3, this);
+    grdPeople->setObjectName(QStringLiteral("grdPeople"));
+    grdPeople->setHorizontalHeaderLabels({QStringLiteral("Selected"), QStringLiteral("Name (Last, First, Mid)"),
+                                          QStringLiteral("Person ID")});
+    grdPeople->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdPeople->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdPeople->verticalHeader()->hide();
+    grdPeople->horizontalHeader()->setStretchLastSection(true);
+    placeTwips(grdPeople, 120, 2880, 8400, 4200);
+    options = exchange::gRoss_OptionControls(this, 9000, 360, QStringLiteral("Command1"));
+    connect(grdPeople, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        QTableWidgetItem* tick = grdPeople->item(row, 0);
+        if (tick)
+            tick->setText(tick->text() == u"N" ? QStringLiteral("Y") : QStringLiteral("N"));
+    });
+    connect(options.cmdSelPeople[0], &QPushButton::clicked, this, &frmGroupRossExport::mExport);
+    connect(options.cmdSelPeople[1], &QPushButton::clicked, this, &frmGroupRossExport::mClose);
+
+    mPanel = exchange::gRoss_UnitPanel(this, panel, kObject, true);
+    mPanel->reload = [this](const OrgUnitChoice& unit) { return mPeople_Refresh(unit); };
+    mPanel->attach();
+    gCenterForm(this);
+}
+
+bool frmGroupRossExport::load()
+{
+    gApplyDatabase(this);
+    mPanel->mRefreshLists();
+    mPanel->mAGO_Apply_DataFilter();
+    return true;
+}
+
+bool frmGroupRossExport::mPeople_Refresh(const OrgUnitChoice& unit)
+{
+    try {
+        ui::Hourglass hourglass;
+        const QList<exchange::RossPerson> persons =
+            exchange::gRoss_PersonList(gdbApplication, gsOrgUnit_PersonsCondition(unit), platform::runtime::Clock::now());
+        grdPeople->setRowCount(static_cast<int>(persons.size()));
+        for (int r = 0; r < persons.size(); ++r) {
+            grdPeople->setItem(r, 0, new QTableWidgetItem(QStringLiteral("Y")));
+            grdPeople->setItem(r, 1, new QTableWidgetItem(persons[r].name));
+            grdPeople->setItem(r, 2, new QTableWidgetItem(persons[r].personId));
+        }
+        if (persons.isEmpty())
+            ui::msgBox(QStringLiteral("No data matches your selection criteria."), ui::OKOnly, kTitle);
+        return true;
+    } catch (const eng::RaisedError& e) {
+        ui::msgBox(u' ' + QString::number(e.number()) + QStringLiteral(" : ") + e.description(), ui::OKOnly);
+        return false;
+    }
+}
+
+void frmGroupRossExport::mClose()
+{
+    gsExport_SelectionKind.clear();
+    gbROSS_Mode = false;
+    unload();
+}
+
+void frmGroupRossExport::mExport()
+{
+    const QString refusal = exchange::gsRoss_OrgRefusal(options.txtDO->text(), options.txtPO->text());
+    if (refusal.isEmpty()) {
+        if (!exchange::gbRoss_UnitComplete(mPanel->mChoice(),
+                                           QStringLiteral("You must select all 4 organizational levels to Export.")))
+            return;
+        // The file holds the persons the grid lists, so the grid must show the unit now chosen.
+        if (!mPanel->mApplied() || mPanel->mbPending()) {
+            ui::msgBox(QStringLiteral("The organization was changed after its persons were listed. Press Apply Filter to "
+                                      "list the persons of the organization now chosen, then Export again."),
+                       ui::OKOnly | ui::Information, kTitle);
+            return;
+        }
+    }
+    const QString question =
+        QStringLiteral("You have selected to delete all your data in the ROSS database associated with the following: "
+                       "\n\n        Dispatch Organization : ") +
+        options.txtDO->text() + QStringLiteral("\n        Providing Organization: ") + options.txtPO->text() +
+        QStringLiteral("\n\nThis data will be replaced with the current selections.\nAre you sure this is what you really "
+                       "wanted?");
+    if (!exchange::gbRoss_ExportAllowed(options, question) || !mPanel->mbStateOrgFilter_IsValid())
+        return;
+    QStringList listed;
+    QStringList ticked;
+    for (int r = 0; r < grdPeople->rowCount(); ++r) {
+        listed << grdPeople->item(r, 2)->text();
+        if (grdPeople->item(r, 0)->text() != u"N")
+            ticked << listed.last();
+    }
+    std::optional<qint64> written;
+    try {
+        written = exchange::gRoss_ExportRun(listed, ticked, exchange::gRoss_Options(options),
+                                            QStringLiteral("There are no data that match this combination of organizations."));
+    } catch (const eng::RaisedError& e) {
+        ui::msgBox(e.description(), ui::OKOnly);
+    }
+    if (!written)
+        return;
+    ui::msgBox(QStringLiteral("ROSS Export file (Group selection) successfully created.\n\nData for ") +
+                   QString::number(*written) +
+                   (*written <= 1 ? QStringLiteral(" person matching ") : QStringLiteral(" people matching ")) +
+                   QStringLiteral("selection criteria were added to file."),
+               ui::OKOnly, QStringLiteral("Zefra:"));
+    mClose();
+}
+
+} // namespace zefra
