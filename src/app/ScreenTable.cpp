@@ -7,6 +7,7 @@
 #include "persons/PersonsScreens.h"
 #include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
+#include "rosters/RostersScreens.h"
 #include "scheduling/SchedulingScreens.h"
 #include "shell/ShellScreens.h"
 
@@ -16,7 +17,7 @@ void gRegisterScreens()
 {
     for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(),
                                     schedulingScreens(), shellScreens(), postingScreens(), needsScreens(),
-                                    exchangeScreens()})
+                                    exchangeScreens(), rostersScreens()})
         registerScreens(table);
 }
 

@@ -113,6 +113,11 @@ ArrayGrid::ArrayGrid(QWidget* parent) : QTableView(parent), mModel(new ArrayGrid
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(18);
+    // The item view's own double-click (a generic driver's) is the grid's DblClick as well.
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (at.isValid() && mArray)
+            doubleClickRow(mArray->lowerBound(1) + at.row());
+    });
 }
 
 void ArrayGrid::setArray(GridArray* array)

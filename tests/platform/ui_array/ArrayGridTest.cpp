@@ -108,6 +108,12 @@ TEST_F(ArrayGridTest, DoubleClickAndSelectionRaiseTheirEvents)
     EXPECT_EQ(dbl.count(), 1);
     EXPECT_FALSE(grid.doubleClickRow(3)); // below the last row: nothing
     EXPECT_EQ(dbl.count(), 1);
+    // The item view's double-click signal is the same event, on the row it names.
+    emit grid.doubleClicked(grid.model()->index(1, 1));
+    EXPECT_EQ(dbl.count(), 2);
+    EXPECT_EQ(grid.row(), 1);
+    emit grid.doubleClicked(QModelIndex());
+    EXPECT_EQ(dbl.count(), 2);
 
     grid.selectRows({2, 0, 2, 7});
     EXPECT_EQ(grid.selectedRows(), (QList<int>{2, 0}));
