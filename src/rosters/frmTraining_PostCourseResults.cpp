@@ -49,15 +49,15 @@ QList<forms::Control> controls()
         {.caption = "*Student", .width = 2400, .dropDown = "ddtPersonLookUp", .autoDropDown = true},
         {.caption = "*Person ID", .field = "ptra_person_id", .width = 1100},
         {.caption = "State Org Levels", .width = 2200, .locked = true},
-        {.caption = "*Planned\rDate", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date},
-        {.caption = "Completed\rDate", .field = "ptra_completed_date", .width = 1100, .mask = mask, .format = date},
+        {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date},
+        {.caption = "Completed Date", .field = "ptra_completed_date", .width = 1100, .mask = mask, .format = date},
         {.caption = "Score", .field = "ptra_score", .width = 800},
         {.caption = "Comments", .field = "ptra_comments", .width = 2400, .button = true},
     };
     for (const char* field : {"ptra_course_code", "ptra_course_risk_type", "ptra_course_location", "ptra_instructor",
                               "ptra_host_agency", "ptra_hours", "ptra_created_date", "ptra_created_by", "ptra_modified_date",
                               "ptra_modified_by"})
-        roster.append({.caption = field, .field = field, .width = 1500});
+        roster.append({.caption = field, .field = field, .width = 2400});
     return {
         control(&R::datScheduled_training,
                 {.name = "datScheduled_training", .table = "tbl_zefra_training_scheduled",
@@ -66,13 +66,13 @@ QList<forms::Control> controls()
         control(&R::grdtScheduled_training,
                 {.name = "grdtScheduled_training", .at = {10, 570, 11040, 2505}, .caption = "Scheduled Courses",
                  .data = "datScheduled_training",
-                 .columns = {{.caption = "Course\rCode", .field = "ts_course_code", .width = 1000},
-                             {.caption = "Risk\rType", .field = "ts_risk_type", .width = 600},
+                 .columns = {{.caption = "Course Code", .field = "ts_course_code", .width = 1000},
+                             {.caption = "Risk Type", .field = "ts_risk_type", .width = 600},
                              {.caption = "Start Date", .field = "ts_start_date", .width = 1100, .format = date},
                              {.caption = "End Date", .field = "ts_end_date", .width = 1100, .format = date},
                              {.caption = "Instructor", .field = "ts_instructor", .width = 2000},
                              {.caption = "Location", .field = "ts_facility_name", .width = 1800},
-                             {.caption = "Hours", .field = "ts_hours", .width = 600},
+                             {.caption = "Hours", .field = "ts_hours", .width = 700},
                              {.caption = "Host Agency", .field = "ts_sponsor_agency", .width = 1400}}}),
         control(&R::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons",
                                  .source = eng::SqlFragment(" SELECT p_person_id, p_name_last_first_mi AS xName_LFM, '' AS "

@@ -51,18 +51,18 @@ QList<forms::Control> controls(S* s)
     const QString mask = QStringLiteral("##/##/####");
     const QString reqFrame = QStringLiteral("fraReqClass");
     QList<forms::Column> roster = {
-        {.caption = "Selected", .width = 800, .locked = true, .checkBox = true},
+        {.caption = "Selected", .width = 950, .locked = true, .checkBox = true},
         {.caption = "*Name", .width = 2400, .dropDown = "ddtPersons", .autoDropDown = true},
         {.caption = "*Person ID", .field = "ptra_person_id", .width = 1100},
         {.caption = "State Org Levels", .width = 2200, .locked = true},
-        {.caption = "*Planned\rDate", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date},
-        {.caption = "Course\rPriority", .field = "ptra_priority", .width = 800},
+        {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date},
+        {.caption = "Course Priority", .field = "ptra_priority", .width = 950},
         {.caption = "Location", .field = "ptra_course_location", .width = 1800, .button = true},
         {.caption = "Comments", .field = "ptra_comments", .width = 2400, .button = true},
     };
     for (const char* field : {"ptra_course_code", "ptra_course_risk_type", "ptra_instructor", "ptra_host_agency", "ptra_hours",
                               "ptra_created_date", "ptra_created_by", "ptra_modified_date", "ptra_modified_by"})
-        roster.append({.caption = field, .field = field, .width = 1500});
+        roster.append({.caption = field, .field = field, .width = 2400});
     QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 330);
     out += QList<forms::Control>{
         control(&R::datScheduled_training,
@@ -75,16 +75,16 @@ QList<forms::Control> controls(S* s)
         control(&R::grdtScheduled_training,
                 {.name = "grdtScheduled_training", .at = {240, 1410, 10530, 2145}, .caption = "Scheduled Courses",
                  .data = "datScheduled_training",
-                 .columns = {{.caption = "Course\rCode", .field = "ts_course_code", .width = 1000},
-                             {.caption = "Risk\rType", .field = "ts_risk_type", .width = 600},
+                 .columns = {{.caption = "Course Code", .field = "ts_course_code", .width = 1000},
+                             {.caption = "Risk Type", .field = "ts_risk_type", .width = 600},
                              {.caption = "Start Date", .field = "ts_start_date", .width = 1100, .format = date},
                              {.caption = "End Date", .field = "ts_end_date", .width = 1100, .format = date},
                              {.caption = "Instructor", .field = "p_name_last_first_mi", .width = 2000},
                              {.caption = "Location", .field = "ts_facility_name", .width = 1800},
-                             {.caption = "Hours", .field = "ts_hours", .width = 600},
-                             {.caption = "Host\rAgency", .field = "ts_sponsor_agency", .width = 1200},
-                             {.caption = "Max\rSize", .field = "ts_size", .width = 600},
-                             {.caption = "Students\rSelected", .width = 800, .locked = true}}}),
+                             {.caption = "Hours", .field = "ts_hours", .width = 700},
+                             {.caption = "Host Agency", .field = "ts_sponsor_agency", .width = 1200},
+                             {.caption = "Max Size", .field = "ts_size", .width = 700},
+                             {.caption = "Students Selected", .width = 950, .locked = true}}}),
         control(&R::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons",
                                  .source = eng::SqlFragment(" SELECT p_person_id, p_name_last_first_mi, '' AS xStateOrgLevels "
                                                             "FROM tbl_zefra_persons WHERE 0 = 1")}),
@@ -112,10 +112,10 @@ QList<forms::Control> controls(S* s)
         control(&S::lblNumSelMsg, {.name = "lblNumSelMsg", .at = {1080, 3240, 1800, 255}, .caption = "Persons selected =",
                                    .parent = reqFrame}),
         control(&S::lblNumSel, {.name = "lblNumSel", .at = {2940, 3240, 600, 255}, .parent = reqFrame}),
-        control(&S::lblTotSelMsg, {.name = "lblTotSelMsg", .at = {3720, 3240, 3000, 255},
+        control(&S::lblTotSelMsg, {.name = "lblTotSelMsg", .at = {3720, 3240, 3600, 255},
                                    .caption = "Total Persons Selected for Course =", .parent = reqFrame}),
-        control(&S::lblTotSel, {.name = "lblTotSel", .at = {6780, 3240, 600, 255}, .parent = reqFrame}),
-        control(&S::cmdAddStudents, {.name = "cmdAddStudents", .at = {7560, 3180, 2700, 375},
+        control(&S::lblTotSel, {.name = "lblTotSel", .at = {7380, 3240, 600, 255}, .parent = reqFrame}),
+        control(&S::cmdAddStudents, {.name = "cmdAddStudents", .at = {5760, 200, 3600, 375},
                                      .caption = "Add Selections to Candidate List", .parent = reqFrame}),
         control(&S::cmdCancelStudents, {.name = "cmdCancelStudents", .at = {9600, 240, 800, 375}, .caption = "Cancel",
                                         .parent = reqFrame}),
