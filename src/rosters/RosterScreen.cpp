@@ -28,6 +28,15 @@ namespace zefra {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
+namespace {
+
+// A person's State-NWCG and organisation levels in one text, as the roster shows them.
+const char* const kStateOrgLevels =
+    "ifnull(p_state_nwcg, '') || '; ' || ifnull(p_org_level1, '') || '; ' || ifnull(p_org_level2, '') || '; ' || "
+    "ifnull(p_org_level3, '') || '; ' || ifnull(p_org_level4, '')";
+
+} // namespace
+
 RosterScreen::RosterScreen(Kind kind, const QString& caption, QWidget* parent)
     : RecordScreen(parent), meKind(kind), msCaption(caption)
 {
@@ -129,9 +138,15 @@ void RosterScreen::connectCommon()
 
     // The person picked by name: its id (and on Student Selections the course's date and place).
     connect(ddtPersons, &ui::DropDownGrid::picked, this, [this](int row) {
-        if (row < 0 || row >= maPersonOrder.size())
-            return;
-        col("ptra_person_id")->setValue(maPersonOrder.at(row));
+        QVariant id;
+        try {
+            eng::Recordset rs = datPersons->cloneRecordset();
+            rs.setAbsolutePosition(row);
+            id = rs.value(QStringLiteral("p_person_id"));
+        } catch (const eng::RaisedError&) {
+            return; // no such row of the list
+        }
+        col("ptra_person_id")->setValue(id);
         if (meKind != Kind::Selections)
             return;
         if (const auto c = mCurrentCourse()) {
@@ -301,13 +316,10 @@ void RosterScreen::mObtain_Persons(const QString& dataFilter)
 {
     msDataFilter = dataFilter;
     mPersons.clear();
-    maPersonOrder.clear();
     eng::SqlFragment sql(meKind == Kind::Selections
                              ? " SELECT p_person_id, p_name_last_first_mi, "
                              : " SELECT p_person_id, p_name_last_first_mi AS xName_LFM, ");
-    sql.append(QStringLiteral("ifnull(p_state_nwcg, '') || '; ' || ifnull(p_org_level1, '') || '; ' || ifnull(p_org_level2, '') "
-                              "|| '; ' || ifnull(p_org_level3, '') || '; ' || ifnull(p_org_level4, '') AS xStateOrgLevels "
-                              "FROM tbl_zefra_persons "));
+    sql.append(QLatin1String(kStateOrgLevels) + QStringLiteral(" AS xStateOrgLevels FROM tbl_zefra_persons "));
     const eng::SqlFragment filter = mDataFilterClause();
     if (!filter.isEmpty()) {
         sql.append(QStringLiteral(" WHERE "));
@@ -317,14 +329,6 @@ void RosterScreen::mObtain_Persons(const QString& dataFilter)
     try {
         datPersons->setRecordSource(sql);
         datPersons->refresh();
-        eng::Recordset rs = datPersons->cloneRecordset();
-        if (!rs.eof())
-            rs.moveFirst();
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString id = rs.value(0).toString();
-            mPersons.insert(id.toUpper(), {rs.value(1).toString(), rs.value(2).toString()});
-            maPersonOrder << id;
-        }
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
         gError_Handler(e.number(), msCaption + QStringLiteral(".mObtain_Persons_Error"));
@@ -333,10 +337,32 @@ void RosterScreen::mObtain_Persons(const QString& dataFilter)
 
 std::optional<RosterScreen::LookupPerson> RosterScreen::mLookup(const QString& personId) const
 {
-    const auto it = mPersons.constFind(personId.toUpper());
-    if (personId.isEmpty() || it == mPersons.constEnd())
+    if (personId.isEmpty())
         return std::nullopt;
-    return *it;
+    const QString key = personId.toUpper();
+    if (const auto it = mPersons.constFind(key); it != mPersons.constEnd())
+        return *it;
+    std::optional<LookupPerson> found;
+    try {
+        eng::SqlFragment sql(QStringLiteral("SELECT p_name_last_first_mi, ") + QLatin1String(kStateOrgLevels) +
+                                 QStringLiteral(" FROM tbl_zefra_persons WHERE p_person_id = ? "),
+                             {personId});
+        const eng::SqlFragment filter = mDataFilterClause();
+        if (!filter.isEmpty()) {
+            sql.append(QStringLiteral(" AND ("));
+            sql += filter;
+            sql.append(QStringLiteral(")"));
+        }
+        eng::Recordset rs = datPersons->database().openRecordset(sql, eng::dbOpenForwardOnly);
+        if (!rs.eof())
+            found = LookupPerson{rs.value(0).toString(), rs.value(1).toString()};
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), msCaption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error"));
+        return std::nullopt;
+    }
+    mPersons.insert(key, found);
+    return found;
 }
 
 void RosterScreen::m_grdtPersons_training_NameAndOrgs_SearchAndFmt()

@@ -48,7 +48,8 @@ public:
     std::optional<ScheduledCourse> mCurrentCourse() const;
     // The row check (0 the whole row, 1 person id, 2 planned date, 3 completed date).
     bool mbPersons_training_IsValid(int sel);
-    // The person of an id as the look-up list holds it (none when the list does not hold it).
+    // The person of an id as the look-up list holds it (none when the list does not hold it): read
+    // once by its id, never by walking the list.
     struct LookupPerson {
         QString name;
         QString orgs;
@@ -100,8 +101,8 @@ private:
     QString msCaption;
     GridPair* mRoster = nullptr;
     GridPair* mCourses = nullptr;
-    QHash<QString, LookupPerson> mPersons;
-    QStringList maPersonOrder; // the look-up list's ids in its order (the drop-down's rows)
+    // The persons looked up so far (bound by id, within the data filter), misses included.
+    mutable QHash<QString, std::optional<LookupPerson>> mPersons;
 };
 
 } // namespace zefra

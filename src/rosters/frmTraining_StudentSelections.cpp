@@ -1,6 +1,7 @@
 #include "rosters/frmTraining_StudentSelections.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/DeleteRefusal.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
@@ -404,13 +405,8 @@ void frmTraining_StudentSelections::mTB_Delete()
         return;
     if (!datPersons_training->hasRecordset() || datPersons_training->recordCount() < 1)
         return;
-    const QString tip = toolbar()->button(QStringLiteral("Delete"))->toolTip();
     if (mbPairPending(roster())) {
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + gsCrLf(2) +
-                       QStringLiteral("Either '") + toolbar()->button(QStringLiteral("Undo"))->toolTip() + QStringLiteral("' or '") +
-                       toolbar()->button(QStringLiteral("Update"))->toolTip() + QStringLiteral("' and try again."),
-                   ui::OKOnly | ui::Critical, tip + QStringLiteral(" -- Warning"));
+        gDelete_RefusePending(toolbar());
         return;
     }
     if (grdtPersons_training->onAddNewRow())
