@@ -8,7 +8,17 @@
 #include "foundation/Globals.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/ArrayGrid.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
 #include "rosters/RosterRules.h"
+#include "rosters/frmTraining_StudentSelections.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -70,6 +80,58 @@ void BM_OpenCandidates2000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenCandidates2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Any box would spoil the figure: it is printed and answered with the safe button.
+class NoPrompts : public platform::ui::PromptHandler {
+public:
+    platform::ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(prompt));
+        return platform::ui::safeAnswer(style);
+    }
+};
+
+// The screen as the user opens it: shown, the course's roster for every unit applied, the
+// candidate list of the 2,000 persons shown in its frame.
+void BM_OpenStudentSelections2000(benchmark::State& state)
+{
+    const zefra::ScheduledCourse& course = benchCourse();
+    static const bool scheduled = [&] {
+        eng::Database db = zefra::gdbApplication;
+        db.execute("INSERT OR IGNORE INTO tbl_zefra_nwcgs (state_nwcg, state_nwcg_name) VALUES ('*****', 'Every state')");
+        db.execute(eng::SqlFragment("INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, "
+                                    "ts_end_date, ts_facility_name) VALUES (?, ?, ?, ?, ?)",
+                                    {course.code, course.riskType, course.start, course.end, course.facility}));
+        return true;
+    }();
+    (void)scheduled;
+    NoPrompts quiet;
+    platform::ui::PromptHandler* previous = platform::ui::promptHandler();
+    platform::ui::setPromptHandler(&quiet);
+    int listed = 0;
+    for (auto _ : state) {
+        auto screen = std::make_unique<zefra::frmTraining_StudentSelections>();
+        screen->show();
+        QApplication::processEvents();
+        screen->panel.cbosState_nwcg->setText(QStringLiteral("*****"));
+        for (platform::ui::DataCombo* level : screen->panel.cbosOrg_Level)
+            level->setText(QStringLiteral("(Wildcard)"));
+        screen->filterPanel()->mbState_nwcg_Accepted = true;
+        screen->filterPanel()->cmdApplyFilter_Click();
+        screen->cmdAddPersons_Click();
+        screen->grab();
+        listed = static_cast<int>(screen->candidates().rows().size());
+        state.PauseTiming();
+        screen->unload();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    state.counters["candidates"] = listed;
+    if (listed != kCandidates)
+        state.SkipWithError("unexpected candidate count");
+    platform::ui::setPromptHandler(previous);
+}
+BENCHMARK(BM_OpenStudentSelections2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "posting/PostingScreens.h"
 #include "refdata/RefDataScreens.h"
 #include "reports/ReportsScreens.h"
+#include "rosters/RostersScreens.h"
 #include "scheduling/SchedulingScreens.h"
 #include "shell/ShellScreens.h"
 
@@ -17,10 +18,8 @@ void gRegisterScreens()
 {
     for (const ScreenTable& table : {accessScreens(), personsScreens(), refdataScreens(), certificationsScreens(),
                                     schedulingScreens(), shellScreens(), postingScreens(), needsScreens(),
-                                    exchangeScreens()})
+                                    exchangeScreens(), rostersScreens(), reportsScreens()})
         registerScreens(table);
-    // The report request window.
-    registerScreens(reportsScreens());
 }
 
 } // namespace zefra

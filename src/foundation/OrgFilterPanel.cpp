@@ -258,8 +258,16 @@ bool OrgFilterPanel::mbStateOrgFilter_IsValid()
 
 void OrgFilterPanel::cmdApplyFilter_Click()
 {
-    if (!mbState_nwcg_Accepted)
+    if (!mbState_nwcg_Accepted) {
+        if (!mOpt.stateFirstMessage.isEmpty()) {
+            ui::msgBox(mOpt.stateFirstMessage, ui::OKOnly, QStringLiteral("Zefra"));
+            if (mC.cbosState_nwcg->isEnabled())
+                mC.cbosState_nwcg->setFocus();
+            else
+                mC.cmdApplyFilter->setFocus();
+        }
         return;
+    }
     try {
         mLists->mState_nwcg_SetFormat();
         if (!mbStateOrgFilter_IsValid()) // its boxes show the normal pointer

@@ -88,6 +88,9 @@ struct OrgFilterOptions {
     QString title;      // the title of the rule's boxes (empty: the application title)
     StateOrgRuleVariant rule;
     bool leaveChecks = true; // a combo left with a text not in its list warns and takes the focus back
+    // Apply Filter before the State-NWCG was accepted: this box (titled "Zefra", the focus to the
+    // State-NWCG combo) instead of nothing at all.
+    QString stateFirstMessage;
     // The unit choice of the group export and deletion screens: no Apply Filter (the screen acts on a
     // choice made in a list, through `chosen`), a typed "*" passes the State-NWCG leave check and the
     // levels are not checked when left.

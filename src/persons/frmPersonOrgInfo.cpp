@@ -1,22 +1,23 @@
 #include "persons/frmPersonOrgInfo.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/DataControlErrors.h"
 #include "foundation/DateValidation.h"
+#include "foundation/DeleteRefusal.h"
 #include "foundation/DialogEntryPoints.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
+#include "foundation/OrgUnitPickLists.h"
+#include "foundation/PersonSearchCombos.h"
 #include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
-#include "foundation/DataControlErrors.h"
 #include "foundation/frmDBEngineErrors.h"
 #include "foundation/modGridHelpers.h"
-#include "foundation/OrgUnitPickLists.h"
-#include "foundation/PersonSearchCombos.h"
 #include "persons/PersonStation.h"
 #include "persons/StationRules.h"
 #include "platform/engine/DBEngine.h"
@@ -1439,11 +1440,7 @@ void frmPersonOrgInfo::mTB_Delete()
         if (!pending)
             pending = gbForm_DataChanged(this, true);
         if (pending) {
-            gSound_Beep(1);
-            ui::msgBox(QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + gsCrLf(2) +
-                           QStringLiteral("Either '") + toolbar()->button(QStringLiteral("Undo"))->toolTip() + QStringLiteral("' or '") +
-                           toolbar()->button(QStringLiteral("Update"))->toolTip() + QStringLiteral("' and try again."),
-                       ui::OKOnly | ui::Critical, tip + QStringLiteral(" -- Warning"));
+            gDelete_RefusePending(toolbar());
             return;
         }
         QString question = QStringLiteral("Are you sure you want to Delete Person") + gsCrLf(2) + QLatin1Char('\t') + lblPerson_Id->text() +

@@ -30,9 +30,26 @@ eng::SqlFragment andFilter(const eng::SqlFragment& dataFilter)
     return sql;
 }
 
-const char* const kRosterColumns =
-    "SELECT tbl_zefra_persons_training.* FROM tbl_zefra_persons_training "
-    "INNER JOIN tbl_zefra_persons ON tbl_zefra_persons_training.ptra_person_id = tbl_zefra_persons.p_person_id ";
+// The roster reads its table alone, so that its rows can be written; the persons' conditions and
+// the name order are subqueries on tbl_zefra_persons (a row whose person is missing is not listed).
+const char* const kRosterColumns = "SELECT tbl_zefra_persons_training.* FROM tbl_zefra_persons_training ";
+
+eng::SqlFragment personExists(const eng::SqlFragment& personConditions)
+{
+    eng::SqlFragment sql(" AND EXISTS (SELECT 1 FROM tbl_zefra_persons WHERE p_person_id = ptra_person_id ");
+    sql += personConditions;
+    sql.append(QStringLiteral(") "));
+    return sql;
+}
+
+QString nameOrder(bool middle)
+{
+    QString order = QStringLiteral(" ORDER BY (SELECT p_last_name FROM tbl_zefra_persons WHERE p_person_id = ptra_person_id), "
+                                   "(SELECT p_first_name FROM tbl_zefra_persons WHERE p_person_id = ptra_person_id)");
+    if (middle)
+        order += QStringLiteral(", (SELECT p_middle_initial FROM tbl_zefra_persons WHERE p_person_id = ptra_person_id)");
+    return order + QStringLiteral(", ptra_person_id");
+}
 
 } // namespace
 
@@ -40,11 +57,13 @@ eng::SqlFragment gsRoster_SelectionsSql(const ScheduledCourse& course, const Org
                                         const eng::SqlFragment& dataFilter)
 {
     eng::SqlFragment sql(QString::fromLatin1(kRosterColumns));
-    sql += eng::SqlFragment(" WHERE ptra_course_code = ? AND ptra_course_risk_type = ? AND ptra_completed_date IS NULL AND ",
+    sql += eng::SqlFragment(" WHERE ptra_course_code = ? AND ptra_course_risk_type = ? AND ptra_completed_date IS NULL ",
                             {course.code, course.riskType});
-    sql += gsRoster_UnitCondition(unit);
-    sql += andFilter(dataFilter);
-    sql.append(QStringLiteral(" ORDER BY p_last_name, p_first_name"));
+    eng::SqlFragment persons(" AND ");
+    persons += gsRoster_UnitCondition(unit);
+    persons += andFilter(dataFilter);
+    sql += personExists(persons);
+    sql.append(nameOrder(false));
     return sql;
 }
 
@@ -54,8 +73,8 @@ eng::SqlFragment gsRoster_ResultsSql(const ScheduledCourse& course, const eng::S
     sql += eng::SqlFragment(" WHERE ptra_course_code = ? AND ptra_course_risk_type = ? AND ptra_completed_date IS NULL "
                             "AND ptra_planned_date = ? AND ptra_course_location = ? ",
                             {course.code, course.riskType, course.start, course.facility});
-    sql += andFilter(dataFilter);
-    sql.append(QStringLiteral(" ORDER BY p_last_name, p_first_name, p_middle_initial"));
+    sql += personExists(andFilter(dataFilter));
+    sql.append(nameOrder(true));
     return sql;
 }
 

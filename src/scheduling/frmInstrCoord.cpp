@@ -3,6 +3,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
 #include "foundation/DateValidation.h"
+#include "foundation/DeleteRefusal.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
@@ -476,16 +477,11 @@ void frmInstrCoord::mTB_Undo()
 
 void frmInstrCoord::mTB_Delete()
 {
-    const QString tip = toolbar()->button(QStringLiteral("Delete"))->toolTip();
     if (mbAGO_ReadOnly() || !DatIC->hasRecordset() || mRecordCount() < 1)
         return;
     try {
         if (mbEditing() || gbForm_DataChanged(this, true)) {
-            gSound_Beep(1);
-            ui::msgBox(QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + gsCrLf(2) +
-                           QStringLiteral("Either '") + toolbar()->button(QStringLiteral("Undo"))->toolTip() + QStringLiteral("' or '") +
-                           toolbar()->button(QStringLiteral("Update"))->toolTip() + QStringLiteral("' and try again."),
-                       ui::OKOnly | ui::Critical, tip + QStringLiteral(" -- Warning"));
+            gDelete_RefusePending(toolbar());
             return;
         }
         DatIC->deleteCurrent();

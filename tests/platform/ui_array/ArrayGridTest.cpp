@@ -108,9 +108,11 @@ TEST_F(ArrayGridTest, DoubleClickAndSelectionRaiseTheirEvents)
     EXPECT_EQ(dbl.count(), 1);
     EXPECT_FALSE(grid.doubleClickRow(3)); // below the last row: nothing
     EXPECT_EQ(dbl.count(), 1);
-    // The item view's double-click signal (what a driver sends) reaches the row the same way.
+    // The item view's double-click signal is the same event, on the row it names.
     emit grid.doubleClicked(grid.model()->index(1, 1));
+    EXPECT_EQ(dbl.count(), 2);
     EXPECT_EQ(grid.row(), 1);
+    emit grid.doubleClicked(QModelIndex());
     EXPECT_EQ(dbl.count(), 2);
 
     grid.selectRows({2, 0, 2, 7});

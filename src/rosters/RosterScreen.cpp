@@ -1,0 +1,474 @@
+#include "rosters/RosterScreen.h"
+
+#include "foundation/DateValidation.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+// A person's State-NWCG and organisation levels in one text, as the roster shows them.
+const char* const kStateOrgLevels =
+    "ifnull(p_state_nwcg, '') || '; ' || ifnull(p_org_level1, '') || '; ' || ifnull(p_org_level2, '') || '; ' || "
+    "ifnull(p_org_level3, '') || '; ' || ifnull(p_org_level4, '')";
+
+} // namespace
+
+RosterScreen::RosterScreen(Kind kind, const QString& caption, QWidget* parent)
+    : RecordScreen(parent), meKind(kind), msCaption(caption)
+{
+    setWindowTitle(caption);
+}
+
+void RosterScreen::mInit(int widthTwips, int toolbarTop)
+{
+    menus = gRecordMenuBar_Make(this, widthTwips);
+    if (QAction* del = findChild<QAction*>(QStringLiteral("mnuTB_Delete")))
+        del->setEnabled(false);
+    mnuNameAndOrgLevels = gMenu_Make(this, "mnuNameAndOrgLevels", QStringLiteral("Completed By and Org Leves"));
+    mnuNameAndOrgLevels->addAction(gAction_Make(this, "mnuNameAndOrgLevels_Cancel", QStringLiteral("&Cancel")));
+    mnuNameAndOrgLevels->addSeparator();
+    mnuNameAndOrgLevels_Refresh =
+        gAction_Make(this, "mnuNameAndOrgLevels_Refresh", QStringLiteral("&Refresh Completed By and Org Levels"));
+    mnuNameAndOrgLevels->addAction(mnuNameAndOrgLevels_Refresh);
+
+    ui::KeyedToolbar* tb = toolbar();
+    placeTwips(tb, 0, toolbarTop, widthTwips, 630);
+    tb->addSeparator();
+    datScheduled_training->setVisible(true);
+    datScheduled_training->setCaption(QStringLiteral("Scheduled Courses"));
+    tb->addWidget(datScheduled_training);
+    txtSearch->setText(QStringLiteral("Search:"));
+    txtSearch->setReadOnly(true);
+    txtSearch->setFrame(false);
+    txtSearch->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tb->addWidget(txtSearch);
+    cbosSearch->setToolTip(QStringLiteral("Search"));
+    tb->addWidget(cbosSearch);
+    for (ui::DataControl* hidden : {datPersons, datPersons_training})
+        hidden->setVisible(false);
+
+    // The scheduled courses are only read here: their pair exists for the move guard and the errors.
+    mCourses = &addPair(datScheduled_training, grdtScheduled_training);
+    datScheduled_training->setReadOnly(true);
+    grdtScheduled_training->setAllowAddNew(false);
+    grdtScheduled_training->setAllowUpdate(false);
+    grdtScheduled_training->setAllowDelete(false);
+    grdtScheduled_training->setHeadLines(2);
+    grdtPersons_training->setHeadLines(2);
+    grdtPersons_training->setAllowDelete(false);
+
+    mRoster = &addPair(datPersons_training, grdtPersons_training);
+    mRoster->msAuditPrefix = QStringLiteral("ptra");
+    mRoster->miFirstEditableCol = col("ptra_person_id")->index();
+    setTarget(*mRoster);
+    setValidateBeforeVerbs(false);
+    connectCommon();
+}
+
+ui::GridColumn* RosterScreen::col(const char* field) const
+{
+    return grdtPersons_training->columnByField(QLatin1String(field));
+}
+
+ui::GridColumn* RosterScreen::nameColumn() const
+{
+    return grdtPersons_training->column(meKind == Kind::Selections ? 1 : 0);
+}
+
+void RosterScreen::connectCommon()
+{
+    connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
+    connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
+    connect(mnuNameAndOrgLevels_Refresh, &QAction::triggered, this,
+            [this] { m_grdtPersons_training_NameAndOrgs_SearchAndFmt(); });
+    // Record Position moves the scheduled courses, not the roster.
+    for (const char* move : {"First", "Previous", "Next", "Last"}) {
+        QAction* a = findChild<QAction*>(QStringLiteral("mnuTB_DataControl_") + QLatin1String(move));
+        if (!a)
+            continue;
+        a->disconnect(this);
+        const QString action = QStringLiteral("Move") + QLatin1String(move);
+        connect(a, &QAction::triggered, this, [this, action] {
+            if (meKind == Kind::Selections && !mCurrentCourse())
+                return;
+            try {
+                gDataControl_Navigate(datScheduled_training, action);
+            } catch (const eng::RaisedError& e) {
+                eng::setCurrentError(e);
+                mError_ByControl(datScheduled_training, e.number());
+            }
+        });
+    }
+    connect(datScheduled_training, &ui::DataControl::reposition, this, [this] {
+        if (!mbReady)
+            return;
+        mCourseChanged();
+        if (const auto c = mCurrentCourse())
+            cbosSearch->setText(c->code);
+    });
+    connect(cbosSearch, &ui::DataCombo::click, this, [this] { mSearch_Choose(); });
+    connect(cbosSearch, &ui::DataCombo::keyPress, this, [this](int& key) {
+        if (key == 13)
+            mSearch_Choose();
+    });
+
+    // The person picked by name: its id (and on Student Selections the course's date and place).
+    connect(ddtPersons, &ui::DropDownGrid::picked, this, [this](int row) {
+        QVariant id;
+        try {
+            eng::Recordset rs = datPersons->cloneRecordset();
+            rs.setAbsolutePosition(row);
+            id = rs.value(QStringLiteral("p_person_id"));
+        } catch (const eng::RaisedError&) {
+            return; // no such row of the list
+        }
+        col("ptra_person_id")->setValue(id);
+        if (meKind != Kind::Selections)
+            return;
+        if (const auto c = mCurrentCourse()) {
+            col("ptra_planned_date")->setValue(c->start);
+            col("ptra_course_location")->setValue(c->facility);
+        }
+    });
+    connect(grdtPersons_training, &ui::RecordGrid::beforeColUpdate, this, [this](int column, const QVariant&, bool& cancel) {
+        const QString field = grdtPersons_training->column(column)->dataField();
+        const int sel = field == u"ptra_person_id" ? 1 : field == u"ptra_planned_date" ? 2 : field == u"ptra_completed_date" ? 3 : 0;
+        if (sel == 3 && meKind != Kind::Results)
+            return;
+        if (sel > 0)
+            cancel = !mbValidate(roster(), sel);
+    });
+    connect(grdtPersons_training, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
+        // A stored row keeps its person.
+        col("ptra_person_id")->setLocked(!grdtPersons_training->onAddNewRow());
+    });
+    connect(grdtPersons_training, &ui::RecordGrid::buttonClick, this, [this](int column) {
+        const QString field = grdtPersons_training->column(column)->dataField();
+        if (field == u"ptra_comments" || (meKind == Kind::Selections && field == u"ptra_course_location"))
+            gGrid_EditCell_InGEWA(column, grdtPersons_training->column(column), roster().mbGrid_LostFocus_Skip,
+                                  !mbAGO_ReadOnly());
+    });
+    grdtPersons_training->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int column, QVariant& value) {
+        value = QVariant();
+        const QString caption = grdtPersons_training->column(column)->caption();
+        const bool name = column == nameColumn()->index();
+        const bool orgs = caption == u"State Org Levels";
+        const bool selected = meKind == Kind::Selections && caption == u"Selected";
+        if (!name && !orgs && !selected)
+            return;
+        const auto person = mLookup(col("ptra_person_id")->cellValue(bm).toString());
+        if (!person)
+            return;
+        if (name)
+            value = person->name;
+        else if (orgs)
+            value = person->orgs;
+        else if (const auto c = mCurrentCourse())
+            value = gbRoster_IsSelected(col("ptra_planned_date")->cellValue(bm), col("ptra_course_location")->cellValue(bm),
+                                        col("ptra_course_code")->cellValue(bm).toString(),
+                                        col("ptra_course_risk_type")->cellValue(bm).toString(), *c)
+                        ? -1
+                        : 0;
+    });
+}
+
+// ---- the scheduled courses ----
+
+std::optional<ScheduledCourse> RosterScreen::mCurrentCourse() const
+{
+    if (!datScheduled_training->hasRecordset() || datScheduled_training->recordCount() == 0 || datScheduled_training->bof() ||
+        datScheduled_training->eof())
+        return std::nullopt;
+    eng::Recordset& rs = datScheduled_training->recordset();
+    auto text = [&](const char* f) { return rs.value(QLatin1String(f)).toString(); };
+    ScheduledCourse c;
+    c.code = text("ts_course_code");
+    c.riskType = text("ts_risk_type");
+    c.start = rs.value(QStringLiteral("ts_start_date")).toDate();
+    c.end = rs.value(QStringLiteral("ts_end_date")).toDate();
+    c.facility = text("ts_facility_name");
+    c.instructor = text(meKind == Kind::Selections ? "p_name_last_first_mi" : "ts_instructor");
+    c.sponsor = text("ts_sponsor_agency");
+    c.hours = rs.value(QStringLiteral("ts_hours"));
+    return c;
+}
+
+void RosterScreen::mSearch_Choose()
+{
+    // A pending roster row is written (or refused) by the move's own guard.
+    const eng::Bookmark chosen = cbosSearch->bookmark();
+    if (!chosen.valid || !mCurrentCourse())
+        return;
+    try {
+        datScheduled_training->moveToBookmark(chosen);
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_ByControl(datScheduled_training, e.number());
+    }
+    if (const auto c = mCurrentCourse())
+        cbosSearch->setText(c->code);
+}
+
+// Before another course becomes current: the roster's pending row is written, or the move waits.
+void RosterScreen::mScheduled_Validate(int& action)
+{
+    if (!grdtPersons_training->dataChanged())
+        return;
+    bool written = false;
+    try {
+        written = grdtPersons_training->update();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mReportGridFailure(roster(), e);
+    }
+    if (!written) {
+        if (grdtPersons_training->isVisible())
+            grdtPersons_training->setFocus();
+        action = ui::DataActionCancel;
+    }
+}
+
+void RosterScreen::dat_Validate(GridPair& pair, int& action, bool& save)
+{
+    if (&pair == mCourses) {
+        mScheduled_Validate(action);
+        return;
+    }
+    RecordScreen::dat_Validate(pair, action, save);
+}
+
+void RosterScreen::firstActivation()
+{
+    RecordScreen::firstActivation();
+    const bool none = !mCurrentCourse();
+    if (none) {
+        grdtPersons_training->setStyleSheet(QStringLiteral("QTableView { background-color: palette(button); }"));
+        for (const char* key : {"Add", "Update", "Delete", "Duplicate", "Undo"})
+            if (QAction* a = toolbar()->button(QLatin1String(key)))
+                a->setEnabled(false);
+        if (QMenu* m = findChild<QMenu*>(QStringLiteral("mnuTB")))
+            m->menuAction()->setEnabled(false);
+    }
+    mPrep_grdt_RequiredColumns(grdtPersons_training, QStringLiteral("Persons_trainingStyle"));
+    if (const auto c = mCurrentCourse())
+        cbosSearch->setText(c->code);
+}
+
+// ---- the roster ----
+
+void RosterScreen::mObtain_Persons_training_Clear()
+{
+    datPersons_training->setRecordSource({});
+    datPersons_training->close();
+    grdtPersons_training->refetch();
+}
+
+void RosterScreen::mCourseChanged()
+{
+    if (mCurrentCourse())
+        mObtain_Persons_training();
+    else
+        mObtain_Persons_training_Clear();
+}
+
+void RosterScreen::mRoster_Refresh()
+{
+    try {
+        datPersons_training->refresh();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_ByControl(datPersons_training, e.number());
+    }
+}
+
+eng::SqlFragment RosterScreen::mDataFilterClause() const
+{
+    if (msDataFilter != gsAGO_FilterOLA && msDataFilter != gsAGO_FilterSelf)
+        return {};
+    return gAGO_DataFilter_Persons(msDataFilter).sClause;
+}
+
+void RosterScreen::mObtain_Persons(const QString& dataFilter)
+{
+    msDataFilter = dataFilter;
+    mPersons.clear();
+    eng::SqlFragment sql(meKind == Kind::Selections
+                             ? " SELECT p_person_id, p_name_last_first_mi, "
+                             : " SELECT p_person_id, p_name_last_first_mi AS xName_LFM, ");
+    sql.append(QLatin1String(kStateOrgLevels) + QStringLiteral(" AS xStateOrgLevels FROM tbl_zefra_persons "));
+    const eng::SqlFragment filter = mDataFilterClause();
+    if (!filter.isEmpty()) {
+        sql.append(QStringLiteral(" WHERE "));
+        sql += filter;
+    }
+    sql.append(QStringLiteral(" ORDER BY p_name_last_first_mi, p_person_id"));
+    try {
+        datPersons->setRecordSource(sql);
+        datPersons->refresh();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), msCaption + QStringLiteral(".mObtain_Persons_Error"));
+    }
+}
+
+std::optional<RosterScreen::LookupPerson> RosterScreen::mLookup(const QString& personId) const
+{
+    if (personId.isEmpty())
+        return std::nullopt;
+    const QString key = personId.toUpper();
+    if (const auto it = mPersons.constFind(key); it != mPersons.constEnd())
+        return *it;
+    std::optional<LookupPerson> found;
+    try {
+        eng::SqlFragment sql(QStringLiteral("SELECT p_name_last_first_mi, ") + QLatin1String(kStateOrgLevels) +
+                                 QStringLiteral(" FROM tbl_zefra_persons WHERE p_person_id = ? "),
+                             {personId});
+        const eng::SqlFragment filter = mDataFilterClause();
+        if (!filter.isEmpty()) {
+            sql.append(QStringLiteral(" AND ("));
+            sql += filter;
+            sql.append(QStringLiteral(")"));
+        }
+        eng::Recordset rs = datPersons->database().openRecordset(sql, eng::dbOpenForwardOnly);
+        if (!rs.eof())
+            found = LookupPerson{rs.value(0).toString(), rs.value(1).toString()};
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), msCaption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error"));
+        return std::nullopt;
+    }
+    mPersons.insert(key, found);
+    return found;
+}
+
+void RosterScreen::m_grdtPersons_training_NameAndOrgs_SearchAndFmt()
+{
+    // The cells are computed from the look-up list: showing the row again reads them anew.
+    grdtPersons_training->refetchRow(grdtPersons_training->row());
+}
+
+void RosterScreen::mRoster_MouseDown(int button, int x, int y, const QList<const char*>& dateFields)
+{
+    grdtPersons_training->setFocus();
+    if (button != 2)
+        return;
+    const QModelIndex at = grdtPersons_training->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
+    if (!at.isValid() || at.row() != grdtPersons_training->row())
+        return;
+    const QString field = grdtPersons_training->column(at.column())->dataField();
+    const QString caption = grdtPersons_training->column(at.column())->caption();
+    if (at.column() == grdtPersons_training->col()) {
+        if (field == u"ptra_person_id")
+            gGrid_PopupMenu(this, grdtPersons_training, mnuNameAndOrgLevels);
+        for (const char* date : dateFields)
+            if (field == QLatin1String(date))
+                gGrid_EditCell_InDatePanel(grdtPersons_training->column(at.column()), roster().mbGrid_LostFocus_Skip,
+                                           !mbAGO_ReadOnly());
+        return;
+    }
+    if (at.column() == nameColumn()->index() || caption == u"State Org Levels")
+        gGrid_PopupMenu(this, grdtPersons_training, mnuNameAndOrgLevels);
+}
+
+// ---- the row check and the write ----
+
+bool RosterScreen::mbIsValid(GridPair& pair, int sel)
+{
+    if (&pair != mRoster)
+        return true;
+    return mbPersons_training_IsValid(sel);
+}
+
+bool RosterScreen::mbPersons_training_IsValid(int sel)
+{
+    const QString t = gsStr_RemoveEach(grdtPersons_training->caption(), {QStringLiteral("&")}) + QStringLiteral(" -- Edit Warning");
+    ui::GridColumn* id = col("ptra_person_id");
+    if (sel == 0 || sel == 1) {
+        const QString text = gsStr_RemoveEach(id->text(), {QStringLiteral("-")});
+        if (text.trimmed().isEmpty())
+            return mbRefuse(roster(), id->index(), QStringLiteral("You must enter a '") + id->caption() + QStringLiteral("' value."), t);
+        // The look-up list holds only the persons the data filter allows.
+        if (!mLookup(text))
+            return mbRefuse(roster(), id->index(),
+                            QStringLiteral("You must enter or select an existing '") + id->caption() + QStringLiteral("' value."), t);
+    }
+    auto dateCheck = [&](ui::GridColumn* c) -> std::optional<bool> {
+        const QString text = c->text();
+        if (text.trimmed().isEmpty() || text == u"  /  /    ")
+            return std::nullopt;
+        const QString m = gsDate_Validate(text, false);
+        if (m.isEmpty())
+            return true;
+        const QString title = gsStr_RemoveEach(c->caption(), {QStringLiteral("&"), QStringLiteral(":")}).replace(u'\r', u' ')
+                              + QStringLiteral(" -- Edit Warning");
+        return mbRefuse(roster(), c->index(), m, title);
+    };
+    if (sel == 0 || sel == 2) {
+        ui::GridColumn* planned = col("ptra_planned_date");
+        const auto ok = dateCheck(planned);
+        if (ok && !*ok)
+            return false;
+        if (!ok) {
+            if (meKind == Kind::Selections) {
+                roster().mbValidationFailed = true;
+                ui::msgBox(QStringLiteral("Please enter the Planned Date."), ui::OKOnly | ui::Exclamation, QStringLiteral("Zefra"));
+                return false;
+            }
+            return mbRefuse(roster(), planned->index(), QStringLiteral("Please enter a valid date"),
+                            QStringLiteral("*Planned Date -- Edit Warning"));
+        }
+    }
+    if (meKind == Kind::Results && (sel == 0 || sel == 3)) {
+        const auto ok = dateCheck(col("ptra_completed_date"));
+        if (ok && !*ok)
+            return false;
+    }
+    return true;
+}
+
+void RosterScreen::mNormalise(GridPair& pair)
+{
+    if (&pair != mRoster)
+        return;
+    ui::GridColumn* id = col("ptra_person_id");
+    const QString bare = gsStr_RemoveEach(id->value().toString(), {QStringLiteral("-")});
+    if (bare != id->value().toString())
+        gRecord_SetField(datPersons_training, grdtPersons_training, QStringLiteral("ptra_person_id"), bare);
+    mCopyFromCourse();
+}
+
+void RosterScreen::mNewRowKeys(GridPair& pair, bool adding)
+{
+    if (&pair != mRoster || !adding)
+        return;
+    if (const auto c = mCurrentCourse()) {
+        gRecord_SetField(datPersons_training, grdtPersons_training, QStringLiteral("ptra_course_code"), c->code);
+        gRecord_SetField(datPersons_training, grdtPersons_training, QStringLiteral("ptra_course_risk_type"), c->riskType);
+    }
+}
+
+} // namespace zefra

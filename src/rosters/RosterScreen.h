@@ -1,0 +1,108 @@
+#pragma once
+
+#include "foundation/Permissions.h"
+#include "foundation/RecordMenus.h"
+#include "foundation/RecordScreen.h"
+#include "rosters/RosterRules.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <optional>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+
+namespace platform::ui {
+class DataCombo;
+class DataControl;
+class DropDownGrid;
+class RecordGrid;
+} // namespace platform::ui
+
+namespace zefra {
+
+// The common ground of the two roster screens: the scheduled courses above (read-only, moved by
+// their grid, the search combo and the Record Position items), the roster of the current course
+// below with its person look-up, row checks, audit stamps and error routing.
+class RosterScreen : public RecordScreen {
+    Q_OBJECT
+public:
+    enum class Kind { Selections, Results };
+
+    RecordMenuBar menus;
+    QMenu* mnuNameAndOrgLevels = nullptr;
+    QAction* mnuNameAndOrgLevels_Refresh = nullptr;
+
+    platform::ui::DataControl* datScheduled_training = nullptr;
+    platform::ui::RecordGrid* grdtScheduled_training = nullptr;
+    platform::ui::DataControl* datPersons = nullptr;
+    platform::ui::DataControl* datPersons_training = nullptr;
+    platform::ui::RecordGrid* grdtPersons_training = nullptr;
+    platform::ui::DropDownGrid* ddtPersons = nullptr; // "ddtPersonLookUp" on Post Course Results
+    platform::ui::DataCombo* cbosSearch = nullptr;   // "cbosSearch_Scheduled_Training" there
+    QLineEdit* txtSearch = nullptr;
+
+    // The current scheduled course (none when the list is empty or off its rows).
+    std::optional<ScheduledCourse> mCurrentCourse() const;
+    // The row check (0 the whole row, 1 person id, 2 planned date, 3 completed date).
+    bool mbPersons_training_IsValid(int sel);
+    // The person of an id as the look-up list holds it (none when the list does not hold it): read
+    // once by its id, never by walking the list.
+    struct LookupPerson {
+        QString name;
+        QString orgs;
+    };
+    std::optional<LookupPerson> mLookup(const QString& personId) const;
+    // The persons' condition of the screen's data filter (empty without "OLA" / "Self").
+    platform::engine::SqlFragment mDataFilterClause() const;
+
+protected:
+    RosterScreen(Kind kind, const QString& caption, QWidget* parent);
+    // After forms::build: pairs, toolbar, menus, events.
+    void mInit(int widthTwips, int toolbarTop);
+    Kind kind() const { return meKind; }
+    QString caption() const { return msCaption; }
+
+    // The roster of the current course (false: not loaded, the error reported).
+    virtual bool mObtain_Persons_training() = 0;
+    void mObtain_Persons_training_Clear();
+    // Another scheduled course is current (or none): its roster.
+    virtual void mCourseChanged();
+    void mObtain_Persons(const QString& dataFilter);
+    void mRoster_Refresh();
+
+    platform::ui::GridColumn* col(const char* field) const;
+    platform::ui::GridColumn* nameColumn() const;
+    GridPair& roster() const { return *mRoster; }
+    GridPair& courses() const { return *mCourses; }
+    QString msDataFilter;
+    bool mbReady = false; // the load has run: repositions load the roster
+
+    bool mbIsValid(GridPair& pair, int sel) override;
+    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    void mNormalise(GridPair& pair) override;
+    void mNewRowKeys(GridPair& pair, bool adding) override;
+    void firstActivation() override;
+    // Results: the course's values copied into a row not yet completed.
+    virtual void mCopyFromCourse() {}
+
+    // The right button on the roster: the refresh menu over the person cells, the calendar on a date.
+    void mRoster_MouseDown(int button, int x, int y, const QList<const char*>& dateFields);
+    void m_grdtPersons_training_NameAndOrgs_SearchAndFmt();
+
+private:
+    void connectCommon();
+    void mSearch_Choose();
+    void mScheduled_Validate(int& action);
+
+    Kind meKind;
+    QString msCaption;
+    GridPair* mRoster = nullptr;
+    GridPair* mCourses = nullptr;
+    // The persons looked up so far (bound by id, within the data filter), misses included.
+    mutable QHash<QString, std::optional<LookupPerson>> mPersons;
+};
+
+} // namespace zefra

@@ -1,0 +1,559 @@
+#include "rosters/frmTraining_StudentSelections.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/DeleteRefusal.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/RecordMenus.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+#include "platform/ui/Timer.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+namespace rt = platform::runtime;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Zefra     Training - Student Selections");
+const QString kNoFilter = QStringLiteral("Must select filter before modifying data.");
+
+using forms::control;
+using S = frmTraining_StudentSelections;
+using R = RosterScreen;
+
+QList<forms::Control> controls(S* s)
+{
+    const QString date = QStringLiteral("mm/dd/yyyy");
+    const QString mask = QStringLiteral("##/##/####");
+    const QString reqFrame = QStringLiteral("fraReqClass");
+    QList<forms::Column> roster = {
+        {.caption = "Selected", .width = 950, .locked = true, .checkBox = true},
+        {.caption = "*Name", .width = 2400, .dropDown = "ddtPersons", .autoDropDown = true},
+        {.caption = "*Person ID", .field = "ptra_person_id", .width = 1100},
+        {.caption = "State Org Levels", .width = 2200, .locked = true},
+        {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date},
+        {.caption = "Course Priority", .field = "ptra_priority", .width = 950},
+        {.caption = "Location", .field = "ptra_course_location", .width = 1800, .button = true},
+        {.caption = "Comments", .field = "ptra_comments", .width = 2400, .button = true},
+    };
+    for (const char* field : {"ptra_course_code", "ptra_course_risk_type", "ptra_instructor", "ptra_host_agency", "ptra_hours",
+                              "ptra_created_date", "ptra_created_by", "ptra_modified_date", "ptra_modified_by"})
+        roster.append({.caption = field, .field = field, .width = 2400});
+    QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 330);
+    out += QList<forms::Control>{
+        control(&R::datScheduled_training,
+                {.name = "datScheduled_training", .table = "tbl_zefra_training_scheduled",
+                 .source = eng::SqlFragment(
+                     "Select a.ts_risk_type, a.ts_course_code , a.ts_start_date, a.ts_facility_name, a.ts_sponsor_agency, "
+                     "a.ts_start_time, a.ts_end_date, a.ts_end_time, a.ts_size, a.ts_instructor_id, a.ts_hours, a.ts_tuition, "
+                     "a.ts_priority, a.ts_coordinator_id, a.ts_comment, b.p_name_last_first_mi from tbl_zefra_training_scheduled a "
+                     "left join tbl_zefra_persons b on a.ts_instructor_id = b.p_person_id order by 2,1,3,4")}),
+        control(&R::grdtScheduled_training,
+                {.name = "grdtScheduled_training", .at = {240, 1410, 10530, 2145}, .caption = "Scheduled Courses",
+                 .data = "datScheduled_training",
+                 .columns = {{.caption = "Course Code", .field = "ts_course_code", .width = 1000},
+                             {.caption = "Risk Type", .field = "ts_risk_type", .width = 600},
+                             {.caption = "Start Date", .field = "ts_start_date", .width = 1100, .format = date},
+                             {.caption = "End Date", .field = "ts_end_date", .width = 1100, .format = date},
+                             {.caption = "Instructor", .field = "p_name_last_first_mi", .width = 2000},
+                             {.caption = "Location", .field = "ts_facility_name", .width = 1800},
+                             {.caption = "Hours", .field = "ts_hours", .width = 700},
+                             {.caption = "Host Agency", .field = "ts_sponsor_agency", .width = 1200},
+                             {.caption = "Max Size", .field = "ts_size", .width = 700},
+                             {.caption = "Students Selected", .width = 950, .locked = true}}}),
+        control(&R::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons",
+                                 .source = eng::SqlFragment(" SELECT p_person_id, p_name_last_first_mi, '' AS xStateOrgLevels "
+                                                            "FROM tbl_zefra_persons WHERE 0 = 1")}),
+        control(&R::ddtPersons, {.name = "ddtPersons", .data = "datPersons",
+                                 .columns = {{.caption = "Name", .field = "p_name_last_first_mi", .width = 2400},
+                                             {.caption = "Person ID", .field = "p_person_id", .width = 1100, .format = "000-00-0000"},
+                                             {.caption = "State Org Levels", .field = "xStateOrgLevels", .width = 2200}},
+                                 .listField = "p_name_last_first_mi"}),
+        control(&R::datPersons_training, {.name = "datPersons_training", .table = "tbl_zefra_persons_training"}),
+        control(&R::grdtPersons_training, {.name = "grdtPersons_training", .at = {240, 4170, 10530, 2895},
+                                           .caption = "List Candidates and Make Selections", .data = "datPersons_training",
+                                           .columns = roster}),
+        control(&R::txtSearch, {.name = "txtSearch", .at = {0, 0, 600, 300}}),
+        control(&R::cbosSearch, {.name = "cbosSearch", .at = {0, 0, 2355, 315}, .data = "datScheduled_training",
+                                 .columns = {{.caption = "Course", .field = "ts_course_code", .width = 1000},
+                                             {.caption = "Risk", .field = "ts_risk_type", .width = 600},
+                                             {.caption = "Start Date", .field = "ts_start_date", .width = 1100, .format = date},
+                                             {.caption = "Facility Name", .field = "ts_facility_name", .width = 2000}},
+                                 .listField = "ts_course_code"}),
+        control(&S::cmdAddPersons, {.name = "cmdAddPersons", .at = {240, 3630, 4200, 400},
+                                    .caption = "Add Persons whose Target Requires Course"}),
+        control(&S::fraReqClass, {.name = reqFrame, .at = {240, 370, 10530, 3775},
+                                  .caption = "Persons Whose Target Position Requires Course"}),
+        control(&S::grdReqCourse, {.name = "grdReqCourse", .at = {1080, 600, 8415, 2535}, .parent = reqFrame}),
+        control(&S::lblNumSelMsg, {.name = "lblNumSelMsg", .at = {1080, 3240, 1800, 255}, .caption = "Persons selected =",
+                                   .parent = reqFrame}),
+        control(&S::lblNumSel, {.name = "lblNumSel", .at = {2940, 3240, 600, 255}, .parent = reqFrame}),
+        control(&S::lblTotSelMsg, {.name = "lblTotSelMsg", .at = {3720, 3240, 3600, 255},
+                                   .caption = "Total Persons Selected for Course =", .parent = reqFrame}),
+        control(&S::lblTotSel, {.name = "lblTotSel", .at = {7380, 3240, 600, 255}, .parent = reqFrame}),
+        control(&S::cmdAddStudents, {.name = "cmdAddStudents", .at = {5760, 200, 3600, 375},
+                                     .caption = "Add Selections to Candidate List", .parent = reqFrame}),
+        control(&S::cmdCancelStudents, {.name = "cmdCancelStudents", .at = {9600, 240, 800, 375}, .caption = "Cancel",
+                                        .parent = reqFrame}),
+    };
+    return out;
+}
+
+} // namespace
+
+frmTraining_StudentSelections::frmTraining_StudentSelections(QWidget* parent)
+    : RosterScreen(Kind::Selections, kCaption, parent)
+{
+    setObjectName(QStringLiteral("frmTraining_StudentSelections"));
+    forms::build(this, controls(this));
+    resize(platform::twipsToPixels(11010), platform::twipsToPixels(7860));
+    mInit(11010, 7140);
+    fraReqClass->setVisible(false);
+    fraReqClass->raise();
+    cmdAddPersons->setEnabled(false);
+    grdReqCourse->addColumn(QStringLiteral("Selected"), 0, 800, true);
+    grdReqCourse->addColumn(QStringLiteral("Name"), 1, 2400);
+    grdReqCourse->addColumn(QStringLiteral("Person ID"), 2, 1100);
+    grdReqCourse->addColumn(QStringLiteral("Risk Type"), 3, 800);
+    grdReqCourse->addColumn(QStringLiteral("Target"), 4, 1200);
+    grdReqCourse->addColumn(QStringLiteral("Priority"), 5, 700);
+    grdReqCourse->addColumn(QStringLiteral("Suggested"), 6, 1000);
+    TimerStudentSel = new ui::Timer(this);
+    TimerStudentSel->setObjectName(QStringLiteral("TimerStudentSel"));
+    TimerStudentSel->setInterval(5);
+
+    roster().maDuplicateCols = {col("ptra_planned_date")->index(), col("ptra_priority")->index(), col("ptra_comments")->index()};
+    setPermissionObject(QStringLiteral("frmTraining_StudentSelections"));
+
+    OrgFilterOptions options;
+    options.objectName = QStringLiteral("frmTraining_StudentSelections");
+    options.caption = kCaption;
+    options.title = QStringLiteral("Apply Filter Edit");
+    options.rule = {.testState = false, .focusOnLevelFailure = false, .testOla = true};
+    options.stateFirstMessage = QStringLiteral("Please enter a State-NWCG.");
+    mPanel = new OrgFilterPanel(this, panel, options);
+    mPanel->mnu_refdata = menus.mnu_refdata;
+    mPanel->reload = [this](const OrgUnitChoice& unit) {
+        const OrgUnitChoice before = mUnit;
+        mUnit = unit;
+        if (mObtain_Persons_training())
+            return true;
+        mUnit = before;
+        return false;
+    };
+    mPanel->attach();
+    connectEvents();
+}
+
+void frmTraining_StudentSelections::mLoad()
+{
+    gCenterForm(this);
+    mPanel->mAGO_Apply_DataFilter();
+    mObtain_Persons(mPanel->msAGO_DataFilter);
+    if (msDataFilter == gsAGO_FilterSelf)
+        if (QAction* dup = toolbar()->button(QStringLiteral("Duplicate")))
+            dup->setEnabled(false);
+    mObtain_Persons_training_Clear();
+    grdtPersons_training->setEnabled(false);
+    mbReady = true;
+}
+
+void frmTraining_StudentSelections::firstActivation()
+{
+    RosterScreen::firstActivation();
+    if (!mCurrentCourse()) {
+        panel.cmdApplyFilter->setEnabled(false);
+        panel.cbosState_nwcg->setEnabled(false);
+        for (ui::DataCombo* level : panel.cbosOrg_Level)
+            level->setEnabled(false);
+        cmdAddPersons->setEnabled(false);
+        return;
+    }
+    // A user with a default unit sees the roster of the first course at once.
+    mPanel->mPrefillFromDefault();
+}
+
+void frmTraining_StudentSelections::activated()
+{
+    RosterScreen::activated();
+    // Deleting is for managers and data entry; a read-only user deletes nothing.
+    const bool del = gbAGO_DataEntry && !mbAGO_ReadOnly() && mCurrentCourse().has_value();
+    if (QAction* a = toolbar()->button(QStringLiteral("Delete")))
+        a->setEnabled(del);
+    if (QAction* a = findChild<QAction*>(QStringLiteral("mnuTB_Delete")))
+        a->setEnabled(del);
+}
+
+void frmTraining_StudentSelections::connectEvents()
+{
+    connect(cmdAddPersons, &QPushButton::clicked, this, [this] { cmdAddPersons_Click(); });
+    connect(cmdAddStudents, &QPushButton::clicked, this, [this] { cmdAddStudents_Click(); });
+    connect(cmdCancelStudents, &QPushButton::clicked, this, [this] { cmdCancelStudents_Click(); });
+    connect(grdReqCourse, &ui::ArrayGrid::dblClick, this, [this] { grdReqCourse_DblClick(); });
+    connect(grdReqCourse, &ui::ArrayGrid::mouseUp, this, [this](int, int shift) {
+        if (!grdReqCourse->selectedRows().isEmpty() || shift == 2)
+            TimerStudentSel->setEnabled(true);
+    });
+    connect(TimerStudentSel, &ui::Timer::timeout, this, [this] {
+        TimerStudentSel->setEnabled(false);
+        // A person listed under several targets is toggled once per run.
+        QSet<QString> done;
+        for (int row : grdReqCourse->selectedRows()) {
+            if (row < 0 || row >= mCandidates.rows().size())
+                continue;
+            const QString person = mCandidates.rows().at(row).personId.toUpper();
+            if (done.contains(person))
+                continue;
+            done.insert(person);
+            grdReqCourse->setRow(row);
+            grdReqCourse_DblClick();
+        }
+        grdReqCourse->clearSelectedRows();
+    });
+    connect(grdtPersons_training, &ui::RecordGrid::dblClick, this, [this] { mToggleStudent(); });
+    connect(grdtPersons_training, &ui::RecordGrid::mouseDown, this,
+            [this](int button, int, int x, int y) { mRoster_MouseDown(button, x, y, {"ptra_planned_date"}); });
+    connect(grdtPersons_training, &ui::RecordGrid::selChange, this, [this](bool& cancel) {
+        if (grdtPersons_training->dataChanged())
+            cancel = true;
+    });
+    // Saved rows change the counts of the scheduled courses.
+    connect(grdtPersons_training, &ui::RecordGrid::afterUpdate, this, [this] {
+        mCounts_Discard();
+        grdtScheduled_training->refetch();
+    });
+    grdtScheduled_training->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int column, QVariant& value) {
+        if (column == 9)
+            value = miCourseCount(bm);
+    });
+    // Editing the unit needs Apply Filter again before candidates are listed.
+    QList<ui::DataCombo*> combos{panel.cbosState_nwcg};
+    for (ui::DataCombo* level : panel.cbosOrg_Level)
+        combos << level;
+    for (ui::DataCombo* combo : combos) {
+        connect(combo, &ui::DataCombo::change, this, [this] { cmdAddPersons->setEnabled(false); });
+        connect(combo, &ui::DataCombo::click, this, [this] { cmdAddPersons->setEnabled(false); });
+    }
+    menus.mnu_refdata->disconnect(this);
+    connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
+}
+
+// ---- the roster of the current course in the chosen unit ----
+
+bool frmTraining_StudentSelections::mObtain_Persons_training()
+{
+    const auto course = mCurrentCourse();
+    if (!course) {
+        cmdAddPersons->setEnabled(false);
+        mObtain_Persons_training_Clear();
+        ui::msgBox(QStringLiteral("No Scheduled Courses Records."), ui::OKOnly, QStringLiteral("Zefra"));
+        grdtPersons_training->setEnabled(false);
+        return true;
+    }
+    try {
+        ui::Hourglass busy;
+        grdtPersons_training->setEnabled(true);
+        datPersons_training->setRecordSource(gsRoster_SelectionsSql(*course, mUnit, mDataFilterClause()));
+        datPersons_training->refresh();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_training_Error"));
+        return false;
+    }
+    cmdAddPersons->setEnabled(!mbAGO_ReadOnly());
+    return true;
+}
+
+void frmTraining_StudentSelections::mCourseChanged()
+{
+    cmdAddPersons->setEnabled(false);
+    if (mCurrentCourse() && (mPanel->mApplied() || mPanel->mbState_nwcg_Accepted)) {
+        mPanel->cmdApplyFilter_Click();
+        return;
+    }
+    mObtain_Persons_training_Clear();
+    panel.cmdApplyFilter->setEnabled(mCurrentCourse().has_value());
+}
+
+bool frmTraining_StudentSelections::mbRosterOpen()
+{
+    if (!datPersons_training->recordSource().isEmpty())
+        return true;
+    ui::msgBox(kNoFilter, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+    return false;
+}
+
+// ---- the students selected per course ----
+
+void frmTraining_StudentSelections::mCounts_Discard() { mNumStudents.reset(); }
+
+int frmTraining_StudentSelections::miCourseCount(const eng::Bookmark& bm)
+{
+    auto key = [](const QVariant& code, const QVariant& risk, const QVariant& start, const QVariant& facility) {
+        return code.toString() + QLatin1Char('\x1f') + risk.toString() + QLatin1Char('\x1f') +
+               start.toDate().toString(Qt::ISODate) + QLatin1Char('\x1f') + facility.toString();
+    };
+    if (!mNumStudents) {
+        QHash<QString, int> counts;
+        try {
+            eng::Recordset rs = gdbApplication.openRecordset(gsRoster_NumStudentsSql(), eng::dbOpenSnapshot);
+            for (; !rs.eof(); rs.moveNext())
+                counts.insert(key(rs.value(0), rs.value(1), rs.value(2), rs.value(3)), rs.value(4).toInt());
+        } catch (const eng::RaisedError& e) {
+            ui::msgBox(e.description(), ui::OKOnly, QStringLiteral("Zefra - GetNumStudents"));
+            return 0;
+        }
+        mNumStudents = counts;
+    }
+    auto cell = [&](const char* field) { return grdtScheduled_training->columnByField(QLatin1String(field))->cellValue(bm); };
+    const QVariant start = cell("ts_start_date");
+    const QVariant facility = cell("ts_facility_name");
+    if (start.isNull() || facility.isNull())
+        return 0;
+    return mNumStudents->value(key(cell("ts_course_code"), cell("ts_risk_type"), start, facility), 0);
+}
+
+// ---- selecting a student ----
+
+void frmTraining_StudentSelections::mToggleStudent()
+{
+    // A read-only user changes nothing, not even a pending cell.
+    if (mbAGO_ReadOnly() || !grdtPersons_training->isEnabled())
+        return;
+    const auto course = mCurrentCourse();
+    if (!course || !mLookup(col("ptra_person_id")->value().toString()))
+        return;
+    ui::Hourglass busy;
+    const bool selected =
+        gbRoster_IsSelected(col("ptra_planned_date")->value(), col("ptra_course_location")->value(),
+                            grdtPersons_training->onAddNewRow() ? course->code : col("ptra_course_code")->value().toString(),
+                            grdtPersons_training->onAddNewRow() ? course->riskType : col("ptra_course_risk_type")->value().toString(),
+                            *course);
+    if (!selected) {
+        col("ptra_planned_date")->setValue(course->start);
+        col("ptra_course_location")->setValue(course->facility);
+    } else {
+        col("ptra_course_location")->setValue(QVariant());
+    }
+    RecordScreen::mTB_Update();
+    grdtPersons_training->refetchRow(grdtPersons_training->row());
+}
+
+// ---- the record verbs ----
+
+void frmTraining_StudentSelections::mTB_Add()
+{
+    if (!mbRosterOpen())
+        return;
+    RecordScreen::mTB_Add();
+    const auto course = mCurrentCourse();
+    if (!course || !grdtPersons_training->onAddNewRow() || grdtPersons_training->dataChanged())
+        return;
+    col("ptra_planned_date")->setValue(course->start);
+    col("ptra_course_location")->setValue(course->facility);
+    grdtPersons_training->setCol(col("ptra_person_id")->index());
+}
+
+void frmTraining_StudentSelections::mTB_Update()
+{
+    if (mbRosterOpen())
+        RecordScreen::mTB_Update();
+}
+
+void frmTraining_StudentSelections::mTB_Duplicate()
+{
+    if (mbRosterOpen())
+        RecordScreen::mTB_Duplicate();
+}
+
+void frmTraining_StudentSelections::mTB_Undo()
+{
+    if (mbRosterOpen())
+        RecordScreen::mTB_Undo();
+}
+
+// The current row goes at once, without a question; never while changes are pending, and the
+// pending changes stay pending (nothing is saved on the way).
+void frmTraining_StudentSelections::mTB_Delete()
+{
+    if (!mbRosterOpen() || mbAGO_ReadOnly())
+        return;
+    if (!datPersons_training->hasRecordset() || datPersons_training->recordCount() < 1)
+        return;
+    if (mbPairPending(roster())) {
+        gDelete_RefusePending(toolbar());
+        return;
+    }
+    if (grdtPersons_training->onAddNewRow())
+        return;
+    try {
+        ui::Hourglass busy;
+        datPersons_training->deleteCurrent();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        mError_ByControl(datPersons_training, e.number());
+        return;
+    }
+    if (msDataFilter == gsAGO_FilterSelf) {
+        unloadWindow();
+        return;
+    }
+    mCounts_Discard();
+    grdtScheduled_training->refetch();
+}
+
+// ---- the candidates whose target position requires the course ----
+
+void frmTraining_StudentSelections::mCandidates_Lock(bool locked)
+{
+    grdtPersons_training->setEnabled(!locked);
+    toolbar()->setEnabled(!locked);
+    if (QMenu* m = findChild<QMenu*>(QStringLiteral("mnuTB")))
+        m->menuAction()->setEnabled(!locked);
+    menus.mnuReports->setEnabled(!locked);
+    menus.mnu_refdata->setEnabled(!locked);
+}
+
+void frmTraining_StudentSelections::cmdAddPersons_Click()
+{
+    const auto course = mCurrentCourse();
+    if (!course || mbAGO_ReadOnly())
+        return;
+    mCandidates_Lock(true);
+    try {
+        ui::Hourglass busy;
+        mCandidates.load(gdbApplication, gsRoster_CandidatesSql(*course, mUnit, mDataFilterClause()));
+    } catch (const eng::RaisedError& e) {
+        // The list is not shown; the screen is usable again.
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), kCaption + QStringLiteral(".cmdAddPersons_Click_Error"));
+        mCandidates_Lock(false);
+        return;
+    }
+    if (mCandidates.isEmpty()) {
+        ui::msgBox(QStringLiteral("No candidates require this class."), ui::OKOnly, QStringLiteral("Zefra"));
+        mCandidates_Lock(false);
+        return;
+    }
+    const int n = static_cast<int>(mCandidates.rows().size());
+    mxaCandidates.redim(0, n - 1, 0, 6);
+    for (int r = 0; r < n; ++r) {
+        const Candidate& c = mCandidates.rows().at(r);
+        const QVariant cells[] = {0, c.name, c.personId, c.riskType, c.target, c.priority, c.type};
+        for (int k = 0; k < 7; ++k)
+            mxaCandidates.setValue(r, k, cells[k]);
+    }
+    grdReqCourse->setArray(&mxaCandidates);
+    grdReqCourse->setHeadLines(2);
+    grdReqCourse->setColumnCaption(6, QStringLiteral("Suggested\rRequired"));
+    grdReqCourse->setCol(0);
+    fraReqClass->setVisible(true);
+    fraReqClass->raise();
+    miCourseSelected = miCourseCount(grdtScheduled_training->bookmark());
+    mCandidates_ShowCounts();
+}
+
+void frmTraining_StudentSelections::mCandidates_ShowCounts()
+{
+    const int ticked = mCandidates.tickedPersons();
+    lblNumSel->setText(QString::number(ticked));
+    lblTotSel->setText(QString::number(miCourseSelected + ticked));
+}
+
+void frmTraining_StudentSelections::grdReqCourse_DblClick()
+{
+    const int row = grdReqCourse->row();
+    if (!mCandidates.toggle(row))
+        return;
+    // Every row of the person shows the tick.
+    for (int r = 0; r < mCandidates.rows().size(); ++r) {
+        const QVariant tick = mCandidates.rows().at(r).ticked ? -1 : 0;
+        if (mxaCandidates.value(r, 0) != tick) {
+            mxaCandidates.setValue(r, 0, tick);
+            grdReqCourse->refreshRow(r);
+        }
+    }
+    mCandidates_ShowCounts();
+}
+
+void frmTraining_StudentSelections::cmdAddStudents_Click()
+{
+    const QStringList ids = mCandidates.tickedPersonIds();
+    if (ids.isEmpty()) {
+        ui::msgBox(QStringLiteral("There were no records selected to add to the training table."), ui::OKOnly,
+                   QStringLiteral("Zefra"));
+        return;
+    }
+    const auto course = mCurrentCourse();
+    if (!course || mbAGO_ReadOnly())
+        return;
+    AddResult result;
+    try {
+        ui::Hourglass busy;
+        result = gRoster_AddStudents(gdbApplication, *course, ids, gsUser_Id, rt::Clock::now());
+    } catch (const eng::RaisedError& e) {
+        // Nothing was added; the list stays for another try or Cancel.
+        eng::setCurrentError(e);
+        ui::msgBox(e.description(), ui::OKOnly);
+        return;
+    }
+    fraReqClass->setVisible(false);
+    mCandidates_Lock(false);
+    mCounts_Discard();
+    mRoster_Refresh();
+    grdtScheduled_training->refetch();
+    if (!result.skipped.isEmpty())
+        ui::msgBox(QStringLiteral("These persons meanwhile have a row for the course and were left out: ") +
+                       result.skipped.join(QStringLiteral(", ")),
+                   ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+}
+
+void frmTraining_StudentSelections::cmdCancelStudents_Click()
+{
+    fraReqClass->setVisible(false);
+    mCandidates_Lock(false);
+}
+
+// ---- reference data ----
+
+void frmTraining_StudentSelections::mnu_refdata_Click()
+{
+    if (mbPairPending(roster())) {
+        if (!mbPersons_training_IsValid(1) || !mbPersons_training_IsValid(2))
+            return;
+        RecordScreen::mTB_Update();
+        if (mbPairPending(roster()))
+            return;
+    }
+    gRefDataMenu_Popup(this, QPoint(2000, 50));
+    mPanel->mRefreshLists();
+    mObtain_Persons(msDataFilter);
+    grdtPersons_training->refetch();
+}
+
+} // namespace zefra
