@@ -88,6 +88,11 @@ struct OrgFilterOptions {
     QString title;      // the title of the rule's boxes (empty: the application title)
     StateOrgRuleVariant rule;
     bool leaveChecks = true; // a combo left with a text not in its list warns and takes the focus back
+    // The State-NWCG text carries its dash ("ID-001") instead of showing it through a display format;
+    // the unit handed on is the code without it.
+    bool dashInText = false;
+    // Apply Filter before a State-NWCG was accepted asks for one instead of doing nothing.
+    bool askForState = false;
 };
 
 // The unit a successful Apply Filter hands to the screen's reload.
@@ -117,6 +122,8 @@ public:
     bool mbState_nwcg_Accepted = false;
     bool mbState_nwcg_Invalid = false;
     bool mbOrg_Level_Invalid = false;
+    // Set by the screen while its Reference Data menu is handled: the State-NWCG leave check waits.
+    bool mbRefDataMenu_Active = false;
 
     // Connects the combos' events and Apply Filter.
     void attach();
@@ -137,6 +144,13 @@ public:
     const std::optional<OrgUnitChoice>& mApplied() const { return mAppliedUnit; }
     // The lists again after reference data was edited.
     void mRefreshLists();
+    // Whether each Org Level text is in its list (levels 1 to 4, stopping at the first that is not).
+    bool mb_cbosOrg_Level_AllInList() const;
+    // The State-NWCG leave check, as the Reference Data menu runs it first; true when it passed.
+    bool mbState_nwcg_LeaveCheck();
+    // With the dash in the text: the dash out before a save and back in afterwards.
+    void mState_nwcg_RemoveDash();
+    void mState_nwcg_InsertDash();
 
     OrgUnitPickLists& lists() { return *mLists; }
 
@@ -152,6 +166,8 @@ private:
     bool mbRefocusEarlierInvalid(int n);
     void mWarn(const QString& message, const QString& title = QString());
     void mSetRefData(bool on);
+    void mState_nwcg_Rewrite(const QString& text);
+    bool mbState_nwcg_Busy = false;
     platform::ui::DataCombo* level(int n) const { return mC.cbosOrg_Level[static_cast<size_t>(n - 1)]; }
 
     QWidget* mScreen;
