@@ -315,13 +315,6 @@ void OrgFilterPanel::mState_nwcg_Rewrite(const QString& text)
     mbState_nwcg_Busy = false;
 }
 
-void OrgFilterPanel::mState_nwcg_RemoveDash()
-{
-    const QString text = mC.cbosState_nwcg->text();
-    if (mOpt.dashInText && text.size() == 6 && text.contains(u'-'))
-        mState_nwcg_Rewrite(text.left(text.indexOf(u'-')) + text.mid(text.indexOf(u'-') + 1));
-}
-
 void OrgFilterPanel::mState_nwcg_InsertDash()
 {
     const QString text = mC.cbosState_nwcg->text();

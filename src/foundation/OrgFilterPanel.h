@@ -148,8 +148,7 @@ public:
     bool mb_cbosOrg_Level_AllInList() const;
     // The State-NWCG leave check, as the Reference Data menu runs it first; true when it passed.
     bool mbState_nwcg_LeaveCheck();
-    // With the dash in the text: the dash out before a save and back in afterwards.
-    void mState_nwcg_RemoveDash();
+    // With the dash in the text: a 5- or 6-character code without one gets it after the second.
     void mState_nwcg_InsertDash();
 
     OrgUnitPickLists& lists() { return *mLists; }
