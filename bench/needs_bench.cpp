@@ -13,7 +13,9 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +91,27 @@ void BM_NeedsAnalysisCorrelated(benchmark::State& state)
 }
 BENCHMARK(BM_NeedsAnalysisCorrelated)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The six counts of every requirement row, in row order, as one list (what the two sides must share).
+using CountRows = std::vector<std::array<long long, 7>>;
+
+CountRows countRows(const eng::SqlFragment& query)
+{
+    CountRows out;
+    eng::Recordset rs = zefra::gdbApplication.openRecordset(query, eng::dbOpenForwardOnly);
+    for (; !rs.eof(); rs.moveNext()) {
+        std::array<long long, 7> row{};
+        row[0] = rs.value(QStringLiteral("xRowId")).toLongLong();
+        int i = 1;
+        for (const char* c : {"xTotal_Qualified", "xTotal_Priority1_Not", "xTotal_Priority1", "xNeedToTrain",
+                              "xTotal_PositionAsTarget", "xTotal_QualAsTrainee"})
+            row[static_cast<size_t>(i++)] = rs.value(QLatin1String(c)).toLongLong();
+        out.push_back(row);
+    }
+    return out;
+}
+
+// The fastest plain SQLite form found: the unit's persons by their unit index, their qualifications
+// and targets by the person key, grouped by position once, then joined to the unit's requirements.
 void BM_RawNeedsAnalysis(benchmark::State& state)
 {
     const zefra::OrgUnitChoice& u = unit();
@@ -97,40 +120,50 @@ void BM_RawNeedsAnalysis(benchmark::State& state)
                     eng::detail::openFlags(true), nullptr);
     eng::detail::applySettings(db, 5000);
     const std::string from = QDate::currentDate().addDays(1).toString(Qt::ISODate).toStdString();
-    const char* quals =
-        "SELECT n.rowid, n.tn_total_needs, SUM(q.pq_qual_type = 'JOB'), SUM(q.pq_qual_type = 'JOB' AND "
-        "q.pq_preferrred_position = '1'), SUM(q.pq_qual_type = 'TRN') FROM tbl_zefra_training_needs n "
-        "JOIN tbl_zefra_persons p ON p.p_state_nwcg = ?1 AND p.p_org_level1 = ?2 AND p.p_org_level2 = ?3 "
-        "AND p.p_org_level3 = ?4 AND p.p_org_level4 = ?5 "
-        "JOIN tbl_zefra_persons_quals q ON q.pq_person_id = p.p_person_id AND q.pq_qual_code = n.tn_job_code "
-        "AND q.pq_qual_risk_type = n.tn_risk_type AND q.pq_qual_type IN ('JOB', 'TRN') AND q.pq_expiration_date >= ?6 "
+    const char* sql =
+        "WITH u AS (SELECT p_person_id FROM tbl_zefra_persons WHERE p_state_nwcg = ?1 AND p_org_level1 = ?2 "
+        "AND p_org_level2 = ?3 AND p_org_level3 = ?4 AND p_org_level4 = ?5), "
+        "q AS (SELECT pq_qual_code AS c, pq_qual_risk_type AS r, SUM(pq_qual_type = 'JOB') AS j, "
+        "SUM(pq_qual_type = 'JOB' AND pq_preferrred_position = '1') AS j1, SUM(pq_qual_type = 'TRN') AS t "
+        "FROM u JOIN tbl_zefra_persons_quals ON pq_person_id = u.p_person_id "
+        "WHERE pq_qual_type IN ('JOB', 'TRN') AND pq_expiration_date >= ?6 GROUP BY 1, 2), "
+        "g AS (SELECT ptar_job_code AS c, ptar_job_risk_type AS r, COUNT(*) AS a, "
+        "SUM(ptar_priority IS NULL OR ptar_priority <> '1') AS n1 "
+        "FROM u JOIN tbl_zefra_persons_targets ON ptar_person_id = u.p_person_id GROUP BY 1, 2) "
+        "SELECT n.rowid, IFNULL(q.j, 0), IFNULL(g.n1, 0), IFNULL(q.j1, 0), n.tn_total_needs - IFNULL(q.j1, 0), "
+        "IFNULL(g.a, 0), IFNULL(q.t, 0) FROM tbl_zefra_training_needs n "
+        "LEFT JOIN q ON q.c = n.tn_job_code AND q.r = n.tn_risk_type "
+        "LEFT JOIN g ON g.c = n.tn_job_code AND g.r = n.tn_risk_type "
         "WHERE n.tn_state_nwcg = ?1 AND n.tn_org_level1 = ?2 AND n.tn_org_level2 = ?3 AND n.tn_org_level3 = ?4 "
-        "AND n.tn_org_level4 = ?5 GROUP BY n.rowid";
-    const char* targets =
-        "SELECT n.rowid, COUNT(*), SUM(t.ptar_priority IS NULL OR t.ptar_priority <> '1') FROM tbl_zefra_training_needs n "
-        "JOIN tbl_zefra_persons p ON p.p_state_nwcg = ?1 AND p.p_org_level1 = ?2 AND p.p_org_level2 = ?3 "
-        "AND p.p_org_level3 = ?4 AND p.p_org_level4 = ?5 "
-        "JOIN tbl_zefra_persons_targets t ON t.ptar_person_id = p.p_person_id AND t.ptar_job_code = n.tn_job_code "
-        "AND t.ptar_job_risk_type = n.tn_risk_type "
-        "WHERE n.tn_state_nwcg = ?1 AND n.tn_org_level1 = ?2 AND n.tn_org_level2 = ?3 AND n.tn_org_level3 = ?4 "
-        "AND n.tn_org_level4 = ?5 GROUP BY n.rowid";
+        "AND n.tn_org_level4 = ?5 ORDER BY n.rowid";
     const std::string values[] = {u.state.toStdString(), u.levels[0].toStdString(), u.levels[1].toStdString(),
                                   u.levels[2].toStdString(), u.levels[3].toStdString(), from};
-    long long check = 0;
+    CountRows rows;
     for (auto _ : state) {
-        check = 0;
-        for (const char* sql : {quals, targets}) {
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-            for (int i = 0; i < (sql == quals ? 6 : 5); ++i)
-                sqlite3_bind_text(s, i + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(s) == SQLITE_ROW)
-                check += sqlite3_column_int64(s, 2);
-            sqlite3_finalize(s);
+        rows.clear();
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
         }
+        for (int i = 0; i < 6; ++i)
+            sqlite3_bind_text(s, i + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::array<long long, 7> row{};
+            for (int i = 0; i < 7; ++i)
+                row[static_cast<size_t>(i)] = sqlite3_column_int64(s, i);
+            rows.push_back(row);
+        }
+        sqlite3_finalize(s);
     }
     sqlite3_close(db);
+    long long check = 0;
+    for (const auto& r : rows)
+        check += r[4] + r[5] + r[6];
     state.counters["check"] = static_cast<double>(check);
+    // Only a statement that gives the analysis' very counts is a fair comparison.
+    if (rows != countRows(zefra::gsNeeds_CountsSql(u, QDate::currentDate())))
+        state.SkipWithError("the raw statement's counts differ from the analysis'");
 }
 BENCHMARK(BM_RawNeedsAnalysis)->Unit(benchmark::kMillisecond)->Iterations(5);
 

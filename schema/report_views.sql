@@ -171,3 +171,84 @@ SELECT bc.*,
        (SELECT cd_date_approved FROM tbl_zefra_card_defaults LIMIT 1) AS card_date_approved,
        (SELECT cd_title FROM tbl_zefra_card_defaults LIMIT 1) AS card_title
 FROM main.tbl_zefra_bar_code bc;
+
+-- Training needs: every requirement row against the persons of its own unit, counted as the Needs
+-- Analysis screen counts them. A person is in the row's unit when the state is equal (a state with
+-- "*" in it: every state) and each level is "(Wildcard)", equal, or a stored code whose pattern
+-- characters keep their meaning (jetlike). A qualification is current when it expires after today.
+-- (The pairs of requirement and person are never listed whole: the views below reach them from the
+-- qualification or target rows of the position, then the person by key.)
+CREATE TEMP VIEW rpt_needs_unit_persons AS
+SELECT n.rowid AS xRowId, n.tn_job_code AS xCode, n.tn_risk_type AS xRisk, p.p_person_id AS xPersonId
+FROM tbl_zefra_training_needs n, tbl_zefra_persons p
+WHERE (instr(n.tn_state_nwcg, '*') > 0 OR p.p_state_nwcg = n.tn_state_nwcg)
+  AND (n.tn_org_level1 = '(Wildcard)' COLLATE BINARY
+       OR CASE WHEN n.tn_org_level1 GLOB '*[*?#[]*' THEN jetlike(n.tn_org_level1, p.p_org_level1)
+               ELSE p.p_org_level1 = n.tn_org_level1 END)
+  AND (n.tn_org_level2 = '(Wildcard)' COLLATE BINARY
+       OR CASE WHEN n.tn_org_level2 GLOB '*[*?#[]*' THEN jetlike(n.tn_org_level2, p.p_org_level2)
+               ELSE p.p_org_level2 = n.tn_org_level2 END)
+  AND (n.tn_org_level3 = '(Wildcard)' COLLATE BINARY
+       OR CASE WHEN n.tn_org_level3 GLOB '*[*?#[]*' THEN jetlike(n.tn_org_level3, p.p_org_level3)
+               ELSE p.p_org_level3 = n.tn_org_level3 END)
+  AND (n.tn_org_level4 = '(Wildcard)' COLLATE BINARY
+       OR CASE WHEN n.tn_org_level4 GLOB '*[*?#[]*' THEN jetlike(n.tn_org_level4, p.p_org_level4)
+               ELSE p.p_org_level4 = n.tn_org_level4 END);
+
+CREATE TEMP VIEW rpt_needs_unit_quals AS
+SELECT u.xRowId, u.xPersonId, q.pq_qual_type AS xQualType, q.pq_preferrred_position AS xPriority
+FROM rpt_needs_unit_persons u
+JOIN tbl_zefra_persons_quals q ON q.pq_person_id = u.xPersonId AND q.pq_qual_code = u.xCode AND q.pq_qual_risk_type = u.xRisk
+WHERE q.pq_qual_type IN ('JOB', 'TRN') AND q.pq_expiration_date >= date('now', 'localtime', '+1 day');
+
+CREATE TEMP VIEW rpt_needs_unit_targets AS
+SELECT u.xRowId, u.xPersonId, t.ptar_priority AS xPriority
+FROM rpt_needs_unit_persons u
+JOIN tbl_zefra_persons_targets t ON t.ptar_person_id = u.xPersonId AND t.ptar_job_code = u.xCode
+     AND t.ptar_job_risk_type = u.xRisk;
+
+-- One row per requirement with the six counts; a position missing from the jobs table keeps its row.
+CREATE TEMP VIEW rpt_needs_counts AS
+WITH xQuals AS (SELECT xRowId, SUM(xQualType = 'JOB') AS xJob, SUM(xQualType = 'JOB' AND xPriority = '1') AS xJob1,
+                       SUM(xQualType = 'TRN') AS xTrn
+                FROM rpt_needs_unit_quals GROUP BY xRowId),
+     xTargets AS (SELECT xRowId, COUNT(*) AS xAll, SUM(xPriority IS NULL OR xPriority <> '1') AS xNot1
+                  FROM rpt_needs_unit_targets GROUP BY xRowId)
+SELECT n.rowid AS xRowId, n.tn_state_nwcg, n.tn_org_level1, n.tn_org_level2, n.tn_org_level3, n.tn_org_level4,
+       n.tn_job_code, n.tn_risk_type, n.tn_total_needs, n.tn_comment, js.job_title, js.job_functional_area,
+       substr(n.tn_state_nwcg, 1, 2) || '-' || substr(n.tn_state_nwcg, 3) || ' / ' || n.tn_org_level1 || ' / ' ||
+           n.tn_org_level2 || ' / ' || n.tn_org_level3 || ' / ' || n.tn_org_level4 AS org_unit,
+       IFNULL(q.xJob, 0) AS xTotal_Qualified,
+       IFNULL(t.xNot1, 0) AS xTotal_Priority1_Not,
+       IFNULL(q.xJob1, 0) AS xTotal_Priority1,
+       n.tn_total_needs - IFNULL(q.xJob1, 0) AS xNeedToTrain,
+       IFNULL(t.xAll, 0) AS xTotal_PositionAsTarget,
+       IFNULL(q.xTrn, 0) AS xTotal_QualAsTrainee
+FROM tbl_zefra_training_needs n
+LEFT JOIN tbl_zefra_jobs_skills js ON js.job_code = n.tn_job_code AND js.job_risk_type = n.tn_risk_type
+LEFT JOIN xQuals q ON q.xRowId = n.rowid
+LEFT JOIN xTargets t ON t.xRowId = n.rowid;
+
+-- The requirements of each unit with their counts. The position is also offered under the
+-- qualification columns that the job filter names; a summary is of a unit, not of a person, so it
+-- has no person (a filter to the user's own persons lists nothing).
+CREATE TEMP VIEW rptTrainingNeedsSummary AS
+SELECT c.*, c.tn_job_code AS pq_qual_code, c.tn_risk_type AS pq_qual_risk_type, NULL AS p_person_id
+FROM rpt_needs_counts c;
+
+-- Each requirement with the persons behind its counts: qualified, trainee, or aiming at the
+-- position; a requirement nobody stands behind keeps one row without a person.
+CREATE TEMP VIEW rptTrainingNeedsDetail AS
+WITH xPersons AS (SELECT xRowId, xPersonId, CASE xQualType WHEN 'JOB' THEN 'Qualified' ELSE 'Trainee' END AS xKind,
+                         xPriority, CASE xQualType WHEN 'JOB' THEN 1 ELSE 2 END AS xKindOrder
+                  FROM rpt_needs_unit_quals
+                  UNION ALL
+                  SELECT xRowId, xPersonId, 'Target', xPriority, 3 FROM rpt_needs_unit_targets)
+SELECT c.*, c.tn_job_code AS pq_qual_code, c.tn_risk_type AS pq_qual_risk_type,
+       c.tn_job_code || ' / ' || c.tn_risk_type || '  ' || IFNULL(c.job_title, '(not in the jobs list)') ||
+           '  -  Total Needs: ' || c.tn_total_needs || ', Need To Train: ' || c.xNeedToTrain AS need_heading,
+       x.xKind AS person_kind, IFNULL(x.xKindOrder, 0) AS person_kind_order, x.xPriority AS person_priority,
+       b.p_person_id, b.person_id_display, b.p_name_last_first_mi
+FROM rpt_needs_counts c
+LEFT JOIN xPersons x ON x.xRowId = c.xRowId
+LEFT JOIN rpt_persons_base b ON b.p_person_id = x.xPersonId;

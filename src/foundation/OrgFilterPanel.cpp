@@ -136,7 +136,7 @@ OrgFilterPanel::OrgFilterPanel(QWidget* screen, OrgFilterControls& controls, Org
 
 void OrgFilterPanel::attach()
 {
-    mC.cbosState_nwcg->setDisplayFormat(QStringLiteral("@@-@@@"));
+    mC.cbosState_nwcg->setDisplayFormat(mOpt.dashInText ? QString() : QStringLiteral("@@-@@@"));
     mC.cmdApplyFilter->setEnabled(true);
     mC.cmdApplyFilter->setVisible(!mOpt.unitChoice);
     auto openOnKey = [](ui::DataCombo* combo) {
@@ -199,7 +199,10 @@ bool OrgFilterPanel::mPrefillFromDefault()
         return false;
     mC.cbosState_nwcg->setDisplayFormat(QString());
     mC.cbosState_nwcg->setText(row[0].toString());
-    mC.cbosState_nwcg->setDisplayFormat(gsStateNwcg_DisplayFormat(row[0].toString()));
+    if (mOpt.dashInText)
+        mState_nwcg_InsertDash();
+    else
+        mC.cbosState_nwcg->setDisplayFormat(gsStateNwcg_DisplayFormat(row[0].toString()));
     for (int n = 1; n <= 4; ++n)
         level(n)->setText(row[n].toString());
     mbState_nwcg_Accepted = true;
@@ -269,7 +272,8 @@ void OrgFilterPanel::cmdApplyFilter_Click()
         return;
     }
     try {
-        mLists->mState_nwcg_SetFormat();
+        if (!mOpt.dashInText)
+            mLists->mState_nwcg_SetFormat();
         if (!mbStateOrgFilter_IsValid()) // its boxes show the normal pointer
             return;
         const OrgUnitChoice choice = mChoice();
@@ -306,10 +310,36 @@ void OrgFilterPanel::mRefreshLists()
     }
 }
 
+bool OrgFilterPanel::mb_cbosOrg_Level_AllInList() const
+{
+    for (int n = 1; n <= 4; ++n)
+        if (!level(n)->isItemInList())
+            return false;
+    return true;
+}
+
+void OrgFilterPanel::mState_nwcg_Rewrite(const QString& text)
+{
+    mbState_nwcg_Busy = true;
+    mC.cbosState_nwcg->setText(text);
+    mbState_nwcg_Busy = false;
+}
+
+void OrgFilterPanel::mState_nwcg_InsertDash()
+{
+    const QString text = mC.cbosState_nwcg->text();
+    if ((text.size() == 5 || text.size() == 6) && !text.contains(u'-'))
+        mState_nwcg_Rewrite(text.left(2) + u'-' + text.mid(2));
+}
+
 // ---- the combos' events ----
 
 void OrgFilterPanel::mState_GotFocus()
 {
+    if (mOpt.dashInText) {
+        mSetRefData(false);
+        return;
+    }
     if (mbOrg_Level_Invalid)
         return;
     mLists->mState_nwcg_RemoveDash();
@@ -318,8 +348,13 @@ void OrgFilterPanel::mState_GotFocus()
 
 void OrgFilterPanel::mState_Change()
 {
+    if (mbState_nwcg_Busy)
+        return;
     mC.cmdApplyFilter->setEnabled(true);
-    mC.cbosState_nwcg->setDisplayFormat(QString());
+    if (mOpt.dashInText)
+        mState_nwcg_InsertDash();
+    else
+        mC.cbosState_nwcg->setDisplayFormat(QString());
 }
 
 void OrgFilterPanel::mState_Click()
@@ -338,12 +373,17 @@ void OrgFilterPanel::mState_Click()
 
 void OrgFilterPanel::mState_LostFocus()
 {
-    if (mbOrg_Level_Invalid)
+    if (mbOrg_Level_Invalid || mbRefDataMenu_Active)
         return;
+    mbState_nwcg_LeaveCheck();
+}
+
+bool OrgFilterPanel::mbState_nwcg_LeaveCheck()
+{
     mbState_nwcg_Accepted = false;
     // Nothing typed yet is no wrong entry: the focus may move on (Apply Filter waits for a state).
     if (mC.cbosState_nwcg->text().trimmed().isEmpty())
-        return;
+        return true;
     const bool everyState = mOpt.unitChoice && mC.cbosState_nwcg->text().trimmed() == u"*";
     if (!everyState && !mbStateInList()) {
         if (mOpt.leaveChecks) {
@@ -354,12 +394,16 @@ void OrgFilterPanel::mState_LostFocus()
             mWarn(gsMsg_MustSelectExisting(mC.lblState_nwcg->text()), mC.cmdApplyFilter->toolTip() + " Edit");
             mSetRefData(true);
         }
-        return;
+        return false;
     }
     mbState_nwcg_Invalid = false;
-    mLists->mState_nwcg_SetFormat();
+    if (mOpt.dashInText)
+        mState_nwcg_InsertDash();
+    else
+        mLists->mState_nwcg_SetFormat();
     mbState_nwcg_Accepted = true;
     mSetRefData(true);
+    return true;
 }
 
 bool OrgFilterPanel::mbRefocusEarlierInvalid(int n)

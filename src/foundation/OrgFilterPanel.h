@@ -91,6 +91,9 @@ struct OrgFilterOptions {
     // Apply Filter before the State-NWCG was accepted: this box (titled "Zefra", the focus to the
     // State-NWCG combo) instead of nothing at all.
     QString stateFirstMessage;
+    // The State-NWCG text carries its dash ("ID-001") instead of showing it through a display format;
+    // the unit handed on is the code without it.
+    bool dashInText = false;
     // The unit choice of the group export and deletion screens: no Apply Filter (the screen acts on a
     // choice made in a list, through `chosen`), a typed "*" passes the State-NWCG leave check and the
     // levels are not checked when left.
@@ -129,6 +132,8 @@ public:
     bool mbState_nwcg_Accepted = false;
     bool mbState_nwcg_Invalid = false;
     bool mbOrg_Level_Invalid = false;
+    // Set by the screen while its Reference Data menu is handled: the State-NWCG leave check waits.
+    bool mbRefDataMenu_Active = false;
 
     // Connects the combos' events and Apply Filter.
     void attach();
@@ -151,6 +156,12 @@ public:
     const std::optional<OrgUnitChoice>& mApplied() const { return mAppliedUnit; }
     // The lists again after reference data was edited.
     void mRefreshLists();
+    // Whether each Org Level text is in its list (levels 1 to 4, stopping at the first that is not).
+    bool mb_cbosOrg_Level_AllInList() const;
+    // The State-NWCG leave check, as the Reference Data menu runs it first; true when it passed.
+    bool mbState_nwcg_LeaveCheck();
+    // With the dash in the text: a 5- or 6-character code without one gets it after the second.
+    void mState_nwcg_InsertDash();
 
     OrgUnitPickLists& lists() { return *mLists; }
 
@@ -166,6 +177,8 @@ private:
     bool mbRefocusEarlierInvalid(int n);
     void mWarn(const QString& message, const QString& title = QString());
     void mSetRefData(bool on);
+    void mState_nwcg_Rewrite(const QString& text);
+    bool mbState_nwcg_Busy = false;
     platform::ui::DataCombo* level(int n) const { return mC.cbosOrg_Level[static_cast<size_t>(n - 1)]; }
 
     QWidget* mScreen;

@@ -9,6 +9,7 @@
 #include "needs/NeedsQuery.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
+#include "platform/ui/ColumnSort.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
@@ -39,6 +40,8 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     options.objectName = mSetup.objectName;
     options.caption = mSetup.caption;
     options.rule = mSetup.rule;
+    options.dashInText = mSetup.dashInText;
+    options.stateFirstMessage = mSetup.stateFirstMessage;
     mPanel = new OrgFilterPanel(this, panel, options);
     mPanel->mnu_refdata = menus.mnu_refdata;
     mPanel->reload = [this](const OrgUnitChoice& unit) { return mObtain_Training_needs(unit); };
@@ -46,14 +49,10 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
 
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this, mSetup.reportsNeedsOnly); });
-    connect(menus.mnu_refdata, &QAction::triggered, this, [this] {
-        if (mbListLoaded() && mbPairPending(*mPair) && !mbTraining_needs_IsValid(0))
-            return;
-        if (mbListLoaded())
-            mTB_Update();
-        gRefDataMenu_Popup(this);
-        mPanel->mRefreshLists();
-    });
+    connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
+    mnuSortColumn = new ui::SortColumnMenu(this);
+    mSort = new ui::ColumnSort(grdt, dat, mnuSortColumn);
+    mSort->onError = [this](int err) { mError_ByControl(datTraining_needs, err); };
     connect(grdt, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
         if (!mPanel->mbPending())
             return;
@@ -64,6 +63,13 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
         mPair->mbError_IgnoreNext = true;
         cancel = true;
     });
+}
+
+void TrainingNeedsScreen::mnu_refdata_Click()
+{
+    // A pending row stays as it is: the editors opened from the menu are modal over this window.
+    gRefDataMenu_Popup(this, QPoint(4000, 50));
+    mPanel->mRefreshLists();
 }
 
 bool TrainingNeedsScreen::mbNeedsFilter()
@@ -77,6 +83,7 @@ bool TrainingNeedsScreen::mbNeedsFilter()
 void TrainingNeedsScreen::mObtain_Training_needs_Clear()
 {
     mApplied.reset();
+    mSort->setBaseQuery({});
     datTraining_needs->setRecordSource({});
     try {
         datTraining_needs->refresh();
@@ -93,10 +100,15 @@ bool TrainingNeedsScreen::mObtain_Training_needs(const OrgUnitChoice& unit)
     try {
         if (mSetup.withCounts)
             gNeeds_StoreCounts(gdbApplication, unit, platform::runtime::Clock::today());
-        eng::SqlFragment source = gsNeeds_GridSql(unit, mSetup.withCounts);
-        source.append(msSort);
-        datTraining_needs->setRecordSource(source);
-        datTraining_needs->refresh();
+        const eng::SqlFragment previousBase = mSort->baseQuery();
+        mSort->setBaseQuery(gsNeeds_GridSql(unit, mSetup.withCounts));
+        datTraining_needs->setRecordSource(mSort->recordSource());
+        try {
+            datTraining_needs->refresh();
+        } catch (const eng::RaisedError&) {
+            mSort->setBaseQuery(previousBase);
+            throw;
+        }
         mApplied = unit;
         grid->setEnabled(true);
         mAfterLoad();
@@ -119,8 +131,11 @@ bool TrainingNeedsScreen::mbTraining_needs_IsValid(int sel)
 {
     const QString title = gsStr_RemoveEach(grid->caption(), {QStringLiteral("&")}) + QStringLiteral(" -- Edit Warning");
     auto col = [this](int c) { return grid->column(c); };
+    // Headings may stand on two lines; the messages name them on one.
+    auto caption = [this](int c) { return grid->column(c)->caption().replace(u'\r', u' '); };
     try {
-        if (mPanel->mbPending()) {
+        // While the Reference Data menu saves a pending row, the row keeps the unit the list shows.
+        if (mPanel->mbPending() && !mPanel->mbRefDataMenu_Active) {
             gSound_Beep(1);
             ui::msgBox(QStringLiteral("You must '") + panel.cmdApplyFilter->toolTip() + QStringLiteral("'  before editing '") +
                            grid->caption() + QStringLiteral("'. "),
@@ -131,11 +146,11 @@ bool TrainingNeedsScreen::mbTraining_needs_IsValid(int sel)
         const QString risk = col(cRisk)->text().trimmed();
         if (sel == 0 || sel == 1) {
             if (job.isEmpty())
-                return mbRefuse(*mPair, cJob, QStringLiteral("You must enter a '") + col(cJob)->caption() + QStringLiteral("' value."),
+                return mbRefuse(*mPair, cJob, QStringLiteral("You must enter a '") + caption(cJob) + QStringLiteral("' value."),
                                 title);
             if (!gdbApplication.lookup(eng::SqlFragment("SELECT 1 FROM tbl_zefra_jobs_skills WHERE job_code = ?", {job})).isValid())
                 return mbRefuse(*mPair, cJob,
-                                QStringLiteral("You must enter or select an existing '") + col(cJob)->caption() +
+                                QStringLiteral("You must enter or select an existing '") + caption(cJob) +
                                     QStringLiteral("' value."),
                                 title);
             if (sel == 1)
@@ -144,14 +159,14 @@ bool TrainingNeedsScreen::mbTraining_needs_IsValid(int sel)
         if (sel == 0 || sel == 2) {
             if (risk.isEmpty())
                 return mbRefuse(*mPair, cRisk,
-                                QStringLiteral("You must enter a '") + col(cRisk)->caption() + QStringLiteral("' value."), title);
+                                QStringLiteral("You must enter a '") + caption(cRisk) + QStringLiteral("' value."), title);
             if (!gdbApplication
                      .lookup(eng::SqlFragment("SELECT 1 FROM tbl_zefra_jobs_skills WHERE job_code = ? AND job_risk_type = ?",
                                               {job, risk}))
                      .isValid())
                 return mbRefuse(*mPair, cRisk,
-                                QStringLiteral("You must enter or select an existing combination of '") + col(cJob)->caption() +
-                                    QStringLiteral(" / ") + col(cRisk)->caption() + QStringLiteral("' values."),
+                                QStringLiteral("You must enter or select an existing combination of '") + caption(cJob) +
+                                    QStringLiteral(" / ") + caption(cRisk) + QStringLiteral("' values."),
                                 title);
             if (sel == 2)
                 return true;
@@ -161,7 +176,7 @@ bool TrainingNeedsScreen::mbTraining_needs_IsValid(int sel)
             col(cTotal)->text().trimmed().toDouble(&numeric);
             if (!numeric)
                 return mbRefuse(*mPair, cTotal,
-                                QStringLiteral("You must enter a '") + col(cTotal)->caption() +
+                                QStringLiteral("You must enter a '") + caption(cTotal) +
                                     QStringLiteral("' value.  The value entered must be numeric."),
                                 title);
         }

@@ -5,10 +5,14 @@
 #include "foundation/RecordScreen.h"
 #include "platform/engine/SqlFragment.h"
 
+class QMenu;
+
 namespace platform::ui {
+class ColumnSort;
 class DataControl;
 class DropDownGrid;
 class RecordGrid;
+class SortColumnMenu;
 } // namespace platform::ui
 
 namespace zefra {
@@ -31,6 +35,11 @@ public:
     void mObtain_Training_needs_Clear();
     OrgFilterPanel* filterPanel() const { return mPanel; }
     bool mbListLoaded() const { return mApplied.has_value(); }
+    // The "Sort Column" popup and the needs grid's sort (kept across every later load).
+    platform::ui::SortColumnMenu* mnuSortColumn = nullptr;
+    platform::ui::ColumnSort* mSort = nullptr;
+    // The borrowed Reference Data menu.
+    virtual void mnu_refdata_Click();
 
 protected:
     enum Col { cJob, cRisk, cArea, cTitle, cTotal, cState, cLevel1, cLevel2, cLevel3, cLevel4 };
@@ -40,6 +49,8 @@ protected:
         StateOrgRuleVariant rule;
         bool withCounts = false;
         bool reportsNeedsOnly = false; // its Reports menu lists only the training-needs reports
+        bool dashInText = false;  // the panel's State-NWCG text carries its dash
+        QString stateFirstMessage; // Apply Filter without a State-NWCG asks for one
     };
     TrainingNeedsScreen(Setup setup, QWidget* parent);
     // After the screen's controls are built: the pair, panel and events.
@@ -53,7 +64,6 @@ protected:
     OrgFilterPanel* mPanel = nullptr;
     Setup mSetup;
     std::optional<OrgUnitChoice> mApplied;
-    QString msSort;
 
 public:
     void mTB_Add() override;

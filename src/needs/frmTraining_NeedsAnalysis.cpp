@@ -12,15 +12,16 @@
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/ColumnSort.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
+#include "platform/ui/Timer.h"
 
 #include <QAction>
 #include <QMenuBar>
-#include <QTimer>
 
 namespace zefra {
 
@@ -111,13 +112,13 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     mnuCertsTarget = gAction_Make(this, "mnuCertsTarget", QStringLiteral("&Certs/Target Pos"));
     mnuCertsTarget->setEnabled(false);
     menus.menuBar->addAction(mnuCertsTarget);
-    tmrPopUpMenu = new QTimer(this);
+    tmrPopUpMenu = new ui::Timer(this);
     tmrPopUpMenu->setObjectName(QStringLiteral("tmrPopUpMenu"));
-    tmrPopUpMenu->setSingleShot(true);
     tmrPopUpMenu->setInterval(1);
-    connect(mnuCertsTarget, &QAction::triggered, tmrPopUpMenu, qOverload<>(&QTimer::start));
-    connect(tmrPopUpMenu, &QTimer::timeout, this, [this] {
-        tmrPopUpMenu->stop();
+    tmrPopUpMenu->setEnabled(false);
+    connect(mnuCertsTarget, &QAction::triggered, this, [this] { tmrPopUpMenu->setEnabled(true); });
+    connect(tmrPopUpMenu, &ui::Timer::timeout, this, [this] {
+        tmrPopUpMenu->setEnabled(false);
         ui::Hourglass busy;
         ScreenOpen request;
         request.name = QStringLiteral("frmCertifications");
@@ -137,6 +138,16 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
         grdtTraining_Needs->column(c)->setVisible(false);
     mAttach(datTraining_needs_, grdtTraining_Needs);
     connect(grdtTraining_Needs, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mObtain_PersonLists(); });
+    // A re-query (a sort) moves the needs to their first row: the lists follow it.
+    connect(datTraining_needs_, &ui::DataControl::reposition, this, [this] { mObtain_PersonLists(); });
+    // The counts are worked out per load: no order is offered on them.
+    mSort->sortable = [this](int col) { return !grdtTraining_Needs->column(col)->dataField().startsWith(u'x'); };
+    // The person lists' grids report their own failures (their data controls do through the screen).
+    for (ui::RecordGrid* g : {grdtPersons_Qualified, grdtPersons_QualifiedAsTrainee, grdtPersons_WithPositionAsTarget})
+        connect(g, &ui::RecordGrid::error, this, [g](int dataErr, int& response) {
+            response = 0;
+            gError_Handler(dataErr, kCaption + QLatin1Char('.') + g->objectName() + QStringLiteral("_Error"));
+        });
 }
 
 void frmTraining_NeedsAnalysis::mLoad()
@@ -148,7 +159,19 @@ void frmTraining_NeedsAnalysis::mLoad()
     filterPanel()->mPrefillFromDefault();
 }
 
-void frmTraining_NeedsAnalysis::firstActivation() { gMainWindow_NormalPointer(this); }
+void frmTraining_NeedsAnalysis::firstActivation()
+{
+    gMainWindow_NormalPointer(this);
+    // Two-line headings over the narrow columns.
+    const QList<std::pair<int, const char*>> headings{{1, "Risk\rType"},           {2, "Funct.\rArea"},
+                                                      {4, "Total\rNeeds"},         {10, "Total Pos\rAs Target"},
+                                                      {11, "Total\rQualified"},    {12, "Total #1\rQualified"},
+                                                      {13, "Total Not\r#1 Target"}, {14, "Total\rTrainees"},
+                                                      {15, "Need To\r Qualify"}};
+    grdtTraining_Needs->setHeadLines(2);
+    for (const auto& [col, caption] : headings)
+        grdtTraining_Needs->column(col)->setCaption(QLatin1String(caption));
+}
 
 void frmTraining_NeedsAnalysis::mAfterLoad()
 {

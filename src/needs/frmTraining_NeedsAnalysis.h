@@ -3,7 +3,10 @@
 #include "needs/TrainingNeedsScreen.h"
 
 class QAction;
-class QTimer;
+
+namespace platform::ui {
+class Timer;
+}
 
 namespace zefra {
 
@@ -24,7 +27,7 @@ public:
     platform::ui::DataControl* datPersons_QualifiedAsTrainee = nullptr;
     platform::ui::DataControl* datPersons_WithPositionAsTarget = nullptr;
     QAction* mnuCertsTarget = nullptr;
-    QTimer* tmrPopUpMenu = nullptr;
+    platform::ui::Timer* tmrPopUpMenu = nullptr;
 
     // The three person lists for the current requirement (cleared without one).
     void mObtain_PersonLists();

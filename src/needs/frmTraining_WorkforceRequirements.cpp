@@ -2,6 +2,9 @@
 
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
+#include "foundation/AppDatabase.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Twips.h"
@@ -9,9 +12,12 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace zefra {
 
@@ -44,8 +50,9 @@ QList<forms::Control> controls(S* s)
                  .data = "datTraining_needs",
                  .columns = {{.caption = "*Job Code", .field = "tn_job_code", .width = 1100, .dropDown = "ddtJobs_skills"},
                              {.caption = "*Risk Type", .field = "tn_risk_type", .width = 1000},
-                             {.caption = "Functional Area", .field = "job_functional_area", .width = 1800, .locked = true},
-                             {.caption = "Job Title", .field = "job_title", .width = 3000, .locked = true},
+                             // Looked up from the row's position, never stored with the requirement.
+                             {.caption = "Functional Area", .width = 1800, .locked = true},
+                             {.caption = "Job Title", .width = 3000, .locked = true},
                              {.caption = "*Total Needs", .field = "tn_total_needs", .width = 1100},
                              {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
                              {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
@@ -69,7 +76,9 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
     : TrainingNeedsScreen({.objectName = QStringLiteral("frmTraining_WorkforceRequirements"),
                            .caption = kCaption,
                            .rule = {.testState = true, .focusOnLevelFailure = true, .testOla = true},
-                           .withCounts = false},
+                           .withCounts = false,
+                           .dashInText = true,
+                           .stateFirstMessage = QStringLiteral("Please enter a State-NWCG")},
                           parent)
 {
     forms::build(this, controls(this));
@@ -90,6 +99,95 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
         grdtTraining_needs->column(c)->setVisible(false);
     grdtTraining_needs->column(cJob)->setAutoDropDown(true);
     mAttach(datTraining_needs_, grdtTraining_needs);
+
+    mnuTitleAndFunction = gMenu_Make(this, "mnuTitleAndFunction", QStringLiteral("Job Title And Function"));
+    mnuTitleAndFunction->addAction(gAction_Make(this, "mnuTitleAndFunction_Cancel", QStringLiteral("&Cancel")));
+    mnuTitleAndFunction->addSeparator();
+    mnuTitleAndFunction_Refresh = gAction_Make(this, "mnuTitleAndFunction_Refresh",
+                                               QStringLiteral("&Refresh 'Job Title' And 'Functional Area'"));
+    mnuTitleAndFunction->addAction(mnuTitleAndFunction_Refresh);
+    connect(mnuTitleAndFunction_Refresh, &QAction::triggered, this, [this] { mTitleFunction_SearchAndFmt(); });
+    grdtTraining_needs->setUnboundColumnFetch([this](int, const eng::Bookmark& b, int col, QVariant& value) {
+        if (col == cTitle || col == cArea)
+            mTitleFunction_Fetch(b, col, value);
+    });
+    // A changed position shows its title and area once the cell is left.
+    connect(grdtTraining_needs, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
+        if (grdtTraining_needs->dataChanged())
+            mTitleFunction_SearchAndFmt();
+    });
+    connect(grdtTraining_needs, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
+        grdtTraining_needs->setFocus();
+        if (button != 2)
+            return;
+        // On the current cell of a position column, or on the current row's title or area.
+        const QModelIndex at =
+            grdtTraining_needs->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
+        if (!at.isValid() || at.row() != grdtTraining_needs->row())
+            return;
+        const bool onPosition = at.column() == grdtTraining_needs->col() && (at.column() == cJob || at.column() == cRisk);
+        const bool onLookup = at.column() != grdtTraining_needs->col() && (at.column() == cTitle || at.column() == cArea);
+        if (onPosition || onLookup)
+            gGrid_PopupMenu(this, grdtTraining_needs, mnuTitleAndFunction);
+    });
+}
+
+void frmTraining_WorkforceRequirements::mTitleFunction_SearchAndFmt()
+{
+    if (grdtTraining_needs->row() >= 0)
+        grdtTraining_needs->refetchRow(grdtTraining_needs->row());
+}
+
+void frmTraining_WorkforceRequirements::mTitleFunction_Fetch(const eng::Bookmark& bookmark, int col, QVariant& value)
+{
+    const QString job = grdtTraining_needs->column(cJob)->cellValue(bookmark).toString().trimmed();
+    const QString risk = grdtTraining_needs->column(cRisk)->cellValue(bookmark).toString().trimmed();
+    if (job.isEmpty() || risk.isEmpty())
+        return;
+    try {
+        value = gdbApplication.lookup(eng::SqlFragment(
+            col == cTitle ? "SELECT job_title FROM tbl_zefra_jobs_skills WHERE job_code = ? AND job_risk_type = ?"
+                          : "SELECT job_functional_area FROM tbl_zefra_jobs_skills WHERE job_code = ? AND job_risk_type = ?",
+            {job, risk}));
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), windowTitle() + QStringLiteral(".mTitleFunction_SearchAndFmt_Error"));
+    }
+}
+
+void frmTraining_WorkforceRequirements::mnu_refdata_Click()
+{
+    OrgFilterPanel* p = filterPanel();
+    if (!panel.cbosState_nwcg->text().isEmpty() && !p->mbState_nwcg_LeaveCheck())
+        return;
+    bool anyLevel = false;
+    for (ui::DataCombo* combo : panel.cbosOrg_Level)
+        anyLevel = anyLevel || !combo->text().isEmpty();
+    if (anyLevel && !p->mb_cbosOrg_Level_AllInList()) {
+        ui::msgBox(QStringLiteral("Please enter correct org level data."), ui::OKOnly);
+        return;
+    }
+    p->mbRefDataMenu_Active = true;
+    auto done = [this, p] {
+        p->mRefreshLists();
+        try {
+            datJobs_skills->refresh();
+        } catch (const eng::RaisedError& e) {
+            eng::setCurrentError(e);
+            gError_Handler(e.number(), windowTitle() + QStringLiteral(".datJobs_skills_Error"));
+        }
+        p->mbRefDataMenu_Active = false;
+    };
+    // A pending row is checked and saved first, into the unit the list shows.
+    if (mbListLoaded() && mbPairPending(*mPair)) {
+        if (!mbTraining_needs_IsValid(0)) {
+            done();
+            return;
+        }
+        mTB_Update();
+    }
+    gRefDataMenu_Popup(this);
+    done();
 }
 
 void frmTraining_WorkforceRequirements::mLoad()

@@ -2,10 +2,15 @@
 
 #include "needs/TrainingNeedsScreen.h"
 
+namespace platform::engine {
+struct Bookmark;
+}
 namespace platform::ui {
 class DataCombo;
 }
+class QAction;
 class QLineEdit;
+class QMenu;
 
 namespace zefra {
 
@@ -22,6 +27,16 @@ public:
     platform::ui::DropDownGrid* ddtJobs_skills = nullptr;
     QLineEdit* txtSearch_Persons = nullptr;
     platform::ui::DataCombo* cbosSearch = nullptr;
+
+    QMenu* mnuTitleAndFunction = nullptr;
+    QAction* mnuTitleAndFunction_Refresh = nullptr;
+
+    // The current row's "Job Title" and "Functional Area" looked up afresh from its position.
+    void mTitleFunction_SearchAndFmt();
+    void mnu_refdata_Click() override;
+
+private:
+    void mTitleFunction_Fetch(const platform::engine::Bookmark& bookmark, int col, QVariant& value);
 
 protected:
     void mLoad() override;

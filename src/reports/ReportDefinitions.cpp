@@ -41,6 +41,19 @@ ReportDefinition groupedReport(const char* name, const char* title, QStringList 
     return d;
 }
 
+// A needs report: grouped by the requirement's unit (then by what extraGroups add), wide enough for
+// the counts.
+ReportDefinition needsReport(const char* name, const char* title, const QStringList& extraGroups, QStringList orderBy,
+                             QList<ReportColumn> columns)
+{
+    QStringList captions{QStringLiteral("Organization")};
+    for (qsizetype i = 0; i < extraGroups.size(); ++i)
+        captions << QStringLiteral("Position");
+    ReportDefinition d = groupedReport(name, title, kUnitGroup + extraGroups, captions, std::move(orderBy), std::move(columns));
+    d.landscape = true;
+    return d;
+}
+
 ReportColumn reportColumn(const char* field, const char* caption, double width)
 {
     return {QString::fromLatin1(field), QString::fromLatin1(caption), width};
@@ -159,6 +172,18 @@ QList<ReportDefinition> definitions()
                       {QStringLiteral("Incident"), QStringLiteral("Name")}, kByName,
                       {kId, kName, reportColumn("pe_job_code", "Position", 1), reportColumn("pe_exp_type", "Type", 0.6),
                        reportColumn("pe_experience_date", "Date", 1), reportColumn("pe_evaluation", "Evaluation", 0.8)}),
+        // Training needs: the requirements of each unit with their counts, and the persons behind them.
+        needsReport("rptTrainingNeedsSummary", "Training Needs Summary", {},
+                    {QStringLiteral("tn_job_code"), QStringLiteral("tn_risk_type")},
+                    {reportColumn("tn_job_code", "Position", 0.9), reportColumn("tn_risk_type", "Risk", 0.5),
+                     reportColumn("job_title", "Title", 2.2), reportColumn("job_functional_area", "Functional Area", 1.3),
+                     reportColumn("tn_total_needs", "Total Needs", 0.7), reportColumn("xTotal_PositionAsTarget", "Pos As Target", 0.7),
+                     reportColumn("xTotal_Qualified", "Qualified", 0.7), reportColumn("xTotal_Priority1", "#1 Qualified", 0.7),
+                     reportColumn("xTotal_Priority1_Not", "Not #1 Target", 0.7),
+                     reportColumn("xTotal_QualAsTrainee", "Trainees", 0.7), reportColumn("xNeedToTrain", "Need To Qualify", 0.7)}),
+        needsReport("rptTrainingNeedsDetail", "Training Needs Details", {QStringLiteral("need_heading")},
+                    {QStringLiteral("person_kind_order"), QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")},
+                    {reportColumn("person_kind", "Standing", 1), kId, kName, reportColumn("person_priority", "Priority", 0.7)}),
         personReport("rptTest", "Report Test",
                      {kId, kName, reportColumn("p_job_title", "Job Title", 2), reportColumn("p_employment_status", "Status", 1)}),
         gIncidentCardDefinition(),

@@ -3,6 +3,7 @@
 #include "needs/NeedsQuery.h"
 #include "platform/engine/Engine.h"
 
+#include <QFile>
 #include <QMap>
 
 #include <array>
@@ -119,7 +120,7 @@ protected:
     }
 
     // Requirement rows in insertion order (= rowid order) with their counts, worked out by loops.
-    QList<Counts> reference(const OrgUnitChoice& unit) const
+    QList<Counts> reference(const OrgUnitChoice& unit, const QDate& today = kToday) const
     {
         QList<Counts> out;
         auto sameUnit = [](const OrgUnitChoice& a, const OrgUnitChoice& b) {
@@ -141,7 +142,7 @@ protected:
                 continue;
             Counts c{};
             for (const Qual& q : quals) {
-                if (q.code != n.code || q.risk != n.risk || q.expires.left(10) <= kToday.toString(Qt::ISODate) ||
+                if (q.code != n.code || q.risk != n.risk || q.expires.left(10) <= today.toString(Qt::ISODate) ||
                     !inUnit(personOf(q.person), unit))
                     continue;
                 if (q.type == u"JOB") {
@@ -186,18 +187,13 @@ OrgUnitChoice unit(const QString& s, const QString& l1, const QString& l2, const
     return OrgUnitChoice{s, {l1, l2, l3, l4}};
 }
 
+// Every kind of unit: codes, wildcards, every state, pattern and quote characters.
+QList<OrgUnitChoice> unitCases();
+
 // The grouped statement, the correlated form and the plain loops agree for every kind of unit.
 TEST_F(NeedsQueryTest, CountsMatchThePlainComputation)
 {
-    const OrgUnitChoice units[] = {
-        unit("ID001", "A", "B", "C", "D"),      // codes only
-        unit("ID001", "A", W, P, P),            // a wildcard level with placeholders after it
-        unit("*", W, W, W, W),                  // every person of every state
-        unit("ID001", "A#", "B", "C", "D"),     // a stored code keeps its pattern meaning
-        unit("ID001", "A%", "B", "C", "D"),     // "%" is no pattern character
-        unit("ID001", "O'Brien", "B", "C", "D"), // a quote is only a value
-        unit("CA002", W, W, W, W),
-    };
+    const QList<OrgUnitChoice> units = unitCases();
     for (const OrgUnitChoice& u : units) {
         addNeed(u, QStringLiteral("FFT1"), 5);
         addNeed(u, QStringLiteral("ENGB"), 1);
@@ -212,6 +208,69 @@ TEST_F(NeedsQueryTest, CountsMatchThePlainComputation)
         zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, kToday);
         EXPECT_EQ(run(zefra::gsNeeds_GridSql(u)), expected);
     }
+}
+
+// The report views count every unit's requirements at once, each against the persons of its own
+// unit: they give the screen's counts for every kind of unit, and the detail lists as many persons
+// of each standing as the counts say. The views read the clock, so this runs as of today.
+TEST_F(NeedsQueryTest, ReportViewsGiveTheScreensCounts)
+{
+    const QDate today = QDate::currentDate();
+    // Current qualifications as of today beside the fixture's dated ones.
+    sql("UPDATE tbl_zefra_persons_quals SET pq_expiration_date = ? WHERE pq_expiration_date = '2025-06-02'",
+        {today.addDays(1).toString(Qt::ISODate)});
+    sql("UPDATE tbl_zefra_persons_quals SET pq_expiration_date = ? WHERE pq_expiration_date = '2025-06-01'",
+        {today.toString(Qt::ISODate)});
+    for (Qual& q : quals) {
+        if (q.expires == u"2025-06-02")
+            q.expires = today.addDays(1).toString(Qt::ISODate);
+        else if (q.expires == u"2025-06-01")
+            q.expires = today.toString(Qt::ISODate);
+    }
+    const QList<OrgUnitChoice> units = unitCases();
+    for (const OrgUnitChoice& u : units) {
+        addNeed(u, QStringLiteral("FFT1"), 5);
+        addNeed(u, QStringLiteral("ENGB"), 1);
+    }
+    QFile script(QStringLiteral(":/schema/report_views.sql"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    zefra::gdbApplication.executeScript(QString::fromUtf8(script.readAll()));
+    for (const OrgUnitChoice& u : units) {
+        SCOPED_TRACE(qPrintable(u.state + u'|' + u.levels[0] + u'|' + u.levels[1] + u'|' + u.levels[2]));
+        const QList<Counts> expected = reference(u, today);
+        ASSERT_EQ(expected.size(), 2);
+        EXPECT_EQ(run(zefra::gsNeeds_CountsSql(u, today)), expected);
+        SqlFragment view("SELECT * FROM rptTrainingNeedsSummary WHERE ");
+        view += zefra::gsNeeds_UnitRowsWhere(u);
+        view.append(QStringLiteral(" ORDER BY xRowId"));
+        EXPECT_EQ(run(view), expected);
+        SqlFragment detail("SELECT xRowId, SUM(person_kind = 'Qualified'), SUM(person_kind = 'Trainee'), "
+                           "SUM(person_kind = 'Target') FROM rptTrainingNeedsDetail WHERE ");
+        detail += zefra::gsNeeds_UnitRowsWhere(u);
+        detail.append(QStringLiteral(" GROUP BY xRowId ORDER BY xRowId"));
+        eng::Recordset rs = zefra::gdbApplication.openRecordset(detail, eng::dbOpenSnapshot);
+        for (const Counts& c : expected) {
+            ASSERT_FALSE(rs.eof());
+            EXPECT_EQ(rs.value(1).toLongLong(), c[0]);
+            EXPECT_EQ(rs.value(2).toLongLong(), c[5]);
+            EXPECT_EQ(rs.value(3).toLongLong(), c[4]);
+            rs.moveNext();
+        }
+        EXPECT_TRUE(rs.eof());
+    }
+}
+
+QList<OrgUnitChoice> unitCases()
+{
+    return {
+        unit("ID001", "A", "B", "C", "D"),      // codes only
+        unit("ID001", "A", W, P, P),            // a wildcard level with placeholders after it
+        unit("*", W, W, W, W),                  // every person of every state
+        unit("ID001", "A#", "B", "C", "D"),     // a stored code keeps its pattern meaning
+        unit("ID001", "A%", "B", "C", "D"),     // "%" is no pattern character
+        unit("ID001", "O'Brien", "B", "C", "D"), // a quote is only a value
+        unit("CA002", W, W, W, W),
+    };
 }
 
 // Requirement 5 against three #1 holders and two at preference 2 needs 2 more; against seven #1

@@ -136,9 +136,9 @@ TEST_F(ReportsFixture, EveryReportListsTheRowsItsConditionSelects)
             }
         }
     }
-    // Every defined report but the card (its own test) has a case.
+    // Every defined report but the card and the needs reports (their own tests) has a case.
     for (const QString& name : zefra::gReportNames()) {
-        if (name != u"rptIncidentQualCard" && name != u"rptTest") {
+        if (name != u"rptIncidentQualCard" && name != u"rptTest" && !name.startsWith(u"rptTrainingNeeds")) {
             EXPECT_TRUE(covered.contains(name)) << name.toStdString();
         }
     }

@@ -64,7 +64,7 @@ engine::SqlFragment ColumnSort::recordSource() const
 
 void ColumnSort::prepare(int col)
 {
-    if (!mGrid || col < 0 || col >= mGrid->columnCount())
+    if (!mGrid || col < 0 || col >= mGrid->columnCount() || (sortable && !sortable(col)))
         return;
     try {
         // The order re-reads the rows: a pending row is written first, or kept with no menu.

@@ -62,6 +62,8 @@ public:
     // A failure of either step (the commit, the re-query), with the data control's error number;
     // the window routes it as the data control's error.
     std::function<void(int number)> onError;
+    // Whether a heading click on the column offers the menu at all (unset: every column).
+    std::function<bool(int col)> sortable;
 
     // The two steps, as the heading click and the menu run them.
     void prepare(int col);
