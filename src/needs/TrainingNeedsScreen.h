@@ -50,7 +50,7 @@ protected:
         bool withCounts = false;
         bool reportsNeedsOnly = false; // its Reports menu lists only the training-needs reports
         bool dashInText = false;  // the panel's State-NWCG text carries its dash
-        QString stateFirstMessage; // Apply Filter without a State-NWCG asks for one
+        QString stateFirstMessage = {}; // Apply Filter without a State-NWCG asks for one
     };
     TrainingNeedsScreen(Setup setup, QWidget* parent);
     // After the screen's controls are built: the pair, panel and events.
