@@ -23,13 +23,6 @@ ScreenTable schedulingScreens()
     };
 }
 
-QAction* gMenuItem(QObject* parent, const char* name, const QString& caption)
-{
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 void gReports_ShowOver(QWidget* window)
 {
     platform::ui::setWindowHourglass(window, true);

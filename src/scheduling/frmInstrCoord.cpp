@@ -120,17 +120,17 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
     menuBar->setObjectName(QStringLiteral("menuBar"));
     mnu_File = new QMenu(QStringLiteral("&File"), this);
     mnu_File->setObjectName(QStringLiteral("mnu_File"));
-    mnu_FileExit = gMenuItem(this, "mnu_FileExit", QStringLiteral("&Exit"));
+    mnu_FileExit = gAction_Make(this, "mnu_FileExit", QStringLiteral("&Exit"));
     mnu_File->addAction(mnu_FileExit);
     menuBar->addMenu(mnu_File);
-    mnuReports = gMenuItem(this, "mnuReports", QStringLiteral("&Reports"));
+    mnuReports = gAction_Make(this, "mnuReports", QStringLiteral("&Reports"));
     menuBar->addAction(mnuReports);
     ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
     ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(false);
-    mnuTB_DP = gMenuItem(this, "mnuTB_DP", QStringLiteral("&Insert Person from Zefra"));
+    mnuTB_DP = gAction_Make(this, "mnuTB_DP", QStringLiteral("&Insert Person from Zefra"));
     tbMenu->menu->addAction(mnuTB_DP);
     menuBar->addMenu(tbMenu->menu);
-    mnu_refdata = gMenuItem(this, "mnu_refdata", QStringLiteral("Reference &Data"));
+    mnu_refdata = gAction_Make(this, "mnu_refdata", QStringLiteral("Reference &Data"));
     menuBar->addAction(mnu_refdata);
     menuBar->setGeometry(0, 0, platform::twipsToPixels(9075), platform::twipsToPixels(300));
 

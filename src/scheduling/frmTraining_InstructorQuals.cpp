@@ -16,6 +16,7 @@
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/ColumnSort.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
@@ -189,10 +190,10 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     menuBar->setObjectName(QStringLiteral("menuBar"));
     mnuFile = new QMenu(QStringLiteral("&File"), this);
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFile_Exit = gMenuItem(this, "mnuFile_Exit", QStringLiteral("&Exit"));
+    mnuFile_Exit = gAction_Make(this, "mnuFile_Exit", QStringLiteral("&Exit"));
     mnuFile->addAction(mnuFile_Exit);
     menuBar->addMenu(mnuFile);
-    mnuReports = gMenuItem(this, "mnuReports", QStringLiteral("&Reports"));
+    mnuReports = gAction_Make(this, "mnuReports", QStringLiteral("&Reports"));
     menuBar->addAction(mnuReports);
     ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
     ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(true);
@@ -213,8 +214,13 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
             }
         });
     }
-    mnu_refdata = gMenuItem(this, "mnu_refdata", QStringLiteral("Reference &Data"));
+    mnu_refdata = gAction_Make(this, "mnu_refdata", QStringLiteral("Reference &Data"));
     menuBar->addAction(mnu_refdata);
+    mnuDescription = gMenu_Make(this, "mnuDescription", QStringLiteral("Description"));
+    mnuDescription->addAction(gAction_Make(mnuDescription, "mnuDescription_Cancel", QStringLiteral("&Cancel")));
+    mnuDescription->addSeparator();
+    mnuDescription->addAction(gAction_Make(mnuDescription, "mnuDescription_Refresh", QStringLiteral("&Refresh Description")));
+    mSortMenu = new ui::SortColumnMenu(this);
     menuBar->setGeometry(0, 0, platform::twipsToPixels(11085), platform::twipsToPixels(300));
 
     placeTwips(tb, 0, 6900, 11085, 630);
@@ -259,6 +265,8 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mQuals->msAuditPrefix = QStringLiteral("piq");
     mQuals->miFirstEditableCol = kQCourse;
     mQuals->maDuplicateCols = {kQExpiration, kQLevel, kQComments};
+    mSortHistory = new ui::ColumnSort(grdtTeachingHistory, datTeachingHistory, mSortMenu);
+    mSortQuals = new ui::ColumnSort(grdtInstructorQuals, datInstructorQuals, mSortMenu);
     setPermissionObject(QStringLiteral("frmTraining_InstructorQuals"));
 
     PersonSearchControls p{cbosSearch_Persons, SSDBCombo1, datPersons, datPersonsSSN, kCaption, QStringLiteral("pi_person_id"),
@@ -303,6 +311,15 @@ void frmTraining_InstructorQuals::connectEvents()
     connect(mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
     connect(mnuReports, &QAction::triggered, this, [this] { gReports_ShowOver(this); });
     connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
+    mSortHistory->onError = [this](int err) { mError_ByControl(datTeachingHistory, err); };
+    mSortQuals->onError = [this](int err) { mError_ByControl(datInstructorQuals, err); };
+    connect(findChild<QAction*>(QStringLiteral("mnuDescription_Refresh")), &QAction::triggered, this, [this] {
+        GridPair& pair = target();
+        if (ddtCourses->isOpen() && datCourses_Filtered->hasRecordset())
+            mDescriptionAndCode_Fmt(pair, datCourses_Filtered->recordset().absolutePosition());
+        else
+            mDescription_SearchFmt(pair);
+    });
     connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this](const QString& key) {
         mbColumnRefused = false;
         if (key == u"Undo")
@@ -366,12 +383,22 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
         if ((keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && (g->col() == kHCourse || g->col() == kHRisk))
             mDescription_SearchFmt(pair);
     });
-    connect(grid, &ui::RecordGrid::mouseDown, this, [this, &pair, dateCol](int button, int, int, int) {
-        pair.grdt->setFocus();
-        if (button != Qt::RightButton || pair.grdt->col() != dateCol)
+    connect(grid, &ui::RecordGrid::mouseDown, this, [this, &pair, dateCol](int button, int, int x, int y) {
+        ui::RecordGrid* g = pair.grdt;
+        g->setFocus();
+        if (button != Qt::RightButton)
             return;
-        // A viewer sees the date in the panel without Done.
-        gGrid_EditCell_InDatePanel(pair.grdt->column(dateCol), pair.mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+        const QModelIndex at = g->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
+        if (!at.isValid() || at.row() != g->row())
+            return;
+        const int col = at.column();
+        if (col == g->col() && col == dateCol) {
+            // A viewer sees the date in the panel without Done.
+            gGrid_EditCell_InDatePanel(g->column(dateCol), pair.mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+        } else if ((col == g->col() && (col == kHCourse || col == kHRisk)) || col == kHDescription) {
+            // Course, risk type and description stand at the same places in both grids.
+            gGrid_PopupMenu(this, g, mnuDescription);
+        }
     });
     // A viewer's editor opens read-only: the comment is shown, never written back.
     connect(grid, &ui::RecordGrid::buttonClick, this, [this, &pair, commentsCol](int col) {
@@ -506,15 +533,17 @@ void frmTraining_InstructorQuals::mObtain(GridPair& pair, const QString& table, 
 {
     try {
         if (vbClear) {
+            (&pair == mHistory ? mSortHistory : mSortQuals)->setBaseQuery({});
             pair.dat->setRecordSource({});
             pair.dat->refresh();
             pair.grdt->refetch();
             return;
         }
         // The rows of the one instructor, by the id bound as a value.
-        pair.dat->setRecordSource(eng::SqlFragment(QStringLiteral(" SELECT * FROM ") + table + QStringLiteral(" WHERE ") + idColumn +
-                                                       QStringLiteral(" = ? "),
-                                                   {mCurrentPersonId()}));
+        ui::ColumnSort* sort = &pair == mHistory ? mSortHistory : mSortQuals;
+        sort->setBaseQuery(eng::SqlFragment(QStringLiteral(" SELECT * FROM ") + table + QStringLiteral(" WHERE ") + idColumn + QStringLiteral(" = ? "),
+                                            {mCurrentPersonId()}));
+        pair.dat->setRecordSource(sort->recordSource());
         pair.dat->refresh();
     } catch (const eng::RaisedError& e) {
         if (!vbProcessError)

@@ -11,11 +11,13 @@ class QMenu;
 class QMenuBar;
 
 namespace platform::ui {
+class ColumnSort;
 class DataCombo;
 class DataControl;
 class DropDownGrid;
 class MaskedEdit;
 class RecordGrid;
+class SortColumnMenu;
 class TabStrip;
 } // namespace platform::ui
 
@@ -82,6 +84,7 @@ public:
     // Menus.
     QMenuBar* menuBar = nullptr;
     QMenu* mnuFile = nullptr;
+    QMenu* mnuDescription = nullptr;
     QAction* mnuFile_Exit = nullptr;
     QAction* mnuReports = nullptr;
     QAction* mnu_refdata = nullptr;
@@ -128,6 +131,9 @@ private:
 
     GridPair* mHistory = nullptr;
     GridPair* mQuals = nullptr;
+    platform::ui::SortColumnMenu* mSortMenu = nullptr;
+    platform::ui::ColumnSort* mSortHistory = nullptr;
+    platform::ui::ColumnSort* mSortQuals = nullptr;
     PersonSearchCombos* mSearch = nullptr;
     QString msDataFilter;
     bool mbColumnRefused = false;

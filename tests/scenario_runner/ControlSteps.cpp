@@ -765,6 +765,16 @@ void closeMenus()
         m->hide();
 }
 
+// A right click or key that should offer nothing: no popup menu may be open.
+void expectNoPopup(Runner&, const Step&)
+{
+    if (QMenu* menu = rootMenu()) {
+        const QString name = menu->objectName().isEmpty() ? stripAccessKeys(menu->title()) : menu->objectName();
+        closeMenus();
+        Runner::fail(QStringLiteral("no popup menu shown"), QStringLiteral("the popup menu ") + name);
+    }
+}
+
 void popup(Runner& r, const Step& s)
 {
     QMenu* menu = rootMenu();
@@ -844,7 +854,8 @@ void addControlSteps(QList<StepDef>& steps)
           << StepDef{"expect-window", 2, 2, expectWindow, "expect-window W open|closed"}
           << StepDef{"expect-caption", 2, 2, expectCaption, "expect-caption W \"TEXT\""}
           << StepDef{"close", 1, 1, closeWindow, "close W"}
-          << StepDef{"popup", 1, 1, popup, "popup \"ITEM\" (or \"Sub>Item\")"};
+          << StepDef{"popup", 1, 1, popup, "popup \"ITEM\" (or \"Sub>Item\")"}
+          << StepDef{"expect-no-popup", 0, 0, expectNoPopup, "expect-no-popup"};
 }
 
 } // namespace zefra::scenario

@@ -270,9 +270,17 @@ void gridDblclick(Runner& r, const Step& s)
     emit view->doubleClicked(index);
 }
 
+// With "keep" the current cell stays where it was, so a right click on another cell can be tried.
 void gridRightclick(Runner& r, const Step& s)
 {
-    const auto [view, index] = clickedCell(r, s);
+    const bool keep = s.args.size() > 3;
+    if (keep && r.text(s, 3) != u"keep")
+        Runner::fail(QStringLiteral("\"keep\" or nothing after the caption"), r.text(s, 3));
+    QAbstractItemView* view = requireGrid(r, s);
+    requireReachable(view);
+    const QModelIndex index = cellOf(r, s, view);
+    if (!keep)
+        makeCurrent(view, index);
     rightClickAt(view->viewport(), view->visualRect(index).center(), Qt::NoModifier);
 }
 
@@ -319,7 +327,7 @@ void addGridSteps(QList<StepDef>& steps)
           << StepDef{"grid-select", 2, -1, gridSelect, "grid-select W.G ROW..."}
           << StepDef{"grid-click", 3, 3, gridClick, "grid-click W.G ROW \"CAPTION\""}
           << StepDef{"grid-dblclick", 3, 3, gridDblclick, "grid-dblclick W.G ROW \"CAPTION\""}
-          << StepDef{"grid-rightclick", 3, 3, gridRightclick, "grid-rightclick W.G ROW \"CAPTION\""}
+          << StepDef{"grid-rightclick", 3, 4, gridRightclick, "grid-rightclick W.G ROW \"CAPTION\" [keep]"}
           << StepDef{"grid-head", 2, 2, gridHead, "grid-head W.G \"CAPTION\""}
           << StepDef{"expect-grid", 4, 4, expectGrid, "expect-grid W.G ROW \"CAPTION\" \"TEXT\""}
           << StepDef{"expect-rows", 2, 2, expectRows, "expect-rows W.G N"};
