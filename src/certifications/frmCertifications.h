@@ -37,6 +37,7 @@ class TabStrip;
 namespace zefra {
 
 class PersonSearchCombos;
+struct QualVerdict;
 
 // The certifications workspace: one person at a time (chosen by name or id among the persons the
 // user's data filter allows), the person's header, and the person's rows on five tabs. The record
@@ -244,6 +245,7 @@ private:
     bool mbListedExactly(platform::ui::DataControl* list, const QString& field, const QString& name);
     void mDescription_Refresh(int tab);
     void mObtain_Tab(int tab, bool vbProcessError, bool vbClear, const char* procedure);
+    bool mbTab_Check(GridPair& pair, const char* procedure, const std::function<QualVerdict()>& check);
     void mTab_BeforeColUpdate(platform::ui::RecordGrid* g, int col, bool& cancel, const QHash<QString, int>& selectors,
                               const std::function<bool(int)>& isValid);
     void mTab_BeforeColEdit(platform::ui::RecordGrid* g, int col, int last);

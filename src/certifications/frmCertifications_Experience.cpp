@@ -205,10 +205,8 @@ void frmCertifications::mObtain_Persons_experience(bool vbProcessError, bool vbC
 
 bool frmCertifications::mbPersons_experience_IsValid(int Sel)
 {
-    mbColumnCheckFailed = false;
     ui::RecordGrid* g = grdtPersons_experience;
-    RowVerdict v;
-    try {
+    return mbTab_Check(*mExperience, "mbPersons_experience_IsValid", [&] {
         if (Sel == kExpCheckAll || Sel == kExpCheckOP) {
             ui::GridColumn* op = g->column(kExpColOP);
             if (op->text() != op->text().trimmed())
@@ -230,14 +228,8 @@ bool frmCertifications::mbPersons_experience_IsValid(int Sel)
             return gbPickList_ContainsPair(datJobs_skills, QStringLiteral("job_code"), q, QStringLiteral("job_risk_type"), r);
         };
         lists.incidentExists = [this](const QString& i) { return gbPickList_Contains(datIncidents, QStringLiteral("incident_no"), i); };
-        v = gExperience_Check(row, Sel, lists);
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".mbPersons_experience_IsValid_Error"));
-        return false;
-    }
-    if (!v.ok)
-        return mbRefuse(*mExperience, v.column, v.message, v.title);
-    return true;
+        return gExperience_Check(row, Sel, lists);
+    });
 }
 
 // The incidents by number, read once per refresh of the lookups.

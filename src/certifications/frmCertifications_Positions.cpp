@@ -78,6 +78,22 @@ void frmCertifications::mObtain_Tab(int tab, bool vbProcessError, bool vbClear, 
     }
 }
 
+// A row check of a tab: its refusal shown on its column; an engine failure reported and refused.
+bool frmCertifications::mbTab_Check(GridPair& pair, const char* procedure, const std::function<QualVerdict()>& check)
+{
+    mbColumnCheckFailed = false;
+    QualVerdict v;
+    try {
+        v = check();
+    } catch (const platform::engine::RaisedError& e) {
+        gError_Handler(e.number(), gsCertifications_Caption + QLatin1Char('.') + QLatin1String(procedure) + QStringLiteral("_Error"));
+        return false;
+    }
+    if (!v.ok)
+        return mbRefuse(pair, v.column, v.message, v.title);
+    return true;
+}
+
 // The column check of a tab grid: the column being left runs its selector of the row check; a
 // right-button press before lets one column pass.
 void frmCertifications::mTab_BeforeColUpdate(ui::RecordGrid* g, int col, bool& cancel, const QHash<QString, int>& selectors,

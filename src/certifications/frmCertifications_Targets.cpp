@@ -116,10 +116,8 @@ void frmCertifications::mObtain_Persons_targets(bool vbProcessError, bool vbClea
 
 bool frmCertifications::mbPersons_targets_IsValid(int Sel)
 {
-    mbColumnCheckFailed = false;
     ui::RecordGrid* g = grdtPersons_targets;
-    RowVerdict v;
-    try {
+    return mbTab_Check(*mTargets, "mbPersons_targets_IsValid", [&] {
         TargetEntry row;
         row.target = g->column(kTarColTarget)->text();
         row.risk = g->column(kTarColRisk)->text();
@@ -129,14 +127,8 @@ bool frmCertifications::mbPersons_targets_IsValid(int Sel)
         lists.positionExists = [this](const QString& q, const QString& r) {
             return gbPickList_ContainsPair(datJobs_skills, QStringLiteral("job_code"), q, QStringLiteral("job_risk_type"), r);
         };
-        v = gTarget_Check(row, Sel, lists);
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".mbPersons_targets_IsValid_Error"));
-        return false;
-    }
-    if (!v.ok)
-        return mbRefuse(*mTargets, v.column, v.message, v.title);
-    return true;
+        return gTarget_Check(row, Sel, lists);
+    });
 }
 
 // A list of one target position is read again before the verbs and menus that save.

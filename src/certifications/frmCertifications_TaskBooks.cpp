@@ -213,10 +213,8 @@ void frmCertifications::mObtain_Persons_taskbooks(bool vbProcessError, bool vbCl
 
 bool frmCertifications::mbPersons_taskbooks_IsValid(int Sel)
 {
-    mbColumnCheckFailed = false;
     ui::RecordGrid* g = grdtPersons_taskbooks;
-    RowVerdict v;
-    try {
+    return mbTab_Check(*mTaskBooks, "mbPersons_taskbooks_IsValid", [&] {
         TaskBookEntry row;
         row.qual = g->column(kTbkColQual)->text();
         row.risk = g->column(kTbkColRisk)->text();
@@ -233,14 +231,8 @@ bool frmCertifications::mbPersons_taskbooks_IsValid(int Sel)
         };
         lists.issuerListed = [this](const QString& name) { return mbListedExactly(datIssuers, QStringLiteral("issuer_name"), name); };
         lists.certifierListed = [this](const QString& name) { return mbCertifierListed(name); };
-        v = gTaskBook_Check(row, Sel, lists);
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".mbPersons_taskbooks_IsValid_Error"));
-        return false;
-    }
-    if (!v.ok)
-        return mbRefuse(*mTaskBooks, v.column, v.message, v.title);
-    return true;
+        return gTaskBook_Check(row, Sel, lists);
+    });
 }
 
 void frmCertifications::mRecalc_ptas_expiration_date()
