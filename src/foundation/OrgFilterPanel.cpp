@@ -138,6 +138,7 @@ void OrgFilterPanel::attach()
 {
     mC.cbosState_nwcg->setDisplayFormat(QStringLiteral("@@-@@@"));
     mC.cmdApplyFilter->setEnabled(true);
+    mC.cmdApplyFilter->setVisible(!mOpt.unitChoice);
     auto openOnKey = [](ui::DataCombo* combo) {
         return [combo](int& keyAscii) {
             if (keyAscii != 13 && !combo->droppedDown())
@@ -167,6 +168,12 @@ void OrgFilterPanel::mAGO_Apply_DataFilter()
     mLists->msAGO_DataFilter = msAGO_DataFilter;
     if (mLists->mbOLA())
         mLists->mAGO_Apply_DataFilter_OLA_cbosState_Nwcg();
+}
+
+void OrgFilterPanel::mActivate()
+{
+    if (mLists->mbOLA())
+        mLists->mAGO_Apply_DataFilter_OLA_AllLevels();
 }
 
 bool OrgFilterPanel::mPrefillFromDefault()
@@ -317,6 +324,8 @@ void OrgFilterPanel::mState_Click()
     if (mC.cbosState_nwcg->text().contains(u'*'))
         for (int n = 1; n <= 4; ++n)
             level(n)->setText(kWildcard);
+    if (mOpt.unitChoice && chosen)
+        chosen(mChoice());
 }
 
 void OrgFilterPanel::mState_LostFocus()
@@ -327,7 +336,8 @@ void OrgFilterPanel::mState_LostFocus()
     // Nothing typed yet is no wrong entry: the focus may move on (Apply Filter waits for a state).
     if (mC.cbosState_nwcg->text().trimmed().isEmpty())
         return;
-    if (!mbStateInList()) {
+    const bool everyState = mOpt.unitChoice && mC.cbosState_nwcg->text().trimmed() == u"*";
+    if (!everyState && !mbStateInList()) {
         if (mOpt.leaveChecks) {
             mWarn(gsMsg_MustSelectExisting(mC.lblState_nwcg->text()));
             mbState_nwcg_Invalid = true;
@@ -366,11 +376,13 @@ void OrgFilterPanel::mLevel_Click(int n)
     if (giOrgUnit_CarryDown(levels, n) == n)
         for (int k = n + 1; k <= 4; ++k)
             level(k)->setText(levels[static_cast<size_t>(k - 1)]);
+    if (mOpt.unitChoice && chosen)
+        chosen(mChoice());
 }
 
 void OrgFilterPanel::mLevel_LostFocus(int n)
 {
-    if (!mOpt.leaveChecks) {
+    if (!mOpt.leaveChecks || mOpt.unitChoice) {
         mSetRefData(true);
         return;
     }
@@ -387,17 +399,39 @@ void OrgFilterPanel::mLevel_LostFocus(int n)
     mSetRefData(true);
 }
 
-platform::engine::SqlFragment gsOrgUnit_PersonsCondition(const OrgUnitChoice& unit)
+namespace {
+
+// The unit's terms: the state unless every state was chosen, then each level; a "(Wildcard)" level
+// adds nothing, or "any value but Null" when wildcardNeedsValue.
+QList<platform::engine::SqlFragment> orgUnitTerms(const OrgUnitChoice& unit, bool wildcardNeedsValue)
 {
-    platform::engine::SqlFragment sql;
+    QList<platform::engine::SqlFragment> terms;
     if (!unit.allStates())
-        sql += platform::engine::SqlFragment(" AND p_state_nwcg = ?", {unit.state});
+        terms.append(platform::engine::SqlFragment("p_state_nwcg = ?", {unit.state}));
     for (int n = 1; n <= 4; ++n) {
         const QString& level = unit.levels[static_cast<size_t>(n - 1)];
         if (level != kWildcard)
-            sql += platform::engine::SqlFragment(QStringLiteral(" AND p_org_level%1 = ?").arg(n), {level});
+            terms.append(platform::engine::SqlFragment(QStringLiteral("p_org_level%1 = ?").arg(n), {level}));
+        else if (wildcardNeedsValue)
+            terms.append(platform::engine::SqlFragment(QStringLiteral("p_org_level%1 IS NOT NULL").arg(n)));
     }
+    return terms;
+}
+
+} // namespace
+
+platform::engine::SqlFragment gsOrgUnit_PersonsCondition(const OrgUnitChoice& unit)
+{
+    platform::engine::SqlFragment sql;
+    for (const platform::engine::SqlFragment& term : orgUnitTerms(unit, false))
+        sql += platform::engine::SqlFragment(" AND ") + term;
     return sql;
+}
+
+platform::engine::SqlFragment gsOrgUnit_ChoiceCondition(const OrgUnitChoice& unit)
+{
+    return platform::engine::SqlFragment("(") + platform::engine::SqlFragment::allOf(orgUnitTerms(unit, true)) +
+           platform::engine::SqlFragment(")");
 }
 
 } // namespace zefra

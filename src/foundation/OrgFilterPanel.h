@@ -88,6 +88,10 @@ struct OrgFilterOptions {
     QString title;      // the title of the rule's boxes (empty: the application title)
     StateOrgRuleVariant rule;
     bool leaveChecks = true; // a combo left with a text not in its list warns and takes the focus back
+    // The unit choice of the group export and deletion screens: no Apply Filter (the screen acts on a
+    // choice made in a list, through `chosen`), a typed "*" passes the State-NWCG leave check and the
+    // levels are not checked when left.
+    bool unitChoice = false;
 };
 
 // The unit a successful Apply Filter hands to the screen's reload.
@@ -101,6 +105,9 @@ struct OrgUnitChoice {
 // unless every state was chosen, and each level that is not "(Wildcard)". Codes match exactly, never
 // as patterns.
 platform::engine::SqlFragment gsOrgUnit_PersonsCondition(const OrgUnitChoice& unit);
+// The unit choice's condition on tbl_zefra_persons in parentheses, bound, without a prefix: the state
+// unless every state was chosen, each level equal to its text, a "(Wildcard)" level any value but Null.
+platform::engine::SqlFragment gsOrgUnit_ChoiceCondition(const OrgUnitChoice& unit);
 
 class OrgFilterPanel : public QObject {
     Q_OBJECT
@@ -110,6 +117,8 @@ public:
     // The screen's reload of the chosen unit: true when the list now shows it; false when it could
     // not be loaded (the reload has reported why and kept the list it had).
     std::function<bool(const OrgUnitChoice&)> reload;
+    // The unit choice: a choice made in a combo's list, after its carry-down.
+    std::function<void(const OrgUnitChoice&)> chosen;
     // Disabled while a panel combo has the focus, enabled again when one is left and accepted.
     QAction* mnu_refdata = nullptr;
 
@@ -125,6 +134,8 @@ public:
     // The open-time pre-fill from the user's default access row, then Apply Filter. True when a
     // row was found.
     bool mPrefillFromDefault();
+    // The activation step: under "OLA" the four level lists again.
+    void mActivate();
     // Apply Filter: the checks, then the reload; disabled only when the reload succeeded.
     void cmdApplyFilter_Click();
     // The state-org row rule on the combos, with its messages and focus.

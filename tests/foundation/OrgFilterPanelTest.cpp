@@ -1,0 +1,183 @@
+#include "foundation/AppDatabaseFixture.h"
+
+#include "foundation/DatabaseFiles.h"
+#include "foundation/OrgFilterPanel.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <memory>
+
+using namespace zefra;
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kPanelWildcard = QStringLiteral("(Wildcard)");
+
+// A window with nothing but the panel, in the filter form or the unit-choice form. The state AB123
+// with level codes R1 / D1 / C1 / S1; the user "alice" has one access row, for AB123 only.
+class OrgPanelVariant : public AppDatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        AppDatabaseFixture::SetUp();
+        sql("INSERT INTO tbl_zefra_nwcgs (state_nwcg, state_nwcg_name) VALUES ('AB123', 'Alpha')");
+        sql("INSERT INTO tbl_zefra_orgs_level1 VALUES ('R1', 'Region 1')");
+        sql("INSERT INTO tbl_zefra_orgs_level2 VALUES ('D1', 'District 1')");
+        sql("INSERT INTO tbl_zefra_orgs_level3 VALUES ('C1', 'Crew 1')");
+        sql("INSERT INTO tbl_zefra_orgs_level4 VALUES ('S1', 'Squad 1')");
+        sql("INSERT INTO tbl_zefra_uac_ola_user_org (olauo_user_id, olauo_state_nwcg, olauo_org_level1, olauo_org_level2,"
+            " olauo_org_level3, olauo_org_level4) VALUES ('alice', 'AB123', '(Wildcard)', '(Wildcard)', '(Wildcard)',"
+            " '(Wildcard)')");
+        gsUser_Id = QStringLiteral("alice");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        AppDatabaseFixture::TearDown();
+    }
+    void open(bool unitChoice, bool ola)
+    {
+        form = std::make_unique<QWidget>();
+        forms::build(form.get(), gOrgFilterPanel_Controls(c, 0, 0));
+        gApplyDatabase(form.get());
+        c.datNWCGs->refresh();
+        for (ui::DataControl* dat : c.datOrgs_Level)
+            dat->refresh();
+        OrgFilterOptions o;
+        o.caption = QStringLiteral("Panel");
+        o.unitChoice = unitChoice;
+        panel = new OrgFilterPanel(form.get(), c, o);
+        panel->chosen = [this](const OrgUnitChoice& unit) { choices.append(unit); };
+        panel->attach();
+        if (ola) {
+            panel->lists().msAGO_DataFilter = QStringLiteral("OLA");
+            panel->lists().mAGO_Apply_DataFilter_OLA_cbosState_Nwcg();
+            panel->mActivate();
+        }
+    }
+    void type(ui::DataCombo* combo, const QString& text)
+    {
+        combo->setText(QString());
+        combo->enter();
+        combo->typeText(text);
+        combo->setDroppedDown(false);
+        combo->leave();
+    }
+    ui::DataCombo* level(int n) { return c.cbosOrg_Level[static_cast<size_t>(n - 1)]; }
+    QStringList levelTexts()
+    {
+        QStringList out;
+        for (int n = 1; n <= 4; ++n)
+            out << level(n)->text();
+        return out;
+    }
+
+    std::unique_ptr<QWidget> form;
+    OrgFilterControls c;
+    OrgFilterPanel* panel = nullptr;
+    QList<OrgUnitChoice> choices;
+};
+
+} // namespace
+
+// What is checked when a combo is left, in either form: the unit choice lets a typed "*" through
+// (every state) even when the user's list does not hold it, and never checks a level on leaving.
+TEST_F(OrgPanelVariant, LeaveChecksOfTheUnitChoice)
+{
+    struct Case {
+        bool unitChoice;
+        int combo; // 0 the State-NWCG, 1 to 4 a level
+        const char* text;
+        const char* warning; // empty: none
+    };
+    const Case cases[] = {
+        {true, 0, "*", ""},
+        {false, 0, "*", "You must enter or select an existing 'State-NWCG:' value."},
+        {true, 0, "ZZ999", "You must enter or select an existing 'State-NWCG:' value."},
+        {true, 0, "AB-123", ""},
+        {true, 2, "NOPE", ""},
+        {false, 2, "NOPE", "You must enter or select an existing 'Org Level 2:' value."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.text) + (k.unitChoice ? " unit choice" : " filter"));
+        open(k.unitChoice, true);
+        EXPECT_EQ(c.cmdApplyFilter->isVisibleTo(form.get()), !k.unitChoice);
+        if (k.combo > 0)
+            type(c.cbosState_nwcg, QStringLiteral("AB123"));
+        type(k.combo == 0 ? c.cbosState_nwcg : level(k.combo), QString::fromUtf8(k.text));
+        const std::optional<ui::PromptRecord> r = recorder.takeNext();
+        if (*k.warning == 0) {
+            EXPECT_FALSE(r.has_value()) << (r ? r->text.toStdString() : std::string());
+        } else {
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->text, QLatin1String(k.warning));
+        }
+        EXPECT_EQ(panel->mbState_nwcg_Invalid, k.combo == 0 && *k.warning != 0);
+        EXPECT_EQ(panel->mbOrg_Level_Invalid, k.combo > 0 && *k.warning != 0);
+    }
+}
+
+// A choice made in a list reaches the screen after its carry-down; typing alone does not.
+TEST_F(OrgPanelVariant, ChoicesInTheListsReachTheScreen)
+{
+    open(true, false);
+    type(c.cbosState_nwcg, QStringLiteral("AB123"));
+    type(level(1), QStringLiteral("R1"));
+    EXPECT_TRUE(choices.isEmpty());
+
+    level(2)->enter();
+    ASSERT_TRUE(level(2)->choose(kPanelWildcard));
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_EQ(levelTexts(), QStringList({"R1", kPanelWildcard, kPanelWildcard, kPanelWildcard}));
+    EXPECT_EQ(choices[0].state, QStringLiteral("AB123"));
+    EXPECT_EQ(choices[0].levels[3], kPanelWildcard);
+
+    c.cbosState_nwcg->enter(); // the list is opened from the box, which clears the display dash
+    ASSERT_TRUE(c.cbosState_nwcg->choose(QStringLiteral("*")));
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_TRUE(choices[1].allStates());
+    EXPECT_EQ(levelTexts(), QStringList(4, kPanelWildcard));
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
+}
+
+// The condition of a unit: codes match exactly (no patterns, quotes are characters), "(Wildcard)"
+// any value, "*" every state, "(Placeholder)" only itself.
+TEST_F(OrgPanelVariant, ChoiceConditionSelectsTheUnitsPersons)
+{
+    sql("INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg, p_org_level1, p_org_level2,"
+        " p_org_level3, p_org_level4) VALUES"
+        " ('1', 'A', 'A', 'AB123', 'R1', 'D1', 'C1', 'S1'),"
+        " ('2', 'B', 'B', 'AB123', 'R1', 'D2', 'C1', 'S1'),"
+        " ('4', 'D', 'D', 'CD456', 'R1', 'D1', 'C1', 'S1'),"
+        " ('5', 'E', 'E', 'AB123', 'R%', 'D1', 'C1', 'S1'),"
+        " ('6', 'F', 'F', 'AB123', 'O''X', '(Placeholder)', '(Placeholder)', '(Placeholder)')");
+    struct Case {
+        OrgUnitChoice unit;
+        const char* ids;
+    };
+    const QString W = kPanelWildcard;
+    const QString P = QStringLiteral("(Placeholder)");
+    const Case cases[] = {
+        {{"AB123", {"R1", "D1", "C1", "S1"}}, "1"},
+        {{"AB123", {"R1", "D1", W, W}}, "1"},
+        {{"AB123", {"R1", W, W, W}}, "1,2"},
+        {{"*", {W, W, W, W}}, "1,2,4,5,6"},
+        {{"AB123", {"R%", "D1", "C1", "S1"}}, "5"},    // "%" is a character, not a pattern
+        {{"AB123", {"O'X", P, P, P}}, "6"},
+        {{"AB123", {"O'X", W, W, W}}, "6"},
+        {{"AB'123", {W, W, W, W}}, ""},
+    };
+    for (const Case& k : cases) {
+        const eng::SqlFragment where = gsOrgUnit_ChoiceCondition(k.unit);
+        eng::Recordset rs = gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT group_concat(p_person_id) FROM (SELECT p_person_id FROM tbl_zefra_persons WHERE ") +
+                where + eng::SqlFragment(" ORDER BY 1)"),
+            eng::dbOpenSnapshot);
+        EXPECT_EQ(rs.field(0).value().toString(), QLatin1String(k.ids)) << where.text().toStdString();
+    }
+}
