@@ -1,8 +1,15 @@
 #include "exchange/frmExpOrgSel.h"
 
+#include "exchange/ExchangeButtons.h"
+#include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeState.h"
+#include "exchange/ExportDialog.h"
 #include "foundation/AppDatabase.h"
+#include "foundation/ExchangeModes.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/OrgFilterPanel.h"
 #include "foundation/OrgUnitPickLists.h"
+#include "platform/ui/Hourglass.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Prompts.h"
 
@@ -36,7 +43,7 @@ bool inList(const QComboBox* box, const QString& text)
 frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(parent)
 {
     setObjectName(QStringLiteral("frmExpOrgSel"));
-    setWindowTitle(QStringLiteral("Select Organizations for Import Data"));
+    setWindowTitle(QStringLiteral("Zefra  Select People By Organization"));
     setClientTwips(5400, 3600);
     const auto addRow = [this](const QString& name, const QString& caption, int top) {
         auto* label = new QLabel(caption, this);
@@ -64,29 +71,39 @@ frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(parent)
         });
     }
     const char* captions[2] = {"Accept Selections and Return", "Cancel Selections and Return"};
-    for (int i = 0; i < 2; ++i) {
-        cmdOrgSel[i] = new QPushButton(QLatin1String(captions[i]), this);
-        cmdOrgSel[i]->setObjectName(QStringLiteral("cmdOrgSel(%1)").arg(i));
-        cmdOrgSel[i]->setProperty("Index", i);
-        cmdOrgSel[i]->setAutoDefault(false);
-        placeTwips(cmdOrgSel[i], 240 + i * 2640, 2880, 2400, 495);
-    }
+    for (int i = 0; i < 2; ++i)
+        cmdOrgSel[i] = gExchange_ArrayButton(this, QStringLiteral("cmdOrgSel"), i, QLatin1String(captions[i]), 240 + i * 2640,
+                                             2880, 2400, 495);
     connect(cmdOrgSel[0], &QPushButton::clicked, this, &frmExpOrgSel::mAccept);
     connect(cmdOrgSel[1], &QPushButton::clicked, this, [this] {
-        gaExport_OrgSelection = {};
+        mClearSelection();
         mbClosedByButton = true;
         unload();
     });
+    gCenterForm(this);
 }
 
 bool frmExpOrgSel::load()
 {
     mbClosedByButton = false;
-    cbosState_nwcg->addItems(listOf("SELECT state_nwcg FROM tbl_zefra_nwcgs WHERE state_nwcg NOT LIKE '%*%' ORDER BY 1"));
-    for (int n = 1; n <= 4; ++n)
-        cbosOrg_Level[n]->addItems(listOf(eng::SqlFragment(
-            QStringLiteral("SELECT org_level%1_abbrev FROM tbl_zefra_orgs_level%1 WHERE org_level%1_abbrev <> '(Wildcard)' "
-                           "ORDER BY 1").arg(n))));
+    if (gbImport_IndividualExport)
+        setWindowTitle(QStringLiteral("Select Organizations for Import Data"));
+    else if (gbExport_IndividualMode)
+        setWindowTitle(QStringLiteral("Individual Selection of People By Organization"));
+    try {
+        cbosState_nwcg->addItems(
+            listOf("SELECT state_nwcg FROM tbl_zefra_nwcgs WHERE state_nwcg NOT LIKE '%*%' ORDER BY 1"));
+        // An import gives its persons one unit: "(Wildcard)" is no unit there.
+        const QString levelList = gbImport_IndividualExport
+                                      ? QStringLiteral("SELECT org_level%1_abbrev FROM tbl_zefra_orgs_level%1 WHERE "
+                                                       "org_level%1_abbrev <> '(Wildcard)' ORDER BY 1")
+                                      : QStringLiteral("SELECT org_level%1_abbrev FROM tbl_zefra_orgs_level%1 ORDER BY 1");
+        for (int n = 1; n <= 4; ++n)
+            cbosOrg_Level[n]->addItems(listOf(eng::SqlFragment(levelList.arg(n))));
+    } catch (const eng::RaisedError& e) {
+        ui::msgBox(e.description(), ui::OKOnly);
+        return false;
+    }
     for (QComboBox* box : {cbosState_nwcg, cbosOrg_Level[1], cbosOrg_Level[2], cbosOrg_Level[3], cbosOrg_Level[4]})
         box->setEditText(QString());
     return true;
@@ -96,32 +113,81 @@ void frmExpOrgSel::firstActivation() { cbosState_nwcg->setFocus(); }
 
 void frmExpOrgSel::unloading()
 {
-    // The close box leaves no unit: the import stops.
+    // The close box leaves no selection: an import stops, an export has no unit.
     if (!mbClosedByButton)
-        gaExport_OrgSelection = {};
+        mClearSelection();
+}
+
+void frmExpOrgSel::mClearSelection()
+{
+    gaExport_OrgSelection = {};
+    if (!gbImport_IndividualExport)
+        gsExport_SelectionKind.clear();
 }
 
 void frmExpOrgSel::mAccept()
 {
-    const QString state = gsStateNwcg_RemoveDash(cbosState_nwcg->currentText().trimmed());
-    if (!inList(cbosState_nwcg, state)) {
-        cbosState_nwcg->setFocus();
-        ui::msgBox(QStringLiteral("You must enter or select an existing 'State-NWCG:' value."), ui::OKOnly | ui::Exclamation,
-                   QStringLiteral(" "));
+    StateOrgRow row;
+    row.state = gsStateNwcg_RemoveDash(cbosState_nwcg->currentText().trimmed());
+    row.stateInList = inList(cbosState_nwcg, row.state);
+    for (int n = 1; n <= 4; ++n) {
+        row.levels[static_cast<size_t>(n - 1)] = cbosOrg_Level[n]->currentText();
+        row.levelInList[static_cast<size_t>(n - 1)] = inList(cbosOrg_Level[n], cbosOrg_Level[n]->currentText());
+    }
+    const std::optional<StateOrgRefusal> refusal =
+        gStateOrgFilter_Refusal(row, {.testState = true, .focusOnLevelFailure = true, .testOla = false}, {}, false, {});
+    if (refusal) {
+        if (refusal->focus == 0)
+            cbosState_nwcg->setFocus();
+        else if (refusal->focus > 0)
+            cbosOrg_Level[refusal->focus]->setFocus();
+        ui::msgBox(refusal->message, ui::OKOnly | ui::Exclamation, QStringLiteral(" "));
         return;
     }
-    for (int n = 1; n <= 4; ++n)
-        if (!inList(cbosOrg_Level[n], cbosOrg_Level[n]->currentText())) {
-            cbosOrg_Level[n]->setFocus();
-            ui::msgBox(QStringLiteral("You must enter or select an existing 'Org Level %1:' value.").arg(n),
-                       ui::OKOnly | ui::Exclamation, QStringLiteral(" "));
-            return;
-        }
-    gaExport_OrgSelection[0] = state;
-    for (int n = 1; n <= 4; ++n)
-        gaExport_OrgSelection[n] = cbosOrg_Level[n]->currentText();
+    std::array<QString, 5> unit{row.state};
+    QStringList levels;
+    for (int n = 1; n <= 4; ++n) {
+        unit[static_cast<size_t>(n)] = row.levels[static_cast<size_t>(n - 1)];
+        levels << unit[static_cast<size_t>(n)];
+    }
+    if (!gbImport_IndividualExport && !mExport(exchange::gExport_OrgWhere(row.state, levels)))
+        return;
+    gaExport_OrgSelection = unit;
     mbClosedByButton = true;
     unload();
+}
+
+bool frmExpOrgSel::mExport(const eng::SqlFragment& where)
+{
+    // The user's data filter limits the unit's persons as it limits every export.
+    const eng::SqlFragment dataFilter = gExport_UserDataFilter();
+    eng::SqlFragment persons = where;
+    if (!dataFilter.isEmpty())
+        persons = eng::SqlFragment::allOf({where, dataFilter});
+    try {
+        qint64 count = 0;
+        {
+            ui::Hourglass hourglass;
+            count = gdbApplication.lookup(eng::SqlFragment("SELECT count(*) AS xGenVal FROM tbl_zefra_persons WHERE ") + persons)
+                        .toLongLong();
+        }
+        if (count == 0) {
+            ui::msgBox(QStringLiteral("There are no people that match this combination of organizations."),
+                       ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+            return false;
+        }
+        if (gbExport_IndividualMode)
+            exchange::gExport_MakeTmpPersons(gdbApplication, where, dataFilter);
+    } catch (const eng::RaisedError& e) {
+        ui::msgBox(e.description(), ui::OKOnly);
+        return false;
+    }
+    if (gbExport_IndividualMode)
+        exchange::gExport_ToMdb();
+    else
+        gExport_OrgWhere = where;
+    gsExport_SelectionKind = QStringLiteral("Organizations");
+    return true;
 }
 
 } // namespace zefra

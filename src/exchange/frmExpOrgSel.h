@@ -1,14 +1,16 @@
 #pragma once
 
 #include "foundation/ShellDialog.h"
+#include "platform/engine/SqlFragment.h"
 
 class QComboBox;
 class QPushButton;
 
 namespace zefra {
 
-// The organisation unit that an individual import gives the persons it brings in: a State-NWCG
-// and Org Levels 1 to 4, chosen from the unit tables ("(Wildcard)" is not a unit).
+// One organisation unit (a State-NWCG and Org Levels 1 to 4): the persons of an export chosen by
+// unit (recorded for the table-group export, or exported at once in the individual export), or
+// the unit an individual import gives the persons it brings in ("(Wildcard)" is no unit there).
 class frmExpOrgSel : public ShellDialog {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ protected:
 
 private:
     void mAccept();
+    // The export modes' part of Accept: false keeps the screen open.
+    bool mExport(const platform::engine::SqlFragment& where);
+    void mClearSelection();
     bool mbClosedByButton = false;
 };
 

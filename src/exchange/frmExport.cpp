@@ -1,6 +1,7 @@
 #include "exchange/frmExport.h"
 
 #include "exchange/ExchangeState.h"
+#include "exchange/ExportDialog.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
@@ -10,9 +11,6 @@
 #include "platform/ui/Prompts.h"
 #include "foundation/ScreenFactories.h"
 
-#include <QDate>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -155,28 +153,9 @@ void frmExport::mExport()
         ui::msgBox(QStringLiteral("Please select data to Export."), ui::OKOnly | ui::Information, kExportTitle);
         return;
     }
-    QString file;
-    for (;;) {
-        ui::FileOpenRequest request;
-        request.initialDir = exchange::gsExport_DefaultName(QDate::currentDate());
-        request.cancelError = true;
-        const ui::FileDialogResult answer = ui::showSave(request);
-        if (answer.error == ui::kCancelError)
-            return;
-        const exchange::ExportPathCheck check = exchange::gExport_CheckPath(answer.path, true);
-        if (!check.accepted) {
-            ui::msgBox(check.message, ui::OKOnly | ui::Information, kExportTitle);
-            continue;
-        }
-        if (!check.notice.isEmpty())
-            ui::msgBox(check.notice, ui::OKOnly | ui::Information, kExportTitle);
-        if (QFileInfo::exists(check.path) &&
-            ui::msgBox(QStringLiteral("This file already exists. Do you wish to overwrite it?"), ui::YesNo, kExportTitle) !=
-                ui::Yes)
-            continue;
-        file = check.path;
-        break;
-    }
+    const QString file = exchange::gsExport_AskFile(true);
+    if (file.isEmpty())
+        return;
     exchange::PersonSelection selection;
     if (gsExport_SelectionKind == u"Individuals")
         selection.kind = exchange::SelectionKind::Individuals;

@@ -1,4 +1,5 @@
 #include "foundation/AppDatabaseFixture.h"
+#include "foundation/ComboTyping.h"
 
 #include "foundation/OrgUnitPickLists.h"
 #include "foundation/Sound.h"
@@ -302,14 +303,7 @@ protected:
         form.reset();
         OrgUnitPickListsTest::TearDown();
     }
-    void type(ui::DataCombo* combo, const QString& text)
-    {
-        combo->setText(QString());
-        combo->enter();
-        combo->typeText(text);
-        combo->setDroppedDown(false);
-        combo->leave();
-    }
+    void type(ui::DataCombo* combo, const QString& text) { gTest_TypeIntoCombo(combo, text); }
     ui::DataCombo* level(int n) { return c.cbosOrg_Level[static_cast<size_t>(n - 1)]; }
 
     std::unique_ptr<QWidget> form;

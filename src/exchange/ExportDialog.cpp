@@ -1,0 +1,62 @@
+#include "exchange/ExportDialog.h"
+
+#include "exchange/ExchangeFiles.h"
+#include "exchange/ExchangeState.h"
+#include "foundation/AppDatabase.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Hourglass.h"
+#include "platform/ui/Prompts.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace zefra::exchange {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+QString gsExport_AskFile(bool tableGroup)
+{
+    const QString title = QStringLiteral("Zefra");
+    for (;;) {
+        ui::FileOpenRequest request;
+        request.initialDir = gsExport_DefaultName(QDate::currentDate());
+        request.cancelError = true;
+        const ui::FileDialogResult answer = ui::showSave(request);
+        if (answer.error == ui::kCancelError)
+            return QString();
+        const ExportPathCheck check = gExport_CheckPath(answer.path, tableGroup);
+        if (!check.accepted) {
+            ui::msgBox(check.message, ui::OKOnly | ui::Information, title);
+            continue;
+        }
+        if (!check.notice.isEmpty())
+            ui::msgBox(check.notice, ui::OKOnly | ui::Information, title);
+        if (tableGroup && QFileInfo::exists(check.path) &&
+            ui::msgBox(QStringLiteral("This file already exists. Do you wish to overwrite it?"), ui::YesNo, title) != ui::Yes)
+            continue;
+        return check.path;
+    }
+}
+
+bool gExport_ToMdb()
+{
+    const QString file = gsExport_AskFile(false);
+    if (file.isEmpty())
+        return false;
+    try {
+        ui::Hourglass hourglass;
+        gExport_WriteIndividual(gdbApplication, file);
+        if (gsExport_SelectionKind == u"Individuals")
+            gExport_DropTmpPersons(gdbApplication);
+    } catch (const eng::RaisedError& e) {
+        ui::msgBox(e.description(), ui::OKOnly);
+        return false;
+    }
+    gsExport_SelectionKind.clear();
+    ui::msgBox(QStringLiteral("The Export Database ") + file + QStringLiteral(" is now complete."),
+               ui::OKOnly | ui::Exclamation, QStringLiteral("Zefra"));
+    return true;
+}
+
+} // namespace zefra::exchange
