@@ -22,18 +22,18 @@ QualVerdict qualRefusal(int column, const QString& message, const QString& title
     return {false, column, message, title};
 }
 
-QString qualDateTitle(const QString& caption)
+} // namespace
+
+QString gsGridDate_Title(const QString& caption)
 {
     return gsStr_RemoveEach(gsStr_RemoveEach(caption, {QStringLiteral("&")}), {QStringLiteral(":")}) +
            QStringLiteral(" -- Edit Warning");
 }
 
-QString qualNotListed(const QString& caption)
+QString gsMsg_NotInDropDown(const QString& caption)
 {
     return QStringLiteral("If you enter a  '") + caption + QStringLiteral("' value, it must exist in the drop-down list.");
 }
-
-} // namespace
 
 QualVerdict gQual_Check(const QualEntry& row, int sel, const QualLists& lists)
 {
@@ -59,17 +59,17 @@ QualVerdict gQual_Check(const QualEntry& row, int sel, const QualLists& lists)
     if (wants(kQualCheckEffective)) {
         const QString message = gsDate_Validate(row.effective, true);
         if (!message.isEmpty())
-            return qualRefusal(kQualColEffective, message, qualDateTitle(kQualEffectiveCaption));
+            return qualRefusal(kQualColEffective, message, gsGridDate_Title(kQualEffectiveCaption));
     }
     if (wants(kQualCheckExpires)) {
         const QString message = gsDate_Validate(row.expires, false);
         if (!message.isEmpty())
-            return qualRefusal(kQualColExpires, message, qualDateTitle(kQualExpiresCaption));
+            return qualRefusal(kQualColExpires, message, gsGridDate_Title(kQualExpiresCaption));
     }
     if (wants(kQualCheckCertifier) && !lists.skipCertifier && !row.certifier.isEmpty() && !lists.certifierListed(row.certifier))
-        return qualRefusal(kQualColCertifier, qualNotListed(QStringLiteral("Certifier")));
+        return qualRefusal(kQualColCertifier, gsMsg_NotInDropDown(QStringLiteral("Certifier")));
     if (wants(kQualCheckLevel) && !row.level.isEmpty() && !lists.levelExists(row.level))
-        return qualRefusal(kQualColLevel, qualNotListed(QStringLiteral("Qual Level")));
+        return qualRefusal(kQualColLevel, gsMsg_NotInDropDown(QStringLiteral("Qual Level")));
     return {};
 }
 

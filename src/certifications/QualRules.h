@@ -70,6 +70,11 @@ struct QualVerdict {
     QString title;
 };
 
+// The title of a grid's date message: the column caption without "&" and ":", then " -- Edit Warning".
+QString gsGridDate_Title(const QString& caption);
+// A typed value that a drop-down list must hold.
+QString gsMsg_NotInDropDown(const QString& caption);
+
 QualVerdict gQual_Check(const QualEntry& row, int sel, const QualLists& lists);
 
 // Validity of a qualification: "TRN" (letter case and blanks aside) runs 3 years from the effective

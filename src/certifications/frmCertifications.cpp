@@ -284,6 +284,9 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
     setTarget(*mQuals);
     mQuals_Configure();
     mTraining_Build();
+    mExperience_Build();
+    mTargets_Build();
+    mTaskBooks_Build();
 
     setPermissionObject(QStringLiteral("frmCertifications"));
     connectEvents();
@@ -379,7 +382,10 @@ void frmCertifications::connectEvents()
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { quals_ButtonClick(col); });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mQuals); });
-    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](int) { m_grdt_DescriptionAndCode_FmtFromJobSkills(); });
+    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](int) {
+        if (mPositionColumns(mCurrentTabIndex()).grid)
+            m_grdt_DescriptionAndCode_FmtFromJobSkills();
+    });
     connect(ddtJobs_skills, &ui::DropDownGrid::error, this, [this](int err, int& response) {
         response = ui::kDataErrContinue;
         gError_Handler(err, kCaption + QStringLiteral(".ddtJobs_Skills_Error"));
@@ -392,14 +398,7 @@ void frmCertifications::connectEvents()
     });
     connect(item("mnuEffectiveDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
     connect(item("mnuExpirationDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
-    connect(item("mnuDescription_Refresh"), &QAction::triggered, this, [this] {
-        if (mCurrentTabIndex() != kTabQuals)
-            return;
-        if (ddtJobs_skills->isOpen())
-            m_grdt_DescriptionAndCode_FmtFromJobSkills();
-        else
-            m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
-    });
+    connect(item("mnuDescription_Refresh"), &QAction::triggered, this, [this] { mDescription_Refresh(mCurrentTabIndex()); });
 }
 
 // ---- load and activation ----
@@ -478,6 +477,9 @@ void frmCertifications::firstActivation()
     gMainWindow_NormalPointer(this);
     mPrep_grdt_RequiredColumns(grdtPersons_Quals, QStringLiteral("QualsStyle"));
     mPrep_grdt_RequiredColumns(grdtPersons_training, QStringLiteral("TrainingStyle"));
+    mPrep_grdt_RequiredColumns(grdtPersons_experience, QStringLiteral("ExperienceStyle"));
+    mPrep_grdt_RequiredColumns(grdtPersons_targets, QStringLiteral("TargetsStyle"));
+    mPrep_grdt_RequiredColumns(grdtPersons_taskbooks, QStringLiteral("TaskBooksStyle"));
     // The warning months; a missing setting leaves 0 (expired dates are still red).
     step([this] {
         const QVariant v = gdbApplication.lookup(
@@ -642,12 +644,14 @@ void frmCertifications::mObtain_Tabs(bool vbClear)
 {
     mObtain_Persons_Quals(true, vbClear);
     mObtain_Persons_training(true, vbClear);
-    // The training, experience, target position and task book lists come with their tabs.
+    mObtain_Persons_experience(true, vbClear);
+    mObtain_Persons_targets(true, vbClear);
+    mObtain_Persons_taskbooks(true, vbClear);
 }
 
 void frmCertifications::mObtain_Persons_Quals(bool vbProcessError, bool vbClear)
 {
-    mObtain_TabRows(kTabQuals, vbProcessError, vbClear, QStringLiteral("mObtain_Persons_Quals"));
+    mObtain_Tab(kTabQuals, vbProcessError, vbClear, "mObtain_Persons_Quals");
 }
 
 void frmCertifications::mUpdate_p_quals_updated()
@@ -708,11 +712,13 @@ void frmCertifications::mProcess_mnuTB_DataControl_Persons(const QString& vsMove
 void frmCertifications::tbDB_ButtonClick(const QString& key)
 {
     mbColumnCheckFailed = false;
+    mbCurrencyWarningShown = false;
     if (key == u"Add") {
         mTB_Add();
         mEmptyKeptKeys();
     } else if (key == u"Update") {
-        mbUpdate_CurrentTab();
+        if (mbUpdate_CurrentTab())
+            mRefreshSingleTarget();
     } else if (key == u"Delete") {
         mTB_Delete();
         mEmptyKeptKeys();
@@ -864,6 +870,8 @@ void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         if (answer != ui::Yes) {
             cancel = true;
             pair.mbError_IgnoreNext = true;
+        } else if (&pair == mTaskBooks) {
+            mTaskBooks_BeforeDelete(cancel);
         }
     } catch (const eng::RaisedError& e) {
         cancel = true;
@@ -909,6 +917,12 @@ bool frmCertifications::mbIsValid(GridPair& pair, int sel)
         return mbPersons_Quals_IsValid(sel);
     if (&pair == mTraining)
         return mbPersons_training_IsValid(sel);
+    if (&pair == mExperience)
+        return mbPersons_experience_IsValid(sel);
+    if (&pair == mTargets)
+        return mbPersons_targets_IsValid(sel);
+    if (&pair == mTaskBooks)
+        return mbPersons_taskbooks_IsValid(sel);
     return true;
 }
 
@@ -925,9 +939,12 @@ void frmCertifications::dat_Validate(GridPair& pair, int& action, bool& save)
 void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)
 {
     mTraining_NewRowKeys(pair, adding);
-    if (!adding || &pair != mQuals)
+    if (!adding)
         return;
-    gRecord_SetField(pair.dat, pair.grdt, QStringLiteral("pq_person_id"), mCurrentPersonId());
+    for (const TabSlot& slot : mTabs) {
+        if (slot.pair == &pair && !slot.personColumn.isEmpty())
+            gRecord_SetField(pair.dat, pair.grdt, slot.personColumn, mCurrentPersonId());
+    }
 }
 
 void frmCertifications::mError_ByControl(QObject* rocControl, int vlErr_Number)
@@ -947,6 +964,7 @@ void frmCertifications::mError_ByControl(QObject* rocControl, int vlErr_Number)
 bool frmCertifications::mbSaveBeforeMenu()
 {
     mbSkipCertifierCheck_ = true;
+    mRefreshSingleTarget();
     bool saved = true;
     GridPair* pair = mCurrentPair();
     if (pair && pair->dat->hasRecordset() && pair->dat->recordCount() > 0)
@@ -974,7 +992,8 @@ void frmCertifications::mnu_RefData_Click()
 
 void frmCertifications::mRefresh_LookupDataControls()
 {
-    for (ui::DataControl* d : {datCertifiers, datJobs_skills, datStandards_picklist, datQual_types, datCourses, datCourses_Filtered}) {
+    for (ui::DataControl* d : {datIssuers, datCertifiers, datJobs_skills, datExp_types, datStandards_picklist, datQual_types, datIncidents,
+                               datCourses, datCourses_Filtered}) {
         if (d->recordSource().isEmpty())
             continue;
         try {
@@ -984,7 +1003,9 @@ void frmCertifications::mRefresh_LookupDataControls()
         }
     }
     mbJobTitlesRead = false;
-    grdtPersons_Quals->refetch();
+    mbIncidentsRead = false;
+    for (ui::RecordGrid* g : {grdtPersons_Quals, grdtPersons_experience, grdtPersons_targets, grdtPersons_taskbooks})
+        g->refetch();
     mTraining_RefreshCourses();
 }
 
@@ -1020,19 +1041,7 @@ std::optional<QVariant> frmCertifications::mJobCertPeriod(const QString& code, c
     return rs.value(QStringLiteral("job_cert_period"));
 }
 
-bool frmCertifications::mbCertifierListed(const QString& name)
-{
-    if (!datCertifiers->hasRecordset())
-        return false;
-    eng::Recordset rs = datCertifiers->cloneRecordset();
-    if (rs.recordCount() == 0)
-        return false;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        if (rs.value(QStringLiteral("certifier_name")).toString() == name)
-            return true;
-    }
-    return false;
-}
+bool frmCertifications::mbCertifierListed(const QString& name) { return mbListedExactly(datCertifiers, QStringLiteral("certifier_name"), name); }
 
 bool frmCertifications::mbPersons_Quals_IsValid(int Sel)
 {
@@ -1114,10 +1123,7 @@ void frmCertifications::mRecalc_pe_expiration_date()
     }
 }
 
-void frmCertifications::quals_BeforeColEdit(int col)
-{
-    mTab_KeepKey(kTabQuals, col);
-}
+void frmCertifications::quals_BeforeColEdit(int col) { mTab_BeforeColEdit(grdtPersons_Quals, col, kQualColRisk); }
 
 void frmCertifications::quals_BeforeColUpdate(int col, bool& cancel)
 {
@@ -1128,8 +1134,7 @@ void frmCertifications::quals_BeforeColUpdate(int col, bool& cancel)
                                                {QStringLiteral("pq_expiration_date"), kQualCheckExpires},
                                                {QStringLiteral("pq_certifier"), kQualCheckCertifier},
                                                {QStringLiteral("pq_qualification_level"), kQualCheckLevel}};
-    const int sel = selectors.value(grdtPersons_Quals->column(col)->dataField().toLower(), -1);
-    mTab_ColumnCheck(sel, cancel, [this](int s) { return mbPersons_Quals_IsValid(s); });
+    mTab_BeforeColUpdate(grdtPersons_Quals, col, cancel, selectors, [this](int sel) { return mbPersons_Quals_IsValid(sel); });
 }
 
 void frmCertifications::quals_KeyDown(int keyCode)
@@ -1142,10 +1147,7 @@ void frmCertifications::quals_KeyDown(int keyCode)
         mRecalc_pe_expiration_date();
 }
 
-void frmCertifications::quals_RowColChange()
-{
-    mTab_RowColChange(*mQuals, [this] { m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills(); });
-}
+void frmCertifications::quals_RowColChange() { mTab_RowColChange(kTabQuals); }
 
 void frmCertifications::quals_MouseDown(int button, int x, int y)
 {
@@ -1174,11 +1176,7 @@ void frmCertifications::quals_MouseDown(int button, int x, int y)
         gGrid_PopupMenu(this, g, popup);
 }
 
-void frmCertifications::quals_ButtonClick(int col)
-{
-    if (col == kQualColComments)
-        mTab_EditComments(*mQuals, col);
-}
+void frmCertifications::quals_ButtonClick(int col) { mTab_EditComments(mQuals, col, kQualColComments); }
 
 void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills()
 {
@@ -1186,8 +1184,11 @@ void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills()
         if (!datJobs_skills->hasRecordset() || datJobs_skills->bof() || datJobs_skills->eof())
             return;
         const eng::Recordset& rs = datJobs_skills->recordset();
-        ui::GridColumn* risk = grdtPersons_Quals->column(kQualColRisk);
-        ui::GridColumn* description = grdtPersons_Quals->column(kQualColDescription);
+        const PositionColumns p = mPositionColumns(mCurrentTabIndex());
+        if (!p.grid)
+            return;
+        ui::GridColumn* risk = p.grid->column(p.risk);
+        ui::GridColumn* description = p.grid->column(p.description);
         const QString pickedRisk = rs.value(QStringLiteral("job_risk_type")).toString();
         const QString pickedTitle = rs.value(QStringLiteral("job_title")).toString();
         if (risk->text() != pickedRisk)
@@ -1202,11 +1203,13 @@ void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills()
 void frmCertifications::m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills()
 {
     try {
-        ui::RecordGrid* g = grdtPersons_Quals;
-        const QString code = g->column(kQualColQual)->text();
-        const QString risk = g->column(kQualColRisk)->text();
+        const PositionColumns p = mPositionColumns(mCurrentTabIndex());
+        if (!p.grid)
+            return;
+        const QString code = p.grid->column(p.code)->text();
+        const QString risk = p.grid->column(p.risk)->text();
         const QString title = code.isEmpty() || risk.isEmpty() ? QString() : mJobTitle(code, risk);
-        ui::GridColumn* description = g->column(kQualColDescription);
+        ui::GridColumn* description = p.grid->column(p.description);
         if (description->text() != title)
             description->setText(title);
     } catch (const eng::RaisedError& e) {

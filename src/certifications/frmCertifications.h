@@ -21,6 +21,9 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 
+namespace platform::engine {
+class RaisedError;
+}
 namespace platform::ui {
 class ColumnSort;
 class DataCombo;
@@ -35,6 +38,7 @@ class TabStrip;
 namespace zefra {
 
 class PersonSearchCombos;
+struct QualVerdict;
 
 // The certifications workspace: one person at a time (chosen by name or id among the persons the
 // user's data filter allows), the person's header, and the person's rows on five tabs. The record
@@ -121,6 +125,33 @@ public:
     void mObtain_Persons_training(bool vbProcessError, bool vbClear);
     void m_grdtPersons_training_DescriptionAndCode_Fmt();
     void m_grdtPersons_Training_DescriptionOnly_SearchFmt();
+
+    // Experience, target position and task book tabs.
+    platform::ui::RecordGrid* grdtPersons_experience = nullptr;
+    platform::ui::RecordGrid* grdtPersons_targets = nullptr;
+    platform::ui::RecordGrid* grdtPersons_taskbooks = nullptr;
+    platform::ui::DataControl* datPersons_experience = nullptr;
+    platform::ui::DataControl* datPersons_Targets = nullptr;
+    platform::ui::DataControl* datPersons_taskbooks = nullptr;
+    platform::ui::DataControl* datExp_types = nullptr;
+    platform::ui::DataControl* datIncidents = nullptr;
+    platform::ui::DataControl* datEvaluations = nullptr;
+    platform::ui::DataControl* datIssuers = nullptr;
+    platform::ui::DropDownGrid* ddtExp_types = nullptr;
+    platform::ui::DropDownGrid* ddtIncidents = nullptr;
+    platform::ui::DropDownGrid* ddtEvaluations = nullptr;
+    platform::ui::DropDownGrid* ddtIssuers = nullptr;
+    QMenu* mnuIncident = nullptr;
+    QMenu* mnuPtasInitiatedDate = nullptr;
+    QMenu* mnuPtasExpirationDate = nullptr;
+
+    bool mbPersons_experience_IsValid(int Sel);
+    bool mbPersons_targets_IsValid(int Sel);
+    bool mbPersons_taskbooks_IsValid(int Sel);
+    void mObtain_Persons_experience(bool vbProcessError, bool vbClear);
+    void mObtain_Persons_targets(bool vbProcessError, bool vbClear);
+    void mObtain_Persons_taskbooks(bool vbProcessError, bool vbClear);
+    void mRecalc_ptas_expiration_date();
 
     // The tabs, numbered as InitialTab.
     enum Tab { kTabQuals = 0, kTabTraining = 1, kTabExperience = 2, kTabTargets = 3, kTabTaskBooks = 4, kTabCount = 5 };
@@ -242,6 +273,44 @@ private:
     bool mbCoursesRead = false;
     QString mTraining_StoredKey() const;
     QString msTrainingHoursKey; // the course key whose hours the current row's Hrs cell got
+
+    // Experience, target position and task book tabs (one file each).
+    void mExperience_Build();
+    void mTargets_Build();
+    void mTaskBooks_Build();
+    void mRefreshSingleTarget();
+    // The position columns (code, risk type, Description) of a tab's grid, for the Description helpers.
+    struct PositionColumns {
+        platform::ui::RecordGrid* grid = nullptr;
+        int code = -1, risk = -1, description = -1;
+    };
+    PositionColumns mPositionColumns(int tab) const;
+    // Whether the list holds the name exactly as typed (letter case included).
+    bool mbListedExactly(platform::ui::DataControl* list, const QString& field, const QString& name);
+    void mDescription_Refresh(int tab);
+    void mObtain_Tab(int tab, bool vbProcessError, bool vbClear, const char* procedure);
+    bool mbTab_Check(GridPair& pair, const char* procedure, const std::function<QualVerdict()>& check);
+    void mTab_BeforeColUpdate(platform::ui::RecordGrid* g, int col, bool& cancel, const QHash<QString, int>& selectors,
+                              const std::function<bool(int)>& isValid);
+    void mTab_BeforeColEdit(platform::ui::RecordGrid* g, int col, int last);
+    void mTab_RowColChange(int tab);
+    bool mbTab_MouseCell(platform::ui::RecordGrid* g, int button, int x, int y, int& col, bool& current);
+    void mTab_EditComments(GridPair* pair, int col, int commentsCol);
+    QString mIncidentName(const QString& incident, QVariant* startDate = nullptr);
+    void m_grdt_IncidentInfo_FmtFromIncidents();
+    void m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate);
+    void m_grdtPersons_experience_CurrencyUpdate_pq();
+    void mTaskBooks_BeforeUpdate(bool& cancel);
+    void mTaskBooks_AfterUpdate();
+    void mTaskBooks_BeforeDelete(bool& cancel);
+    void mTaskBook_Failed(const platform::engine::RaisedError& e, const char* procedure, const QString& message, const QString& title);
+    QHash<QString, std::pair<QString, QVariant>> mIncidents; // upper-cased number -> name, start date
+    bool mbIncidentsRead = false;
+    GridPair* mExperience = nullptr;
+    GridPair* mTargets = nullptr;
+    GridPair* mTaskBooks = nullptr;
+    bool mbCurrencyWarningShown = false;
+    bool mbTaskBooks_NewlyCertified = false;
 
     std::array<TabSlot, kTabCount> mTabs;
     GridPair* mQuals = nullptr;

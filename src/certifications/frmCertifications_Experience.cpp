@@ -1,0 +1,337 @@
+// The experience tab: assignments worked in a position on an incident, and the currency update
+// each saved row runs on the person's qualifications.
+#include "certifications/frmCertifications.h"
+
+#include "certifications/CurrencyService.h"
+#include "certifications/TabRules.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
+#include "foundation/RecordMenus.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/DateParse.h"
+#include "platform/runtime/Format.h"
+#include "platform/ui/ColumnSort.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+namespace rt = platform::runtime;
+
+namespace {
+
+using forms::control;
+using S = frmCertifications;
+
+QList<forms::Column> experienceColumns()
+{
+    return {
+        {.caption = "pe_person_id", .field = "pe_person_id", .width = 1900},
+        {.caption = "*Type", .field = "pe_exp_type", .width = 700, .dropDown = "ddtExp_types"},
+        {.caption = "*Qual", .field = "pe_job_code", .width = 900, .dropDown = "ddtJobs_skills"},
+        {.caption = "*Risk", .field = "pe_job_risk_type", .width = 700},
+        {.caption = "Description", .width = 2400, .locked = true},
+        {.caption = "*Incident#", .field = "pe_incident_no", .width = 1300, .dropDown = "ddtIncidents"},
+        {.caption = "Incident Name", .width = 2000, .locked = true},
+        {.caption = "*Date", .field = "pe_experience_date", .width = 1100, .mask = "##/##/####", .format = "mm/dd/yyyy"},
+        {.caption = "OP", .field = "pe_operational_periods", .width = 500},
+        {.caption = "*Eval", .field = "pe_evaluation", .width = 700, .dropDown = "ddtEvaluations"},
+        {.caption = "Quality", .field = "pe_quality", .width = 1500, .button = true},
+        {.caption = "Comments", .field = "pe_comments", .width = 2000, .button = true},
+        {.caption = "pe_created_by", .field = "pe_created_by", .width = 1900},
+        {.caption = "pe_modified_date", .field = "pe_modified_date", .width = 1900},
+        {.caption = "pe_modified_by", .field = "pe_modified_by", .width = 1900},
+        {.caption = "pe_created_date", .field = "pe_created_date", .width = 1900},
+    };
+}
+
+QList<forms::Control> experienceControls()
+{
+    return {
+        control(&S::datPersons_experience, {.name = "datPersons_experience", .table = "tbl_zefra_persons_experience"}),
+        control(&S::datExp_types, {.name = "datExp_types", .table = "tbl_zefra_exp_types",
+                                   .source = eng::SqlFragment("SELECT * FROM tbl_zefra_exp_types")}),
+        control(&S::datIncidents, {.name = "datIncidents", .table = "tbl_zefra_incidents",
+                                   .source = eng::SqlFragment("SELECT * FROM tbl_zefra_incidents ORDER BY incident_start_date DESC, incident_no")}),
+        control(&S::datEvaluations, {.name = "datEvaluations", .table = "tbl_zefra_evaluations",
+                                     .source = eng::SqlFragment("SELECT * FROM tbl_zefra_evaluations")}),
+        control(&S::ddtExp_types, {.name = "ddtExp_types", .data = "datExp_types",
+                                   .columns = {{.caption = "Type", .field = "exp_type", .width = 700},
+                                               {.caption = "Description", .field = "exp_type_description", .width = 2500}},
+                                   .listField = "exp_type"}),
+        control(&S::ddtIncidents, {.name = "ddtIncidents", .data = "datIncidents",
+                                   .columns = {{.caption = "Incident#", .field = "incident_no", .width = 1300},
+                                               {.caption = "Incident Name", .field = "incident_name", .width = 2500},
+                                               {.caption = "Date", .field = "incident_start_date", .width = 1100, .format = "mm/dd/yyyy"}},
+                                   .listField = "incident_no"}),
+        control(&S::ddtEvaluations, {.name = "ddtEvaluations", .data = "datEvaluations",
+                                     .columns = {{.caption = "Code", .field = "eval_code", .width = 700},
+                                                 {.caption = "Description", .field = "eval_description", .width = 2500}},
+                                     .listField = "eval_code"}),
+        control(&S::grdtPersons_experience, {.name = "grdtPersons_experience", .at = {60, 60, 11400, 4300},
+                                             .parent = "fraTab_Experience", .data = "datPersons_experience",
+                                             .columns = experienceColumns()}),
+    };
+}
+
+} // namespace
+
+void frmCertifications::mExperience_Build()
+{
+    forms::build(this, experienceControls());
+    ui::RecordGrid* g = grdtPersons_experience;
+    mExperience = &addPair(datPersons_experience, g);
+    mExperience->msAuditPrefix = QStringLiteral("pe");
+    mExperience->miFirstEditableCol = kExpColType;
+    mExperience->maDuplicateCols = {kExpColRisk,   kExpColQual, kExpColDescription, kExpColIncident, kExpColIncidentName,
+                                    kExpColDate,   kExpColOP,   kExpColEval,        kExpColQuality,  kExpColComments};
+    TabSlot& slot = mTabs[kTabExperience];
+    slot.pair = mExperience;
+    slot.sort = new ui::ColumnSort(g, datPersons_experience, mSortMenu);
+    slot.sort->onError = [this](int err) { mError_ByControl(datPersons_experience, err); };
+    slot.table = QStringLiteral("tbl_zefra_persons_experience");
+    slot.personColumn = QStringLiteral("pe_person_id");
+    slot.keys = {{kExpColType, QStringLiteral("pe_exp_type")},
+                 {kExpColQual, QStringLiteral("pe_job_code")},
+                 {kExpColRisk, QStringLiteral("pe_job_risk_type")},
+                 {kExpColIncident, QStringLiteral("pe_incident_no")},
+                 {kExpColDate, QStringLiteral("pe_experience_date")}};
+
+    g->setCaption(slot.caption);
+    for (int c : {int(kExpColPersonId), 12, 13, 14, 15})
+        g->column(c)->setVisible(false);
+    g->column(kExpColQuality)->setDataWidth(255);
+    for (int c : {int(kExpColType), int(kExpColQual), int(kExpColIncident), int(kExpColEval)})
+        g->column(c)->setAutoDropDown(true);
+    g->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
+        ui::RecordGrid* grid = grdtPersons_experience;
+        const char* source = "grdtPersons_experience_UnboundColumnFetch_Error";
+        try {
+            if (col == kExpColDescription) {
+                source = "m_grdtPersons_experience_UnboundColumnFetch_Courses_Error";
+                const QString code = grid->column(kExpColQual)->cellText(bm);
+                const QString risk = grid->column(kExpColRisk)->cellText(bm);
+                value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mJobTitle(code, risk));
+            } else if (col == kExpColIncidentName) {
+                source = "m_grdtPersons_experience_UnboundColumnFetch_Incidents_Error";
+                const QString incident = grid->column(kExpColIncident)->cellText(bm);
+                value = incident.isEmpty() ? QVariant() : QVariant(mIncidentName(incident));
+            }
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), gsCertifications_Caption + QLatin1Char('.') + QLatin1String(source));
+        }
+    });
+
+    mnuIncident = gMenu_Make(this, "mnuIncident", QStringLiteral("Incident"));
+    mnuIncident->addAction(gAction_Make(mnuIncident, "mnuIncident_Cancel", QStringLiteral("&Cancel")));
+    mnuIncident->addSeparator();
+    QAction* refresh = gAction_Make(mnuIncident, "mnuIncident_Refresh", QStringLiteral("&Refresh Incident Name and Date"));
+    mnuIncident->addAction(refresh);
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (ddtIncidents->isOpen())
+            m_grdt_IncidentInfo_FmtFromIncidents();
+        else
+            m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
+    });
+
+    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_BeforeColEdit(grdtPersons_experience, col, 7); });
+    connect(g, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
+        static const QHash<QString, int> selectors{{QStringLiteral("pe_exp_type"), kExpCheckType},
+                                                   {QStringLiteral("pe_evaluation"), kExpCheckEval},
+                                                   {QStringLiteral("pe_job_code"), kExpCheckQual},
+                                                   {QStringLiteral("pe_job_risk_type"), kExpCheckRisk},
+                                                   {QStringLiteral("pe_incident_no"), kExpCheckIncident},
+                                                   {QStringLiteral("pe_experience_date"), kExpCheckDate},
+                                                   {QStringLiteral("pe_operational_periods"), kExpCheckOP}};
+        mTab_BeforeColUpdate(grdtPersons_experience, col, cancel, selectors, [this](int sel) { return mbPersons_experience_IsValid(sel); });
+    });
+    connect(g, &ui::RecordGrid::afterColUpdate, this, [this](int) { mbCurrencyWarningShown = false; });
+    connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
+        if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+            return;
+        const int col = grdtPersons_experience->col();
+        if (col == kExpColQual || col == kExpColRisk)
+            mDescription_Refresh(kTabExperience);
+        else if (col == kExpColIncident && ddtIncidents->isOpen())
+            m_grdt_IncidentInfo_FmtFromIncidents();
+        else if (col == kExpColIncident)
+            m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
+    });
+    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
+        mTab_RowColChange(kTabExperience);
+        if (grdtPersons_experience->dataChanged())
+            m_grdt_IncidentInfo_SearchAndFmtFromIncidents(false);
+    });
+    connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
+        int col = -1;
+        bool current = false;
+        if (!mbTab_MouseCell(grdtPersons_experience, button, x, y, col, current))
+            return;
+        QMenu* popup = nullptr;
+        if (col == kExpColDescription || (current && (col == kExpColQual || col == kExpColRisk)))
+            popup = mnuDescription;
+        else if (col == kExpColIncidentName || (current && col == kExpColIncident))
+            popup = mnuIncident;
+        else if (current && col == kExpColDate)
+            gGrid_EditCell_InDatePanel(grdtPersons_experience->column(kExpColDate), mExperience->mbGrid_LostFocus_Skip, !mbReadOnly());
+        if (popup)
+            gGrid_PopupMenu(this, grdtPersons_experience, popup);
+    });
+    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) {
+        mTab_EditComments(mExperience, col, col == kExpColQuality ? kExpColQuality : kExpColComments);
+    });
+    connect(g, &ui::RecordGrid::afterUpdate, this, [this] {
+        m_grdtPersons_experience_CurrencyUpdate_pq();
+        mUpdate_p_quals_updated();
+    });
+    connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mExperience); });
+    connect(ddtIncidents, &ui::DropDownGrid::picked, this, [this](int) { m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true); });
+}
+
+void frmCertifications::mObtain_Persons_experience(bool vbProcessError, bool vbClear)
+{
+    mObtain_Tab(kTabExperience, vbProcessError, vbClear, "mObtain_Persons_experience");
+}
+
+bool frmCertifications::mbPersons_experience_IsValid(int Sel)
+{
+    ui::RecordGrid* g = grdtPersons_experience;
+    return mbTab_Check(*mExperience, "mbPersons_experience_IsValid", [&] {
+        if (Sel == kExpCheckAll || Sel == kExpCheckOP) {
+            ui::GridColumn* op = g->column(kExpColOP);
+            if (op->text() != op->text().trimmed())
+                op->setText(op->text().trimmed());
+        }
+        ExperienceEntry row;
+        row.type = g->column(kExpColType)->text();
+        row.qual = g->column(kExpColQual)->text();
+        row.risk = g->column(kExpColRisk)->text();
+        row.incident = g->column(kExpColIncident)->text();
+        row.date = g->column(kExpColDate)->text();
+        row.op = g->column(kExpColOP)->text();
+        row.eval = g->column(kExpColEval)->text();
+        ExperienceLists lists;
+        lists.typeExists = [this](const QString& t) { return gbPickList_Contains(datExp_types, QStringLiteral("exp_type"), t); };
+        lists.evalExists = [this](const QString& e) { return gbPickList_Contains(datEvaluations, QStringLiteral("eval_code"), e); };
+        lists.qualExists = [this](const QString& q) { return gbPickList_Contains(datJobs_skills, QStringLiteral("job_code"), q); };
+        lists.positionExists = [this](const QString& q, const QString& r) {
+            return gbPickList_ContainsPair(datJobs_skills, QStringLiteral("job_code"), q, QStringLiteral("job_risk_type"), r);
+        };
+        lists.incidentExists = [this](const QString& i) { return gbPickList_Contains(datIncidents, QStringLiteral("incident_no"), i); };
+        return gExperience_Check(row, Sel, lists);
+    });
+}
+
+// The incidents by number, read once per refresh of the lookups.
+QString frmCertifications::mIncidentName(const QString& incident, QVariant* startDate)
+{
+    if (!mbIncidentsRead) {
+        mIncidents.clear();
+        if (datIncidents->hasRecordset()) {
+            eng::Recordset rs = datIncidents->cloneRecordset();
+            if (rs.recordCount() > 0) {
+                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                    const QString key = rs.value(QStringLiteral("incident_no")).toString().toUpper();
+                    if (!mIncidents.contains(key))
+                        mIncidents.insert(key, {rs.value(QStringLiteral("incident_name")).toString(),
+                                                rs.value(QStringLiteral("incident_start_date"))});
+                }
+            }
+        }
+        mbIncidentsRead = true;
+    }
+    const auto found = mIncidents.constFind(incident.toUpper());
+    if (found == mIncidents.constEnd())
+        return {};
+    if (startDate)
+        *startDate = found->second;
+    return found->first;
+}
+
+void frmCertifications::m_grdt_IncidentInfo_FmtFromIncidents()
+{
+    try {
+        if (!datIncidents->hasRecordset() || datIncidents->bof() || datIncidents->eof())
+            return;
+        const eng::Recordset& rs = datIncidents->recordset();
+        ui::RecordGrid* g = grdtPersons_experience;
+        const std::pair<int, QString> cells[] = {
+            {kExpColIncident, rs.value(QStringLiteral("incident_no")).toString()},
+            {kExpColIncidentName, rs.value(QStringLiteral("incident_name")).toString()},
+            {kExpColDate, g->column(kExpColDate)->displayText(rs.value(QStringLiteral("incident_start_date")))}};
+        for (const auto& [col, text] : cells) {
+            if (g->column(col)->text() != text)
+                g->column(col)->setText(text);
+        }
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdt_IncidentInfo_FmtFromIncidents_Error"));
+    }
+}
+
+void frmCertifications::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate)
+{
+    try {
+        ui::RecordGrid* g = grdtPersons_experience;
+        ui::GridColumn* name = g->column(kExpColIncidentName);
+        ui::GridColumn* date = g->column(kExpColDate);
+        const QString incident = g->column(kExpColIncident)->text();
+        QVariant start;
+        const QString found = incident.isEmpty() ? QString() : mIncidentName(incident, &start);
+        if (start.isValid()) {
+            if (name->text() != found)
+                name->setText(found);
+            const QString day = date->displayText(start);
+            if (setDate && date->text() != day)
+                date->setText(day);
+            return;
+        }
+        if (name->text().isEmpty())
+            return;
+        name->setText(QString());
+        if (setDate)
+            date->setText(QString());
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdt_IncidentInfo_SearchAndFmtFromIncidents_Error"));
+    }
+}
+
+// After a row is written: the person's qualifications follow it (the service shows its own warnings
+// and failures; the experience row stands whatever happens there).
+void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq()
+{
+    ExperienceFacts facts;
+    try {
+        ui::RecordGrid* g = grdtPersons_experience;
+        const eng::Bookmark bm = datPersons_experience->recordset().lastModified();
+        auto cell = [&](int col) { return g->column(col)->cellValue(bm); };
+        facts.personId = cell(kExpColPersonId).toString();
+        facts.expType = cell(kExpColType).toString();
+        facts.jobCode = cell(kExpColQual).toString();
+        facts.jobRiskType = cell(kExpColRisk).toString();
+        facts.evaluation = cell(kExpColEval).toString();
+        const auto when = rt::toDateTime(cell(kExpColDate));
+        facts.experienceDate = when ? when->date() : QDate();
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
+        return;
+    }
+    gCurrency_UpdateAndCheck(gsCertifications_Caption, facts, mbCurrencyWarningShown);
+    try {
+        datPersons_Quals->refresh();
+    } catch (const eng::RaisedError& e) {
+        mError_ByControl(datPersons_Quals, e.number());
+    }
+}
+
+} // namespace zefra
