@@ -500,7 +500,8 @@ CREATE TABLE tbl_zefra_persons_training (
     ptra_course_code        TEXT(20)  COLLATE NOCASE NOT NULL,
     ptra_course_risk_type   TEXT(20)  COLLATE NOCASE NOT NULL,
     ptra_priority           TEXT(1)   COLLATE NOCASE,
-    ptra_planned_date       DATETIME  NOT NULL,
+    -- Null for a course wanted but not yet planned (the planning dialog dates it).
+    ptra_planned_date       DATETIME,
     ptra_completed_date     DATETIME,
     ptra_score              TEXT(10)  COLLATE NOCASE,
     -- Wide enough for a roster name copied from a scheduled course.
@@ -520,6 +521,9 @@ CREATE TABLE tbl_zefra_persons_training (
 -- Rosters and results find the rows of a scheduled course: course, start date and facility.
 CREATE INDEX idx_ptra_course ON tbl_zefra_persons_training
     (ptra_course_code, ptra_course_risk_type, ptra_planned_date, ptra_course_location);
+-- At most one undated row of a course per person (Nulls never clash in the primary key).
+CREATE UNIQUE INDEX idx_ptra_undated ON tbl_zefra_persons_training
+    (ptra_person_id, ptra_course_code, ptra_course_risk_type) WHERE ptra_planned_date IS NULL;
 
 -- Experience: one row per person, type, position, incident and date.
 CREATE TABLE tbl_zefra_persons_experience (

@@ -1,6 +1,7 @@
 #include "certifications/CertificationsScreens.h"
 
 #include "certifications/frmCertifications.h"
+#include "certifications/frmPlanTraining.h"
 
 namespace zefra {
 
@@ -8,6 +9,7 @@ ScreenTable certificationsScreens()
 {
     return {
         {QStringLiteral("frmCertifications"), [](const ScreenArgs& args) -> QWidget* { return new frmCertifications(args); }},
+        {QStringLiteral("frmPlanTraining"), [](const ScreenArgs&) -> QWidget* { return new frmPlanTraining; }},
     };
 }
 

@@ -283,6 +283,7 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
                   {kQualColQual, QStringLiteral("pq_qual_code")}};
     setTarget(*mQuals);
     mQuals_Configure();
+    mTraining_Build();
 
     setPermissionObject(QStringLiteral("frmCertifications"));
     connectEvents();
@@ -476,6 +477,7 @@ void frmCertifications::firstActivation()
         mObtain_Tabs(true);
     gMainWindow_NormalPointer(this);
     mPrep_grdt_RequiredColumns(grdtPersons_Quals, QStringLiteral("QualsStyle"));
+    mPrep_grdt_RequiredColumns(grdtPersons_training, QStringLiteral("TrainingStyle"));
     // The warning months; a missing setting leaves 0 (expired dates are still red).
     step([this] {
         const QVariant v = gdbApplication.lookup(
@@ -639,27 +641,13 @@ void frmCertifications::mShowHeader()
 void frmCertifications::mObtain_Tabs(bool vbClear)
 {
     mObtain_Persons_Quals(true, vbClear);
+    mObtain_Persons_training(true, vbClear);
     // The training, experience, target position and task book lists come with their tabs.
 }
 
 void frmCertifications::mObtain_Persons_Quals(bool vbProcessError, bool vbClear)
 {
-    ui::ColumnSort* sort = mTabs[kTabQuals].sort;
-    try {
-        if (vbClear) {
-            sort->setBaseQuery({});
-            datPersons_Quals->setRecordSource({});
-            datPersons_Quals->refresh();
-            return;
-        }
-        sort->setBaseQuery(eng::SqlFragment(" SELECT * FROM tbl_zefra_persons_quals WHERE pq_person_id = ? ", {mCurrentPersonId()}));
-        datPersons_Quals->setRecordSource(sort->recordSource());
-        datPersons_Quals->refresh();
-    } catch (const eng::RaisedError& e) {
-        if (!vbProcessError)
-            throw;
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_Quals_Error"));
-    }
+    mObtain_TabRows(kTabQuals, vbProcessError, vbClear, QStringLiteral("mObtain_Persons_Quals"));
 }
 
 void frmCertifications::mUpdate_p_quals_updated()
@@ -820,8 +808,17 @@ bool frmCertifications::mbUpdate_CurrentTab()
                                  eng::quoteIdentifier(slot->personColumn) + QStringLiteral(" = ?"),
                                  {mCurrentPersonId()});
             for (const auto& [col, field] : slot->keys) {
-                sql.append(QStringLiteral(" AND ") + eng::quoteIdentifier(field) + QStringLiteral(" = "));
-                sql.bind(grid->column(col)->text());
+                // A date key compares as a date: the cell shows mm/dd/yyyy, the table holds ISO text.
+                const QString text = grid->column(col)->text();
+                const std::optional<QDate> day = grid->column(col)->editMask().isEmpty() ? std::nullopt : rt::parseDate(text.trimmed());
+                if (day) {
+                    sql.append(QStringLiteral(" AND date(") + eng::quoteIdentifier(field) + QStringLiteral(") = date("));
+                    sql.bind(*day);
+                    sql.append(QStringLiteral(")"));
+                } else {
+                    sql.append(QStringLiteral(" AND ") + eng::quoteIdentifier(field) + QStringLiteral(" = "));
+                    sql.bind(text);
+                }
             }
             if (gdbApplication.lookup(sql).toInt() != 0) {
                 ui::msgBox(QStringLiteral("Record already in database."), ui::OKOnly, QStringLiteral("Zefra"));
@@ -910,6 +907,8 @@ bool frmCertifications::mbIsValid(GridPair& pair, int sel)
 {
     if (&pair == mQuals)
         return mbPersons_Quals_IsValid(sel);
+    if (&pair == mTraining)
+        return mbPersons_training_IsValid(sel);
     return true;
 }
 
@@ -925,6 +924,7 @@ void frmCertifications::dat_Validate(GridPair& pair, int& action, bool& save)
 
 void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)
 {
+    mTraining_NewRowKeys(pair, adding);
     if (!adding || &pair != mQuals)
         return;
     gRecord_SetField(pair.dat, pair.grdt, QStringLiteral("pq_person_id"), mCurrentPersonId());
@@ -974,7 +974,7 @@ void frmCertifications::mnu_RefData_Click()
 
 void frmCertifications::mRefresh_LookupDataControls()
 {
-    for (ui::DataControl* d : {datCertifiers, datJobs_skills, datStandards_picklist, datQual_types}) {
+    for (ui::DataControl* d : {datCertifiers, datJobs_skills, datStandards_picklist, datQual_types, datCourses, datCourses_Filtered}) {
         if (d->recordSource().isEmpty())
             continue;
         try {
@@ -985,6 +985,7 @@ void frmCertifications::mRefresh_LookupDataControls()
     }
     mbJobTitlesRead = false;
     grdtPersons_Quals->refetch();
+    mTraining_RefreshCourses();
 }
 
 // ---- qualifications ----
@@ -1115,20 +1116,11 @@ void frmCertifications::mRecalc_pe_expiration_date()
 
 void frmCertifications::quals_BeforeColEdit(int col)
 {
-    if (col < kQualColType || col > kQualColRisk)
-        return;
-    QString& slot = masKeptKeys[static_cast<size_t>(col)];
-    if (slot.isEmpty())
-        slot = grdtPersons_Quals->column(col)->text().trimmed();
+    mTab_KeepKey(kTabQuals, col);
 }
 
 void frmCertifications::quals_BeforeColUpdate(int col, bool& cancel)
 {
-    if (mbSkipNextColumnCheck) {
-        mbSkipNextColumnCheck = false;
-        return;
-    }
-    mbColumnCheckFailed = false;
     static const QHash<QString, int> selectors{{QStringLiteral("pq_qual_type"), kQualCheckType},
                                                {QStringLiteral("pq_qual_code"), kQualCheckQual},
                                                {QStringLiteral("pq_qual_risk_type"), kQualCheckRisk},
@@ -1137,33 +1129,22 @@ void frmCertifications::quals_BeforeColUpdate(int col, bool& cancel)
                                                {QStringLiteral("pq_certifier"), kQualCheckCertifier},
                                                {QStringLiteral("pq_qualification_level"), kQualCheckLevel}};
     const int sel = selectors.value(grdtPersons_Quals->column(col)->dataField().toLower(), -1);
-    if (sel < 0)
-        return;
-    cancel = !mbPersons_Quals_IsValid(sel);
-    mbColumnCheckFailed = cancel;
+    mTab_ColumnCheck(sel, cancel, [this](int s) { return mbPersons_Quals_IsValid(s); });
 }
 
 void frmCertifications::quals_KeyDown(int keyCode)
 {
-    if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
-        return;
     const int col = grdtPersons_Quals->col();
-    if (col == kQualColQual || col == kQualColRisk) {
-        if (ddtJobs_skills->isOpen())
-            m_grdt_DescriptionAndCode_FmtFromJobSkills();
-        else
-            m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
-    } else if (col == kQualColEffective) {
+    mTab_EnterInCode(
+        keyCode, col, {kQualColQual, kQualColRisk}, ddtJobs_skills, [this] { m_grdt_DescriptionAndCode_FmtFromJobSkills(); },
+        [this] { m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills(); });
+    if (!mbReadOnly() && (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && col == kQualColEffective)
         mRecalc_pe_expiration_date();
-    }
 }
 
 void frmCertifications::quals_RowColChange()
 {
-    if (!grdtPersons_Quals->dataChanged())
-        mEmptyKeptKeys();
-    else
-        m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
+    mTab_RowColChange(*mQuals, [this] { m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills(); });
 }
 
 void frmCertifications::quals_MouseDown(int button, int x, int y)
@@ -1195,13 +1176,8 @@ void frmCertifications::quals_MouseDown(int button, int x, int y)
 
 void frmCertifications::quals_ButtonClick(int col)
 {
-    if (col != kQualColComments)
-        return;
-    ui::GridColumn* column = grdtPersons_Quals->column(kQualColComments);
-    const QString before = column->text();
-    gGrid_EditCell_InGEWA(col, column, mQuals->mbGrid_LostFocus_Skip, !mbReadOnly());
-    if (mbReadOnly() && column->text() != before)
-        column->setText(before.isEmpty() ? QStringLiteral(" ") : before);
+    if (col == kQualColComments)
+        mTab_EditComments(*mQuals, col);
 }
 
 void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills()

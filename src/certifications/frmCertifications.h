@@ -6,8 +6,11 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -108,6 +111,17 @@ public:
     platform::ui::DropDownGrid* ddtCertifiers = nullptr;
     platform::ui::DropDownGrid* ddtStandards_picklist = nullptr;
 
+    // Training tab (frmCertifications_Training.cpp).
+    platform::ui::RecordGrid* grdtPersons_training = nullptr;
+    platform::ui::DataControl* datPersons_training = nullptr;
+    platform::ui::DataControl* datCourses = nullptr;
+    platform::ui::DataControl* datCourses_Filtered = nullptr;
+    platform::ui::DropDownGrid* ddtCourses = nullptr;
+    bool mbPersons_training_IsValid(int Sel);
+    void mObtain_Persons_training(bool vbProcessError, bool vbClear);
+    void m_grdtPersons_training_DescriptionAndCode_Fmt();
+    void m_grdtPersons_Training_DescriptionOnly_SearchFmt();
+
     // The tabs, numbered as InitialTab.
     enum Tab { kTabQuals = 0, kTabTraining = 1, kTabExperience = 2, kTabTargets = 3, kTabTaskBooks = 4, kTabCount = 5 };
 
@@ -196,6 +210,38 @@ private:
     QString mJobTitle(const QString& code, const QString& risk);
     std::optional<QVariant> mJobCertPeriod(const QString& code, const QString& risk);
     bool mbCertifierListed(const QString& name);
+
+    // What every tab grid does alike (frmCertifications_TabGrid.cpp).
+    void mObtain_TabRows(int tab, bool vbProcessError, bool vbClear, const QString& procedure);
+    void mTab_KeepKey(int tab, int col);
+    void mTab_ColumnCheck(int sel, bool& cancel, const std::function<bool(int)>& isValid);
+    void mTab_EnterInCode(int keyCode, int col, const QList<int>& codeCols, platform::ui::DropDownGrid* list,
+                          const std::function<void()>& picked, const std::function<void()>& typed);
+    void mTab_RowColChange(GridPair& pair, const std::function<void()>& describe);
+    void mTab_EditComments(GridPair& pair, int col);
+
+    // Training grid (frmCertifications_Training.cpp).
+    void mTraining_Build();
+    void mTraining_Connect();
+    void mTraining_NewRowKeys(GridPair& pair, bool adding);
+    void mTraining_RefreshCourses();
+    void training_BeforeColEdit(int col);
+    void training_BeforeColUpdate(int col, bool& cancel);
+    void training_KeyDown(int keyCode);
+    void training_RowColChange();
+    void training_MouseDown(int button, int x, int y);
+    void training_ButtonClick(int col);
+    struct CourseFacts {
+        QString title;
+        QVariant hours;
+    };
+    std::optional<CourseFacts> mCourse(const QString& code, const QString& risk);
+    QStringList mCourseRiskTypes(const QString& code);
+    GridPair* mTraining = nullptr;
+    QHash<QString, CourseFacts> mCourses; // "CODE|RISK" (upper case); read once per refresh
+    bool mbCoursesRead = false;
+    QString mTraining_StoredKey() const;
+    QString msTrainingHoursKey; // the course key whose hours the current row's Hrs cell got
 
     std::array<TabSlot, kTabCount> mTabs;
     GridPair* mQuals = nullptr;

@@ -90,6 +90,8 @@ bool openScreen(const ScreenOpen& request)
         return false;
     }
     ui::showModal(screen, request.owner);
+    if (screen && request.afterShow)
+        request.afterShow(screen);
     if (screen && request.unloadAfter)
         ui::unloadForm(screen);
     return true;

@@ -46,6 +46,9 @@ struct ScreenOpen {
     QWidget* owner = nullptr;
     bool unloadAfter = true; // unload the screen when its modal show returns
     bool checkPermission = true;
+    // Runs when the modal show returns, before the unload: the caller reads what the screen left in
+    // its public members.
+    std::function<void(QWidget* screen)> afterShow = {};
 };
 
 // Opens the screen modally: refused (with a message) when the user's permission for it is "None";

@@ -1,0 +1,96 @@
+// What every tab grid of the certifications workspace does alike: loading the person's rows, the
+// kept key values, the column check's frame, Enter in a code column, the comment editor.
+#include "certifications/frmCertifications.h"
+
+#include "certifications/QualRules.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/EngineError.h"
+#include "platform/ui/ColumnSort.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/RecordGrid.h"
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+void frmCertifications::mObtain_TabRows(int tab, bool vbProcessError, bool vbClear, const QString& procedure)
+{
+    TabSlot& slot = mTabs[static_cast<size_t>(tab)];
+    ui::DataControl* dat = slot.pair->dat;
+    try {
+        if (vbClear) {
+            slot.sort->setBaseQuery({});
+            dat->setRecordSource({});
+            dat->refresh();
+            return;
+        }
+        slot.sort->setBaseQuery(eng::SqlFragment(QStringLiteral(" SELECT * FROM ") + eng::quoteIdentifier(slot.table) + QStringLiteral(" WHERE ") +
+                                                     eng::quoteIdentifier(slot.personColumn) + QStringLiteral(" = ? "),
+                                                 {mCurrentPersonId()}));
+        dat->setRecordSource(slot.sort->recordSource());
+        dat->refresh();
+    } catch (const eng::RaisedError& e) {
+        if (!vbProcessError)
+            throw;
+        gError_Handler(e.number(), gsCertifications_Caption + QLatin1Char('.') + procedure + QStringLiteral("_Error"));
+    }
+}
+
+void frmCertifications::mTab_KeepKey(int tab, int col)
+{
+    const TabSlot& slot = mTabs[static_cast<size_t>(tab)];
+    for (const auto& [keyCol, field] : slot.keys) {
+        if (keyCol != col)
+            continue;
+        QString& kept = masKeptKeys[static_cast<size_t>(col)];
+        if (kept.isEmpty())
+            kept = slot.pair->grdt->column(col)->text().trimmed();
+    }
+}
+
+void frmCertifications::mTab_ColumnCheck(int sel, bool& cancel, const std::function<bool(int)>& isValid)
+{
+    if (mbSkipNextColumnCheck) {
+        mbSkipNextColumnCheck = false;
+        return;
+    }
+    mbColumnCheckFailed = false;
+    if (sel < 0)
+        return;
+    cancel = !isValid(sel);
+    mbColumnCheckFailed = cancel;
+}
+
+void frmCertifications::mTab_EnterInCode(int keyCode, int col, const QList<int>& codeCols, ui::DropDownGrid* list,
+                                         const std::function<void()>& picked, const std::function<void()>& typed)
+{
+    if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter) || !codeCols.contains(col))
+        return;
+    if (list->isOpen())
+        picked();
+    else
+        typed();
+}
+
+void frmCertifications::mTab_RowColChange(GridPair& pair, const std::function<void()>& describe)
+{
+    if (pair.grdt->dataChanged())
+        describe();
+    else
+        mEmptyKeptKeys();
+}
+
+void frmCertifications::mTab_EditComments(GridPair& pair, int col)
+{
+    ui::GridColumn* column = pair.grdt->column(col);
+    const QString before = column->text();
+    gGrid_EditCell_InGEWA(col, column, pair.mbGrid_LostFocus_Skip, !mbReadOnly());
+    // Read-only: the editor shows the comment; nothing typed there stays.
+    if (mbReadOnly() && column->text() != before)
+        column->setText(before.isEmpty() ? QStringLiteral(" ") : before);
+}
+
+} // namespace zefra

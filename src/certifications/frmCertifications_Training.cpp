@@ -1,0 +1,387 @@
+// The Training tab of the certifications workspace: the person's planned and completed courses.
+#include "certifications/frmCertifications.h"
+
+#include "certifications/QualRules.h"
+#include "certifications/TrainingRules.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/RecordValidation.h"
+#include "foundation/modGridHelpers.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Twips.h"
+#include "platform/ui/ColumnSort.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+namespace rt = platform::runtime;
+
+namespace {
+
+const QString kCaption = gsCertifications_Caption;
+
+using forms::control;
+using S = frmCertifications;
+
+QString courseKey(const QString& code, const QString& risk) { return code.trimmed().toUpper() + QLatin1Char('|') + risk.trimmed().toUpper(); }
+
+QList<forms::Column> trainingColumns()
+{
+    const QString date = QStringLiteral("##/##/####");
+    return {
+        {.caption = "ptra_person_id", .field = "ptra_person_id", .width = 1900},
+        {.caption = "*Course", .field = "ptra_course_code", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
+        {.caption = "*Risk", .field = "ptra_course_risk_type", .width = 600},
+        {.caption = "Description", .width = 2400, .locked = true},
+        {.caption = "Pri", .field = "ptra_priority", .width = 400},
+        {.caption = "*Planned", .field = "ptra_planned_date", .width = 1100, .mask = date},
+        {.caption = "Completed", .field = "ptra_completed_date", .width = 1100, .mask = date},
+        {.caption = "Scr", .field = "ptra_score", .width = 500},
+        {.caption = "Instructor", .field = "ptra_instructor", .width = 1500},
+        {.caption = "Location", .field = "ptra_course_location", .width = 1500},
+        {.caption = "Hrs", .field = "ptra_hours", .width = 500},
+        {.caption = "Host Agency", .field = "ptra_host_agency", .width = 1300},
+        {.caption = "Comments", .field = "ptra_comments", .width = 2000, .button = true},
+        {.caption = "ptra_created_by", .field = "ptra_created_by", .width = 1900},
+        {.caption = "ptra_modified_date", .field = "ptra_modified_date", .width = 1900},
+        {.caption = "ptra_modified_by", .field = "ptra_modified_by", .width = 1900},
+        {.caption = "ptra_created_date", .field = "ptra_created_date", .width = 1900},
+    };
+}
+
+QList<forms::Control> trainingControls()
+{
+    return {
+        control(&S::datPersons_training, {.name = "datPersons_training", .table = "tbl_zefra_persons_training"}),
+        control(&S::datCourses, {.name = "datCourses", .table = "tbl_zefra_courses",
+                                 .source = eng::SqlFragment("SELECT * FROM tbl_zefra_courses")}),
+        // The courses still offered: no inactive date, or one today or later.
+        control(&S::datCourses_Filtered,
+                {.name = "datCourses_Filtered", .table = "tbl_zefra_courses",
+                 .source = eng::SqlFragment("SELECT * FROM tbl_zefra_courses WHERE course_inactive_date IS NULL OR "
+                                            "date(course_inactive_date) >= date(?) ORDER BY course_code, risk_type",
+                                            {rt::Clock::today()})}),
+        control(&S::ddtCourses, {.name = "ddtCourses", .data = "datCourses_Filtered",
+                                 .columns = {{.caption = "Course", .field = "course_code", .width = 1000},
+                                             {.caption = "Risk", .field = "risk_type", .width = 700},
+                                             {.caption = "Course Title", .field = "course_title", .width = 3000},
+                                             {.caption = "Course Hours", .field = "course_hours", .width = 900},
+                                             {.caption = "", .width = 300}},
+                                 .listField = "course_code"}),
+        control(&S::grdtPersons_training, {.name = "grdtPersons_training", .at = {60, 60, 11400, 4300}, .parent = "fraTab_Training",
+                                           .data = "datPersons_training", .columns = trainingColumns()}),
+    };
+}
+
+} // namespace
+
+// ---- building ----
+
+void frmCertifications::mTraining_Build()
+{
+    forms::build(this, trainingControls());
+    for (int c : {3, 4})
+        ddtCourses->list()->column(c)->setVisible(false);
+
+    mTraining = &addPair(datPersons_training, grdtPersons_training);
+    mTraining->msAuditPrefix = QStringLiteral("ptra");
+    mTraining->miFirstEditableCol = kTrnColCourse;
+    TabSlot& slot = mTabs[kTabTraining];
+    slot.pair = mTraining;
+    slot.sort = new ui::ColumnSort(grdtPersons_training, datPersons_training, mSortMenu);
+    slot.table = QStringLiteral("tbl_zefra_persons_training");
+    slot.personColumn = QStringLiteral("ptra_person_id");
+    slot.keys = {{kTrnColCourse, QStringLiteral("ptra_course_code")},
+                 {kTrnColRisk, QStringLiteral("ptra_course_risk_type")},
+                 {kTrnColPlanned, QStringLiteral("ptra_planned_date")}};
+
+    ui::RecordGrid* g = grdtPersons_training;
+    g->setCaption(slot.caption);
+    for (int c : {int(kTrnColPersonId), 13, 14, 15, 16})
+        g->column(c)->setVisible(false);
+    for (int c : {int(kTrnColPlanned), int(kTrnColCompleted)}) {
+        g->column(c)->setNumberFormat(QStringLiteral("mm/dd/yyyy"));
+        g->column(c)->setDataWidth(19);
+    }
+    const std::pair<int, int> widths[] = {{kTrnColPriority, 1}, {kTrnColScore, 10}, {kTrnColInstructor, 50},
+                                          {kTrnColLocation, 50}, {kTrnColHostAgency, 50}};
+    for (const auto& [c, chars] : widths)
+        g->column(c)->setDataWidth(chars);
+
+    g->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
+        if (col != kTrnColDescription)
+            return;
+        try {
+            const QString code = grdtPersons_training->column(kTrnColCourse)->cellText(bm);
+            const QString risk = grdtPersons_training->column(kTrnColRisk)->cellText(bm);
+            const std::optional<CourseFacts> course = code.isEmpty() || risk.isEmpty() ? std::nullopt : mCourse(code, risk);
+            value = course ? QVariant(course->title) : QVariant();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error"));
+        }
+    });
+    g->setCellTipFetch([](int row, const eng::Bookmark&, int, QString& tip) {
+        if (row >= 0)
+            tip = QString();
+    });
+    mTraining_Connect();
+}
+
+void frmCertifications::mTraining_Connect()
+{
+    ui::RecordGrid* g = grdtPersons_training;
+    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { training_BeforeColEdit(col); });
+    connect(g, &ui::RecordGrid::beforeColUpdate, this,
+            [this](int col, const QVariant&, bool& cancel) { training_BeforeColUpdate(col, cancel); });
+    connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) { training_KeyDown(keyCode); });
+    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { training_RowColChange(); });
+    connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { training_MouseDown(button, x, y); });
+    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { training_ButtonClick(col); });
+    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
+    connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTraining); });
+    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](int) { m_grdtPersons_training_DescriptionAndCode_Fmt(); });
+    mTabs[kTabTraining].sort->onError = [this](int err) { mError_ByControl(datPersons_training, err); };
+    // The description popup serves every tab; its refresh acts on the tab shown.
+    QAction* refresh = findChild<QAction*>(QStringLiteral("mnuDescription_Refresh"));
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (mCurrentTabIndex() != kTabTraining)
+            return;
+        if (ddtCourses->isOpen())
+            m_grdtPersons_training_DescriptionAndCode_Fmt();
+        else
+            m_grdtPersons_Training_DescriptionOnly_SearchFmt();
+    });
+}
+
+// ---- loading ----
+
+void frmCertifications::mObtain_Persons_training(bool vbProcessError, bool vbClear)
+{
+    mObtain_TabRows(kTabTraining, vbProcessError, vbClear, QStringLiteral("mObtain_Persons_Training"));
+}
+
+void frmCertifications::mTraining_RefreshCourses()
+{
+    // The course lists themselves are refreshed with the other look-ups.
+    mbCoursesRead = false;
+    grdtPersons_training->refetch();
+}
+
+void frmCertifications::mTraining_NewRowKeys(GridPair& pair, bool adding)
+{
+    if (adding && &pair == mTraining)
+        gRecord_SetField(pair.dat, pair.grdt, QStringLiteral("ptra_person_id"), mCurrentPersonId());
+}
+
+// ---- courses ----
+
+// Every course (inactive ones too), read once from datCourses until its next refresh.
+std::optional<frmCertifications::CourseFacts> frmCertifications::mCourse(const QString& code, const QString& risk)
+{
+    if (!mbCoursesRead) {
+        mCourses.clear();
+        if (datCourses->hasRecordset()) {
+            eng::Recordset rs = datCourses->cloneRecordset();
+            if (rs.recordCount() > 0) {
+                for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                    mCourses.insert(courseKey(rs.value(QStringLiteral("course_code")).toString(), rs.value(QStringLiteral("risk_type")).toString()),
+                                    {rs.value(QStringLiteral("course_title")).toString(), rs.value(QStringLiteral("course_hours"))});
+            }
+        }
+        mbCoursesRead = true;
+    }
+    const auto found = mCourses.constFind(courseKey(code, risk));
+    if (found == mCourses.cend())
+        return std::nullopt;
+    return *found;
+}
+
+// The risk types under which the course code exists, as the course table writes them.
+QStringList frmCertifications::mCourseRiskTypes(const QString& code)
+{
+    QStringList risks;
+    if (!datCourses->hasRecordset())
+        return risks;
+    eng::Recordset rs = datCourses->cloneRecordset();
+    if (rs.recordCount() == 0)
+        return risks;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (rs.value(QStringLiteral("course_code")).toString().compare(code.trimmed(), Qt::CaseInsensitive) == 0)
+            risks << rs.value(QStringLiteral("risk_type")).toString();
+    }
+    return risks;
+}
+
+// ---- the row check ----
+
+bool frmCertifications::mbPersons_training_IsValid(int Sel)
+{
+    mbColumnCheckFailed = false;
+    ui::RecordGrid* g = grdtPersons_training;
+    TrainingVerdict v;
+    try {
+        TrainingEntry row;
+        row.course = g->column(kTrnColCourse)->text();
+        row.risk = g->column(kTrnColRisk)->text();
+        row.planned = g->column(kTrnColPlanned)->text();
+        row.completed = g->column(kTrnColCompleted)->text();
+        TrainingLists lists;
+        lists.courseExists = [this](const QString& c) { return gbPickList_Contains(datCourses, QStringLiteral("course_code"), c); };
+        lists.courseKeyExists = [this](const QString& c, const QString& r) {
+            return gbPickList_ContainsPair(datCourses, QStringLiteral("course_code"), c, QStringLiteral("risk_type"), r);
+        };
+        v = gTraining_Check(row, Sel, lists);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".mbPersons_Training_IsValid_Error"));
+        return false;
+    }
+    if (!v.ok)
+        return mbRefuse(*mTraining, v.column, v.message, v.title);
+    return true;
+}
+
+// ---- description and hours ----
+
+void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt()
+{
+    try {
+        ui::RecordGrid* g = grdtPersons_training;
+        ui::GridColumn* code = g->column(kTrnColCourse);
+        ui::GridColumn* risk = g->column(kTrnColRisk);
+        ui::GridColumn* description = g->column(kTrnColDescription);
+        ui::GridColumn* hours = g->column(kTrnColHours);
+        const auto setIfDiffers = [](ui::GridColumn* column, const QString& text) {
+            if (column->text() != text)
+                column->setText(text);
+        };
+        const bool listed = datCourses_Filtered->hasRecordset() && !datCourses_Filtered->bof() && !datCourses_Filtered->eof();
+        const QString listCode = listed ? datCourses_Filtered->recordset().value(QStringLiteral("course_code")).toString() : QString();
+        if (!listed || code->text().compare(listCode, Qt::CaseInsensitive) != 0) {
+            // Typed, not picked: a code under one risk type brings it; under several, the user says which.
+            const QStringList risks = mCourseRiskTypes(code->text());
+            if (risks.isEmpty())
+                setIfDiffers(code, QString());
+            else if (risks.size() == 1)
+                setIfDiffers(risk, risks.first());
+        } else {
+            setIfDiffers(risk, datCourses_Filtered->recordset().value(QStringLiteral("risk_type")).toString());
+        }
+        if (code->text().isEmpty()) {
+            setIfDiffers(hours, QString());
+            setIfDiffers(description, QString());
+            setIfDiffers(risk, QString());
+            return;
+        }
+        // Title and hours of the course the row now names: its code and its risk type.
+        const std::optional<CourseFacts> course = mCourse(code->text(), risk->text());
+        setIfDiffers(description, course ? course->title : QString());
+        msTrainingHoursKey = courseKey(code->text(), risk->text());
+        if (course && !course->hours.isNull())
+            setIfDiffers(hours, course->hours.toString());
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtPersons_Training_DescriptionAndCode_Fmt_Error"));
+    }
+}
+
+void frmCertifications::m_grdtPersons_Training_DescriptionOnly_SearchFmt()
+{
+    try {
+        ui::RecordGrid* g = grdtPersons_training;
+        ui::GridColumn* description = g->column(kTrnColDescription);
+        const QString code = g->column(kTrnColCourse)->text();
+        const QString risk = g->column(kTrnColRisk)->text();
+        const std::optional<CourseFacts> course = code.isEmpty() || risk.isEmpty() ? std::nullopt : mCourse(code, risk);
+        if (!course) {
+            if (!description->text().isEmpty())
+                description->setText(QString());
+            return;
+        }
+        if (description->text() != course->title)
+            description->setText(course->title);
+        // The hours follow a course key typed in place of the row's own, once per key: the grid's
+        // description already follows the typed key, so it cannot tell that the course changed.
+        const QString key = courseKey(code, risk);
+        if (key == mTraining_StoredKey() || key == msTrainingHoursKey)
+            return;
+        msTrainingHoursKey = key;
+        g->column(kTrnColHours)->setText(course->hours.isNull() ? QString() : course->hours.toString());
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtPersons_Training_DescriptionOnly_SearchFmt_Error"));
+    }
+}
+
+// ---- grid events ----
+
+void frmCertifications::training_BeforeColEdit(int col)
+{
+    mTab_KeepKey(kTabTraining, col);
+}
+
+void frmCertifications::training_BeforeColUpdate(int col, bool& cancel)
+{
+    static const QHash<int, int> selectors{{kTrnColCourse, kTrnCheckCourse},
+                                           {kTrnColRisk, kTrnCheckRisk},
+                                           {kTrnColPlanned, kTrnCheckPlanned},
+                                           {kTrnColCompleted, kTrnCheckCompleted}};
+    mTab_ColumnCheck(selectors.value(col, -1), cancel, [this](int sel) { return mbPersons_training_IsValid(sel); });
+}
+
+void frmCertifications::training_KeyDown(int keyCode)
+{
+    mTab_EnterInCode(
+        keyCode, grdtPersons_training->col(), {kTrnColCourse, kTrnColRisk}, ddtCourses,
+        [this] { m_grdtPersons_training_DescriptionAndCode_Fmt(); }, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
+}
+
+void frmCertifications::training_RowColChange()
+{
+    if (!grdtPersons_training->dataChanged())
+        msTrainingHoursKey.clear();
+    mTab_RowColChange(*mTraining, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
+}
+
+// The course key of the current row as it is stored ("" on the row for adding).
+QString frmCertifications::mTraining_StoredKey() const
+{
+    ui::DataControl* dat = datPersons_training;
+    if (grdtPersons_training->onAddNewRow() || !dat->hasRecordset() || dat->recordCount() == 0 || dat->bof() || dat->eof())
+        return {};
+    const eng::Recordset& rs = dat->recordset();
+    return courseKey(rs.value(QStringLiteral("ptra_course_code")).toString(), rs.value(QStringLiteral("ptra_course_risk_type")).toString());
+}
+
+void frmCertifications::training_MouseDown(int button, int x, int y)
+{
+    ui::RecordGrid* g = grdtPersons_training;
+    g->setFocus();
+    if (button != 2)
+        return;
+    const QModelIndex at = g->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
+    mbSkipNextColumnCheck = true;
+    if (!at.isValid() || at.row() != g->row())
+        return;
+    const int col = at.column();
+    if (col == g->col() && (col == kTrnColPlanned || col == kTrnColCompleted)) {
+        gGrid_EditCell_InDatePanel(g->column(col), mTraining->mbGrid_LostFocus_Skip, !mbReadOnly());
+        return;
+    }
+    if (col == kTrnColDescription || (col == g->col() && (col == kTrnColCourse || col == kTrnColRisk)))
+        gGrid_PopupMenu(this, g, mnuDescription);
+}
+
+void frmCertifications::training_ButtonClick(int col)
+{
+    if (col == kTrnColComments)
+        mTab_EditComments(*mTraining, col);
+}
+
+} // namespace zefra
