@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace platform::engine {
@@ -202,6 +204,37 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
                 plan->keyCollectSql = QStringLiteral("SELECT engine_keys(") + qual + QStringLiteral(".rowid) ") + from;
             }
             plan->keySql += QStringLiteral(" ORDER BY ") + qual + QStringLiteral(".rowid");
+        }
+
+        // Ordered by plain columns: read on in that order by pages, each after the row before it.
+        const QString whereText = shape.orderBegin > 0 ? sql.mid(shape.afterTable, shape.orderBegin - shape.afterTable).trimmed() : QString();
+        const bool plainWhere = whereText.isEmpty() || (whereText.size() > 5 && whereText.startsWith(QStringLiteral("WHERE"), Qt::CaseInsensitive) &&
+                                                        !whereText.at(5).isLetterOrNumber() && whereText.at(5) != u'_');
+        if (!shape.orderColumns.isEmpty() && plainWhere) {
+            const QList<detail::ColumnInfo> tableColumns = c.columns(baseName, QString::fromUtf8(link ? link->schema.toUtf8() : "main"));
+            QStringList orderTerms;
+            QStringList seekTerms;
+            for (const QString& name : shape.orderColumns) {
+                const auto known = std::find_if(tableColumns.begin(), tableColumns.end(), [&](const detail::ColumnInfo& ci) {
+                    return ci.name.compare(name, Qt::CaseInsensitive) == 0;
+                });
+                if (known == tableColumns.end())
+                    break;
+                orderTerms << qual + QLatin1Char('.') + quoteIdentifier(known->name);
+                seekTerms << QStringLiteral("__sk.") + quoteIdentifier(known->name);
+            }
+            if (orderTerms.size() == shape.orderColumns.size()) {
+                const QString order = orderTerms.join(QStringLiteral(", ")) + QStringLiteral(", ") + qual + QStringLiteral(".rowid");
+                const QString cond = whereText.isEmpty() ? QString() : QLatin1Char('(') + whereText.mid(5).trimmed() + QStringLiteral(") AND ");
+                // The key breaks ties, in the key pass too, so that both agree on the order.
+                plan->keySql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid FROM ") + fromTable + QLatin1Char(' ') +
+                               whereText + QStringLiteral(" ORDER BY ") + order;
+                plan->pageSql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(" FROM ") +
+                                fromTable + QStringLiteral(" WHERE ") + cond + QLatin1Char('(') + order + QStringLiteral(") > (SELECT ") +
+                                seekTerms.join(QStringLiteral(", ")) + QStringLiteral(", __sk.rowid FROM ") + tableRef +
+                                QStringLiteral(" AS __sk WHERE __sk.rowid = ?) ORDER BY ") + order + QStringLiteral(" LIMIT ?");
+                plan->pageValues = values;
+            }
         }
 
         const QString head = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(" FROM ") +

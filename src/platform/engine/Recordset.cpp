@@ -553,8 +553,8 @@ void Recordset::Impl::requireCurrent(const char* operation)
         fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), operation);
 }
 
-// Fetches the window of rows around pos by key: a range scan when the keys ascend densely, else a
-// lookup of the listed keys.
+// Fetches the window of rows around pos by key: a range scan when the keys ascend densely, the next
+// page of the order when reading on in an order of plain columns, else a lookup of the listed keys.
 void Recordset::Impl::loadWindow()
 {
     const auto& k = keys->keys;
@@ -578,7 +578,8 @@ void Recordset::Impl::loadWindow()
         return k[static_cast<size_t>(from + count - 1)] - k[static_cast<size_t>(from)] < qint64(4) * count;
     };
     bool range = denseRange(start, m);
-    if (!range && m > kWindow) {
+    const bool paged = !range && forward && start > 0 && !plan->pageSql.isEmpty();
+    if (!range && !paged && m > kWindow) {
         if (backward)
             start = std::max(0, pos - kWindow + 1);
         m = std::min(kWindow, n - start);
@@ -594,56 +595,114 @@ void Recordset::Impl::loadWindow()
     }
     cacheValues.resize(static_cast<size_t>(m) * width);
     cachePresent.assign(static_cast<size_t>(m), 0);
-    const qint64 lo = k[static_cast<size_t>(start)];
-    const qint64 hi = k[static_cast<size_t>(start + m - 1)];
 
     const QString source = QStringLiteral("Recordset.Fields");
     conn->joinTransaction();
-    Stmt stmt = conn->prepare(range ? plan->fetchRangeSql : plan->fetchInSql, source);
-    const int selectParams = static_cast<int>(plan->selectValues.size());
-    for (int i = 0; i < selectParams; ++i)
-        conn->bind(stmt, i + 1, plan->selectValues.at(i));
-    cacheByKey.clear();
     if (range) {
-        sqlite3_bind_int64(stmt, selectParams + 1, lo);
-        sqlite3_bind_int64(stmt, selectParams + 2, hi);
-    } else {
-        for (int i = 0; i < kWindow; ++i) {
-            if (i < m) {
-                sqlite3_bind_int64(stmt, selectParams + 1 + i, k[static_cast<size_t>(start + i)]);
-                cacheByKey.emplace_back(k[static_cast<size_t>(start + i)], i);
-            } else {
-                sqlite3_bind_null(stmt, selectParams + 1 + i);
-            }
-        }
-        std::sort(cacheByKey.begin(), cacheByKey.end());
-    }
-    int cursor = 0; // range: the window's keys ascend with the rows; listed: the rows come by key, mostly
-    while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
-        const qint64 key = sqlite3_column_int64(stmt, 0);
-        int slot = -1;
-        if (range) {
+        Stmt stmt = conn->prepare(plan->fetchRangeSql, source);
+        const int selectParams = static_cast<int>(plan->selectValues.size());
+        for (int i = 0; i < selectParams; ++i)
+            conn->bind(stmt, i + 1, plan->selectValues.at(i));
+        sqlite3_bind_int64(stmt, selectParams + 1, k[static_cast<size_t>(start)]);
+        sqlite3_bind_int64(stmt, selectParams + 2, k[static_cast<size_t>(start + m - 1)]);
+        int cursor = 0; // the window's keys ascend with the rows
+        while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
+            const qint64 key = sqlite3_column_int64(stmt, 0);
             while (cursor < m && k[static_cast<size_t>(start + cursor)] < key)
                 ++cursor;
             if (cursor < m && k[static_cast<size_t>(start + cursor)] == key)
-                slot = cursor;
-        } else if (cursor < m && cacheByKey[static_cast<size_t>(cursor)].first == key) {
-            slot = cacheByKey[static_cast<size_t>(cursor++)].second;
-        } else {
-            auto it = std::lower_bound(cacheByKey.begin(), cacheByKey.end(), std::make_pair(key, -1));
-            if (it != cacheByKey.end() && it->first == key) {
-                slot = it->second;
-                cursor = static_cast<int>(it - cacheByKey.begin()) + 1;
-            }
+                fillSlot(stmt, cursor);
         }
-        if (slot < 0)
-            continue;
-        QVariant* row = &cacheValues[static_cast<size_t>(slot) * width];
-        for (size_t c = 0; c < width; ++c)
-            Connection::columnInto(stmt, static_cast<int>(c) + 1, row[c]);
-        cachePresent[static_cast<size_t>(slot)] = 1;
+    } else if (paged) {
+        // The rows after the previous one in the set's order; a row that is not where the key set
+        // has it (changed or deleted meanwhile, no longer meeting the WHERE) is fetched by its key below.
+        Stmt stmt = conn->prepare(plan->pageSql, source);
+        int p = 1;
+        for (const QVariant& v : std::as_const(plan->pageValues))
+            conn->bind(stmt, p++, v);
+        sqlite3_bind_int64(stmt, p++, k[static_cast<size_t>(start - 1)]);
+        sqlite3_bind_int(stmt, p, m);
+        int cursor = 0; // the rows come in the key set's order, nearly always
+        cacheByKey.clear();
+        while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
+            const qint64 key = sqlite3_column_int64(stmt, 0);
+            int slot = -1;
+            if (cursor < m && k[static_cast<size_t>(start + cursor)] == key) {
+                slot = cursor++;
+            } else {
+                if (cacheByKey.empty()) {
+                    for (int i = 0; i < m; ++i)
+                        cacheByKey.emplace_back(k[static_cast<size_t>(start + i)], i);
+                    std::sort(cacheByKey.begin(), cacheByKey.end());
+                }
+                auto it = std::lower_bound(cacheByKey.begin(), cacheByKey.end(), std::make_pair(key, -1));
+                if (it != cacheByKey.end() && it->first == key) {
+                    slot = it->second;
+                    cursor = slot + 1;
+                }
+            }
+            if (slot >= 0 && !cachePresent[static_cast<size_t>(slot)])
+                fillSlot(stmt, slot);
+        }
     }
+    if (!range)
+        fetchListed(start, m);
     cacheCount = m;
+}
+
+void Recordset::Impl::fillSlot(sqlite3_stmt* stmt, int slot)
+{
+    const size_t width = plan->fields.size();
+    QVariant* row = &cacheValues[static_cast<size_t>(slot) * width];
+    for (size_t c = 0; c < width; ++c)
+        Connection::columnInto(stmt, static_cast<int>(c) + 1, row[c]);
+    cachePresent[static_cast<size_t>(slot)] = 1;
+}
+
+// The window's rows not fetched yet, by their listed keys, kWindow at a time; a row not found stays
+// absent (deleted by another user).
+void Recordset::Impl::fetchListed(int start, int m)
+{
+    const auto& k = keys->keys;
+    const QString source = QStringLiteral("Recordset.Fields");
+    const int selectParams = static_cast<int>(plan->selectValues.size());
+    int next = 0;
+    while (next < m) {
+        cacheByKey.clear();
+        for (; next < m && static_cast<int>(cacheByKey.size()) < kWindow; ++next) {
+            if (!cachePresent[static_cast<size_t>(next)])
+                cacheByKey.emplace_back(k[static_cast<size_t>(start + next)], next);
+        }
+        if (cacheByKey.empty())
+            break;
+        std::sort(cacheByKey.begin(), cacheByKey.end());
+        const int listed = static_cast<int>(cacheByKey.size());
+        Stmt stmt = conn->prepare(plan->fetchInSql, source);
+        for (int i = 0; i < selectParams; ++i)
+            conn->bind(stmt, i + 1, plan->selectValues.at(i));
+        for (int i = 0; i < kWindow; ++i) {
+            if (i < listed)
+                sqlite3_bind_int64(stmt, selectParams + 1 + i, cacheByKey[static_cast<size_t>(i)].first);
+            else
+                sqlite3_bind_null(stmt, selectParams + 1 + i);
+        }
+        int cursor = 0; // the rows come by key, mostly
+        while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
+            const qint64 key = sqlite3_column_int64(stmt, 0);
+            int slot = -1;
+            if (cursor < listed && cacheByKey[static_cast<size_t>(cursor)].first == key) {
+                slot = cacheByKey[static_cast<size_t>(cursor++)].second;
+            } else {
+                auto it = std::lower_bound(cacheByKey.begin(), cacheByKey.end(), std::make_pair(key, -1));
+                if (it != cacheByKey.end() && it->first == key) {
+                    slot = it->second;
+                    cursor = static_cast<int>(it - cacheByKey.begin()) + 1;
+                }
+            }
+            if (slot >= 0)
+                fillSlot(stmt, slot);
+        }
+    }
 }
 
 const QVariant* Recordset::Impl::currentRow(const char* operation)

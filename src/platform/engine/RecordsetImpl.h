@@ -59,6 +59,8 @@ struct Plan {
     QVariantList keyValues;
     QString fetchInSql;      // rows by listed keys
     QString fetchRangeSql;   // rows by a key range
+    QString pageSql;         // ordered by plain columns: the next rows after a key's row, in order
+    QVariantList pageValues; // its values before the key and the number of rows
     QVariantList selectValues; // values of placeholders in the select list
     QString findSql;         // "SELECT key FROM (...) WHERE " + criteria
     QString tableSql;        // the table written to, quoted
@@ -166,6 +168,8 @@ struct Recordset::Impl {
     int recordCount() const;
     int fieldIndex(const QString& name) const;
     void loadWindow();
+    void fillSlot(sqlite3_stmt* stmt, int slot);
+    void fetchListed(int start, int m);
     const QVariant* currentRow(const char* operation);
     // The stored value of the current row's field when it is in the fetched window and nothing is
     // pending: the common read while scanning, without the checks of a move or a fetch.

@@ -90,6 +90,30 @@ bool isClauseWord(const QString& w)
     return words.contains(w);
 }
 
+// "BY a, b ASC, [c]": the names; empty when a term is anything else (an expression, DESC, COLLATE).
+QStringList plainOrderColumns(const QString& sql, const QList<Token>& t, qsizetype k)
+{
+    if (k >= t.size() || t[k].kind != Token::Word || t[k].text != u"BY")
+        return {};
+    QStringList columns;
+    ++k;
+    while (true) {
+        if (k >= t.size() || !(t[k].kind == Token::Quoted || (t[k].kind == Token::Word && !isClauseWord(t[k].text))))
+            return {};
+        columns << (t[k].kind == Token::Word ? sql.mid(t[k].begin, t[k].end - t[k].begin) : t[k].text);
+        ++k;
+        if (k < t.size() && t[k].kind == Token::Word && t[k].text == u"ASC")
+            ++k;
+        if (k < t.size() && t[k].kind == Token::Punct && t[k].text == u",") {
+            ++k;
+            continue;
+        }
+        if (k == t.size() || (k + 1 == t.size() && t[k].kind == Token::Punct && t[k].text == u";"))
+            return columns;
+        return {};
+    }
+}
+
 } // namespace
 
 SqlShape analyzeSql(const QString& sql)
@@ -154,6 +178,7 @@ SqlShape analyzeSql(const QString& sql)
     }
     shape.afterTable = t[k - 1].end;
     bool inOrder = false;
+    qsizetype orderToken = -1;
     bool inFrom = true; // a comma or parenthesis there would mean a second table
     for (; k < t.size(); ++k) {
         const Token& tok = t[k];
@@ -171,6 +196,8 @@ SqlShape analyzeSql(const QString& sql)
             if (w == u"ORDER") {
                 inOrder = true;
                 shape.hasOrder = true;
+                shape.orderBegin = tok.begin;
+                orderToken = k;
             } else if (w == u"LIMIT") {
                 inOrder = false;
                 shape.hasLimit = true;
@@ -184,6 +211,8 @@ SqlShape analyzeSql(const QString& sql)
         }
     }
     shape.keyable = true;
+    if (orderToken >= 0 && !shape.hasLimit && !shape.orderNeedsList)
+        shape.orderColumns = plainOrderColumns(sql, t, orderToken + 1);
     return shape;
 }
 

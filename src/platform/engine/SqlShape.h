@@ -21,6 +21,9 @@ struct SqlShape {
     bool orderNeedsList = false; // ORDER BY names a select-list alias or position
     bool hasOrder = false;
     bool hasLimit = false;
+    qsizetype orderBegin = -1;  // the ORDER keyword
+    // The ORDER BY when it is only plain column names, each ascending: the columns, unquoted.
+    QStringList orderColumns;
 };
 
 SqlShape analyzeSql(const QString& sql);

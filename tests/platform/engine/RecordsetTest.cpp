@@ -223,6 +223,84 @@ TEST_F(Recordsets, UnorderedRowsComeInTableOrderAndReadOnAcrossWindows)
     EXPECT_EQ(expected, 0);
 }
 
+// Reading on in a column order across many windows: every row of the key set once, at its place,
+// with its current data, while another workstation moves, deletes, adds and excludes rows ahead.
+TEST_F(Recordsets, OrderedRowsReadOnAcrossWindowsWhileOthersChangeThem)
+{
+    struct Case {
+        const char* sql;
+        bool tiesOnly; // the order leaves ties: only the names are checked for order
+    };
+    const Case cases[] = {
+        {"SELECT p_person_id, p_email, p_seq FROM persons WHERE p_seq > ? ORDER BY p_name_last, p_seq", false},
+        {"SELECT p_person_id, p_email, p_seq FROM persons WHERE p_seq > ? ORDER BY p_name_last", true},
+        {"SELECT p_person_id, p_email, p_seq FROM persons WHERE p_seq > ? ORDER BY [p_email] ASC, p_seq;", false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString file = QStringLiteral("ordered%1.db").arg(++round);
+        Database db = create(file, personsScript());
+        QStringList expected;
+        for (Recordset ref = db.openRecordset(SqlFragment(c.sql, {0}), dbOpenForwardOnly); !ref.eof(); ref.moveNext())
+            expected << ref.value(0).toString();
+
+        Recordset rs = db.openRecordset(SqlFragment(c.sql, {0}));
+        ASSERT_EQ(rs.value(0).toString(), expected.first());
+        const QString moved = expected.at(700);
+        const QString deleted = expected.at(701);
+        const QString excluded = expected.at(950);
+        Database theirs = engine.openDatabase(path(file));
+        theirs.execute(SqlFragment("UPDATE persons SET p_name_last = 'AAA', p_email = 'moved' WHERE p_person_id = ?", {moved}));
+        theirs.execute(SqlFragment("DELETE FROM persons WHERE p_person_id = ?", {deleted}));
+        theirs.execute(SqlFragment("UPDATE persons SET p_seq = -5 WHERE p_person_id = ?", {excluded}));
+        theirs.execute("INSERT INTO persons VALUES ('new', 'Name5', 5000, 'x5000')");
+
+        QStringList seen;
+        QString lastName;
+        for (int i = 0; !rs.eof(); rs.moveNext(), ++i) {
+            ASSERT_LT(i, expected.size());
+            if (expected.at(i) == deleted) {
+                EXPECT_EQ(errorOf([&] { rs.value(0); }), 3167);
+                seen << deleted;
+                continue;
+            }
+            seen << rs.value(0).toString();
+            if (c.tiesOnly)
+                continue;
+            ASSERT_EQ(seen.last(), expected.at(i));
+            if (seen.last() == moved) {
+                EXPECT_EQ(rs.value(1).toString(), QStringLiteral("moved"));
+            }
+            if (seen.last() == excluded) {
+                EXPECT_EQ(rs.value(2).toInt(), -5);
+            }
+        }
+        EXPECT_EQ(seen.size(), expected.size());
+        EXPECT_FALSE(seen.contains(QStringLiteral("new")));
+        if (c.tiesOnly) {
+            // Each row once, in name order.
+            QStringList sortedSeen = seen;
+            sortedSeen.sort();
+            QStringList sortedExpected = expected;
+            sortedExpected.sort();
+            EXPECT_EQ(sortedSeen, sortedExpected);
+            for (const QString& id : std::as_const(seen)) {
+                if (id == deleted || id == moved)
+                    continue;
+                const QString name = theirs.lookup(SqlFragment("SELECT p_name_last FROM persons WHERE p_person_id = ?", {id})).toString();
+                ASSERT_GE(name, lastName) << id.toStdString();
+                lastName = name;
+            }
+        }
+        // Backwards over the same rows, window after window.
+        int back = 0;
+        for (rs.moveLast(); !rs.bof(); rs.movePrevious())
+            ++back;
+        EXPECT_EQ(back, expected.size());
+    }
+}
+
 TEST_F(Recordsets, BookmarksAndClonesShareRowsButNotPosition)
 {
     Recordset rs = db.openRecordset("SELECT * FROM persons ORDER BY p_seq DESC");
