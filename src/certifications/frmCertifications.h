@@ -243,7 +243,6 @@ private:
     bool mbCertifierListed(const QString& name);
 
     // What every tab grid does alike (frmCertifications_TabGrid.cpp).
-    void mObtain_TabRows(int tab, bool vbProcessError, bool vbClear, const QString& procedure);
     void mTab_KeepKey(int tab, int col);
     void mTab_ColumnCheck(int sel, bool& cancel, const std::function<bool(int)>& isValid);
     void mTab_EnterInCode(int keyCode, int col, const QList<int>& codeCols, platform::ui::DropDownGrid* list,

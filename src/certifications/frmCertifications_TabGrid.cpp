@@ -16,29 +16,6 @@ namespace zefra {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
-void frmCertifications::mObtain_TabRows(int tab, bool vbProcessError, bool vbClear, const QString& procedure)
-{
-    TabSlot& slot = mTabs[static_cast<size_t>(tab)];
-    ui::DataControl* dat = slot.pair->dat;
-    try {
-        if (vbClear) {
-            slot.sort->setBaseQuery({});
-            dat->setRecordSource({});
-            dat->refresh();
-            return;
-        }
-        slot.sort->setBaseQuery(eng::SqlFragment(QStringLiteral(" SELECT * FROM ") + eng::quoteIdentifier(slot.table) + QStringLiteral(" WHERE ") +
-                                                     eng::quoteIdentifier(slot.personColumn) + QStringLiteral(" = ? "),
-                                                 {mCurrentPersonId()}));
-        dat->setRecordSource(slot.sort->recordSource());
-        dat->refresh();
-    } catch (const eng::RaisedError& e) {
-        if (!vbProcessError)
-            throw;
-        gError_Handler(e.number(), gsCertifications_Caption + QLatin1Char('.') + procedure + QStringLiteral("_Error"));
-    }
-}
-
 void frmCertifications::mTab_KeepKey(int tab, int col)
 {
     const TabSlot& slot = mTabs[static_cast<size_t>(tab)];

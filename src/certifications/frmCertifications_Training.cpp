@@ -166,7 +166,7 @@ void frmCertifications::mTraining_Connect()
 
 void frmCertifications::mObtain_Persons_training(bool vbProcessError, bool vbClear)
 {
-    mObtain_TabRows(kTabTraining, vbProcessError, vbClear, QStringLiteral("mObtain_Persons_Training"));
+    mObtain_Tab(kTabTraining, vbProcessError, vbClear, "mObtain_Persons_Training");
 }
 
 void frmCertifications::mTraining_RefreshCourses()
