@@ -84,7 +84,8 @@ eng::SqlFragment gsRoster_NumStudentsSql()
         "SELECT ts_course_code, ts_risk_type, ts_start_date, ts_facility_name, "
         "(SELECT COUNT(*) FROM tbl_zefra_persons_training WHERE ptra_course_code = ts_course_code "
         "AND ptra_course_risk_type = ts_risk_type AND ptra_planned_date = ts_start_date "
-        "AND ptra_course_location = ts_facility_name) AS xNumStudents FROM tbl_zefra_training_scheduled");
+        "AND ptra_course_location = ts_facility_name AND ptra_completed_date IS NULL) AS xNumStudents "
+        "FROM tbl_zefra_training_scheduled");
 }
 
 bool gbRoster_IsSelected(const QVariant& plannedDate, const QVariant& location, const QString& code,

@@ -37,7 +37,7 @@ platform::engine::SqlFragment gsRoster_SelectionsSql(const ScheduledCourse& cour
 // Post Course Results: the selected students without a completed date that pass the data filter.
 platform::engine::SqlFragment gsRoster_ResultsSql(const ScheduledCourse& course,
                                                   const platform::engine::SqlFragment& dataFilter);
-// The number of selected students per scheduled course.
+// The number of selected students per scheduled course: those who have not completed it yet.
 platform::engine::SqlFragment gsRoster_NumStudentsSql();
 
 // A roster row counts as selected when its planned date and location are the course's start and

@@ -108,7 +108,7 @@ TEST_F(RosterRulesTest, ResultsRosterListsSelectedStudentsWithinTheDataFilter)
               QStringList{"100000002"});
     sql("INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date, "
         "ts_facility_name) VALUES ('S-130', 'WF', '2025-07-01', '2025-07-03', 'Boise Center')");
-    EXPECT_EQ(ids(zefra::gsRoster_NumStudentsSql(), 4), QStringList{"3"}); // a completed student still counts
+    EXPECT_EQ(ids(zefra::gsRoster_NumStudentsSql(), 4), QStringList{"2"}); // a student who completed it is no longer selected
 }
 
 TEST(RosterSelectedTest, SelectedOnlyWhenAllFourMatchExactly)
