@@ -1,5 +1,7 @@
 #pragma once
 
+#include "certifications/QualRules.h"
+
 #include <QString>
 
 #include <functional>
@@ -49,12 +51,7 @@ struct TrainingLists {
 };
 
 // The first failing check: its message, title and the column to make current; ok when all pass.
-struct TrainingVerdict {
-    bool ok = true;
-    int column = -1;
-    QString message;
-    QString title;
-};
+using TrainingVerdict = QualVerdict;
 
 TrainingVerdict gTraining_Check(const TrainingEntry& row, int sel, const TrainingLists& lists);
 

@@ -225,10 +225,8 @@ QStringList frmCertifications::mCourseRiskTypes(const QString& code)
 
 bool frmCertifications::mbPersons_training_IsValid(int Sel)
 {
-    mbColumnCheckFailed = false;
-    ui::RecordGrid* g = grdtPersons_training;
-    TrainingVerdict v;
-    try {
+    return mbTab_Check(*mTraining, "mbPersons_Training_IsValid", [this, Sel] {
+        ui::RecordGrid* g = grdtPersons_training;
         TrainingEntry row;
         row.course = g->column(kTrnColCourse)->text();
         row.risk = g->column(kTrnColRisk)->text();
@@ -239,14 +237,8 @@ bool frmCertifications::mbPersons_training_IsValid(int Sel)
         lists.courseKeyExists = [this](const QString& c, const QString& r) {
             return gbPickList_ContainsPair(datCourses, QStringLiteral("course_code"), c, QStringLiteral("risk_type"), r);
         };
-        v = gTraining_Check(row, Sel, lists);
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mbPersons_Training_IsValid_Error"));
-        return false;
-    }
-    if (!v.ok)
-        return mbRefuse(*mTraining, v.column, v.message, v.title);
-    return true;
+        return gTraining_Check(row, Sel, lists);
+    });
 }
 
 // ---- description and hours ----
