@@ -20,8 +20,10 @@
 #include "platform/ui/RecordGrid.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 
 namespace zefra {
 
@@ -34,6 +36,8 @@ namespace {
 const char* const kStateOrgLevels =
     "ifnull(p_state_nwcg, '') || '; ' || ifnull(p_org_level1, '') || '; ' || ifnull(p_org_level2, '') || '; ' || "
     "ifnull(p_org_level3, '') || '; ' || ifnull(p_org_level4, '')";
+
+bool isEnterKey(int key) { return key == 13 || key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
 
@@ -115,6 +119,8 @@ void RosterScreen::connectCommon()
         connect(a, &QAction::triggered, this, [this, action] {
             if (meKind == Kind::Selections && !mCurrentCourse())
                 return;
+            // Not a choice in the search combo: the combo follows this move.
+            mbScheduled_NavByGrid = true;
             try {
                 gDataControl_Navigate(datScheduled_training, action);
             } catch (const eng::RaisedError& e) {
@@ -127,14 +133,17 @@ void RosterScreen::connectCommon()
         if (!mbReady)
             return;
         mCourseChanged();
-        if (const auto c = mCurrentCourse())
-            cbosSearch->setText(c->code);
+        if (meKind == Kind::Results) {
+            const auto c = mCurrentCourse();
+            cbosSearch->setText(c ? c->code : QString());
+            return;
+        }
+        if (datScheduled_training->recordCount() == 0)
+            mbSearch_Syncing = true;
+        if (!mbSearch_Syncing)
+            m_cbosSearch_SyncWith_datScheduled_training();
     });
-    connect(cbosSearch, &ui::DataCombo::click, this, [this] { mSearch_Choose(); });
-    connect(cbosSearch, &ui::DataCombo::keyPress, this, [this](int& key) {
-        if (key == 13)
-            mSearch_Choose();
-    });
+    connectSearch();
 
     // The person picked by name: its id (and on Student Selections the course's date and place).
     connect(ddtPersons, &ui::DropDownGrid::picked, this, [this](int row) {
@@ -165,6 +174,22 @@ void RosterScreen::connectCommon()
     connect(grdtPersons_training, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
         // A stored row keeps its person.
         col("ptra_person_id")->setLocked(!grdtPersons_training->onAddNewRow());
+        bool changed = false;
+        grdtPersons_training->pendingValue(col("ptra_person_id")->index(), &changed);
+        if (changed)
+            m_grdtPersons_training_NameAndOrgs_SearchAndFmt();
+    });
+    connect(grdtPersons_training, &ui::RecordGrid::keyDown, this, [this](int& key, int) {
+        if (mbAGO_ReadOnly())
+            return;
+        if (meKind == Kind::Results) {
+            // A key pressed in the roster: the next time the focus leaves the grid the row is not
+            // written (Update, a move to another course and the close guard still see it).
+            roster().mbGrid_LostFocus_Skip = true;
+            return;
+        }
+        if (isEnterKey(key) && grdtPersons_training->col() == col("ptra_person_id")->index())
+            m_grdtPersons_training_NameAndOrgs_SearchAndFmt();
     });
     connect(grdtPersons_training, &ui::RecordGrid::buttonClick, this, [this](int column) {
         const QString field = grdtPersons_training->column(column)->dataField();
@@ -217,20 +242,150 @@ std::optional<ScheduledCourse> RosterScreen::mCurrentCourse() const
     return c;
 }
 
-void RosterScreen::mSearch_Choose()
+// ---- the search combo ----
+
+void RosterScreen::connectSearch()
 {
-    // A pending roster row is written (or refused) by the move's own guard.
-    const eng::Bookmark chosen = cbosSearch->bookmark();
-    if (!chosen.valid || !mCurrentCourse())
+    // Its list reads the courses without moving them; only the steps below move them.
+    cbosSearch->setSearchDataControl(datScheduled_training);
+    const bool selections = meKind == Kind::Selections;
+    connect(cbosSearch, &ui::DataCombo::gotFocus, this, [this, selections] {
+        if (selections)
+            QCoreApplication::processEvents();
+        mbSearch_Armed = true;
+        mbScheduled_NavByGrid = false;
+    });
+    connect(cbosSearch, &ui::DataCombo::keyDown, this, [this](int& key, int) {
+        mbSearch_Armed = true;
+        mbScheduled_NavByGrid = false;
+        if (!isEnterKey(key))
+            mbSearch_Armed = false;
+    });
+    connect(cbosSearch, &ui::DataCombo::keyPress, this, [this](int& key) {
+        cbosSearch->setDroppedDown(true);
+        if (key != 13)
+            return;
+        // Enter moves at once; the move's own guard writes a pending roster row first (or stays).
+        try {
+            datScheduled_training->moveToBookmark(cbosSearch->bookmark());
+        } catch (const eng::RaisedError& e) {
+            eng::setCurrentError(e);
+            mError_ByControl(datScheduled_training, e.number());
+        }
+    });
+    connect(cbosSearch, &ui::DataCombo::keyUp, this, [this](int& key, int) {
+        if (!isEnterKey(key))
+            mbSearch_Armed = false;
+    });
+    connect(cbosSearch, &ui::DataCombo::mouseDown, this, [this](int, int, int, int) { mbScheduled_NavByGrid = false; });
+    connect(cbosSearch, &ui::DataCombo::click, this, [this] { mSearch_Click(); });
+    connect(cbosSearch, &ui::DataCombo::closeUp, this, [this] { mSearch_CloseUp(); });
+    if (!selections)
+        return;
+    // Moves made by the course grid or the data control's arrows: the combo follows them.
+    auto byGrid = [this] { mbScheduled_NavByGrid = true; };
+    connect(grdtScheduled_training, &ui::RecordGrid::gotFocus, this, byGrid);
+    connect(grdtScheduled_training, &ui::RecordGrid::mouseDown, this, byGrid);
+    connect(grdtScheduled_training, &ui::RecordGrid::keyDown, this, byGrid);
+    connect(grdtScheduled_training, &ui::RecordGrid::selChange, this, byGrid);
+    for (QToolButton* arrow : datScheduled_training->findChildren<QToolButton*>())
+        connect(arrow, &QToolButton::pressed, this, byGrid);
+}
+
+bool RosterScreen::mbRoster_NoPendingChanges() const
+{
+    if (grdtPersons_training->dataChanged())
+        return false;
+    try {
+        const int mode = datPersons_training->hasRecordset() ? datPersons_training->editMode() : eng::dbEditNone;
+        return mode != eng::dbEditInProgress && mode != eng::dbEditAdd;
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+}
+
+void RosterScreen::mSearch_Click()
+{
+    if (meKind == Kind::Selections) {
+        const bool armed = mbSearch_Armed;
+        mbSearch_Armed = true;
+        if (armed)
+            m_datScheduled_training_RepositionBySearch();
+        return;
+    }
+    if (!mbSearch_Armed) {
+        mbSearch_Armed = true;
+        return;
+    }
+    m_datScheduled_training_RepositionBySearch();
+    if (grdtPersons_training->isVisible())
+        grdtPersons_training->setFocus();
+}
+
+void RosterScreen::mSearch_CloseUp()
+{
+    // A list closed by Esc or by leaving the combo moves nothing.
+    if (!cbosSearch->closingOnChoice() || !mbRoster_NoPendingChanges())
         return;
     try {
-        datScheduled_training->moveToBookmark(chosen);
-    } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datScheduled_training, e.number());
+        datScheduled_training->moveToBookmark(cbosSearch->bookmark());
+        m_datScheduled_training_RepositionBySearch();
+    } catch (const eng::RaisedError&) {
+        // A choice that cannot be reached leaves the course as it was.
     }
-    if (const auto c = mCurrentCourse())
-        cbosSearch->setText(c->code);
+}
+
+void RosterScreen::m_datScheduled_training_RepositionBySearch()
+{
+    auto showCurrent = [this] {
+        if (const auto c = mCurrentCourse())
+            cbosSearch->setText(c->code);
+    };
+    if (meKind == Kind::Selections && !mbSearch_Armed) {
+        cbosSearch->setFocus();
+        mbSearch_Armed = true;
+        return;
+    }
+    if (!mbRoster_NoPendingChanges())
+        return;
+    try {
+        if (meKind == Kind::Selections || mbSearch_Armed)
+            showCurrent();
+        if (meKind == Kind::Results)
+            mbSearch_Armed = false;
+        datScheduled_training->moveToBookmark(cbosSearch->bookmark());
+        showCurrent();
+    } catch (const eng::RaisedError&) {
+        // The course stays as it was.
+    }
+}
+
+// After each move of the courses: the combo names the current course, and follows it when the
+// move was made by the course grid or another way than the combo; after a choice in the combo the
+// courses stand where the combo points.
+void RosterScreen::m_cbosSearch_SyncWith_datScheduled_training()
+{
+    const auto course = mCurrentCourse();
+    if (!course || datScheduled_training->recordset().value(QStringLiteral("ts_course_code")).isNull()) {
+        mbSearch_Syncing = false;
+        return;
+    }
+    mbSearch_Syncing = true;
+    try {
+        const eng::Bookmark current = datScheduled_training->recordset().bookmark();
+        if (!mbSearch_FirstSync) {
+            if (mbScheduled_NavByGrid || !cbosSearch->bookmark().valid)
+                cbosSearch->setBookmark(current);
+            else if (cbosSearch->bookmark() != current)
+                datScheduled_training->moveToBookmark(cbosSearch->bookmark());
+        }
+    } catch (const eng::RaisedError&) {
+        // The courses stay where the move left them.
+    }
+    if (const auto now = mCurrentCourse())
+        cbosSearch->setText(now->code);
+    mbSearch_FirstSync = false;
+    mbSearch_Syncing = false;
 }
 
 // Before another course becomes current: the roster's pending row is written, or the move waits.
@@ -274,7 +429,9 @@ void RosterScreen::firstActivation()
             m->menuAction()->setEnabled(false);
     }
     mPrep_grdt_RequiredColumns(grdtPersons_training, QStringLiteral("Persons_trainingStyle"));
-    if (const auto c = mCurrentCourse())
+    if (meKind == Kind::Selections && !none)
+        m_cbosSearch_SyncWith_datScheduled_training();
+    else if (const auto c = mCurrentCourse())
         cbosSearch->setText(c->code);
 }
 

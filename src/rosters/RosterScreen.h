@@ -58,6 +58,17 @@ public:
     // The persons' condition of the screen's data filter (empty without "OLA" / "Self").
     platform::engine::SqlFragment mDataFilterClause() const;
 
+    // The search combo. Focus and Enter arm it, other keys disarm it: typing only positions its
+    // list, and Enter, a pick of an armed combo or the list closing on a choice moves the courses.
+    // On Student Selections the combo also follows the courses when they are moved another way
+    // (their grid, their arrows, Record Position).
+    bool mbSearch_Armed = false;
+    bool mbSearch_Syncing = false;
+    bool mbSearch_FirstSync = true;
+    bool mbScheduled_NavByGrid = false;
+    void m_datScheduled_training_RepositionBySearch();
+    void m_cbosSearch_SyncWith_datScheduled_training();
+
 protected:
     RosterScreen(Kind kind, const QString& caption, QWidget* parent);
     // After forms::build: pairs, toolbar, menus, events.
@@ -94,7 +105,10 @@ protected:
 
 private:
     void connectCommon();
-    void mSearch_Choose();
+    void connectSearch();
+    void mSearch_Click();
+    void mSearch_CloseUp();
+    bool mbRoster_NoPendingChanges() const;
     void mScheduled_Validate(int& action);
 
     Kind meKind;

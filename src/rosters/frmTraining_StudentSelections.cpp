@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 
 namespace zefra {
 
@@ -170,6 +171,21 @@ frmTraining_StudentSelections::frmTraining_StudentSelections(QWidget* parent)
     connectEvents();
 }
 
+bool frmTraining_StudentSelections::load()
+{
+    mLoading.emplace();
+    const bool loaded = RosterScreen::load();
+    if (!loaded)
+        mLoading.reset();
+    return loaded;
+}
+
+void frmTraining_StudentSelections::unloading()
+{
+    mLoading.reset();
+    RosterScreen::unloading();
+}
+
 void frmTraining_StudentSelections::mLoad()
 {
     gCenterForm(this);
@@ -207,6 +223,7 @@ void frmTraining_StudentSelections::activated()
         a->setEnabled(del);
     if (QAction* a = findChild<QAction*>(QStringLiteral("mnuTB_Delete")))
         a->setEnabled(del);
+    mLoading.reset();
 }
 
 void frmTraining_StudentSelections::connectEvents()
@@ -248,8 +265,10 @@ void frmTraining_StudentSelections::connectEvents()
         grdtScheduled_training->refetch();
     });
     grdtScheduled_training->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int column, QVariant& value) {
-        if (column == 9)
-            value = miCourseCount(bm);
+        if (column == 9) {
+            const int count = miCourseCount(bm);
+            value = mbCountsFailed ? QVariant() : QVariant(count);
+        }
     });
     // Editing the unit needs Apply Filter again before candidates are listed.
     QList<ui::DataCombo*> combos{panel.cbosState_nwcg};
@@ -310,7 +329,11 @@ bool frmTraining_StudentSelections::mbRosterOpen()
 
 // ---- the students selected per course ----
 
-void frmTraining_StudentSelections::mCounts_Discard() { mNumStudents.reset(); }
+void frmTraining_StudentSelections::mCounts_Discard()
+{
+    mNumStudents.reset();
+    mbCountsFailed = false;
+}
 
 int frmTraining_StudentSelections::miCourseCount(const eng::Bookmark& bm)
 {
@@ -325,9 +348,16 @@ int frmTraining_StudentSelections::miCourseCount(const eng::Bookmark& bm)
             for (; !rs.eof(); rs.moveNext())
                 counts.insert(key(rs.value(0), rs.value(1), rs.value(2), rs.value(3)), rs.value(4).toInt());
         } catch (const eng::RaisedError& e) {
-            ui::msgBox(e.description(), ui::OKOnly, QStringLiteral("Zefra - GetNumStudents"));
+            // Told once, not for every course row; the screen then closes (the close guard still
+            // keeps a pending roster row), and the next save tries the counts again.
+            if (!mbCountsFailed) {
+                mbCountsFailed = true;
+                ui::msgBox(e.description(), ui::OKOnly, QStringLiteral("Zefra - GetNumStudents"));
+                QTimer::singleShot(0, this, [this] { unloadWindow(); });
+            }
             return 0;
         }
+        mbCountsFailed = false;
         mNumStudents = counts;
     }
     auto cell = [&](const char* field) { return grdtScheduled_training->columnByField(QLatin1String(field))->cellValue(bm); };

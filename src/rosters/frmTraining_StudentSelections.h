@@ -2,9 +2,12 @@
 
 #include "foundation/OrgFilterPanel.h"
 #include "platform/ui/ArrayGrid.h"
+#include "platform/ui/Hourglass.h"
 #include "rosters/RosterScreen.h"
 
 #include <QHash>
+
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -54,6 +57,8 @@ public:
     void mTB_Undo() override;
 
 protected:
+    bool load() override;
+    void unloading() override;
     void mLoad() override;
     void firstActivation() override;
     void activated() override;
@@ -75,6 +80,9 @@ private:
     platform::ui::GridArray mxaCandidates;
     int miCourseSelected = 0;
     std::optional<QHash<QString, int>> mNumStudents;
+    bool mbCountsFailed = false;
+    // The hourglass from the start of the load to the end of the first activation.
+    std::optional<platform::ui::Hourglass> mLoading;
 };
 
 } // namespace zefra

@@ -48,6 +48,29 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
 }
 
 void DataCombo::setDataControl(DataControl* dataControl) { mList->setDataControl(dataControl); }
+
+void DataCombo::setSearchDataControl(DataControl* dataControl)
+{
+    if (!mMirror) {
+        mMirror = new DataControl(this);
+        mMirror->setObjectName(QStringLiteral("searchList"));
+        mMirror->setVisible(false);
+    }
+    mMirror->setMirrorOf(dataControl);
+    mList->setDataControl(mMirror);
+}
+
+void DataCombo::setBookmark(const eng::Bookmark& bookmark)
+{
+    mBookmark = bookmark;
+    if (!mMirror || !bookmark.valid || !mMirror->hasRecordset())
+        return;
+    try {
+        mMirror->moveToBookmark(bookmark);
+    } catch (const eng::RaisedError&) {
+        // A row the list no longer holds: the list stays where it is.
+    }
+}
 DataControl* DataCombo::dataControl() const { return mList->dataControl(); }
 
 GridColumn* DataCombo::addColumn(const QString& caption, const QString& dataField, int widthTwips)
@@ -88,6 +111,7 @@ bool DataCombo::isItemInList() const
 }
 
 bool DataCombo::droppedDown() const { return mList->isOpen(); }
+bool DataCombo::closingOnChoice() const { return mList->closingOnPick(); }
 
 void DataCombo::setDroppedDown(bool down)
 {
@@ -95,6 +119,19 @@ void DataCombo::setDroppedDown(bool down)
         return;
     if (down) {
         mList->openUnder(this);
+        // A search list opens on the row it follows while that row still reads as the text.
+        if (mMirror && mBookmark.valid && mMirror->hasRecordset()) {
+            try {
+                eng::Recordset rs = mMirror->cloneRecordset();
+                rs.setBookmark(mBookmark);
+                if (rs.value(listField()).toString().compare(text(), Qt::CaseInsensitive) == 0) {
+                    mMirror->moveToBookmark(mBookmark);
+                    return;
+                }
+            } catch (const eng::RaisedError&) {
+                // Not a row of the list any more: the text decides.
+            }
+        }
         mList->search(text());
     } else {
         mList->close();

@@ -25,6 +25,12 @@ public:
 
     void setDataControl(DataControl* dataControl);
     DataControl* dataControl() const;
+    // A search over another control's rows: the list shows the rows of the data control through a
+    // mirror of its own, so typing, moving in the list and picking never move the data control;
+    // bookmark() names the chosen row of the data control, and moving it there is the screen's step.
+    // Setting the bookmark (the combo following the data control) positions the list on that row.
+    void setSearchDataControl(DataControl* dataControl);
+    bool searchesOwnList() const { return mMirror != nullptr; }
     GridColumn* addColumn(const QString& caption, const QString& dataField, int widthTwips = 1440);
     // The list field whose value becomes the text (the first column's when not set).
     QString listField() const;
@@ -42,9 +48,11 @@ public:
     // Whether the text is the list field of a row of the current list (no regard to case).
     bool isItemInList() const;
     engine::Bookmark bookmark() const { return mBookmark; }
-    void setBookmark(const engine::Bookmark& bookmark) { mBookmark = bookmark; }
+    void setBookmark(const engine::Bookmark& bookmark);
 
     bool droppedDown() const;
+    // Within CloseUp: whether the list closes on a choice (a pick), rather than Esc or focus moving on.
+    bool closingOnChoice() const;
     void setDroppedDown(bool down);
 
     // Drives the combo without a display: types characters (KeyDown, KeyPress, Change and the
@@ -80,6 +88,7 @@ private:
     QLineEdit* mEdit = nullptr;
     QToolButton* mButton = nullptr;
     DropDownGrid* mList = nullptr;
+    DataControl* mMirror = nullptr;
     QString mFormat;
     engine::Bookmark mBookmark;
     bool mDataChanged = false;

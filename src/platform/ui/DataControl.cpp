@@ -145,7 +145,13 @@ void DataControl::refresh()
 {
     discardAll();
     mRs.reset();
-    if (!mSource.isEmpty()) {
+    if (mMirrorOf) {
+        if (mMirrorOf->hasRecordset()) {
+            mRs = std::make_unique<eng::Recordset>(mMirrorOf->cloneRecordset());
+            if (mRs->recordCount() > 0)
+                mRs->moveFirst();
+        }
+    } else if (!mSource.isEmpty()) {
         try {
             openDatabaseByName();
             mRs = std::make_unique<eng::Recordset>(
@@ -160,6 +166,30 @@ void DataControl::refresh()
     emit recordsetReplaced();
     showAll();
     emit reposition();
+}
+
+void DataControl::setMirrorOf(DataControl* source)
+{
+    if (mMirrorOf)
+        disconnect(mMirrorOf, nullptr, this, nullptr);
+    mMirrorOf = source;
+    setReadOnly(source != nullptr);
+    if (!source)
+        return;
+    connect(source, &DataControl::recordsetReplaced, this, &DataControl::refreshMirror);
+    connect(source, &DataControl::rowInserted, this, &DataControl::refreshMirror);
+    connect(source, &DataControl::rowRemoved, this, &DataControl::refreshMirror);
+    connect(source, &DataControl::rowUpdated, this, &DataControl::rowUpdated);
+    refreshMirror();
+}
+
+void DataControl::refreshMirror()
+{
+    try {
+        refresh();
+    } catch (const eng::RaisedError& e) {
+        reportError(e);
+    }
 }
 
 void DataControl::close()

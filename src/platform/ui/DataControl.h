@@ -103,6 +103,12 @@ public:
     void refresh();
     void close();
     bool hasRecordset() const { return mRs != nullptr; }
+
+    // Shows the rows of another data control without ever moving it: the recordset is a clone of
+    // the source's, so its bookmarks are the source's, taken again whenever the source opens,
+    // closes, adds or removes rows (refresh takes it too). Writes are refused (read-only).
+    void setMirrorOf(DataControl* source);
+    DataControl* mirrorOf() const { return mMirrorOf; }
     // The open recordset; error 91 when there is none.
     engine::Recordset& recordset();
     // A clone for reading other rows without moving the current record.
@@ -191,7 +197,9 @@ private:
     void bindingChanged(Binding& b);
     void fillBinding(Binding& b);
     void openDatabaseByName();
+    void refreshMirror();
 
+    QPointer<DataControl> mMirrorOf;
     engine::Database mDatabase;
     QString mDatabaseName;
     engine::SqlFragment mSource;

@@ -186,7 +186,9 @@ bool DropDownGrid::chooseRow(int row)
             mOwner->beginCellEdit(0);
         mOwner->setEditText(c ? c->displayText(value) : text);
     }
+    mClosingOnPick = true;
     close();
+    mClosingOnPick = false;
     emit valuePicked(text, mList->bookmark());
     emit picked(row);
     // The pick ends the cell's edit (its column checks run now), so a key typed next starts anew

@@ -33,6 +33,9 @@ public:
     void setListField(const QString& field) { mListField = field; }
 
     bool isOpen() const { return mOpen; }
+    // True while the list closes because a row was picked (DropDownClose of a choice, not of Esc,
+    // a second click on the button or the focus moving on).
+    bool closingOnPick() const { return mClosingOnPick; }
     // Opens for a cell of a grid (global rectangle of the cell) or under a widget.
     void openFor(RecordGrid* grid, int col, const QRect& cell);
     void openUnder(QWidget* anchor);
@@ -75,6 +78,7 @@ private:
     QPointer<QWidget> mAnchor; // the box a list opened under takes the keys typed while it is open
     int mOwnerCol = -1;
     bool mOpen = false;
+    bool mClosingOnPick = false;
 };
 
 } // namespace platform::ui

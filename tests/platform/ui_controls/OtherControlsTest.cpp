@@ -319,6 +319,62 @@ TEST_F(DataComboTest, KeysTypedWhileTheListIsOpenReachTheComboAndItsLabelFocuses
     EXPECT_EQ(cbos->text(), "BX00");
 }
 
+// A search over a screen's own list: typing, moving in the list and picking leave the data control
+// where it is (its pending row is neither written nor left); the bookmark names the chosen row of
+// the data control, setting it positions the list, and the list follows the data control's rows.
+TEST_F(DataComboTest, SearchListLeavesItsDataControlAloneAndNamesItsRows)
+{
+    ui::DataCombo cbos;
+    cbos.setSearchDataControl(dat.get());
+    cbos.addColumn("Code", "code");
+    QObject::connect(&cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
+        if (ascii != 13)
+            cbos.setDroppedDown(true);
+    });
+    int validates = 0;
+    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
+    QStringList closings;
+    QObject::connect(&cbos, &ui::DataCombo::closeUp, [&] { closings << (cbos.closingOnChoice() ? "choice" : "other"); });
+    ASSERT_EQ(dat->position(), 0);
+
+    cbos.typeText("bx");
+    EXPECT_TRUE(cbos.droppedDown());
+    EXPECT_EQ(cbos.dropDownList()->list()->row(), 2);
+    EXPECT_EQ(dat->position(), 0);
+    cbos.typeText("\r");
+    EXPECT_EQ(cbos.text(), "BX001");
+    EXPECT_EQ(closings, QStringList{"choice"});
+    EXPECT_FALSE(cbos.closingOnChoice());
+    EXPECT_EQ(dat->position(), 0);
+    EXPECT_EQ(validates, 0);
+    ASSERT_TRUE(dat->moveToBookmark(cbos.bookmark()));
+    EXPECT_EQ(dat->recordset().value("code").toString(), "BX001");
+
+    EXPECT_TRUE(cbos.choose("AB123"));
+    EXPECT_EQ(dat->recordset().value("code").toString(), "BX001");
+    ASSERT_TRUE(dat->moveToBookmark(cbos.bookmark()));
+    EXPECT_EQ(dat->position(), 0);
+
+    // Following the data control: the list stands on its row, and opens there while the text
+    // names that row.
+    ASSERT_TRUE(dat->moveLast());
+    cbos.setBookmark(dat->recordset().bookmark());
+    EXPECT_EQ(cbos.dropDownList()->list()->row(), 3);
+    cbos.setText("CA001");
+    cbos.setDroppedDown(true);
+    EXPECT_EQ(cbos.dropDownList()->list()->row(), 3);
+    cbos.setDroppedDown(false);
+    EXPECT_EQ(closings.last(), "other");
+
+    // The list reads the rows the data control reads, and refuses to write them.
+    db.execute(engine::SqlFragment("INSERT INTO tbl_codes (code, name) VALUES ('DD100', 'Echo')"));
+    dat->refresh();
+    EXPECT_EQ(cbos.dropDownList()->list()->dataRowCount(), 5);
+    EXPECT_TRUE(cbos.dataControl()->readOnly());
+    dat->close();
+    EXPECT_EQ(cbos.dropDownList()->list()->dataRowCount(), 0);
+}
+
 TEST_F(DataComboTest, BoundComboAndMaskedBoxWriteTheirFields)
 {
     ui::MaskedEdit med;
