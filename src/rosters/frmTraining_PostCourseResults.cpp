@@ -151,14 +151,16 @@ void frmTraining_PostCourseResults::connectEvents()
     });
     menus.mnu_refdata->disconnect(this);
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] {
-        if (mbPairPending(roster())) {
+        const bool pendingBefore = mbPairPending(roster());
+        if (pendingBefore) {
             if (!mbPersons_training_IsValid(1) || !mbPersons_training_IsValid(2) || !mbPersons_training_IsValid(3))
                 return;
             RecordScreen::mTB_Update();
             if (mbPairPending(roster()))
                 return;
         }
-        gRefDataMenu_Popup(this, QPoint(2000, 50));
+        // Without a row to write first the menu stands at the top of the window.
+        gRefDataMenu_Popup(this, QPoint(2000, pendingBefore ? 50 : 0));
         mObtain_Persons(msDataFilter);
         grdtPersons_training->refetch();
     });

@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordMenus.h"
+#include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
@@ -573,6 +574,23 @@ void frmTraining_StudentSelections::cmdCancelStudents_Click()
 
 void frmTraining_StudentSelections::mnu_refdata_Click()
 {
+    // Org Levels typed but not in their lists are named first (and nothing else happens).
+    bool levelTyped = false;
+    for (ui::DataCombo* level : panel.cbosOrg_Level)
+        levelTyped = levelTyped || !level->text().isEmpty();
+    if (levelTyped) {
+        for (int n = 0; n < 4; ++n) {
+            ui::DataCombo* level = panel.cbosOrg_Level[static_cast<size_t>(n)];
+            if (level->isItemInList())
+                continue;
+            gSound_Beep(1);
+            ui::msgBox(gsMsg_MustSelectExisting(panel.lblOrg_Level[static_cast<size_t>(n)]->text()),
+                       ui::OKOnly | ui::Exclamation);
+            level->setFocus();
+            return;
+        }
+        mPanel->lists().miCarryDown();
+    }
     if (mbPairPending(roster())) {
         if (!mbPersons_training_IsValid(1) || !mbPersons_training_IsValid(2))
             return;
