@@ -197,6 +197,14 @@ void RosterScreen::connectCommon()
             gGrid_EditCell_InGEWA(column, grdtPersons_training->column(column), roster().mbGrid_LostFocus_Skip,
                                   !mbAGO_ReadOnly());
     });
+    grdtPersons_training->setCellTipFetch([this](int row, const eng::Bookmark&, int column, QString& tip) {
+        // A cut cell shows its whole text as its tip; a cell shown in full has none.
+        const QString text = grdtPersons_training->model()->index(row, column).data(Qt::DisplayRole).toString();
+        const int room = grdtPersons_training->columnWidth(column) - 8;
+        tip = grdtPersons_training->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+        if (meKind == Kind::Results && column == col("ptra_completed_date")->index())
+            tip = QStringLiteral("Double-click to apply/clear 'Completed Date'");
+    });
     grdtPersons_training->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int column, QVariant& value) {
         value = QVariant();
         const QString caption = grdtPersons_training->column(column)->caption();

@@ -145,10 +145,6 @@ void frmTraining_PostCourseResults::connectEvents()
         }
         mRoster_MouseDown(button, x, y, {"ptra_planned_date", "ptra_completed_date"});
     });
-    grdtPersons_training->setCellTipFetch([this](int, const eng::Bookmark&, int column, QString& tip) {
-        if (column == col("ptra_completed_date")->index())
-            tip = QStringLiteral("Double-click to apply/clear 'Completed Date'");
-    });
     menus.mnu_refdata->disconnect(this);
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] {
         const bool pendingBefore = mbPairPending(roster());

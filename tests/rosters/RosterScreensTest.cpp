@@ -3,6 +3,8 @@
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "platform/ui/Hourglass.h"
+#include "platform/ui/RecordGrid.h"
+#include "rosters/frmTraining_PostCourseResults.h"
 #include "rosters/frmTraining_StudentSelections.h"
 
 #include <QApplication>
@@ -11,7 +13,8 @@
 
 namespace {
 
-// What a scenario cannot see of Student Selections: the program's pointer while it loads.
+// What a scenario cannot see of the roster screens: the program's pointer while Student Selections
+// loads, and the roster's cell tips.
 class RosterScreensTest : public AppDatabaseFixture {
 protected:
     void SetUp() override
@@ -59,6 +62,35 @@ TEST_F(RosterScreensTest, HourglassFromLoadToActivation)
         unshown->unload();
         EXPECT_EQ(platform::ui::hourglassDepth(), before);
     }
+}
+
+// A cell cut by its column offers its whole text as a tip, one shown in full none; every completed
+// date cell tells what a double-click does.
+TEST_F(RosterScreensTest, RosterCellTipsShowCutTextsAndTheCompletedDateHint)
+{
+    zefra::gaAGO = {{QStringLiteral("FRMTRAINING_POSTCOURSERESULTS"), QStringLiteral("Full"), QStringLiteral("None"),
+                     QStringLiteral("G"), 1}};
+    sql("INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_name_last_first_mi, p_state_nwcg, "
+        "p_org_level1, p_org_level2, p_org_level3, p_org_level4) "
+        "VALUES ('111111111', 'Abel', 'Cyd', 'Abel, Cyd', 'ID001', 'A', 'X', 'Y', 'Z')");
+    const QString longNote = QStringLiteral("A long note that no column of this width can show in full, however it is drawn");
+    sql("INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, "
+        "ptra_planned_date, ptra_course_location, ptra_score, ptra_comments) "
+        "VALUES ('111111111', 'S-130', 'WF', '2027-03-01', 'North Hall', 'A', ?)",
+        {longNote});
+    auto screen = std::make_unique<zefra::frmTraining_PostCourseResults>();
+    ASSERT_TRUE(screen->ensureLoaded());
+    screen->show();
+    QCoreApplication::processEvents();
+    platform::ui::RecordGrid* grid = screen->grdtPersons_training;
+    ASSERT_EQ(grid->dataRowCount(), 1);
+    auto tip = [grid](const char* caption) {
+        return grid->model()->index(0, grid->column(QLatin1String(caption))->index()).data(Qt::ToolTipRole).toString();
+    };
+    EXPECT_EQ(tip("Comments"), longNote);
+    EXPECT_EQ(tip("Score"), QString());
+    EXPECT_EQ(tip("Completed Date"), QStringLiteral("Double-click to apply/clear 'Completed Date'"));
+    screen->unload();
 }
 
 } // namespace
