@@ -35,7 +35,6 @@ namespace rt = platform::runtime;
 namespace {
 
 const QString kCaption = gsCertifications_Caption;
-const QString kCheckField = QStringLiteral("xCheckValue");
 
 using forms::control;
 using S = frmCertifications;
@@ -170,10 +169,10 @@ void frmCertifications::mPrereq_Build()
             return;
         const ui::GridColumn* column = grdtPrereq_training->column(col);
         const QVariant value = column->cellValue(bm);
-        const QString coded = gsPrereq_TrainingTip(column->dataField(), value);
-        const bool isCoded = column->dataField() == kCheckField || column->dataField() == u"xEquivalencies" ||
-                             column->dataField() == u"xPrereq_type";
-        tip = isCoded ? coded : cutOffTip(grdtPrereq_training, col, column->displayText(value));
+        // The coded columns explain their codes; the others show what their column cuts off.
+        static const QStringList coded{QStringLiteral("xCheckValue"), QStringLiteral("xEquivalencies"), QStringLiteral("xPrereq_type")};
+        tip = coded.contains(column->dataField()) ? gsPrereq_TrainingTip(column->dataField(), value)
+                                                  : cutOffTip(grdtPrereq_training, col, column->displayText(value));
     });
     grdtPrereq_Experience->setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
         if (row < 0)
