@@ -11,6 +11,7 @@
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/CellTips.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
@@ -199,9 +200,8 @@ void RosterScreen::connectCommon()
     });
     grdtPersons_training->setCellTipFetch([this](int row, const eng::Bookmark&, int column, QString& tip) {
         // A cut cell shows its whole text as its tip; a cell shown in full has none.
-        const QString text = grdtPersons_training->model()->index(row, column).data(Qt::DisplayRole).toString();
-        const int room = grdtPersons_training->columnWidth(column) - 8;
-        tip = grdtPersons_training->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+        tip = ui::gridCutOffTip(grdtPersons_training, column,
+                                grdtPersons_training->model()->index(row, column).data(Qt::DisplayRole).toString());
         if (meKind == Kind::Results && column == col("ptra_completed_date")->index())
             tip = QStringLiteral("Double-click to apply/clear 'Completed Date'");
     });
