@@ -153,6 +153,7 @@ TEST_F(ReportMode, ProgramThatNeverListensIsGivenUpWithinTheLimit)
     EXPECT_FALSE(program.isRunning());
 
     zefra::gsMSAccess_Path = working;
+    zefra::gSetting_Write(QStringLiteral("Reports"), QStringLiteral("Report_Program_Wait_Seconds"), QString());
     const QString pdf = dir.filePath(QStringLiteral("after.pdf"));
     ASSERT_TRUE(program.produce(QStringLiteral("rptTrainingScheduleList"), zefra::kViewPrint, {}, &message, pdf))
         << message.toStdString();
