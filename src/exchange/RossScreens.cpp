@@ -277,15 +277,14 @@ std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStri
             gNotepad_ShowThenDelete(listing);
             return std::nullopt;
         }
-        // An empty file would tell ROSS to drop everybody in Replace All: refused instead.
-        if (gRoss_CountQualifying(gdbApplication, &exportIds, options.levels, now) == 0) {
+        const RossWritten written = gRoss_WriteDocumentFile(*path, gdbApplication, exportIds, options, now);
+        // An empty file would tell ROSS to drop everybody in Replace All: none was written.
+        if (written.certifications == 0) {
             hourglass.reset();
             ui::msgBox(noData, ui::OKOnly | ui::Information, kRossTitle);
             return std::nullopt;
         }
-        const RossDocument doc = gRoss_BuildDocument(gdbApplication, exportIds, options, now);
-        gRoss_WriteFile(*path, gRoss_EncodeCp1252(doc.xml, true));
-        return doc.rows;
+        return written.rows;
     } catch (const eng::RaisedError& e) {
         if (!listing.isEmpty())
             QFile::remove(listing);
