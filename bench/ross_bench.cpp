@@ -69,7 +69,7 @@ void BM_RossGroupXml(benchmark::State& state)
         phase.start();
         const QDateTime now = platform::runtime::Clock::now();
         QStringList ids;
-        for (const xch::RossPerson& p : xch::gRoss_PersonList(db, zefra::gsOrgUnit_PersonsCondition(everybody), now))
+        for (const xch::RossPerson& p : xch::gRoss_PersonList(db, eng::SqlFragment(" AND ") + zefra::gsOrgUnit_ChoiceCondition(everybody), now))
             ids << p.personId;
         if (!xch::gRoss_ShortIds(db, ids, options.levels, now).isEmpty())
             state.SkipWithError("short ids in the demo");
