@@ -89,6 +89,10 @@ struct RossExportOptions {
     QString letters;
 };
 
+// A value as an XML element may carry it: control characters (other than tab) and unpaired
+// surrogates dropped, a line break becomes a blank.
+QString gsRoss_XmlValue(const QString& text);
+
 // What a document holds: the persons written (its rows) and their certifications.
 struct RossWritten {
     qint64 rows = 0;

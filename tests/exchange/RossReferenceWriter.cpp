@@ -19,37 +19,6 @@ eng::SqlFragment rossPersonsIn(const QString& column, const QStringList& personI
     return eng::SqlFragment(" AND ") + gsPersonIds_In(column, personIds);
 }
 
-// A value as XML may carry it: control characters (other than tab) and unpaired surrogates dropped,
-// a line break becomes a blank.
-QString xmlSafe(const QString& text)
-{
-    bool clean = true;
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.isSurrogate() || c.unicode() >= 0xFFFE) {
-            clean = false;
-            break;
-        }
-    if (clean)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n')
-            out += u' ';
-        else if (c == u'\t')
-            out += c;
-        else if (c.unicode() < 0x20 || c.unicode() >= 0xFFFE)
-            continue;
-        else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out += c;
-            out += text[++i];
-        } else if (!c.isSurrogate())
-            out += c;
-    }
-    return out;
-}
-
 QString rossText(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 bool rossPresent(const QVariant& value) { return !rossText(value).trimmed().isEmpty(); }
 
@@ -86,7 +55,7 @@ public:
     void element(int tabs, const QString& name, const QString& value)
     {
         line(tabs);
-        mW.writeTextElement(name, xmlSafe(value));
+        mW.writeTextElement(name, gsRoss_XmlValue(value));
     }
     void empty(int tabs, const QString& name)
     {
@@ -167,8 +136,8 @@ RossReferenceDocument gRossReference_Document(eng::Database& db, const QStringLi
     x.w().writeStartElement(QStringLiteral("ROWSET"));
     x.element(0, QStringLiteral("INTFACE_VERSION"), QString::number(options.interfaceVersion));
 
-    const QString dispatch = xmlSafe(options.dispatchOrg);
-    const QString providing = xmlSafe(options.providingOrg);
+    const QString dispatch = gsRoss_XmlValue(options.dispatchOrg);
+    const QString providing = gsRoss_XmlValue(options.providingOrg);
     QString current;
     bool rowOpen = false;
     eng::Recordset rs = db.openRecordset(sql, eng::dbOpenForwardOnly);
