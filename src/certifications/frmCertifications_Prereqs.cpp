@@ -14,6 +14,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/Clock.h"
+#include "platform/ui/CellTips.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
@@ -110,13 +111,6 @@ private:
     QList<int> mTicked;
 };
 
-// The grid's own tip: a text its column cuts off is shown whole; a text shown whole has none.
-QString cutOffTip(const ui::RecordGrid* g, int col, const QString& text)
-{
-    const int room = g->columnWidth(col) - 2 * (g->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
-    return g->fontMetrics().horizontalAdvance(text) > room ? text : QString();
-}
-
 // The person and position of the current target row; none while the list has no current row or
 // is adding one.
 std::optional<PrereqTarget> currentTarget(ui::DataControl* dat)
@@ -172,13 +166,13 @@ void frmCertifications::mPrereq_Build()
         // The coded columns explain their codes; the others show what their column cuts off.
         static const QStringList coded{QStringLiteral("xCheckValue"), QStringLiteral("xEquivalencies"), QStringLiteral("xPrereq_type")};
         tip = coded.contains(column->dataField()) ? gsPrereq_TrainingTip(column->dataField(), value)
-                                                  : cutOffTip(grdtPrereq_training, col, column->displayText(value));
+                                                  : ui::gridCutOffTip(grdtPrereq_training, col, column->displayText(value));
     });
     grdtPrereq_Experience->setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
         if (row < 0)
             return;
         const ui::GridColumn* column = grdtPrereq_Experience->column(col);
-        tip = column->checkBox() ? QString() : cutOffTip(grdtPrereq_Experience, col, column->displayText(column->cellValue(bm)));
+        tip = column->checkBox() ? QString() : ui::gridCutOffTip(grdtPrereq_Experience, col, column->displayText(column->cellValue(bm)));
     });
     connect(datPersons_Targets, &ui::DataControl::reposition, this, [this] { mObtain_Prereqs(!currentTarget(datPersons_Targets)); });
     // A saved row may name another position than the lists show: they follow the row as written.
