@@ -333,6 +333,18 @@ void OrgFilterPanel::mState_nwcg_InsertDash()
         mState_nwcg_Rewrite(text.left(2) + u'-' + text.mid(2));
 }
 
+// A dash typed anywhere but first is taken out when the combo is left ("AB-CDE" is ABCDE); a
+// leading one stays and is refused with the text as typed.
+void OrgFilterPanel::mState_nwcg_RemoveTypedDash()
+{
+    const QString text = mC.cbosState_nwcg->text();
+    const qsizetype dash = text.indexOf(u'-', 1);
+    if (dash < 0)
+        return;
+    mC.cbosState_nwcg->setDisplayFormat(QString());
+    mState_nwcg_Rewrite(text.left(dash) + text.mid(dash + 1));
+}
+
 // ---- the combos' events ----
 
 void OrgFilterPanel::mState_GotFocus()
@@ -385,6 +397,8 @@ bool OrgFilterPanel::mbState_nwcg_LeaveCheck()
     // Nothing typed yet is no wrong entry: the focus may move on (Apply Filter waits for a state).
     if (mC.cbosState_nwcg->text().trimmed().isEmpty())
         return true;
+    if (!mOpt.dashInText)
+        mState_nwcg_RemoveTypedDash();
     const bool everyState = mOpt.unitChoice && mC.cbosState_nwcg->text().trimmed() == u"*";
     if (!everyState && !mbStateInList()) {
         if (mOpt.leaveChecks) {

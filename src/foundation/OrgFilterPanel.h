@@ -169,6 +169,7 @@ public:
     bool mbState_nwcg_LeaveCheck();
     // With the dash in the text: a 5- or 6-character code without one gets it after the second.
     void mState_nwcg_InsertDash();
+    void mState_nwcg_RemoveTypedDash();
 
     OrgUnitPickLists& lists() { return *mLists; }
 

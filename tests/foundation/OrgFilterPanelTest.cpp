@@ -157,6 +157,35 @@ TEST_F(OrgPanelVariant, StateLeaveWarningWithoutLeaveChecks)
     }
 }
 
+// Leaving the State-NWCG combo takes out a dash typed anywhere but first, so the code is found in
+// the list; a leading dash stays and the text is refused as typed.
+TEST_F(OrgPanelVariant, TypedDashTakenOutWhenTheStateIsLeft)
+{
+    struct Case {
+        const char* typed;
+        const char* shown; // once left: an accepted code through its display format
+        bool refused;
+    };
+    const Case cases[] = {
+        {"AB-123", "AB-123", false},
+        {"A-B123", "AB-123", false},
+        {"AB12-3", "AB-123", false},
+        {"AB1-2-3", "AB12-3", true},
+        {"-AB123", "-AB123", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        options.leaveChecks = false;
+        options.stateLeaveTitle = QString();
+        open(false, false);
+        level(1)->setFocus();
+        type(c.cbosState_nwcg, QString::fromLatin1(k.typed));
+        const std::optional<ui::PromptRecord> r = recorder.takeNext();
+        EXPECT_EQ(r.has_value(), k.refused) << (r ? r->text.toStdString() : std::string());
+        EXPECT_EQ(c.cbosState_nwcg->text(), QLatin1String(k.shown));
+    }
+}
+
 // A choice made in a list reaches the screen after its carry-down; typing alone does not.
 TEST_F(OrgPanelVariant, ChoicesInTheListsReachTheScreen)
 {
