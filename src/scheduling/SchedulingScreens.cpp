@@ -1,11 +1,9 @@
 #include "scheduling/SchedulingScreens.h"
 
-#include "platform/ui/Hourglass.h"
 #include "scheduling/frmInstrCoord.h"
 #include "scheduling/frmTraining_InstructorQuals.h"
 #include "scheduling/frmTraining_scheduled.h"
 
-#include <QAction>
 
 namespace zefra {
 
@@ -21,17 +19,6 @@ ScreenTable schedulingScreens()
              return screen;
          }},
     };
-}
-
-void gReports_ShowOver(QWidget* window)
-{
-    platform::ui::setWindowHourglass(window, true);
-    ScreenOpen request;
-    request.name = QStringLiteral("frmRptReq_Generic");
-    request.title = window->windowTitle();
-    request.owner = window;
-    openScreen(request);
-    platform::ui::setWindowHourglass(window, false);
 }
 
 } // namespace zefra

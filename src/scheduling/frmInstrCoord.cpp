@@ -29,7 +29,6 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 #include "scheduling/InstructorRules.h"
-#include "scheduling/SchedulingScreens.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -210,7 +209,7 @@ void frmInstrCoord::connectEvents()
     connect(cmdInsertPersons, &QPushButton::clicked, this, [this] { DisplayPeople(); });
     connect(mnuTB_DP, &QAction::triggered, this, [this] { DisplayPeople(); });
     connect(mnu_FileExit, &QAction::triggered, this, [this] { unload(); });
-    connect(mnuReports, &QAction::triggered, this, [this] { gReports_ShowOver(this); });
+    connect(mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
     connect(mIC_Id, &ui::MaskedEdit::editingFinished, this, [this] {
         if (DatIC->hasRecordset() && DatIC->boundChanged(mIC_Id))

@@ -26,7 +26,6 @@
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/TabStrip.h"
 #include "scheduling/InstructorRules.h"
-#include "scheduling/SchedulingScreens.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -309,7 +308,7 @@ void frmTraining_InstructorQuals::connectEvents()
         gError_Handler(dataErr, kCaption + QStringLiteral(".ddtInstructor_qualification_levels_Click"));
     });
     connect(mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
-    connect(mnuReports, &QAction::triggered, this, [this] { gReports_ShowOver(this); });
+    connect(mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
     mSortHistory->onError = [this](int err) { mError_ByControl(datTeachingHistory, err); };
     mSortQuals->onError = [this](int err) { mError_ByControl(datInstructorQuals, err); };
