@@ -286,6 +286,7 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
     mTraining_Build();
     mExperience_Build();
     mTargets_Build();
+    mPrereq_Build();
     mTaskBooks_Build();
 
     setPermissionObject(QStringLiteral("frmCertifications"));
@@ -693,6 +694,8 @@ void frmCertifications::tab_Changed(int previousTab)
         return;
     mSetfocusAccordingToTab();
     mEmptyKeptKeys();
+    if (mCurrentTabIndex() == kTabTargets)
+        mPrereq_TabEntered();
 }
 
 // ---- verbs ----
@@ -749,8 +752,11 @@ void frmCertifications::mTB_Update()
 
 void frmCertifications::mTB_Undo()
 {
-    if (mCurrentPair())
-        RecordScreen::mTB_Undo();
+    if (!mCurrentPair())
+        return;
+    RecordScreen::mTB_Undo();
+    if (mCurrentTabIndex() == kTabTargets)
+        mPrereq_FollowTargetGrid();
 }
 
 void frmCertifications::mTB_Duplicate()
@@ -1002,6 +1008,7 @@ void frmCertifications::mRefresh_LookupDataControls()
             gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
         }
     }
+    mPrereq_Refresh();
     mbJobTitlesRead = false;
     mbIncidentsRead = false;
     for (ui::RecordGrid* g : {grdtPersons_Quals, grdtPersons_experience, grdtPersons_targets, grdtPersons_taskbooks})
@@ -1123,7 +1130,7 @@ void frmCertifications::mRecalc_pe_expiration_date()
     }
 }
 
-void frmCertifications::quals_BeforeColEdit(int col) { mTab_BeforeColEdit(grdtPersons_Quals, col, kQualColRisk); }
+void frmCertifications::quals_BeforeColEdit(int col) { mTab_KeepKey(kTabQuals, col); }
 
 void frmCertifications::quals_BeforeColUpdate(int col, bool& cancel)
 {
@@ -1134,7 +1141,7 @@ void frmCertifications::quals_BeforeColUpdate(int col, bool& cancel)
                                                {QStringLiteral("pq_expiration_date"), kQualCheckExpires},
                                                {QStringLiteral("pq_certifier"), kQualCheckCertifier},
                                                {QStringLiteral("pq_qualification_level"), kQualCheckLevel}};
-    mTab_BeforeColUpdate(grdtPersons_Quals, col, cancel, selectors, [this](int sel) { return mbPersons_Quals_IsValid(sel); });
+    mTab_ColumnCheck(*mQuals, col, cancel, selectors);
 }
 
 void frmCertifications::quals_KeyDown(int keyCode)
@@ -1147,7 +1154,7 @@ void frmCertifications::quals_KeyDown(int keyCode)
         mRecalc_pe_expiration_date();
 }
 
-void frmCertifications::quals_RowColChange() { mTab_RowColChange(kTabQuals); }
+void frmCertifications::quals_RowColChange() { mTab_RowColChange(*mQuals); }
 
 void frmCertifications::quals_MouseDown(int button, int x, int y)
 {
@@ -1176,7 +1183,7 @@ void frmCertifications::quals_MouseDown(int button, int x, int y)
         gGrid_PopupMenu(this, g, popup);
 }
 
-void frmCertifications::quals_ButtonClick(int col) { mTab_EditComments(mQuals, col, kQualColComments); }
+void frmCertifications::quals_ButtonClick(int col) { mTab_EditComments(*mQuals, col, kQualColComments); }
 
 void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills()
 {

@@ -102,6 +102,19 @@ public:
     platform::ui::RecordGrid* grdtPersons_Quals = nullptr;
     QPushButton* cmdTargetPositions_PlanTraining = nullptr;
 
+    // The current target position's check-lists (frmCertifications_Prereqs.cpp); display only.
+    QLabel* lblPrerequisites = nullptr;
+    platform::ui::DataControl* datPrereq_Training = nullptr;
+    platform::ui::DataControl* datPrereq_Fitness = nullptr;
+    platform::ui::DataControl* datPrereq_Experience = nullptr;
+    platform::ui::RecordGrid* grdtPrereq_training = nullptr;
+    platform::ui::RecordGrid* grdtPrereq_Fitness = nullptr;
+    platform::ui::RecordGrid* grdtPrereq_Experience = nullptr;
+    void mObtain_Prereq_Training(bool vbProcessError, bool vbClear);
+    void mObtain_Prereq_Fitness(bool vbProcessError, bool vbClear);
+    void mObtain_Prereq_Experience(bool vbProcessError, bool vbClear);
+    void cmdTargetPositions_PlanTraining_Click();
+
     // Data controls and drop-down lists.
     platform::ui::DataControl* datPersons = nullptr;
     platform::ui::DataControl* datPersonsSSN = nullptr;
@@ -244,11 +257,11 @@ private:
 
     // What every tab grid does alike (frmCertifications_TabGrid.cpp).
     void mTab_KeepKey(int tab, int col);
-    void mTab_ColumnCheck(int sel, bool& cancel, const std::function<bool(int)>& isValid);
+    void mTab_ColumnCheck(GridPair& pair, int col, bool& cancel, const QHash<QString, int>& selectors);
     void mTab_EnterInCode(int keyCode, int col, const QList<int>& codeCols, platform::ui::DropDownGrid* list,
                           const std::function<void()>& picked, const std::function<void()>& typed);
-    void mTab_RowColChange(GridPair& pair, const std::function<void()>& describe);
-    void mTab_EditComments(GridPair& pair, int col);
+    void mTab_RowColChange(GridPair& pair, const std::function<void()>& describe = {});
+    void mTab_EditComments(GridPair& pair, int col, int commentsCol);
 
     // Training grid (frmCertifications_Training.cpp).
     void mTraining_Build();
@@ -278,6 +291,11 @@ private:
     void mTargets_Build();
     void mTaskBooks_Build();
     void mRefreshSingleTarget();
+    void mPrereq_Build();
+    void mObtain_Prereqs(bool vbClear);
+    void mPrereq_FollowTargetGrid();
+    void mPrereq_TabEntered();
+    void mPrereq_Refresh();
     // The position columns (code, risk type, Description) of a tab's grid, for the Description helpers.
     struct PositionColumns {
         platform::ui::RecordGrid* grid = nullptr;
@@ -289,12 +307,7 @@ private:
     void mDescription_Refresh(int tab);
     void mObtain_Tab(int tab, bool vbProcessError, bool vbClear, const char* procedure);
     bool mbTab_Check(GridPair& pair, const char* procedure, const std::function<QualVerdict()>& check);
-    void mTab_BeforeColUpdate(platform::ui::RecordGrid* g, int col, bool& cancel, const QHash<QString, int>& selectors,
-                              const std::function<bool(int)>& isValid);
-    void mTab_BeforeColEdit(platform::ui::RecordGrid* g, int col, int last);
-    void mTab_RowColChange(int tab);
     bool mbTab_MouseCell(platform::ui::RecordGrid* g, int button, int x, int y, int& col, bool& current);
-    void mTab_EditComments(GridPair* pair, int col, int commentsCol);
     QString mIncidentName(const QString& incident, QVariant* startDate = nullptr);
     void m_grdt_IncidentInfo_FmtFromIncidents();
     void m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate);

@@ -144,7 +144,7 @@ void frmCertifications::mExperience_Build()
             m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
     });
 
-    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_BeforeColEdit(grdtPersons_experience, col, 7); });
+    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_KeepKey(kTabExperience, col); });
     connect(g, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
         static const QHash<QString, int> selectors{{QStringLiteral("pe_exp_type"), kExpCheckType},
                                                    {QStringLiteral("pe_evaluation"), kExpCheckEval},
@@ -153,7 +153,7 @@ void frmCertifications::mExperience_Build()
                                                    {QStringLiteral("pe_incident_no"), kExpCheckIncident},
                                                    {QStringLiteral("pe_experience_date"), kExpCheckDate},
                                                    {QStringLiteral("pe_operational_periods"), kExpCheckOP}};
-        mTab_BeforeColUpdate(grdtPersons_experience, col, cancel, selectors, [this](int sel) { return mbPersons_experience_IsValid(sel); });
+        mTab_ColumnCheck(*mExperience, col, cancel, selectors);
     });
     connect(g, &ui::RecordGrid::afterColUpdate, this, [this](int) { mbCurrencyWarningShown = false; });
     connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
@@ -168,7 +168,7 @@ void frmCertifications::mExperience_Build()
             m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
     });
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
-        mTab_RowColChange(kTabExperience);
+        mTab_RowColChange(*mExperience);
         if (grdtPersons_experience->dataChanged())
             m_grdt_IncidentInfo_SearchAndFmtFromIncidents(false);
     });
@@ -188,7 +188,7 @@ void frmCertifications::mExperience_Build()
             gGrid_PopupMenu(this, grdtPersons_experience, popup);
     });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        mTab_EditComments(mExperience, col, col == kExpColQuality ? kExpColQuality : kExpColComments);
+        mTab_EditComments(*mExperience, col, col == kExpColQuality ? kExpColQuality : kExpColComments);
     });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] {
         m_grdtPersons_experience_CurrencyUpdate_pq();

@@ -94,42 +94,6 @@ bool frmCertifications::mbTab_Check(GridPair& pair, const char* procedure, const
     return true;
 }
 
-// The column check of a tab grid: the column being left runs its selector of the row check; a
-// right-button press before lets one column pass.
-void frmCertifications::mTab_BeforeColUpdate(ui::RecordGrid* g, int col, bool& cancel, const QHash<QString, int>& selectors,
-                                             const std::function<bool(int)>& isValid)
-{
-    if (mbSkipNextColumnCheck) {
-        mbSkipNextColumnCheck = false;
-        return;
-    }
-    mbColumnCheckFailed = false;
-    const int sel = selectors.value(g->column(col)->dataField().toLower(), -1);
-    if (sel < 0)
-        return;
-    cancel = !isValid(sel);
-    mbColumnCheckFailed = cancel;
-}
-
-// The first edit of a key column keeps the value it had, for the save guard.
-void frmCertifications::mTab_BeforeColEdit(ui::RecordGrid* g, int col, int last)
-{
-    if (col < 1 || col > last)
-        return;
-    QString& slot = masKeptKeys[static_cast<size_t>(col)];
-    if (slot.isEmpty())
-        slot = g->column(col)->text().trimmed();
-}
-
-void frmCertifications::mTab_RowColChange(int tab)
-{
-    const PositionColumns p = mPositionColumns(tab);
-    if (!p.grid->dataChanged())
-        mEmptyKeptKeys();
-    else
-        m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
-}
-
 // A right-button press: the column under the pointer and whether it is the current cell. False when
 // the pointer is on no cell of the current row (nothing to offer there). Every right press lets the
 // next column check pass.
@@ -144,18 +108,6 @@ bool frmCertifications::mbTab_MouseCell(ui::RecordGrid* g, int button, int x, in
     col = at.column();
     current = col == g->col();
     return true;
-}
-
-// The text editor on a comment cell; a read-only user sees the text and keeps it.
-void frmCertifications::mTab_EditComments(GridPair* pair, int col, int commentsCol)
-{
-    if (col != commentsCol)
-        return;
-    ui::GridColumn* column = pair->grdt->column(commentsCol);
-    const QString before = column->text();
-    gGrid_EditCell_InGEWA(col, column, pair->mbGrid_LostFocus_Skip, !mbReadOnly());
-    if (mbReadOnly() && column->text() != before)
-        column->setText(before.isEmpty() ? QStringLiteral(" ") : before);
 }
 
 } // namespace zefra

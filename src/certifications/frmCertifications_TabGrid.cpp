@@ -28,16 +28,19 @@ void frmCertifications::mTab_KeepKey(int tab, int col)
     }
 }
 
-void frmCertifications::mTab_ColumnCheck(int sel, bool& cancel, const std::function<bool(int)>& isValid)
+// The column check of a tab grid: the column being left runs its selector of the row check (by its
+// data field); a right-button press before lets one column pass.
+void frmCertifications::mTab_ColumnCheck(GridPair& pair, int col, bool& cancel, const QHash<QString, int>& selectors)
 {
     if (mbSkipNextColumnCheck) {
         mbSkipNextColumnCheck = false;
         return;
     }
     mbColumnCheckFailed = false;
+    const int sel = selectors.value(pair.grdt->column(col)->dataField().toLower(), -1);
     if (sel < 0)
         return;
-    cancel = !isValid(sel);
+    cancel = !mbIsValid(pair, sel);
     mbColumnCheckFailed = cancel;
 }
 
@@ -52,20 +55,26 @@ void frmCertifications::mTab_EnterInCode(int keyCode, int col, const QList<int>&
         typed();
 }
 
+// Leaving a row without changes forgets its kept keys; a changed row has its description read again
+// (the position's, unless the tab describes its rows otherwise).
 void frmCertifications::mTab_RowColChange(GridPair& pair, const std::function<void()>& describe)
 {
-    if (pair.grdt->dataChanged())
+    if (!pair.grdt->dataChanged())
+        mEmptyKeptKeys();
+    else if (describe)
         describe();
     else
-        mEmptyKeptKeys();
+        m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
 }
 
-void frmCertifications::mTab_EditComments(GridPair& pair, int col)
+// The text editor on a comment cell; a read-only user sees the text and keeps it.
+void frmCertifications::mTab_EditComments(GridPair& pair, int col, int commentsCol)
 {
+    if (col != commentsCol)
+        return;
     ui::GridColumn* column = pair.grdt->column(col);
     const QString before = column->text();
     gGrid_EditCell_InGEWA(col, column, pair.mbGrid_LostFocus_Skip, !mbReadOnly());
-    // Read-only: the editor shows the comment; nothing typed there stays.
     if (mbReadOnly() && column->text() != before)
         column->setText(before.isEmpty() ? QStringLiteral(" ") : before);
 }

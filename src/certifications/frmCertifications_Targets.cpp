@@ -79,12 +79,12 @@ void frmCertifications::mTargets_Build()
         }
     });
 
-    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_BeforeColEdit(grdtPersons_targets, col, 6); });
+    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_KeepKey(kTabTargets, col); });
     connect(g, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
         static const QHash<QString, int> selectors{{QStringLiteral("ptar_job_code"), kTarCheckTarget},
                                                    {QStringLiteral("ptar_job_risk_type"), kTarCheckRisk},
                                                    {QStringLiteral("ptar_target_created_date"), kTarCheckCreated}};
-        mTab_BeforeColUpdate(grdtPersons_targets, col, cancel, selectors, [this](int sel) { return mbPersons_targets_IsValid(sel); });
+        mTab_ColumnCheck(*mTargets, col, cancel, selectors);
     });
     connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
         if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
@@ -93,7 +93,10 @@ void frmCertifications::mTargets_Build()
         if (col == kTarColTarget || col == kTarColRisk)
             mDescription_Refresh(kTabTargets);
     });
-    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mTab_RowColChange(kTabTargets); });
+    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
+        mPrereq_FollowTargetGrid();
+        mTab_RowColChange(*mTargets);
+    });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
         int col = -1;
         bool current = false;
@@ -104,7 +107,7 @@ void frmCertifications::mTargets_Build()
         else if (current && col == kTarColCreated)
             gGrid_EditCell_InDatePanel(grdtPersons_targets->column(kTarColCreated), mTargets->mbGrid_LostFocus_Skip, !mbReadOnly());
     });
-    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { mTab_EditComments(mTargets, col, kTarColComments); });
+    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { mTab_EditComments(*mTargets, col, kTarColComments); });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTargets); });
 }

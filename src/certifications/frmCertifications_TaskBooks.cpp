@@ -152,7 +152,7 @@ void frmCertifications::mTaskBooks_Build()
     connect(recalc, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
     connect(recalc2, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
 
-    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_BeforeColEdit(grdtPersons_taskbooks, col, 4); });
+    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_KeepKey(kTabTaskBooks, col); });
     connect(g, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
         static const QHash<QString, int> selectors{{QStringLiteral("ptas_job_code"), kTbkCheckQual},
                                                    {QStringLiteral("ptas_job_risk_type"), kTbkCheckRisk},
@@ -162,7 +162,7 @@ void frmCertifications::mTaskBooks_Build()
                                                    {QStringLiteral("ptas_certifier"), kTbkCheckCertifier},
                                                    {QStringLiteral("ptas_expiration_date"), kTbkCheckExpires},
                                                    {QStringLiteral("ptas_certification_date"), kTbkCheckCertification}};
-        mTab_BeforeColUpdate(grdtPersons_taskbooks, col, cancel, selectors, [this](int sel) { return mbPersons_taskbooks_IsValid(sel); });
+        mTab_ColumnCheck(*mTaskBooks, col, cancel, selectors);
     });
     connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
         if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
@@ -173,7 +173,7 @@ void frmCertifications::mTaskBooks_Build()
         else if (col == kTbkColInitiated)
             mRecalc_ptas_expiration_date();
     });
-    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mTab_RowColChange(kTabTaskBooks); });
+    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mTab_RowColChange(*mTaskBooks); });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
         int col = -1;
         bool current = false;
@@ -200,7 +200,7 @@ void frmCertifications::mTaskBooks_Build()
         if (button == 2)
             mbSkipNextColumnCheck = false;
     });
-    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { mTab_EditComments(mTaskBooks, col, kTbkColComments); });
+    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { mTab_EditComments(*mTaskBooks, col, kTbkColComments); });
     connect(g, &ui::RecordGrid::beforeUpdate, this, [this](bool& cancel) { mTaskBooks_BeforeUpdate(cancel); });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mTaskBooks_AfterUpdate(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTaskBooks); });

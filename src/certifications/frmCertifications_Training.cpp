@@ -320,11 +320,11 @@ void frmCertifications::training_BeforeColEdit(int col)
 
 void frmCertifications::training_BeforeColUpdate(int col, bool& cancel)
 {
-    static const QHash<int, int> selectors{{kTrnColCourse, kTrnCheckCourse},
-                                           {kTrnColRisk, kTrnCheckRisk},
-                                           {kTrnColPlanned, kTrnCheckPlanned},
-                                           {kTrnColCompleted, kTrnCheckCompleted}};
-    mTab_ColumnCheck(selectors.value(col, -1), cancel, [this](int sel) { return mbPersons_training_IsValid(sel); });
+    static const QHash<QString, int> selectors{{QStringLiteral("ptra_course_code"), kTrnCheckCourse},
+                                               {QStringLiteral("ptra_course_risk_type"), kTrnCheckRisk},
+                                               {QStringLiteral("ptra_planned_date"), kTrnCheckPlanned},
+                                               {QStringLiteral("ptra_completed_date"), kTrnCheckCompleted}};
+    mTab_ColumnCheck(*mTraining, col, cancel, selectors);
 }
 
 void frmCertifications::training_KeyDown(int keyCode)
@@ -370,10 +370,6 @@ void frmCertifications::training_MouseDown(int button, int x, int y)
         gGrid_PopupMenu(this, g, mnuDescription);
 }
 
-void frmCertifications::training_ButtonClick(int col)
-{
-    if (col == kTrnColComments)
-        mTab_EditComments(*mTraining, col);
-}
+void frmCertifications::training_ButtonClick(int col) { mTab_EditComments(*mTraining, col, kTrnColComments); }
 
 } // namespace zefra

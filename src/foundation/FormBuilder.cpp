@@ -135,7 +135,10 @@ void link(QWidget* window, QWidget* w, const Control& c)
 
 void report(QWidget* window, const QWidget* control, int number)
 {
-    gError_Handler(number, window->windowTitle() + QLatin1Char('.') + sourceName(control) + QStringLiteral("_Error"));
+    // A control may carry its own source (the text after the caption), as a few screens name theirs.
+    const QVariant own = control->property(kErrorSourceProperty);
+    gError_Handler(number, window->windowTitle() +
+                               (own.isValid() ? own.toString() : QLatin1Char('.') + sourceName(control) + QStringLiteral("_Error")));
 }
 
 } // namespace

@@ -108,6 +108,10 @@ QString objectNameOf(const Control& c);
 // The name the error sources use for a control: parentheses dropped ("datOrgs_Level2").
 QString sourceName(const QWidget* control);
 
+// The property by which a control names its own error source after the window's caption
+// (".datNWCGs_Validate"); without it the source is "." + sourceName + "_Error".
+inline constexpr const char* kErrorSourceProperty = "ErrorSource";
+
 // Controls that only feed lists (data controls not in `pairs`, drop-down lists, data combos' data
 // controls) report their failures to the window: gError_Handler with the window's caption, a point,
 // the control's source name and "_Error".

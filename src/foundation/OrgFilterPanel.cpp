@@ -176,7 +176,7 @@ void OrgFilterPanel::mActivate()
         mLists->mAGO_Apply_DataFilter_OLA_AllLevels();
 }
 
-bool OrgFilterPanel::mPrefillFromDefault()
+bool OrgFilterPanel::mPrefillFromDefault(bool apply)
 {
     QVariantList row;
     try {
@@ -206,7 +206,8 @@ bool OrgFilterPanel::mPrefillFromDefault()
     for (int n = 1; n <= 4; ++n)
         level(n)->setText(row[n].toString());
     mbState_nwcg_Accepted = true;
-    cmdApplyFilter_Click();
+    if (apply)
+        cmdApplyFilter_Click();
     return true;
 }
 
@@ -390,6 +391,9 @@ bool OrgFilterPanel::mbState_nwcg_LeaveCheck()
             mWarn(gsMsg_MustSelectExisting(mC.lblState_nwcg->text()));
             mbState_nwcg_Invalid = true;
             mC.cbosState_nwcg->setFocus();
+        } else if (mOpt.stateLeaveTitle) {
+            mC.cbosState_nwcg->setFocus();
+            mWarn(gsMsg_MustSelectExisting(mC.lblState_nwcg->text()), *mOpt.stateLeaveTitle);
         } else {
             mWarn(gsMsg_MustSelectExisting(mC.lblState_nwcg->text()), mC.cmdApplyFilter->toolTip() + " Edit");
             mSetRefData(true);

@@ -88,6 +88,10 @@ struct OrgFilterOptions {
     QString title;      // the title of the rule's boxes (empty: the application title)
     StateOrgRuleVariant rule;
     bool leaveChecks = true; // a combo left with a text not in its list warns and takes the focus back
+    // Without leave checks the State-NWCG combo is still tested when left. Unset: its warning is titled
+    // as Apply Filter's boxes ("<tooltip> Edit") and the focus moves on. Set: the focus goes back to
+    // the combo first and the warning has this title (empty: the application title).
+    std::optional<QString> stateLeaveTitle;
     // Apply Filter before the State-NWCG was accepted: this box (titled "Zefra", the focus to the
     // State-NWCG combo) instead of nothing at all.
     QString stateFirstMessage;
@@ -139,9 +143,9 @@ public:
     void attach();
     // The data-filter step of the screen's load: "OLA" limits the State-NWCG list at once.
     void mAGO_Apply_DataFilter();
-    // The open-time pre-fill from the user's default access row, then Apply Filter. True when a
-    // row was found.
-    bool mPrefillFromDefault();
+    // The open-time pre-fill from the user's default access row, then (with apply) Apply Filter.
+    // True when a row was found.
+    bool mPrefillFromDefault(bool apply = true);
     // The activation step: under "OLA" the four level lists again.
     void mActivate();
     // Apply Filter: the checks, then the reload; disabled only when the reload succeeded.

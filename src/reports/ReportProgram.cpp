@@ -1,5 +1,6 @@
 #include "reports/ReportProgram.h"
 
+#include "foundation/DatabaseFiles.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "platform/registry/Registry.h"
@@ -18,9 +19,16 @@
 namespace zefra {
 
 namespace {
-constexpr int kReportProcessStartMs = 10000; // a program that never listens is given up within seconds
+constexpr int kReportProgramWaitSeconds = 10; // a program that never listens is given up within seconds
 constexpr int kReportAnswerMs = 60000;
 } // namespace
+
+int giReportProgram_WaitSeconds()
+{
+    bool ok = false;
+    const int seconds = gsSetting_Text(QStringLiteral("Reports"), QStringLiteral("Report_Program_Wait_Seconds")).trimmed().toInt(&ok);
+    return ok && seconds >= 1 && seconds <= 600 ? seconds : kReportProgramWaitSeconds;
+}
 
 class ReportProgram::Channel : public platform::reports::ReportChannelClient {
 public:
@@ -70,6 +78,18 @@ void ReportProgram::letGo()
     }
 }
 
+void ReportProgram::mAbandon()
+{
+    delete mChannel;
+    mChannel = nullptr;
+    if (mProcess) {
+        mProcess->kill();
+        mProcess->waitForFinished(1000);
+        delete mProcess;
+        mProcess = nullptr;
+    }
+}
+
 bool ReportProgram::mEnsureStarted(QString* message)
 {
     if (isRunning() && mChannel && mChannel->isConnected())
@@ -95,19 +115,20 @@ bool ReportProgram::mEnsureStarted(QString* message)
     if (const QString store = platform::registry::storePath(); !store.isEmpty())
         env.insert(QStringLiteral("CORVANTIS_REGISTRY"), store);
     mProcess->setProcessEnvironment(env);
+    // One limit for starting and listening together.
+    QDeadlineTimer deadline(giReportProgram_WaitSeconds() * 1000);
     mProcess->start(gsMSAccess_Path, {QStringLiteral("--report"), QStringLiteral("--socket"), name});
-    if (!mProcess->waitForStarted(kReportProcessStartMs)) {
+    if (!mProcess->waitForStarted(static_cast<int>(deadline.remainingTime()))) {
         *message = QStringLiteral("The report program '%1' could not be started: %2").arg(gsMSAccess_Path, mProcess->errorString());
-        letGo();
+        mAbandon();
         return false;
     }
     // The process listens once it has opened the reports database; wait for it, but not for ever.
     mChannel = new Channel(name);
-    QDeadlineTimer deadline(kReportProcessStartMs);
     while (!mChannel->connectToServer(100)) {
         if (deadline.hasExpired() || mProcess->state() != QProcess::Running) {
             *message = QStringLiteral("The report program did not answer.");
-            letGo();
+            mAbandon();
             return false;
         }
         QThread::msleep(20);
@@ -124,7 +145,7 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message)
     const QVariantMap answer = mChannel->request(request, kReportAnswerMs);
     if (answer.isEmpty()) {
         text = QStringLiteral("The report program did not answer.");
-        letGo();
+        mAbandon();
         return false;
     }
     text = answer.value(QStringLiteral("message")).toString();

@@ -20,6 +20,10 @@ struct WhereCondition {
 // fragment adds nothing.
 void gPrepWhereCondition(WhereCondition& where, const WhereCondition& fragment);
 
+// How long a report program may take to listen once started, in seconds: the Reports value
+// "Report_Program_Wait_Seconds" when it is a whole number from 1 to 600, else 10.
+int giReportProgram_WaitSeconds();
+
 // The report process this program started (the configured report program, which is `zefra` in its
 // report mode): started on the first report, fed one request at a time, let go on unload.
 class ReportProgram {
@@ -42,6 +46,8 @@ public:
 private:
     bool mEnsureStarted(QString* message);
     bool mSend(const QVariantMap& request, QString* message);
+    // Ends a report process that did not answer at once, without waiting for it to end by itself.
+    void mAbandon();
     QProcess* mProcess = nullptr;
     class Channel;
     Channel* mChannel = nullptr;

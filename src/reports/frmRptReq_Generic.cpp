@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,11 +58,15 @@ const QStringList kTabCaptions{QStringLiteral("Reports"),
                                QStringLiteral("Training Needs Filter"),
                                QStringLiteral("Employment Status"),
                                QStringLiteral("Incidents")};
+// The report list's own caption, which heads the description window with the column's.
+const QString kReportsGridCaption = QStringLiteral("Reports");
 const QString kNoSteps = QStringLiteral("The steps required to produce the Selected Report have not yet been defined.");
 const QString kTrainingNeedsSql = QStringLiteral(
     " SELECT      tbl_zefra_training_needs.*      ,job_title     ,job_functional_area  FROM   tbl_zefra_training_needs "
     " INNER JOIN tbl_zefra_jobs_skills          ON tbl_zefra_jobs_skills.job_code       = tbl_zefra_training_needs.tn_job_code "
     "         AND tbl_zefra_jobs_skills.job_risk_type  = tbl_zefra_training_needs.tn_risk_type  ");
+
+constexpr int kReportsDescriptionColumn = 1;
 
 QString page(int i) { return QStringLiteral("fraRptReq(%1)").arg(i); }
 
@@ -221,10 +226,16 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     forms::build(this, controls + org);
     resize(platform::twipsToPixels(10600), platform::twipsToPixels(6400));
     panel.cmdApplyFilter->hide();
+    // The organisation lists report their failures under the sources this screen always had.
+    panel.datNWCGs->setProperty(forms::kErrorSourceProperty, QStringLiteral(".datNWCGs_Validate"));
+    for (int n = 1; n <= 4; ++n)
+        panel.datOrgs_Level[static_cast<size_t>(n - 1)]->setProperty(forms::kErrorSourceProperty,
+                                                                     QStringLiteral(".datOrgs_Level_Error(%1)").arg(n));
 
     grdtReports = arrayGrid(fraRptReq[0], "grdtReports",
                             {{"Name", 0, 3000, false}, {"Description", 1, 5600, false}, {"agoo_obj_name", 2, 1600, false}});
     placeTwips(grdtReports, 120, 120, 10000, 4400);
+    grdtReports->setColumnButton(kReportsDescriptionColumn, true);
     grdtPersons = arrayGrid(fraRptReq[4], "grdtPersons",
                             {{"Selected", 0, 800, true}, {"Name (Last, First, Mid)", 1, 2600, false}, {"Person ID", 2, 1100, false}});
     placeTwips(grdtPersons, 120, 1050, 5000, 3300);
@@ -263,6 +274,10 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     for (QLineEdit* title : {txtJob_title, txtCourse_title}) {
         title->setReadOnly(true);
         title->setFocusPolicy(Qt::NoFocus);
+        // Locked boxes show the button face.
+        QPalette face = title->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Button));
+        title->setPalette(face);
     }
     for (ui::RecordGrid* g : {grdtScheduled_training, grdtTraining_Needs}) {
         g->setAllowAddNew(false);
@@ -281,6 +296,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     o.title = kTabCaptions.at(kTabStateOrgs) + QStringLiteral(" Edit");
     o.rule = {.testState = false, .focusOnLevelFailure = true, .testOla = true};
     o.leaveChecks = false;
+    o.stateLeaveTitle = QString();
     mPanel = new OrgFilterPanel(this, panel, o);
     mPanel->reload = [](const OrgUnitChoice&) { return true; };
     mPanel->attach();
@@ -293,6 +309,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     connect(vstRptReq, &ui::TabStrip::tabChanged, this, [this](int) { mTabChanged(); });
     connect(grdtReports, &ui::ArrayGrid::rowColChange, this, [this] { mReports_RowChange(); });
     connect(grdtReports, &QAbstractItemView::clicked, this, [this] { mReports_RowChange(); });
+    connect(grdtReports, &ui::ArrayGrid::buttonClick, this, [this](int) { grdtReports_ButtonClick(); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
     connect(cmdProduceReport, &QPushButton::clicked, this, [this] { cmdProduceReport_Click(); });
@@ -525,6 +542,16 @@ void frmRptReq_Generic::mObtain_Reports()
     grdtReports->rebind();
 }
 
+void frmRptReq_Generic::grdtReports_ButtonClick()
+{
+    // The description is only to be read: Done stays disabled and nothing comes back.
+    const int r = grdtReports->row();
+    if (r < 0)
+        return;
+    gsGEWA_Edit(mxaReports.value(r, 1).toString(),
+                kReportsGridCaption + QStringLiteral(" / ") + grdtReports->column(kReportsDescriptionColumn).caption, false);
+}
+
 void frmRptReq_Generic::mObtain_Employment_statuses()
 {
     eng::Recordset rs = gdbApplication.openRecordset(eng::SqlFragment("Select * from tbl_zefra_employment_statuses order by 1"),
@@ -722,7 +749,8 @@ void frmRptReq_Generic::cmdNext_Click()
         grdtPersons->setFocus();
         break;
     case kTabStateOrgs:
-        mPanel->mPrefillFromDefault();
+        // Only the default unit: the row is checked when Next leaves the step.
+        mPanel->mPrefillFromDefault(false);
         panel.cbosState_nwcg->setFocus();
         break;
     case kTabFinish:

@@ -128,6 +128,7 @@ protected:
 private:
     QString mReportName() const;
     void mObtain_Reports();
+    void grdtReports_ButtonClick();
     void mObtain_Employment_statuses();
     void mObtain_Incidents();
     void mReports_RowChange();

@@ -5,6 +5,7 @@
 #include "foundation/OrgFilterPanel.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/Prompts.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -49,7 +50,7 @@ protected:
         c.datNWCGs->refresh();
         for (ui::DataControl* dat : c.datOrgs_Level)
             dat->refresh();
-        OrgFilterOptions o;
+        OrgFilterOptions o = options;
         o.caption = QStringLiteral("Panel");
         o.unitChoice = unitChoice;
         panel = new OrgFilterPanel(form.get(), c, o);
@@ -71,6 +72,7 @@ protected:
         return out;
     }
 
+    OrgFilterOptions options;
     std::unique_ptr<QWidget> form;
     OrgFilterControls c;
     OrgFilterPanel* panel = nullptr;
@@ -113,6 +115,45 @@ TEST_F(OrgPanelVariant, LeaveChecksOfTheUnitChoice)
         }
         EXPECT_EQ(panel->mbState_nwcg_Invalid, k.combo == 0 && *k.warning != 0);
         EXPECT_EQ(panel->mbOrg_Level_Invalid, k.combo > 0 && *k.warning != 0);
+    }
+}
+
+// Without leave checks the State-NWCG combo is still tested when left: by default the warning is
+// titled as Apply Filter's boxes and the focus moves on; with its own title (empty: the application
+// title) the focus comes back to the combo. A State-NWCG of the list, and the levels, pass silently.
+TEST_F(OrgPanelVariant, StateLeaveWarningWithoutLeaveChecks)
+{
+    struct Case {
+        std::optional<QString> title;
+        const char* typed;
+        const char* shownTitle; // empty: no warning; "*": the application title
+        bool focusBack;
+    };
+    const Case cases[] = {
+        {std::nullopt, "ZZ999", "Apply Filter Edit", false},
+        {QString(), "ZZ999", "*", true},
+        {QStringLiteral("Own"), "ZZ999", "Own", true},
+        {QString(), "AB123", "", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.typed) + " " + (k.title ? k.title->toStdString() : std::string("unset")));
+        options.leaveChecks = false;
+        options.stateLeaveTitle = k.title;
+        open(false, false);
+        level(1)->setFocus();
+        type(c.cbosState_nwcg, QString::fromLatin1(k.typed));
+        type(level(2), QStringLiteral("NOPE"));
+        const std::optional<ui::PromptRecord> r = recorder.takeNext();
+        if (*k.shownTitle == 0) {
+            EXPECT_FALSE(r.has_value()) << (r ? r->text.toStdString() : std::string());
+        } else {
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->text, QStringLiteral("You must enter or select an existing 'State-NWCG:' value."));
+            EXPECT_EQ(r->title, *k.shownTitle == '*' ? ui::applicationTitle() : QLatin1String(k.shownTitle));
+            EXPECT_FALSE(recorder.takeNext().has_value()) << "the level is not checked on leaving";
+        }
+        // The window's focus widget: the one that has the focus once the window is active.
+        EXPECT_EQ(form->focusWidget() != nullptr && c.cbosState_nwcg->isAncestorOf(form->focusWidget()), k.focusBack);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "reports/ReportProgram.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QThread>
@@ -111,6 +113,51 @@ TEST_F(ReportMode, ReportProcessStartedByAnyoneElseServesNobody)
     EXPECT_TRUE(client.request({{QStringLiteral("cmd"), QStringLiteral("close")}}, 3000).isEmpty());
     starter.kill();
     starter.waitForFinished();
+}
+
+// The wait for a report program to listen is a setting: a whole number of seconds from 1 to 600,
+// anything else the ten seconds it always was.
+TEST_F(ReportMode, WaitForTheReportProgramIsASettingWithATenSecondDefault)
+{
+    const std::pair<const char*, int> cases[] = {{"", 10}, {"2", 2}, {" 3 ", 3}, {"600", 600},
+                                                 {"0", 10}, {"-4", 10}, {"601", 10}, {"1.5", 10}, {"soon", 10}};
+    for (const auto& [text, seconds] : cases) {
+        zefra::gSetting_Write(QStringLiteral("Reports"), QStringLiteral("Report_Program_Wait_Seconds"), QString::fromLatin1(text));
+        EXPECT_EQ(zefra::giReportProgram_WaitSeconds(), seconds) << text;
+    }
+}
+
+// A report program that starts but never listens is given up within its limit (and not seconds
+// later while it is waited for to end by itself); the next request starts a working one.
+TEST_F(ReportMode, ProgramThatNeverListensIsGivenUpWithinTheLimit)
+{
+    const QString working = zefra::gsMSAccess_Path;
+    const QString silent = dir.filePath(QStringLiteral("silent.sh"));
+    {
+        QFile f(silent);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 600\n");
+    }
+    QFile::setPermissions(silent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    zefra::gsMSAccess_Path = silent;
+    zefra::gSetting_Write(QStringLiteral("Reports"), QStringLiteral("Report_Program_Wait_Seconds"), QStringLiteral("1"));
+    zefra::ReportProgram& program = zefra::ReportProgram::instance();
+    QString message;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(program.produce(QStringLiteral("rptTrainingScheduleList"), zefra::kViewPrint, {}, &message));
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(message, QStringLiteral("The report program did not answer."));
+    EXPECT_GE(took, 900);
+    EXPECT_LT(took, 2500);
+    EXPECT_FALSE(program.isRunning());
+
+    zefra::gsMSAccess_Path = working;
+    zefra::gSetting_Write(QStringLiteral("Reports"), QStringLiteral("Report_Program_Wait_Seconds"), QString());
+    const QString pdf = dir.filePath(QStringLiteral("after.pdf"));
+    ASSERT_TRUE(program.produce(QStringLiteral("rptTrainingScheduleList"), zefra::kViewPrint, {}, &message, pdf))
+        << message.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Training Schedule")));
 }
 
 TEST(ReportSetup, InstallationNamesAPdfFolderSoAPrinterIsDefined)

@@ -311,6 +311,15 @@ void expectGrid(Runner& r, const Step& s)
         Runner::fail(QStringLiteral("row %1 \"%2\" = \"%3\"").arg(r.text(s, 1), r.text(s, 2), r.text(s, 3)), u'"' + seen + u'"');
 }
 
+// The cell's tip as the grid gives it (its tool-tip role); "" when it gives none.
+void expectGridTip(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    const QString seen = cellOf(r, s, view).data(Qt::ToolTipRole).toString();
+    if (normalizeBreaks(seen) != normalizeBreaks(r.text(s, 3)))
+        Runner::fail(QStringLiteral("row %1 \"%2\" tip \"%3\"").arg(r.text(s, 1), r.text(s, 2), r.text(s, 3)), u'"' + seen + u'"');
+}
+
 void expectRows(Runner& r, const Step& s)
 {
     QAbstractItemView* view = requireGrid(r, s);
@@ -330,7 +339,8 @@ void addGridSteps(QList<StepDef>& steps)
           << StepDef{"grid-rightclick", 3, 4, gridRightclick, "grid-rightclick W.G ROW \"CAPTION\" [keep]"}
           << StepDef{"grid-head", 2, 2, gridHead, "grid-head W.G \"CAPTION\""}
           << StepDef{"expect-grid", 4, 4, expectGrid, "expect-grid W.G ROW \"CAPTION\" \"TEXT\""}
-          << StepDef{"expect-rows", 2, 2, expectRows, "expect-rows W.G N"};
+          << StepDef{"expect-rows", 2, 2, expectRows, "expect-rows W.G N"}
+          << StepDef{"expect-grid-tip", 4, 4, expectGridTip, "expect-grid-tip W.G ROW \"CAPTION\" \"TIP\""};
 }
 
 } // namespace zefra::scenario

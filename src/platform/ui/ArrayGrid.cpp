@@ -1,10 +1,12 @@
 #include "platform/ui/ArrayGrid.h"
 
 #include "platform/runtime/Twips.h"
+#include "platform/ui/GridCellButton.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <stdexcept>
 
@@ -106,9 +108,30 @@ void ArrayGridModel::reset()
     endResetModel();
 }
 
+namespace {
+
+// Draws the button of a button column in the current cell.
+class ArrayGridDelegate : public QStyledItemDelegate {
+public:
+    explicit ArrayGridDelegate(ArrayGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (mGrid->column(index.column()).button && mGrid->array() &&
+            mGrid->array()->lowerBound(1) + index.row() == mGrid->row() && index.column() == mGrid->col())
+            paintGridCellButton(painter, option.rect);
+    }
+
+private:
+    ArrayGrid* mGrid;
+};
+
+} // namespace
+
 ArrayGrid::ArrayGrid(QWidget* parent) : QTableView(parent), mModel(new ArrayGridModel(this))
 {
     setModel(mModel);
+    setItemDelegate(new ArrayGridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -140,6 +163,12 @@ void ArrayGrid::setColumnCaption(int index, const QString& caption)
 {
     mColumns.at(static_cast<size_t>(index)).caption = caption;
     emit mModel->headerDataChanged(Qt::Horizontal, index, index);
+}
+
+void ArrayGrid::setColumnButton(int index, bool button)
+{
+    mColumns.at(static_cast<size_t>(index)).button = button;
+    viewport()->update();
 }
 
 void ArrayGrid::setHeadLines(int lines)
@@ -247,6 +276,32 @@ bool ArrayGrid::doubleClickRow(int row)
         return false;
     emit dblClick();
     return true;
+}
+
+bool ArrayGrid::clickCellButton(int row, const QString& caption)
+{
+    int col = -1;
+    for (int i = 0; i < columnCount() && col < 0; ++i)
+        if (column(i).caption == caption)
+            col = i;
+    if (col < 0 || !column(col).button || !setRow(row))
+        return false;
+    setCol(col);
+    emit buttonClick(col);
+    return true;
+}
+
+void ArrayGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex at = indexAt(pos);
+    // A press on the button of the current cell raises buttonClick instead of moving.
+    if (at.isValid() && event->button() == Qt::LeftButton && column(at.column()).button && at.row() == mViewRow &&
+        at.column() == mCol && gridCellButtonRect(visualRect(at)).contains(pos)) {
+        emit buttonClick(mCol);
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void ArrayGrid::mouseDoubleClickEvent(QMouseEvent* event)

@@ -72,6 +72,7 @@ public:
         int arrayCol = 0;      // the array column shown
         int widthTwips = 1440;
         bool checkBox = false; // shows a tick for a value of -1 (or true)
+        bool button = false;   // a "..." button in the current cell raises buttonClick
     };
 
     explicit ArrayGrid(QWidget* parent = nullptr);
@@ -82,6 +83,7 @@ public:
     int columnCount() const { return static_cast<int>(mColumns.size()); }
     const Column& column(int index) const { return mColumns.at(static_cast<size_t>(index)); }
     void setColumnCaption(int index, const QString& caption);
+    void setColumnButton(int index, bool button);
     // Heading lines: a caption's "\r" breaks it when there are two.
     void setHeadLines(int lines);
     int headLines() const { return mHeadLines; }
@@ -108,13 +110,17 @@ public:
     // Drives the grid as a person would, without a display.
     bool doubleClickRow(int row);
     void releaseMouse(int button = Qt::LeftButton, int shift = 0) { emit mouseUp(button, shift); }
+    // Presses the button of a cell (the row made current first); false when its column has none.
+    bool clickCellButton(int row, const QString& caption);
 
 signals:
     void dblClick();
     void mouseUp(int button, int shift);
     void rowColChange();
+    void buttonClick(int col);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

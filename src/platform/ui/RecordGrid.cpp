@@ -3,6 +3,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/GridCellButton.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Prompts.h"
@@ -53,8 +54,6 @@ bool truthy(const QVariant& v)
     }
     return v.toInt() != 0 || (v.typeId() == QMetaType::Bool && v.toBool());
 }
-
-constexpr int kButtonWidth = 18;
 
 // Headings wrap on blanks when they do not fit their column (as a two-line heading band does),
 // and the band grows to the tallest heading; nothing is cut or elided.
@@ -134,18 +133,8 @@ public:
     {
         QStyledItemDelegate::paint(painter, option, index);
         const GridColumn* c = mGrid->column(index.column());
-        if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col()) {
-            QStyleOptionButton b;
-            b.rect = buttonRect(option.rect);
-            b.text = QStringLiteral("...");
-            b.state = QStyle::State_Enabled;
-            QApplication::style()->drawControl(QStyle::CE_PushButton, &b, painter);
-        }
-    }
-
-    static QRect buttonRect(const QRect& cell)
-    {
-        return QRect(cell.right() - kButtonWidth + 1, cell.top(), kButtonWidth, cell.height());
+        if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col())
+            paintGridCellButton(painter, option.rect);
     }
 
     // Keys typed in an open editor reach the grid's KeyDown and KeyPress first.
@@ -1407,7 +1396,7 @@ void RecordGrid::mousePressEvent(QMouseEvent* event)
         return;
     const GridColumn* c = column(index.column());
     if (index.row() == mRow && index.column() == mCol) {
-        if (c->button() && GridDelegate::buttonRect(visualRect(index)).contains(pos)) {
+        if (c->button() && gridCellButtonRect(visualRect(index)).contains(pos)) {
             emit buttonClick(mCol);
             return;
         }

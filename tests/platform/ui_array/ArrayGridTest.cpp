@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ArrayGrid.h"
+#include "platform/ui/GridCellButton.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <stdexcept>
 
 using platform::ui::ArrayGrid;
 using platform::ui::GridArray;
+
+namespace {
+QPoint gridCellButtonRectCenter(const QRect& cell) { return platform::ui::gridCellButtonRect(cell).center(); }
+} // namespace
 
 TEST(GridArrayTest, BoundsReadWriteAndOutOfRange)
 {
@@ -125,6 +131,35 @@ TEST_F(ArrayGridTest, DoubleClickAndSelectionRaiseTheirEvents)
     EXPECT_EQ(up.at(0).at(1).toInt(), 2);
     grid.clearSelectedRows();
     EXPECT_TRUE(grid.selectedRows().isEmpty());
+}
+
+TEST_F(ArrayGridTest, ColumnButtonRaisesButtonClickFromItsCurrentCellOnly)
+{
+    grid.setColumnButton(1, true);
+    QSignalSpy pressed(&grid, &ArrayGrid::buttonClick);
+    // Driven: a column without a button, or a row outside the array, raises nothing.
+    EXPECT_FALSE(grid.clickCellButton(1, QStringLiteral("Selected")));
+    EXPECT_FALSE(grid.clickCellButton(3, QStringLiteral("Name")));
+    EXPECT_EQ(pressed.count(), 0);
+    EXPECT_TRUE(grid.clickCellButton(2, QStringLiteral("Name")));
+    ASSERT_EQ(pressed.count(), 1);
+    EXPECT_EQ(pressed.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(grid.row(), 2);
+    EXPECT_EQ(grid.col(), 1);
+
+    // By the mouse: the button sits at the right of the current cell; a press elsewhere in the
+    // cell, or on the same place of another row, only moves.
+    grid.resize(600, 300);
+    grid.show();
+    const QRect current = grid.visualRect(grid.model()->index(2, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, gridCellButtonRectCenter(current));
+    EXPECT_EQ(pressed.count(), 2);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, current.topLeft() + QPoint(2, 2));
+    EXPECT_EQ(pressed.count(), 2);
+    const QRect other = grid.visualRect(grid.model()->index(0, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, gridCellButtonRectCenter(other));
+    EXPECT_EQ(pressed.count(), 2);
+    EXPECT_EQ(grid.row(), 0);
 }
 
 TEST(ArrayGridBoundsTest, NonZeroLowerBoundRowsMapToViewRows)

@@ -3,6 +3,8 @@
 #include "support/PdfText.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 // The report written last into FOLDER under the name pattern (rptPersons_*.pdf), read with
@@ -29,3 +31,30 @@ ZEFRA_SCENARIO_PROCEDURE(test_PdfContains, "FOLDER PATTERN TEXT...", [](const QV
 ZEFRA_SCENARIO_PROCEDURE(test_FileCount, "FOLDER PATTERN", [](const QVariantList& a) {
     return QVariant(QString::number(QDir(zefra::scenario::argText(a, 0)).entryList({zefra::scenario::argText(a, 1)}, QDir::Files).size()));
 }, 2, 2);
+
+// A report program that starts and never listens: a shell script at PATH that only sleeps.
+ZEFRA_SCENARIO_PROCEDURE(test_WriteSilentProgram, "PATH", [](const QVariantList& a) {
+    QFile script(zefra::scenario::argText(a, 0));
+    if (!script.open(QIODevice::WriteOnly))
+        return QVariant(script.errorString());
+    script.write("#!/bin/sh\nexec sleep 60\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QVariant(QStringLiteral("True"));
+}, 1, 1);
+
+namespace {
+QElapsedTimer gScenarioStopwatch;
+} // namespace
+
+// Real time, which the frozen clock of the scenario does not stop: START starts the watch; a number
+// of seconds answers "True" when less than that has passed since, else the milliseconds passed.
+ZEFRA_SCENARIO_PROCEDURE(test_Stopwatch, "START|SECONDS", [](const QVariantList& a) {
+    const QString arg = zefra::scenario::argText(a, 0);
+    if (arg == u"START") {
+        gScenarioStopwatch.start();
+        return QVariant(QStringLiteral("True"));
+    }
+    const qint64 passed = gScenarioStopwatch.elapsed();
+    return QVariant(passed < arg.toLongLong() * 1000 ? QStringLiteral("True") : QString::number(passed));
+}, 1, 1);

@@ -1,5 +1,6 @@
 #include "scenario_runner/Procedures.h"
 
+#include "platform/ui/ArrayGrid.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QApplication>
@@ -17,6 +18,9 @@ ZEFRA_SCENARIO_PROCEDURE(test_ClickCellButton, "WINDOW GRID ROW CAPTION", [](con
             continue;
         if (auto* g = w->findChild<platform::ui::RecordGrid*>(grid))
             return QVariant(g->clickCellButton(row, caption));
+        // An array grid's rows are its array's rows.
+        if (auto* g = w->findChild<platform::ui::ArrayGrid*>(grid); g && g->array())
+            return QVariant(g->clickCellButton(g->array()->lowerBound(1) + row, caption));
     }
     return QVariant(false);
 }, 4, 4);

@@ -1,0 +1,284 @@
+// The prerequisites of the current target position on the Target Positions tab: the training,
+// fitness and experience the position asks for, ticked where the person has met them, and the
+// Plan Training button.
+#include "certifications/frmCertifications.h"
+
+#include "certifications/PrereqRules.h"
+#include "certifications/QualRules.h"
+#include "certifications/TabRules.h"
+#include "certifications/frmPlanTraining.h"
+#include "foundation/ErrorReporting.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/Sound.h"
+#include "foundation/TextHelpers.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Clock.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+#include "platform/ui/TabStrip.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+namespace zefra {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+namespace rt = platform::runtime;
+
+namespace {
+
+const QString kCaption = gsCertifications_Caption;
+
+using forms::control;
+using S = frmCertifications;
+
+forms::Column checkColumn() { return {.caption = "Met", .field = "xCheckValue", .width = 420, .checkBox = true}; }
+
+QList<forms::Control> prereqControls()
+{
+    const char* p = "fraTab_Targets";
+    const PrereqTarget none;
+    return {
+        control(&S::lblPrerequisites, {.name = "lblPrerequisites", .at = {60, 1920, 2000, 255}, .caption = "Prerequisites", .parent = p}),
+        control(&S::datPrereq_Training, {.name = "datPrereq_Training", .source = gsPrereq_TrainingSql(none)}),
+        control(&S::grdtPrereq_training,
+                {.name = "grdtPrereq_training", .at = {60, 2200, 6000, 1640}, .caption = "Training", .parent = p, .data = "datPrereq_Training",
+                 .columns = {checkColumn(),
+                             {.caption = "Eq", .field = "xEquivalencies", .width = 330},
+                             {.caption = "Course", .field = "xCourse_code", .width = 900},
+                             {.caption = "Risk", .field = "xRisk_type", .width = 500},
+                             {.caption = "Title", .field = "xDescription", .width = 2840},
+                             {.caption = "Type", .field = "xPrereq_type", .width = 560}}}),
+        control(&S::datPrereq_Fitness, {.name = "datPrereq_Fitness", .source = gsPrereq_FitnessSql(none, QDate())}),
+        control(&S::grdtPrereq_Fitness, {.name = "grdtPrereq_Fitness", .at = {6120, 2200, 2200, 1640}, .caption = "Fitness", .parent = p,
+                                         .data = "datPrereq_Fitness",
+                                         .columns = {checkColumn(), {.caption = "Level", .field = "xDescription", .width = 1500}}}),
+        control(&S::datPrereq_Experience, {.name = "datPrereq_Experience", .source = gsPrereq_ExperienceSql(none)}),
+        control(&S::grdtPrereq_Experience, {.name = "grdtPrereq_Experience", .at = {8380, 2200, 3080, 1640}, .caption = "Experience",
+                                            .parent = p, .data = "datPrereq_Experience",
+                                            .columns = {checkColumn(), {.caption = "Experience", .field = "xDescription", .width = 2300}}}),
+    };
+}
+
+// The check column's picture: an 11 by 11 box, grey frame and white inside, with a black tick for
+// the values that mean met.
+class CheckPicture : public QStyledItemDelegate {
+public:
+    CheckPicture(ui::RecordGrid* grid, QList<int> ticked) : QStyledItemDelegate(grid), mGrid(grid), mTicked(std::move(ticked)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        cell.text.clear();
+        const QWidget* view = option.widget;
+        (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        if (index.row() >= mGrid->dataRowCount())
+            return;
+        const QVariant value = mGrid->cellValue(index.row(), mGrid->column(index.column())->caption());
+        bool number = false;
+        const int check = value.toInt(&number);
+        const QRect box(option.rect.center().x() - 5, option.rect.center().y() - 5, 11, 11);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QColor(0x80, 0x80, 0x80));
+        painter->setBrush(Qt::white);
+        painter->drawRect(box.adjusted(0, 0, -1, -1));
+        if (!value.isNull() && number && mTicked.contains(check)) {
+            painter->setPen(QPen(Qt::black, 2));
+            const QPoint tick[] = {box.topLeft() + QPoint(2, 5), box.topLeft() + QPoint(4, 7), box.topLeft() + QPoint(8, 3)};
+            painter->drawPolyline(tick, 3);
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(15, 15));
+    }
+
+private:
+    ui::RecordGrid* mGrid;
+    QList<int> mTicked;
+};
+
+// The grid's own tip: a text its column cuts off is shown whole; a text shown whole has none.
+QString cutOffTip(const ui::RecordGrid* g, int col, const QString& text)
+{
+    const int room = g->columnWidth(col) - 2 * (g->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    return g->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+// The person and position of the current target row; none while the list has no current row or
+// is adding one.
+std::optional<PrereqTarget> currentTarget(ui::DataControl* dat)
+{
+    if (!dat->hasRecordset() || dat->recordCount() == 0 || dat->bof() || dat->eof() || dat->editMode() == eng::dbEditAdd)
+        return std::nullopt;
+    const eng::Recordset& rs = dat->recordset();
+    return PrereqTarget{rs.value(QStringLiteral("ptar_person_id")), rs.value(QStringLiteral("ptar_job_code")).toString(),
+                        rs.value(QStringLiteral("ptar_job_risk_type")).toString()};
+}
+
+// A check-list's query run anew; an empty source empties it.
+void obtainPrereq(ui::DataControl* dat, const eng::SqlFragment& source, bool vbProcessError, const char* procedure)
+{
+    try {
+        dat->setRecordSource(source);
+        dat->refresh();
+    } catch (const eng::RaisedError& e) {
+        if (!vbProcessError)
+            throw;
+        gError_Handler(e.number(), kCaption + QLatin1Char('.') + QLatin1String(procedure) + QStringLiteral("_Error"));
+    }
+}
+
+} // namespace
+
+void frmCertifications::mPrereq_Build()
+{
+    forms::build(this, prereqControls());
+    const std::pair<ui::RecordGrid*, QList<int>> grids[] = {
+        {grdtPrereq_training, {-1, -2}}, {grdtPrereq_Fitness, {-1}}, {grdtPrereq_Experience, {-1}}};
+    for (const auto& [g, ticked] : grids) {
+        g->dataControl()->setReadOnly(true);
+        g->dataControl()->setVisible(false);
+        g->setAllowAddNew(false);
+        g->setAllowUpdate(false);
+        g->setAllowDelete(false);
+        g->horizontalHeader()->hide();
+        g->verticalHeader()->hide();
+        g->setFocusPolicy(Qt::NoFocus);
+        g->setItemDelegateForColumn(0, new CheckPicture(g, ticked));
+        const QString source = kCaption + QStringLiteral(".") + g->objectName() + QStringLiteral("_Error");
+        connect(g, &ui::RecordGrid::error, this, [source](int err, int& response) {
+            response = ui::kDataErrContinue;
+            gError_Handler(err, source);
+        });
+    }
+    grdtPrereq_training->setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
+        if (row < 0)
+            return;
+        const ui::GridColumn* column = grdtPrereq_training->column(col);
+        const QVariant value = column->cellValue(bm);
+        // The coded columns explain their codes; the others show what their column cuts off.
+        static const QStringList coded{QStringLiteral("xCheckValue"), QStringLiteral("xEquivalencies"), QStringLiteral("xPrereq_type")};
+        tip = coded.contains(column->dataField()) ? gsPrereq_TrainingTip(column->dataField(), value)
+                                                  : cutOffTip(grdtPrereq_training, col, column->displayText(value));
+    });
+    grdtPrereq_Experience->setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
+        if (row < 0)
+            return;
+        const ui::GridColumn* column = grdtPrereq_Experience->column(col);
+        tip = column->checkBox() ? QString() : cutOffTip(grdtPrereq_Experience, col, column->displayText(column->cellValue(bm)));
+    });
+    connect(datPersons_Targets, &ui::DataControl::reposition, this, [this] { mObtain_Prereqs(!currentTarget(datPersons_Targets)); });
+    // A saved row may name another position than the lists show: they follow the row as written.
+    connect(grdtPersons_targets, &ui::RecordGrid::afterUpdate, this, [this] { mObtain_Prereqs(!currentTarget(datPersons_Targets)); });
+    connect(cmdTargetPositions_PlanTraining, &QPushButton::clicked, this, [this] { cmdTargetPositions_PlanTraining_Click(); });
+}
+
+void frmCertifications::mObtain_Prereq_Training(bool vbProcessError, bool vbClear)
+{
+    const std::optional<PrereqTarget> t = vbClear ? std::nullopt : currentTarget(datPersons_Targets);
+    obtainPrereq(datPrereq_Training, t ? gsPrereq_TrainingSql(*t) : eng::SqlFragment(), vbProcessError, "mObtain_Prereq_Training");
+}
+
+void frmCertifications::mObtain_Prereq_Fitness(bool vbProcessError, bool vbClear)
+{
+    const std::optional<PrereqTarget> t = vbClear ? std::nullopt : currentTarget(datPersons_Targets);
+    obtainPrereq(datPrereq_Fitness, t ? gsPrereq_FitnessSql(*t, rt::Clock::today()) : eng::SqlFragment(), vbProcessError,
+                 "mObtain_Prereq_Fitness");
+}
+
+void frmCertifications::mObtain_Prereq_Experience(bool vbProcessError, bool vbClear)
+{
+    const std::optional<PrereqTarget> t = vbClear ? std::nullopt : currentTarget(datPersons_Targets);
+    obtainPrereq(datPrereq_Experience, t ? gsPrereq_ExperienceSql(*t) : eng::SqlFragment(), vbProcessError,
+                 "mObtain_Prereq_Experience");
+}
+
+// The three check-lists, always together and in this order; a failing one is reported and the
+// next still runs.
+void frmCertifications::mObtain_Prereqs(bool vbClear)
+{
+    mObtain_Prereq_Training(true, vbClear);
+    mObtain_Prereq_Fitness(true, vbClear);
+    mObtain_Prereq_Experience(true, vbClear);
+}
+
+// The add-new line of the target grid describes no position: the check-lists are emptied there, and
+// filled again when the grid is back on a saved row, also where its data control did not move (an
+// undone new row).
+void frmCertifications::mPrereq_FollowTargetGrid()
+{
+    const bool shown = !datPrereq_Training->recordSource().isEmpty();
+    if (grdtPersons_targets->onAddNewRow()) {
+        if (shown)
+            mObtain_Prereqs(true);
+    } else if (!shown) {
+        mObtain_Prereqs(!currentTarget(datPersons_Targets));
+    }
+}
+
+// Choosing the tab shows what the other tabs changed meanwhile.
+void frmCertifications::mPrereq_TabEntered()
+{
+    if (!datPrereq_Training->recordSource().isEmpty())
+        mObtain_Prereqs(!currentTarget(datPersons_Targets));
+}
+
+void frmCertifications::mPrereq_Refresh()
+{
+    for (ui::DataControl* d : {datPrereq_Training, datPrereq_Fitness, datPrereq_Experience}) {
+        if (d->recordSource().isEmpty())
+            continue;
+        try {
+            d->refresh();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
+        }
+    }
+}
+
+void frmCertifications::cmdTargetPositions_PlanTraining_Click()
+{
+    ui::RecordGrid* g = grdtPersons_targets;
+    try {
+        if (g->dataChanged()) {
+            g->setFocus();
+            return;
+        }
+        if (g->onAddNewRow()) {
+            const QString tab = gsStr_RemoveEach(tabvCertifications->tabCaption(kTabTargets), {QStringLiteral("&")});
+            const QString button = gsStr_RemoveEach(cmdTargetPositions_PlanTraining->text(), {QStringLiteral("&")});
+            gSound_Beep(1);
+            ui::msgBox(QStringLiteral("You must indicate which '") + tab + QStringLiteral("' you would like to '") + button +
+                           QStringLiteral("' for by making sure the cursor is positioned ") +
+                           QStringLiteral("on the corresponding row on the '") + tab + QStringLiteral("' Grid."),
+                       ui::OKOnly | ui::Exclamation, button);
+            g->setFocus();
+            return;
+        }
+        const eng::Bookmark bm = g->bookmark();
+        const QVariant person = g->column(kTarColPersonId)->cellValue(bm);
+        const QString job = g->column(kTarColTarget)->cellText(bm);
+        const QString risk = g->column(kTarColRisk)->cellText(bm);
+        if (!gbPlanTraining_Open(this, person, job, risk))
+            return;
+        datPersons_training->refresh();
+        mPrereq_Refresh();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".cmdTargetPositions_PlanTraining_Click_Error"));
+    }
+}
+
+} // namespace zefra
