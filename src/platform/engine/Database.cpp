@@ -239,8 +239,6 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
                 // row (a row-value condition is tested on every row); the rows tied with it that were read
                 // already come first and are passed over.
                 plan->pageSeekSql = head + orderTerms.first() + QStringLiteral(" >= ?") + tail;
-                // After a Null (they sort first): from the start.
-                plan->pageFromStartSql = head + QStringLiteral("1") + tail;
                 plan->pageValues = values;
             }
         }

@@ -720,18 +720,18 @@ void Recordset::Impl::readPage(int start, int m)
     const auto& k = keys->keys;
     const QString source = QStringLiteral("Recordset.Fields");
     // From the first sort column's value of the row before, when it is known and few rows read
-    // already share it (they come again first); else after that row's sort values and key.
+    // already share it (they come again first); else after that row's sort values and key. (A page
+    // never brings a row whose first sort value is Null, so the value is never Null.)
     const bool known = seekPos == start - 1 && seekKey == k[static_cast<size_t>(start - 1)];
-    const bool seek = known && seekTies <= kRangeWindow / 8;
-    const bool fromStart = seek && seekValue.type == SQLITE_NULL;
-    Stmt stmt = conn->prepare(fromStart ? plan->pageFromStartSql : seek ? plan->pageSeekSql : plan->pageSql, source);
+    const bool seek = known && seekTies <= kRangeWindow / 8 && seekValue.type != SQLITE_NULL;
+    Stmt stmt = conn->prepare(seek ? plan->pageSeekSql : plan->pageSql, source);
     int p = 1;
     for (const QVariant& v : std::as_const(plan->pageValues))
         conn->bind(stmt, p++, v);
-    if (!seek)
-        sqlite3_bind_int64(stmt, p++, k[static_cast<size_t>(start - 1)]);
-    else if (!fromStart)
+    if (seek)
         bindStored(stmt, p++, seekValue);
+    else
+        sqlite3_bind_int64(stmt, p++, k[static_cast<size_t>(start - 1)]);
     sqlite3_bind_int(stmt, p, m + (seek ? seekTies : 0));
 
     // The run of equal first sort values along the key set's order at the window's end, from the

@@ -61,8 +61,7 @@ struct Plan {
     QString fetchInSql;      // rows by listed keys
     QString fetchRangeSql;   // rows by a key range
     QString pageSql;         // ordered by plain columns: the next rows after a key's row, in order
-    QString pageSeekSql;      // the same from a value of the first sort column on
-    QString pageFromStartSql; // the same from the first row on
+    QString pageSeekSql;     // the same from a value of the first sort column on
     QVariantList pageValues; // its values before the key and the number of rows
     QVariantList selectValues; // values of placeholders in the select list
     QString findSql;         // "SELECT key FROM (...) WHERE " + criteria
