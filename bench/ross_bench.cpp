@@ -1,5 +1,5 @@
 // The ROSS XML of a group of 20,000 persons: the unit's person list, the short-id check, the
-// document with every qualifying record, and the file in windows-1252. The goal is under 3 s.
+// document with every qualifying record streamed into the file in windows-1252. The goal is under 3 s.
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -10,7 +10,11 @@
 #include "platform/runtime/Clock.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -19,10 +23,15 @@ namespace xch = zefra::exchange;
 
 constexpr int kRossPersons = 20000;
 
-bench::DemoInstallation& group()
+// The application database of the group: ROSS_BENCH_MDB names one prepared by an earlier run (made
+// there when missing), so that a profiler can watch the export alone.
+QString groupDatabase()
 {
-    static bench::DemoInstallation* d = [] {
-        bench::DemoInstallation* made = bench::makeDemoInstallation(kRossPersons);
+    static const QString path = [] {
+        const QString kept = qEnvironmentVariable("ROSS_BENCH_MDB");
+        if (!kept.isEmpty() && QFileInfo::exists(kept))
+            return kept;
+        static std::unique_ptr<bench::DemoInstallation> made(bench::makeDemoInstallation(kRossPersons));
         // Every person of the demo gets one current record of a position anybody is fit for, so
         // that the group is the whole installation.
         eng::Database db = eng::DBEngine::instance().openDatabase(made->install.applicationMdb);
@@ -34,14 +43,16 @@ bench::DemoInstallation& group()
                                     "'BENCH', (SELECT job_risk_type FROM tbl_zefra_jobs_skills WHERE job_code = 'BENCH'), "
                                     "'2020-01-01', '2099-01-01' FROM tbl_zefra_persons"));
         db.close();
-        return made;
+        if (!kept.isEmpty())
+            QFile::copy(made->install.applicationMdb, kept);
+        return made->install.applicationMdb;
     }();
-    return *d;
+    return path;
 }
 
 void BM_RossGroupXml(benchmark::State& state)
 {
-    eng::Database db = eng::DBEngine::instance().openDatabase(group().install.applicationMdb);
+    eng::Database db = eng::DBEngine::instance().openDatabase(groupDatabase());
     QTemporaryDir work;
     const QString file = work.filePath(QStringLiteral("zefra_CODC_ross.xml"));
     xch::RossExportOptions options;
@@ -58,14 +69,12 @@ void BM_RossGroupXml(benchmark::State& state)
         phase.start();
         const QDateTime now = platform::runtime::Clock::now();
         QStringList ids;
-        for (const xch::RossPerson& p : xch::gRoss_PersonList(db, zefra::gsOrgUnit_PersonsCondition(everybody), now))
+        for (const xch::RossPerson& p : xch::gRoss_PersonList(db, eng::SqlFragment(" AND ") + zefra::gsOrgUnit_ChoiceCondition(everybody), now))
             ids << p.personId;
         if (!xch::gRoss_ShortIds(db, ids, options.levels, now).isEmpty())
             state.SkipWithError("short ids in the demo");
         state.counters["list_ms"] = static_cast<double>(phase.restart());
-        const xch::RossDocument doc = xch::gRoss_BuildDocument(db, ids, options, now);
-        state.counters["document_ms"] = static_cast<double>(phase.restart());
-        xch::gRoss_WriteFile(file, xch::gRoss_EncodeCp1252(doc.xml, true));
+        const xch::RossWritten doc = xch::gRoss_WriteDocumentFile(file, db, ids, options, now);
         state.counters["file_ms"] = static_cast<double>(phase.restart());
         state.counters["persons"] = static_cast<double>(doc.rows);
         state.counters["certifications"] = static_cast<double>(doc.certifications);

@@ -18,6 +18,9 @@ inline std::array<QString, 5> gaExport_OrgSelection;
 inline QString gsExport_SelectionKind;
 // The condition of an "Organizations" selection on tbl_zefra_persons, its values bound.
 inline platform::engine::SqlFragment gExport_OrgWhere;
+// The Dispatch and Providing Organizations of the last ROSS export attempt; they stay for the session.
+inline QString gsROSS_DispatchOrg;
+inline QString gsROSS_ProvidingOrg;
 
 // The current user's data filter for the exchange screens as a condition on tbl_zefra_persons
 // (empty without one): "OLA" keeps the persons of the user's units, "Self" the user's own persons.

@@ -92,7 +92,7 @@ DeleteOutcome gDelete_Persons(eng::Database& db, const eng::SqlFragment& persons
 
 eng::SqlFragment gsDelete_UnitWhere(const OrgUnitChoice& unit, const eng::SqlFragment& dataFilter)
 {
-    eng::SqlFragment where = eng::SqlFragment("1 = 1") + gsOrgUnit_PersonsCondition(unit);
+    eng::SqlFragment where = gsOrgUnit_ChoiceCondition(unit);
     if (!dataFilter.isEmpty())
         where += eng::SqlFragment(" AND (") + dataFilter + eng::SqlFragment(")");
     return where;

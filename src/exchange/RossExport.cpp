@@ -9,8 +9,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSet>
+
+#include <array>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QXmlStreamWriter>
 
 namespace zefra::exchange {
@@ -32,9 +33,226 @@ eng::SqlFragment rossPersonsIn(const QString& column, const QStringList& personI
     return eng::SqlFragment(" AND ") + gsPersonIds_In(column, personIds);
 }
 
-// A value as XML may carry it: control characters (other than tab) and unpaired surrogates dropped,
-// a line break becomes a blank.
-QString xmlSafe(const QString& text)
+QString rossText(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+bool rossPresent(const QVariant& value) { return !rossText(value).trimmed().isEmpty(); }
+
+// windows-1252 by character: the byte of each one the code page holds, 0 for the others (no
+// character above ASCII has the byte 0).
+const std::array<uchar, 0x10000>& cp1252Bytes()
+{
+    static const std::array<uchar, 0x10000> table = [] {
+        std::array<uchar, 0x10000> bytes{};
+        for (int c = 0xA0; c <= 0xFF; ++c)
+            bytes[static_cast<size_t>(c)] = static_cast<uchar>(c);
+        // 0x80 to 0x9F hold other characters than Latin-1's controls; the code page decides which.
+        QByteArray high;
+        for (int b = 0x80; b < 0xA0; ++b)
+            high.append(static_cast<char>(b));
+        QStringDecoder decoder("windows-1252");
+        const QString decoded = decoder(high);
+        if (decoded.size() == high.size())
+            for (qsizetype i = 0; i < decoded.size(); ++i)
+                if (decoded[i].unicode() > 0xFF)
+                    bytes[decoded[i].unicode()] = static_cast<uchar>(high[i]);
+        return bytes;
+    }();
+    return table;
+}
+
+// Appends `text` in windows-1252; a character the code page lacks (a surrogate pair is one
+// character) becomes "&#N;" in XML, "?" in plain text.
+void appendCp1252(QByteArray& out, QStringView text, bool xml)
+{
+    const std::array<uchar, 0x10000>& table = cp1252Bytes();
+    const char16_t* chars = text.utf16();
+    const qsizetype size = text.size();
+    const qsizetype start = out.size();
+    out.resize(start + size); // one byte a character; references grow it below
+    char* to = out.data() + start;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c < 0x80) {
+            to[at++] = static_cast<char>(c);
+            continue;
+        }
+        if (const uchar b = table[c]) {
+            to[at++] = static_cast<char>(b);
+            continue;
+        }
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1]))
+            code = QChar::surrogateToUcs4(c, chars[++i]);
+        const QByteArray ref = xml ? "&#" + QByteArray::number(static_cast<uint>(code)) + ';' : QByteArray("?");
+        out.resize(start + at);
+        out.append(ref);
+        out.resize(start + at + ref.size() + (size - i - 1));
+        to = out.data() + start;
+        at += ref.size();
+    }
+    out.resize(start + at);
+}
+
+// The document's elements with the file's own indentation (tabs) and line ends, written by
+// QXmlStreamWriter into a text buffer that goes to the device in windows-1252 a piece at a time.
+class RossWriter {
+public:
+    explicit RossWriter(QIODevice& out) : mOut(out), mW(&mText) { mText.reserve(kPiece + kPiece / 4); }
+    void text(QStringView raw) { mText.append(raw); }
+    void line(int tabs)
+    {
+        static const QString breaks[4] = {QStringLiteral("\r\n"), QStringLiteral("\r\n\t"), QStringLiteral("\r\n\t\t"),
+                                          QStringLiteral("\r\n\t\t\t")};
+        mW.writeCharacters(breaks[tabs]);
+    }
+    void element(int tabs, const QString& name, const QString& value)
+    {
+        line(tabs);
+        mW.writeTextElement(name, gsRoss_XmlValue(value));
+    }
+    void empty(int tabs, const QString& name)
+    {
+        line(tabs);
+        mW.writeEmptyElement(name);
+    }
+    void open(int tabs, const QString& name)
+    {
+        line(tabs);
+        mW.writeStartElement(name);
+    }
+    void close(int tabs)
+    {
+        line(tabs);
+        mW.writeEndElement();
+    }
+    QXmlStreamWriter& w() { return mW; }
+    // Between whole elements only, so that no pair of surrogates is cut in two.
+    void flushIfFull()
+    {
+        if (mText.size() >= kPiece)
+            flush();
+    }
+    void flush()
+    {
+        if (mW.hasError())
+            throw eng::RaisedError(5, QStringLiteral("The ROSS XML document could not be written."));
+        mBytes.resize(0);
+        appendCp1252(mBytes, mText, true);
+        if (mOut.write(mBytes) != mBytes.size())
+            throw eng::RaisedError(75, QStringLiteral("The ROSS XML document could not be written: %1").arg(mOut.errorString()));
+        mText.resize(0); // the writer appends: the buffer keeps its room
+    }
+
+private:
+    static constexpr qsizetype kPiece = 1 << 16;
+    QIODevice& mOut;
+    QString mText;
+    QByteArray mBytes;
+    QXmlStreamWriter mW;
+};
+
+// A person's elements as the persons query gives them, with the HOME, WORK and PAGER numbers.
+struct RossPersonRow {
+    QString personId;
+    QString lastName;
+    QString firstName;
+    QVariant middleInitial;
+    QVariant employmentStatus;
+    QVariant sex;
+    QVariant weight;
+    QVariant jetPort;
+    QVariant electronicAddress;
+    QVariant fitnessLevel;
+    QVariant fitnessExpiration; // mm/dd/yyyy
+    QList<std::pair<QString, QString>> phones; // element, number
+};
+
+// The persons of the list by row id (a person's own row, whatever the case of the ids that name it).
+QHash<qint64, RossPersonRow> rossPersonRows(eng::Database& db, const QStringList& personIds)
+{
+    QHash<qint64, RossPersonRow> persons;
+    persons.reserve(personIds.size());
+    eng::SqlFragment sql("SELECT rowid, p_person_id, p_last_name, p_first_name, p_middle_initial, p_employment_status, "
+                         "p_sex, p_weight, p_primary_jet_port, p_electronic_address, p_fitness_level, "
+                         "strftime('%m/%d/%Y', p_fitness_expiration_date) FROM tbl_zefra_persons WHERE 1 = 1");
+    sql += rossPersonsIn(QStringLiteral("p_person_id"), personIds);
+    eng::Recordset rs = db.openRecordset(sql, eng::dbOpenForwardOnly);
+    for (; !rs.eof(); rs.moveNext())
+        persons.insert(rs.value(0).toLongLong(),
+                       {rossText(rs.value(1)), rossText(rs.value(2)), rossText(rs.value(3)), rs.value(4), rs.value(5),
+                        rs.value(6), rs.value(7), rs.value(8), rs.value(9), rs.value(10), rs.value(11), {}});
+    rs.close();
+
+    // Types compared with case; a person's numbers in the order of their rows.
+    eng::SqlFragment phones("SELECT tbl_zefra_persons.rowid, pph_phone_number_type, trim(pph_phone_number) "
+                            "FROM tbl_zefra_persons_phone_numbers INNER JOIN tbl_zefra_persons "
+                            "ON p_person_id = pph_person_id WHERE 1 = 1");
+    phones += rossPersonsIn(QStringLiteral("pph_person_id"), personIds);
+    phones.append(QStringLiteral(" ORDER BY pph_person_id, tbl_zefra_persons_phone_numbers.rowid"));
+    rs = db.openRecordset(phones, eng::dbOpenForwardOnly);
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString type = rossText(rs.value(1));
+        QString element;
+        if (type == u"HOME")
+            element = QStringLiteral("HOME_PHONE");
+        else if (type == u"WORK")
+            element = QStringLiteral("WORK_PHONE");
+        else if (type == u"PAGER")
+            element = QStringLiteral("PAGER_PHONE");
+        else
+            continue;
+        const auto person = persons.find(rs.value(0).toLongLong());
+        if (person != persons.end())
+            person->phones.append({element, rossText(rs.value(2))});
+    }
+    return persons;
+}
+
+void rossWritePerson(RossWriter& x, const RossPersonRow& p, const QString& providing, const QString& dispatch,
+                     const RossExportOptions& options)
+{
+    x.element(2, QStringLiteral("PERSON_ID"), gsRoss_EncodePersonId(p.personId, options.letters));
+    x.element(2, QStringLiteral("LAST_NAME"), p.lastName);
+    x.element(2, QStringLiteral("FIRST_NAME"), p.firstName);
+    x.element(2, QStringLiteral("RECORD_SOURCE"), QStringLiteral("Zefra"));
+    if (rossPresent(p.middleInitial))
+        x.element(2, QStringLiteral("MIDDLE_INIT"), rossText(p.middleInitial));
+    x.element(2, QStringLiteral("NWCG"), providing);
+    if (rossPresent(p.employmentStatus))
+        x.element(2, QStringLiteral("EMPLOYMENT_STATUS"), rossText(p.employmentStatus).toUpper());
+    if (rossPresent(p.sex))
+        x.element(2, QStringLiteral("SEX"), rossText(p.sex));
+    if (rossPresent(p.weight))
+        x.element(2, QStringLiteral("WEIGHT"), rossText(p.weight));
+    if (!p.jetPort.isNull() && rossText(p.jetPort).trimmed().size() == 3)
+        x.element(2, QStringLiteral("JET_PORT"), rossText(p.jetPort));
+    if (rossPresent(p.electronicAddress))
+        x.element(2, QStringLiteral("ELECTRONIC_ADDRESS"), rossText(p.electronicAddress));
+    if (rossPresent(p.fitnessLevel))
+        x.element(2, QStringLiteral("FITNESS_LEVEL"), rossText(p.fitnessLevel));
+    if (p.fitnessExpiration.isNull())
+        x.empty(2, QStringLiteral("FITNESS_EXPIRATION"));
+    else
+        x.element(2, QStringLiteral("FITNESS_EXPIRATION"), rossText(p.fitnessExpiration));
+    x.element(2, QStringLiteral("IMPORTING_UNIT_CODE"), dispatch);
+    for (const auto& [element, number] : p.phones)
+        x.element(2, element, number);
+    if (options.partial)
+        x.element(2, QStringLiteral("PARTIAL_EXPORT"), QStringLiteral("1"));
+}
+
+} // namespace
+
+eng::SqlFragment gsPersonIds_In(const QString& column, const QStringList& personIds)
+{
+    QJsonArray ids;
+    for (const QString& id : personIds)
+        ids.append(id);
+    return eng::SqlFragment(column + QStringLiteral(" IN (SELECT value FROM json_each(?))"),
+                            {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+}
+
+QString gsRoss_XmlValue(const QString& text)
 {
     bool clean = true;
     for (const QChar c : text)
@@ -61,106 +279,6 @@ QString xmlSafe(const QString& text)
             out += c;
     }
     return out;
-}
-
-QString rossText(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
-bool rossPresent(const QVariant& value) { return !rossText(value).trimmed().isEmpty(); }
-
-// The characters of windows-1252 above Latin-1's ASCII half that are not Latin-1 themselves.
-const QSet<char16_t>& cp1252Extra()
-{
-    static const QSet<char16_t> extra = [] {
-        QSet<char16_t> set;
-        QByteArray bytes;
-        for (int b = 0x80; b < 0xA0; ++b)
-            bytes.append(static_cast<char>(b));
-        QStringDecoder decoder("windows-1252");
-        const QString decoded = decoder(bytes);
-        for (const QChar c : decoded)
-            if (c.unicode() > 0xFF)
-                set.insert(c.unicode());
-        return set;
-    }();
-    return extra;
-}
-
-bool inCp1252(char16_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || cp1252Extra().contains(c); }
-
-// Writes the document's elements with the file's own indentation (tabs) and line ends.
-class RossWriter {
-public:
-    explicit RossWriter(QString* out) : mW(out) {}
-    void line(int tabs)
-    {
-        static const QString breaks[4] = {QStringLiteral("\r\n"), QStringLiteral("\r\n\t"), QStringLiteral("\r\n\t\t"),
-                                          QStringLiteral("\r\n\t\t\t")};
-        mW.writeCharacters(breaks[tabs]);
-    }
-    void element(int tabs, const QString& name, const QString& value)
-    {
-        line(tabs);
-        mW.writeTextElement(name, xmlSafe(value));
-    }
-    void empty(int tabs, const QString& name)
-    {
-        line(tabs);
-        mW.writeEmptyElement(name);
-    }
-    void open(int tabs, const QString& name)
-    {
-        line(tabs);
-        mW.writeStartElement(name);
-    }
-    void close(int tabs)
-    {
-        line(tabs);
-        mW.writeEndElement();
-    }
-    QXmlStreamWriter& w() { return mW; }
-
-private:
-    QXmlStreamWriter mW;
-};
-
-struct RossPhone {
-    QString element;
-    QString number;
-};
-
-// The HOME, WORK and PAGER numbers of the persons (types compared with case), by person id folded.
-QHash<QString, QList<RossPhone>> rossPhonesOf(eng::Database& db, const QStringList& personIds)
-{
-    QHash<QString, QList<RossPhone>> phones;
-    eng::SqlFragment sql("SELECT pph_person_id, pph_phone_number_type, trim(pph_phone_number) "
-                         "FROM tbl_zefra_persons_phone_numbers WHERE 1 = 1");
-    sql += rossPersonsIn(QStringLiteral("pph_person_id"), personIds);
-    sql.append(QStringLiteral(" ORDER BY pph_person_id, rowid"));
-    eng::Recordset rs = db.openRecordset(sql, eng::dbOpenForwardOnly);
-    for (; !rs.eof(); rs.moveNext()) {
-        const QString type = rossText(rs.value(1));
-        QString element;
-        if (type == u"HOME")
-            element = QStringLiteral("HOME_PHONE");
-        else if (type == u"WORK")
-            element = QStringLiteral("WORK_PHONE");
-        else if (type == u"PAGER")
-            element = QStringLiteral("PAGER_PHONE");
-        else
-            continue;
-        phones[rossText(rs.value(0)).toUpper()].append({element, rossText(rs.value(2))});
-    }
-    return phones;
-}
-
-} // namespace
-
-eng::SqlFragment gsPersonIds_In(const QString& column, const QStringList& personIds)
-{
-    QJsonArray ids;
-    for (const QString& id : personIds)
-        ids.append(id);
-    return eng::SqlFragment(column + QStringLiteral(" IN (SELECT value FROM json_each(?))"),
-                            {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
 }
 
 eng::SqlFragment gsRoss_QualifyingWhere(const QDateTime& now)
@@ -192,12 +310,16 @@ QString gsRoss_Source()
 
 QList<RossPerson> gRoss_PersonList(eng::Database& db, const eng::SqlFragment& personsWhere, const QDateTime& now)
 {
+    // Each person once, found through the person's own records: no grouping of the joined rows.
     eng::SqlFragment sql(QStringLiteral("SELECT rtrim(p_last_name) || ',' || rtrim(p_first_name) || ' ' || "
-                                        "rtrim(coalesce(p_middle_initial, '')) AS Name, p_person_id") +
-                         gsRoss_Source());
+                                        "rtrim(coalesce(p_middle_initial, '')) AS Name, p_person_id "
+                                        "FROM tbl_zefra_persons WHERE EXISTS (SELECT 1 FROM tbl_zefra_persons_quals "
+                                        "INNER JOIN tbl_zefra_jobs_skills ON job_code = pq_qual_code "
+                                        "AND job_risk_type = pq_qual_risk_type WHERE pq_person_id = p_person_id AND"));
     sql += gsRoss_QualifyingWhere(now);
+    sql.append(QStringLiteral(")"));
     sql += personsWhere;
-    sql.append(QStringLiteral(" GROUP BY p_person_id ORDER BY Name, p_person_id"));
+    sql.append(QStringLiteral(" ORDER BY Name, p_person_id"));
     QList<RossPerson> persons;
     eng::Recordset rs = db.openRecordset(sql, eng::dbOpenForwardOnly);
     for (; !rs.eof(); rs.moveNext())
@@ -298,127 +420,87 @@ QString gsRoss_PersonIdLetters(eng::Database& db)
     return letters;
 }
 
-RossDocument gRoss_BuildDocument(eng::Database& db, const QStringList& personIds, const RossExportOptions& options,
-                                 const QDateTime& now)
+RossWritten gRoss_WriteDocument(eng::Database& db, const QStringList& personIds, const RossExportOptions& options,
+                                const QDateTime& now, QIODevice& out)
 {
     if (!gbRoss_LettersValid(options.letters))
         throw eng::RaisedError(5, QStringLiteral("The person id letter table must hold ten different letters."));
-    const QHash<QString, QList<RossPhone>> phones = rossPhonesOf(db, personIds);
+    const QHash<qint64, RossPersonRow> persons = rossPersonRows(db, personIds);
 
-    eng::SqlFragment sql(QStringLiteral(
-                             "SELECT p_person_id, p_last_name, p_first_name, p_middle_initial, p_employment_status, p_sex, "
-                             "p_weight, p_primary_jet_port, p_electronic_address, p_fitness_level, "
-                             "strftime('%m/%d/%Y', p_fitness_expiration_date), pq_qual_code, pq_qual_type, "
-                             "strftime('%m/%d/%Y', pq_expiration_date)") +
+    eng::SqlFragment sql(QStringLiteral("SELECT tbl_zefra_persons.rowid, pq_qual_code, pq_qual_type, "
+                                        "strftime('%m/%d/%Y', pq_expiration_date)") +
                          gsRoss_Source());
     sql += gsRoss_QualifyingWhere(now);
     sql += rossPersonsIn(QStringLiteral("pq_person_id"), personIds);
     sql += gsRoss_LevelCondition(options.levels);
     sql.append(QStringLiteral(" ORDER BY pq_person_id, pq_preferrred_position, pq_qual_code, pq_qual_risk_type"));
 
-    RossDocument doc;
-    doc.xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
-                             "<!DOCTYPE Zefra2ROSS PUBLIC \"SYSTEM\" \"zefra.dtd\" [\r\n]>\r\n");
-    RossWriter x(&doc.xml);
+    RossWritten written;
+    RossWriter x(out);
+    x.text(u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
+           u"<!DOCTYPE Zefra2ROSS PUBLIC \"SYSTEM\" \"zefra.dtd\" [\r\n]>\r\n");
     x.w().writeStartElement(QStringLiteral("ROWSET"));
     x.element(0, QStringLiteral("INTFACE_VERSION"), QString::number(options.interfaceVersion));
 
-    const QString dispatch = xmlSafe(options.dispatchOrg);
-    const QString providing = xmlSafe(options.providingOrg);
-    QString current;
+    const QString dispatch = gsRoss_XmlValue(options.dispatchOrg);
+    const QString providing = gsRoss_XmlValue(options.providingOrg);
+    const QString certification = QStringLiteral("CERTIFICATION");
+    const QString code = QStringLiteral("CERTIFICATION_CODE");
+    const QString type = QStringLiteral("CERTIFICATION_TYPE");
+    const QString expiration = QStringLiteral("EXPIRATION");
+    qint64 current = 0;
     bool rowOpen = false;
     eng::Recordset rs = db.openRecordset(sql, eng::dbOpenForwardOnly);
     for (; !rs.eof(); rs.moveNext()) {
-        const QString id = rossText(rs.value(0));
-        if (!rowOpen || id.compare(current, Qt::CaseInsensitive) != 0) {
-            if (rowOpen)
+        const qint64 person = rs.value(0).toLongLong();
+        if (!rowOpen || person != current) {
+            if (rowOpen) {
                 x.close(1);
-            current = id;
+                x.flushIfFull();
+            }
+            current = person;
             rowOpen = true;
-            ++doc.rows;
+            ++written.rows;
             x.open(1, QStringLiteral("ROW"));
-            x.w().writeAttribute(QStringLiteral("num"), QString::number(doc.rows));
-            x.element(2, QStringLiteral("PERSON_ID"), gsRoss_EncodePersonId(id, options.letters));
-            x.element(2, QStringLiteral("LAST_NAME"), rossText(rs.value(1)));
-            x.element(2, QStringLiteral("FIRST_NAME"), rossText(rs.value(2)));
-            x.element(2, QStringLiteral("RECORD_SOURCE"), QStringLiteral("Zefra"));
-            if (rossPresent(rs.value(3)))
-                x.element(2, QStringLiteral("MIDDLE_INIT"), rossText(rs.value(3)));
-            x.element(2, QStringLiteral("NWCG"), providing);
-            if (rossPresent(rs.value(4)))
-                x.element(2, QStringLiteral("EMPLOYMENT_STATUS"), rossText(rs.value(4)).toUpper());
-            if (rossPresent(rs.value(5)))
-                x.element(2, QStringLiteral("SEX"), rossText(rs.value(5)));
-            if (rossPresent(rs.value(6)))
-                x.element(2, QStringLiteral("WEIGHT"), rossText(rs.value(6)));
-            const QVariant jetPort = rs.value(7);
-            if (!jetPort.isNull() && rossText(jetPort).trimmed().size() == 3)
-                x.element(2, QStringLiteral("JET_PORT"), rossText(jetPort));
-            if (rossPresent(rs.value(8)))
-                x.element(2, QStringLiteral("ELECTRONIC_ADDRESS"), rossText(rs.value(8)));
-            if (rossPresent(rs.value(9)))
-                x.element(2, QStringLiteral("FITNESS_LEVEL"), rossText(rs.value(9)));
-            if (rs.value(10).isNull())
-                x.empty(2, QStringLiteral("FITNESS_EXPIRATION"));
-            else
-                x.element(2, QStringLiteral("FITNESS_EXPIRATION"), rossText(rs.value(10)));
-            x.element(2, QStringLiteral("IMPORTING_UNIT_CODE"), dispatch);
-            for (const RossPhone& phone : phones.value(id.toUpper()))
-                x.element(2, phone.element, phone.number);
-            if (options.partial)
-                x.element(2, QStringLiteral("PARTIAL_EXPORT"), QStringLiteral("1"));
+            x.w().writeAttribute(QStringLiteral("num"), QString::number(written.rows));
+            rossWritePerson(x, persons.value(person), providing, dispatch, options);
         }
-        ++doc.certifications;
-        x.open(2, QStringLiteral("CERTIFICATION"));
-        x.element(3, QStringLiteral("CERTIFICATION_CODE"), rossText(rs.value(11)));
-        x.element(3, QStringLiteral("CERTIFICATION_TYPE"), rossText(rs.value(12)));
-        x.element(3, QStringLiteral("EXPIRATION"), rossText(rs.value(13)));
+        ++written.certifications;
+        x.open(2, certification);
+        x.element(3, code, rossText(rs.value(1)));
+        x.element(3, type, rossText(rs.value(2)));
+        x.element(3, expiration, rossText(rs.value(3)));
         x.close(2);
     }
     rs.close();
     if (rowOpen)
         x.close(1);
     x.close(0);
-    if (x.w().hasError())
-        throw eng::RaisedError(5, QStringLiteral("The ROSS XML document could not be written."));
-    doc.xml += QStringLiteral("\r\n");
-    return doc;
+    x.text(u"\r\n");
+    x.flush();
+    return written;
+}
+
+RossWritten gRoss_WriteDocumentFile(const QString& path, eng::Database& db, const QStringList& personIds,
+                                    const RossExportOptions& options, const QDateTime& now)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
+    const RossWritten written = gRoss_WriteDocument(db, personIds, options, now, file);
+    if (written.certifications == 0) {
+        file.cancelWriting();
+        return written;
+    }
+    if (!file.commit())
+        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
+    return written;
 }
 
 QByteArray gRoss_EncodeCp1252(const QString& text, bool xml)
 {
-    // Most documents need no substitution: encoded as they are, without a copy.
-    const QChar* chars = text.constData();
-    const qsizetype size = text.size();
-    qsizetype first = 0;
-    while (first < size && inCp1252(chars[first].unicode()))
-        ++first;
-    QString substituted;
-    if (first < size) {
-        substituted.reserve(size + size / 16);
-        qsizetype run = 0;
-        for (qsizetype i = first; i <= size; ++i) {
-            if (i < size && inCp1252(chars[i].unicode()))
-                continue;
-            substituted.append(chars + run, i - run);
-            if (i == size)
-                break;
-            char32_t code = chars[i].unicode();
-            if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
-                code = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
-                ++i;
-            }
-            if (xml)
-                substituted += QStringLiteral("&#") + QString::number(static_cast<uint>(code)) + u';';
-            else
-                substituted += u'?';
-            run = i + 1;
-        }
-    }
-    QStringEncoder encoder("windows-1252");
-    QByteArray bytes = encoder(first < size ? substituted : text);
-    if (!encoder.isValid() || encoder.hasError())
-        throw eng::RaisedError(5, QStringLiteral("The text could not be encoded in the code page windows-1252."));
+    QByteArray bytes;
+    appendCp1252(bytes, text, xml);
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/engine/SqlFragment.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -88,15 +89,26 @@ struct RossExportOptions {
     QString letters;
 };
 
-struct RossDocument {
-    QString xml;      // CR LF line ends, the encoding declared as windows-1252
-    qint64 rows = 0;  // persons written
+// A value as an XML element may carry it: control characters (other than tab) and unpaired
+// surrogates dropped, a line break becomes a blank.
+QString gsRoss_XmlValue(const QString& text);
+
+// What a document holds: the persons written (its rows) and their certifications.
+struct RossWritten {
+    qint64 rows = 0;
     qint64 certifications = 0;
 };
 
-// The document of the given persons (those of them with qualifying records), in the order of their ids.
-RossDocument gRoss_BuildDocument(platform::engine::Database& db, const QStringList& personIds,
-                                 const RossExportOptions& options, const QDateTime& now);
+// Streams the document of the given persons (those of them with qualifying records, in the order of
+// their ids) into `out` in windows-1252: CR LF line ends, the encoding declared, characters the code
+// page lacks as numeric character references. The persons, their certifications and their phone
+// numbers are read with one query each.
+RossWritten gRoss_WriteDocument(platform::engine::Database& db, const QStringList& personIds,
+                                const RossExportOptions& options, const QDateTime& now, QIODevice& out);
+// The document into the file `path`, which is replaced whole or not at all. A document without any
+// certification is not written (the file stays as it was): the answer then has none.
+RossWritten gRoss_WriteDocumentFile(const QString& path, platform::engine::Database& db, const QStringList& personIds,
+                                    const RossExportOptions& options, const QDateTime& now);
 
 // The text in the single-byte code page windows-1252. Characters it lacks become numeric character
 // references in XML (`xml` true) or "?" in plain text.

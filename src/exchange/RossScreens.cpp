@@ -1,5 +1,6 @@
 #include "exchange/RossScreens.h"
 
+#include "exchange/ExchangeState.h"
 #include "exchange/RossDelete.h"
 #include "foundation/Globals.h"
 
@@ -10,6 +11,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/Timer.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/AppVersion.h"
 #include "platform/ui/Modal.h"
@@ -23,8 +25,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace zefra::exchange {
 
@@ -37,9 +42,33 @@ namespace {
 const QString kRossTitle = QStringLiteral("Zefra");
 const QString kRossNameCaption = QStringLiteral("Name (Last, First, Mid)");
 
-QTableWidget* rossGrid(QWidget* window, const QString& name, const QStringList& captions)
+// The picker's list: as in the grids the screens were first made with, a plain click or key only
+// moves the current row; rows are selected with Ctrl or Shift held, or by their row heads.
+class RossPickGrid : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
+    {
+        Qt::KeyboardModifiers keys;
+        if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                      event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonDblClick))
+            keys = static_cast<const QMouseEvent*>(event)->modifiers();
+        else if (event && event->type() == QEvent::KeyPress)
+            keys = static_cast<const QKeyEvent*>(event)->modifiers();
+        else
+            return QTableWidget::selectionCommand(index, event);
+        if (!(keys & (Qt::ControlModifier | Qt::ShiftModifier)))
+            return QItemSelectionModel::NoUpdate;
+        return QTableWidget::selectionCommand(index, event);
+    }
+};
+
+QTableWidget* rossGrid(QWidget* window, const QString& name, const QStringList& captions, bool pick = false)
 {
-    auto* grid = new QTableWidget(0, static_cast<int>(captions.size()), window);
+    auto* grid = pick ? new RossPickGrid(0, static_cast<int>(captions.size()), window)
+                      : new QTableWidget(0, static_cast<int>(captions.size()), window);
     grid->setObjectName(name);
     grid->setHorizontalHeaderLabels(captions);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -74,13 +103,31 @@ private:
     std::function<void()> mOnEnter;
 };
 
+// The release of a mouse button over a grid, with the keys held.
+class RossReleaseFilter : public QObject {
+public:
+    RossReleaseFilter(QObject* parent, std::function<void(Qt::KeyboardModifiers)> onRelease)
+        : QObject(parent), mOnRelease(std::move(onRelease))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            mOnRelease(static_cast<QMouseEvent*>(event)->modifiers());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(Qt::KeyboardModifiers)> mOnRelease;
+};
+
 // The Save As dialog until a name passes its checks; nothing when cancelled.
-std::optional<QString> askXmlPath(const RossExportOptions& options)
+std::optional<QString> askXmlPath()
 {
     for (;;) {
         ui::FileOpenRequest request;
         request.title = QStringLiteral("Save As");
-        request.initialDir = gsRoss_DefaultFileName(options.dispatchOrg, options.providingOrg, rt::Clock::today());
+        request.initialDir = gsRoss_DefaultFileName(gsROSS_DispatchOrg, gsROSS_ProvidingOrg, rt::Clock::today());
         request.filter = QStringLiteral("XML Files (*.xml)|*.xml|All Files (*.*)|*.*");
         request.cancelError = true;
         const ui::FileDialogResult answer = ui::showSave(request);
@@ -104,7 +151,8 @@ RossPicker::RossPicker(QWidget* window, int left, int top, int height) : QObject
     lblPeople = new QLabel(window);
     lblPeople->setObjectName(QStringLiteral("lblPeople"));
     FormCore::placeTwips(lblPeople, left, top, 4800, 255);
-    grdPeople = rossGrid(window, QStringLiteral("grdPeople"), {QStringLiteral("Selected"), kRossNameCaption, QStringLiteral("Person ID")});
+    grdPeople = rossGrid(window, QStringLiteral("grdPeople"),
+                         {QStringLiteral("Selected"), kRossNameCaption, QStringLiteral("Person ID")}, true);
     FormCore::placeTwips(grdPeople, left, top + 300, 4800, height - 300);
     lblNames = new QLabel(QStringLiteral("Type in name wanted"), window);
     lblNames->setObjectName(QStringLiteral("lblNames"));
@@ -118,6 +166,15 @@ RossPicker::RossPicker(QWidget* window, int left, int top, int height) : QObject
     FormCore::placeTwips(SelGrid, left + 4920, top + 720, 3600, height - 720);
     FormCore::setBackColour(SelGrid, QColor(0xC0, 0xFF, 0xC0));
 
+    grdPeople->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tmrSelPersons = new ui::Timer(window);
+    tmrSelPersons->setObjectName(QStringLiteral("tmrSelPersons"));
+    tmrSelPersons->setInterval(5);
+    connect(tmrSelPersons, &ui::Timer::timeout, this, [this] { mSelPersons_Timer(); });
+    grdPeople->viewport()->installEventFilter(new RossReleaseFilter(this, [this](Qt::KeyboardModifiers keys) {
+        if (grdPeople->selectionModel()->hasSelection() || keys == Qt::ControlModifier)
+            tmrSelPersons->setEnabled(true);
+    }));
     connect(grdPeople, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { toggle(row); });
     connect(cboPC, &QComboBox::activated, this, [this](int k) {
         if (k >= 0 && k < grdPeople->rowCount())
@@ -138,16 +195,41 @@ void RossPicker::fill(const QList<RossPerson>& persons)
     }
     cboPC->setEditText(QString());
     lblPeople->clear();
-    mSelGrid_Refresh(0);
+    mSelGridRow = 0;
+    mSelGrid_Refresh();
 }
 
-void RossPicker::toggle(int row)
+void RossPicker::toggle(int row) { toggleRows({row}); }
+
+void RossPicker::toggleRows(const QList<int>& rows)
+{
+    bool flipped = false;
+    for (const int row : rows)
+        flipped = mFlip(row) || flipped;
+    if (!flipped)
+        return;
+    lblPeople->setText(QStringLiteral("Person(s) selected: ") + QString::number(mChosen.size()));
+    mSelGrid_Refresh();
+}
+
+void RossPicker::mSelPersons_Timer()
+{
+    tmrSelPersons->setEnabled(false);
+    QList<int> rows;
+    for (const QModelIndex& index : grdPeople->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty())
+        return;
+    toggleRows(rows);
+    grdPeople->clearSelection();
+}
+
+bool RossPicker::mFlip(int row)
 {
     if (row < 0 || row >= mListed.size())
-        return;
+        return false;
     QTableWidgetItem* tick = grdPeople->item(row, 0);
     const RossPerson& person = mListed[row];
-    int current = 0;
     if (tick->text() == u"N") {
         tick->setText(QStringLiteral("Y"));
         // Name order by character code; equal names keep the order they were chosen in.
@@ -158,13 +240,12 @@ void RossPicker::toggle(int row)
                 break;
             }
         mChosen.insert(at, person);
-        current = static_cast<int>(at);
+        mSelGridRow = at;
     } else {
         tick->setText(QStringLiteral("N"));
         mChosen.removeIf([&](const RossPerson& p) { return p.personId == person.personId; });
     }
-    lblPeople->setText(QStringLiteral("Person(s) selected: ") + QString::number(mChosen.size()));
-    mSelGrid_Refresh(current);
+    return true;
 }
 
 void RossPicker::load(const std::function<QList<RossPerson>()>& query)
@@ -188,13 +269,14 @@ QStringList RossPicker::chosenIds() const
     return ids;
 }
 
-void RossPicker::mSelGrid_Refresh(int current)
+void RossPicker::mSelGrid_Refresh()
 {
     SelGrid->setRowCount(static_cast<int>(mChosen.size()));
     for (int r = 0; r < mChosen.size(); ++r)
         rossSetRow(SelGrid, r, {mChosen[r].name, mChosen[r].personId});
+    // Back to the person added last, or to the first row when that place is gone.
     if (!mChosen.isEmpty())
-        SelGrid->setCurrentCell(current < mChosen.size() ? current : 0, 0);
+        SelGrid->setCurrentCell(mSelGridRow < mChosen.size() ? static_cast<int>(mSelGridRow) : 0, 0);
 }
 
 std::array<QPushButton*, 2> gRoss_cmdSelPeople(QWidget* window, const QString& first, const QString& second,
@@ -212,14 +294,20 @@ std::array<QPushButton*, 2> gRoss_cmdSelPeople(QWidget* window, const QString& f
     return buttons;
 }
 
-OrgFilterPanel* gRoss_UnitPanel(QWidget* window, OrgFilterControls& controls, const QString& objectName, bool leaveChecks)
+OrgFilterPanel* gRoss_UnitPanel(QWidget* window, OrgFilterControls& controls, const QString& objectName)
 {
     OrgFilterOptions options;
     options.objectName = objectName;
     options.caption = window->windowTitle();
     options.rule = {.testState = true, .focusOnLevelFailure = true, .testOla = false};
-    options.leaveChecks = leaveChecks;
+    options.unitChoice = true;
     return new OrgFilterPanel(window, controls, options);
+}
+
+bool gbRoss_UnitFilled(const OrgUnitChoice& unit)
+{
+    return !unit.state.trimmed().isEmpty() &&
+           std::none_of(unit.levels.begin(), unit.levels.end(), [](const QString& l) { return l.trimmed().isEmpty(); });
 }
 
 bool gbRoss_UnitComplete(const OrgUnitChoice& unit, const QString& levelsMessage)
@@ -259,7 +347,10 @@ QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOr
 std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
                                       const RossExportOptions& options, const QString& noData)
 {
-    const std::optional<QString> path = askXmlPath(options);
+    // Kept for the session: the file name and the document are addressed with them.
+    gsROSS_DispatchOrg = options.dispatchOrg;
+    gsROSS_ProvidingOrg = options.providingOrg;
+    const std::optional<QString> path = askXmlPath();
     if (!path)
         return std::nullopt;
     QString listing;
@@ -277,15 +368,14 @@ std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStri
             gNotepad_ShowThenDelete(listing);
             return std::nullopt;
         }
-        // An empty file would tell ROSS to drop everybody in Replace All: refused instead.
-        if (gRoss_CountQualifying(gdbApplication, &exportIds, options.levels, now) == 0) {
+        const RossWritten written = gRoss_WriteDocumentFile(*path, gdbApplication, exportIds, options, now);
+        // An empty file would tell ROSS to drop everybody in Replace All: none was written.
+        if (written.certifications == 0) {
             hourglass.reset();
             ui::msgBox(noData, ui::OKOnly | ui::Information, kRossTitle);
             return std::nullopt;
         }
-        const RossDocument doc = gRoss_BuildDocument(gdbApplication, exportIds, options, now);
-        gRoss_WriteFile(*path, gRoss_EncodeCp1252(doc.xml, true));
-        return doc.rows;
+        return written.rows;
     } catch (const eng::RaisedError& e) {
         if (!listing.isEmpty())
             QFile::remove(listing);

@@ -20,13 +20,18 @@ class QRadioButton;
 class QTableWidget;
 class QWidget;
 
+namespace platform::ui {
+class Timer;
+}
+
 // What the ROSS export and the deletion screens share: the person picker of the screens that
 // pick persons one by one, and the export run from the file dialog to the finished file.
 namespace zefra::exchange {
 
 // The picker: the listed persons with a tick "N"/"Y" (`grdPeople`), the chosen ones in name order
 // (`SelGrid`) and a type-ahead list of the names (`cboPC`). A double-click or Enter in the list
-// flips the current person.
+// flips the current person; rows selected with the mouse (several, or with Ctrl held) are flipped
+// together by `tmrSelPersons` once the button is released.
 class RossPicker : public QObject {
     Q_OBJECT
 public:
@@ -39,31 +44,40 @@ public:
     QLabel* lblNames = nullptr;
     QComboBox* cboPC = nullptr;
     QTableWidget* SelGrid = nullptr;
+    platform::ui::Timer* tmrSelPersons = nullptr; // 5 ms, off until the mouse is released over rows
 
     void fill(const QList<RossPerson>& persons);
     // Fills the picker from the query under the hourglass; says so when nobody is found and shows
     // an error as "<number> : <description>" (the picker then stays empty).
     void load(const std::function<QList<RossPerson>()>& query);
     void toggle(int row);
+    // Flips the rows in the order given, then shows the chosen list once.
+    void toggleRows(const QList<int>& rows);
     const QList<RossPerson>& chosen() const { return mChosen; }
     QStringList chosenIds() const;
 
 private:
-    void mSelGrid_Refresh(int current);
+    // Flips one row; a person added becomes the one the chosen list returns to.
+    bool mFlip(int row);
+    void mSelPersons_Timer();
+    void mSelGrid_Refresh();
     QList<RossPerson> mListed;
     QList<RossPerson> mChosen;
+    qsizetype mSelGridRow = 0; // the chosen-list position of the person added last
 };
 
 // The button array `cmdSelPeople` (indices 0 and 1) with its captions, each at its twips rectangle.
 std::array<QPushButton*, 2> gRoss_cmdSelPeople(QWidget* window, const QString& first, const QString& second,
                                                const std::array<QRect, 2>& at);
 
-// The organisation unit choice of the group screens: the panel on the screen's controls, for the
-// data filter of `objectName`; the unit is the rule's State-NWCG first, the level's focus on a refusal.
-OrgFilterPanel* gRoss_UnitPanel(QWidget* window, OrgFilterControls& controls, const QString& objectName,
-                                bool leaveChecks);
-// The State-NWCG and the four levels must hold a value: otherwise the refusal is shown (the
-// State-NWCG's own, or `levelsMessage`) and false returned.
+// The organisation unit choice of the group screens: the panel's unit-choice variant on the screen's
+// controls, for the data filter of `objectName`; the row rule tests the State-NWCG first and moves
+// the focus to a refused level.
+OrgFilterPanel* gRoss_UnitPanel(QWidget* window, OrgFilterControls& controls, const QString& objectName);
+// Whether the State-NWCG and the four levels all hold a value.
+bool gbRoss_UnitFilled(const OrgUnitChoice& unit);
+// The same as a check: otherwise the refusal is shown (the State-NWCG's own, or `levelsMessage`) and
+// false returned.
 bool gbRoss_UnitComplete(const OrgUnitChoice& unit, const QString& levelsMessage);
 
 // Deletes the persons that meet `where` with their audit lines in ZefraDeletes.txt beside the

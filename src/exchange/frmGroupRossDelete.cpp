@@ -11,6 +11,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Prompts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -33,25 +34,45 @@ frmGroupRossDelete::frmGroupRossDelete(QWidget* parent) : ShellDialog(parent)
     lblMsg = new QLabel(QStringLiteral("Select the organization whose individuals are to be deleted"), this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     placeTwips(lblMsg, 120, 120, 7500, 315);
-    // The unit is taken as the combos hold it when Delete is pressed.
-    panel.cmdApplyFilter->hide();
     cmdSelPeople = exchange::gRoss_cmdSelPeople(this, QStringLiteral("Delete"), QStringLiteral("Cancel"),
                                                 {QRect(4680, 3480, 1440, 495), QRect(6240, 3480, 1440, 495)});
     connect(cmdSelPeople[0], &QPushButton::clicked, this, &frmGroupRossDelete::mDelete);
     connect(cmdSelPeople[1], &QPushButton::clicked, this, [this] { unload(); });
+    // Reaching Cancel, by the mouse or the Tab key, closes the screen at once; the combo it left
+    // is not checked then.
+    cmdSelPeople[1]->installEventFilter(this);
 
-    mPanel = exchange::gRoss_UnitPanel(this, panel, kObject, false);
-    mPanel->reload = [](const OrgUnitChoice&) { return true; };
+    // The unit is taken as the combos hold it when Delete is pressed.
+    mPanel = exchange::gRoss_UnitPanel(this, panel, kObject);
+    mPanel->closing = [this] { return mbClosing || QApplication::focusWidget() == cmdSelPeople[1]; };
     mPanel->attach();
     gCenterForm(this);
 }
 
 bool frmGroupRossDelete::load()
 {
+    mbClosing = false;
     gApplyDatabase(this);
     mPanel->mRefreshLists();
     mPanel->mAGO_Apply_DataFilter();
     return true;
+}
+
+void frmGroupRossDelete::activated()
+{
+    mPanel->mActivate();
+    if (mPanel->lists().mbOLA())
+        panel.cbosState_nwcg->setFocus();
+}
+
+bool frmGroupRossDelete::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cmdSelPeople[1] && event->type() == QEvent::FocusIn && !mbClosing) {
+        mbClosing = true;
+        unload();
+        return false;
+    }
+    return ShellDialog::eventFilter(watched, event);
 }
 
 void frmGroupRossDelete::mDelete()

@@ -23,11 +23,14 @@ public:
 
 protected:
     bool load() override;
+    void activated() override;
     void cancelRequested() override { unload(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mDelete();
     OrgFilterPanel* mPanel = nullptr;
+    bool mbClosing = false; // the focus went to Cancel
 };
 
 } // namespace zefra

@@ -57,8 +57,12 @@ frmGroupRossExport::frmGroupRossExport(QWidget* parent) : ShellDialog(parent)
     connect(options.cmdSelPeople[0], &QPushButton::clicked, this, &frmGroupRossExport::mExport);
     connect(options.cmdSelPeople[1], &QPushButton::clicked, this, &frmGroupRossExport::mClose);
 
-    mPanel = exchange::gRoss_UnitPanel(this, panel, kObject, true);
-    mPanel->reload = [this](const OrgUnitChoice& unit) { return mPeople_Refresh(unit); };
+    mPanel = exchange::gRoss_UnitPanel(this, panel, kObject);
+    // A choice from a list, once the unit is whole, lists its persons; typing alone leaves the list.
+    mPanel->chosen = [this](const OrgUnitChoice& unit) {
+        if (exchange::gbRoss_UnitFilled(unit))
+            mPeople_Refresh(unit);
+    };
     mPanel->attach();
     gCenterForm(this);
 }
@@ -71,12 +75,15 @@ bool frmGroupRossExport::load()
     return true;
 }
 
+void frmGroupRossExport::activated() { mPanel->mActivate(); }
+
 bool frmGroupRossExport::mPeople_Refresh(const OrgUnitChoice& unit)
 {
     try {
         ui::Hourglass hourglass;
-        const QList<exchange::RossPerson> persons =
-            exchange::gRoss_PersonList(gdbApplication, gsOrgUnit_PersonsCondition(unit), platform::runtime::Clock::now());
+        const QList<exchange::RossPerson> persons = exchange::gRoss_PersonList(
+            gdbApplication, eng::SqlFragment(" AND ") + gsOrgUnit_ChoiceCondition(unit), platform::runtime::Clock::now());
+        mListed = unit;
         grdPeople->setRowCount(static_cast<int>(persons.size()));
         for (int r = 0; r < persons.size(); ++r) {
             grdPeople->setItem(r, 0, new QTableWidgetItem(QStringLiteral("Y")));
@@ -103,14 +110,17 @@ void frmGroupRossExport::mExport()
 {
     const QString refusal = exchange::gsRoss_OrgRefusal(options.txtDO->text(), options.txtPO->text());
     if (refusal.isEmpty()) {
-        if (!exchange::gbRoss_UnitComplete(mPanel->mChoice(),
-                                           QStringLiteral("You must select all 4 organizational levels to Export.")))
+        const OrgUnitChoice unit = mPanel->mChoice();
+        if (!exchange::gbRoss_UnitComplete(unit, QStringLiteral("You must select all 4 organizational levels to Export.")) ||
+            !mPanel->mbStateOrgFilter_IsValid())
             return;
-        // The file holds the persons the grid lists, so the grid must show the unit now chosen.
-        if (!mPanel->mApplied() || mPanel->mbPending()) {
-            ui::msgBox(QStringLiteral("The organization was changed after its persons were listed. Press Apply Filter to "
-                                      "list the persons of the organization now chosen, then Export again."),
+        // The file holds the persons the grid lists, so the grid must show the unit now chosen: a unit
+        // typed after the list was made gets its own list, for the user to look over first.
+        if (!mListed || mListed->state != unit.state || mListed->levels != unit.levels) {
+            ui::msgBox(QStringLiteral("The organization was changed after its persons were listed. The list now shows "
+                                      "the persons of the organization chosen; check it, then Export again."),
                        ui::OKOnly | ui::Information, kTitle);
+            mPeople_Refresh(unit);
             return;
         }
     }
@@ -120,7 +130,7 @@ void frmGroupRossExport::mExport()
         options.txtDO->text() + QStringLiteral("\n        Providing Organization: ") + options.txtPO->text() +
         QStringLiteral("\n\nThis data will be replaced with the current selections.\nAre you sure this is what you really "
                        "wanted?");
-    if (!exchange::gbRoss_ExportAllowed(options, question) || !mPanel->mbStateOrgFilter_IsValid())
+    if (!exchange::gbRoss_ExportAllowed(options, question))
         return;
     QStringList listed;
     QStringList ticked;

@@ -4,6 +4,8 @@
 #include "foundation/OrgFilterPanel.h"
 #include "foundation/ShellDialog.h"
 
+#include <optional>
+
 class QLabel;
 class QTableWidget;
 
@@ -23,6 +25,7 @@ public:
 
 protected:
     bool load() override;
+    void activated() override;
     void cancelRequested() override { unload(); }
 
 private:
@@ -30,6 +33,7 @@ private:
     void mExport();
     void mClose();
     OrgFilterPanel* mPanel = nullptr;
+    std::optional<OrgUnitChoice> mListed; // the unit whose persons the grid shows
 };
 
 } // namespace zefra

@@ -374,7 +374,7 @@ void OrgFilterPanel::mState_Click()
 
 void OrgFilterPanel::mState_LostFocus()
 {
-    if (mbOrg_Level_Invalid || mbRefDataMenu_Active)
+    if (mbOrg_Level_Invalid || mbRefDataMenu_Active || (closing && closing()))
         return;
     mbState_nwcg_LeaveCheck();
 }

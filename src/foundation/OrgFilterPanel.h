@@ -131,6 +131,9 @@ public:
     std::function<void(const OrgUnitChoice&)> chosen;
     // Disabled while a panel combo has the focus, enabled again when one is left and accepted.
     QAction* mnu_refdata = nullptr;
+    // True while the screen closes because the focus went to its Cancel: a combo left then is not
+    // checked (the group deletion screen).
+    std::function<bool()> closing;
 
     QString msAGO_DataFilter;
     bool mbState_nwcg_Accepted = false;

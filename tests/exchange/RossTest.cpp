@@ -2,6 +2,7 @@
 
 #include "exchange/RossDelete.h"
 #include "exchange/RossExport.h"
+#include "exchange/RossReferenceWriter.h"
 #include "foundation/Globals.h"
 #include "foundation/Installation.h"
 #include "foundation/Permissions.h"
@@ -9,9 +10,11 @@
 #include "support/PreparedInstallation.h"
 #include "support/QtPrinters.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 using namespace zefra::exchange;
@@ -70,11 +73,27 @@ protected:
         o.letters = gsRoss_DefaultLetters();
         return o;
     }
+    // The document as the writer streams it, and its text read back from windows-1252.
+    struct Document {
+        QByteArray bytes;
+        QString xml;
+        qint64 rows = 0;
+        qint64 certifications = 0;
+    };
+    Document document(const QStringList& ids, const RossExportOptions& o)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const RossWritten written = gRoss_WriteDocument(db, ids, o, kNow, buffer);
+        QStringDecoder decoder("windows-1252");
+        const QString xml = decoder(buffer.data());
+        return {buffer.data(), xml, written.rows, written.certifications};
+    }
     // The document as the file holds it, checked by xmllint; `xpath` results come back as UTF-8.
-    QString writeAndCheck(const RossDocument& doc, const QString& name = QStringLiteral("out.xml"))
+    QString writeAndCheck(const Document& doc, const QString& name = QStringLiteral("out.xml"))
     {
         const QString path = dir.filePath(name);
-        gRoss_WriteFile(path, gRoss_EncodeCp1252(doc.xml, true));
+        gRoss_WriteFile(path, doc.bytes);
         QProcess lint;
         lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
         EXPECT_TRUE(lint.waitForFinished(60000));
@@ -180,7 +199,7 @@ TEST_F(Ross, DocumentLayoutAndElementRules)
     person("987654321", "Baker", "Bo", {}, {}, "B");
 
     for (const bool partial : {false, true}) {
-        const RossDocument doc = gRoss_BuildDocument(db, {"123456789", "987654321"}, options(partial), kNow);
+        const Document doc = document({"123456789", "987654321"}, options(partial));
         EXPECT_EQ(doc.rows, 1); // Bo has no qualifying record
         EXPECT_EQ(doc.certifications, 3);
         const QStringList lines = doc.xml.split(QStringLiteral("\r\n"));
@@ -244,7 +263,7 @@ TEST_F(Ross, OptionalElementsByTheirConditions)
     qual("111111111", "DISP");
     for (const Case& c : cases) {
         sql(QStringLiteral("UPDATE tbl_zefra_persons SET %1 = ?").arg(QLatin1String(c.column)), {c.value});
-        const QStringList lines = gRoss_BuildDocument(db, {"111111111"}, options(), kNow).xml.split(QStringLiteral("\r\n"));
+        const QStringList lines = document({"111111111"}, options()).xml.split(QStringLiteral("\r\n"));
         const QStringList found = lines.filter(QStringLiteral("<") + QLatin1String(c.name));
         if (c.element)
             EXPECT_EQ(found, QStringList{QString::fromLatin1(c.element)}) << c.what;
@@ -260,8 +279,8 @@ TEST_F(Ross, NamesAreEscapedAndEncodedInWindows1252)
     qual("111111111", "DISP");
     RossExportOptions o = options();
     o.providingOrg = QStringLiteral("A&B");
-    const RossDocument doc = gRoss_BuildDocument(db, {"111111111"}, o, kNow);
-    const QByteArray bytes = gRoss_EncodeCp1252(doc.xml, true);
+    const Document doc = document({"111111111"}, o);
+    const QByteArray& bytes = doc.bytes;
     EXPECT_TRUE(bytes.contains("<LAST_NAME>Mu\xF1oz &amp; &lt;Sons&gt;</LAST_NAME>"));
     EXPECT_TRUE(bytes.contains("<FIRST_NAME>&#321;ucja</FIRST_NAME>"));
     EXPECT_TRUE(bytes.contains("<NWCG>A&amp;B</NWCG>"));
@@ -275,10 +294,102 @@ TEST_F(Ross, NamesAreEscapedAndEncodedInWindows1252)
 TEST_F(Ross, NoQualifyingRecordGivesHeadAndRowsetOnly)
 {
     person("111111111", "Ames", "Ann");
-    const RossDocument doc = gRoss_BuildDocument(db, {"111111111"}, options(), kNow);
+    const Document doc = document({"111111111"}, options());
     EXPECT_EQ(doc.rows, 0);
     EXPECT_TRUE(doc.xml.endsWith(QStringLiteral("<INTFACE_VERSION>5</INTFACE_VERSION>\r\n</ROWSET>\r\n")));
     writeAndCheck(doc);
+}
+
+TEST_F(Ross, StreamedDocumentMatchesTheReferenceWriterByteForByte)
+{
+    // Enough persons that the text goes to the device in several pieces, with characters outside
+    // windows-1252 (one of them a surrogate pair) all through it.
+    sql("INSERT OR IGNORE INTO tbl_zefra_phone_number_types (phone_number_type) VALUES ('HOME'), ('WORK'), ('PAGER'), "
+        "('FAX')");
+    sql(QString::fromUtf8(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_middle_initial, p_state_nwcg, "
+        "p_org_level1, p_org_level2, p_org_level3, p_org_level4, p_fitness_level, p_fitness_expiration_date, p_sex, "
+        "p_weight, p_electronic_address) SELECT printf('%09d', i), CASE i % 3 WHEN 0 THEN 'Muñoz & <Sons>' WHEN 1 "
+        "THEN 'Ł' || i ELSE 'O''Brien' || char(10) || 'x' END, CASE WHEN i % 7 = 0 THEN 'Anne 😀' ELSE 'Łucja' END, "
+        "CASE WHEN i % 2 = 0 THEN 'Q' END, 'CO', 'L1', 'L2', 'L3', 'L4', CASE WHEN i % 5 = 0 THEN 'A' END, "
+        "CASE WHEN i % 4 = 0 THEN '2027-03-07' END, 'F', i % 200, 'a' || i || '@x.org' FROM n"));
+    sql("INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type, "
+        "pq_effective_date, pq_expiration_date, pq_qualification_level, pq_preferrred_position) "
+        "SELECT p_person_id, 'JOB', 'DISP', 'WF', '2020-01-01', '2027-01-01', NULL, '2' FROM tbl_zefra_persons "
+        "UNION ALL SELECT p_person_id, 'TRN', 'DIVS', 'WF', '2020-01-01', '2028-05-06', NULL, '1' "
+        "FROM tbl_zefra_persons WHERE CAST(p_person_id AS INTEGER) % 3 = 0");
+    sql("INSERT INTO tbl_zefra_persons_phone_numbers SELECT p_person_id, t.type, ' 555-' || p_person_id || '-' || t.k "
+        "|| ' ' FROM tbl_zefra_persons, (SELECT 'WORK' AS type, 1 AS k UNION ALL SELECT 'FAX', 2 UNION ALL SELECT "
+        "'HOME', 3 UNION ALL SELECT 'Home', 4 UNION ALL SELECT 'PAGER', 5 UNION ALL SELECT 'WORK', 6) AS t "
+        "WHERE (CAST(p_person_id AS INTEGER) + t.k) % 3 <> 0");
+    // Records named by an id in another case than the person's own.
+    person("AB1234567", "Case", "Carl");
+    qual("ab1234567", "DISP");
+    qual("AB1234567", "DIVS", "TRN", QDate(2027, 1, 1), {}, "0");
+    QStringList ids;
+    for (const RossPerson& p : gRoss_PersonList(db, {}, kNow))
+        ids << p.personId;
+    ids << "999999999"; // nobody
+
+    for (const bool partial : {false, true}) {
+        RossExportOptions o = options(partial);
+        o.providingOrg = QStringLiteral("A&B");
+        const Document streamed = document(ids, o);
+        const reference::RossReferenceDocument old = reference::gRossReference_Document(db, ids, o, kNow);
+        EXPECT_GT(streamed.bytes.size(), 1 << 18);
+        EXPECT_EQ(streamed.rows, old.rows);
+        EXPECT_EQ(streamed.certifications, old.certifications);
+        EXPECT_TRUE(streamed.bytes == reference::gRossReference_Encode(old.xml, true)) << "partial " << partial;
+        // The file the screens write is the same document.
+        const QString path = dir.filePath(QStringLiteral("whole.xml"));
+        gRoss_WriteDocumentFile(path, db, ids, o, kNow);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == streamed.bytes);
+    }
+    // Plain text the same way, character by character.
+    const QString mixed = QString::fromUtf8("Łucja Muñoz € \x7F\xC2\x81 😀 ") + QChar(0xD800) + u'x';
+    for (const bool xml : {false, true})
+        EXPECT_EQ(gRoss_EncodeCp1252(mixed, xml), reference::gRossReference_Encode(mixed, xml)) << xml;
+}
+
+TEST_F(Ross, DocumentFileIsReplacedWholeOrNotAtAll)
+{
+    person("111111111", "Ames", "Ann");
+    person("222222222", "Baker", "Bo");
+    qual("111111111", "DISP");
+    const QString path = dir.filePath(QStringLiteral("ross.xml"));
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier file");
+    earlier.close();
+    const auto content = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+
+    // Nobody with a record: no empty document replaces the file.
+    RossWritten written = gRoss_WriteDocumentFile(path, db, {"222222222"}, options(), kNow);
+    EXPECT_EQ(written.rows, 0);
+    EXPECT_EQ(written.certifications, 0);
+    EXPECT_EQ(content(), "earlier file");
+    // A letter table that would send ids half encoded stops before the file is touched.
+    RossExportOptions bad = options();
+    bad.letters = QStringLiteral("AABCDEFGHI");
+    EXPECT_THROW(gRoss_WriteDocumentFile(path, db, {"111111111"}, bad, kNow), eng::RaisedError);
+    EXPECT_EQ(content(), "earlier file");
+    // A folder that is not there: the error, and no file.
+    EXPECT_THROW(gRoss_WriteDocumentFile(dir.filePath(QStringLiteral("none/ross.xml")), db, {"111111111"}, options(), kNow),
+                 eng::RaisedError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none/ross.xml"))));
+
+    written = gRoss_WriteDocumentFile(path, db, {"111111111", "222222222"}, options(), kNow);
+    EXPECT_EQ(written.rows, 1);
+    EXPECT_EQ(written.certifications, 1);
+    EXPECT_TRUE(content().startsWith("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"));
+    EXPECT_TRUE(content().endsWith("\t</ROW>\r\n</ROWSET>\r\n"));
 }
 
 TEST_F(Ross, RowNumbersGoPastSixteenBits)
@@ -294,7 +405,7 @@ TEST_F(Ross, RowNumbersGoPastSixteenBits)
     for (const RossPerson& p : gRoss_PersonList(db, {}, kNow))
         ids << p.personId;
     ASSERT_EQ(ids.size(), 33000);
-    const RossDocument doc = gRoss_BuildDocument(db, ids, options(), kNow);
+    const Document doc = document(ids, options());
     EXPECT_EQ(doc.rows, 33000);
     EXPECT_TRUE(doc.xml.contains(QStringLiteral("\t<ROW num=\"33000\">\r\n")));
     writeAndCheck(doc);
@@ -324,7 +435,7 @@ TEST_F(Ross, PersonIdLetters)
     EXPECT_THROW(gsRoss_PersonIdLetters(db), eng::RaisedError);
     RossExportOptions o = options();
     o.letters = QStringLiteral("QQERTYUIOP");
-    EXPECT_THROW(gRoss_BuildDocument(db, {}, o, kNow), eng::RaisedError);
+    EXPECT_THROW(document({}, o), eng::RaisedError);
 }
 
 TEST_F(Ross, ShortIdsListedOncePerPerson)

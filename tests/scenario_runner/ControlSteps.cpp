@@ -352,8 +352,13 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         // The press takes the focus first (the box left runs its leave checks); a check box or
         // option is pressed on its indicator and caption, which need not lie in its middle.
-        if (b->focusPolicy() & Qt::ClickFocus)
+        if (b->focusPolicy() & Qt::ClickFocus) {
+            // A button whose focus closes its window (a Cancel that acts on the focus) is gone then.
+            QPointer<QAbstractButton> alive(b);
             focusControl(b);
+            if (!alive)
+                return;
+        }
         QPoint at = b->rect().center();
         if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
             QStyleOptionButton opt;
