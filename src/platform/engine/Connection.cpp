@@ -552,6 +552,31 @@ QVariant Connection::column(sqlite3_stmt* stmt, int index)
     return value;
 }
 
+namespace {
+
+// A cell refilled with ASCII text takes it into the string it already holds when nobody else
+// shares that string and it has room: refilling a window then allocates nothing. False when the
+// text must be converted into a new string.
+bool asciiInPlace(QVariant& out, const char* data, int bytes)
+{
+    if (out.metaType() != QMetaType::fromType<QString>())
+        return false;
+    auto& text = *static_cast<QString*>(out.data());
+    if (!text.isDetached() || text.capacity() < bytes)
+        return false;
+    text.resize(bytes);
+    auto* to = reinterpret_cast<char16_t*>(text.data());
+    for (int i = 0; i < bytes; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x80)
+            return false; // the caller replaces the whole string
+        to[i] = c;
+    }
+    return true;
+}
+
+} // namespace
+
 void Connection::columnInto(sqlite3_stmt* stmt, int index, QVariant& out)
 {
     // One look-up of the column, then its value read as it is stored, built straight into the
@@ -567,7 +592,9 @@ void Connection::columnInto(sqlite3_stmt* stmt, int index, QVariant& out)
     case SQLITE_TEXT: {
         // UTF-8 as stored: one conversion straight into the QString.
         const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        out.setValue(QString::fromUtf8(data, sqlite3_value_bytes(value)));
+        const int bytes = sqlite3_value_bytes(value);
+        if (!asciiInPlace(out, data, bytes))
+            out.setValue(QString::fromUtf8(data, bytes));
         break;
     }
     case SQLITE_BLOB: {

@@ -229,10 +229,16 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
                 // The key breaks ties, in the key pass too, so that both agree on the order.
                 plan->keySql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid FROM ") + fromTable + QLatin1Char(' ') +
                                whereText + QStringLiteral(" ORDER BY ") + order;
-                plan->pageSql = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(" FROM ") +
-                                fromTable + QStringLiteral(" WHERE ") + cond + QLatin1Char('(') + order + QStringLiteral(") > (SELECT ") +
-                                seekTerms.join(QStringLiteral(", ")) + QStringLiteral(", __sk.rowid FROM ") + tableRef +
-                                QStringLiteral(" AS __sk WHERE __sk.rowid = ?) ORDER BY ") + order + QStringLiteral(" LIMIT ?");
+                // Each page also gives the first sort column, last: the next page seeks from its value.
+                const QString head = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(", ") +
+                                     orderTerms.first() + QStringLiteral(" FROM ") + fromTable + QStringLiteral(" WHERE ") + cond;
+                const QString tail = QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ?");
+                plan->pageSql = head + QLatin1Char('(') + order + QStringLiteral(") > (SELECT ") + seekTerms.join(QStringLiteral(", ")) +
+                                QStringLiteral(", __sk.rowid FROM ") + tableRef + QStringLiteral(" AS __sk WHERE __sk.rowid = ?)") + tail;
+                // A plain bound lower limit on the first column: SQLite seeks by it and tests nothing more on each
+                // row (a row-value condition is tested on every row); the rows tied with it that were read
+                // already come first and are passed over.
+                plan->pageSeekSql = head + orderTerms.first() + QStringLiteral(" >= ?") + tail;
                 plan->pageValues = values;
             }
         }

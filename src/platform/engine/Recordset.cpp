@@ -191,7 +191,8 @@ Field Recordset::field(int index)
 Field Recordset::field(const QString& name) { return Field(this, impl("Fields").fieldIndex(name)); }
 QVariant Recordset::value(const QString& name) const
 {
-    auto& d = isOpen() ? *this->d : impl("Fields"); // impl raises the error of a closed recordset
+    // impl raises the error of a closed recordset
+    auto& d = this->d && this->d->conn && this->d->conn->isOpen() ? *this->d : impl("Fields");
     const int index = d.fieldIndex(name);
     if (const QVariant* cell = d.storedText(index))
         return *cell;
@@ -504,10 +505,8 @@ int Recordset::Impl::recordCount() const
     return count();
 }
 
-int Recordset::Impl::fieldIndex(const QString& name) const
+int Recordset::Impl::findFieldIndex(const QString& name) const
 {
-    // A caller reading field after field asks in the same order row after row: the name after the
-    // last one found is tried first.
     const auto& hits = plan->nameHits;
     const size_t n = hits.size();
     const size_t bytes = size_t(name.size()) * sizeof(QChar);
@@ -614,40 +613,183 @@ void Recordset::Impl::loadWindow()
                 fillSlot(stmt, cursor);
         }
     } else if (paged) {
-        // The rows after the previous one in the set's order; a row that is not where the key set
-        // has it (changed or deleted meanwhile, no longer meeting the WHERE) is fetched by its key below.
-        Stmt stmt = conn->prepare(plan->pageSql, source);
-        int p = 1;
-        for (const QVariant& v : std::as_const(plan->pageValues))
-            conn->bind(stmt, p++, v);
-        sqlite3_bind_int64(stmt, p++, k[static_cast<size_t>(start - 1)]);
-        sqlite3_bind_int(stmt, p, m);
-        int cursor = 0; // the rows come in the key set's order, nearly always
-        cacheByKey.clear();
-        while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
-            const qint64 key = sqlite3_column_int64(stmt, 0);
-            int slot = -1;
-            if (cursor < m && k[static_cast<size_t>(start + cursor)] == key) {
-                slot = cursor++;
-            } else {
-                if (cacheByKey.empty()) {
-                    for (int i = 0; i < m; ++i)
-                        cacheByKey.emplace_back(k[static_cast<size_t>(start + i)], i);
-                    std::sort(cacheByKey.begin(), cacheByKey.end());
-                }
-                auto it = std::lower_bound(cacheByKey.begin(), cacheByKey.end(), std::make_pair(key, -1));
-                if (it != cacheByKey.end() && it->first == key) {
-                    slot = it->second;
-                    cursor = slot + 1;
-                }
-            }
-            if (slot >= 0 && !cachePresent[static_cast<size_t>(slot)])
-                fillSlot(stmt, slot);
-        }
+        readPage(start, m);
     }
     if (!range)
         fetchListed(start, m);
     cacheCount = m;
+}
+
+namespace {
+
+using StoredValue = Recordset::Impl::StoredValue;
+
+// A column's value exactly as stored (type and bytes), to tell equal sort values apart cheaply:
+// equal bytes are equal in every collation; the few that only a collation makes equal count as
+// different, which costs a fetch by key and never a wrong row.
+bool sameStored(sqlite3_stmt* stmt, int column, const StoredValue& v)
+{
+    const int type = sqlite3_column_type(stmt, column);
+    if (type != v.type)
+        return false;
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const qint64 i = sqlite3_column_int64(stmt, column);
+        return v.bytes.size() == sizeof i && std::memcmp(v.bytes.constData(), &i, sizeof i) == 0;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, column);
+        return v.bytes.size() == sizeof d && std::memcmp(v.bytes.constData(), &d, sizeof d) == 0;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, column))
+                                               : sqlite3_column_blob(stmt, column);
+        const int n = sqlite3_column_bytes(stmt, column);
+        return v.bytes.size() == n && (n == 0 || std::memcmp(v.bytes.constData(), data, size_t(n)) == 0);
+    }
+    default:
+        return true; // both Null
+    }
+}
+
+void takeStored(sqlite3_stmt* stmt, int column, StoredValue& v)
+{
+    v.type = sqlite3_column_type(stmt, column);
+    switch (v.type) {
+    case SQLITE_INTEGER: {
+        const qint64 i = sqlite3_column_int64(stmt, column);
+        v.bytes.resize(sizeof i);
+        std::memcpy(v.bytes.data(), &i, sizeof i);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, column);
+        v.bytes.resize(sizeof d);
+        std::memcpy(v.bytes.data(), &d, sizeof d);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* data = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, column))
+                                                 : sqlite3_column_blob(stmt, column);
+        const int n = sqlite3_column_bytes(stmt, column);
+        v.bytes.resize(n);
+        if (n > 0)
+            std::memcpy(v.bytes.data(), data, size_t(n));
+        break;
+    }
+    default:
+        v.bytes.clear();
+    }
+}
+
+void bindStored(sqlite3_stmt* stmt, int p, const StoredValue& v)
+{
+    switch (v.type) {
+    case SQLITE_INTEGER: {
+        qint64 i = 0;
+        std::memcpy(&i, v.bytes.constData(), sizeof i);
+        sqlite3_bind_int64(stmt, p, i);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        double d = 0;
+        std::memcpy(&d, v.bytes.constData(), sizeof d);
+        sqlite3_bind_double(stmt, p, d);
+        break;
+    }
+    case SQLITE_TEXT:
+        sqlite3_bind_text(stmt, p, v.bytes.constData(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob(stmt, p, v.bytes.constData(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    default:
+        sqlite3_bind_null(stmt, p);
+    }
+}
+
+} // namespace
+
+// The next page of an order of plain columns: the rows after the window's previous row. A row that
+// is not where the key set has it (changed or deleted meanwhile, no longer meeting the WHERE) is
+// left for the fetch by key.
+void Recordset::Impl::readPage(int start, int m)
+{
+    const auto& k = keys->keys;
+    const QString source = QStringLiteral("Recordset.Fields");
+    // From the first sort column's value of the row before, when it is known and few rows read
+    // already share it (they come again first); else after that row's sort values and key. (A page
+    // never brings a row whose first sort value is Null, so the value is never Null.)
+    const bool known = seekPos == start - 1 && seekKey == k[static_cast<size_t>(start - 1)];
+    const bool seek = known && seekTies <= kRangeWindow / 8 && seekValue.type != SQLITE_NULL;
+    Stmt stmt = conn->prepare(seek ? plan->pageSeekSql : plan->pageSql, source);
+    int p = 1;
+    for (const QVariant& v : std::as_const(plan->pageValues))
+        conn->bind(stmt, p++, v);
+    if (seek)
+        bindStored(stmt, p++, seekValue);
+    else
+        sqlite3_bind_int64(stmt, p++, k[static_cast<size_t>(start - 1)]);
+    sqlite3_bind_int(stmt, p, m + (seek ? seekTies : 0));
+
+    // The run of equal first sort values along the key set's order at the window's end, from the
+    // row before on in a short window. Only the last rows are compared: a longer run means no seek.
+    const int tracked = std::max(0, m - (kRangeWindow / 8 + 1));
+    const bool continued = known && tracked == 0;
+    int run = continued ? seekTies : 0;
+    int lastSlot = continued ? -1 : -2; // the slot filled last from this page in order (-1: the row before)
+    if (continued)
+        std::swap(runValue, seekValue);
+    seekPos = -1; // known again only when this page brings the window's last row
+    const int sortColumn = static_cast<int>(plan->fields.size()) + 1;
+    int behind = seek ? seekTies : 0; // rows read already that the page brings again
+    int cursor = 0;                   // the rows come in the key set's order, nearly always
+    cacheByKey.clear();
+    while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
+        const qint64 key = sqlite3_column_int64(stmt, 0);
+        if (behind > 0) {
+            if (key == k[static_cast<size_t>(start - behind)]) {
+                --behind;
+                continue;
+            }
+            behind = 0;
+        }
+        int slot = -1;
+        if (cursor < m && k[static_cast<size_t>(start + cursor)] == key) {
+            slot = cursor++;
+        } else {
+            if (cacheByKey.empty()) {
+                for (int i = 0; i < m; ++i)
+                    cacheByKey.emplace_back(k[static_cast<size_t>(start + i)], i);
+                std::sort(cacheByKey.begin(), cacheByKey.end());
+            }
+            auto it = std::lower_bound(cacheByKey.begin(), cacheByKey.end(), std::make_pair(key, -1));
+            if (it != cacheByKey.end() && it->first == key) {
+                slot = it->second;
+                cursor = slot + 1;
+            }
+        }
+        if (slot < 0 || cachePresent[static_cast<size_t>(slot)])
+            continue;
+        fillSlot(stmt, slot);
+        if (slot < tracked)
+            continue;
+        if (slot == lastSlot + 1 && sameStored(stmt, sortColumn, runValue)) {
+            ++run;
+        } else {
+            run = 1;
+            takeStored(stmt, sortColumn, runValue);
+        }
+        lastSlot = slot;
+    }
+    if (lastSlot == m - 1) {
+        seekPos = start + m - 1;
+        seekKey = k[static_cast<size_t>(seekPos)];
+        seekTies = run;
+        std::swap(seekValue, runValue);
+    }
 }
 
 void Recordset::Impl::fillSlot(sqlite3_stmt* stmt, int slot)

@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,7 @@ struct Plan {
     QString fetchInSql;      // rows by listed keys
     QString fetchRangeSql;   // rows by a key range
     QString pageSql;         // ordered by plain columns: the next rows after a key's row, in order
+    QString pageSeekSql;     // the same from a value of the first sort column on
     QVariantList pageValues; // its values before the key and the number of rows
     QVariantList selectValues; // values of placeholders in the select list
     QString findSql;         // "SELECT key FROM (...) WHERE " + criteria
@@ -113,6 +115,17 @@ struct Recordset::Impl {
     std::vector<QVariant> cacheValues; // row after row
     std::vector<char> cachePresent;    // 0: the row was deleted by another user
     std::vector<std::pair<qint64, int>> cacheByKey;
+    // Reading on in an order of plain columns: the first sort column's value (as stored) of the row
+    // at seekPos, and how many rows up to it, in order, hold that value. The next page seeks from it.
+    struct StoredValue {
+        int type = 0; // 0: none
+        QByteArray bytes;
+    };
+    int seekPos = -1;
+    qint64 seekKey = 0;
+    int seekTies = 0;
+    StoredValue seekValue;
+    StoredValue runValue;
 
     // The positions that met the last find's criteria, kept while the criteria, the key set and
     // the data are unchanged (FindNext after FindFirst reads no rows again).
@@ -166,9 +179,25 @@ struct Recordset::Impl {
     int absolutePosition() const;
     void setAbsolutePosition(int position);
     int recordCount() const;
-    int fieldIndex(const QString& name) const;
+    // A caller reading field after field asks in the same order row after row: the name after the
+    // last one found is tried first, here, and the others out of line.
+    int fieldIndex(const QString& name) const
+    {
+        const auto& hits = plan->nameHits;
+        if (nextNameHit < hits.size()) {
+            const auto& hit = hits[nextNameHit];
+            if (hit.data == name.constData() && hit.text.size() == name.size() &&
+                std::memcmp(hit.text.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0) {
+                ++nextNameHit;
+                return hit.index;
+            }
+        }
+        return findFieldIndex(name);
+    }
+    int findFieldIndex(const QString& name) const;
     void loadWindow();
     void fillSlot(sqlite3_stmt* stmt, int slot);
+    void readPage(int start, int m);
     void fetchListed(int start, int m);
     const QVariant* currentRow(const char* operation);
     // The stored value of the current row's field when it is in the fetched window and nothing is

@@ -223,6 +223,67 @@ TEST_F(Recordsets, UnorderedRowsComeInTableOrderAndReadOnAcrossWindows)
     EXPECT_EQ(expected, 0);
 }
 
+// Refilling a window reuses the strings its cells hold: a value handed out before keeps its text,
+// whatever the cell takes next (longer text, other letters, a number, Null), and every row reads
+// its own text, in a later recordset of the connection too.
+TEST_F(Recordsets, ValuesHandedOutKeepTheirTextWhenWindowsAreRefilled)
+{
+    db.executeScript("CREATE TABLE w (id INTEGER PRIMARY KEY, v TEXT(40) COLLATE NOCASE);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                     " INSERT INTO w SELECT i, CASE i % 4 WHEN 0 THEN 'v' || i WHEN 1 THEN 'a longer text ' || i"
+                     " WHEN 2 THEN 'Zoë ' || i END FROM n;");
+    auto expected = [](int id, bool numbers) -> QVariant {
+        if (numbers && id % 5 == 0)
+            return QString::number(id);
+        switch (id % 4) {
+        case 0:
+            return QStringLiteral("v%1").arg(id);
+        case 1:
+            return QStringLiteral("a longer text %1").arg(id);
+        case 2:
+            return QStringLiteral("Zoë %1").arg(id);
+        }
+        return {};
+    };
+    struct Kept {
+        QVariant value;
+        QString text;
+        int id;
+        bool numbers;
+    };
+    std::vector<Kept> kept; // held across all the recordsets below
+    const struct {
+        const char* sql;
+        bool numbers; // every fifth value a number instead of text
+    } cases[] = {
+        {"SELECT v, id FROM w", false},
+        {"SELECT v, id FROM w ORDER BY id DESC", false},
+        {"SELECT v, id FROM w ORDER BY v, id", false},
+        {"SELECT iif(id % 5 = 0, id, v) AS v, id FROM w ORDER BY v, id", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Recordset rs = db.openRecordset(c.sql);
+        int rows = 0;
+        for (; !rs.eof(); rs.moveNext(), ++rows) {
+            const int id = rs.value(1).toInt();
+            const QVariant v = rs.value(0);
+            ASSERT_EQ(v.isNull(), expected(id, c.numbers).isNull()) << id;
+            ASSERT_EQ(v.toString(), expected(id, c.numbers).toString()) << id;
+            if (id % 3 == 0)
+                kept.push_back({v, v.toString(), id, c.numbers});
+        }
+        EXPECT_EQ(rows, 3000);
+        // Backwards: every window filled again.
+        for (rs.moveLast(); !rs.bof(); rs.movePrevious())
+            ASSERT_EQ(rs.value(0).toString(), expected(rs.value(1).toInt(), c.numbers).toString());
+    }
+    for (const Kept& k : kept) {
+        ASSERT_EQ(k.value.toString(), expected(k.id, k.numbers).toString()) << k.id;
+        ASSERT_EQ(k.text, expected(k.id, k.numbers).toString()) << k.id;
+    }
+}
+
 // Reading on in a column order across many windows: every row of the key set once, at its place,
 // with its current data, while another workstation moves, deletes, adds and excludes rows ahead.
 TEST_F(Recordsets, OrderedRowsReadOnAcrossWindowsWhileOthersChangeThem)
@@ -298,6 +359,101 @@ TEST_F(Recordsets, OrderedRowsReadOnAcrossWindowsWhileOthersChangeThem)
         for (rs.moveLast(); !rs.bof(); rs.movePrevious())
             ++back;
         EXPECT_EQ(back, expected.size());
+    }
+}
+
+// Sort values shared by more rows than a window holds (Nulls, a name in three cases) and short ties
+// after them: each row once, at its place, with its current data, while another workstation moves,
+// deletes and adds rows ahead.
+TEST_F(Recordsets, LongTiesAndNullsInTheOrderReadOnAcrossWindows)
+{
+    db.executeScript("CREATE TABLE g (id INTEGER PRIMARY KEY, grp TEXT(10) COLLATE NOCASE, n INTEGER);"
+                     "CREATE INDEX ix_g ON g(grp);"
+                     "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 6000)"
+                     " INSERT INTO g SELECT i, CASE WHEN i % 10 < 3 THEN NULL"
+                     " WHEN i % 10 < 8 THEN substr('sameSAMESame', 1 + 4 * (i % 3), 4) ELSE 'v' || (i % 97) END, i % 13 FROM s;");
+    struct Case {
+        const char* sql;
+        bool total;  // the order leaves no ties
+        bool thenN;  // n orders rows of equal grp
+    };
+    const Case cases[] = {
+        {"SELECT id, grp, n FROM g ORDER BY grp, id", true, false},
+        {"SELECT id, grp, n FROM g ORDER BY grp, n", false, true},
+        {"SELECT id, grp, n FROM g WHERE n <> 5 ORDER BY grp", false, false},
+    };
+    // NOCASE order, Null first.
+    auto before = [](const QVariant& a, const QVariant& b) {
+        if (a.isNull() || b.isNull())
+            return a.isNull() && !b.isNull();
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Database mine = engine.openDatabase(path(QStringLiteral("rs.db")));
+        Database theirs = engine.openDatabase(path(QStringLiteral("rs.db")));
+        theirs.executeScript("BEGIN; DELETE FROM g; WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 6000)"
+                             " INSERT INTO g SELECT i, CASE WHEN i % 10 < 3 THEN NULL"
+                             " WHEN i % 10 < 8 THEN substr('sameSAMESame', 1 + 4 * (i % 3), 4) ELSE 'v' || (i % 97) END, i % 13"
+                             " FROM s; COMMIT;");
+        QList<int> expected;
+        QHash<int, std::pair<QVariant, int>> sortValues; // by id, as the keys were read
+        for (Recordset ref = mine.openRecordset(c.sql, dbOpenForwardOnly); !ref.eof(); ref.moveNext()) {
+            expected << ref.value(0).toInt();
+            sortValues.insert(expected.last(), {ref.value(1), ref.value(2).toInt()});
+        }
+        Recordset rs = mine.openRecordset(c.sql);
+        ASSERT_EQ(rs.recordCount(), expected.size());
+        ASSERT_EQ(rs.value(0).toInt(), expected.first());
+        // Ahead of the reader: a Null row and a "same" row change their sort value, one of each goes.
+        const int movedNull = expected.at(1500);
+        const int movedSame = expected.at(3300);
+        const int deletedNull = expected.at(1700);
+        const int deletedSame = expected.at(4000);
+        theirs.execute(SqlFragment("UPDATE g SET grp = 'zzz', n = -1 WHERE id IN (?, ?)", {movedNull, movedSame}));
+        theirs.execute(SqlFragment("DELETE FROM g WHERE id IN (?, ?)", {deletedNull, deletedSame}));
+        theirs.execute("INSERT INTO g VALUES (9000, 'same', 1), (9001, NULL, 1)");
+
+        QList<int> seen;
+        for (int i = 0; !rs.eof(); rs.moveNext(), ++i) {
+            ASSERT_LT(i, expected.size());
+            const int id = expected.at(i);
+            if (c.total) {
+                // Each row where the key set has it.
+                if (id == deletedNull || id == deletedSame) {
+                    ASSERT_EQ(errorOf([&] { rs.value(0); }), 3167) << i;
+                    seen << id;
+                    continue;
+                }
+                ASSERT_EQ(rs.value(0).toInt(), id) << i;
+            }
+            if (id == deletedNull || id == deletedSame) {
+                seen << id;
+                continue;
+            }
+            seen << rs.value(0).toInt();
+            if (seen.last() == movedNull || seen.last() == movedSame) {
+                EXPECT_EQ(rs.value(1).toString(), QStringLiteral("zzz"));
+                EXPECT_EQ(rs.value(2).toInt(), -1);
+            }
+        }
+        ASSERT_EQ(seen.size(), expected.size());
+        EXPECT_FALSE(seen.contains(9000));
+        EXPECT_FALSE(seen.contains(9001));
+        // Each row once, in order of the values the keys were read by.
+        QList<int> sortedSeen = seen;
+        std::sort(sortedSeen.begin(), sortedSeen.end());
+        QList<int> sortedExpected = expected;
+        std::sort(sortedExpected.begin(), sortedExpected.end());
+        EXPECT_EQ(sortedSeen, sortedExpected);
+        for (int i = 1; i < seen.size(); ++i) {
+            const auto& a = sortValues.value(seen.at(i - 1));
+            const auto& b = sortValues.value(seen.at(i));
+            ASSERT_FALSE(before(b.first, a.first)) << i;
+            if (c.thenN && !before(a.first, b.first)) {
+                ASSERT_LE(a.second, b.second) << i;
+            }
+        }
     }
 }
 
