@@ -333,12 +333,12 @@ void OrgFilterPanel::mState_nwcg_InsertDash()
         mState_nwcg_Rewrite(text.left(2) + u'-' + text.mid(2));
 }
 
-// A dash typed anywhere but first is taken out when the combo is left ("AB-CDE" is ABCDE); a
-// leading one stays and is refused with the text as typed.
+// The first dash typed is taken out when the combo is left ("AB-CDE" is ABCDE); with
+// leadingDashStays a dash typed first stays and the text is refused as typed.
 void OrgFilterPanel::mState_nwcg_RemoveTypedDash()
 {
     const QString text = mC.cbosState_nwcg->text();
-    const qsizetype dash = text.indexOf(u'-', 1);
+    const qsizetype dash = text.indexOf(u'-', mOpt.leadingDashStays ? 1 : 0);
     if (dash < 0)
         return;
     mC.cbosState_nwcg->setDisplayFormat(QString());

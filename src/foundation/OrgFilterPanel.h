@@ -92,6 +92,9 @@ struct OrgFilterOptions {
     // as Apply Filter's boxes ("<tooltip> Edit") and the focus moves on. Set: the focus goes back to
     // the combo first and the warning has this title (empty: the application title).
     std::optional<QString> stateLeaveTitle;
+    // A dash typed first in the State-NWCG text stays when the combo is left (the report wizard);
+    // otherwise the first dash is taken out wherever it stands.
+    bool leadingDashStays = false;
     // Apply Filter before the State-NWCG was accepted: this box (titled "Zefra", the focus to the
     // State-NWCG combo) instead of nothing at all.
     QString stateFirstMessage;

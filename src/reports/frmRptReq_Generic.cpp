@@ -297,6 +297,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     o.rule = {.testState = false, .focusOnLevelFailure = true, .testOla = true};
     o.leaveChecks = false;
     o.stateLeaveTitle = QString();
+    o.leadingDashStays = true;
     mPanel = new OrgFilterPanel(this, panel, o);
     mPanel->reload = [](const OrgUnitChoice&) { return true; };
     mPanel->attach();

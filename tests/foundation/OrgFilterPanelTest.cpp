@@ -157,26 +157,30 @@ TEST_F(OrgPanelVariant, StateLeaveWarningWithoutLeaveChecks)
     }
 }
 
-// Leaving the State-NWCG combo takes out a dash typed anywhere but first, so the code is found in
-// the list; a leading dash stays and the text is refused as typed.
+// Leaving the State-NWCG combo takes out the first dash typed, so the code is found in the list;
+// with leadingDashStays a leading dash stays and the text is refused as typed.
 TEST_F(OrgPanelVariant, TypedDashTakenOutWhenTheStateIsLeft)
 {
     struct Case {
+        bool leadingDashStays;
         const char* typed;
         const char* shown; // once left: an accepted code through its display format
         bool refused;
     };
     const Case cases[] = {
-        {"AB-123", "AB-123", false},
-        {"A-B123", "AB-123", false},
-        {"AB12-3", "AB-123", false},
-        {"AB1-2-3", "AB12-3", true},
-        {"-AB123", "-AB123", true},
+        {true, "AB-123", "AB-123", false},
+        {true, "A-B123", "AB-123", false},
+        {true, "AB12-3", "AB-123", false},
+        {true, "AB1-2-3", "AB12-3", true},
+        {true, "-AB123", "-AB123", true},
+        {false, "-AB123", "AB-123", false},
+        {false, "A-B123", "AB-123", false},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.typed);
+        SCOPED_TRACE(std::string(k.typed) + (k.leadingDashStays ? " leading dash stays" : ""));
         options.leaveChecks = false;
         options.stateLeaveTitle = QString();
+        options.leadingDashStays = k.leadingDashStays;
         open(false, false);
         level(1)->setFocus();
         type(c.cbosState_nwcg, QString::fromLatin1(k.typed));
