@@ -125,7 +125,7 @@ public:
             } catch (const eng::RaisedError& e) {
                 if (!isRowRefusal(e.number()))
                     throw;
-                answer(exportTable, rowid, e.number(), answerFor(e));
+                answer(exportTable, rowid, answerFor(e));
             }
         });
     }
@@ -144,7 +144,7 @@ public:
                                                             "COLLATE BINARY").arg(eng::quoteIdentifier(stations)),
                                              {address}))
                      .isNull()) {
-                answer(kStationsExport, rowid, eng::err::DuplicateKey, QStringLiteral("3022 : Record already in database."));
+                answer(kStationsExport, rowid, QStringLiteral("3022 : Record already in database."));
                 return;
             }
             const QString newId = glObtainNext_PT_Station_id(mDb);
@@ -163,7 +163,7 @@ public:
                 } catch (const eng::RaisedError& e) {
                     if (!isRowRefusal(e.number()))
                         throw;
-                    answer(kLinksExport, linkRow, e.number(), answerFor(e));
+                    answer(kLinksExport, linkRow, answerFor(e));
                 }
             });
         });
@@ -200,14 +200,14 @@ private:
                                            {rowid}));
     }
 
-    // The row's answer in the file. A row already in the database is not lost; every other refusal is
-    // counted for the closing message.
-    void answer(const QString& exportTable, qint64 rowid, int number, const QString& text)
+    // The row's answer in the file ("<number> : <description>"). A row already in the database is not
+    // lost; every other answer is a refusal, counted for the closing message.
+    void answer(const QString& exportTable, qint64 rowid, const QString& text)
     {
         mDb.execute(eng::SqlFragment(QStringLiteral("UPDATE %1.%2 SET UpdateMsg = ? WHERE rowid = ?")
                                          .arg(kSourceAlias, eng::quoteIdentifier(exportTable)),
                                      {text, rowid}));
-        if (number == eng::err::DuplicateKey)
+        if (text.trimmed().startsWith(QString::number(eng::err::DuplicateKey) + QStringLiteral(" :")))
             ++mResult.alreadyPresent;
         else
             ++mResult.refused;
