@@ -1,6 +1,7 @@
 #include "exchange/RossExport.h"
 
 #include "exchange/ExchangeFiles.h"
+#include "platform/runtime/SharedFiles.h"
 #include "platform/engine/Engine.h"
 
 #include <QFileInfo>
@@ -492,6 +493,12 @@ RossWritten gRoss_WriteDocumentFile(const QString& path, eng::Database& db, cons
         file.cancelWriting();
         return written;
     }
+    if (const QString why =
+            platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, static_cast<int>(file.handle()));
+        !why.isEmpty()) {
+        file.cancelWriting();
+        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
+    }
     if (!file.commit())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
     return written;
@@ -519,7 +526,9 @@ RossPathCheck gRoss_CheckPath(const QString& chosen)
 void gRoss_WriteFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, static_cast<int>(file.handle())).isEmpty() ||
+        !file.commit())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
 }
 
