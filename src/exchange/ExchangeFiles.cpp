@@ -1,6 +1,7 @@
 #include "exchange/ExchangeFiles.h"
 
 #include "exchange/ExchangeSchema.h"
+#include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
 
 #include <QDir>
@@ -62,6 +63,7 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
         attached.detach();
     } catch (...) {
         QFile::remove(part);
+        QFile::remove(eng::detail::LockFile::pathFor(part));
         throw;
     }
     gExchange_ReplaceWithPart(part, file);

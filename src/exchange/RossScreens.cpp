@@ -336,6 +336,8 @@ void gDelete_PersonsAndReport(const eng::SqlFragment& where)
                                   "stored in text file: ") +
                    done.auditPath,
                ui::OKOnly, kRossTitle);
+    if (!done.auditProblem.isEmpty())
+        ui::msgBox(done.auditProblem, ui::OKOnly | ui::Exclamation, kRossTitle);
 }
 
 QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOrg)

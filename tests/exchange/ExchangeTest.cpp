@@ -127,6 +127,10 @@ TEST(ExportNames, DefaultNameAndPathTests)
 TEST_F(Exchange, RegularRoundTripCopiesEveryTable)
 {
     const QString file = exportAll();
+    // The file holds everybody's data: never world-readable; its work file leaves no lock behind.
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+    EXPECT_TRUE(QFileInfo(file).permissions() & QFile::WriteGroup);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".part.lock")));
     const ExportFileCheck check = gImport_CheckFile(file);
     ASSERT_TRUE(check.ok) << check.message.toStdString();
     EXPECT_FALSE(check.individual);
@@ -164,6 +168,39 @@ TEST_F(Exchange, SecondImportAddsNothingAndAnswersEveryRow)
     EXPECT_EQ(count(target, "SELECT count(*) FROM f.tbl_zefra_persons_IP3 WHERE UpdateMsg <> ' 3022 : Record already in database.'"), 0);
     EXPECT_GT(count(target, "SELECT count(*) FROM f.tbl_zefra_station_info_IP1"), 0);
     EXPECT_EQ(count(target, "SELECT count(*) FROM f.tbl_zefra_station_info_IP1 WHERE UpdateMsg <> '3022 : Record already in database.'"), 0);
+}
+
+// SQLite stores any value in any column: a row with a value its column forbids is refused with the
+// engine's answer, counted, and every other row is added.
+TEST_F(Exchange, ValuesTheColumnsForbidAreRefusedRowByRow)
+{
+    const QString file = exportAll();
+    const qint64 persons = count(source, "SELECT count(*) FROM tbl_zefra_persons");
+    {
+        AttachedFile f(target, file, QStringLiteral("f"));
+        const QString ids = "(SELECT rowid FROM f.tbl_zefra_persons_IP3 ORDER BY rowid LIMIT 1 OFFSET %1)";
+        target.execute(eng::SqlFragment("UPDATE f.tbl_zefra_persons_IP3 SET p_person_id = 'ABC' WHERE rowid = " + ids.arg(0)));
+        target.execute(eng::SqlFragment("UPDATE f.tbl_zefra_persons_IP3 SET p_last_name = ? WHERE rowid = " + ids.arg(1),
+                                        {QString(10000, u'x')}));
+        target.execute(eng::SqlFragment("UPDATE f.tbl_zefra_persons_IP3 SET p_date_of_birth = 'not a date' WHERE rowid = " + ids.arg(2)));
+        target.execute(eng::SqlFragment("UPDATE f.tbl_zefra_persons_IP3 SET p_sex = 'QQQQQ' WHERE rowid = " + ids.arg(3)));
+    }
+    const ImportResult result = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(result.failed) << result.message.toStdString();
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons"), persons - 4);
+    EXPECT_GE(result.refused, 4);
+    AttachedFile f(target, file, QStringLiteral("f"));
+    const auto answer = [&](int offset) {
+        return target.lookup(eng::SqlFragment("SELECT UpdateMsg FROM f.tbl_zefra_persons_IP3 ORDER BY rowid LIMIT 1 OFFSET ?",
+                                              {offset})).toString();
+    };
+    EXPECT_EQ(answer(0), " 3421 : The Person ID must be 9 digits long.");
+    EXPECT_TRUE(answer(1).startsWith(" 3163 : The field is too small")) << answer(1).toStdString();
+    EXPECT_EQ(answer(2), " 3421 : Data type conversion error.");
+    EXPECT_TRUE(answer(3).startsWith(" 3163 : ")) << answer(3).toStdString();
+    EXPECT_EQ(answer(4), "  ");
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons WHERE length(p_last_name) > 50 OR p_sex = 'QQQQQ' "
+                            "OR length(p_person_id) <> 9 OR p_date_of_birth = 'not a date'"), 0);
 }
 
 TEST_F(Exchange, IndividualExportCarriesChosenPersonsIntoTheChosenUnit)
