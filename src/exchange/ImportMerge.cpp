@@ -5,6 +5,7 @@
 #include "foundation/RecordCounter.h"
 #include "platform/engine/Engine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -199,12 +200,17 @@ private:
                                            {rowid}));
     }
 
+    // The row's answer in the file ("<number> : <description>"). A row already in the database is not
+    // lost; every other answer is a refusal, counted for the closing message.
     void answer(const QString& exportTable, qint64 rowid, const QString& text)
     {
         mDb.execute(eng::SqlFragment(QStringLiteral("UPDATE %1.%2 SET UpdateMsg = ? WHERE rowid = ?")
                                          .arg(kSourceAlias, eng::quoteIdentifier(exportTable)),
                                      {text, rowid}));
-        ++mResult.refused;
+        if (text.trimmed().startsWith(QString::number(eng::err::DuplicateKey) + QStringLiteral(" :")))
+            ++mResult.alreadyPresent;
+        else
+            ++mResult.refused;
     }
 
     eng::Database& mDb;
@@ -256,12 +262,21 @@ QList<PlannedTable> planRegular(eng::Database& db, const QStringList& fileTables
     return plan;
 }
 
-// The sixteen tables in the order that brings code rows before the rows that name them.
+// The sixteen tables in the order that brings code rows before the rows that name them; the code
+// tables that later files also carry come first.
 QList<PlannedTable> planIndividual(eng::Database& db, const QStringList& fileTables)
 {
     static const int order[] = {2, 9, 10, 11, 12, 13, 16, 8, 14, 15, 1, 3, 4, 5, 6, 7};
     const QStringList& names = gaExport_IndividualTableNames();
     QList<PlannedTable> plan;
+    for (const QString& wanted : gaExport_IndividualCodeTableNames()) {
+        const auto found = std::find_if(fileTables.begin(), fileTables.end(),
+                                        [&](const QString& t) { return t.compare(wanted, Qt::CaseInsensitive) == 0; });
+        QString target;
+        int priority = 0;
+        if (found != fileTables.end() && splitExportName(wanted, target, priority))
+            plan.append({*found, db.checkTable(target), priority});
+    }
     for (int n : order) {
         const QString& wanted = names[n - 1];
         const auto found = std::find_if(fileTables.begin(), fileTables.end(),
@@ -279,6 +294,18 @@ QList<PlannedTable> planIndividual(eng::Database& db, const QStringList& fileTab
 }
 
 } // namespace
+
+ImportEndMessage gImport_EndMessage(int refused, const QString& file)
+{
+    if (refused <= 0)
+        return {QStringLiteral("Import Function successfully completed."), false};
+    const QString rows = refused == 1 ? QStringLiteral("1 row was") : QString::number(refused) + QStringLiteral(" rows were");
+    return {QStringLiteral("Import Function completed, but ") + rows + QStringLiteral(" refused and not imported.") +
+                QStringLiteral("\n\nThe reason for each refused row is in the UpdateMsg column of its table in the export "
+                               "file:\n\n   ") +
+                QDir::toNativeSeparators(file),
+            true};
+}
 
 bool gbImport_IsProtectedTable(const QString& table)
 {
@@ -351,12 +378,15 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
             const QStringList fileTables = gExchange_Tables(db, kSourceAlias);
             const QList<PlannedTable> plan = individual ? planIndividual(db, fileTables) : planRegular(db, fileTables);
             if (individual) {
+                const auto persons = std::find_if(plan.begin(), plan.end(), [](const PlannedTable& t) {
+                    return t.exportTable.compare(gaExport_IndividualTableNames().first(), Qt::CaseInsensitive) == 0;
+                });
                 QVariantList values{unit.state};
                 for (int n = 0; n < 4; ++n)
                     values.append(unit.levels.value(n));
                 db.execute(eng::SqlFragment(QStringLiteral("UPDATE %1.%2 SET p_state_nwcg = ?, p_org_level1 = ?, "
                                                            "p_org_level2 = ?, p_org_level3 = ?, p_org_level4 = ?")
-                                                .arg(kSourceAlias, eng::quoteIdentifier(plan[10].exportTable)),
+                                                .arg(kSourceAlias, eng::quoteIdentifier(persons->exportTable)),
                                             values));
             }
             Merge merge(db);

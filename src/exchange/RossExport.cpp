@@ -488,10 +488,6 @@ RossWritten gRoss_WriteDocumentFile(const QString& path, eng::Database& db, cons
     if (!file.open(QIODevice::WriteOnly))
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
     const RossWritten written = gRoss_WriteDocument(db, personIds, options, now, file);
-    if (written.certifications == 0) {
-        file.cancelWriting();
-        return written;
-    }
     if (!file.commit())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
     return written;

@@ -370,11 +370,6 @@ TEST_F(Ross, DocumentFileIsReplacedWholeOrNotAtAll)
         return f.readAll();
     };
 
-    // Nobody with a record: no empty document replaces the file.
-    RossWritten written = gRoss_WriteDocumentFile(path, db, {"222222222"}, options(), kNow);
-    EXPECT_EQ(written.rows, 0);
-    EXPECT_EQ(written.certifications, 0);
-    EXPECT_EQ(content(), "earlier file");
     // A letter table that would send ids half encoded stops before the file is touched.
     RossExportOptions bad = options();
     bad.letters = QStringLiteral("AABCDEFGHI");
@@ -385,11 +380,17 @@ TEST_F(Ross, DocumentFileIsReplacedWholeOrNotAtAll)
                  eng::RaisedError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none/ross.xml"))));
 
-    written = gRoss_WriteDocumentFile(path, db, {"111111111", "222222222"}, options(), kNow);
+    RossWritten written = gRoss_WriteDocumentFile(path, db, {"111111111", "222222222"}, options(), kNow);
     EXPECT_EQ(written.rows, 1);
     EXPECT_EQ(written.certifications, 1);
     EXPECT_TRUE(content().startsWith("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"));
     EXPECT_TRUE(content().endsWith("\t</ROW>\r\n</ROWSET>\r\n"));
+    // Nobody with a record: the head and the ROWSET alone replace the file.
+    written = gRoss_WriteDocumentFile(path, db, {"222222222"}, options(), kNow);
+    EXPECT_EQ(written.rows, 0);
+    EXPECT_EQ(written.certifications, 0);
+    EXPECT_FALSE(content().contains("<ROW num"));
+    EXPECT_TRUE(content().endsWith("</ROWSET>\r\n"));
 }
 
 TEST_F(Ross, RowNumbersGoPastSixteenBits)

@@ -348,6 +348,9 @@ void Connection::failSqlite(int rc, const QString& source, Op op) const
         fail(err::RelatedRecordRequired, standardDescription(err::RelatedRecordRequired), source);
     case SQLITE_CONSTRAINT_CHECK:
         fail(err::ValidationRule, withDetail(err::ValidationRule), source);
+    case SQLITE_CONSTRAINT_TRIGGER:
+        // A schema trigger's refusal is worded for the user: its text is the description.
+        fail(op == Op::Delete ? err::RelatedRecordsExist : err::ValidationRule, msg, source);
     default:
         break;
     }
