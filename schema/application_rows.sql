@@ -269,7 +269,7 @@ INSERT INTO tbl_zefra_tables (Table_name, screen_name, import_priority, table_ty
 -- Report requests: the reports, listed for every group.
 INSERT INTO tbl_zefra_uac_ago_objects (agoo_obj_name, agoo_obj_type, agoo_obj_name_display, agoo_comment) VALUES
     ('rptPersons',                   'acReport', 'Persons',                              'Persons of an organization unit.'),
-    ('rptPersonsCerts',              'acReport', 'Person Certifications',                'Qualifications of each person.'),
+    ('rptPersonsCerts',              'acReport', 'Person Certifications',                'Who certified each qualification of each person, at what level, and when.'),
     ('rptTargetPrerequisites',       'acReport', 'Target Position Prerequisites',        'Prerequisites of the target positions of each person.'),
     ('rptCheckQualifications',       'acReport', 'Check Qualifications',                 'Qualifications of each person with their status.'),
     ('rptPersonsCrewList',           'acReport', 'Crew List',                            'Persons with their jetport, fitness and phone numbers.'),

@@ -39,8 +39,11 @@ SELECT c.*, CASE WHEN c.pq_expiration_date < date('now', 'localtime') THEN 'Expi
                  ELSE 'Current' END AS qual_status
 FROM rptPersonsCerts c, rpt_warn_months w;
 
+-- Expiring within the warning months, and those already expired in a section of their own.
 CREATE TEMP VIEW rptQualsToExpire AS
-SELECT c.* FROM rptPersonsCerts c, rpt_warn_months w
+SELECT c.*, CASE WHEN date(c.pq_expiration_date) < date('now', 'localtime') THEN 'Expired'
+                 ELSE 'Expiring Within ' || w.quals_mm || ' Months' END AS expire_section
+FROM rptPersonsCerts c, rpt_warn_months w
 WHERE c.pq_expiration_date <= date('now', 'localtime', '+' || w.quals_mm || ' months');
 
 CREATE TEMP VIEW rptPersonsCrewList AS
@@ -65,13 +68,15 @@ JOIN tbl_zefra_persons_targets t ON t.ptar_person_id = b.p_person_id
 LEFT JOIN tbl_zefra_jobs_skills js ON js.job_code = t.ptar_job_code AND js.job_risk_type = t.ptar_job_risk_type;
 
 -- Each target position with the training it requires and whether the person completed it.
+-- A target position without prerequisites still shows, with "no prerequisites" for its course.
 CREATE TEMP VIEW rptTargetPrerequisites AS
-SELECT t.*, r.jpt_p_course_code AS prereq_course_code, r.jpt_p_course_risk_type AS prereq_risk_type, r.jpt_p_type,
+SELECT t.*, coalesce(r.jpt_p_course_code, 'no prerequisites') AS prereq_course_code, r.jpt_p_course_risk_type AS prereq_risk_type,
+       r.jpt_p_type, r.jpt_job_code IS NOT NULL AS prereq_exists,
        (SELECT max(ptra_completed_date) FROM tbl_zefra_persons_training
         WHERE ptra_person_id = t.p_person_id AND ptra_course_code = r.jpt_p_course_code
           AND ptra_course_risk_type = r.jpt_p_course_risk_type) AS prereq_completed_date
 FROM rptPersonsTargets t
-JOIN tbl_zefra_jobs_prereq_training r ON r.jpt_job_code = t.ptar_job_code AND r.jpt_risk_type = t.ptar_job_risk_type;
+LEFT JOIN tbl_zefra_jobs_prereq_training r ON r.jpt_job_code = t.ptar_job_code AND r.jpt_risk_type = t.ptar_job_risk_type;
 
 CREATE TEMP VIEW rptPersonsTaskBooks AS
 SELECT b.*, k.ptas_job_code, k.ptas_job_risk_type, k.ptas_initiated_date, k.ptas_expiration_date,
@@ -110,7 +115,7 @@ SELECT t.p_person_id, t.person_id_display, t.p_name_last_first_mi, t.p_state_nwc
        t.prereq_course_code AS course_code, t.prereq_risk_type AS risk_type, c.course_title
 FROM rptTargetPrerequisites t
 LEFT JOIN tbl_zefra_courses c ON c.course_code = t.prereq_course_code AND c.risk_type = t.prereq_risk_type
-WHERE t.prereq_completed_date IS NULL;
+WHERE t.prereq_exists AND t.prereq_completed_date IS NULL;
 
 -- Courses still needed for the positions persons aim at (the position as the qualification filter names it).
 CREATE TEMP VIEW rptTrainingCoursesNeeded AS
@@ -169,7 +174,8 @@ SELECT bc.*,
        substr(bc.State_NWCG, 1, 2) || '-' || substr(bc.State_NWCG, 3) AS card_state_nwcg,
        (SELECT cd_approved_by FROM tbl_zefra_card_defaults LIMIT 1) AS card_approved_by,
        (SELECT cd_date_approved FROM tbl_zefra_card_defaults LIMIT 1) AS card_date_approved,
-       (SELECT cd_title FROM tbl_zefra_card_defaults LIMIT 1) AS card_title
+       (SELECT cd_title FROM tbl_zefra_card_defaults LIMIT 1) AS card_title,
+       CASE WHEN bc.Qual_Code1 IS NULL THEN 'No qualifications in force' END AS card_no_quals
 FROM main.tbl_zefra_bar_code bc;
 
 -- Training needs: every requirement row against the persons of its own unit, counted as the Needs

@@ -1,6 +1,9 @@
 #include "reports/IncidentCard.h"
 
 #include "platform/reports/MaxiCode.h"
+#include "platform/runtime/Clock.h"
+
+#include <QPainter>
 
 namespace zefra {
 
@@ -23,12 +26,18 @@ int gFillBarCodeTable(engine::Database& app, engine::Database& reports, const en
 {
     // Read everything first, so the write transaction of the reports database holds no lock on the
     // application database.
+    // Only qualifications in force today reach the card; a person with none still gets a card.
+    const QString today = platform::runtime::Clock::today().toString(Qt::ISODate);
     engine::SqlFragment sql(
         "SELECT p.p_person_id, p.p_name_last_first_mi, p.p_state_nwcg, p.p_primary_jet_port, q.pq_qual_code, "
-        "q.pq_qual_type FROM tbl_zefra_persons p JOIN tbl_zefra_persons_quals q ON q.pq_person_id = p.p_person_id");
-    const engine::SqlFragment condition = engine::SqlFragment::allOf({where, level});
-    if (!condition.isEmpty())
-        sql += engine::SqlFragment(" WHERE ") + condition;
+        "q.pq_qual_type FROM tbl_zefra_persons p LEFT JOIN tbl_zefra_persons_quals q ON q.pq_person_id = p.p_person_id "
+        "AND (q.pq_effective_date IS NULL OR date(q.pq_effective_date) <= ?) "
+        "AND (q.pq_expiration_date IS NULL OR date(q.pq_expiration_date) >= ?)",
+        {today, today});
+    if (!level.isEmpty())
+        sql += engine::SqlFragment(" AND ") + level;
+    if (!where.isEmpty())
+        sql += engine::SqlFragment(" WHERE (") + where + engine::SqlFragment(")");
     // By priority position (1 first, none last), then qualified before trainee, then by position.
     sql.append(QStringLiteral(" ORDER BY p.p_person_id, coalesce(nullif(trim(q.pq_preferrred_position), ''), '~'), "
                               "CASE WHEN upper(q.pq_qual_type) = 'JOB' THEN 0 ELSE 1 END, q.pq_qual_code, q.pq_qual_risk_type"));
@@ -39,7 +48,7 @@ int gFillBarCodeTable(engine::Database& app, engine::Database& reports, const en
             const QVariant id = rs.value(0);
             if (cards.isEmpty() || cards.back().head.front() != id)
                 cards.append(CardRow{{id, rs.value(1), rs.value(2), rs.value(3)}, {}});
-            if (cards.back().quals.size() < kCardQualifications)
+            if (!rs.value(4).isNull() && cards.back().quals.size() < kCardQualifications)
                 cards.back().quals.append({rs.value(4), rs.value(5)});
         }
         rs.close();
@@ -65,32 +74,43 @@ int gFillBarCodeTable(engine::Database& app, engine::Database& reports, const en
     return static_cast<int>(cards.size());
 }
 
-QByteArray gIncidentCard_Payload(const ReportRecord& card, int qualifications)
+QByteArray gIncidentCard_Payload(const ReportRecord& card)
 {
     QStringList fields{card.text(QStringLiteral("card_person_id")), card.text(QStringLiteral("Last_first_mi")),
                        card.text(QStringLiteral("card_state_nwcg")), card.text(QStringLiteral("Primary_jetport"))};
-    QStringList quals;
-    for (int i = 1; i <= qualifications; ++i)
-        quals << card.text(QStringLiteral("Qual_Code%1").arg(i)) << card.text(QStringLiteral("Qual_Type%1").arg(i));
-    while (!quals.isEmpty() && quals.back().isEmpty())
-        quals.removeLast();
-    return (fields + quals).join(QLatin1Char(kCardFieldSeparator)).toUtf8();
+    for (int i = 1; i <= kCardQualifications; ++i) {
+        const QString code = card.text(QStringLiteral("Qual_Code%1").arg(i));
+        if (!code.isEmpty())
+            fields << card.text(QStringLiteral("Qual_Type%1").arg(i)).trimmed().left(1).toUpper() + code;
+    }
+    return fields.join(QLatin1Char(kCardFieldSeparator)).toUtf8();
 }
 
-QImage gIncidentCard_Symbol(const ReportRecord& card, QByteArray* payload)
+QList<QByteArray> gIncidentCard_SymbolParts(const ReportRecord& card)
 {
-    // One symbol holds about ninety characters: the last qualifications give way until it fits.
-    for (int n = kCardQualifications; n >= 0; --n) {
-        const QByteArray data = gIncidentCard_Payload(card, n);
-        const QImage image = platform::reports::maxiCodeImage(data);
-        if (!image.isNull()) {
-            if (payload)
-                *payload = data;
-            return image;
-        }
-    }
-    return {};
+    return platform::reports::maxiCodeParts(gIncidentCard_Payload(card), kCardFieldSeparator);
 }
+
+namespace {
+
+// The card's symbols side by side (two to a row) in the area kept for them.
+void drawCardSymbols(QPainter& painter, const QRectF& area, const ReportRecord& card)
+{
+    const QList<QByteArray> parts = gIncidentCard_SymbolParts(card);
+    const int n = static_cast<int>(parts.size());
+    if (n == 0)
+        return;
+    const int across = std::min(n, 2);
+    const int down = (n + across - 1) / across;
+    const double side = std::min(area.width() / across, area.height() / down);
+    for (int i = 0; i < n; ++i) {
+        const QRectF cell(area.left() + (i % across) * side, area.top() + (i / across) * side, side, side);
+        platform::reports::drawMaxiCode(painter, cell.adjusted(2, 2, -2, -2), parts.at(i), nullptr,
+                                        n > 1 ? platform::reports::MaxiCodePart{i + 1, n} : platform::reports::MaxiCodePart{});
+    }
+}
+
+} // namespace
 
 ReportDefinition gIncidentCardDefinition()
 {
@@ -115,8 +135,9 @@ ReportDefinition gIncidentCardDefinition()
     }
     d.items << text("Approved By: ", "card_approved_by", 8, 118, 300) << text("Title: ", "card_title", 8, 132, 300)
             << text("Date Approved: ", "card_date_approved", 8, 146, 300)
-            << ReportItem{QString(), QString(), QRectF(390, 8, 140, 140), false, 9, true};
-    d.picture = [](const ReportRecord& card) { return gIncidentCard_Symbol(card); };
+            << text("", "card_no_quals", 8, 58, 300)
+            << ReportItem{QString(), QString(), QRectF(310, 8, 230, 150), false, 9, true};
+    d.picture = drawCardSymbols;
     return d;
 }
 

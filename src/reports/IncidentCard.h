@@ -19,12 +19,12 @@ int gFillBarCodeTable(platform::engine::Database& app, platform::engine::Databas
                       const platform::engine::SqlFragment& where, const platform::engine::SqlFragment& level);
 
 // The card's fields of one record of rptIncidentQualCard joined by kCardFieldSeparator: person id
-// (masked when the switch is on), name, State-NWCG (as shown, "@@-@@@"), jetport, then code and type of the first
-// `qualifications` qualifications; trailing empty places are left out.
-QByteArray gIncidentCard_Payload(const platform::reports::ReportRecord& card, int qualifications = kCardQualifications);
-// The card's MaxiCode: the whole payload, or as many qualifications as one symbol holds; the
-// payload drawn in `payload`.
-QImage gIncidentCard_Symbol(const platform::reports::ReportRecord& card, QByteArray* payload = nullptr);
+// (masked when the switch is on), name, State-NWCG (as shown, "@@-@@@"), jetport, then each
+// qualification as the first letter of its type (J for JOB, T for TRN) followed by its code.
+QByteArray gIncidentCard_Payload(const platform::reports::ReportRecord& card);
+// The payload as the card's MaxiCode symbols: one, or a structured-append sequence when one
+// symbol cannot hold every qualification the card prints.
+QList<QByteArray> gIncidentCard_SymbolParts(const platform::reports::ReportRecord& card);
 
 platform::reports::ReportDefinition gIncidentCardDefinition();
 

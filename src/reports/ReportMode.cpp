@@ -9,6 +9,7 @@
 #include "reports/ReportDefinitions.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
@@ -26,6 +27,13 @@ namespace {
 QVariantMap processorAnswer(bool ok, const QString& message)
 {
     return {{QStringLiteral("ok"), ok}, {QStringLiteral("message"), message}};
+}
+
+QVariantMap cancelledAnswer()
+{
+    QVariantMap answer = processorAnswer(false, QStringLiteral("The report was cancelled."));
+    answer.insert(QStringLiteral("cancelled"), true);
+    return answer;
 }
 
 QString reportViewsScript()
@@ -67,7 +75,7 @@ ReportProcessor::ReportProcessor(engine::Database reports, QString pdfFolder)
 {
 }
 
-QVariantMap ReportProcessor::handle(const QVariantMap& request)
+QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::ReportChannelServer::Progress& progress)
 {
     const QString cmd = request.value(QStringLiteral("cmd")).toString();
     if (cmd == u"close") {
@@ -98,6 +106,8 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request)
     try {
         const engine::SqlFragment where(request.value(QStringLiteral("where")).toString(),
                                         request.value(QStringLiteral("values")).toList());
+        if (progress && !progress({{QStringLiteral("done"), 0}, {QStringLiteral("pages"), 0}}))
+            return cancelledAnswer();
         const bool typed = request.value(QStringLiteral("typed")).toBool();
         // Typed criteria may run forever (a recursive query): they get a time limit.
         mReports.limitRunTime(typed ? gnReports_TypedCriteriaLimitMs : 0);
@@ -115,6 +125,17 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request)
         }
         mReports.limitRunTime(0);
         rpt::ReportDocument doc(*def, std::move(rows), QDate::currentDate());
+        // Pages as they are drawn, a few times a second: the program knows this process still works.
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        bool cancelled = false;
+        const rpt::ReportDocument::Progress pages = [&](int done, int all) {
+            if (!progress || (done < all && sinceReport.elapsed() < 200))
+                return true;
+            sinceReport.restart();
+            cancelled = !progress({{QStringLiteral("done"), done}, {QStringLiteral("pages"), all}});
+            return !cancelled;
+        };
         QVariantMap ok = processorAnswer(true, QString());
         ok.insert(QStringLiteral("pages"), doc.pageCount());
         QString pdf = request.value(QStringLiteral("pdf")).toString();
@@ -125,8 +146,8 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request)
         }
         if (pdf.isEmpty() && !QPrinterInfo::availablePrinterNames().isEmpty()) {
             QPrinter printer;
-            if (!rpt::printDocument(doc, printer))
-                return processorAnswer(false, QStringLiteral("The report could not be sent to the printer."));
+            if (!rpt::printDocument(doc, printer, pages))
+                return cancelled ? cancelledAnswer() : processorAnswer(false, QStringLiteral("The report could not be sent to the printer."));
             return ok;
         }
         if (pdf.isEmpty()) {
@@ -137,8 +158,8 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request)
                   QStringLiteral(".pdf");
         }
         QString error;
-        if (!rpt::writePdf(doc, pdf, &error))
-            return processorAnswer(false, QStringLiteral("The report could not be written to '%1': %2").arg(pdf, error));
+        if (!rpt::writePdf(doc, pdf, &error, pages))
+            return cancelled ? cancelledAnswer() : processorAnswer(false, QStringLiteral("The report could not be written to '%1': %2").arg(pdf, error));
         ok.insert(QStringLiteral("file"), pdf);
         return ok;
     } catch (const engine::RaisedError& e) {
@@ -163,7 +184,9 @@ int gReportMode_Run(const QString& socketName)
     }
     // Only the program that started this process may drive it; when it goes, so does this one.
     rpt::ReportChannelServer server(socketName, ::getppid(),
-                                    [&processor](const QVariantMap& request) { return processor->handle(request); });
+                                    [&processor](const QVariantMap& request, const rpt::ReportChannelServer::Progress& progress) {
+                                        return processor->handle(request, progress);
+                                    });
     QString error;
     if (!server.listen(&error)) {
         std::fputs(qPrintable(QStringLiteral("zefra: cannot listen on '%1': %2\n").arg(socketName, error)), stderr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Engine.h"
+#include "platform/reports/ReportChannel.h"
 
 #include <QVariantMap>
 
@@ -9,7 +10,8 @@ namespace zefra {
 
 // Request keys: "cmd" ("open", "show": raise the preview, or "close"), "report" (its name), "view" (kView...), "where" (condition
 // text with ? marks), "values" (the bound values), "typed" (true: "where" is a condition the user
-// typed), "pdf" (optional: write the report to this file instead). Answer: "ok", "message", "pages", "file".
+// typed), "pdf" (optional: write the report to this file instead). Answer: "ok", "message", "pages", "file",
+// "cancelled". While a report is written or printed, progress maps carry "done" and "pages".
 constexpr int kViewPrint = 0;
 constexpr int kViewPreview = 2;
 
@@ -23,7 +25,7 @@ platform::engine::Database gOpenReportsForReading(const QString& reportsMdb);
 class ReportProcessor {
 public:
     ReportProcessor(platform::engine::Database reports, QString pdfFolder);
-    QVariantMap handle(const QVariantMap& request);
+    QVariantMap handle(const QVariantMap& request, const platform::reports::ReportChannelServer::Progress& progress = {});
 
 private:
     platform::engine::Database mReports;

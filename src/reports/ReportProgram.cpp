@@ -20,7 +20,7 @@ namespace zefra {
 
 namespace {
 constexpr int kReportProgramWaitSeconds = 10; // a program that never listens is given up within seconds
-constexpr int kReportAnswerMs = 60000;
+constexpr int kReportSilenceMs = 60000; // no answer and no progress for this long: not answering
 } // namespace
 
 int giReportProgram_WaitSeconds()
@@ -136,24 +136,31 @@ bool ReportProgram::mEnsureStarted(QString* message)
     return true;
 }
 
-bool ReportProgram::mSend(const QVariantMap& request, QString* message)
+bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Progress& progress)
 {
     QString ignored;
     QString& text = message ? *message : ignored;
+    mLastFile.clear();
     if (!mEnsureStarted(&text))
         return false;
-    const QVariantMap answer = mChannel->request(request, kReportAnswerMs);
+    platform::reports::ReportChannelClient::Waiting waiting;
+    if (progress)
+        waiting = [&progress](const QVariantMap* p) {
+            return p ? progress(p->value(QStringLiteral("done")).toInt(), p->value(QStringLiteral("pages")).toInt()) : progress(-1, -1);
+        };
+    const QVariantMap answer = mChannel->request(request, kReportSilenceMs, waiting);
     if (answer.isEmpty()) {
         text = QStringLiteral("The report program did not answer.");
         mAbandon();
         return false;
     }
     text = answer.value(QStringLiteral("message")).toString();
+    mLastFile = answer.value(QStringLiteral("file")).toString();
     return answer.value(QStringLiteral("ok")).toBool();
 }
 
 bool ReportProgram::produce(const QString& name, int view, const WhereCondition& where, QString* message,
-                            const QString& pdfPath)
+                            const QString& pdfPath, const Progress& progress)
 {
     return mSend({{QStringLiteral("cmd"), QStringLiteral("open")},
                   {QStringLiteral("report"), name},
@@ -161,7 +168,7 @@ bool ReportProgram::produce(const QString& name, int view, const WhereCondition&
                   {QStringLiteral("where"), where.sql.text()},
                   {QStringLiteral("values"), where.sql.values()},
                   {QStringLiteral("pdf"), pdfPath}},
-                 message);
+                 message, progress);
 }
 
 bool ReportProgram::showPreview()

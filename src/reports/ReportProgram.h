@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QProcess;
 
 namespace zefra {
@@ -31,10 +33,16 @@ public:
     static ReportProgram& instance();
     ~ReportProgram();
 
+    // While a report is produced: called with the pages done and in all (0 and 0 before drawing
+    // starts, and with -1 and -1 while nothing new came); returning false cancels the report.
+    using Progress = std::function<bool(int done, int pages)>;
     // Opens report `name` in preview or on the printer (kViewPreview / kViewPrint) or, with `pdfPath`,
-    // into that file. False with `message` set when it was refused or failed.
+    // into that file. False with `message` set when it was refused, failed or was cancelled. A
+    // report program that sends no progress for a minute is taken as not answering.
     bool produce(const QString& name, int view, const WhereCondition& where, QString* message,
-                 const QString& pdfPath = QString());
+                 const QString& pdfPath = QString(), const Progress& progress = {});
+    // The file a printing without a printer wrote (empty when it went to a printer).
+    QString lastFile() const { return mLastFile; }
     // rptTest with the criteria the user typed: only for a user whose permission opens rptTest.
     bool produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath = QString());
     // Brings the preview of the last report to the front; false when there is none.
@@ -45,10 +53,11 @@ public:
 
 private:
     bool mEnsureStarted(QString* message);
-    bool mSend(const QVariantMap& request, QString* message);
+    bool mSend(const QVariantMap& request, QString* message, const Progress& progress = {});
     // Ends a report process that did not answer at once, without waiting for it to end by itself.
     void mAbandon();
     QProcess* mProcess = nullptr;
+    QString mLastFile;
     class Channel;
     Channel* mChannel = nullptr;
 };

@@ -306,8 +306,8 @@ std::optional<WhereCondition> gRptReq_ReportWhere(const QString& report, bool se
             gPrepWhereCondition(where, f.qualsJob);
         return where;
     }
-    if (stepsFromTable)
-        return where;
+    // Steps from the steps table apply as the built-in ones do: a step the report did not show has
+    // left its fragment empty, and an empty fragment adds nothing.
     QList<const WhereCondition*> parts;
     if (names({"rptPersons", "rptPersonsCerts", "rptTargetPrerequisites", "rptCheckQualifications", "rptIncidentQualCard"})
             .contains(report))

@@ -104,7 +104,8 @@ struct RptFragments {
 };
 // The WhereCondition of a report; nothing for a report the wizard does not know (rptTest takes
 // the typed criteria elsewhere). In Self mode the Self condition always applies, whatever the
-// steps were.
+// steps were; otherwise the fragments the report's steps built apply, also when the steps came
+// from the steps table.
 std::optional<WhereCondition> gRptReq_ReportWhere(const QString& report, bool self, bool stepsFromTable,
                                                    const RptFragments& f);
 

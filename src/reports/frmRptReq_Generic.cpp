@@ -28,13 +28,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 
 namespace zefra {
 
@@ -192,6 +196,8 @@ QList<forms::Control> declarations()
         // Outside the tabs.
         control(&S::lblBarCode, {.name = "lblBarCode", .at = {3000, 5700, 2600, 255}, .caption = "Processing Bar Code Data"}),
         control(&S::LblBarCodeMsg, {.name = "LblBarCodeMsg", .at = {5700, 5700, 3000, 255}}),
+        control(&S::prgReport, {.name = "prgReport", .at = {120, 5700, 1800, 255}}),
+        control(&S::cmdCancelReport, {.name = "cmdCancelReport", .at = {1980, 5640, 900, 420}, .caption = "Cancel"}),
     };
 }
 
@@ -288,6 +294,8 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     optPrint_Preview->setChecked(true);
     lblBarCode->hide();
     LblBarCodeMsg->hide();
+    prgReport->hide();
+    cmdCancelReport->hide();
     cmdNext->setEnabled(false);
     cmdPrevious->setEnabled(false);
 
@@ -314,6 +322,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
     connect(cmdProduceReport, &QPushButton::clicked, this, [this] { cmdProduceReport_Click(); });
+    connect(cmdCancelReport, &QPushButton::clicked, this, [this] { mbCancelReport = true; });
     connect(chkMaskSSN, &QCheckBox::clicked, this, [this] { chkMaskSSN_Click(); });
 
     // Persons.
@@ -1063,11 +1072,17 @@ void frmRptReq_Generic::mObtain_Persons(bool vbClear)
     mlPersons_Selected = 0;
     maSelPersons.clear();
     const int n = static_cast<int>(rows.size());
-    if (cboPC->count() != n) {
+    // Refilled whenever the names differ: another unit may have as many persons as the last one.
+    QStringList names;
+    for (const auto& r : rows)
+        names << r.first;
+    QStringList shown;
+    for (int i = 0; i < cboPC->count(); ++i)
+        shown << cboPC->itemText(i);
+    if (shown != names) {
         ui::Hourglass busy;
         cboPC->clear();
-        for (const auto& r : rows)
-            cboPC->addItem(r.first);
+        cboPC->addItems(names);
     }
     mxaPersons.redim(0, n - 1, 0, 2);
     for (int i = 0; i < n; ++i) {
@@ -1188,19 +1203,8 @@ void frmRptReq_Generic::mCode_Enter(ui::DataCombo* combo, QLineEdit* risk, QLine
     }
 }
 
-bool frmRptReq_Generic::mbCardSettingsAllowed() const
-{
-    // The card's settings are shared by every user of the installation: only a user who may change
-    // the card report (neither "None" nor "RO" for it) changes them.
-    const QString permission = gsAGO_ObtainPermission(QStringLiteral("rptIncidentQualCard"));
-    return !gbAGO_IsNone(permission) && !gbAGO_IsReadOnly(permission);
-}
-
 void frmRptReq_Generic::mObtain_Card_Defaults()
 {
-    const bool allowed = mbCardSettingsAllowed();
-    for (QLineEdit* box : {txtApprovedBy, txtDate, txtTitle})
-        box->setEnabled(allowed);
     try {
         eng::Workspace ws = gOwnerWorkspace();
         eng::Database reports = ws.openDatabase(gsReportsMdb);
@@ -1217,7 +1221,6 @@ void frmRptReq_Generic::mObtain_Card_Defaults()
 
 void frmRptReq_Generic::mObtain_SSN_Mask()
 {
-    chkMaskSSN->setEnabled(mbCardSettingsAllowed());
     try {
         eng::Workspace ws = gOwnerWorkspace();
         eng::Database reports = ws.openDatabase(gsReportsMdb);
@@ -1234,7 +1237,7 @@ void frmRptReq_Generic::mObtain_SSN_Mask()
 
 void frmRptReq_Generic::chkMaskSSN_Click()
 {
-    if (mbSSNMask_Hold || !mbCardSettingsAllowed())
+    if (mbSSNMask_Hold)
         return;
     try {
         eng::Workspace ws = gOwnerWorkspace();
@@ -1245,6 +1248,41 @@ void frmRptReq_Generic::chkMaskSSN_Click()
         eng::setCurrentError(e);
         gError_Handler(e.number(), kCaption + QStringLiteral(".chkMaskSSN_Click_Error"));
     }
+}
+
+bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondition& where, QString* message)
+{
+    mbCancelReport = false;
+    const QList<QWidget*> locked{vstRptReq, cmdNext, cmdPrevious};
+    QList<bool> wasEnabled;
+    for (QWidget* w : locked) {
+        wasEnabled << w->isEnabled();
+        w->setEnabled(false);
+    }
+    prgReport->setRange(0, 0);
+    prgReport->show();
+    cmdCancelReport->setEnabled(true);
+    cmdCancelReport->show();
+    const bool ok = ReportProgram::instance().produce(name, view, where, message, QString(), [this](int done, int pages) {
+        if (pages > 0) {
+            prgReport->setRange(0, pages);
+            prgReport->setValue(done);
+        }
+        QApplication::processEvents();
+        if (mbCancelReport)
+            cmdCancelReport->setEnabled(false);
+        return !mbCancelReport;
+    });
+    prgReport->hide();
+    cmdCancelReport->hide();
+    for (int i = 0; i < locked.size(); ++i)
+        locked.at(i)->setEnabled(wasEnabled.at(i));
+    const QString file = ReportProgram::instance().lastFile();
+    if (ok && view == kViewPrint && !file.isEmpty() &&
+        ui::msgBox(QStringLiteral("No printer is installed: the report was written to\n%1\n\nOpen it now?").arg(QDir::toNativeSeparators(file)),
+                   ui::YesNo | ui::Information, kCaption) == ui::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return ok;
 }
 
 void frmRptReq_Generic::cmdProduceReport_Click()
@@ -1283,14 +1321,12 @@ void frmRptReq_Generic::cmdProduceReport_Click()
         }
         const bool card = name.left(19).toUpper() == u"RPTINCIDENTQUALCARD";
         bool levelFlag = false;
-        if (card && !self && !mbSteps_FromTable) {
+        if (card && !self) {
             levelFlag = !msFilter_QualificationLevel.isEmpty();
-            if (mbCardSettingsAllowed()) {
-                eng::Workspace ws = gOwnerWorkspace();
-                eng::Database reports = ws.openDatabase(gsReportsMdb);
-                gUpdate_Card_Defaults(reports, txtApprovedBy->text(), txtDate->text(), txtTitle->text());
-                ws.close();
-            }
+            eng::Workspace ws = gOwnerWorkspace();
+            eng::Database reports = ws.openDatabase(gsReportsMdb);
+            gUpdate_Card_Defaults(reports, txtApprovedBy->text(), txtDate->text(), txtTitle->text());
+            ws.close();
         }
         if (display) {
             gsGEWA_Edit(where->jetText, QStringLiteral("OpenReport WhereCondition Parameter:"), false);
@@ -1320,7 +1356,7 @@ void frmRptReq_Generic::cmdProduceReport_Click()
             // The card reads the bar-code table just filled; the level has limited its qualifications.
             reportWhere = {};
         }
-        if (!ReportProgram::instance().produce(card ? QStringLiteral("rptIncidentQualCard") : name, view, reportWhere, &message))
+        if (!mProduce(card ? QStringLiteral("rptIncidentQualCard") : name, view, reportWhere, &message))
             ui::msgBox(message, ui::OKOnly | ui::Critical, errorTitle);
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);

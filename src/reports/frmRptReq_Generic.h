@@ -13,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -96,6 +97,8 @@ public:
     // Outside the tabs.
     QLabel* lblBarCode = nullptr;
     QLabel* LblBarCodeMsg = nullptr;
+    QProgressBar* prgReport = nullptr; // pages drawn while a report is produced
+    QPushButton* cmdCancelReport = nullptr;
     platform::ui::Timer* tmrBarCodeMsg = nullptr;
     platform::ui::Timer* tmrSelPersons = nullptr;
     platform::ui::Timer* tmrSelEmpStatus = nullptr;
@@ -161,11 +164,13 @@ private:
                      const QString& riskColumn, const QString& titleColumn);
     void mCode_Chosen(platform::ui::DataCombo* combo, QLineEdit* risk, QLineEdit* title, const QString& codeColumn,
                       const QString& riskColumn, const QString& titleColumn);
-    bool mbCardSettingsAllowed() const;
     void mObtain_Card_Defaults();
     void mObtain_SSN_Mask();
     void chkMaskSSN_Click();
     void cmdProduceReport_Click();
+    // Produces the report with its progress on the window (pages drawn, Cancel), the rest of the
+    // window locked meanwhile; says where a printing without a printer wrote its file.
+    bool mProduce(const QString& name, int view, const WhereCondition& where, QString* message);
     void mStepNotDefined(const QString& title);
 
     OrgFilterPanel* mPanel = nullptr;
@@ -184,6 +189,7 @@ private:
     bool mbIncident_Ticked = false;
     bool mbUnloadOnActivate = false;
     bool mbSSNMask_Hold = false;
+    bool mbCancelReport = false;
     int miBarCodeMsg_Ticks = 0;
 };
 

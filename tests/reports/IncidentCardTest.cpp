@@ -31,20 +31,20 @@ protected:
     engine::Database reports;
 };
 
-TEST_F(IncidentCard, FillsOneRowPerPersonWithTheFirstEightQualificationsByPriority)
+TEST_F(IncidentCard, FillsOneRowPerPersonWithTheFirstEightQualificationsInForceByPriority)
 {
     const QString state = column(QStringLiteral("SELECT min(p_state_nwcg) FROM tbl_zefra_persons")).value(0);
     const int written = zefra::gFillBarCodeTable(app, reports, engine::SqlFragment("p.p_state_nwcg = ?", {state}), {});
-    const QStringList expected = column(QStringLiteral(
-        "SELECT DISTINCT p_person_id FROM tbl_zefra_persons JOIN tbl_zefra_persons_quals ON pq_person_id = p_person_id "
-        "WHERE p_state_nwcg = ? ORDER BY 1"), {state});
+    // Every person chosen gets a card, those without a qualification in force too.
+    const QStringList expected = column(QStringLiteral("SELECT p_person_id FROM tbl_zefra_persons WHERE p_state_nwcg = ? ORDER BY 1"), {state});
     EXPECT_EQ(written, expected.size());
     EXPECT_EQ(cardIds(), expected);
     int overEight = 0;
     for (const QString& id : expected) {
         SCOPED_TRACE(id.toStdString());
         const QStringList quals = column(QStringLiteral("SELECT pq_qual_code || '/' || pq_qual_type FROM tbl_zefra_persons_quals "
-                                                        "WHERE pq_person_id = ?"), {id});
+                                                        "WHERE pq_person_id = ? AND date(pq_effective_date) <= date('now', 'localtime') "
+                                                        "AND date(pq_expiration_date) >= date('now', 'localtime')"), {id});
         overEight += quals.size() > 8;
         engine::Recordset rs = reports.openRecordset(engine::SqlFragment("SELECT * FROM tbl_zefra_bar_code WHERE Person_Id = ?", {id}));
         for (int i = 1; i <= 8; ++i) {
@@ -57,12 +57,40 @@ TEST_F(IncidentCard, FillsOneRowPerPersonWithTheFirstEightQualificationsByPriori
         }
         // The priority position comes first.
         const QString priority = column(QStringLiteral("SELECT pq_qual_code FROM tbl_zefra_persons_quals WHERE pq_person_id = ? "
-                                                       "AND pq_preferrred_position = '1'"), {id}).value(0);
+                                                       "AND pq_preferrred_position = '1' AND date(pq_expiration_date) >= date('now', 'localtime') "
+                                                       "AND date(pq_effective_date) <= date('now', 'localtime')"), {id}).value(0);
         if (!priority.isEmpty()) {
             EXPECT_EQ(rs.value(QStringLiteral("Qual_Code1")).toString(), priority);
         }
     }
     EXPECT_GT(overEight, 0) << "the fixture must have a person with more than eight qualifications";
+}
+
+TEST_F(IncidentCard, ExpiredQualificationsStayOffAndAPersonWithNoneGetsACardSayingSo)
+{
+    const QStringList ids = column(QStringLiteral("SELECT pq_person_id FROM tbl_zefra_persons_quals GROUP BY pq_person_id "
+                                                  "HAVING count(*) >= 2 ORDER BY 1 LIMIT 2"));
+    ASSERT_EQ(ids.size(), 2);
+    const QString some = ids[0], none = ids[1];
+    // One qualification of the first person expired last month, the others run on; the second has only expired ones.
+    const QString expired = column(QStringLiteral("SELECT min(pq_qual_code) FROM tbl_zefra_persons_quals WHERE pq_person_id = ?"), {some}).value(0);
+    exec("UPDATE tbl_zefra_persons_quals SET pq_effective_date = date('now', 'localtime', '-3 years'), "
+         "pq_expiration_date = date('now', 'localtime', '+1 year') WHERE pq_person_id = ?", {some});
+    exec("UPDATE tbl_zefra_persons_quals SET pq_expiration_date = date('now', 'localtime', '-1 month') "
+         "WHERE pq_person_id = ? AND pq_qual_code = ?", {some, expired});
+    exec("UPDATE tbl_zefra_persons_quals SET pq_expiration_date = date('now', 'localtime', '-1 day') WHERE pq_person_id = ?", {none});
+    EXPECT_EQ(zefra::gFillBarCodeTable(app, reports, engine::SqlFragment("p.p_person_id IN (?, ?)", {some, none}), {}), 2);
+    QStringList onCard;
+    for (int i = 1; i <= 8; ++i)
+        onCard << reports.lookup(engine::SqlFragment(QStringLiteral("SELECT Qual_Code%1 FROM tbl_zefra_bar_code WHERE Person_Id = ?").arg(i), {some})).toString();
+    EXPECT_FALSE(onCard.contains(expired));
+    EXPECT_FALSE(onCard.front().isEmpty());
+    EXPECT_TRUE(reports.lookup(engine::SqlFragment("SELECT Qual_Code1 FROM tbl_zefra_bar_code WHERE Person_Id = ?", {none})).isNull());
+
+    zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
+    const QString text = produce(processor, QStringLiteral("rptIncidentQualCard"), QString(), {});
+    EXPECT_EQ(text.count(QStringLiteral("No qualifications in force")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(idText(none)));
 }
 
 TEST_F(IncidentCard, AFailedRunLeavesTheTableAsItWas)
@@ -101,21 +129,48 @@ TEST_F(IncidentCard, CardShowsTheMaskedIdAndItsMaxiCodeDecodesToTheCardFields)
         const platform::reports::ReportDefinition* def = zefra::gReportDefinition(QStringLiteral("rptIncidentQualCard"));
         const platform::reports::ReportRows rows = platform::reports::fetchRows(ro, *def, {});
         ASSERT_EQ(rows.rows.size(), 1);
-        QByteArray payload;
-        const QImage symbol = zefra::gIncidentCard_Symbol(platform::reports::ReportRecord(rows, 0), &payload);
-        ASSERT_FALSE(symbol.isNull());
-        EXPECT_EQ(decodeMaxiCode(symbol), payload);
+        const platform::reports::ReportRecord card(rows, 0);
+        const QByteArray payload = zefra::gIncidentCard_Payload(card);
+        EXPECT_EQ(decodeMaxiCodeSequence(zefra::gIncidentCard_SymbolParts(card)), payload);
         const QList<QByteArray> fields = payload.split(sep);
         ASSERT_GE(fields.size(), 4);
         EXPECT_EQ(fields[0], shown.toUtf8());
         EXPECT_EQ(fields[1], name.toUtf8());
-        // The qualifications follow as code and type pairs, in the card's order.
-        const QString firstQual = reports.lookup(engine::SqlFragment("SELECT Qual_Code1 FROM tbl_zefra_bar_code")).toString();
+        // The qualifications follow as type letter and code, in the card's order.
+        const QString firstQual = reports.lookup(engine::SqlFragment("SELECT Qual_Type1 || Qual_Code1 FROM tbl_zefra_bar_code")).toString();
         if (fields.size() > 4) {
-            EXPECT_EQ(QString::fromUtf8(fields[4]), firstQual);
+            EXPECT_EQ(QString::fromUtf8(fields[4]), firstQual.left(1) + firstQual.mid(3));
         }
         ro.close();
     }
+}
+
+// Eight long codes do not fit one symbol: the card carries two, and every qualification it prints
+// is in them.
+TEST(IncidentCardSymbol, EveryPrintedQualificationIsInTheSymbols)
+{
+    platform::reports::ReportRows rows;
+    rows.fields = {QStringLiteral("card_person_id"), QStringLiteral("Last_first_mi"), QStringLiteral("card_state_nwcg"),
+                   QStringLiteral("Primary_jetport")};
+    QVariantList values{QStringLiteral("123-45-6789"), QStringLiteral("Vanderhoeven-Castellanos, Maximiliana Q"), QStringLiteral("ID-BDC"),
+                        QStringLiteral("BOI")};
+    QStringList expected;
+    for (int i = 1; i <= 8; ++i) {
+        rows.fields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
+        const QString code = QStringLiteral("STLDRQ%1T").arg(i, 2, 10, QChar(u'0'));
+        const QString type = i % 2 ? QStringLiteral("JOB") : QStringLiteral("TRN");
+        values << code << type;
+        expected << type.left(1) + code;
+    }
+    rows.rows << values;
+    const platform::reports::ReportRecord card(rows, 0);
+    const QList<QByteArray> parts = zefra::gIncidentCard_SymbolParts(card);
+    EXPECT_GE(parts.size(), 2);
+    const QByteArray decoded = decodeMaxiCodeSequence(parts);
+    EXPECT_EQ(decoded, zefra::gIncidentCard_Payload(card));
+    const QStringList fields = QString::fromUtf8(decoded).split(QChar(zefra::kCardFieldSeparator));
+    ASSERT_EQ(fields.size(), 12) << decoded.toStdString();
+    EXPECT_EQ(fields.mid(4), expected);
 }
 
 TEST_F(IncidentCard, SettingsAreStoredAndABadDateWritesNothing)

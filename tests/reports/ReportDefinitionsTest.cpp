@@ -62,9 +62,7 @@ TEST_F(ReportsFixture, EveryReportListsTheRowsItsConditionSelects)
         {"rptPersonsTargets", "ptar_job_code = ? AND ptar_job_risk_type = ?", firstTarget,
          "SELECT ptar_person_id FROM tbl_zefra_persons_targets WHERE ptar_job_code = ? AND ptar_job_risk_type = ?", true},
         {"rptTargetPrerequisites", "ptar_job_code = ? AND ptar_job_risk_type = ?", firstTarget,
-         "SELECT t.ptar_person_id FROM tbl_zefra_persons_targets t WHERE t.ptar_job_code = ? AND t.ptar_job_risk_type = ? "
-         "AND EXISTS (SELECT 1 FROM tbl_zefra_jobs_prereq_training r WHERE r.jpt_job_code = t.ptar_job_code AND "
-         "r.jpt_risk_type = t.ptar_job_risk_type)",
+         "SELECT t.ptar_person_id FROM tbl_zefra_persons_targets t WHERE t.ptar_job_code = ? AND t.ptar_job_risk_type = ?",
          true},
         {"rptPersonsTaskBooks", "ptas_job_code = ? AND ptas_job_risk_type = ?", firstTarget,
          "SELECT ptas_person_id FROM tbl_zefra_persons_taskbooks WHERE ptas_job_code = ? AND ptas_job_risk_type = ?", true},
@@ -146,6 +144,63 @@ TEST_F(ReportsFixture, EveryReportListsTheRowsItsConditionSelects)
             EXPECT_TRUE(covered.contains(name)) << name.toStdString();
         }
     }
+}
+
+// What the paper must carry besides the right rows.
+TEST_F(ReportsFixture, ReportsCarryTheColumnsAndSectionsTheirNamesPromise)
+{
+    zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
+    const QStringList ids = column(QStringLiteral("SELECT pq_person_id FROM tbl_zefra_persons_quals GROUP BY pq_person_id "
+                                                  "HAVING count(*) >= 2 ORDER BY 1 LIMIT 2"));
+    ASSERT_EQ(ids.size(), 2);
+    const QString expired = ids[0], expiring = ids[1];
+    // Check Qualifications tells the risk types of a position apart.
+    const QString risk = column(QStringLiteral("SELECT pq_qual_risk_type FROM tbl_zefra_persons_quals WHERE pq_person_id = ? LIMIT 1"),
+                                {expired}).value(0);
+    QString text = produce(processor, QStringLiteral("rptCheckQualifications"), QStringLiteral("p_person_id = ?"), {expired});
+    EXPECT_TRUE(text.contains(QStringLiteral("Risk")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" ") + risk + QStringLiteral(" "))) << text.toStdString();
+    // Qualifications To Expire: those expiring soon, and those already expired under "Expired".
+    exec("UPDATE tbl_zefra_persons_quals SET pq_expiration_date = date('now', 'localtime', '+10 years') WHERE pq_person_id IN (?, ?)",
+         {expired, expiring});
+    exec("UPDATE tbl_zefra_persons_quals SET pq_expiration_date = date('now', 'localtime', '-2 years') WHERE pq_person_id = ? "
+         "AND pq_qual_code = (SELECT min(pq_qual_code) FROM tbl_zefra_persons_quals WHERE pq_person_id = ?)", {expired, expired});
+    exec("UPDATE tbl_zefra_persons_quals SET pq_expiration_date = date('now', 'localtime', '+1 month') WHERE pq_person_id = ? "
+         "AND pq_qual_code = (SELECT min(pq_qual_code) FROM tbl_zefra_persons_quals WHERE pq_person_id = ?)", {expiring, expiring});
+    text = produce(processor, QStringLiteral("rptQualsToExpire"), QStringLiteral("p_person_id IN (?, ?)"), {expired, expiring});
+    const qsizetype expiredHead = text.indexOf(QStringLiteral("Expired"));
+    const qsizetype expiringHead = text.indexOf(QStringLiteral("Expiring Within 3 Months"));
+    ASSERT_GE(expiredHead, 0) << text.toStdString();
+    ASSERT_GE(expiringHead, 0) << text.toStdString();
+    EXPECT_EQ(text.count(idText(expired)), 1);
+    EXPECT_EQ(text.count(idText(expiring)), 1);
+    const qsizetype expiredRow = text.indexOf(idText(expired));
+    const qsizetype expiringRow = text.indexOf(idText(expiring));
+    EXPECT_TRUE(expiredHead < expiredRow && expiredRow < expiringHead && expiringHead < expiringRow) << text.toStdString();
+    // A target position without prerequisites shows, saying so.
+    const QStringList job = column(QStringLiteral("SELECT job_code || '|' || job_risk_type FROM tbl_zefra_jobs_skills j WHERE NOT EXISTS "
+                                                  "(SELECT 1 FROM tbl_zefra_jobs_prereq_training r WHERE r.jpt_job_code = j.job_code "
+                                                  "AND r.jpt_risk_type = j.job_risk_type) ORDER BY 1 LIMIT 1")).value(0).split(u'|');
+    ASSERT_EQ(job.size(), 2);
+    exec("INSERT INTO tbl_zefra_persons_targets (ptar_person_id, ptar_job_code, ptar_job_risk_type, ptar_target_created_date) "
+         "VALUES (?, ?, ?, date('now'))", {expired, job[0], job[1]});
+    text = produce(processor, QStringLiteral("rptTargetPrerequisites"), QStringLiteral("ptar_job_code = ? AND ptar_job_risk_type = ?"),
+                   {job[0], job[1]});
+    EXPECT_TRUE(text.contains(idText(expired))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("no prerequisites")));
+    // ... and is no reason to train.
+    EXPECT_FALSE(produce(processor, QStringLiteral("rptTrainingCandidates"), QString(), {}).contains(QStringLiteral("no prerequisites")));
+    // Training Planned has no column that is always empty; Person Certifications shows who certified.
+    text = produce(processor, QStringLiteral("rptTrainingPlanned"), QString(), {});
+    EXPECT_FALSE(text.contains(QStringLiteral("Completed")));
+    const QString certifier = column(QStringLiteral("SELECT pq_certifier FROM tbl_zefra_persons_quals WHERE pq_person_id = ? "
+                                                    "AND pq_certifier <> '' LIMIT 1"), {expiring}).value(0);
+    text = produce(processor, QStringLiteral("rptPersonsCerts"), QStringLiteral("p_person_id = ?"), {expiring});
+    EXPECT_TRUE(text.contains(QStringLiteral("Certified By")));
+    if (!certifier.isEmpty()) {
+        EXPECT_TRUE(text.contains(certifier.split(u' ').front())) << certifier.toStdString();
+    }
+    EXPECT_FALSE(produce(processor, QStringLiteral("rptPersonsQual"), QStringLiteral("p_person_id = ?"), {expiring}).contains(QStringLiteral("Certified By")));
 }
 
 TEST_F(ReportsFixture, PersonReportsGroupByOrganisationUnit)

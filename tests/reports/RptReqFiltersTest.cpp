@@ -201,7 +201,8 @@ TEST(RptReqFragments, ReportTableJoinsItsFragmentsInOrder)
         {"rptPersonsNeedingReview", false, false, "U"},
         {"rptTaskBooksToExpire", false, false, "U AND B AND E"},
         {"rptTrainingScheduleList", false, false, ""},
-        {"rptPersons", false, true, ""},
+        // Steps from the steps table: the fragments the steps built apply all the same.
+        {"rptPersons", false, true, "U AND E AND P"},
         // Self mode: the Self condition, also when the steps came from the steps table.
         {"rptPersons", true, false, "S"},
         {"rptPersons", true, true, "S"},

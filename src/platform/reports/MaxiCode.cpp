@@ -1,16 +1,27 @@
 #include "platform/reports/MaxiCode.h"
 
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <memory>
+
 #include <zint.h>
 
 namespace platform::reports {
 
-QImage maxiCodeImage(const QByteArray& payload, QString* error)
+namespace {
+
+using Symbol = std::unique_ptr<zint_symbol, void (*)(zint_symbol*)>;
+
+// The symbol encoded (not yet drawn); null with `error` set when the payload does not fit.
+Symbol encode(const QByteArray& payload, MaxiCodePart part, QString* error)
 {
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    Symbol symbol(ZBarcode_Create(), ZBarcode_Delete);
     if (!symbol) {
         if (error)
             *error = QStringLiteral("No memory for the bar code.");
-        return {};
+        return Symbol(nullptr, ZBarcode_Delete);
     }
     symbol->symbology = BARCODE_MAXICODE;
     symbol->option_1 = 4; // standard symbol: free text, no postal structure
@@ -18,9 +29,30 @@ QImage maxiCodeImage(const QByteArray& payload, QString* error)
     symbol->scale = 2;
     symbol->whitespace_width = 4;
     symbol->whitespace_height = 4;
-    const int rc = ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(payload.constData()),
-                                              static_cast<int>(payload.size()), 0);
-    if (rc >= ZINT_ERROR || !symbol->bitmap) {
+    if (part.count >= 2) {
+        symbol->structapp.index = part.index;
+        symbol->structapp.count = part.count;
+    }
+    const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(payload.constData()),
+                                   static_cast<int>(payload.size()));
+    if (rc >= ZINT_ERROR) {
+        if (error)
+            *error = QString::fromLatin1(symbol->errtxt);
+        return Symbol(nullptr, ZBarcode_Delete);
+    }
+    return symbol;
+}
+
+bool fits(const QByteArray& payload, MaxiCodePart part) { return encode(payload, part, nullptr) != nullptr; }
+
+} // namespace
+
+QImage maxiCodeImage(const QByteArray& payload, QString* error, MaxiCodePart part)
+{
+    Symbol symbol = encode(payload, part, error);
+    if (!symbol)
+        return {};
+    if (ZBarcode_Buffer(symbol.get(), 0) >= ZINT_ERROR || !symbol->bitmap) {
         if (error)
             *error = QString::fromLatin1(symbol->errtxt);
         return {};
@@ -29,6 +61,96 @@ QImage maxiCodeImage(const QByteArray& payload, QString* error)
     for (int y = 0; y < symbol->bitmap_height; ++y)
         memcpy(image.scanLine(y), symbol->bitmap + size_t(y) * symbol->bitmap_width * 3, size_t(symbol->bitmap_width) * 3);
     return image;
+}
+
+bool drawMaxiCode(QPainter& painter, const QRectF& target, const QByteArray& payload, QString* error, MaxiCodePart part)
+{
+    Symbol symbol = encode(payload, part, error);
+    if (!symbol)
+        return false;
+    if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {
+        if (error)
+            *error = QString::fromLatin1(symbol->errtxt);
+        return false;
+    }
+    const zint_vector& v = *symbol->vector;
+    const QSizeF size = QSizeF(v.width, v.height).scaled(target.size(), Qt::KeepAspectRatio);
+    const double k = size.width() / v.width;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(k, k);
+    painter.setPen(Qt::NoPen);
+    painter.fillRect(QRectF(0, 0, v.width, v.height), Qt::white);
+    // All hexagons as one filled path: one drawing operation per symbol keeps the file small.
+    QPainterPath dark;
+    for (const zint_vector_hexagon* h = v.hexagons; h; h = h->next) {
+        const double r = h->diameter / 2;
+        const double across = std::sqrt(3.0) / 2 * r;
+        const bool pointUp = h->rotation == 0 || h->rotation == 180;
+        QPolygonF hexagon;
+        for (const auto& [along, side] : {std::pair{r, 0.0}, {r / 2, across}, {-r / 2, across}, {-r, 0.0}, {-r / 2, -across}, {r / 2, -across}})
+            hexagon << (pointUp ? QPointF(h->x + side, h->y + along) : QPointF(h->x + along, h->y + side));
+        dark.addPolygon(hexagon);
+        dark.closeSubpath();
+    }
+    for (const zint_vector_rect* rect = v.rectangles; rect; rect = rect->next)
+        dark.addRect(QRectF(rect->x, rect->y, rect->width, rect->height));
+    painter.fillPath(dark, Qt::black);
+    // The bull's-eye in the order given: rings (or discs) in the bar or the space colour.
+    for (const zint_vector_circle* c = v.circles; c; c = c->next) {
+        const QColor colour = c->colour ? Qt::white : Qt::black;
+        const QPointF centre(c->x, c->y);
+        if (c->width > 0) {
+            painter.setPen(QPen(colour, c->width));
+            painter.setBrush(Qt::NoBrush);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+        }
+        painter.drawEllipse(centre, c->diameter / 2, c->diameter / 2);
+    }
+    painter.restore();
+    return true;
+}
+
+QList<QByteArray> maxiCodeParts(const QByteArray& payload, char separator, QString* error)
+{
+    if (fits(payload, {}))
+        return {payload};
+    // Every part carries the same sequence header, whatever its place: measure with the largest.
+    const MaxiCodePart probe{kMaxiCodeMaxSymbols, kMaxiCodeMaxSymbols};
+    QList<QByteArray> parts;
+    QByteArray rest = payload;
+    while (!rest.isEmpty()) {
+        if (parts.size() == kMaxiCodeMaxSymbols) {
+            if (error)
+                *error = QStringLiteral("The data does not fit %1 MaxiCode symbols.").arg(kMaxiCodeMaxSymbols);
+            return {};
+        }
+        // The longest head that fits (what fits shrinks as the head grows, so halve the range).
+        qsizetype low = 0, high = rest.size();
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            if (fits(rest.left(mid), probe))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        if (low == 0) {
+            if (error)
+                *error = QStringLiteral("The data does not fit a MaxiCode symbol.");
+            return {};
+        }
+        qsizetype cut = low;
+        if (cut < rest.size()) {
+            const qsizetype at = rest.lastIndexOf(separator, cut - 1);
+            if (at >= cut / 2)
+                cut = at + 1; // the field goes whole into the next symbol
+        }
+        parts << rest.left(cut);
+        rest = rest.mid(cut);
+    }
+    return parts;
 }
 
 } // namespace platform::reports

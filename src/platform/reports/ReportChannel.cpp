@@ -96,12 +96,43 @@ void ReportChannelServer::mAccept()
 
 void ReportChannelServer::mRead(QLocalSocket* socket)
 {
-    QByteArray buffer = socket->property("zBuffer").toByteArray() + socket->readAll();
-    while (std::optional<QVariantMap> message = takeMessage(buffer)) {
-        socket->write(frameMessage(mHandler(*message)));
-        socket->flush();
+    if (socket->property("zBusy").toBool())
+        return; // a request runs: its progress reports read what comes
+    socket->setProperty("zBusy", true);
+    do {
+        mBuffer += socket->readAll();
+        while (std::optional<QVariantMap> message = takeMessage(mBuffer))
+            mWaiting << *message;
+        while (!mWaiting.isEmpty()) {
+            const QVariantMap request = mWaiting.takeFirst();
+            if (request.value(QStringLiteral("cmd")).toString() == u"cancel")
+                continue; // it came after its request ended
+            const Progress progress = [this, socket](const QVariantMap& p) {
+                QVariantMap framed = p;
+                framed.insert(kProgressKey, true);
+                socket->write(frameMessage(framed));
+                socket->flush();
+                return !mCancelAsked(socket);
+            };
+            socket->write(frameMessage(mHandler(request, progress)));
+            socket->flush();
+        }
+    } while (socket->bytesAvailable() > 0);
+    socket->setProperty("zBusy", false);
+}
+
+bool ReportChannelServer::mCancelAsked(QLocalSocket* socket)
+{
+    socket->waitForReadyRead(0);
+    mBuffer += socket->readAll();
+    bool cancel = false;
+    while (std::optional<QVariantMap> message = takeMessage(mBuffer)) {
+        if (message->value(QStringLiteral("cmd")).toString() == u"cancel")
+            cancel = true;
+        else
+            mWaiting << *message;
     }
-    socket->setProperty("zBuffer", buffer);
+    return cancel;
 }
 
 ReportChannelClient::~ReportChannelClient() { delete mSocket; }
@@ -116,24 +147,40 @@ bool ReportChannelClient::connectToServer(int timeoutMs)
 
 bool ReportChannelClient::isConnected() const { return mSocket && mSocket->state() == QLocalSocket::ConnectedState; }
 
-QVariantMap ReportChannelClient::request(const QVariantMap& request, int timeoutMs)
+QVariantMap ReportChannelClient::request(const QVariantMap& request, int silenceMs, const Waiting& waiting)
 {
     if (!isConnected())
         return {};
     mSocket->write(frameMessage(request));
     mSocket->flush();
     QByteArray buffer;
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (std::optional<QVariantMap> answer = takeMessage(buffer))
-            return *answer;
-        if (!mSocket->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-            break;
-        buffer += mSocket->readAll();
+    QDeadlineTimer silence(silenceMs);
+    bool cancelSent = false;
+    const auto cancel = [&] {
+        if (cancelSent)
+            return;
+        cancelSent = true;
+        mSocket->write(frameMessage({{QStringLiteral("cmd"), QStringLiteral("cancel")}}));
+        mSocket->flush();
+    };
+    for (;;) {
+        while (std::optional<QVariantMap> message = takeMessage(buffer)) {
+            if (!message->value(kProgressKey).toBool())
+                return *message;
+            silence.setRemainingTime(silenceMs);
+            if (waiting && !waiting(&*message))
+                cancel();
+        }
+        if (silence.hasExpired() || mSocket->state() != QLocalSocket::ConnectedState)
+            return {};
+        const int slice = waiting ? 50 : int(std::max<qint64>(1, silence.remainingTime()));
+        if (mSocket->waitForReadyRead(int(std::min<qint64>(slice, std::max<qint64>(1, silence.remainingTime())))))
+            buffer += mSocket->readAll();
+        else if (mSocket->state() != QLocalSocket::ConnectedState)
+            return takeMessage(buffer).value_or(QVariantMap());
+        if (waiting && !waiting(nullptr))
+            cancel();
     }
-    if (std::optional<QVariantMap> answer = takeMessage(buffer))
-        return *answer;
-    return {};
 }
 
 } // namespace platform::reports

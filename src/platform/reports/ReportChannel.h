@@ -12,10 +12,16 @@ class QLocalSocket;
 // over a local socket that only the user can open and that answers only the one process allowed.
 namespace platform::reports {
 
+// A long request tells how far it has come with progress maps before its answer; the program may
+// send "cancel" meanwhile, which the next progress report learns of.
+inline const QString kProgressKey = QStringLiteral("progress");
+
 class ReportChannelServer : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<QVariantMap(const QVariantMap& request)>;
+    // Sends one progress map to the program; false once the program has asked to cancel.
+    using Progress = std::function<bool(const QVariantMap& progress)>;
+    using Handler = std::function<QVariantMap(const QVariantMap& request, const Progress& progress)>;
 
     // Only connections from process `peerPid` of this user are served; every other is closed unread.
     ReportChannelServer(QString name, qint64 peerPid, Handler handler, QObject* parent = nullptr);
@@ -28,7 +34,11 @@ signals:
 private:
     void mAccept();
     void mRead(QLocalSocket* socket);
+    // Takes what the program sent during a request: true when it asked to cancel.
+    bool mCancelAsked(QLocalSocket* socket);
     QString mName;
+    QByteArray mBuffer;
+    QList<QVariantMap> mWaiting; // requests that came while another ran
     qint64 mPeerPid;
     Handler mHandler;
     QLocalServer* mServer = nullptr;
@@ -41,8 +51,12 @@ public:
     ~ReportChannelClient();
     bool connectToServer(int timeoutMs);
     bool isConnected() const;
-    // The answer to one request; an empty map when no answer came within the time.
-    QVariantMap request(const QVariantMap& request, int timeoutMs);
+    // Called with each progress map, and with none every few tens of milliseconds while waiting;
+    // returning false asks the report process to cancel.
+    using Waiting = std::function<bool(const QVariantMap* progress)>;
+    // The answer to one request; an empty map when nothing (answer or progress) came for
+    // `silenceMs`: a process that reports progress may take as long as it needs.
+    QVariantMap request(const QVariantMap& request, int silenceMs, const Waiting& waiting = {});
 
 private:
     QString mName;

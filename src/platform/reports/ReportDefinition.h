@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPainter;
+
 // A report as data: where its rows come from, how they are grouped and sorted, and how one row is
 // laid out (a table of columns, or items placed freely on a band per row). One engine renders any
 // definition; adding a report never touches it.
@@ -38,8 +40,8 @@ struct ReportColumn {
     double width = 1; // share of the line
 };
 
-// A free-layout item: a fixed text followed by the value of a field, or a picture drawn from the
-// record, placed on the record's band (points from its top left).
+// A free-layout item: a fixed text followed by the value of a field, or a picture the definition
+// draws for the record, placed on the record's band (points from its top left).
 struct ReportItem {
     QString label;
     QString field;
@@ -60,7 +62,8 @@ struct ReportDefinition {
     QList<ReportItem> items;    // free layout when not empty
     double bandHeight = 0;      // free layout: height of one record's band, in points
     bool landscape = false;
-    std::function<QImage(const ReportRecord&)> picture; // for items marked picture
+    // Draws the picture of items marked picture into their rectangle (as vectors where it can).
+    std::function<void(QPainter&, const QRectF&, const ReportRecord&)> picture;
 };
 
 // How every report shows a value: dates (and ISO date texts) as mm/dd/yyyy, Yes/No as Yes or No

@@ -7,6 +7,10 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextLayout>
+
+#include <cmath>
+#include <numeric>
 
 namespace platform::reports {
 
@@ -18,6 +22,10 @@ constexpr double kColumnsHeight = 16;
 constexpr double kFooterHeight = 24;
 constexpr double kRowHeight = 13;
 constexpr double kGroupHeight = 18;
+constexpr double kLineStep = 11; // each further line of a wrapped cell
+constexpr double kGap = 4;       // between columns
+
+const QString kNoRecords = QStringLiteral("No records match the chosen criteria.");
 
 QFont reportFont(int pixelSize, bool bold = false)
 {
@@ -26,6 +34,45 @@ QFont reportFont(int pixelSize, bool bold = false)
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     return f;
+}
+
+// The text broken into lines no wider than `width`: at spaces where it can, anywhere in a word
+// longer than the line.
+QStringList wrappedLines(const QString& text, const QFont& font, double width)
+{
+    if (text.isEmpty())
+        return {QString()};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+double longestWord(const QString& text, const QFontMetricsF& metrics)
+{
+    double widest = 0;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+// Draws the lines of `text` wrapped to the cell, from its top.
+void drawWrapped(QPainter& p, const QRectF& cell, const QString& text, double singleHeight)
+{
+    const QStringList lines = QFontMetricsF(p.font()).horizontalAdvance(text) <= cell.width()
+                                  ? QStringList{text}
+                                  : wrappedLines(text, p.font(), cell.width());
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(cell.left(), cell.top() + i * kLineStep, cell.width(), singleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   lines.at(i));
 }
 
 } // namespace
@@ -61,7 +108,79 @@ ReportDocument::ReportDocument(ReportDefinition definition, ReportRows rows, QDa
 {
     for (const ReportColumn& c : mDef.columns)
         mColumnIndex << mRows.index(c.field);
+    mSizeColumns();
     mLayout();
+}
+
+QString ReportDocument::mCellText(int row, int column) const
+{
+    const int field = mColumnIndex.at(column);
+    return field < 0 ? QString() : reportText(mRows.rows.at(row).value(field));
+}
+
+// Each column gets what its widest cell or heading needs when the line has room for all; else
+// each keeps at least its longest word and the rest of the line goes where most text is wanting.
+void ReportDocument::mSizeColumns()
+{
+    const int n = static_cast<int>(mDef.columns.size());
+    if (n == 0 || !mDef.items.isEmpty())
+        return;
+    const double line = pageSize().width() - 2 * kMargin;
+    const QFontMetricsF plain(reportFont(9));
+    const QFontMetricsF bold(reportFont(9, true));
+    QList<double> wanted(n), least(n), share(n);
+    double shares = 0;
+    for (int c = 0; c < n; ++c) {
+        const QString& caption = mDef.columns.at(c).caption;
+        double wide = bold.horizontalAdvance(caption);
+        double word = longestWord(caption, bold);
+        for (int r = 0; r < mRows.rows.size(); ++r) {
+            const QString text = mCellText(r, c);
+            if (text.isEmpty())
+                continue;
+            const double w = plain.horizontalAdvance(text);
+            if (w > wide)
+                wide = w;
+            if (w > word)
+                word = std::max(word, longestWord(text, plain));
+        }
+        wanted[c] = std::ceil(wide) + kGap + 1;
+        least[c] = std::min(wanted[c], std::ceil(word) + kGap + 1);
+        share[c] = std::max(0.0, mDef.columns.at(c).width);
+        shares += share[c];
+    }
+    auto sum = [](const QList<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    const double allWanted = sum(wanted);
+    const double allLeast = sum(least);
+    mColumnWidths = QList<double>(n);
+    for (int c = 0; c < n; ++c) {
+        if (allWanted <= line)
+            mColumnWidths[c] = wanted[c] + (line - allWanted) * (shares > 0 ? share[c] / shares : 1.0 / n);
+        else if (allLeast <= line)
+            mColumnWidths[c] = least[c] + (line - allLeast) * (wanted[c] - least[c]) / (allWanted - allLeast);
+        else
+            mColumnWidths[c] = line * least[c] / allLeast;
+    }
+    int headingLines = 1;
+    for (int c = 0; c < n; ++c) {
+        const double inner = mColumnWidths.at(c) - kGap;
+        const QString& caption = mDef.columns.at(c).caption;
+        if (bold.horizontalAdvance(caption) > inner)
+            headingLines = std::max(headingLines, int(wrappedLines(caption, reportFont(9, true), inner).size()));
+    }
+    mHeadingHeight = kColumnsHeight + (headingLines - 1) * kLineStep;
+    mRowHeights = QList<double>(mRows.rows.size(), kRowHeight);
+    const QFont plainFont = reportFont(9);
+    for (int r = 0; r < mRows.rows.size(); ++r) {
+        int lines = 1;
+        for (int c = 0; c < n; ++c) {
+            const QString text = mCellText(r, c);
+            const double inner = mColumnWidths.at(c) - kGap;
+            if (!text.isEmpty() && plain.horizontalAdvance(text) > inner)
+                lines = std::max(lines, int(wrappedLines(text, plainFont, inner).size()));
+        }
+        mRowHeights[r] = kRowHeight + (lines - 1) * kLineStep;
+    }
 }
 
 QSizeF ReportDocument::pageSize() const { return mDef.landscape ? QSizeF(792, 612) : QSizeF(612, 792); }
@@ -82,13 +201,13 @@ double ReportDocument::mLineHeight(const Line& line) const
 {
     if (line.kind == Line::Group)
         return kGroupHeight;
-    return mDef.items.isEmpty() ? kRowHeight : mDef.bandHeight;
+    return mDef.items.isEmpty() ? mRowHeights.value(line.row, kRowHeight) : mDef.bandHeight;
 }
 
 void ReportDocument::mLayout()
 {
     const bool table = mDef.items.isEmpty();
-    const double usable = pageSize().height() - 2 * kMargin - kHeaderHeight - kFooterHeight - (table ? kColumnsHeight : 0);
+    const double usable = pageSize().height() - 2 * kMargin - kHeaderHeight - kFooterHeight - (table ? mHeadingHeight : 0);
     QList<int> groupFields;
     for (const QString& f : mDef.groupBy)
         groupFields << mRows.index(f);
@@ -144,27 +263,26 @@ void ReportDocument::paintPage(QPainter& p, int pageIndex) const
     y += kHeaderHeight;
     p.drawLine(QPointF(kMargin, y - 4), QPointF(kMargin + width, y - 4));
 
-    double total = 0;
-    for (const ReportColumn& c : mDef.columns)
-        total += c.width;
     QList<QRectF> cells;
     double x = kMargin;
-    for (const ReportColumn& c : mDef.columns) {
-        const double w = total > 0 ? width * c.width / total : 0;
-        cells << QRectF(x, 0, w - 4, kRowHeight);
+    for (const double w : mColumnWidths) {
+        cells << QRectF(x, 0, w - kGap, kRowHeight);
         x += w;
     }
     const bool table = mDef.items.isEmpty();
     if (table) {
         p.setFont(reportFont(9, true));
         for (int i = 0; i < cells.size(); ++i)
-            p.drawText(cells.at(i).translated(0, y), Qt::AlignLeft | Qt::AlignVCenter, mDef.columns.at(i).caption);
-        y += kColumnsHeight;
+            drawWrapped(p, cells.at(i).translated(0, y), mDef.columns.at(i).caption, kRowHeight);
+        y += mHeadingHeight;
         p.drawLine(QPointF(kMargin, y - 2), QPointF(kMargin + width, y - 2));
+    }
+    if (mRows.rows.isEmpty()) {
+        p.setFont(reportFont(10));
+        p.drawText(QRectF(kMargin, y + 6, width, 16), Qt::AlignLeft | Qt::AlignVCenter, kNoRecords);
     }
 
     const QFont plain = reportFont(9);
-    const QFontMetricsF metrics(plain);
     for (const Line& line : mPages.value(pageIndex)) {
         if (line.kind == Line::Group) {
             p.setFont(reportFont(10, true));
@@ -175,29 +293,19 @@ void ReportDocument::paintPage(QPainter& p, int pageIndex) const
             y += kGroupHeight;
             continue;
         }
-        const QVariantList& values = mRows.rows.at(line.row);
         if (table) {
             p.setFont(plain);
-            for (int i = 0; i < cells.size(); ++i) {
-                const int field = mColumnIndex.at(i);
-                const QString text = field < 0 ? QString() : reportText(values.value(field));
-                const QRectF cell = cells.at(i).translated(0, y);
-                p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, cell.width()));
-            }
-            y += kRowHeight;
+            for (int i = 0; i < cells.size(); ++i)
+                drawWrapped(p, cells.at(i).translated(0, y), mCellText(line.row, i), kRowHeight);
+            y += mLineHeight(line);
             continue;
         }
         const ReportRecord rec(mRows, line.row);
         for (const ReportItem& item : mDef.items) {
             const QRectF r = item.rect.translated(kMargin, y);
             if (item.picture) {
-                if (mDef.picture) {
-                    const QImage image = mDef.picture(rec);
-                    if (!image.isNull()) {
-                        const QSizeF fitted = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                        p.drawImage(QRectF(r.topLeft(), fitted), image);
-                    }
-                }
+                if (mDef.picture)
+                    mDef.picture(p, r, rec);
                 continue;
             }
             p.setFont(reportFont(item.pixelSize, item.bold));
@@ -217,7 +325,7 @@ void ReportDocument::paintPage(QPainter& p, int pageIndex) const
     p.restore();
 }
 
-bool ReportDocument::render(QPagedPaintDevice& device) const
+bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress) const
 {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
                                      mDef.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
@@ -232,6 +340,10 @@ bool ReportDocument::render(QPagedPaintDevice& device) const
         painter.scale(scale, scale);
         paintPage(painter, i);
         painter.restore();
+        if (progress && !progress(i + 1, pageCount())) {
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
 }

@@ -1,19 +1,25 @@
 #include "platform/reports/ReportOutput.h"
 
 #include "platform/runtime/SharedFiles.h"
+#include "platform/ui/Prompts.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace platform::reports {
+
+namespace ui = platform::ui;
 
 ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where)
 {
@@ -41,7 +47,7 @@ ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const en
     return rows;
 }
 
-bool writePdf(const ReportDocument& doc, const QString& path, QString* error)
+bool writePdf(const ReportDocument& doc, const QString& path, QString* error, const ReportDocument::Progress& progress)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -54,10 +60,12 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error)
         writer.setResolution(300);
         writer.setTitle(doc.definition().title);
         writer.setCreator(QStringLiteral("Corvantis"));
-        if (!doc.render(writer)) {
+        bool stopped = false;
+        const auto counted = [&](int done, int pages) { return !progress || (stopped = !progress(done, pages)) == false; };
+        if (!doc.render(writer, counted)) {
             file.cancelWriting();
             if (error)
-                *error = QStringLiteral("The report could not be drawn.");
+                *error = stopped ? QStringLiteral("The report was cancelled.") : QStringLiteral("The report could not be drawn.");
             return false;
         }
     }
@@ -77,21 +85,26 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error)
     return true;
 }
 
-bool printDocument(const ReportDocument& doc, QPrinter& printer)
+bool printDocument(const ReportDocument& doc, QPrinter& printer, const ReportDocument::Progress& progress)
 {
     printer.setDocName(doc.definition().title);
-    return doc.render(printer);
+    return doc.render(printer, progress);
 }
 
 namespace {
 
-// Draws the pages one under the other, each only when it comes into view.
+// Draws the pages one under the other at the chosen zoom, each only when it comes into view.
 class PreviewPages : public QWidget {
 public:
-    explicit PreviewPages(const ReportDocument& doc) : mDoc(doc)
+    explicit PreviewPages(const ReportDocument& doc) : mDoc(doc) { setZoom(1.0); }
+    const ReportDocument& document() const { return mDoc; }
+    double zoom() const { return mZoom; }
+    void setZoom(double zoom)
     {
-        const QSizeF page = mDoc.pageSize();
+        mZoom = std::clamp(zoom, 0.25, 4.0);
+        const QSizeF page = mDoc.pageSize() * mZoom;
         setFixedSize(int(page.width()) + 2 * kGap, (int(page.height()) + kGap) * mDoc.pageCount() + kGap);
+        update();
     }
 
 protected:
@@ -100,13 +113,14 @@ protected:
 private:
     static constexpr int kGap = 12;
     ReportDocument mDoc;
+    double mZoom = 1.0;
 };
 
 void PreviewPages::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::gray);
-    const QSizeF page = mDoc.pageSize();
+    const QSizeF page = mDoc.pageSize() * mZoom;
     const int step = int(page.height()) + kGap;
     const QRect area = event->rect();
     for (int i = std::max(0, area.top() / step); i < mDoc.pageCount() && i * step <= area.bottom(); ++i) {
@@ -114,9 +128,17 @@ void PreviewPages::paintEvent(QPaintEvent* event)
         p.fillRect(sheet, Qt::white);
         p.save();
         p.translate(sheet.topLeft());
+        p.scale(mZoom, mZoom);
         mDoc.paintPage(p, i);
         p.restore();
     }
+}
+
+QPushButton* toolButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
 }
 
 QPointer<QWidget> gPreview;
@@ -131,12 +153,53 @@ QWidget* showPreview(const ReportDocument& doc)
     window->setObjectName(QStringLiteral("rptPreview_") + doc.definition().name);
     window->setWindowTitle(doc.definition().title);
     auto* layout = new QVBoxLayout(window);
+    auto* tools = new QHBoxLayout;
+    QPushButton* print = toolButton(window, "cmdPrint", "&Print");
+    QPushButton* save = toolButton(window, "cmdSavePdf", "&Save as PDF");
+    QPushButton* zoomOut = toolButton(window, "cmdZoomOut", "Zoom &Out");
+    QPushButton* zoomIn = toolButton(window, "cmdZoomIn", "Zoom &In");
+    auto* zoomText = new QLabel(QStringLiteral("100%"), window);
+    zoomText->setObjectName(QStringLiteral("lblZoom"));
+    for (QWidget* w : {static_cast<QWidget*>(print), static_cast<QWidget*>(save), static_cast<QWidget*>(zoomOut),
+                       static_cast<QWidget*>(zoomIn), static_cast<QWidget*>(zoomText)})
+        tools->addWidget(w);
+    tools->addStretch();
     auto* status = new QLabel(QStringLiteral("%1 page(s)").arg(doc.pageCount()), window);
     status->setObjectName(QStringLiteral("lblPages"));
     auto* scroll = new QScrollArea(window);
-    scroll->setWidget(new PreviewPages(doc));
+    auto* pages = new PreviewPages(doc);
+    pages->setObjectName(QStringLiteral("pgPreview"));
+    scroll->setWidget(pages);
+    layout->addLayout(tools);
     layout->addWidget(scroll);
     layout->addWidget(status);
+    const auto zoomBy = [pages, zoomText](double factor) {
+        pages->setZoom(pages->zoom() * factor);
+        zoomText->setText(QStringLiteral("%1%").arg(qRound(pages->zoom() * 100)));
+    };
+    QObject::connect(zoomIn, &QPushButton::clicked, window, [zoomBy] { zoomBy(1.25); });
+    QObject::connect(zoomOut, &QPushButton::clicked, window, [zoomBy] { zoomBy(0.8); });
+    QObject::connect(print, &QPushButton::clicked, window, [pages] {
+        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+            ui::msgBox(QStringLiteral("No printer is defined for this computer: use Save as PDF."), ui::OKOnly | ui::Exclamation);
+            return;
+        }
+        QPrinter printer;
+        if (!printDocument(pages->document(), printer))
+            ui::msgBox(QStringLiteral("The report could not be sent to the printer."), ui::OKOnly | ui::Critical);
+    });
+    QObject::connect(save, &QPushButton::clicked, window, [pages] {
+        const ui::FileDialogResult chosen =
+            ui::showSave({.title = QStringLiteral("Save as PDF"), .initialDir = QString(), .filter = QStringLiteral("PDF files (*.pdf)|*.pdf")});
+        if (chosen.path.isEmpty())
+            return;
+        QString path = chosen.path;
+        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            path += QStringLiteral(".pdf");
+        QString error;
+        if (!writePdf(pages->document(), path, &error))
+            ui::msgBox(QStringLiteral("The report could not be written to '%1': %2").arg(path, error), ui::OKOnly | ui::Critical);
+    });
     window->resize(680, 800);
     window->show();
     window->raise();

@@ -12,9 +12,11 @@ namespace platform::reports {
 // for all rows), ordered by the group fields and then the sort fields.
 ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where);
 
-// Writes the document to a PDF file, replaced whole; false with `error` set when it cannot.
-bool writePdf(const ReportDocument& doc, const QString& path, QString* error = nullptr);
-bool printDocument(const ReportDocument& doc, QPrinter& printer);
+// Writes the document to a PDF file, replaced whole; false with `error` set when it cannot or
+// `progress` stopped it (the file is then left as it was).
+bool writePdf(const ReportDocument& doc, const QString& path, QString* error = nullptr,
+              const ReportDocument::Progress& progress = {});
+bool printDocument(const ReportDocument& doc, QPrinter& printer, const ReportDocument::Progress& progress = {});
 
 // The one preview window: showing a document closes the previous preview and raises the new one.
 QWidget* showPreview(const ReportDocument& doc);

@@ -19,7 +19,8 @@ QString channelName(const char* tag)
 }
 
 // The client talks from a thread of its own, so the server's event loop here can answer.
-QVariantMap askFromThread(const QString& name, const QVariantMap& request)
+QVariantMap askFromThread(const QString& name, const QVariantMap& request, int silenceMs = 2000,
+                          const ReportChannelClient::Waiting& waiting = {})
 {
     QVariantMap answer;
     bool connected = false;
@@ -27,7 +28,7 @@ QVariantMap askFromThread(const QString& name, const QVariantMap& request)
         ReportChannelClient client(name);
         connected = client.connectToServer(2000);
         if (connected)
-            answer = client.request(request, 2000);
+            answer = client.request(request, silenceMs, waiting);
     });
     t->start();
     while (!t->wait(5))
@@ -48,7 +49,7 @@ TEST(ReportChannel, ServesOnlyTheProcessItWasStartedFor)
     for (const Case c : {Case{"self", QCoreApplication::applicationPid(), true}, Case{"other", ::getppid(), false}}) {
         SCOPED_TRACE(c.tag);
         int handled = 0;
-        ReportChannelServer server(channelName(c.tag), c.peer, [&handled](const QVariantMap& r) {
+        ReportChannelServer server(channelName(c.tag), c.peer, [&handled](const QVariantMap& r, const ReportChannelServer::Progress&) {
             ++handled;
             return QVariantMap{{QStringLiteral("echo"), r.value(QStringLiteral("report"))}};
         });
@@ -58,6 +59,45 @@ TEST(ReportChannel, ServesOnlyTheProcessItWasStartedFor)
         EXPECT_EQ(handled, c.served ? 1 : 0);
         EXPECT_EQ(server.refusedConnections(), c.served ? 0 : 1);
     }
+}
+
+// A request may take as long as it keeps reporting progress; silence longer than the limit gives
+// it up; the program's cancel reaches the request at its next progress report.
+TEST(ReportChannel, ProgressKeepsARequestAliveAndCancelReachesIt)
+{
+    const QString name = channelName("progress");
+    ReportChannelServer server(name, QCoreApplication::applicationPid(), [](const QVariantMap& r, const ReportChannelServer::Progress& progress) {
+        const int steps = r.value(QStringLiteral("steps")).toInt();
+        const int pauseMs = r.value(QStringLiteral("pause")).toInt();
+        for (int i = 1; i <= steps; ++i) {
+            QThread::msleep(pauseMs);
+            if (!progress({{QStringLiteral("page"), i}}))
+                return QVariantMap{{QStringLiteral("cancelled"), i}};
+        }
+        QThread::msleep(r.value(QStringLiteral("tail")).toInt());
+        return QVariantMap{{QStringLiteral("done"), steps}};
+    });
+    ASSERT_TRUE(server.listen());
+    // Six pages 250 ms apart (1.5 s in all) within a silence limit of 600 ms.
+    QList<int> seen;
+    const QVariantMap slow = askFromThread(name, {{QStringLiteral("steps"), 6}, {QStringLiteral("pause"), 250}}, 600,
+                                           [&seen](const QVariantMap* p) {
+                                               if (p)
+                                                   seen << p->value(QStringLiteral("page")).toInt();
+                                               return true;
+                                           });
+    EXPECT_EQ(slow.value(QStringLiteral("done")).toInt(), 6);
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5, 6}));
+    // Silent for longer than the limit: no answer.
+    EXPECT_TRUE(askFromThread(name, {{QStringLiteral("steps"), 1}, {QStringLiteral("pause"), 10}, {QStringLiteral("tail"), 900}}, 400)
+                    .isEmpty());
+    QThread::msleep(600); // the late answer of the abandoned request is not taken for the next one
+    // Cancel after the second page: the request stops at its next report.
+    int reports = 0;
+    const QVariantMap cancelled = askFromThread(name, {{QStringLiteral("steps"), 50}, {QStringLiteral("pause"), 30}}, 2000,
+                                                [&reports](const QVariantMap* p) { return !p || ++reports < 2; });
+    EXPECT_GE(cancelled.value(QStringLiteral("cancelled")).toInt(), 2);
+    EXPECT_LE(cancelled.value(QStringLiteral("cancelled")).toInt(), 6);
 }
 
 TEST(ReportChannel, FramesSurviveBeingSplitAndJoined)

@@ -2,9 +2,12 @@
 
 #include "platform/reports/ReportDocument.h"
 #include "platform/reports/ReportOutput.h"
+#include "platform/ui/Prompts.h"
 #include "support/PdfText.h"
 
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -95,11 +98,9 @@ TEST(ReportRenderer, FreeLayoutDrawsOneBandPerRecordWithItsPicture)
     d.items = {{QStringLiteral("Holder: "), QStringLiteral("name"), QRectF(8, 8, 200, 13), true, 11, false},
                {QString(), QString(), QRectF(300, 8, 100, 100), false, 9, true}};
     int pictures = 0;
-    d.picture = [&pictures](const ReportRecord& r) {
+    d.picture = [&pictures](QPainter& p, const QRectF& area, const ReportRecord& r) {
         ++pictures;
-        QImage image(10, 10, QImage::Format_RGB888);
-        image.fill(r.text(QStringLiteral("name")).isEmpty() ? Qt::white : Qt::black);
-        return image;
+        p.fillRect(area, r.text(QStringLiteral("name")).isEmpty() ? Qt::white : Qt::black);
     };
     QTemporaryDir dir;
     const ReportDocument doc(d, unitRows(9), QDate(2026, 1, 2));
@@ -110,6 +111,64 @@ TEST(ReportRenderer, FreeLayoutDrawsOneBandPerRecordWithItsPicture)
     for (int i = 0; i < 9; ++i)
         EXPECT_TRUE(text.contains(QStringLiteral("Holder: Person%1").arg(i, 3, 10, QChar(u'0')))) << i;
     EXPECT_TRUE(text.contains(QStringLiteral("Page 3 of 3")));
+}
+
+// Every word of `text` in the PDF's text, in its order (a wrapped cell puts them on several lines).
+static bool allWordsInOrder(const QString& pdf, const QString& text)
+{
+    qsizetype at = 0;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        at = pdf.indexOf(word, at);
+        if (at < 0)
+            return false;
+        at += word.size();
+    }
+    return true;
+}
+
+TEST(ReportRenderer, LongCellsAndHeadingsWrapInsteadOfBeingCut)
+{
+    const QString title = QStringLiteral("Advanced Incident Management Organisation Leadership Course For Type One Teams In Complex Wildland Urban Interface");
+    const QString org = QStringLiteral("Bureau Of Land Management Northern California District Fire And Aviation Office");
+    ReportDefinition d;
+    d.name = QStringLiteral("rptWide");
+    d.title = QStringLiteral("Wide Cells");
+    d.columns = {{QStringLiteral("id"), QStringLiteral("Person ID"), 1},
+                 {QStringLiteral("title"), QStringLiteral("Course Title Of The Training Event"), 1},
+                 {QStringLiteral("org"), QStringLiteral("Organization"), 1},
+                 {QStringLiteral("n"), QStringLiteral("Need To Qualify"), 0.2}};
+    ReportRows rows;
+    rows.fields = {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("org"), QStringLiteral("n")};
+    rows.rows << QVariantList{QStringLiteral("X1"), title, org, 3} << QVariantList{QStringLiteral("X2"), QStringLiteral("Short"), QStringLiteral("BLM"), 4};
+    QTemporaryDir dir;
+    const ReportDocument doc(d, rows, QDate(2026, 1, 2));
+    const QString pdf = dir.filePath(QStringLiteral("w.pdf"));
+    ASSERT_TRUE(writePdf(doc, pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+    for (const QString& whole : {title, org, QStringLiteral("Course Title Of The Training Event"), QStringLiteral("Need To Qualify")})
+        EXPECT_TRUE(allWordsInOrder(text, whole)) << whole.toStdString() << "\n" << text.toStdString();
+    // The second row starts below every line of the first.
+    const QStringList lines = text.split(u'\n');
+    int lastOfFirst = -1, second = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QStringLiteral("Interface")))
+            lastOfFirst = i;
+        if (lines[i].contains(QStringLiteral("X2")))
+            second = i;
+    }
+    EXPECT_GT(second, lastOfFirst);
+}
+
+TEST(ReportRenderer, EmptyResultSaysSoOnThePage)
+{
+    QTemporaryDir dir;
+    const ReportDocument doc(tableDefinition(), unitRows(0), QDate(2026, 1, 2));
+    ASSERT_TRUE(writePdf(doc, dir.filePath(QStringLiteral("e.pdf"))));
+    EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("e.pdf"))).contains(QStringLiteral("No records match the chosen criteria.")));
+    const ReportDocument some(tableDefinition(), unitRows(2), QDate(2026, 1, 2));
+    ASSERT_TRUE(writePdf(some, dir.filePath(QStringLiteral("s.pdf"))));
+    EXPECT_FALSE(pdfText(dir.filePath(QStringLiteral("s.pdf"))).contains(QStringLiteral("No records match")));
 }
 
 TEST(ReportRenderer, PdfIsReplacedWholeOrNotAtAll)
@@ -137,4 +196,47 @@ TEST(ReportRenderer, OnePreviewAtATimeTheNextClosesTheLast)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(currentPreview(), nullptr);
+}
+
+namespace {
+// Answers the save dialog with one path and records the messages.
+class SaveAnswer : public platform::ui::PromptHandler {
+public:
+    explicit SaveAnswer(QString path) : mPath(std::move(path)) {}
+    platform::ui::MsgResult messageBox(const QString& prompt, int, const QString&) override
+    {
+        messages << prompt;
+        return platform::ui::OK;
+    }
+    std::optional<QString> openFile(const platform::ui::FileOpenRequest&) override { return mPath; }
+    QStringList messages;
+
+private:
+    QString mPath;
+};
+} // namespace
+
+TEST(ReportRenderer, PreviewZoomsAndSavesAsPdf)
+{
+    QTemporaryDir dir;
+    const ReportDocument doc(tableDefinition(), unitRows(4), QDate(2026, 1, 2));
+    QWidget* preview = showPreview(doc);
+    ASSERT_TRUE(preview);
+    auto* pages = preview->findChild<QWidget*>(QStringLiteral("pgPreview"));
+    auto* zoomIn = preview->findChild<QPushButton*>(QStringLiteral("cmdZoomIn"));
+    auto* zoomOut = preview->findChild<QPushButton*>(QStringLiteral("cmdZoomOut"));
+    ASSERT_TRUE(pages && zoomIn && zoomOut && preview->findChild<QPushButton*>(QStringLiteral("cmdPrint")));
+    const int width = pages->width();
+    zoomIn->click();
+    EXPECT_GT(pages->width(), width);
+    zoomOut->click();
+    zoomOut->click();
+    EXPECT_LT(pages->width(), width);
+    SaveAnswer answer(dir.filePath(QStringLiteral("saved")));
+    platform::ui::setPromptHandler(&answer);
+    preview->findChild<QPushButton*>(QStringLiteral("cmdSavePdf"))->click();
+    platform::ui::setPromptHandler(nullptr);
+    EXPECT_TRUE(answer.messages.isEmpty()) << answer.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("saved.pdf"))).contains(QStringLiteral("Person003")));
+    closePreview();
 }
