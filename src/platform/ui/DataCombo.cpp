@@ -39,6 +39,9 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
     mMirror->setObjectName(QStringLiteral("searchList"));
     mMirror->setVisible(false);
     mMirror->setReadOnly(true);
+    // Its navigation arrows are never shown: they must not answer to the names of the window's own.
+    for (QToolButton* arrow : mMirror->findChildren<QToolButton*>())
+        arrow->setObjectName(QString());
     mList->setDataControl(mMirror);
     mEdit->installEventFilter(this);
     connect(mEdit, &QLineEdit::textEdited, this, &DataCombo::typed);
