@@ -356,6 +356,8 @@ void frmCertifications::connectEvents()
     mSearch->mbValidationFailed = &mbSkipPersonSync;
     mSearch->afterSync = [this] { mSetfocusAccordingToTab(); };
     mSearch->attach();
+    mSearch->nameSearch()->setCloseUp(SearchCombo::CloseUp::MovesOnChoice);
+    mSearch->idSearch()->setCloseUp(SearchCombo::CloseUp::MovesOnChoice);
     connect(cbosSearch_Persons, &ui::DataCombo::gotFocus, this, [this] {
         if (!mb_grdtPersons_NoPendingChanges())
             mSetfocusAccordingToTab();

@@ -59,70 +59,32 @@ QVariant PersonSearchCombos::mCurrent(ui::DataControl* dat, const QString& colum
 
 void PersonSearchCombos::attach()
 {
-    ui::DataCombo* byName = mControls.cbosSearch_Persons;
-    ui::DataCombo* byId = mControls.cbosSearch_PersonsSSN;
-    for (const bool id : {false, true}) {
-        ui::DataCombo* combo = id ? byId : byName;
-        bool& armed = id ? mbSearch_PersonsSSN_Armed : mbSearch_Persons_Armed;
-        // Typing a name disarms the combo; Enter arms it.
-        connect(combo, &ui::DataCombo::gotFocus, this, [&armed] { armed = true; });
-        connect(combo, &ui::DataCombo::keyDown, this, [&armed](int& keyCode, int) {
-            armed = keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter;
-        });
-        connect(combo, &ui::DataCombo::keyUp, this, [&armed](int& keyCode, int) {
-            if (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter)
-                armed = false;
-        });
-        connect(combo, &ui::DataCombo::keyPress, this, [this, id](int& keyAscii) { mKeyPress(id, keyAscii); });
-        connect(combo, &ui::DataCombo::click, this, [this, id, &armed] {
-            if (!armed) {
-                armed = true; // the next choice acts
-                return;
-            }
-            if (id)
-                m_cbosSearch_PersonsSSN_Sync();
-            else
-                m_cbosSearch_Persons_Sync(true);
-        });
-    }
-}
-
-void PersonSearchCombos::mKeyPress(bool byId, int& keyAscii)
-{
-    ui::DataCombo* combo = byId ? mControls.cbosSearch_PersonsSSN : mControls.cbosSearch_Persons;
-    bool& armed = byId ? mbSearch_PersonsSSN_Armed : mbSearch_Persons_Armed;
-    combo->setDroppedDown(true);
-    if (!armed)
-        return;
-    if (mbPending()) {
-        combo->setDroppedDown(false);
-        return;
-    }
-    if (keyAscii != 13) {
-        armed = false;
-        return;
-    }
-    try {
-        ui::DataControl* dat = byId ? mControls.datPersonsSSN : mControls.datPersons;
-        if (combo->bookmark().valid)
-            dat->moveToBookmark(combo->bookmark());
-        if (byId)
-            m_cbosSearch_PersonsSSN_Sync();
-        else
-            m_cbosSearch_Persons_Sync(true);
-    } catch (const eng::RaisedError& e) {
-        // The id combo's key press passes over its errors.
-        if (!byId)
-            gError_Handler(e.number(), mControls.caption + QStringLiteral(".cbosSearch_Persons_KeyPress_Error"));
-    }
+    const auto pending = [this] { return mbPending(); };
+    mByName = new SearchCombo(mControls.cbosSearch_Persons, {.move = [this] {
+                                                                  try {
+                                                                      m_cbosSearch_Persons_Sync(true);
+                                                                  } catch (const eng::RaisedError& e) {
+                                                                      gError_Handler(e.number(), mControls.caption +
+                                                                                                     QStringLiteral(".cbosSearch_Persons_KeyPress_Error"));
+                                                                  }
+                                                              },
+                                                              .pending = pending});
+    // The id combo passes over its errors.
+    mById = new SearchCombo(mControls.cbosSearch_PersonsSSN, {.move = [this] {
+                                                                  try {
+                                                                      m_cbosSearch_PersonsSSN_Sync();
+                                                                  } catch (const eng::RaisedError&) {
+                                                                  }
+                                                              },
+                                                              .pending = pending});
 }
 
 // An unarmed combo only takes the focus and arms; a refused save is spent; pending changes stop.
-bool PersonSearchCombos::mbSyncMayRun(ui::DataCombo* combo, bool& armed)
+bool PersonSearchCombos::mbSyncMayRun(SearchCombo* search)
 {
-    if (!armed) {
-        combo->setFocus();
-        armed = true;
+    if (!search->armed()) {
+        search->combo()->setFocus();
+        search->setArmed(true);
         return false;
     }
     if (mbFailed()) {
@@ -153,9 +115,11 @@ void PersonSearchCombos::m_cbosSearch_Persons_Sync(bool bMoveData)
         mbSkipNextSync = false;
         return;
     }
+    if (!mByName)
+        return;
     if (!bMoveData)
-        mbSearch_Persons_Armed = true;
-    if (!mbSyncMayRun(byName, mbSearch_Persons_Armed))
+        mByName->setArmed(true);
+    if (!mbSyncMayRun(mByName))
         return;
     // From here a failing step is passed over; a refused save ends the synchronisation.
     auto step = [this](const std::function<void()>& f) { mbStep(f); };
@@ -199,7 +163,7 @@ void PersonSearchCombos::m_cbosSearch_PersonsSSN_Sync()
         idChosen();
         return;
     }
-    if (!mbSyncMayRun(byId, mbSearch_PersonsSSN_Armed))
+    if (!mById || !mbSyncMayRun(mById))
         return;
     // A refused save is spent here and ends the synchronisation.
     auto step = [this](const std::function<void()>& f) {

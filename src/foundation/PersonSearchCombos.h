@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SearchCombo.h"
 #include "platform/engine/SqlFragment.h"
 
 #include <QObject>
@@ -14,8 +15,9 @@ class DataControl;
 } // namespace platform::ui
 
 // The person search combos: a name combo over the persons by composed name and an id combo over
-// the same persons by id. A choice in either brings both data controls and the other combo to the
-// chosen person, unless changes are pending. The person is always found by its id, never by the
+// the same persons by id, each following the search combos' arming rule (SearchCombo). A choice in
+// either brings both data controls and the other combo to the chosen person, unless changes are
+// pending. The person is always found by its id, never by the
 // composed name, which two persons may share.
 namespace zefra {
 
@@ -60,11 +62,11 @@ public:
     std::function<void()> afterSync;
     bool mbSkipNextSync = false;
 
-    bool mbSearch_Persons_Armed = false;
-    bool mbSearch_PersonsSSN_Armed = false;
-
     // Connects the combos' focus, key and pick events.
     void attach();
+    // Each combo's rule, after attach (the screens whose lists move on closing say so there).
+    SearchCombo* nameSearch() const { return mByName; }
+    SearchCombo* idSearch() const { return mById; }
 
     // True: datPersons moves to the row chosen in the name combo; false: the name combo is
     // pointed at the current row of datPersons (after a delete).
@@ -85,12 +87,13 @@ private:
         if (mbValidationFailed)
             *mbValidationFailed = false;
     }
-    bool mbSyncMayRun(platform::ui::DataCombo* combo, bool& armed);
+    bool mbSyncMayRun(SearchCombo* search);
     bool mbStep(const std::function<void()>& step);
-    void mKeyPress(bool byId, int& keyAscii);
     QVariant mCurrent(platform::ui::DataControl* dat, const QString& column) const;
 
     PersonSearchControls mControls;
+    SearchCombo* mByName = nullptr;
+    SearchCombo* mById = nullptr;
 };
 
 } // namespace zefra

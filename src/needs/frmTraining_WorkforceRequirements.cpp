@@ -5,6 +5,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/RecordMenus.h"
+#include "foundation/SearchCombo.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Twips.h"
@@ -99,6 +100,24 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
         grdtTraining_needs->column(c)->setVisible(false);
     grdtTraining_needs->column(cJob)->setAutoDropDown(true);
     mAttach(datTraining_needs_, grdtTraining_needs);
+
+    // The search: its list only searches; Enter or an armed choice moves to the chosen need.
+    mSearch = new SearchCombo(cbosSearch, {.move = [this] {
+        try {
+            if (!cbosSearch->bookmark().valid || !datTraining_needs_->moveToBookmark(cbosSearch->bookmark()))
+                return;
+            mSearchBookmark = cbosSearch->bookmark();
+            gGrid_SelBookmarks_Clear(grdtTraining_needs);
+            if (!mSearch->movingByEnter())
+                grdtTraining_needs->setFocus();
+        } catch (const eng::RaisedError& e) {
+            eng::setCurrentError(e);
+            mError_ByControl(datTraining_needs_, e.number());
+        }
+    },
+                                           .pending = [this] { return mbPairPending(target()); }});
+    // The list opens at the need chosen last.
+    connect(cbosSearch, &ui::DataCombo::gotFocus, this, [this] { cbosSearch->setBookmark(mSearchBookmark); });
 
     mnuTitleAndFunction = gMenu_Make(this, "mnuTitleAndFunction", QStringLiteral("Job Title And Function"));
     mnuTitleAndFunction->addAction(gAction_Make(this, "mnuTitleAndFunction_Cancel", QStringLiteral("&Cancel")));

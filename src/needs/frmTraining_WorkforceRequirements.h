@@ -1,6 +1,7 @@
 #pragma once
 
 #include "needs/TrainingNeedsScreen.h"
+#include "platform/engine/Recordset.h"
 
 namespace platform::engine {
 struct Bookmark;
@@ -36,6 +37,8 @@ public:
     void mnu_refdata_Click() override;
 
 private:
+    platform::engine::Bookmark mSearchBookmark; // the need chosen last in cbosSearch
+    class SearchCombo* mSearch = nullptr;
     void mTitleFunction_Fetch(const platform::engine::Bookmark& bookmark, int col, QVariant& value);
 
 protected:

@@ -1456,17 +1456,8 @@ void frmPersonOrgInfo::mTB_Delete()
         gSound_Beep(1);
         if (ui::msgBox(question, ui::YesNo | ui::Question, tip + QStringLiteral(" -- Confirmation")) != ui::Yes)
             return;
-        // The name list reads the persons through a clone of its own that would still hold the
-        // deleted row: it is detached for the delete and reads the rows afresh afterwards.
-        cbosSearch_Persons->dropDownList()->setDataControl(nullptr);
-        bool deleted = false;
-        try {
-            deleted = datPersons->deleteCurrent();
-        } catch (const eng::RaisedError&) {
-            cbosSearch_Persons->dropDownList()->setDataControl(datPersons);
-            throw;
-        }
-        cbosSearch_Persons->dropDownList()->setDataControl(datPersons);
+        // The name list's mirror reads the persons afresh once the row is gone.
+        const bool deleted = datPersons->deleteCurrent();
         if (!deleted)
             return;
         if (self) {

@@ -204,6 +204,9 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     mSearch->mbValidationFailed = &mPair->mbValidationFailed;
     mSearch->afterSync = [this] { gGrid_SelBookmarks_Clear(grdtPersons); };
     mSearch->attach();
+    // Closing either list moves to its row.
+    mSearch->nameSearch()->setCloseUp(SearchCombo::CloseUp::Moves);
+    mSearch->idSearch()->setCloseUp(SearchCombo::CloseUp::Moves);
     connectEvents();
 }
 

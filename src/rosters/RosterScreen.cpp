@@ -255,7 +255,7 @@ std::optional<ScheduledCourse> RosterScreen::mCurrentCourse() const
 void RosterScreen::connectSearch()
 {
     // Its list reads the courses without moving them; only the steps below move them.
-    cbosSearch->setSearchDataControl(datScheduled_training);
+    cbosSearch->setDataControl(datScheduled_training);
     const bool selections = meKind == Kind::Selections;
     connect(cbosSearch, &ui::DataCombo::gotFocus, this, [this, selections] {
         if (selections)

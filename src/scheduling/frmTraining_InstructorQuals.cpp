@@ -63,7 +63,7 @@ QList<Column> historyColumns()
 {
     QList<Column> c = {
         {.caption = "pih_person_id", .field = "pih_person_id", .width = 2000},
-        {.caption = "*Course", .field = "pih_course_taught", .width = 1000, .dropDown = "ddtCourses"},
+        {.caption = "*Course", .field = "pih_course_taught", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
         {.caption = "*Risk", .field = "pih_course_risk_type", .width = 700},
         {.caption = "Description", .width = 2600, .locked = true},
         {.caption = "*Date Taught", .field = "pih_date_course_taught", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy"},
@@ -78,7 +78,7 @@ QList<Column> qualsColumns()
 {
     QList<Column> c = {
         {.caption = "piq_person_id", .field = "piq_person_id", .width = 2000},
-        {.caption = "*Course", .field = "piq_course_qualified_to_teach", .width = 1000, .dropDown = "ddtCourses"},
+        {.caption = "*Course", .field = "piq_course_qualified_to_teach", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
         {.caption = "*Risk", .field = "piq_course_risk_type", .width = 700},
         {.caption = "Description", .width = 2600, .locked = true},
         {.caption = "*Expiration", .field = "piq_expiration_date", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy"},
@@ -273,6 +273,8 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mSearch = new PersonSearchCombos(this, p);
     mSearch->pendingChanges = [this] { return grdtTeachingHistory->dataChanged() || grdtInstructorQuals->dataChanged(); };
     mSearch->attach();
+    // The name list closing moves; the id list closing does nothing.
+    mSearch->nameSearch()->setCloseUp(SearchCombo::CloseUp::Moves);
     connectEvents();
 }
 

@@ -21,10 +21,10 @@
 class InstalledFixture : public ::testing::Test {
 protected:
     void SetUp() override { makeInstallation(); }
-    // Another fresh installation, which the configuration names from now on.
-    void makeInstallation()
+    // Another fresh installation, which the configuration names from now on (the options as given,
+    // in a folder of its own).
+    void makeInstallation(zefra::InstallOptions options = {})
     {
-        zefra::InstallOptions options;
         options.dir = dir.filePath(QStringLiteral("inst%1").arg(++installs));
         install = testsupport::preparedInstallation(options);
         ASSERT_TRUE(install.ok) << install.message.toStdString();

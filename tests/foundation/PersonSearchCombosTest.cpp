@@ -139,13 +139,64 @@ TEST_F(PersonSearchCombosTest, PendingChangesAndRefusedSavesStopTheChoice)
     EXPECT_EQ(current(c.datPersons, "p_person_id"), "100000008");
 
     // Typing disarms: the first choice after it only arms the combo.
-    int key = Qt::Key_L;
-    emit c.cbosSearch_Persons->keyDown(key, 0);
+    c.cbosSearch_Persons->typeText("L");
     c.cbosSearch_Persons->choose("Last9, First9 ");
     EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000008");
     c.cbosSearch_Persons->choose("Last9, First9 ");
     EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000009");
+
+    // Enter with a change pending moves nothing either; the list closes.
+    pending = true;
+    c.cbosSearch_Persons->typeText("Last3\r");
+    EXPECT_FALSE(c.cbosSearch_Persons->droppedDown());
+    EXPECT_EQ(current(c.datPersons, "p_person_id"), "100000009");
     EXPECT_EQ(recorder.uncheckedCount(), 0);
+}
+
+// Typing searches the list and leaves the person and the typed text alone; Enter moves to the row
+// the list stands on, as does arrowing in the open list and Enter.
+TEST_F(PersonSearchCombosTest, TypingSearchesWithoutMovingAndEnterMoves)
+{
+    int validates = 0;
+    QObject::connect(c.datPersons, &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
+    ui::DataCombo* byName = c.cbosSearch_Persons;
+    byName->enter();
+    byName->setText(QString());
+    byName->typeText("O'N");
+    EXPECT_TRUE(byName->droppedDown());
+    EXPECT_EQ(byName->text(), "O'N");
+    EXPECT_EQ(current(c.datPersons, "p_person_id"), "A00000000");
+    EXPECT_EQ(validates, 0);
+    byName->typeText("\r");
+    EXPECT_EQ(current(c.datPersons, "p_person_id"), "100000002");
+    EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000002");
+    EXPECT_EQ(byName->text(), "O'Neil, Ann ");
+    EXPECT_FALSE(byName->droppedDown());
+}
+
+// Where a screen says so the list closing moves: a click after typing then takes the person at
+// once; elsewhere it only arms the combo.
+TEST_F(PersonSearchCombosTest, ListClosingMovesOnlyWhereTheScreenSaysSo)
+{
+    struct Case {
+        SearchCombo::CloseUp closeUp;
+        bool pending;
+        const char* expected;
+    };
+    for (const Case& k : {Case{SearchCombo::CloseUp::Stays, false, "A00000000"},
+                          Case{SearchCombo::CloseUp::MovesOnChoice, false, "100000007"},
+                          Case{SearchCombo::CloseUp::Moves, false, "100000007"},
+                          Case{SearchCombo::CloseUp::Moves, true, "A00000000"}}) {
+        ASSERT_TRUE(c.datPersons->moveFirst());
+        search->nameSearch()->setCloseUp(k.closeUp);
+        pending = k.pending;
+        ui::DataCombo* byName = c.cbosSearch_Persons;
+        byName->enter();
+        byName->typeText("Last7, First7");
+        byName->choose("Last7, First7 ");
+        EXPECT_EQ(current(c.datPersons, "p_person_id"), k.expected) << int(k.closeUp);
+        byName->leave();
+    }
 }
 
 // The variants of other screens hook in: an id combo with procedures of its own, the end of a
@@ -166,7 +217,7 @@ TEST_F(PersonSearchCombosTest, VariantsReplaceOrFollowTheSynchronisation)
     c.cbosSearch_Persons->enter();
     c.cbosSearch_Persons->choose("Last4, First4 ");
     EXPECT_EQ(syncs, 0);
-    EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000003"); // the id list was not brought along
+    EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000000"); // the id list was not brought along
     c.cbosSearch_Persons->choose("Last4, First4 ");
     EXPECT_EQ(syncs, 1);
     EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000004");

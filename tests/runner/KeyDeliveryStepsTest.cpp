@@ -102,7 +102,7 @@ protected:
     {
         db = engine.createDatabase(dir.filePath(QStringLiteral("codes.db")));
         db.executeScript(QStringLiteral("CREATE TABLE tbl_codes (code TEXT(10) PRIMARY KEY COLLATE NOCASE);"
-                                        "INSERT INTO tbl_codes VALUES ('AB123'), ('AC200'), ('BX001');"));
+                                        "INSERT INTO tbl_codes VALUES ('AB123'), ('AC200'), ('BX001'), ('Ärger');"));
         window = std::make_unique<ComboWindow>(db);
         window->show();
     }
@@ -138,6 +138,20 @@ expect frmCombo.cbosCode text ""
 )"));
     EXPECT_TRUE(r.passed) << r.report.toStdString();
     EXPECT_FALSE(window->cbosCode->droppedDown());
+}
+
+// Text outside ASCII is typed as the window system delivers it (the test library cannot name its
+// keys); a data combo's count is its list's rows.
+TEST_F(KeyDeliverySteps, NonAsciiTextIsTypedAndADataComboCountsItsRows)
+{
+    const sc::RunResult r = run(QStringLiteral(R"(
+expect frmCombo.cbosCode count 4
+type frmCombo.cbosCode "Är{Enter}"
+expect frmCombo.cbosCode text "Ärger"
+set frmCombo.cbosCode "Çé"
+expect frmCombo.cbosCode text "Çé"
+)"));
+    EXPECT_TRUE(r.passed) << r.report.toStdString();
 }
 
 TEST_F(KeyDeliverySteps, ASubmenuIsReadAsItsMenuItem)

@@ -178,6 +178,25 @@ TEST_F(RecordGridSteps, AnEditThatDidNotTakeEffectFailsUnlessRefusedWithAMessage
     }
 }
 
+// After a refused value the cell's editor is still open: the next grid step on that cell types into
+// it as a user would, so the refused text is not committed (and refused) a second time. Each grid's
+// caption reads as its own.
+TEST_F(RecordGridSteps, AStepAfterARefusalTypesIntoTheOpenEditor)
+{
+    window->grid->setCaption(QStringLiteral("Items"));
+    const sc::RunResult r = run(QStringLiteral(R"(
+answer OK
+grid frmRec.grdtItems 1 "Name" "loud"
+expect-message "No such name." "Items"
+grid frmRec.grdtItems 1 "Name" "Avocado"
+expect-no-message
+expect-grid frmRec.grdtItems 1 "Name" "Avocado"
+expect frmRec.grdtItems caption "Items"
+)"));
+    EXPECT_TRUE(r.passed) << r.report.toStdString();
+    EXPECT_EQ(window->log.count("BeforeColUpdate 1"), 2);
+}
+
 // Selected rows are the grid's own (SelChange may reduce them, and the view shows what stands);
 // a double-click raises DblClick and a click Click.
 TEST_F(RecordGridSteps, SelectionClicksAndDoubleClicksReachTheRecordGrid)

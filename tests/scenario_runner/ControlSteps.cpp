@@ -6,6 +6,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/RecordGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -19,6 +20,7 @@
 #include <QStyleOptionButton>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -468,12 +470,34 @@ QWidget* keyReceiver(QWidget* control)
     return focus;
 }
 
+// A character the test library cannot name as a key (outside ASCII) goes as the window system
+// delivers it: a key event carrying the text, whose key is the character's own code.
+void sendCharacter(QWidget* target, QChar c, Qt::KeyboardModifiers modifiers)
+{
+    if (c.unicode() < 0x80) {
+        QTest::keyClick(target, c.toLatin1(), modifiers);
+        return;
+    }
+    const int key = c.toUpper().unicode();
+    QPointer<QWidget> guard(target);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(c));
+    QApplication::sendEvent(target, &press);
+    if (!guard)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(c));
+    QApplication::sendEvent(target, &release);
+}
+
 void sendKey(QWidget* control, const KeyStroke& k)
 {
     QWidget* target = keyReceiver(control);
-    if (k.key == 0)
-        QTest::keyClicks(target, k.text, k.modifiers);
-    else
+    if (k.key == 0) {
+        for (const QChar c : k.text) {
+            sendCharacter(target, c, k.modifiers);
+            QCoreApplication::processEvents();
+            target = keyReceiver(control);
+        }
+    } else
         QTest::keyClick(target, static_cast<Qt::Key>(k.key), k.modifiers);
     QCoreApplication::processEvents();
 }
@@ -597,6 +621,8 @@ QString captionOf(QObject* o)
         return o->property("text").toString();
     if (w->isWindow())
         return w->windowTitle();
+    if (auto* g = qobject_cast<ui::RecordGrid*>(w))
+        return g->caption();
     if (auto* l = qobject_cast<QLabel*>(w))
         return l->text();
     if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -635,6 +661,8 @@ int countOf(QObject* o)
 {
     if (auto* c = qobject_cast<QComboBox*>(o))
         return c->count();
+    if (auto* d = qobject_cast<ui::DataCombo*>(o))
+        return d->dropDownList()->list()->dataRowCount();
     if (auto* t = qobject_cast<QTabWidget*>(o))
         return t->count();
     if (auto* t = qobject_cast<QTabBar*>(o))

@@ -4,6 +4,7 @@
 #include "scenario_runner/RunnerContext.h"
 
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/RecordGrid.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -198,8 +199,14 @@ void gridEdit(Runner& r, const Step& s)
     const QString text = r.text(s, 3);
     const EditOutcome outcome(r, view, row, column, caption);
     const QModelIndex index = view->model()->index(row, column);
-    focusControl(view);
-    makeCurrent(view, index);
+    // After a refused value its editor is still open on the cell: the user types into it again.
+    // Leaving it first would commit the refused text once more.
+    auto* grid = qobject_cast<platform::ui::RecordGrid*>(view);
+    const bool stillEditing = grid && grid->editActive() && view->currentIndex() == index && view->indexWidget(index);
+    if (!stillEditing) {
+        focusControl(view);
+        makeCurrent(view, index);
+    }
     if (outcome.refusedWithMessage())
         return; // the row left would not commit
     // A check-box cell shows a check state, or (an empty one) takes one and no text.
@@ -209,7 +216,7 @@ void gridEdit(Runner& r, const Step& s)
         return;
     }
     // An editor open before the step is a persistent one: it stays open by design.
-    const bool persistent = view->indexWidget(index) != nullptr;
+    const bool persistent = !stillEditing && view->indexWidget(index) != nullptr;
     if (!persistent)
         view->edit(index);
     QWidget* editor = view->indexWidget(index);

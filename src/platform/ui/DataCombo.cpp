@@ -35,35 +35,46 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
     // Takes the focus itself (for its edit) so that its label's access key reaches it.
     setFocusPolicy(Qt::StrongFocus);
     mList = new DropDownGrid(this);
+    mMirror = new DataControl(this);
+    mMirror->setObjectName(QStringLiteral("searchList"));
+    mMirror->setVisible(false);
+    mMirror->setReadOnly(true);
+    // Its navigation arrows are never shown: they must not answer to the names of the window's own.
+    for (QToolButton* arrow : mMirror->findChildren<QToolButton*>())
+        arrow->setObjectName(QString());
+    mList->setDataControl(mMirror);
     mEdit->installEventFilter(this);
     connect(mEdit, &QLineEdit::textEdited, this, &DataCombo::typed);
     connect(mButton, &QToolButton::clicked, this, [this] { setDroppedDown(!droppedDown()); });
+    // A pick: the text and bookmark are the chosen row's before Click, and CloseUp follows it.
     connect(mList, &DropDownGrid::valuePicked, this, [this](const QString& text, const eng::Bookmark& b) {
         mBookmark = b;
         showText(mFormat.isEmpty() || text.isEmpty() ? text : runtime::format(text, mFormat));
         mDataChanged = true;
         emit click();
+        if (mClosingOnChoice) {
+            emit closeUp();
+            mClosingOnChoice = false;
+        }
     });
-    connect(mList, &DropDownGrid::dropDownClose, this, [this] { emit closeUp(); });
+    connect(mList, &DropDownGrid::dropDownClose, this, [this] {
+        if (mList->closingOnPick())
+            mClosingOnChoice = true; // raised after the pick's Click
+        else
+            emit closeUp();
+    });
 }
 
-void DataCombo::setDataControl(DataControl* dataControl) { mList->setDataControl(dataControl); }
-
-void DataCombo::setSearchDataControl(DataControl* dataControl)
+void DataCombo::setDataControl(DataControl* dataControl)
 {
-    if (!mMirror) {
-        mMirror = new DataControl(this);
-        mMirror->setObjectName(QStringLiteral("searchList"));
-        mMirror->setVisible(false);
-    }
     mMirror->setMirrorOf(dataControl);
-    mList->setDataControl(mMirror);
+    mMirror->setReadOnly(true);
 }
 
 void DataCombo::setBookmark(const eng::Bookmark& bookmark)
 {
     mBookmark = bookmark;
-    if (!mMirror || !bookmark.valid || !mMirror->hasRecordset())
+    if (!bookmark.valid || !mMirror->hasRecordset())
         return;
     try {
         mMirror->moveToBookmark(bookmark);
@@ -71,7 +82,8 @@ void DataCombo::setBookmark(const eng::Bookmark& bookmark)
         // A row the list no longer holds: the list stays where it is.
     }
 }
-DataControl* DataCombo::dataControl() const { return mList->dataControl(); }
+DataControl* DataCombo::dataControl() const { return mMirror; }
+DataControl* DataCombo::sourceDataControl() const { return mMirror->mirrorOf(); }
 
 GridColumn* DataCombo::addColumn(const QString& caption, const QString& dataField, int widthTwips)
 {
@@ -111,7 +123,6 @@ bool DataCombo::isItemInList() const
 }
 
 bool DataCombo::droppedDown() const { return mList->isOpen(); }
-bool DataCombo::closingOnChoice() const { return mList->closingOnPick(); }
 
 void DataCombo::setDroppedDown(bool down)
 {
@@ -120,7 +131,7 @@ void DataCombo::setDroppedDown(bool down)
     if (down) {
         mList->openUnder(this);
         // A search list opens on the row it follows while that row still reads as the text.
-        if (mMirror && mBookmark.valid && mMirror->hasRecordset()) {
+        if (mBookmark.valid && mMirror->hasRecordset()) {
             try {
                 eng::Recordset rs = mMirror->cloneRecordset();
                 rs.setBookmark(mBookmark);
@@ -202,7 +213,11 @@ bool DataCombo::choose(const QString& firstColumnText)
 }
 
 void DataCombo::enter() { emit gotFocus(); }
-void DataCombo::leave() { emit lostFocus(); }
+void DataCombo::leave()
+{
+    setDroppedDown(false);
+    emit lostFocus();
+}
 
 bool DataCombo::eventFilter(QObject* watched, QEvent* event)
 {
@@ -222,7 +237,9 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
         }
         if (droppedDown() && listKey(k->key()))
             return true;
-        if (k->text().size() == 1 || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        // Tab moves the focus on: no KeyPress, which would open the list again on the way out.
+        const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if ((k->text().size() == 1 && !tab) || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             int ascii = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ? 13 : k->text().at(0).unicode();
             emit keyPress(ascii);
             if (ascii == 0)
@@ -245,8 +262,11 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
             emit gotFocus();
         return false;
     case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            // Leaving the combo closes its list, which would otherwise take the next keys.
+            setDroppedDown(false);
             emit lostFocus();
+        }
         return false;
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);

@@ -13,24 +13,26 @@ class DataControl;
 class DropDownGrid;
 class GridColumn;
 
-// The data combo: a text box with a drop-down list of several columns over a data control. Typing
-// positions the list on the first row whose list field begins with the text; picking a row puts its
-// list field into the text (shown through the display format, "@@-@@@", when one is set) and keeps
-// its bookmark. It can be bound to a field of another data control (its text is the bound value).
+// The data combo: a text box with a drop-down list of several columns over the rows of a data
+// control. The list always reads them through a read-only mirror of its own, so typing, moving in
+// the list and picking never move (nor write) the data control; bookmark() names the chosen row of
+// the data control, and moving it there is a step the screen declares (SearchCombo). Typing
+// positions the list on the first row whose list field begins with the text; picking a row puts
+// its list field into the text (shown through the display format, "@@-@@@", when one is set) and
+// keeps its bookmark. It can be bound to a field of another data control (its text is the bound
+// value). Leaving the combo closes its list.
 class DataCombo : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
 public:
     explicit DataCombo(QWidget* parent = nullptr);
 
+    // The rows listed are those of the data control; setting the bookmark (the combo following
+    // the data control) positions the list on that row.
     void setDataControl(DataControl* dataControl);
+    // The list's own mirror (what the list reads and moves), and the data control it mirrors.
     DataControl* dataControl() const;
-    // A search over another control's rows: the list shows the rows of the data control through a
-    // mirror of its own, so typing, moving in the list and picking never move the data control;
-    // bookmark() names the chosen row of the data control, and moving it there is the screen's step.
-    // Setting the bookmark (the combo following the data control) positions the list on that row.
-    void setSearchDataControl(DataControl* dataControl);
-    bool searchesOwnList() const { return mMirror != nullptr; }
+    DataControl* sourceDataControl() const;
     GridColumn* addColumn(const QString& caption, const QString& dataField, int widthTwips = 1440);
     // The list field whose value becomes the text (the first column's when not set).
     QString listField() const;
@@ -52,7 +54,8 @@ public:
 
     bool droppedDown() const;
     // Within CloseUp: whether the list closes on a choice (a pick), rather than Esc or focus moving on.
-    bool closingOnChoice() const;
+    // A pick raises Click first, then CloseUp, both with the chosen row's text and bookmark set.
+    bool closingOnChoice() const { return mClosingOnChoice; }
     void setDroppedDown(bool down);
 
     // Drives the combo without a display: types characters (KeyDown, KeyPress, Change and the
@@ -93,6 +96,7 @@ private:
     engine::Bookmark mBookmark;
     bool mDataChanged = false;
     bool mFilling = false;
+    bool mClosingOnChoice = false;
 };
 
 } // namespace platform::ui

@@ -1391,7 +1391,9 @@ void RecordGrid::keyPressEvent(QKeyEvent* event)
 
 void RecordGrid::mousePressEvent(QMouseEvent* event)
 {
-    setFocus(Qt::MouseFocusReason);
+    // A drop-down's list takes no focus: the box or cell it serves keeps its edit and the keys.
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
     emit mouseDown(buttonOf(event->button()), shiftOf(event->modifiers()), pixelsToTwips(pos.x()), pixelsToTwips(pos.y()));
     const QModelIndex index = indexAt(pos);

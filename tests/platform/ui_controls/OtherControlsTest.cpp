@@ -233,7 +233,8 @@ TEST_F(DataComboTest, SearchesByTypingTestsMembershipAndFormatsItsText)
     cbos.typeText("ac");
     EXPECT_TRUE(cbos.droppedDown());
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(dat->position(), 1); // positioned on AC200
+    EXPECT_EQ(cbos.dropDownList()->list()->row(), 1); // the list on AC200
+    EXPECT_EQ(dat->position(), 0);                    // its data control where it was
     EXPECT_FALSE(cbos.isItemInList());
     cbos.typeText("200");
     EXPECT_TRUE(cbos.isItemInList());
@@ -246,7 +247,9 @@ TEST_F(DataComboTest, SearchesByTypingTestsMembershipAndFormatsItsText)
     EXPECT_EQ(cbos.text(), "AC-200");
     EXPECT_TRUE(cbos.choose("AB123"));
     EXPECT_EQ(cbos.text(), "AB-123");
-    EXPECT_EQ(cbos.bookmark(), dat->recordset().bookmark());
+    ASSERT_TRUE(dat->moveLast());
+    ASSERT_TRUE(dat->moveToBookmark(cbos.bookmark()));
+    EXPECT_EQ(dat->recordset().value("code").toString(), "AB123");
     cbos.setDisplayFormat("");
     cbos.setText("AB123");
     EXPECT_TRUE(cbos.isItemInList());
@@ -317,15 +320,26 @@ TEST_F(DataComboTest, KeysTypedWhileTheListIsOpenReachTheComboAndItsLabelFocuses
     send(Qt::Key_Escape);
     EXPECT_FALSE(cbos->droppedDown());
     EXPECT_EQ(cbos->text(), "BX00");
+
+    // Tab out of the open list: it closes and stays closed; the next keys go to the next box.
+    send(Qt::Key_1, '1');
+    ASSERT_TRUE(cbos->droppedDown());
+    send(Qt::Key_Tab);
+    EXPECT_FALSE(cbos->droppedDown());
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    send(Qt::Key_Q, 'q');
+    send(Qt::Key_Z, 'z');
+    EXPECT_EQ(other->text(), "qz");
+    EXPECT_EQ(cbos->text(), "BX001");
 }
 
-// A search over a screen's own list: typing, moving in the list and picking leave the data control
+// Every combo's list is its own: typing, moving in the list and picking leave the data control
 // where it is (its pending row is neither written nor left); the bookmark names the chosen row of
 // the data control, setting it positions the list, and the list follows the data control's rows.
-TEST_F(DataComboTest, SearchListLeavesItsDataControlAloneAndNamesItsRows)
+TEST_F(DataComboTest, ListLeavesItsDataControlAloneAndNamesItsRows)
 {
     ui::DataCombo cbos;
-    cbos.setSearchDataControl(dat.get());
+    cbos.setDataControl(dat.get());
     cbos.addColumn("Code", "code");
     QObject::connect(&cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
         if (ascii != 13)
@@ -335,6 +349,18 @@ TEST_F(DataComboTest, SearchListLeavesItsDataControlAloneAndNamesItsRows)
     QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
     QStringList closings;
     QObject::connect(&cbos, &ui::DataCombo::closeUp, [&] { closings << (cbos.closingOnChoice() ? "choice" : "other"); });
+    // A pick raises Click, then CloseUp, each with the chosen row's text and bookmark.
+    QStringList seen;
+    const auto note = [&](const char* event) {
+        engine::Recordset rs = dat->cloneRecordset();
+        rs.setBookmark(cbos.bookmark());
+        seen << QString("%1 %2 %3").arg(event, cbos.text(), rs.value("code").toString());
+    };
+    QObject::connect(&cbos, &ui::DataCombo::click, [&] { note("click"); });
+    QObject::connect(&cbos, &ui::DataCombo::closeUp, [&] {
+        if (cbos.closingOnChoice())
+            note("closeUp");
+    });
     ASSERT_EQ(dat->position(), 0);
 
     cbos.typeText("bx");
@@ -354,6 +380,13 @@ TEST_F(DataComboTest, SearchListLeavesItsDataControlAloneAndNamesItsRows)
     EXPECT_EQ(dat->recordset().value("code").toString(), "BX001");
     ASSERT_TRUE(dat->moveToBookmark(cbos.bookmark()));
     EXPECT_EQ(dat->position(), 0);
+    // (A choice made with the list closed closes nothing.)
+    EXPECT_EQ(seen, (QStringList{"click BX001 BX001", "closeUp BX001 BX001", "click AB123 AB123"}));
+
+    // Leaving the combo closes its list.
+    cbos.setDroppedDown(true);
+    cbos.leave();
+    EXPECT_FALSE(cbos.droppedDown());
 
     // Following the data control: the list stands on its row, and opens there while the text
     // names that row.

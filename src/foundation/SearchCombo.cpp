@@ -1,0 +1,69 @@
+#include "foundation/SearchCombo.h"
+
+#include "platform/ui/DataCombo.h"
+
+#include <QScopeGuard>
+
+namespace zefra {
+
+namespace ui = platform::ui;
+
+namespace {
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == 13; }
+} // namespace
+
+SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mCombo(combo), mHooks(std::move(hooks))
+{
+    connect(combo, &ui::DataCombo::gotFocus, this, [this] { mArmed = true; });
+    connect(combo, &ui::DataCombo::keyDown, this, [this](int& key, int) { mArmed = isEnter(key); });
+    connect(combo, &ui::DataCombo::keyUp, this, [this](int& key, int) {
+        if (!isEnter(key))
+            mArmed = false;
+    });
+    connect(combo, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+        mCombo->setDroppedDown(true);
+        if (keyAscii != 13)
+            return;
+        if (!mArmed)
+            return;
+        // Enter acts here, not as a pick of the open list: it closes without a choice or a move.
+        mClosingByEnter = true;
+        mCombo->setDroppedDown(false);
+        mClosingByEnter = false;
+        if (mbPending())
+            return;
+        mMovingByEnter = true;
+        const auto done = qScopeGuard([this] { mMovingByEnter = false; });
+        mMove();
+    });
+    connect(combo, &ui::DataCombo::click, this, [this] {
+        mMovedByChoice = false;
+        if (!mArmed) {
+            mArmed = true; // the next choice acts
+            return;
+        }
+        if (mbPending())
+            return;
+        mMove();
+        mMovedByChoice = true;
+    });
+    connect(combo, &ui::DataCombo::closeUp, this, [this] {
+        if (mClosingByEnter)
+            return;
+        const bool choice = mCombo->closingOnChoice();
+        const bool moved = choice && mMovedByChoice;
+        mMovedByChoice = false;
+        if (moved || mHooks.closeUp == CloseUp::Stays || (mHooks.closeUp == CloseUp::MovesOnChoice && !choice))
+            return;
+        if (!mbPending())
+            mMove();
+    });
+}
+
+void SearchCombo::mMove()
+{
+    if (mHooks.move)
+        mHooks.move();
+}
+
+} // namespace zefra

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace platform::ui {
+class DataCombo;
+}
+
+// The arming rule every search combo follows. Its list only searches (the combo's list is a mirror
+// of its own); the screen's record moves only through the move hook the screen declares:
+// - the focus arms the combo; a key down arms it for Enter and disarms it for any other key, a key
+//   up of any other key disarms it: typing a name therefore searches without moving;
+// - a key press opens the list; Enter moves, unless a change is pending (the list then closes);
+// - a choice in the list moves when the combo is armed and nothing is pending; an unarmed choice
+//   (a click after typing) only arms it;
+// - where the screen says so, the list closing (on a choice, or however it closes) moves as well,
+//   unless something is pending.
+namespace zefra {
+
+class SearchCombo : public QObject {
+    Q_OBJECT
+public:
+    enum class CloseUp { Stays, MovesOnChoice, Moves };
+
+    struct Hooks {
+        // The screen's move to the combo's bookmark (and what follows it: the synchronisation).
+        std::function<void()> move;
+        // A change pending (an edited or new record, a changed grid row): nothing moves.
+        std::function<bool()> pending;
+        CloseUp closeUp = CloseUp::Stays;
+    };
+
+    SearchCombo(platform::ui::DataCombo* combo, Hooks hooks);
+
+    bool armed() const { return mArmed; }
+    void setArmed(bool armed) { mArmed = armed; }
+    void setCloseUp(CloseUp closeUp) { mHooks.closeUp = closeUp; }
+    platform::ui::DataCombo* combo() const { return mCombo; }
+    // Within the move: whether Enter made it (the focus stays in the combo), not a choice.
+    bool movingByEnter() const { return mMovingByEnter; }
+
+private:
+    bool mbPending() const { return mHooks.pending && mHooks.pending(); }
+    void mMove();
+
+    platform::ui::DataCombo* mCombo;
+    Hooks mHooks;
+    bool mArmed = false;
+    bool mMovedByChoice = false;
+    bool mClosingByEnter = false;
+    bool mMovingByEnter = false;
+};
+
+} // namespace zefra

@@ -1,0 +1,116 @@
+#include "foundation/InstalledFixture.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/ScreenFactories.h"
+#include "platform/engine/EngineError.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/RecordGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+// What every registered screen holds to, whatever it declares: built over a demo installation,
+// one screen at a time. A new invariant is one more test calling forEachScreen.
+class ScreenInvariants : public InstalledFixture {
+protected:
+    void SetUp() override
+    {
+        zefra::InstallOptions options;
+        options.demo = true;
+        options.persons = 30;
+        makeInstallation(options);
+        zefra::gOpenApplicationDatabase(install.applicationMdb);
+    }
+    // Runs the check on each registered screen built (not shown); returns how many were built.
+    int forEachScreen(const std::function<void(const QString& name, QWidget* screen)>& check)
+    {
+        int built = 0;
+        for (const QString& name : zefra::screenNames()) {
+            std::unique_ptr<QWidget> window(zefra::createScreen(name));
+            if (!window)
+                continue;
+            ++built;
+            check(name, window.get());
+        }
+        return built;
+    }
+    // The data controls of the screen's own grids (not the lists inside drop-downs).
+    static QList<ui::DataControl*> gridDataControls(QWidget* screen)
+    {
+        QList<ui::DataControl*> out;
+        for (ui::RecordGrid* grid : screen->findChildren<ui::RecordGrid*>()) {
+            if (qobject_cast<ui::DropDownGrid*>(grid->parentWidget()) || !grid->dataControl())
+                continue;
+            out << grid->dataControl();
+        }
+        return out;
+    }
+};
+
+// No list moves a screen's record: every data combo reads its rows through its own read-only
+// mirror, no drop-down list reads a grid's data control, and typing (letters, the arrows in the open
+// list) into a combo neither moves nor saves the data control it lists.
+TEST_F(ScreenInvariants, ListsAreMirrorsAndTypingIntoThemWritesNothing)
+{
+    int combos = 0;
+    const int screens = forEachScreen([&](const QString& name, QWidget* screen) {
+        const QList<ui::DataControl*> pairs = gridDataControls(screen);
+        for (ui::DropDownGrid* ddt : screen->findChildren<ui::DropDownGrid*>()) {
+            if (qobject_cast<ui::DataCombo*>(ddt->parentWidget()))
+                continue;
+            EXPECT_FALSE(ddt->dataControl() && pairs.contains(ddt->dataControl()))
+                << (name + QLatin1Char('.') + ddt->objectName()).toStdString() << " lists a grid's data control";
+        }
+        for (ui::DataCombo* combo : screen->findChildren<ui::DataCombo*>()) {
+            const std::string where = (name + QLatin1Char('.') + combo->objectName()).toStdString();
+            ui::DataControl* list = combo->dataControl();
+            ASSERT_NE(list, nullptr) << where;
+            EXPECT_TRUE(list->readOnly()) << where;
+            EXPECT_FALSE(pairs.contains(list)) << where;
+            ui::DataControl* source = combo->sourceDataControl();
+            if (!source)
+                continue;
+            try {
+                // What the screen's load does: its lists read the application database.
+                if (!source->database().isOpen() && source->databaseName().isEmpty())
+                    source->setDatabase(zefra::gdbApplication);
+                if (!source->hasRecordset() && !source->recordSource().isEmpty())
+                    source->refresh();
+            } catch (const eng::RaisedError&) {
+                continue; // a source the screen fills on load
+            }
+            if (!source->hasRecordset() || source->recordCount() < 2)
+                continue;
+            ++combos;
+            source->moveFirst();
+            const int position = source->position();
+            int validates = 0;
+            const auto counted = QObject::connect(source, &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
+            combo->enter();
+            combo->typeText(QStringLiteral("b"));
+            for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(combo->lineEdit(), &press);
+            }
+            combo->leave();
+            QObject::disconnect(counted);
+            EXPECT_EQ(source->position(), position) << where;
+            EXPECT_EQ(validates, 0) << where;
+        }
+    });
+    EXPECT_GE(screens, 20);
+    EXPECT_GE(combos, 5);
+}
+
+} // namespace
