@@ -234,9 +234,7 @@ CREATE TABLE tbl_zefra_courses_equivalencies (
     FOREIGN KEY (equiv_course_code, equiv_course_risk_type)
         REFERENCES tbl_zefra_courses (course_code, risk_type) ON DELETE CASCADE ON UPDATE CASCADE,
     FOREIGN KEY (equiv_course_eq_code, equiv_course_eq_risk_type)
-        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE,
-    -- A course is trivially its own equivalent.
-    CHECK (NOT (equiv_course_eq_code = equiv_course_code AND equiv_course_eq_risk_type = equiv_course_risk_type))
+        REFERENCES tbl_zefra_courses (course_code, risk_type) ON UPDATE CASCADE
 );
 CREATE INDEX idx_equiv_eq_course ON tbl_zefra_courses_equivalencies (equiv_course_eq_code, equiv_course_eq_risk_type);
 CREATE INDEX idx_equiv_standard ON tbl_zefra_courses_equivalencies (equiv_course_standard);
@@ -724,7 +722,7 @@ CREATE INDEX idx_ts_facility ON tbl_zefra_training_scheduled (ts_facility_name);
 -- (renewed with another expiration date).
 CREATE TABLE tbl_zefra_persons_instructor_qualifications (
     piq_person_id                   TEXT(9)   COLLATE NOCASE NOT NULL
-        REFERENCES tbl_zefra_persons_instructors (pi_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
+        REFERENCES tbl_zefra_persons_instructors (pi_person_id) ON UPDATE CASCADE,
     piq_course_qualified_to_teach   TEXT(20)  COLLATE NOCASE NOT NULL,
     piq_course_risk_type            TEXT(20)  COLLATE NOCASE NOT NULL,
     piq_expiration_date             DATETIME  NOT NULL,
@@ -747,7 +745,7 @@ CREATE INDEX idx_piq_level ON tbl_zefra_persons_instructor_qualifications (piq_l
 -- Courses a roster person has taught.
 CREATE TABLE tbl_zefra_persons_instructor_history (
     pih_person_id            TEXT(9)   COLLATE NOCASE NOT NULL
-        REFERENCES tbl_zefra_persons_instructors (pi_person_id) ON DELETE CASCADE ON UPDATE CASCADE,
+        REFERENCES tbl_zefra_persons_instructors (pi_person_id) ON UPDATE CASCADE,
     pih_course_taught        TEXT(20)  COLLATE NOCASE NOT NULL,
     pih_course_risk_type     TEXT(20)  COLLATE NOCASE NOT NULL,
     pih_date_course_taught   DATETIME  NOT NULL,
@@ -773,6 +771,25 @@ FOR EACH ROW WHEN NEW.pi_person_id <> OLD.pi_person_id
 BEGIN
     UPDATE tbl_zefra_training_scheduled SET ts_instructor_id = NEW.pi_person_id WHERE ts_instructor_id = OLD.pi_person_id;
     UPDATE tbl_zefra_training_scheduled SET ts_coordinator_id = NEW.pi_person_id WHERE ts_coordinator_id = OLD.pi_person_id;
+END;
+
+-- A roster row that qualifications, teaching history or scheduled courses still name is not
+-- deleted: the database refuses and says which, so nothing of theirs is lost or left dangling.
+CREATE TRIGGER trg_pi_delete_quals BEFORE DELETE ON tbl_zefra_persons_instructors
+FOR EACH ROW WHEN EXISTS (SELECT 1 FROM tbl_zefra_persons_instructor_qualifications WHERE piq_person_id = OLD.pi_person_id)
+BEGIN
+    SELECT RAISE(ABORT, 'This person cannot be deleted while instructor qualifications are recorded for them.');
+END;
+CREATE TRIGGER trg_pi_delete_history BEFORE DELETE ON tbl_zefra_persons_instructors
+FOR EACH ROW WHEN EXISTS (SELECT 1 FROM tbl_zefra_persons_instructor_history WHERE pih_person_id = OLD.pi_person_id)
+BEGIN
+    SELECT RAISE(ABORT, 'This person cannot be deleted while courses they taught are recorded for them.');
+END;
+CREATE TRIGGER trg_pi_delete_scheduled BEFORE DELETE ON tbl_zefra_persons_instructors
+FOR EACH ROW WHEN EXISTS (SELECT 1 FROM tbl_zefra_training_scheduled
+                          WHERE ts_instructor_id = OLD.pi_person_id OR ts_coordinator_id = OLD.pi_person_id)
+BEGIN
+    SELECT RAISE(ABORT, 'This person cannot be deleted while scheduled courses name them as instructor or coordinator.');
 END;
 
 -- Scheduled courses as the reports read them: the instructor's and coordinator's roster names

@@ -1,6 +1,7 @@
 #include "exchange/ExchangeFiles.h"
 
 #include "exchange/ExchangeSchema.h"
+#include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
 
 #include <QDir>
@@ -62,6 +63,7 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
         attached.detach();
     } catch (...) {
         QFile::remove(part);
+        QFile::remove(eng::detail::LockFile::pathFor(part));
         throw;
     }
     gExchange_ReplaceWithPart(part, file);
@@ -190,6 +192,14 @@ const QStringList& gaExport_IndividualTableNames()
     return names;
 }
 
+const QStringList& gaExport_IndividualCodeTableNames()
+{
+    static const QStringList names{QStringLiteral("tbl_zefra_fitness_levels_IP17"), QStringLiteral("tbl_zefra_qual_types_IP18"),
+                                   QStringLiteral("tbl_zefra_standards_picklist_IP19"), QStringLiteral("tbl_zefra_exp_types_IP20"),
+                                   QStringLiteral("tbl_zefra_evaluations_IP21")};
+    return names;
+}
+
 void gExport_WriteRegular(eng::Database& db, const QString& file, const QStringList& chosenTables,
                           const PersonSelection& selection)
 {
@@ -277,8 +287,24 @@ void gExport_WriteIndividual(eng::Database& db, const QString& file)
         copyInto(db, t[14], QStringLiteral("tbl_zefra_courses"),
                  where(QStringLiteral("EXISTS (SELECT 1 FROM %1 a WHERE s.risk_type = a.ptra_course_risk_type AND "
                                       "s.course_code = a.ptra_course_code)").arg(x(6))));
+        // Every risk type the exported rows name: of the courses, the incidents and the positions.
         copyInto(db, t[15], QStringLiteral("tbl_zefra_risk_types"),
-                 where(QStringLiteral("s.risk_type IN (SELECT ptra_course_risk_type FROM %1)").arg(x(6))));
+                 where(QStringLiteral("s.risk_type IN (SELECT ptra_course_risk_type FROM %1) OR s.risk_type IN "
+                                      "(SELECT incident_risk_type FROM %2) OR s.risk_type IN (SELECT job_risk_type FROM %3) "
+                                      "OR s.risk_type IN (SELECT risk_type FROM %4)")
+                           .arg(x(6), x(7), x(13), x(14))));
+        const QStringList& c = gaExport_IndividualCodeTableNames();
+        copyInto(db, c[0], QStringLiteral("tbl_zefra_fitness_levels"),
+                 where(QStringLiteral("s.fitness_code IN (SELECT p_fitness_level FROM %1) OR s.fitness_code IN "
+                                      "(SELECT job_fitness_requirement FROM %2)").arg(x(0), x(13))));
+        copyInto(db, c[1], QStringLiteral("tbl_zefra_qual_types"),
+                 where(QStringLiteral("s.qual_type IN (SELECT pq_qual_type FROM %1)").arg(x(3))));
+        copyInto(db, c[2], QStringLiteral("tbl_zefra_standards_picklist"),
+                 where(QStringLiteral("s.standard_name IN (SELECT pq_qualification_level FROM %1)").arg(x(3))));
+        copyInto(db, c[3], QStringLiteral("tbl_zefra_exp_types"),
+                 where(QStringLiteral("s.exp_type IN (SELECT pe_exp_type FROM %1)").arg(x(2))));
+        copyInto(db, c[4], QStringLiteral("tbl_zefra_evaluations"),
+                 where(QStringLiteral("s.eval_code IN (SELECT pe_evaluation FROM %1)").arg(x(2))));
     });
 }
 

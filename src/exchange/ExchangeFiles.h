@@ -59,6 +59,10 @@ void gExport_DropTmpPersons(platform::engine::Database& db);
 
 // The sixteen tables of an individual export, in their order.
 const QStringList& gaExport_IndividualTableNames();
+// The code tables an individual export also carries, so that an installation lacking a code the
+// exported rows name does not refuse them: fitness levels, qualification types, standards,
+// experience types and evaluations. Files written before them lack them.
+const QStringList& gaExport_IndividualCodeTableNames();
 
 // A regular export of the chosen catalogue tables (names of tbl_zefra_tables rows), replacing
 // `file` whole. Errors go to the caller; the file is then left as it was.

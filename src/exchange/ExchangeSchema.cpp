@@ -1,5 +1,6 @@
 #include "exchange/ExchangeSchema.h"
 
+#include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
 
 #include <QFile>
@@ -43,6 +44,8 @@ QStringList gExchange_Tables(eng::Database& db, const QString& schema)
 
 void gExchange_ReplaceWithPart(const QString& part, const QString& file)
 {
+    // The work file's lock was only ever ours.
+    QFile::remove(eng::detail::LockFile::pathFor(part));
     if ((QFileInfo::exists(file) && !QFile::remove(file)) || !QFile::rename(part, file)) {
         QFile::remove(part);
         throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));

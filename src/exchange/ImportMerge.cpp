@@ -2,9 +2,12 @@
 
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeSchema.h"
+#include "foundation/DateValidation.h"
 #include "foundation/RecordCounter.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/SharedFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -55,12 +58,16 @@ struct TableCopy {
     QString target;      // as the application schema names it
     QStringList targetColumns;
     QStringList sourceExprs;
+    // Each copied column of the file with the type and width of its target column: SQLite itself
+    // stores any value in any column.
+    QList<std::pair<QString, eng::ColumnType>> checks;
+    qsizetype personIdCheck = -1; // the check of the persons' own id, held to the program's id rule
 };
 
 TableCopy planCopy(eng::Database& db, const QString& exportTable, const QString& target,
                    const QHash<QString, QString>& overrides = {})
 {
-    TableCopy copy{exportTable, target, {}, {}};
+    TableCopy copy{exportTable, target, {}, {}, {}, -1};
     const QList<ColumnInfo> targetCols = gExchange_Columns(db, QStringLiteral("main"), target);
     const QList<ColumnInfo> exportCols = gExchange_Columns(db, kSourceAlias, exportTable);
     if (exportCols.isEmpty() || exportCols.first().name.compare(u"UpdateMsg", Qt::CaseInsensitive) != 0)
@@ -83,6 +90,10 @@ TableCopy planCopy(eng::Database& db, const QString& exportTable, const QString&
             copy.sourceExprs.append(overrides.value(found->name.toLower()));
             continue;
         }
+        copy.checks.append({name, eng::parseDeclaredType(found->type)});
+        if (target.compare(u"tbl_zefra_persons", Qt::CaseInsensitive) == 0 &&
+            found->name.compare(u"p_person_id", Qt::CaseInsensitive) == 0)
+            copy.personIdCheck = copy.checks.size() - 1;
         const QString column = QStringLiteral("x.") + eng::quoteIdentifier(name);
         // A Null leaves the target's default.
         copy.sourceExprs.append(found->defaultSql.isEmpty() ? column
@@ -98,6 +109,20 @@ eng::SqlFragment insertSql(const TableCopy& copy, const QString& where)
                                      copy.sourceExprs.join(u", "), kSourceAlias, eng::quoteIdentifier(copy.exportTable), where));
 }
 
+// The answer for a value its target column cannot hold (" 3163 : ..." too long, " 3421 : ..." not of
+// the column's type or not a person id), empty when it fits.
+QString valueRefusal(const QVariant& value, const eng::ColumnType& type, bool personId)
+{
+    QVariant stored;
+    if (const int number = eng::toStorage(value, type, stored); number != 0)
+        return gsExchange_ErrorText(number, eng::standardDescription(number));
+    if (personId) {
+        if (const QString why = gsPersonId_Validate(value); !why.isEmpty())
+            return gsExchange_ErrorText(eng::err::DataTypeConversion, why);
+    }
+    return {};
+}
+
 class Merge {
 public:
     Merge(eng::Database& db) : mDb(db) {}
@@ -105,17 +130,24 @@ public:
     void table(const QString& exportTable, const QString& target)
     {
         const TableCopy copy = planCopy(mDb, exportTable, target);
+        const QHash<qint64, QString> refused = refusedRows(copy);
         // Every row at once when none is refused; otherwise row by row with an answer for each refusal.
-        try {
-            eng::Transaction all(mDb.workspace());
-            mResult.added += mDb.execute(insertSql(copy, QString()));
-            all.commit();
-            return;
-        } catch (const eng::RaisedError& e) {
-            if (!isRowRefusal(e.number()))
-                throw;
+        if (refused.isEmpty()) {
+            try {
+                eng::Transaction all(mDb.workspace());
+                mResult.added += mDb.execute(insertSql(copy, QString()));
+                all.commit();
+                return;
+            } catch (const eng::RaisedError& e) {
+                if (!isRowRefusal(e.number()))
+                    throw;
+            }
         }
         forEachRow(exportTable, {}, [&](qint64 rowid) {
+            if (const auto found = refused.constFind(rowid); found != refused.constEnd()) {
+                answer(exportTable, rowid, *found);
+                return;
+            }
             try {
                 eng::Transaction row(mDb.workspace());
                 mDb.execute(insertSql(copy, QStringLiteral("WHERE x.rowid = ?")) + eng::SqlFragment("", {rowid}));
@@ -146,8 +178,12 @@ public:
                 answer(kStationsExport, rowid, QStringLiteral("3022 : Record already in database."));
                 return;
             }
-            const QString newId = glObtainNext_PT_Station_id(mDb);
             const TableCopy station = planCopy(mDb, kStationsExport, stations, {{QStringLiteral("si_station_id"), QStringLiteral("?")}});
+            if (const QHash<qint64, QString> refused = refusedRows(station, rowid); !refused.isEmpty()) {
+                answer(kStationsExport, rowid, refused.value(rowid));
+                return;
+            }
+            const QString newId = glObtainNext_PT_Station_id(mDb);
             mDb.execute(eng::SqlFragment(insertSql(station, QStringLiteral("WHERE x.rowid = ?")).text(), {newId, rowid}));
             ++mResult.added;
             if (!haveLinks)
@@ -171,6 +207,34 @@ public:
     ImportResult& result() { return mResult; }
 
 private:
+    // The rows of the file with a value their target columns cannot hold, each with its answer.
+    QHash<qint64, QString> refusedRows(const TableCopy& copy, qint64 onlyRow = -1)
+    {
+        QHash<qint64, QString> refused;
+        if (copy.checks.isEmpty())
+            return refused;
+        QStringList columns{QStringLiteral("rowid")};
+        for (const auto& check : copy.checks)
+            columns.append(eng::quoteIdentifier(check.first));
+        eng::SqlFragment sql(QStringLiteral("SELECT %1 FROM %2.%3").arg(columns.join(u", "), kSourceAlias,
+                                                                        eng::quoteIdentifier(copy.exportTable)));
+        if (onlyRow >= 0)
+            sql += eng::SqlFragment(" WHERE rowid = ?", {onlyRow});
+        eng::Recordset rs = mDb.openRecordset(sql, eng::dbOpenForwardOnly, eng::dbReadOnly);
+        for (; !rs.eof(); rs.moveNext()) {
+            for (qsizetype i = 0; i < copy.checks.size(); ++i) {
+                const QString why = valueRefusal(rs.value(static_cast<int>(i + 1)), copy.checks[i].second,
+                                                 i == copy.personIdCheck);
+                if (!why.isEmpty()) {
+                    refused.insert(rs.value(0).toLongLong(), why);
+                    break;
+                }
+            }
+        }
+        rs.close();
+        return refused;
+    }
+
     // Rows of an export table in the file's order; with a station id, only the links of that station.
     template <typename Visit>
     void forEachRow(const QString& exportTable, const QVariant& stationId, Visit visit)
@@ -199,12 +263,17 @@ private:
                                            {rowid}));
     }
 
+    // The row's answer in the file ("<number> : <description>"). A row already in the database is not
+    // lost; every other answer is a refusal, counted for the closing message.
     void answer(const QString& exportTable, qint64 rowid, const QString& text)
     {
         mDb.execute(eng::SqlFragment(QStringLiteral("UPDATE %1.%2 SET UpdateMsg = ? WHERE rowid = ?")
                                          .arg(kSourceAlias, eng::quoteIdentifier(exportTable)),
                                      {text, rowid}));
-        ++mResult.refused;
+        if (text.trimmed().startsWith(QString::number(eng::err::DuplicateKey) + QStringLiteral(" :")))
+            ++mResult.alreadyPresent;
+        else
+            ++mResult.refused;
     }
 
     eng::Database& mDb;
@@ -256,12 +325,21 @@ QList<PlannedTable> planRegular(eng::Database& db, const QStringList& fileTables
     return plan;
 }
 
-// The sixteen tables in the order that brings code rows before the rows that name them.
+// The sixteen tables in the order that brings code rows before the rows that name them; the code
+// tables that later files also carry come first.
 QList<PlannedTable> planIndividual(eng::Database& db, const QStringList& fileTables)
 {
     static const int order[] = {2, 9, 10, 11, 12, 13, 16, 8, 14, 15, 1, 3, 4, 5, 6, 7};
     const QStringList& names = gaExport_IndividualTableNames();
     QList<PlannedTable> plan;
+    for (const QString& wanted : gaExport_IndividualCodeTableNames()) {
+        const auto found = std::find_if(fileTables.begin(), fileTables.end(),
+                                        [&](const QString& t) { return t.compare(wanted, Qt::CaseInsensitive) == 0; });
+        QString target;
+        int priority = 0;
+        if (found != fileTables.end() && splitExportName(wanted, target, priority))
+            plan.append({*found, db.checkTable(target), priority});
+    }
     for (int n : order) {
         const QString& wanted = names[n - 1];
         const auto found = std::find_if(fileTables.begin(), fileTables.end(),
@@ -279,6 +357,18 @@ QList<PlannedTable> planIndividual(eng::Database& db, const QStringList& fileTab
 }
 
 } // namespace
+
+ImportEndMessage gImport_EndMessage(int refused, const QString& file)
+{
+    if (refused <= 0)
+        return {QStringLiteral("Import Function successfully completed."), false};
+    const QString rows = refused == 1 ? QStringLiteral("1 row was") : QString::number(refused) + QStringLiteral(" rows were");
+    return {QStringLiteral("Import Function completed, but ") + rows + QStringLiteral(" refused and not imported.") +
+                QStringLiteral("\n\nThe reason for each refused row is in the UpdateMsg column of its table in the export "
+                               "file:\n\n   ") +
+                QDir::toNativeSeparators(file),
+            true};
+}
 
 bool gbImport_IsProtectedTable(const QString& table)
 {
@@ -351,12 +441,15 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
             const QStringList fileTables = gExchange_Tables(db, kSourceAlias);
             const QList<PlannedTable> plan = individual ? planIndividual(db, fileTables) : planRegular(db, fileTables);
             if (individual) {
+                const auto persons = std::find_if(plan.begin(), plan.end(), [](const PlannedTable& t) {
+                    return t.exportTable.compare(gaExport_IndividualTableNames().first(), Qt::CaseInsensitive) == 0;
+                });
                 QVariantList values{unit.state};
                 for (int n = 0; n < 4; ++n)
                     values.append(unit.levels.value(n));
                 db.execute(eng::SqlFragment(QStringLiteral("UPDATE %1.%2 SET p_state_nwcg = ?, p_org_level1 = ?, "
                                                            "p_org_level2 = ?, p_org_level3 = ?, p_org_level4 = ?")
-                                                .arg(kSourceAlias, eng::quoteIdentifier(plan[10].exportTable)),
+                                                .arg(kSourceAlias, eng::quoteIdentifier(persons->exportTable)),
                                             values));
             }
             Merge merge(db);
@@ -387,6 +480,10 @@ void gImport_Backup(eng::Database& db, const QString& backupPath)
     const QString part = backupPath + QStringLiteral(".part");
     QFile::remove(part);
     db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
+    if (const QString why = platform::runtime::gsShare_File(part, platform::runtime::ShareRole::Data); !why.isEmpty()) {
+        QFile::remove(part);
+        throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot share '%1': %2.").arg(part, why));
+    }
     gExchange_ReplaceWithPart(part, backupPath);
 }
 

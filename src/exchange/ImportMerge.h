@@ -31,11 +31,21 @@ struct ImportResult {
     bool failed = false;
     QString message; // the failure's text
     int added = 0;
-    int refused = 0;
+    int alreadyPresent = 0; // rows answered "Record already in database."
+    int refused = 0;        // every other answered row: not imported
 };
 
+// The import's closing words: plain success only when no row was refused; otherwise how many were
+// and where each one's reason stands (the UpdateMsg column of its table in the file).
+struct ImportEndMessage {
+    QString text;
+    bool rowsRefused = false;
+};
+ImportEndMessage gImport_EndMessage(int refused, const QString& file);
+
 // The merge into `db`. Regular: the tables of the local catalogue plus the station pair, by
-// import priority; individual: the sixteen tables, with `unit` written into the persons.
+// import priority; individual: the sixteen tables (and the code tables a file carries), with `unit`
+// written into the persons. Each row not taken is answered in the file's UpdateMsg and counted.
 ImportResult gImport_Merge(platform::engine::Database& db, const QString& file, bool individual, const OrgUnit& unit);
 
 // Tables an import never writes: the permissions, organisation-level access and settings.

@@ -3,10 +3,15 @@
 #include "exchange/RossExport.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/SharedFiles.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zefra::exchange {
@@ -15,21 +20,40 @@ namespace eng = platform::engine;
 
 namespace {
 
-// Appends the lines and gets them onto the disk; the size the file had comes back, to cut it back to.
-qint64 appendAudit(QFile& file, const QByteArray& bytes)
+// The audit file opened for appending before anything is deleted, so that a deletion never goes
+// without its lines; made shared with the installation's group when it is new.
+int openAudit(const QString& path)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be opened: %2")
-                                       .arg(file.fileName(), file.errorString()));
-    const qint64 before = file.size();
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        const QString why = file.errorString();
-        file.resize(before);
-        file.close();
-        throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be written: %2")
-                                       .arg(file.fileName(), why));
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    if (fd >= 0) {
+        if (const QString why = platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, fd); !why.isEmpty()) {
+            ::close(fd);
+            ::unlink(name.constData());
+            throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be opened: %2").arg(path, why));
+        }
+        return fd;
     }
-    return before;
+    fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be opened: %2")
+                                       .arg(path, QString::fromLocal8Bit(::strerror(errno))));
+    return fd;
+}
+
+// One write, so that lines of deletions on several workstations never interleave; empty or why not.
+QString appendAudit(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return QString::fromLocal8Bit(::strerror(errno));
+        done += n;
+    }
+    return ::fsync(fd) == 0 ? QString() : QString::fromLocal8Bit(::strerror(errno));
 }
 
 } // namespace
@@ -74,19 +98,19 @@ DeleteOutcome gDelete_Persons(eng::Database& db, const eng::SqlFragment& persons
     if (ids.isEmpty())
         return outcome;
 
-    QFile audit(auditPath);
-    const qint64 before = appendAudit(audit, gRoss_EncodeCp1252(lines, false));
+    const int audit = openAudit(auditPath);
     try {
         outcome.deleted = db.execute(eng::SqlFragment("DELETE FROM tbl_zefra_persons WHERE ") +
                                      gsPersonIds_In(QStringLiteral("p_person_id"), ids));
         transaction.commit();
     } catch (...) {
-        // Nobody was deleted: the file must not say otherwise.
-        audit.resize(before);
-        audit.close();
+        ::close(audit);
         throw;
     }
-    audit.close();
+    // Written only once the deletion is committed: a deletion rolled back (or killed) leaves no line.
+    if (const QString why = appendAudit(audit, gRoss_EncodeCp1252(lines, false)); !why.isEmpty())
+        outcome.auditProblem = QStringLiteral("The deletion audit file %1 could not be written: %2").arg(auditPath, why);
+    ::close(audit);
     return outcome;
 }
 

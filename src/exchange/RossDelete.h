@@ -26,13 +26,14 @@ QString gsDeleteLog_Line(const QString& lastName, const QVariant& middleInitial,
 struct DeleteOutcome {
     qint64 deleted = 0;
     QString auditPath;
+    QString auditProblem; // why the committed deletion's lines could not be written; empty when they were
 };
 
 // Deletes the persons of tbl_zefra_persons that meet `personsWhere` (a condition, values bound; empty:
-// none is deleted) inside one transaction: the persons are read, their audit lines appended to the
-// file and flushed to the disk, then exactly those persons are deleted by id and only then is the
-// deletion committed. Any failure rolls the deletion back, takes the lines just appended out of the
-// file again and raises the error.
+// none is deleted) inside one transaction: the persons are read and the audit file opened (a file that
+// cannot be opened deletes nobody), exactly those persons are deleted by id and committed, and only
+// then are their audit lines appended and flushed to the disk. Any failure before the commit rolls
+// the deletion back and raises the error; the file then holds no line of it.
 DeleteOutcome gDelete_Persons(platform::engine::Database& db, const platform::engine::SqlFragment& personsWhere,
                               const QString& auditPath, const QString& user, const QDateTime& now);
 

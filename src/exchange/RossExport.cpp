@@ -1,6 +1,7 @@
 #include "exchange/RossExport.h"
 
 #include "exchange/ExchangeFiles.h"
+#include "platform/runtime/SharedFiles.h"
 #include "platform/engine/Engine.h"
 
 #include <QFileInfo>
@@ -488,9 +489,11 @@ RossWritten gRoss_WriteDocumentFile(const QString& path, eng::Database& db, cons
     if (!file.open(QIODevice::WriteOnly))
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
     const RossWritten written = gRoss_WriteDocument(db, personIds, options, now, file);
-    if (written.certifications == 0) {
+    if (const QString why =
+            platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, static_cast<int>(file.handle()));
+        !why.isEmpty()) {
         file.cancelWriting();
-        return written;
+        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
     }
     if (!file.commit())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
@@ -519,7 +522,9 @@ RossPathCheck gRoss_CheckPath(const QString& chosen)
 void gRoss_WriteFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, static_cast<int>(file.handle())).isEmpty() ||
+        !file.commit())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
 }
 

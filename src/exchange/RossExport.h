@@ -105,8 +105,8 @@ struct RossWritten {
 // numbers are read with one query each.
 RossWritten gRoss_WriteDocument(platform::engine::Database& db, const QStringList& personIds,
                                 const RossExportOptions& options, const QDateTime& now, QIODevice& out);
-// The document into the file `path`, which is replaced whole or not at all. A document without any
-// certification is not written (the file stays as it was): the answer then has none.
+// The document into the file `path`, which is replaced whole or not at all; without any person it
+// is the head and the ROWSET alone.
 RossWritten gRoss_WriteDocumentFile(const QString& path, platform::engine::Database& db, const QStringList& personIds,
                                     const RossExportOptions& options, const QDateTime& now);
 

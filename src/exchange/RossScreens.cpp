@@ -3,6 +3,7 @@
 #include "exchange/ExchangeState.h"
 #include "exchange/RossDelete.h"
 #include "foundation/Globals.h"
+#include "foundation/Permissions.h"
 
 #include "foundation/FormHelpers.h"
 #include "foundation/Form.h"
@@ -129,6 +130,8 @@ std::optional<QString> askXmlPath()
         request.title = QStringLiteral("Save As");
         request.initialDir = gsRoss_DefaultFileName(gsROSS_DispatchOrg, gsROSS_ProvidingOrg, rt::Clock::today());
         request.filter = QStringLiteral("XML Files (*.xml)|*.xml|All Files (*.*)|*.*");
+        // The default name is the same all day: an earlier export is replaced only on a Yes.
+        request.flags = ui::kFileOverwritePrompt;
         request.cancelError = true;
         const ui::FileDialogResult answer = ui::showSave(request);
         if (answer.error == ui::kCancelError)
@@ -333,6 +336,8 @@ void gDelete_PersonsAndReport(const eng::SqlFragment& where)
                                   "stored in text file: ") +
                    done.auditPath,
                ui::OKOnly, kRossTitle);
+    if (!done.auditProblem.isEmpty())
+        ui::msgBox(done.auditProblem, ui::OKOnly | ui::Exclamation, kRossTitle);
 }
 
 QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOrg)
@@ -344,8 +349,18 @@ QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOr
     return {};
 }
 
+bool gbRoss_DeleteRefusedReadOnly(const QString& objectName)
+{
+    if (!gbAGO_IsReadOnly(gsAGO_ObtainPermission(objectName)))
+        return false;
+    ui::msgBox(QStringLiteral("You have read-only access to this screen: you cannot delete individuals."),
+               ui::OKOnly | ui::Information, kRossTitle);
+    return true;
+}
+
 std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
-                                      const RossExportOptions& options, const QString& noData)
+                                      const QStringList* scopeIds, const RossExportOptions& options,
+                                      const QString& noData)
 {
     // Kept for the session: the file name and the document are addressed with them.
     gsROSS_DispatchOrg = options.dispatchOrg;
@@ -368,14 +383,14 @@ std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStri
             gNotepad_ShowThenDelete(listing);
             return std::nullopt;
         }
-        const RossWritten written = gRoss_WriteDocumentFile(*path, gdbApplication, exportIds, options, now);
-        // An empty file would tell ROSS to drop everybody in Replace All: none was written.
-        if (written.certifications == 0) {
+        if (gRoss_CountQualifying(gdbApplication, scopeIds, options.levels, now) == 0) {
             hourglass.reset();
             ui::msgBox(noData, ui::OKOnly | ui::Information, kRossTitle);
             return std::nullopt;
         }
-        return written.rows;
+        // Records exist but none of the exported persons has one (all unticked, or the levels leave
+        // theirs out): the file still goes out, with no ROW.
+        return gRoss_WriteDocumentFile(*path, gdbApplication, exportIds, options, now).rows;
     } catch (const eng::RaisedError& e) {
         if (!listing.isEmpty())
             QFile::remove(listing);

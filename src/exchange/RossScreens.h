@@ -110,11 +110,18 @@ bool gbRoss_ExportAllowed(const RossOptionControls& c, const QString& replaceQue
 // Shows the help window of the ROSS export screens.
 void gRoss_ShowHelp(QWidget* owner);
 
+// A deletion screen's Delete for a user whose permission for `objectName` is "RO": the refusal is
+// shown and the answer is true; nothing is deleted.
+bool gbRoss_DeleteRefusedReadOnly(const QString& objectName);
+
 // The export run both ROSS screens share, after their own checks: the file name (asked again until
 // it passes), the short-id listing over `checkedIds` (shown in frmNotepad and deleted afterwards;
-// no file then), the refusal `noData` when `exportIds` have no qualifying record at all, the document
-// and the file, replaced whole. The rows written, or nothing when the run stopped (it has said why).
+// no file then), the refusal `noData` when the persons of `scopeIds` (every person when null) have no
+// qualifying record under the levels, else the document of `exportIds` (no ROW at all when none of
+// them qualifies) and the file, replaced whole. The rows written, or nothing when the run stopped (it
+// has said why).
 std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
-                                      const RossExportOptions& options, const QString& noData);
+                                      const QStringList* scopeIds, const RossExportOptions& options,
+                                      const QString& noData);
 
 } // namespace zefra::exchange

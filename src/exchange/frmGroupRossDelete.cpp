@@ -77,6 +77,8 @@ bool frmGroupRossDelete::eventFilter(QObject* watched, QEvent* event)
 
 void frmGroupRossDelete::mDelete()
 {
+    if (exchange::gbRoss_DeleteRefusedReadOnly(kObject))
+        return;
     const OrgUnitChoice unit = mPanel->mChoice();
     if (!exchange::gbRoss_UnitComplete(unit, QStringLiteral("You must select all 4 organizational levels for Delete.")))
         return;

@@ -141,7 +141,7 @@ void frmGroupRossExport::mExport()
     }
     std::optional<qint64> written;
     try {
-        written = exchange::gRoss_ExportRun(listed, ticked, exchange::gRoss_Options(options),
+        written = exchange::gRoss_ExportRun(listed, ticked, &listed, exchange::gRoss_Options(options),
                                             QStringLiteral("There are no data that match this combination of organizations."));
     } catch (const eng::RaisedError& e) {
         ui::msgBox(e.description(), ui::OKOnly);

@@ -115,14 +115,17 @@ void frmImport::mSelect()
     mStatus(QString());
     if (mbImport_Failed || (gbImport_IndividualExport && gaExport_OrgSelection[0].isEmpty()))
         return;
-    ui::msgBox(QStringLiteral("Import Function successfully completed."), ui::OKOnly | ui::Information, kZefra);
+    // Rows refused by the merge are no success: the box says how many and where their reasons are.
+    const exchange::ImportEndMessage end = exchange::gImport_EndMessage(miImport_Refused, file);
+    ui::msgBox(end.text, ui::OKOnly | (end.rowsRefused ? ui::Exclamation : ui::Information), kZefra);
     unload();
 }
 
 void frmImport::mImport_Perform(const QString& file)
 {
-    // Every attempt starts without the failure of the one before.
+    // Every attempt starts without the failure or the refusals of the one before.
     mbImport_Failed = false;
+    miImport_Refused = 0;
     const QString backup = QDir(gsApplicationMdb_Dir.isEmpty() ? QFileInfo(gsApplicationMdb).path() : gsApplicationMdb_Dir)
                                .filePath(QStringLiteral("Zefra_BU.mdb"));
     try {
@@ -159,6 +162,7 @@ void frmImport::mImport_Perform(const QString& file)
     }
     ui::Hourglass hourglass;
     const exchange::ImportResult result = exchange::gImport_Merge(gdbApplication, file, gbImport_IndividualExport, unit);
+    miImport_Refused = result.failed ? 0 : result.refused;
     if (result.failed) {
         mStatus(QString());
         ui::msgBox(result.message, ui::OKOnly);

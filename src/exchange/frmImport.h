@@ -34,6 +34,7 @@ private:
     void mStatus(const QString& text);
 
     bool mbImport_Failed = false;
+    int miImport_Refused = 0; // rows the last merge refused (answered in the file's UpdateMsg)
     // A failed attempt keeps its backup: a later attempt never replaces it.
     bool mbBackupKept = false;
 };

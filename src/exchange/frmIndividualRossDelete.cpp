@@ -61,6 +61,8 @@ void frmIndividualRossDelete::unloading()
 
 void frmIndividualRossDelete::mDelete()
 {
+    if (exchange::gbRoss_DeleteRefusedReadOnly(objectName()))
+        return;
     if (picker->chosen().isEmpty()) {
         ui::msgBox(QStringLiteral("You have not selected any individuals to Delete."), ui::OKOnly | ui::Information, kTitle);
         return;

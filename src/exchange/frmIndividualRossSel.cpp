@@ -73,7 +73,7 @@ void frmIndividualRossSel::mExport()
     std::optional<qint64> written;
     try {
         const QStringList ids = picker->chosenIds();
-        written = exchange::gRoss_ExportRun(ids, ids, exchange::gRoss_Options(options),
+        written = exchange::gRoss_ExportRun(ids, ids, nullptr, exchange::gRoss_Options(options),
                                             QStringLiteral("No data matches your selection criteria."));
     } catch (const eng::RaisedError& e) {
         ui::msgBox(e.description(), ui::OKOnly);

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/runtime/SharedFiles.h"
 #include "platform/security/Workgroup.h"
 
 #include <QDir>
@@ -87,12 +88,10 @@ bool groupId(const QString& name, gid_t& gid)
 }
 
 // Gives a file or folder to the group with the mode it needs.
-void share(const QString& path, gid_t gid, mode_t mode)
+void share(const QString& path, gid_t gid, platform::runtime::ShareRole role)
 {
-    const QByteArray p = QFile::encodeName(path);
-    if (::chown(p.constData(), static_cast<uid_t>(-1), gid) != 0 || ::chmod(p.constData(), mode) != 0)
-        fail(70, QStringLiteral("Cannot give '%1' to the installation's group: %2.")
-                     .arg(path, QString::fromLocal8Bit(::strerror(errno))));
+    if (const QString why = platform::runtime::gsShare_File(path, role, -1, gid); !why.isEmpty())
+        fail(70, QStringLiteral("Cannot give '%1' to the installation's group: %2.").arg(path, why));
 }
 
 // Work folders of setups that were killed: their process is gone.
@@ -415,7 +414,8 @@ InstallResult createInstallation(const InstallOptions& options)
         }
         removeAbandonedWorkFolders(parent, name);
         QDir(work).removeRecursively();
-        if (!QDir().mkdir(work))
+        // Private until the last step: the workgroup file holds the owner's password hash.
+        if (!QDir().mkdir(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             fail(76, QStringLiteral("Cannot create a work folder beside '%1'.").arg(dir));
         security.ownerPassword = randomOwnerPassword();
         {
@@ -431,12 +431,17 @@ InstallResult createInstallation(const InstallOptions& options)
             buildWorkgroup(engine, options, staged, security, demo);
         }
         writeNewFile(staged.registryPath, configurationFile(options, result, security));
+        using platform::runtime::ShareRole;
         for (const QString& database : {staged.applicationMdb, staged.reportsMdb, staged.workGroupMdw}) {
-            share(database, gid, 0660);
-            share(engine::detail::LockFile::pathFor(database), gid, 0660);
+            share(database, gid, ShareRole::Data);
+            share(engine::detail::LockFile::pathFor(database), gid, ShareRole::Data);
         }
-        share(staged.registryPath, gid, 0640);
-        share(work, gid, 02770);
+        share(staged.registryPath, gid, ShareRole::Settings);
+        const QString reports = work + u'/' + gsInstall_ReportsFolder;
+        if (!QDir().mkdir(reports))
+            fail(76, QStringLiteral("Cannot create the folder '%1'.").arg(reports));
+        share(reports, gid, ShareRole::Folder);
+        share(work, gid, ShareRole::Folder);
         if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(dir).constData()) != 0) {
             // The target folder holds other files: the files move one by one, the configuration last,
             // so that nothing names an installation that is not complete.
@@ -449,11 +454,13 @@ InstallResult createInstallation(const InstallOptions& options)
                         fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(n, dir));
                 }
             }
+            if (!QFileInfo(dir + u'/' + gsInstall_ReportsFolder).isDir() &&
+                !QFile::rename(reports, dir + u'/' + gsInstall_ReportsFolder))
+                fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(gsInstall_ReportsFolder, dir));
             if (!QFile::rename(staged.registryPath, result.registryPath))
                 fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(gsInstall_Registry, dir));
             QDir(work).removeRecursively();
         }
-        QDir(dir).mkpath(gsInstall_ReportsFolder);
         result.ok = true;
     } catch (const engine::RaisedError& e) {
         result.message = QStringLiteral("The installation in '%1' could not be created: %2 (error %3).")

@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -41,6 +45,30 @@ QByteArray mAnswer(QLocalSocket& socket, int timeoutMs)
     return socket.canReadLine() ? socket.readLine() : QByteArray();
 }
 
+// Only an instance of this very account is trusted: a name in a shared folder can be taken by anyone.
+bool mbPeer_IsThisAccount(const QLocalSocket& socket)
+{
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+}
+
+// Asks the instance behind a connected socket; a socket of another account is no instance of ours
+// and hears nothing (not even the keys).
+std::optional<SingleInstance::Outcome> mAsk(QLocalSocket& socket, const QString& keys, int timeoutMs)
+{
+    if (!mbPeer_IsThisAccount(socket)) {
+        socket.abort();
+        return std::nullopt;
+    }
+    socket.write(kActivate + keys.toUtf8() + '\n');
+    socket.flush();
+    const QByteArray answer = mAnswer(socket, timeoutMs);
+    socket.disconnectFromServer();
+    return answer == kDone ? SingleInstance::Outcome::Activated : SingleInstance::Outcome::NoWindow;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), mName(std::move(name)) {}
@@ -53,6 +81,13 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultName()
 {
+    // The user's own runtime folder when there is one that is the user's alone; else the shared
+    // temporary folder, where only the peer check keeps another account out.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st = {};
+    if (!runtime.isEmpty() && ::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 077) == 0)
+        return QFile::decodeName(runtime) + QStringLiteral("/corvantis");
     return QStringLiteral("corvantis-%1").arg(static_cast<qulonglong>(::getuid()));
 }
 
@@ -65,11 +100,9 @@ SingleInstance::Outcome SingleInstance::check(const QString& keys, int timeoutMs
     QLocalSocket socket;
     socket.connectToServer(mName);
     if (socket.waitForConnected(timeoutMs)) {
-        socket.write(kActivate + keys.toUtf8() + '\n');
-        socket.flush();
-        const QByteArray answer = mAnswer(socket, timeoutMs);
-        socket.disconnectFromServer();
-        return answer == kDone ? Outcome::Activated : Outcome::NoWindow;
+        if (const auto outcome = mAsk(socket, keys, timeoutMs))
+            return *outcome;
+        return Outcome::Alone; // another account holds the name: this instance runs without it
     }
     // Nobody answers yet. The instance is claimed with a lock first: of two starts at the same
     // moment one claims it and the other waits for its answer, and only a socket left by an
@@ -80,11 +113,9 @@ SingleInstance::Outcome SingleInstance::check(const QString& keys, int timeoutMs
         while (waited.elapsed() < timeoutMs) {
             socket.connectToServer(mName);
             if (socket.waitForConnected(50)) {
-                socket.write(kActivate + keys.toUtf8() + '\n');
-                socket.flush();
-                const QByteArray answer = mAnswer(socket, timeoutMs);
-                socket.disconnectFromServer();
-                return answer == kDone ? Outcome::Activated : Outcome::NoWindow;
+                if (const auto outcome = mAsk(socket, keys, timeoutMs))
+                    return *outcome;
+                return Outcome::Alone;
             }
             ::usleep(50000);
         }
@@ -103,7 +134,9 @@ SingleInstance::Outcome SingleInstance::check(const QString& keys, int timeoutMs
 bool SingleInstance::mClaim()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString path = (runtime.isEmpty() ? QDir::tempPath() : runtime) + u'/' + mName + QStringLiteral(".lock");
+    const QString path = mName.startsWith(u'/') ? mName + QStringLiteral(".lock")
+                                                : (runtime.isEmpty() ? QDir::tempPath() : runtime) + u'/' + mName +
+                                                      QStringLiteral(".lock");
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return true; // no lock to be had here: the socket alone decides, as before
@@ -118,6 +151,11 @@ bool SingleInstance::mClaim()
 void SingleInstance::mServe()
 {
     while (QLocalSocket* socket = mServer->nextPendingConnection()) {
+        if (!mbPeer_IsThisAccount(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             if (!socket->canReadLine())

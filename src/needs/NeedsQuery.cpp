@@ -156,15 +156,22 @@ eng::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts)
                QStringLiteral(" FROM tbl_zefra_jobs_skills WHERE job_code = n.tn_job_code AND job_risk_type = n.tn_risk_type) AS ") +
                QLatin1String(column);
     };
-    auto count = [](const char* column) {
-        return QStringLiteral(", (SELECT c.") + QLatin1String(column) +
-               QStringLiteral(" FROM temp.xNeedsCounts AS c WHERE c.xRowId = n.rowid) AS ") + QLatin1String(column);
+    // Counts belong to the position, never to a row id that a later requirement may take over; the
+    // need to train follows the row's own total as it stands.
+    auto stored = [](const char* column) {
+        return QStringLiteral("(SELECT c.") + QLatin1String(column) +
+               QStringLiteral(" FROM temp.xNeedsCounts AS c WHERE c.xJobCode = n.tn_job_code AND c.xRiskType = n.tn_risk_type)");
     };
     QString list = QStringLiteral("SELECT n.*, ") + job("job_title") + QStringLiteral(", ") + job("job_functional_area");
     for (const char* c : {"xTotal_Qualified", "xTotal_Priority1_Not", "xTotal_Priority1", "xNeedToTrain",
-                          "xTotal_PositionAsTarget", "xTotal_QualAsTrainee"})
-        if (withCounts)
-            list += count(c);
+                          "xTotal_PositionAsTarget", "xTotal_QualAsTrainee"}) {
+        if (!withCounts)
+            break;
+        if (qstrcmp(c, "xNeedToTrain") == 0)
+            list += QStringLiteral(", n.tn_total_needs - ") + stored("xTotal_Priority1") + QStringLiteral(" AS xNeedToTrain");
+        else
+            list += QStringLiteral(", ") + stored(c) + QStringLiteral(" AS ") + QLatin1String(c);
+    }
     eng::SqlFragment sql(list + QStringLiteral(" FROM tbl_zefra_training_needs AS n WHERE "));
     sql += gsNeeds_UnitRowsWhere(unit, QStringLiteral("n."));
     return sql;
@@ -173,12 +180,15 @@ eng::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts)
 void gNeeds_StoreCounts(eng::Database db, const OrgUnitChoice& unit, const QDate& today)
 {
     db.execute(eng::SqlFragment(
-        "CREATE TEMP TABLE IF NOT EXISTS xNeedsCounts (xRowId INTEGER PRIMARY KEY, xTotal_Qualified INTEGER,"
-        " xTotal_Priority1_Not INTEGER, xTotal_Priority1 INTEGER, xNeedToTrain INTEGER,"
-        " xTotal_PositionAsTarget INTEGER, xTotal_QualAsTrainee INTEGER)"));
+        "CREATE TEMP TABLE IF NOT EXISTS xNeedsCounts (xJobCode TEXT COLLATE NOCASE, xRiskType TEXT COLLATE NOCASE,"
+        " xTotal_Qualified INTEGER, xTotal_Priority1_Not INTEGER, xTotal_Priority1 INTEGER,"
+        " xTotal_PositionAsTarget INTEGER, xTotal_QualAsTrainee INTEGER, PRIMARY KEY (xJobCode, xRiskType))"));
     db.execute(eng::SqlFragment("DELETE FROM temp.xNeedsCounts"));
-    eng::SqlFragment fill("INSERT INTO temp.xNeedsCounts ");
+    eng::SqlFragment fill("INSERT INTO temp.xNeedsCounts SELECT n.tn_job_code, n.tn_risk_type, c.xTotal_Qualified,"
+                          " c.xTotal_Priority1_Not, c.xTotal_Priority1, c.xTotal_PositionAsTarget, c.xTotal_QualAsTrainee"
+                          " FROM (");
     fill += gsNeeds_CountsSql(unit, today);
+    fill.append(QStringLiteral(") AS c INNER JOIN tbl_zefra_training_needs AS n ON n.rowid = c.xRowId"));
     db.execute(fill);
 }
 

@@ -33,7 +33,8 @@ platform::engine::SqlFragment gsNeeds_CountsSql(const OrgUnitChoice& unit, const
 platform::engine::SqlFragment gsNeeds_CorrelatedCountsSql(const OrgUnitChoice& unit, const QDate& today);
 
 // The computed columns as the grid reads them: requirement rows with the position's title and
-// functional area and the counts last stored by gNeeds_StoreCounts. A position missing from the jobs
+// functional area and the counts last stored by gNeeds_StoreCounts for the row's position (none for a
+// position counted since), Need To Train from the row's own total. A position missing from the jobs
 // table keeps its row (title and area empty). Without counts it reads no temporary table.
 platform::engine::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts = true);
 

@@ -1228,9 +1228,9 @@ void frmPersonOrgInfo::mStationAddress_RightClick(QWidget* box, bool checkState)
 
 void frmPersonOrgInfo::mnuStation_Info_Maintenance_Click()
 {
-    // A changed State-NWCG counts as well: the station screen would link the unit as typed while
-    // the address shown is that of the saved unit.
-    bool pending = datPersons->boundChanged(cbosState_nwcg);
+    // Only the levels hold the screen back: a changed State-NWCG alone goes to the station screen as
+    // typed, with the saved levels.
+    bool pending = false;
     for (ui::DataCombo* c : cbosOrg_Level)
         pending = pending || datPersons->boundChanged(c);
     OrgUnit shown;

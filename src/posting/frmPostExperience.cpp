@@ -185,17 +185,6 @@ QDate rtDate(const QString& text) { return platform::runtime::parseDate(text).va
 
 // ---- the incident cascade ----
 
-int giIncident_HiddenExperience(const QString& incidentNo, const eng::SqlFragment& personFilter)
-{
-    if (personFilter.isEmpty())
-        return 0;
-    eng::SqlFragment sql("SELECT count(*) FROM tbl_zefra_persons_experience WHERE pe_incident_no = ? AND NOT (1 = 1",
-                         {incidentNo});
-    sql += personFilter;
-    sql.append(QStringLiteral(")"));
-    return gdbApplication.lookup(sql).toInt();
-}
-
 void gIncident_DeleteWithExperience(const QString& incidentNo)
 {
     eng::Transaction tx(gdbApplication.workspace());
@@ -868,15 +857,6 @@ void frmPostExperience::mDeleteIncident()
     if (incident.isEmpty())
         return;
     try {
-        const int hidden = giIncident_HiddenExperience(incident, mPersonFilter);
-        if (hidden > 0) {
-            gSound_Beep(1);
-            ui::msgBox(QStringLiteral("This Incident cannot be Deleted: %1 of its Experience records belong to persons "
-                                      "outside your data filter, and only a user who can see them may delete them.")
-                           .arg(hidden),
-                       ui::OKOnly | ui::Exclamation, QStringLiteral("Delete 'Incidents'  -- Warning"));
-            return;
-        }
         const int position = datIncidents->position();
         gIncident_DeleteWithExperience(incident);
         datIncidents->refresh();

@@ -20,9 +20,6 @@ class RecordGrid;
 
 namespace zefra {
 
-// The experience rows that incident deletion would take with it although the user's data filter
-// hides their persons: the delete is refused while there are any.
-int giIncident_HiddenExperience(const QString& incidentNo, const platform::engine::SqlFragment& personFilter);
 // An incident and its experience rows, in one transaction: both go or neither does.
 void gIncident_DeleteWithExperience(const QString& incidentNo);
 

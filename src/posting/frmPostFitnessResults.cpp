@@ -35,6 +35,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -301,7 +303,10 @@ bool frmPostFitnessResults::mbPersons_IsValid(int sel)
             // Exactly as listed: another case is another certifier.
             bool found = false;
             eng::Recordset rs = datCertifiers->cloneRecordset();
-            for (rs.moveFirst(); !found && !rs.eof(); rs.moveNext())
+            // A new installation lists no certifier yet: nothing to move to, and nothing matches.
+            if (!(rs.bof() && rs.eof()))
+                rs.moveFirst();
+            for (; !found && !rs.eof(); rs.moveNext())
                 found = rs.value(QStringLiteral("certifier_name")).toString() == certifier;
             if (!found)
                 return mbRefuse(*mPair, cCertifier,
@@ -596,6 +601,10 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what)
         PropagationResult result;
         {
             ui::Hourglass busy;
+            // A viewer's persons are read-only: the first row to be written fails as its save would.
+            const auto written = [this](const QString& id) { return id.compare(msSourceId, Qt::CaseInsensitive) != 0; };
+            if (mbAGO_ReadOnly() && std::any_of(ids.cbegin(), ids.cend(), written))
+                throw eng::EngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
             result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now());
         }
         datPersons->refresh();

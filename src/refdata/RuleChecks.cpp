@@ -139,10 +139,6 @@ const QList<RuleStep>& gaCourses_equivalencies_Checks()
         {.kind = RuleStep::Pair, .sel = 4, .field = "equiv_course_eq_risk_type", .lookup = RuleLookup::Courses,
          .other = "equiv_course_eq_code"},
         {.kind = RuleStep::Code, .sel = 5, .field = "equiv_course_standard", .lookup = RuleLookup::Standards},
-        // The database refuses such a row; said here in words rather than as a rule violation.
-        {.kind = RuleStep::NotSelf, .sel = 0, .field = "equiv_course_eq_risk_type", .other = "equiv_course_eq_code",
-         .self = {"equiv_course_code", "equiv_course_risk_type"},
-         .message = "A course cannot be its own equivalent: the Equivalent Course must differ from the Course."},
     };
     return steps;
 }

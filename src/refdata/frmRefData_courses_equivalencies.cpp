@@ -2,6 +2,7 @@
 
 #include "refdata/RuleControls.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/RecordGrid.h"
@@ -55,6 +56,17 @@ void frmRefData_courses_equivalencies::mFirstActivation()
     grdtCourses_equivalencies->column(2)->setCaption(QStringLiteral("*Equivalent\r Course Code"));
     grdtCourses_equivalencies->column(3)->setCaption(QStringLiteral("*Equivalent\r Risk Type"));
     mPrep_grdt_RequiredColumns(grdtCourses_equivalencies, QStringLiteral("QualsStyle"));
+}
+
+bool frmRefData_courses_equivalencies::queryUnload()
+{
+    // An empty table lets the screen go, a first row still being typed with it.
+    try {
+        if (datCourses_equivalencies->hasRecordset() && datCourses_equivalencies->recordCount() < 1)
+            return true;
+    } catch (const platform::engine::RaisedError&) {
+    }
+    return RuleEditor::queryUnload();
 }
 
 } // namespace zefra

@@ -20,6 +20,7 @@ public:
 
 protected:
     void mFirstActivation() override;
+    bool queryUnload() override;
 };
 
 } // namespace zefra

@@ -98,7 +98,23 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request)
     try {
         const engine::SqlFragment where(request.value(QStringLiteral("where")).toString(),
                                         request.value(QStringLiteral("values")).toList());
-        rpt::ReportDocument doc(*def, rpt::fetchRows(mReports, *def, where), QDate::currentDate());
+        const bool typed = request.value(QStringLiteral("typed")).toBool();
+        // Typed criteria may run forever (a recursive query): they get a time limit.
+        mReports.limitRunTime(typed ? gnReports_TypedCriteriaLimitMs : 0);
+        rpt::ReportRows rows;
+        try {
+            rows = rpt::fetchRows(mReports, *def, where);
+        } catch (const engine::RaisedError&) {
+            const bool tooLong = typed && mReports.timeLimitReached();
+            mReports.limitRunTime(0);
+            if (tooLong)
+                return processorAnswer(false, QStringLiteral("The criteria ran longer than %1 seconds and were stopped. "
+                                                             "Please make them simpler.")
+                                                  .arg(gnReports_TypedCriteriaLimitMs / 1000));
+            throw;
+        }
+        mReports.limitRunTime(0);
+        rpt::ReportDocument doc(*def, std::move(rows), QDate::currentDate());
         QVariantMap ok = processorAnswer(true, QString());
         ok.insert(QStringLiteral("pages"), doc.pageCount());
         QString pdf = request.value(QStringLiteral("pdf")).toString();

@@ -13,6 +13,9 @@ namespace zefra {
 constexpr int kViewPrint = 0;
 constexpr int kViewPreview = 2;
 
+// How long typed criteria may run before they are stopped (the user is told so).
+inline int gnReports_TypedCriteriaLimitMs = 10000;
+
 // The reports database opened read-only with the report views, its connection then only reading.
 platform::engine::Database gOpenReportsForReading(const QString& reportsMdb);
 

@@ -127,6 +127,10 @@ TEST(ExportNames, DefaultNameAndPathTests)
 TEST_F(Exchange, RegularRoundTripCopiesEveryTable)
 {
     const QString file = exportAll();
+    // The file holds everybody's data: never world-readable; its work file leaves no lock behind.
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+    EXPECT_TRUE(QFileInfo(file).permissions() & QFile::WriteGroup);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".part.lock")));
     const ExportFileCheck check = gImport_CheckFile(file);
     ASSERT_TRUE(check.ok) << check.message.toStdString();
     EXPECT_FALSE(check.individual);
@@ -166,6 +170,39 @@ TEST_F(Exchange, SecondImportAddsNothingAndAnswersEveryRow)
     EXPECT_EQ(count(target, "SELECT count(*) FROM f.tbl_zefra_station_info_IP1 WHERE UpdateMsg <> '3022 : Record already in database.'"), 0);
 }
 
+// SQLite stores any value in any column: a row with a value its column forbids is refused with the
+// engine's answer, counted, and every other row is added.
+TEST_F(Exchange, ValuesTheColumnsForbidAreRefusedRowByRow)
+{
+    const QString file = exportAll();
+    const qint64 persons = count(source, "SELECT count(*) FROM tbl_zefra_persons");
+    {
+        AttachedFile f(target, file, QStringLiteral("f"));
+        const QString ids = "(SELECT rowid FROM f.tbl_zefra_persons_IP3 ORDER BY rowid LIMIT 1 OFFSET %1)";
+        target.execute(eng::SqlFragment("UPDATE f.tbl_zefra_persons_IP3 SET p_person_id = 'ABC' WHERE rowid = " + ids.arg(0)));
+        target.execute(eng::SqlFragment("UPDATE f.tbl_zefra_persons_IP3 SET p_last_name = ? WHERE rowid = " + ids.arg(1),
+                                        {QString(10000, u'x')}));
+        target.execute(eng::SqlFragment("UPDATE f.tbl_zefra_persons_IP3 SET p_date_of_birth = 'not a date' WHERE rowid = " + ids.arg(2)));
+        target.execute(eng::SqlFragment("UPDATE f.tbl_zefra_persons_IP3 SET p_sex = 'QQQQQ' WHERE rowid = " + ids.arg(3)));
+    }
+    const ImportResult result = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(result.failed) << result.message.toStdString();
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons"), persons - 4);
+    EXPECT_GE(result.refused, 4);
+    AttachedFile f(target, file, QStringLiteral("f"));
+    const auto answer = [&](int offset) {
+        return target.lookup(eng::SqlFragment("SELECT UpdateMsg FROM f.tbl_zefra_persons_IP3 ORDER BY rowid LIMIT 1 OFFSET ?",
+                                              {offset})).toString();
+    };
+    EXPECT_EQ(answer(0), " 3421 : The Person ID must be 9 digits long.");
+    EXPECT_TRUE(answer(1).startsWith(" 3163 : The field is too small")) << answer(1).toStdString();
+    EXPECT_EQ(answer(2), " 3421 : Data type conversion error.");
+    EXPECT_TRUE(answer(3).startsWith(" 3163 : ")) << answer(3).toStdString();
+    EXPECT_EQ(answer(4), "  ");
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons WHERE length(p_last_name) > 50 OR p_sex = 'QQQQQ' "
+                            "OR length(p_person_id) <> 9 OR p_date_of_birth = 'not a date'"), 0);
+}
+
 TEST_F(Exchange, IndividualExportCarriesChosenPersonsIntoTheChosenUnit)
 {
     gExport_MakeTmpPersons(source, eng::SqlFragment("p.p_person_id IN (SELECT pq_person_id FROM tbl_zefra_persons_quals "
@@ -180,7 +217,8 @@ TEST_F(Exchange, IndividualExportCarriesChosenPersonsIntoTheChosenUnit)
     EXPECT_TRUE(check.individual);
     {
         AttachedFile f(source, file, QStringLiteral("f"));
-        EXPECT_EQ(count(source, "SELECT count(*) FROM f.sqlite_master WHERE type = 'table'"), 16);
+        // The sixteen tables and the five code tables the rows may name.
+        EXPECT_EQ(count(source, "SELECT count(*) FROM f.sqlite_master WHERE type = 'table'"), 21);
         EXPECT_EQ(count(source, "SELECT count(*) FROM f.tbl_zefra_persons_IP1 WHERE p_state_nwcg IS NULL AND p_org_level1 IS NULL"), 3);
     }
     const ImportResult result = gImport_Merge(target, file, true, kUnit);
@@ -191,6 +229,79 @@ TEST_F(Exchange, IndividualExportCarriesChosenPersonsIntoTheChosenUnit)
     EXPECT_EQ(count(target, "SELECT count(*) FROM (SELECT * FROM s.tbl_zefra_persons_quals WHERE pq_person_id IN "
                             "(SELECT p_person_id FROM main.tbl_zefra_persons) EXCEPT SELECT * FROM main.tbl_zefra_persons_quals)"), 0);
     EXPECT_GT(count(target, "SELECT count(*) FROM tbl_zefra_persons_quals"), 0);
+}
+
+// Codes the receiving installation lacks travel with the rows that name them: the incident's risk
+// type, the person's fitness level, the qualification's type and standard, the experience's type
+// and evaluation. Nothing is refused, and the closing message is plain success.
+TEST_F(Exchange, IndividualExportCarriesEveryCodeItsRowsName)
+{
+    const QString job = source.lookup(eng::SqlFragment("SELECT job_code FROM tbl_zefra_jobs_skills ORDER BY 1 LIMIT 1")).toString();
+    const QString risk =
+        source.lookup(eng::SqlFragment("SELECT job_risk_type FROM tbl_zefra_jobs_skills WHERE job_code = ?", {job})).toString();
+    for (const char* sql : {
+             "INSERT INTO tbl_zefra_risk_types (risk_type) VALUES ('ZZRT')",
+             "INSERT INTO tbl_zefra_fitness_levels (fitness_code, fitness_period) VALUES ('ZF', 12)",
+             "INSERT INTO tbl_zefra_qual_types (qual_type) VALUES ('ZQT')",
+             "INSERT INTO tbl_zefra_standards_picklist (standard_name) VALUES ('Z standard')",
+             "INSERT INTO tbl_zefra_exp_types (exp_type) VALUES ('ZXT')",
+             "INSERT INTO tbl_zefra_evaluations (eval_code) VALUES ('ZE')",
+             "INSERT INTO tbl_zefra_incidents (incident_no, incident_name, incident_risk_type, incident_start_date) "
+             "VALUES ('ZZ-1', 'Far Fire', 'ZZRT', '2024-07-01')",
+             "INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg, p_org_level1, p_org_level2, "
+             "p_org_level3, p_org_level4, p_fitness_level) VALUES ('999999991', 'Far', 'Flo', 'X', 'X', 'X', 'X', 'X', 'ZF')",
+         })
+        source.execute(eng::SqlFragment(QString::fromLatin1(sql)));
+    source.execute(eng::SqlFragment("INSERT INTO tbl_zefra_persons_experience (pe_person_id, pe_exp_type, pe_job_code, "
+                                    "pe_job_risk_type, pe_incident_no, pe_experience_date, pe_evaluation) VALUES "
+                                    "('999999991', 'ZXT', ?, ?, 'ZZ-1', '2024-07-02', 'ZE')",
+                                    {job, risk}));
+    source.execute(eng::SqlFragment("INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, "
+                                    "pq_qual_risk_type, pq_effective_date, pq_expiration_date, pq_qualification_level) VALUES "
+                                    "('999999991', 'ZQT', ?, ?, '2024-01-01', '2029-01-01', 'Z standard')",
+                                    {job, risk}));
+    gExport_MakeTmpPersons(source, eng::SqlFragment("p.p_person_id = '999999991'"));
+    const QString file = dir.filePath(QStringLiteral("far.mdb"));
+    gExport_WriteIndividual(source, file);
+    const ImportResult result = gImport_Merge(target, file, true, kUnit);
+    ASSERT_FALSE(result.failed) << result.message.toStdString();
+    EXPECT_EQ(result.refused, 0);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons_experience WHERE pe_person_id = '999999991' AND "
+                            "pe_exp_type = 'ZXT' AND pe_evaluation = 'ZE'"), 1);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_incidents WHERE incident_risk_type = 'ZZRT'"), 1);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons_quals WHERE pq_person_id = '999999991' AND "
+                            "pq_qual_type = 'ZQT' AND pq_qualification_level = 'Z standard'"), 1);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons WHERE p_person_id = '999999991' AND p_fitness_level = 'ZF'"), 1);
+    EXPECT_EQ(gImport_EndMessage(result.refused, file).text, "Import Function successfully completed.");
+}
+
+// Rows refused for any reason but "already in the database" are counted, and the closing message
+// says how many and where their reasons stand.
+TEST_F(Exchange, RefusedRowsAreCountedAndNamedInTheClosingMessage)
+{
+    const QString file = handMadeFile(
+        QStringLiteral("refused.mdb"),
+        {"CREATE TABLE tbl_zefra_risk_types_IP1 (UpdateMsg TEXT, risk_type TEXT)",
+         "INSERT INTO tbl_zefra_risk_types_IP1 VALUES ('  ', 'NEWRT')",
+         "CREATE TABLE tbl_zefra_incidents_IP2 (UpdateMsg TEXT, incident_no TEXT, incident_name TEXT, "
+         "incident_risk_type TEXT, incident_start_date TEXT)",
+         "INSERT INTO tbl_zefra_incidents_IP2 VALUES ('  ', 'A-1', 'Kept', 'NEWRT', '2024-01-01'), "
+         "('  ', 'A-2', 'No risk type', 'NORT', '2024-01-01'), ('  ', 'A-3', 'No risk type either', 'NORT', '2024-01-01')"});
+    const ImportResult first = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(first.failed) << first.message.toStdString();
+    EXPECT_EQ(first.added, 2);
+    EXPECT_EQ(first.refused, 2);
+    EXPECT_EQ(first.alreadyPresent, 0);
+    const ImportEndMessage end = gImport_EndMessage(first.refused, file);
+    EXPECT_TRUE(end.rowsRefused);
+    EXPECT_EQ(end.text, "Import Function completed, but 2 rows were refused and not imported.\n\nThe reason for each "
+                        "refused row is in the UpdateMsg column of its table in the export file:\n\n   " +
+                            QDir::toNativeSeparators(file));
+    EXPECT_TRUE(gImport_EndMessage(1, file).text.startsWith("Import Function completed, but 1 row was refused"));
+    // Again: the rows already taken are not refusals; the two without a risk type still are.
+    const ImportResult again = gImport_Merge(target, file, false, {});
+    EXPECT_EQ(again.alreadyPresent, 2);
+    EXPECT_EQ(again.refused, 2);
 }
 
 TEST_F(Exchange, IndividualExportWithoutATableIsAFailure)

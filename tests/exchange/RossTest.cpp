@@ -7,6 +7,7 @@
 #include "foundation/Installation.h"
 #include "foundation/Permissions.h"
 #include "platform/engine/Engine.h"
+#include "support/GroupMember.h"
 #include "support/PreparedInstallation.h"
 #include "support/QtPrinters.h"
 
@@ -16,6 +17,10 @@
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace zefra::exchange;
 namespace eng = platform::engine;
@@ -370,11 +375,6 @@ TEST_F(Ross, DocumentFileIsReplacedWholeOrNotAtAll)
         return f.readAll();
     };
 
-    // Nobody with a record: no empty document replaces the file.
-    RossWritten written = gRoss_WriteDocumentFile(path, db, {"222222222"}, options(), kNow);
-    EXPECT_EQ(written.rows, 0);
-    EXPECT_EQ(written.certifications, 0);
-    EXPECT_EQ(content(), "earlier file");
     // A letter table that would send ids half encoded stops before the file is touched.
     RossExportOptions bad = options();
     bad.letters = QStringLiteral("AABCDEFGHI");
@@ -385,11 +385,17 @@ TEST_F(Ross, DocumentFileIsReplacedWholeOrNotAtAll)
                  eng::RaisedError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none/ross.xml"))));
 
-    written = gRoss_WriteDocumentFile(path, db, {"111111111", "222222222"}, options(), kNow);
+    RossWritten written = gRoss_WriteDocumentFile(path, db, {"111111111", "222222222"}, options(), kNow);
     EXPECT_EQ(written.rows, 1);
     EXPECT_EQ(written.certifications, 1);
     EXPECT_TRUE(content().startsWith("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"));
     EXPECT_TRUE(content().endsWith("\t</ROW>\r\n</ROWSET>\r\n"));
+    // Nobody with a record: the head and the ROWSET alone replace the file.
+    written = gRoss_WriteDocumentFile(path, db, {"222222222"}, options(), kNow);
+    EXPECT_EQ(written.rows, 0);
+    EXPECT_EQ(written.certifications, 0);
+    EXPECT_FALSE(content().contains("<ROW num"));
+    EXPECT_TRUE(content().endsWith("</ROWSET>\r\n"));
 }
 
 TEST_F(Ross, RowNumbersGoPastSixteenBits)
@@ -615,6 +621,58 @@ TEST_F(RossDeletion, AFailedDeleteLeavesNoAuditLinesBehind)
     EXPECT_EQ(remaining().size(), 4);
     EXPECT_EQ(count("SELECT count(*) FROM tbl_zefra_persons_quals"), 1);
     EXPECT_EQ(auditText(), "earlier line\r\n");
+}
+
+// A workstation killed while its deletion runs: the database rolls back, and the audit file names
+// nobody, because the lines are written only after the commit.
+TEST_F(RossDeletion, AKilledDeletionLeavesNoAuditLines)
+{
+    sql("CREATE TABLE slow_n (i INTEGER)");
+    sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) INSERT INTO slow_n SELECT i FROM n");
+    sql("CREATE TRIGGER slow BEFORE DELETE ON tbl_zefra_persons BEGIN "
+        "SELECT count(*) FROM slow_n a, slow_n b, slow_n c, slow_n d; END");
+    const QString file = db.name();
+    db.close();
+    testsupport::Pipe started;
+    const pid_t child = testsupport::startChild([&] {
+        eng::DBEngine engine;
+        eng::Database mine = engine.openDatabase(file);
+        started.signal();
+        gDelete_Persons(mine, gsPersonIds_In("p_person_id", {"111111111", "222222222"}), audit, "admin", kNow);
+        return 0;
+    });
+    ASSERT_TRUE(started.wait());
+    QThread::msleep(700);
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(testsupport::waitChild(child), -1) << "the deletion ended before it was killed";
+    db = eng::DBEngine::instance().openDatabase(file);
+    EXPECT_EQ(remaining().size(), 4);
+    EXPECT_EQ(auditText(), "earlier line\r\n");
+}
+
+// The first deletion makes the audit file; every other member of the installation's group appends
+// to it afterwards.
+TEST_F(RossDeletion, TheAuditFileIsMadeForTheGroup)
+{
+    QFile::remove(audit);
+    const gid_t group = testsupport::shareFolder(dir.path());
+    const mode_t umaskBefore = ::umask(022);
+    gDelete_Persons(db, gsPersonIds_In("p_person_id", {"111111111"}), audit, "admin", kNow);
+    ::umask(umaskBefore);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(audit).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    if (testsupport::canActAsOtherAccounts()) {
+        const QByteArray name = QFile::encodeName(audit);
+        EXPECT_EQ(testsupport::asOtherAccount(true, group, [&] {
+                      const int fd = ::open(name.constData(), O_WRONLY | O_APPEND);
+                      return fd >= 0 && ::write(fd, "x", 1) == 1 ? 0 : 1;
+                  }),
+                  0);
+        EXPECT_NE(testsupport::asOtherAccount(false, group, [&] { return ::open(name.constData(), O_RDONLY) >= 0 ? 0 : 1; }),
+                  0);
+    }
 }
 
 TEST_F(RossDeletion, NoConditionOrNoPersonDeletesNothing)

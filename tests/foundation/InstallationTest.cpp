@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include <signal.h>
@@ -349,6 +351,13 @@ TEST(InstallationKillTest, ASetupKilledHalfWayLeavesNothing)
         QThread::msleep(static_cast<unsigned long>(afterMs));
         ::kill(child, SIGKILL);
         testsupport::waitChild(child);
+        // A work folder left behind is its owner's alone: the workgroup file holds the owner's hash.
+        for (const QFileInfo& work : QDir(root.path()).entryInfoList({QStringLiteral(".inst.setup-*")},
+                                                                     QDir::Dirs | QDir::Hidden)) {
+            struct stat st = {};
+            ASSERT_EQ(::stat(QFile::encodeName(work.absoluteFilePath()).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, (st.st_mode & S_ISGID) ? 02770u : 0700u) << work.fileName().toStdString();
+        }
         const QStringList files = filesIn(target);
         if (files.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/registry.reg")));

@@ -4,6 +4,7 @@
 #include "foundation/Globals.h"
 #include "foundation/SingleInstance.h"
 #include "platform/ui/SendKeys.h"
+#include "support/GroupMember.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,12 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 using namespace zefra;
 
@@ -104,6 +111,63 @@ TEST(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver)
     SingleInstance next(name);
     EXPECT_EQ(next.check(QString(), 500), SingleInstance::Outcome::Alone);
     EXPECT_TRUE(next.isListening());
+}
+
+// Another local account that answers on the name first (a squatter saying "DONE") is not taken for
+// this account's instance: the start goes on, and the keys are never sent to it.
+TEST(SingleInstanceTest, AnotherAccountAnsweringOnTheNameIsNotTrusted)
+{
+    if (!testsupport::canActAsOtherAccounts())
+        GTEST_SKIP() << "needs root to act as another account";
+    QTemporaryDir shared;
+    ::chmod(QFile::encodeName(shared.path()).constData(), 01777);
+    const QString name = shared.filePath(QStringLiteral("corvantis-0"));
+    testsupport::Pipe listening;
+    testsupport::Pipe received;
+    const pid_t squatter = testsupport::startChild([&] {
+        if (::setgid(testsupport::kOtherUser) != 0 || ::setuid(testsupport::kOtherUser) != 0)
+            return 97;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0)
+            return 1;
+        ::chmod(path.constData(), 0777);
+        listening.signal();
+        const int peer = ::accept(fd, nullptr, nullptr);
+        [[maybe_unused]] auto n = ::write(peer, "DONE\n", 5);
+        char keys[64] = {};
+        if (::read(peer, keys, sizeof keys - 1) > 0)
+            received.signal();
+        ::close(peer);
+        return 0;
+    });
+    ASSERT_TRUE(listening.wait());
+    SingleInstance start(name);
+    EXPECT_EQ(start.check(QStringLiteral("secret keys"), 1000), SingleInstance::Outcome::Alone);
+    ::kill(squatter, SIGKILL);
+    testsupport::waitChild(squatter);
+    ::fcntl(received.fd[0], F_SETFL, O_NONBLOCK);
+    char c = 0;
+    EXPECT_NE(::read(received.fd[0], &c, 1), 1) << "the keys went to another account";
+}
+
+// With a runtime folder of the user's own, the name lies there, out of every other account's reach.
+TEST(SingleInstanceTest, TheNameLiesInTheUsersRuntimeFolder)
+{
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(SingleInstance::defaultName(), runtime.filePath(QStringLiteral("corvantis")));
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0755); // not the user's alone
+    EXPECT_FALSE(SingleInstance::defaultName().startsWith(runtime.path()));
+    if (before.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", before);
 }
 
 TEST(SendKeys, TheKeyNotationBecomesKeyEvents)

@@ -312,6 +312,38 @@ TEST_F(NeedsQueryTest, NeedToTrainAndExpiry)
     }
 }
 
+// A requirement deleted and another added in the same opening may share a row id: the grid shows
+// no counts for a position not counted yet, never the deleted one's, and Need To Train follows a
+// changed total at once.
+TEST_F(NeedsQueryTest, StoredCountsFollowThePositionNotTheRowId)
+{
+    const OrgUnitChoice u = unit("ID001", "A", W, P, P);
+    addNeed(u, QStringLiteral("ENGB"), 1);
+    addNeed(u, QStringLiteral("FFT1"), 5);
+    const QList<Counts> counted = reference(u);
+    ASSERT_GT(counted[1][0], 0);
+    zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, kToday);
+    const qlonglong lastId =
+        zefra::gdbApplication.lookup(SqlFragment("SELECT rowid FROM tbl_zefra_training_needs WHERE tn_job_code = 'FFT1'")).toLongLong();
+    sql("DELETE FROM tbl_zefra_training_needs WHERE tn_job_code = 'FFT1'");
+    addNeed(u, QStringLiteral("FFT2"), 4);
+    ASSERT_EQ(zefra::gdbApplication.lookup(SqlFragment("SELECT rowid FROM tbl_zefra_training_needs WHERE tn_job_code = 'FFT2'"))
+                  .toLongLong(),
+              lastId);
+    sql("UPDATE tbl_zefra_training_needs SET tn_total_needs = 3 WHERE tn_job_code = 'ENGB'");
+    eng::Recordset rs = zefra::gdbApplication.openRecordset(zefra::gsNeeds_GridSql(u) + SqlFragment(" ORDER BY n.rowid"),
+                                                            eng::dbOpenSnapshot);
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.value(QStringLiteral("xTotal_Qualified")).toLongLong(), counted[0][0]);
+    EXPECT_EQ(rs.value(QStringLiteral("xNeedToTrain")).toLongLong(), 3 - counted[0][2]);
+    rs.moveNext();
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.value(QStringLiteral("tn_job_code")).toString(), QStringLiteral("FFT2"));
+    for (const char* c : {"xTotal_Qualified", "xTotal_Priority1_Not", "xTotal_Priority1", "xNeedToTrain",
+                          "xTotal_PositionAsTarget", "xTotal_QualAsTrainee"})
+        EXPECT_TRUE(rs.value(QLatin1String(c)).isNull()) << c;
+}
+
 // A requirement whose position left the jobs table stays in the list and is named, rather than
 // silently disappearing behind a join.
 TEST_F(NeedsQueryTest, UnknownPositionIsKeptAndNamed)

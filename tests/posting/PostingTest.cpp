@@ -159,13 +159,6 @@ TEST_F(PostingTest, IncidentDeleteIsOneTransaction)
         return zefra::gdbApplication.lookup(SqlFragment("SELECT count(*) FROM tbl_zefra_persons_experience")).toInt();
     };
 
-    // Rows of persons outside a filter (here: level 1 "A") are counted, so the delete can refuse.
-    const SqlFragment filter(" AND pe_person_id IN (SELECT p_person_id FROM tbl_zefra_persons WHERE p_org_level1 = ?)",
-                             {QStringLiteral("A")});
-    EXPECT_EQ(zefra::giIncident_HiddenExperience(number, filter), 1);
-    EXPECT_EQ(zefra::giIncident_HiddenExperience(QStringLiteral("KEEP"), filter), 0);
-    EXPECT_EQ(zefra::giIncident_HiddenExperience(number, SqlFragment()), 0);
-
     zefra::gdbApplication.executeScript("CREATE TEMP TRIGGER refuse BEFORE DELETE ON tbl_zefra_incidents "
                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     EXPECT_THROW(zefra::gIncident_DeleteWithExperience(number), platform::engine::RaisedError);

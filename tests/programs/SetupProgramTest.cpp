@@ -174,7 +174,8 @@ TEST_F(SetupProgramTest, PasswordFromFileOrStdinGroupModesAndOwnPasswords)
         const struct {
             const char* file;
             mode_t mode;
-        } modes[] = {{"Zefra.mdb", 0660}, {"Zefra_Rpts.mdb", 0660}, {"Zefra.mdw", 0660}, {"registry.reg", 0640}};
+        } modes[] = {{"Zefra.mdb", 0660}, {"Zefra_Rpts.mdb", 0660}, {"Zefra.mdw", 0660}, {"registry.reg", 0640},
+                     {"Reports", 02770}};
         for (const auto& m : modes) {
             struct stat st {};
             ASSERT_EQ(::stat(QFile::encodeName(folder + u'/' + QLatin1String(m.file)).constData(), &st), 0) << m.file;

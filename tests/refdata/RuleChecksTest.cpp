@@ -167,9 +167,7 @@ TEST_F(RuleChecksTest, CourseEquivalencyRows)
                   "You must enter or select an existing '*Equivalent\r Course Code' value."},
                  {"the equivalent pair not found", with(good, "equiv_course_eq_risk_type", "PF"), 0, "equiv_course_eq_risk_type",
                   "You must enter or select an existing combination of '*Equivalent\r Course Code / *Equivalent\r Risk Type' values."},
-                 {"a course equivalent to itself", with(good, "equiv_course_eq_code", "s-130"), 0, "equiv_course_eq_risk_type",
-                  "A course cannot be its own equivalent: the Equivalent Course must differ from the Course."},
-                 {"the self test belongs to the whole row", with(good, "equiv_course_eq_code", "S-130"), 4, nullptr, {}},
+                 {"a course may be its own equivalent", with(good, "equiv_course_eq_code", "s-130"), 0, nullptr, {}},
              });
 }
 

@@ -1,5 +1,9 @@
 #include "reports/ReportsFixture.h"
+
 #include "reports/ReportDefinitions.h"
+#include "reports/ReportMode.h"
+
+#include <QElapsedTimer>
 
 // For each report: a condition as the request screen builds it, the persons that must be listed
 // (worked out from the base tables, not from the report's view) and whether every other person
@@ -193,6 +197,30 @@ TEST_F(ReportsFixture, TypedCriteriaOnlyRead)
     }
     // Whatever was typed, nothing was written.
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM tbl_zefra_persons")).value(0), QStringLiteral("30"));
+}
+
+// Typed criteria that would run forever (a recursive query) are stopped at the limit, with a message
+// that names it; the next request runs as usual.
+TEST_F(ReportsFixture, TypedCriteriaRunningPastTheLimitAreStopped)
+{
+    zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), QString());
+    const int limitBefore = zefra::gnReports_TypedCriteriaLimitMs;
+    zefra::gnReports_TypedCriteriaLimitMs = 2000;
+    QVariantMap answer;
+    QElapsedTimer took;
+    took.start();
+    produce(processor, QStringLiteral("rptTest"),
+            QStringLiteral("p_person_id IN (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                           "SELECT 'x' || i FROM n)"),
+            {}, &answer, true);
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(answer.value(QStringLiteral("message")).toString(),
+              QStringLiteral("The criteria ran longer than 2 seconds and were stopped. Please make them simpler."));
+    const QString first = column(QStringLiteral("SELECT min(p_person_id) FROM tbl_zefra_persons")).value(0);
+    EXPECT_TRUE(produce(processor, QStringLiteral("rptTest"), QStringLiteral("p_person_id = '%1'").arg(first), {}, nullptr, true)
+                    .contains(idText(first)));
+    zefra::gnReports_TypedCriteriaLimitMs = limitBefore;
 }
 
 TEST_F(ReportsFixture, UnknownReportIsRefused)

@@ -420,9 +420,9 @@ TEST(SchemaScripts, CodesFollowTheirTablesAndCodesInUseStay)
          "INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type,"
          " pq_effective_date) VALUES ('900000001', 'TRN', 'FFT2', 'WF', '2025-01-01')",
          true, "SELECT count(*) FROM tbl_zefra_persons_quals", "2"},
-        {"course counted as its own equivalent",
-         "INSERT INTO tbl_zefra_courses_equivalencies VALUES ('S-130', 'WF', 's-130', 'wf', 'National')", true,
-         "SELECT count(*) FROM tbl_zefra_courses_equivalencies", "1"},
+        {"course may be its own equivalent",
+         "INSERT INTO tbl_zefra_courses_equivalencies VALUES ('S-130', 'WF', 's-130', 'wf', 'National')", false,
+         "SELECT count(*) FROM tbl_zefra_courses_equivalencies", "2"},
         {"course as its own prerequisite",
          "INSERT INTO tbl_zefra_courses_prereq_courses VALUES ('S-130', 'WF', 'S-130', 'WF', 'RT', 'National')", true,
          "SELECT count(*) FROM tbl_zefra_courses_prereq_courses", "1"},
@@ -513,10 +513,28 @@ TEST(SchemaScripts, InstructorRowsFollowAChangedRosterId)
                         " (SELECT * FROM tbl_zefra_training_scheduled ORDER BY ts_start_date)"),
               "999999999/222222222 222222222/999999999");
 
-    // A roster person's detail rows go with them; the courses they taught stay scheduled.
-    ASSERT_EQ(db.exec("DELETE FROM tbl_zefra_persons_instructors WHERE pi_person_id = '999999999'"), "");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructor_qualifications"), "0");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructor_history"), "0");
+    // A roster person is not deleted while qualifications, teaching history or scheduled courses
+    // name them; each refusal says which, and nothing is lost.
+    const char* const deleteRoster = "DELETE FROM tbl_zefra_persons_instructors WHERE pi_person_id = '999999999'";
+    const struct {
+        const char* refusal;
+        const char* clear;
+    } dependants[] = {
+        {"instructor qualifications are recorded", "DELETE FROM tbl_zefra_persons_instructor_qualifications"},
+        {"courses they taught are recorded", "DELETE FROM tbl_zefra_persons_instructor_history"},
+        {"scheduled courses name them", "UPDATE tbl_zefra_training_scheduled SET ts_instructor_id = NULL"
+                                        " WHERE ts_instructor_id = '999999999'"},
+        {"scheduled courses name them", "UPDATE tbl_zefra_training_scheduled SET ts_coordinator_id = NULL"
+                                        " WHERE ts_coordinator_id = '999999999'"},
+    };
+    for (const auto& d : dependants) {
+        SCOPED_TRACE(d.refusal);
+        // Which refusal speaks first when several apply is the database's choice.
+        EXPECT_NE(db.exec(deleteRoster).find("This person cannot be deleted while"), std::string::npos);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructors WHERE pi_person_id = '999999999'"), "1");
+        ASSERT_EQ(db.exec(d.clear), "");
+    }
+    ASSERT_EQ(db.exec(deleteRoster), "");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_training_scheduled"), "2");
     EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
 }

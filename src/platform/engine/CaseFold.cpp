@@ -4,7 +4,8 @@
 
 namespace platform::engine {
 
-QString caseFolded(const QString& text) { return text.toCaseFolded(); }
+// Composed first: a decomposed "Zoë" (e + U+0308) is the same name as the composed one.
+QString caseFolded(const QString& text) { return text.normalized(QString::NormalizationForm_C).toCaseFolded(); }
 
 bool sameFolded(const QString& a, const QString& b) { return caseFolded(a) == caseFolded(b); }
 
@@ -14,8 +15,8 @@ namespace {
 
 int compareFolded(void*, int lengthA, const void* a, int lengthB, const void* b)
 {
-    const QString x = QString::fromRawData(static_cast<const QChar*>(a), lengthA / 2).toCaseFolded();
-    const QString y = QString::fromRawData(static_cast<const QChar*>(b), lengthB / 2).toCaseFolded();
+    const QString x = caseFolded(QString::fromRawData(static_cast<const QChar*>(a), lengthA / 2));
+    const QString y = caseFolded(QString::fromRawData(static_cast<const QChar*>(b), lengthB / 2));
     return QString::compare(x, y, Qt::CaseSensitive);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/engine/CaseFold.h"
 #include "platform/engine/FieldTypes.h"
 #include "platform/engine/SqlFragment.h"
+#include "platform/runtime/SharedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,6 +43,19 @@ void jetLikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, jetLikeMatch(pattern, value) ? 1 : 0);
 }
 
+// A text as the program reads it: stored bytes that are not valid UTF-8 (a character split by an
+// older version) come back as U+FFFD, so a row read that way can be compared with what was read.
+void asReadFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray read = QString::fromUtf8(data, sqlite3_value_bytes(argv[0])).toUtf8();
+    sqlite3_result_text(ctx, read.constData(), static_cast<int>(read.size()), SQLITE_TRANSIENT);
+}
+
 void collectKey(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (auto* sink = static_cast<Connection*>(sqlite3_user_data(ctx))->keySink)
@@ -69,6 +83,17 @@ using Clock = std::chrono::steady_clock;
 
 thread_local std::minstd_rand tJitter(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
 thread_local LockFile* tWaitingToWrite = nullptr; // the wait is for the write lock (BEGIN IMMEDIATE) of this lock's database
+thread_local sqlite3_file* tWriteTarget = nullptr;  // that database's file, read for its change counter
+
+// The database's change counter (file header bytes 24..27), which every commit increments; read
+// without a lock, only to see whether others are getting on.
+quint32 changeCounter(sqlite3_file* file)
+{
+    unsigned char bytes[4] = {};
+    if (!file || !file->pMethods || file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
+        return 0;
+    return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
+}
 
 // Waits for a lock in short, jittered sleeps until the busy timeout: a reader polls often enough to
 // slip in between other workstations' short commits instead of backing off to long sleeps. A writer
@@ -77,9 +102,19 @@ thread_local LockFile* tWaitingToWrite = nullptr; // the wait is for the write l
 int busyWait(void* timeoutMs, int count)
 {
     thread_local Clock::time_point started;
+    thread_local quint32 seenCommits = 0;
     const auto now = Clock::now();
-    if (count == 0)
+    if (count == 0) {
         started = now;
+        seenCommits = changeCounter(tWriteTarget);
+    } else if (tWaitingToWrite) {
+        // A writer waits as long as the write lock passes from commit to commit among the others
+        // (its turn comes); it gives up only when one holder keeps it for the whole timeout.
+        if (const quint32 commits = changeCounter(tWriteTarget); commits != seenCommits) {
+            seenCommits = commits;
+            started = now;
+        }
+    }
     const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
     if (now - started >= limit)
         return 0;
@@ -123,7 +158,12 @@ int LockFile::acquire(const QString& databasePath, bool exclusive, bool readOnly
 {
     release();
     const QByteArray path = QFile::encodeName(pathFor(databasePath));
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A lock file made here is shared at once: every member of the group opens it read-write.
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    if (fd >= 0)
+        runtime::gsShare_File(pathFor(databasePath), runtime::ShareRole::Data, fd);
+    else
+        fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -252,6 +292,10 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
         conn->fail(err::CannotOpen, QStringLiteral("Cannot open the database '%1': %2").arg(path, msg), source);
     }
     conn->configure();
+    if (create) {
+        if (const QString why = runtime::gsShare_File(conn->mPath, runtime::ShareRole::Data); !why.isEmpty())
+            conn->fail(75, QStringLiteral("Path/File access error: cannot share '%1': %2.").arg(path, why), source);
+    }
     conn->mWorkspace->connections.push_back(conn);
     return conn;
 }
@@ -262,6 +306,8 @@ void Connection::configure()
     registerCaseFold(mDb);
     sqlite3_create_function_v2(mDb, "jetlike", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, jetLikeFunction,
                                nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(mDb, "engine_as_read", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               asReadFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(mDb, "engine_keys", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr, collectKey, endKeys, nullptr);
     // Reading the schema proves the file is a database before anything else runs on it. It is read
     // under one shared lock, and nothing else here needs one (the links table is looked up in the
@@ -348,6 +394,9 @@ void Connection::failSqlite(int rc, const QString& source, Op op) const
         fail(err::RelatedRecordRequired, standardDescription(err::RelatedRecordRequired), source);
     case SQLITE_CONSTRAINT_CHECK:
         fail(err::ValidationRule, withDetail(err::ValidationRule), source);
+    case SQLITE_CONSTRAINT_TRIGGER:
+        // A schema trigger's refusal is worded for the user: its text is the description.
+        fail(op == Op::Delete ? err::RelatedRecordsExist : err::ValidationRule, msg, source);
     default:
         break;
     }
@@ -423,13 +472,18 @@ void Connection::beginWrite()
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + static_cast<int>(tJitter() % 3000u)));
     struct Waiting {
         LockFile& lock;
-        explicit Waiting(LockFile& l) : lock(l) { tWaitingToWrite = &lock; }
+        Waiting(LockFile& l, sqlite3* db) : lock(l)
+        {
+            tWaitingToWrite = &lock;
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &tWriteTarget);
+        }
         ~Waiting()
         {
             tWaitingToWrite = nullptr;
+            tWriteTarget = nullptr;
             lock.markWaiting(false);
         }
-    } waiting(mLock);
+    } waiting(mLock, mDb);
     runScript(QStringLiteral("BEGIN IMMEDIATE;"), QStringLiteral("Workspace.BeginTrans"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/CaseFold.h"
 #include "platform/engine/Connection.h"
+#include "platform/runtime/SharedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -280,6 +281,8 @@ void DBEngine::compactDatabase(const QString& source, const QString& destination
         message = db.message();
     else
         message = integrityProblem(destination);
+    if (rc == SQLITE_OK && message.isEmpty())
+        message = runtime::gsShare_File(destination, runtime::ShareRole::Data);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(destination);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
@@ -331,6 +334,8 @@ void DBEngine::copyDatabaseFile(const QString& source, const QString& destinatio
     }
     if (rc == SQLITE_OK)
         message = integrityProblem(temp);
+    if (rc == SQLITE_OK && message.isEmpty())
+        message = runtime::gsShare_File(temp, runtime::ShareRole::Data);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(temp);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
@@ -351,6 +356,8 @@ void DBEngine::moveDatabaseFile(const QString& source, const QString& destinatio
     LockFile target;
     if (target.acquire(QFileInfo(destination).absoluteFilePath(), true, false) != 0)
         mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(destination), where);
+    if (const QString why = runtime::gsShare_File(source, runtime::ShareRole::Data); !why.isEmpty())
+        mState->fail(75, QStringLiteral("Path/File access error: cannot share '%1': %2.").arg(source, why), where);
     if (!replaceFile(source, destination))
         mState->fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
 }

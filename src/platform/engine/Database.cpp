@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 
 #include <sqlite3.h>
 
@@ -103,6 +105,50 @@ int readingOnly(void*, int action, const char*, const char*, const char*, const 
 void Database::allowReadingOnly()
 {
     sqlite3_set_authorizer(conn("AllowReadingOnly").handle(), readingOnly, nullptr);
+}
+
+namespace {
+
+struct RunTimeLimit {
+    std::chrono::steady_clock::time_point deadline;
+    bool reached = false;
+};
+
+// One limit per connection handle; the handler runs on the connection's own thread.
+std::map<sqlite3*, RunTimeLimit>& runTimeLimits()
+{
+    static std::map<sqlite3*, RunTimeLimit> limits;
+    return limits;
+}
+
+int endPastDeadline(void* data)
+{
+    auto* limit = static_cast<RunTimeLimit*>(data);
+    if (std::chrono::steady_clock::now() < limit->deadline)
+        return 0;
+    limit->reached = true;
+    return 1;
+}
+
+} // namespace
+
+void Database::limitRunTime(int ms)
+{
+    sqlite3* handle = conn("LimitRunTime").handle();
+    if (ms <= 0) {
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        return;
+    }
+    RunTimeLimit& limit = runTimeLimits()[handle];
+    limit.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    limit.reached = false;
+    sqlite3_progress_handler(handle, 10000, endPastDeadline, &limit);
+}
+
+bool Database::timeLimitReached() const
+{
+    const auto found = runTimeLimits().find(conn("TimeLimitReached").handle());
+    return found != runTimeLimits().end() && found->second.reached;
 }
 
 void Database::close()

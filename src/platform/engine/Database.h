@@ -73,6 +73,12 @@ public:
     // changes, ATTACH, PRAGMA, transactions) is refused when it is prepared. For conditions a user types.
     void allowReadingOnly();
 
+    // Until the limit is lifted (0 ms), a statement of this connection still running `ms` after the
+    // limit was set is ended (SQLite's interrupt): for conditions a user types, which can run forever
+    // (a recursive query). timeLimitReached() tells whether the last limit ended a statement.
+    void limitRunTime(int ms);
+    bool timeLimitReached() const;
+
     friend bool operator==(const Database& a, const Database& b) { return a.mConn == b.mConn; }
 
 private:

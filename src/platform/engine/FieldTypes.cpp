@@ -1,6 +1,7 @@
 #include "platform/engine/FieldTypes.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/runtime/TextRules.h"
 
 #include <QRegularExpression>
 
@@ -203,6 +204,10 @@ int toStorage(const QVariant& value, const ColumnType& column, QVariant& out)
         }
         if (column.type == dbText && text.size() > column.size)
             return err::FieldTooSmall;
+        // NUL, direction overrides and other invisible controls are never stored; line breaks and
+        // tabs are, since a text column may be a multi-line box's.
+        if (runtime::glText_FirstRefused(text, true) >= 0)
+            return err::DataTypeConversion;
         out = text;
         return 0;
     }

@@ -963,7 +963,12 @@ void Recordset::Impl::appendUnchangedCondition(QString& sql, QVariantList& value
         const auto& f = plan->fields[i];
         if (!f.updatable)
             continue;
-        sql += QStringLiteral(" AND ") + quoteIdentifier(f.column) + QStringLiteral(" IS ? COLLATE BINARY");
+        // A text read with replacement characters is compared as it was read, not as it is stored.
+        const bool replaced = original[i].typeId() == QMetaType::QString &&
+                              original[i].toString().contains(QChar::ReplacementCharacter);
+        sql += QStringLiteral(" AND ") +
+               (replaced ? QStringLiteral("engine_as_read(%1)").arg(quoteIdentifier(f.column)) : quoteIdentifier(f.column)) +
+               QStringLiteral(" IS ? COLLATE BINARY");
         values.append(original[i]);
     }
 }

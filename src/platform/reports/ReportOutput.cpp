@@ -1,5 +1,7 @@
 #include "platform/reports/ReportOutput.h"
 
+#include "platform/runtime/SharedFiles.h"
+
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -58,6 +60,14 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error)
                 *error = QStringLiteral("The report could not be drawn.");
             return false;
         }
+    }
+    // Reports hold personal data and lie in the installation's shared folder.
+    if (const QString why = runtime::gsShare_File(path, runtime::ShareRole::Data, static_cast<int>(file.handle()));
+        !why.isEmpty()) {
+        file.cancelWriting();
+        if (error)
+            *error = why;
+        return false;
     }
     if (!file.commit()) {
         if (error)

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/TextRules.h"
 #include "platform/security/PasswordHash.h"
 
 #include <QFile>
@@ -103,7 +104,8 @@ bool isValidAccountName(const QString& name, int maxLength)
     static const QString refused = QStringLiteral("\"/\\[]:|<>+=;,?*");
     if (name.isEmpty() || name.size() > maxLength || name.front() == u' ')
         return false;
-    return std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 32 || refused.contains(c); });
+    return runtime::glText_FirstRefused(name, false) < 0 &&
+           std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 32 || refused.contains(c); });
 }
 
 // The session of the workgroup file: an engine of its own, so that account changes never join a
@@ -259,7 +261,7 @@ NewUser Workgroup::createUser(const QString& name, const QString& pid, const QSt
         checkPassword(password, source);
         if (d->isAccount(name))
             fail(kAccountExists, QStringLiteral("Account name already exists."), source);
-        return NewUser{name, pid, hashPassword(password)};
+        return NewUser{name.normalized(QString::NormalizationForm_C), pid, hashPassword(password)};
     });
 }
 
@@ -319,7 +321,7 @@ NewGroup Workgroup::createGroup(const QString& name, const QString& pid) const
         checkName(name, kMaxGroupNameLength, source);
         if (!pid.isEmpty())
             checkPid(pid, source);
-        return NewGroup{name, pid};
+        return NewGroup{name.normalized(QString::NormalizationForm_C), pid};
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/DBEngine.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/TextRules.h"
 #include "platform/ui/Prompts.h"
 
 #include <QFileInfo>
@@ -40,6 +41,14 @@ private:
 };
 
 namespace {
+
+// A line edit's own length limit may split a character; its lone half is never written.
+QVariant wholeCharacters(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    return platform::runtime::gsText_WithoutSplitHalves(value.toString());
+}
 
 QVariant shownValue(const QVariant& value, const QMetaProperty& property)
 {
@@ -289,7 +298,7 @@ void DataControl::write()
     }
     for (const auto& b : mBindings) {
         if (b->changed && b->widget)
-            rs.setValue(b->field, b->property.read(b->widget));
+            rs.setValue(b->field, wholeCharacters(b->property.read(b->widget)));
     }
     for (BoundClient* c : mClients) {
         if (c->hasChanges())

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -247,21 +248,28 @@ FileDialogResult showOpen(const FileOpenRequest& request)
 
 FileDialogResult showSave(const FileOpenRequest& request)
 {
-    std::optional<QString> path;
-    if (gHandler) {
-        FileOpenRequest marked = request;
-        marked.flags |= kFileSaveDialog;
-        path = gHandler->openFile(marked);
-    } else {
-        const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title, request.initialDir,
-                                                            qtFilters(request.filter).join(QStringLiteral(";;")), nullptr,
-                                                            QFileDialog::DontConfirmOverwrite);
-        if (!chosen.isEmpty())
-            path = chosen;
-    }
-    if (path && !path->isEmpty())
+    for (;;) {
+        std::optional<QString> path;
+        if (gHandler) {
+            FileOpenRequest marked = request;
+            marked.flags |= kFileSaveDialog;
+            path = gHandler->openFile(marked);
+        } else {
+            // The question below is asked through the prompt seam, so the dialog asks none itself.
+            const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title, request.initialDir,
+                                                                qtFilters(request.filter).join(QStringLiteral(";;")), nullptr,
+                                                                QFileDialog::DontConfirmOverwrite);
+            if (!chosen.isEmpty())
+                path = chosen;
+        }
+        if (!path || path->isEmpty())
+            return {QString(), request.cancelError ? kCancelError : 0};
+        if ((request.flags & kFileOverwritePrompt) && QFileInfo::exists(*path) &&
+            msgBox(QFileInfo(*path).fileName() + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                   YesNo | Exclamation, QStringLiteral("Confirm Save As")) != Yes)
+            continue;
         return {*path, 0};
-    return {QString(), request.cancelError ? kCancelError : 0};
+    }
 }
 
 std::optional<QString> browseForFolder(const QString& title, const QString& initialDir)

@@ -95,6 +95,9 @@ FileDialogResult showOpen(const FileOpenRequest& request);
 // The save dialog (export files): the same request, `initialDir` may name the default file; a
 // handler answers it as a file request whose flags carry kFileSaveDialog.
 constexpr int kFileSaveDialog = 0x40000000;
+// With this flag a chosen file that exists is only taken after a Yes to "<name> already exists.
+// Do you want to replace it?" (title "Confirm Save As"); No opens the dialog again.
+constexpr int kFileOverwritePrompt = 2;
 FileDialogResult showSave(const FileOpenRequest& request);
 std::optional<QString> browseForFolder(const QString& title, const QString& initialDir = QString());
 FontDialogResult showFont(const FontRequest& request);

@@ -1,6 +1,7 @@
 #include "platform/ui/RecordGrid.h"
 
 #include "platform/runtime/Format.h"
+#include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/GridCellButton.h"
@@ -680,7 +681,9 @@ void RecordGrid::setEditText(const QString& text)
     if (!c->editMask().isEmpty())
         t = InputMask(c->editMask(), QLatin1Char(' ')).apply(t);
     else if (c->dataWidth() > 0 && t.size() > c->dataWidth())
-        t.truncate(c->dataWidth());
+        t = runtime::gsText_CutToWidth(t, c->dataWidth());
+    else
+        t = runtime::gsText_WithoutSplitHalves(t);
     if (t == mEditText && mEditDirty)
         return;
     mEditText = t;

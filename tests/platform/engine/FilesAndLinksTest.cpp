@@ -1,6 +1,14 @@
 #include "EngineFixture.h"
 
+#include "support/GroupMember.h"
 #include "support/KilledWriter.h"
+
+#include "platform/engine/Connection.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace platform::engine;
 
@@ -160,4 +168,41 @@ TEST_F(Files, SecurityHooksOfTheSystemDatabase)
     EXPECT_EQ(engine.createWorkspace(QString(), QStringLiteral("ZefraOwner"), QStringLiteral("secret")).userName(),
               QStringLiteral("ZefraOwner"));
     EXPECT_EQ(errorOf([&] { engine.createWorkspace(QString(), QStringLiteral("ZefraOwner"), QStringLiteral("wrong")); }), 3029);
+}
+
+// Another member of the installation's group keeps writing every database the engine makes or
+// puts in place (compact, backup, restore, new files) and its lock file; nothing is world-readable.
+TEST_F(Files, FilesMadeOrReplacedStayWritableForTheGroup)
+{
+    const gid_t group = testsupport::shareFolder(mDir.path());
+    const mode_t umaskBefore = ::umask(022);
+    const QString compacted = path(QStringLiteral("compacted.db"));
+    engine.compactDatabase(app, compacted);
+    const QString backup = path(QStringLiteral("backup.db"));
+    engine.copyDatabaseFile(app, backup);
+    engine.copyDatabaseFile(app, backup); // a backup replaced
+    const QString work = path(QStringLiteral("work.db"));
+    engine.compactDatabase(app, work);
+    engine.moveDatabaseFile(work, app); // the compacted copy in place of the original
+    const QString created = path(QStringLiteral("new.db"));
+    engine.createDatabase(created).executeScript(QStringLiteral("CREATE TABLE big (x TEXT);"));
+    ::umask(umaskBefore);
+
+    for (const QString& file : {compacted, backup, app, created, detail::LockFile::pathFor(created)}) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        EXPECT_EQ(st.st_gid, group) << file.toStdString() << ": " << testsupport::fileMode(file).toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << file.toStdString() << ": " << testsupport::fileMode(file).toStdString();
+        if (!testsupport::canActAsOtherAccounts() || file.endsWith(u".lock"))
+            continue;
+        const int written = testsupport::asOtherAccount(true, group, [&] {
+            sqlite3* db = nullptr;
+            const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            const int exec = rc == SQLITE_OK ? sqlite3_exec(db, "INSERT INTO big VALUES ('member')", nullptr, nullptr, nullptr) : rc;
+            sqlite3_close(db);
+            return exec;
+        });
+        EXPECT_EQ(written, SQLITE_OK) << "the other member writes " << file.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(work));
 }

@@ -146,3 +146,65 @@ TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
     for (pid_t p : loopers)
         EXPECT_EQ(waitChild(p), 0);
 }
+
+// Another workstation keeps the write lock busy with transactions that follow each other without a
+// pause (a program that knows nothing of the waiting mark) for longer than the busy timeout: the
+// waiting writer sees their commits go by and waits on for its turn instead of failing.
+TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
+{
+    Pipe locked;
+    const pid_t busy = startChild([&] {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        QElapsedTimer running;
+        running.start();
+        bool first = true;
+        while (running.elapsed() < 1200) {
+            sqlite3_exec(raw, "BEGIN IMMEDIATE; UPDATE r SET v = hex(randomblob(4)) WHERE id = 1", nullptr, nullptr, nullptr);
+            if (first)
+                locked.signal();
+            first = false;
+            ::usleep(100000);
+            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(raw);
+        return 0;
+    });
+    ASSERT_TRUE(locked.wait());
+    engine.setBusyTimeoutMs(400);
+    Database db = engine.openDatabase(file);
+    Workspace ws = db.workspace();
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(errorOf([&] {
+                  Transaction tx(ws);
+                  db.execute("UPDATE r SET v = 'mine' WHERE id = 2");
+                  tx.commit();
+              }),
+              0)
+        << "after " << waited.elapsed() << " ms";
+    EXPECT_EQ(waitChild(busy), 0);
+
+    // One holder that never commits still ends the wait at the busy timeout.
+    Pipe held;
+    const pid_t holder = startChild([&] {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        held.signal();
+        ::usleep(1500000);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        return 0;
+    });
+    ASSERT_TRUE(held.wait());
+    waited.restart();
+    EXPECT_EQ(errorOf([&] {
+                  Transaction tx(ws);
+                  db.execute("UPDATE r SET v = 'again' WHERE id = 2");
+                  tx.commit();
+              }),
+              3260);
+    EXPECT_LT(waited.elapsed(), 1300);
+    EXPECT_EQ(waitChild(holder), 0);
+}

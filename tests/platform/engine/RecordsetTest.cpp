@@ -527,6 +527,24 @@ TEST_F(Recordsets, EditAddNewUpdateCancelAndDelete)
     EXPECT_EQ(rs.value(QStringLiteral("p_person_id")).toString(), QStringLiteral("p0003"));
 }
 
+// A row whose text an older version stored with half a character (not UTF-8) reads with U+FFFD and
+// saves again: the conflict check compares with what was read. Another user's change still conflicts.
+TEST_F(Recordsets, ARowWithASplitCharacterSavesAgain)
+{
+    db.execute("UPDATE persons SET p_name_last = CAST(x'4b696dEDA0BD' AS TEXT) WHERE p_seq = 1"); // "Kim" + a lone half
+    Recordset rs = db.openRecordset("SELECT * FROM persons WHERE p_seq = 1");
+    EXPECT_TRUE(rs.value(QStringLiteral("p_name_last")).toString().contains(QChar::ReplacementCharacter));
+    rs.edit();
+    rs.setValue(QStringLiteral("p_email"), QStringLiteral("saved"));
+    EXPECT_EQ(errorOf([&] { rs.update(); }), 0);
+    EXPECT_EQ(db.lookup("SELECT p_email FROM persons WHERE p_seq = 1").toString(), QStringLiteral("saved"));
+
+    rs.edit();
+    db.execute("UPDATE persons SET p_name_last = 'Other' WHERE p_seq = 1");
+    rs.setValue(QStringLiteral("p_email"), QStringLiteral("again"));
+    EXPECT_EQ(errorOf([&] { rs.update(); }), 3197);
+}
+
 TEST_F(Recordsets, SnapshotsAndForwardOnlyAreReadOnly)
 {
     Recordset snap = db.openRecordset("SELECT * FROM persons", dbOpenSnapshot);

@@ -63,6 +63,10 @@ TEST_F(Types, WritesAreCheckedAgainstTypeAndSize)
         {"code", QStringLiteral("ABCDE"), 0, QStringLiteral("ABCDE")},
         {"code", QStringLiteral("ABCDEF"), 3163, {}},
         {"memo", QString(5000, QLatin1Char('x')), 0, QString(5000, QLatin1Char('x'))},
+        {"code", QStringLiteral("AB") + QChar(0) + u'C', 3421, {}},                    // NUL
+        {"code", QStringLiteral("AB") + QChar(0x202E) + u'C', 3421, {}},               // right-to-left override
+        {"memo", QStringLiteral("one\r\n\ttwo"), 0, QStringLiteral("one\r\n\ttwo")}, // line breaks and tabs
+        {"code", QString::fromUtf8("Zo\xC3\xAB"), 0, QString::fromUtf8("Zo\xC3\xAB")},
         {"b", 255, 0, 255},
         {"b", 256, 3421, {}},
         {"b", -1, 3421, {}},

@@ -63,6 +63,9 @@ TEST(AccountNameTest, RefusesWhatTheWorkgroupRefuses)
         {QStringLiteral("tab\there"), false},
         {QStringLiteral("nul") + QChar(u'\0'), false},
         {QStringLiteral("line\nbreak"), false},
+        {QStringLiteral("admin") + QChar(0x202E), false}, // right-to-left override
+        {QStringLiteral("ad") + QChar(0x200B) + QStringLiteral("min"), false}, // zero-width space
+        {QString::fromUtf8("Zoe\xCC\x88"), true}, // a combining mark is a letter's part
     };
     for (const Case& c : cases)
         EXPECT_EQ(isValidAccountName(c.name, kMaxUserNameLength), c.valid) << c.name.toStdString();
@@ -344,7 +347,9 @@ TEST_F(WorkgroupTest, IdsCompareThroughCaseFolding)
     wg->append(wg->createUser(QStringLiteral("Zoë"), QStringLiteral("KWDRHoml"), QStringLiteral("Zoe-Pw1")));
     wg->append(wg->createGroup(QStringLiteral("Équipe")));
     wg->addMember(QStringLiteral("ÉQUIPE"), QStringLiteral("ZOË"));
-    for (const QString& typed : {QStringLiteral("Zoë"), QStringLiteral("ZOË"), QStringLiteral("zoë")}) {
+    // The decomposed spelling (e + U+0308) is the same name.
+    const QString decomposed = QString::fromUtf8("Zoe\xCC\x88");
+    for (const QString& typed : {QStringLiteral("Zoë"), QStringLiteral("ZOË"), QStringLiteral("zoë"), decomposed}) {
         SCOPED_TRACE(typed.toStdString());
         EXPECT_TRUE(wg->hasUser(typed));
         EXPECT_EQ(wg->userName(typed), QStringLiteral("Zoë"));

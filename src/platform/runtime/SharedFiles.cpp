@@ -1,0 +1,40 @@
+#include "platform/runtime/SharedFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::runtime {
+
+QString gsShare_File(const QString& path, ShareRole role, int fd, std::optional<gid_t> group)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (!group) {
+        struct stat folder = {};
+        if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0)
+            group = folder.st_gid;
+    }
+    const mode_t mode = role == ShareRole::Folder ? 02770 : role == ShareRole::Settings ? 0640 : 0660;
+    struct stat now = {};
+    const int statRc = fd >= 0 ? ::fstat(fd, &now) : ::stat(p.constData(), &now);
+    if (statRc != 0)
+        return QString::fromLocal8Bit(::strerror(errno));
+    // The group first: changing it may clear the set-group-id bit, which the mode then sets again.
+    if (group && now.st_gid != *group) {
+        const int rc = fd >= 0 ? ::fchown(fd, static_cast<uid_t>(-1), *group)
+                               : ::chown(p.constData(), static_cast<uid_t>(-1), *group);
+        if (rc != 0 && errno != EPERM)
+            return QString::fromLocal8Bit(::strerror(errno));
+    }
+    if ((now.st_mode & 07777) == mode && (!group || now.st_gid == *group))
+        return {};
+    const int rc = fd >= 0 ? ::fchmod(fd, mode) : ::chmod(p.constData(), mode);
+    return rc == 0 ? QString() : QString::fromLocal8Bit(::strerror(errno));
+}
+
+} // namespace platform::runtime

@@ -1,0 +1,66 @@
+#include "platform/runtime/TextRules.h"
+
+#include <QTextBoundaryFinder>
+
+namespace platform::runtime {
+
+QString gsText_CutToWidth(const QString& text, qsizetype width)
+{
+    if (text.size() <= width)
+        return text;
+    if (width <= 0)
+        return QString();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(width);
+    qsizetype cut = width;
+    if (!graphemes.isAtBoundary()) {
+        cut = graphemes.toPreviousBoundary();
+        if (cut < 0)
+            cut = 0;
+    }
+    // Surrogates never part, whatever the boundary rules say of them.
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut);
+}
+
+QString gsText_WithoutSplitHalves(const QString& text)
+{
+    const auto pairedAt = [&](qsizetype i) {
+        const QChar c = text.at(i);
+        return c.isHighSurrogate() ? i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                                   : i > 0 && text.at(i - 1).isHighSurrogate();
+    };
+    QString whole;
+    whole.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isSurrogate() || pairedAt(i))
+            whole += text.at(i);
+    }
+    return whole.size() == text.size() ? text : whole;
+}
+
+qsizetype glText_FirstRefused(const QString& text, bool multiLine)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            const QChar::Category category = QChar::category(code);
+            if (category == QChar::Other_Format || QChar::isNonCharacter(code))
+                return i;
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c.isNonCharacter())
+            return i;
+        if (multiLine && (c == u'\r' || c == u'\n' || c == u'\t'))
+            continue;
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace platform::runtime

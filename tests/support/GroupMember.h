@@ -1,0 +1,60 @@
+#pragma once
+
+// Another local account of an installation's group. Run as root, the tests act as a second member
+// (the unprivileged "nobody" id with the folder's group as its only group) and as a non-member; no
+// account is created. Otherwise they can only check owner, group and mode.
+
+#include "support/ForkedChild.h"
+
+#include <QFile>
+#include <QString>
+
+#include <functional>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+// A group no account of the machine uses, given to a test's folder.
+constexpr gid_t kSharedGroup = 47011;
+constexpr uid_t kOtherUser = 65534;
+
+inline bool canActAsOtherAccounts() { return ::geteuid() == 0; }
+
+// Makes `folder` an installation folder of kSharedGroup (2770) when the machine allows; the group
+// the folder has afterwards.
+inline gid_t shareFolder(const QString& folder)
+{
+    const QByteArray f = QFile::encodeName(folder);
+    if (canActAsOtherAccounts() && ::chown(f.constData(), static_cast<uid_t>(-1), kSharedGroup) != 0)
+        return static_cast<gid_t>(-1);
+    ::chmod(f.constData(), 02770);
+    struct stat st = {};
+    ::stat(f.constData(), &st);
+    return st.st_gid;
+}
+
+// fn's result in a process of another account: a member of `group`, or of no group of ours.
+inline int asOtherAccount(bool member, gid_t group, const std::function<int()>& fn)
+{
+    return waitChild(startChild([&] {
+        const gid_t own = member ? group : static_cast<gid_t>(kOtherUser);
+        if (::setgroups(member ? 1 : 0, &own) != 0 || ::setgid(own) != 0 || ::setuid(kOtherUser) != 0)
+            return 97;
+        ::umask(022);
+        return fn();
+    }));
+}
+
+// Owner, group and mode of a file, for the messages of a failed check.
+inline QString fileMode(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("uid %1 gid %2 mode %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+} // namespace testsupport
