@@ -53,11 +53,11 @@ QList<forms::Control> controls(S* s)
     auto count = [](const char* caption, const char* field) {
         return forms::Column{.caption = caption, .field = field, .width = 1300, .locked = true};
     };
-    QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 0);
+    QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 330);
     out += QList<forms::Control>{
         control(&S::datTraining_needs_, {.name = "datTraining_needs", .table = "tbl_zefra_training_needs", .source = none}),
         control(&S::grdtTraining_Needs,
-                {.name = "grdtTraining_Needs", .at = {240, 1200, 14000, 3000}, .caption = "Training Needs",
+                {.name = "grdtTraining_Needs", .at = {240, 1500, 14000, 3000}, .caption = "Training Needs",
                  .data = "datTraining_needs",
                  .columns = {{.caption = "Job Code", .field = "tn_job_code", .width = 900},
                              {.caption = "Risk Type", .field = "tn_risk_type", .width = 700},
@@ -81,14 +81,14 @@ QList<forms::Control> controls(S* s)
                 {.name = "datPersons_QualifiedAsTrainee", .table = "tbl_zefra_persons_quals", .source = noQuals}),
         control(&S::datPersons_WithPositionAsTarget,
                 {.name = "datPersons_WithPositionAsTarget", .table = "tbl_zefra_persons_targets", .source = noTargets}),
-        control(&S::grdtPersons_Qualified, {.name = "grdtPersons_Qualified", .at = {240, 4300, 4600, 2200},
+        control(&S::grdtPersons_Qualified, {.name = "grdtPersons_Qualified", .at = {240, 4600, 4600, 2200},
                                             .caption = "Persons Qualified", .data = "datPersons_Qualified",
                                             .columns = personColumns("pq_person_id", "pq_preferrred_position")}),
         control(&S::grdtPersons_QualifiedAsTrainee,
-                {.name = "grdtPersons_QualifiedAsTrainee", .at = {4940, 4300, 4600, 2200}, .caption = "Persons Qualified As Trainee",
+                {.name = "grdtPersons_QualifiedAsTrainee", .at = {4940, 4600, 4600, 2200}, .caption = "Persons Qualified As Trainee",
                  .data = "datPersons_QualifiedAsTrainee", .columns = personColumns("pq_person_id", "pq_preferrred_position")}),
         control(&S::grdtPersons_WithPositionAsTarget,
-                {.name = "grdtPersons_WithPositionAsTarget", .at = {9640, 4300, 4600, 2200},
+                {.name = "grdtPersons_WithPositionAsTarget", .at = {9640, 4600, 4600, 2200},
                  .caption = "Persons with Positions as Target", .data = "datPersons_WithPositionAsTarget",
                  .columns = personColumns("ptar_person_id", "ptar_priority")}),
     };
@@ -128,6 +128,7 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     });
 
     ui::KeyedToolbar* tb = toolbar();
+    placeTwips(tb, 0, 6970, 14600, 630);
     tb->addSeparator();
     datTraining_needs_->setVisible(true);
     datTraining_needs_->setCaption(QStringLiteral("Training Needs"));

@@ -35,7 +35,7 @@ const QString kCaption = QStringLiteral("Zefra     Training - Workforce Requirem
 QList<forms::Control> controls(S* s)
 {
     const eng::SqlFragment none("SELECT *, '' AS job_functional_area, '' AS job_title FROM tbl_zefra_training_needs WHERE 0 = 1");
-    QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 0);
+    QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 330);
     out += QList<forms::Control>{
         control(&S::datTraining_needs_, {.name = "datTraining_needs", .table = "tbl_zefra_training_needs", .source = none}),
         control(&S::datJobs_skills, {.name = "datJobs_skills", .table = "tbl_zefra_jobs_skills",
@@ -47,7 +47,7 @@ QList<forms::Control> controls(S* s)
                                                  {.caption = "Functional Area", .field = "job_functional_area", .width = 1800}},
                                      .listField = "job_code"}),
         control(&S::grdtTraining_needs,
-                {.name = "grdtTraining_needs", .at = {240, 1200, 11175, 5160}, .caption = "Workforce Requirements",
+                {.name = "grdtTraining_needs", .at = {240, 1500, 11175, 5085}, .caption = "Workforce Requirements",
                  .data = "datTraining_needs",
                  .columns = {{.caption = "*Job Code", .field = "tn_job_code", .width = 1100, .dropDown = "ddtJobs_skills"},
                              {.caption = "*Risk Type", .field = "tn_risk_type", .width = 1000},
@@ -86,6 +86,7 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
     resize(platform::twipsToPixels(11835), platform::twipsToPixels(7215));
     menus = gRecordMenuBar_Make(this, 11835);
     ui::KeyedToolbar* tb = toolbar();
+    placeTwips(tb, 0, 6585, 11835, 630);
     tb->addSeparator();
     datTraining_needs_->setVisible(true);
     datTraining_needs_->setCaption(QStringLiteral("Training Needs"));

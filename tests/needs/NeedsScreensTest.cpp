@@ -1,14 +1,19 @@
 #include "foundation/AppDatabaseFixture.h"
 
 #include "foundation/Globals.h"
+#include "needs/frmTraining_NeedsAnalysis.h"
 #include "needs/frmTraining_WorkforceRequirements.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QApplication>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QToolBar>
 
+#include <functional>
 #include <memory>
 
 namespace eng = platform::engine;
@@ -114,4 +119,39 @@ TEST_F(WorkforceRequirementsTest, PanelDashStateRequestAndLevelsInTheirLists)
     EXPECT_EQ(recorder.records().last().text, "Please enter correct org level data.");
 }
 
+// Both needs screens lay out their menu bar, filter panel, grids and record toolbar one below the
+// other: the toolbar sits along the window's bottom edge, over nothing else.
+TEST_F(AppDatabaseFixture, NeedsScreensPlaceTheirToolbarAlongTheBottom)
+{
+    const QList<std::pair<const char*, std::function<QWidget*()>>> screens{
+        {"frmTraining_WorkforceRequirements", [] { return new zefra::frmTraining_WorkforceRequirements; }},
+        {"frmTraining_NeedsAnalysis", [] { return new zefra::frmTraining_NeedsAnalysis; }},
+    };
+    for (const auto& [name, make] : screens) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> w(make());
+        w->show();
+        QApplication::processEvents();
+        auto* tb = w->findChild<QToolBar*>(QStringLiteral("tbDB"));
+        ASSERT_NE(tb, nullptr);
+        EXPECT_TRUE(tb->isVisibleTo(w.get()));
+        EXPECT_EQ(tb->geometry().bottom(), w->rect().bottom());
+        EXPECT_EQ(tb->width(), w->width());
+        QList<QWidget*> parts{w->findChild<QMenuBar*>(QStringLiteral("menuBar")), w->findChild<QWidget*>(QStringLiteral("fraPersonOrg"))};
+        for (auto* g : w->findChildren<platform::ui::RecordGrid*>())
+            if (g->isVisibleTo(w.get()) && g->parentWidget() == w.get())
+                parts << g;
+        parts << tb;
+        ASSERT_GE(parts.size(), 4);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            ASSERT_NE(parts[i], nullptr);
+            EXPECT_TRUE(w->rect().contains(parts[i]->geometry())) << parts[i]->objectName().toStdString();
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                    << parts[i]->objectName().toStdString() << " and " << parts[j]->objectName().toStdString();
+        }
+    }
+}
+
 } // namespace
+
