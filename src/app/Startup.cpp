@@ -14,6 +14,7 @@
 #include "foundation/ReportsInterface.h"
 #include "foundation/SingleInstance.h"
 #include "foundation/Sound.h"
+#include "foundation/StoredForms.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
 #include "foundation/modAccessSecurity.h"
@@ -345,6 +346,7 @@ void gInit_OpenApplicationDatabase()
 {
     try {
         gOpenApplicationDatabase(gsApplicationMdb);
+        gbApplicationDb_UpgradeStoredForms(gdbApplication);
     } catch (const eng::RaisedError& e) {
         if (e.number() == eng::err::ExclusivelyOpened)
             ui::msgBox(QStringLiteral(" The Export/Import function is being used. This locks the database 'so that "

@@ -174,10 +174,7 @@ bool frmPlanTraining::mbPlanned_Date_IsValid()
 
 void frmPlanTraining::txtPlanned_Date_LostFocus()
 {
-    QString text = txtPlanned_Date->maskedText();
-    const QString completed = gsMaskDate_CompleteCentury(text);
-    if (completed != text)
-        txtPlanned_Date->setMaskedText(completed);
+    gMaskDate_CompleteCentury(*txtPlanned_Date);
     // A date already refused and not changed since is not refused twice; the button says it again.
     if (mbPlannedDateRefused)
         return;

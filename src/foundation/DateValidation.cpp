@@ -5,6 +5,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateParse.h"
 #include "platform/runtime/Format.h"
+#include "platform/ui/MaskedEdit.h"
 
 namespace zefra {
 
@@ -73,6 +74,14 @@ QString gsMaskDate_CompleteCentury(const QString& maskedText)
     const int yy = yearDigits.toInt();
     const QString century = yy < 10 ? QStringLiteral("20") : gsCentury;
     return maskedText.left(6) + century + yearDigits;
+}
+
+void gMaskDate_CompleteCentury(platform::ui::MaskedEdit& box)
+{
+    const QString text = box.maskedText();
+    const QString completed = gsMaskDate_CompleteCentury(text);
+    if (completed != text)
+        box.setMaskedText(completed);
 }
 
 bool gbDate_Normalize(const QVariant& value, QDateTime& dateResult, QVariant* textResult)

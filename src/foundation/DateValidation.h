@@ -4,6 +4,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace platform::ui {
+class MaskedEdit;
+}
+
 namespace zefra {
 
 // "" when the typed date is good, otherwise the message to show: the date must be mm/dd/yy or
@@ -20,16 +24,9 @@ void gCentury_Refresh();
 // 2000s, otherwise in the current century. Any other text comes back as it is.
 QString gsMaskDate_CompleteCentury(const QString& maskedText);
 
-// The same on a masked date box (anything with text() and setText()); the box is written only
-// when its text changes.
-template <class Box>
-void gMaskDate_CompleteCentury(Box& box)
-{
-    const QString text = box.text();
-    const QString completed = gsMaskDate_CompleteCentury(text);
-    if (completed != text)
-        box.setText(completed);
-}
+// The same on a masked date box: its value is completed (not only the text it shows), so the
+// validators and the data control read the four-digit year.
+void gMaskDate_CompleteCentury(platform::ui::MaskedEdit& box);
 
 // True when the value is NOT a date (nothing written). Otherwise false, with the date at midnight in
 // dateResult and, when given, the text "mm/dd/yyyy 0:00" in textResult.

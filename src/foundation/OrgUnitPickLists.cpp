@@ -61,8 +61,14 @@ QString gsStateNwcg_DisplayFormat(const QString& text)
 
 QString gsStateNwcg_RemoveDash(const QString& text)
 {
-    if ((text.size() == 6 || text.size() == 7) && text.at(2) == QLatin1Char('-'))
-        return text.left(2) + text.mid(3);
+    // The formats put the dash before the last three or four characters and pad a short text with
+    // blanks, so a code shown through the format of another length still has its dash there
+    // ("QQL-MNO", " Q-QABC", "  -  *"). A dash among the first two characters is typed text.
+    for (const qsizetype fromEnd : {4, 5}) {
+        const qsizetype dash = text.size() - fromEnd;
+        if (dash >= 2 && text.at(dash) == QLatin1Char('-'))
+            return (text.left(dash) + text.mid(dash + 1)).trimmed();
+    }
     return text;
 }
 
@@ -170,6 +176,9 @@ bool gbOLA_User_Org_Exists(const QString& user, const QString& state, const std:
 OrgUnitPickLists::OrgUnitPickLists(QObject* parent, OrgPickVariant variant, const OrgUnitCombos& combos)
     : QObject(parent), mVariant(variant), mCombos(combos)
 {
+    // A person or a unit shown after another keeps no format of the code before it.
+    mCombos.cbosState_nwcg->setDisplayFormatRule(
+        [](const QString& code) { return gsStateNwcg_DisplayFormat(gsStateNwcg_RemoveDash(code)); });
 }
 
 bool OrgUnitPickLists::mbOLA() const { return msAGO_DataFilter.compare(gsAGO_FilterOLA, Qt::CaseInsensitive) == 0; }

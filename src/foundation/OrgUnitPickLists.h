@@ -33,7 +33,8 @@ enum class OrgPickVariant {
 
 // The display format of a State-NWCG text by its length: "@@-@@@" (5), "@@-@@@@" (6), else none.
 QString gsStateNwcg_DisplayFormat(const QString& text);
-// The code without a display dash ("AB-123" and "AB-1234" give "AB123" and "AB1234"); any other
+// The code without a display dash ("AB-123" and "AB-1234" give "AB123" and "AB1234"), wherever a
+// display format of either length put it ("QQL-MNO" gives "QQLMNO", " Q-QABC" "QQABC"); any other
 // text is returned as it is.
 QString gsStateNwcg_RemoveDash(const QString& text);
 // The carry-down: from level fromLevel on, the first level (1 to 4) that is "(Wildcard)" or

@@ -33,6 +33,9 @@ namespace ui = platform::ui;
 
 namespace {
 
+// A person id as typed ("222-22-2222") without every one of its dashes, as it is stored.
+QString msPersonId_Bare(QString id) { return id.remove(QLatin1Char('-')); }
+
 // A person's State-NWCG and organisation levels in one text, as the roster shows them.
 const char* const kStateOrgLevels =
     "ifnull(p_state_nwcg, '') || '; ' || ifnull(p_org_level1, '') || '; ' || ifnull(p_org_level2, '') || '; ' || "
@@ -573,7 +576,7 @@ bool RosterScreen::mbPersons_training_IsValid(int sel)
     const QString t = gsStr_RemoveEach(grdtPersons_training->caption(), {QStringLiteral("&")}) + QStringLiteral(" -- Edit Warning");
     ui::GridColumn* id = col("ptra_person_id");
     if (sel == 0 || sel == 1) {
-        const QString text = gsStr_RemoveEach(id->text(), {QStringLiteral("-")});
+        const QString text = msPersonId_Bare(id->text());
         if (text.trimmed().isEmpty())
             return mbRefuse(roster(), id->index(), QStringLiteral("You must enter a '") + id->caption() + QStringLiteral("' value."), t);
         // The look-up list holds only the persons the data filter allows.
@@ -620,7 +623,7 @@ void RosterScreen::mNormalise(GridPair& pair)
     if (&pair != mRoster)
         return;
     ui::GridColumn* id = col("ptra_person_id");
-    const QString bare = gsStr_RemoveEach(id->value().toString(), {QStringLiteral("-")});
+    const QString bare = msPersonId_Bare(id->value().toString());
     if (bare != id->value().toString())
         gRecord_SetField(datPersons_training, grdtPersons_training, QStringLiteral("ptra_person_id"), bare);
     mCopyFromCourse();

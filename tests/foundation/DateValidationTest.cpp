@@ -1,8 +1,8 @@
 #include "foundation/DateValidation.h"
 #include "foundation/Globals.h"
 #include "platform/runtime/Clock.h"
+#include "platform/ui/MaskedEdit.h"
 
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -94,9 +94,14 @@ TEST_F(DateValidationTest, MaskDateCompleteCentury)
     EXPECT_EQ(gsMaskDate_CompleteCentury(QStringLiteral("01/01/05__")), QStringLiteral("01/01/2005"));
     EXPECT_EQ(gsCentury, QStringLiteral("21"));
 
-    QLineEdit box(QStringLiteral("07/04/76__"));
+    // On a masked box the value itself is completed, not only the text it shows.
+    platform::ui::MaskedEdit box;
+    box.setMask(QStringLiteral("##/##/####"));
+    box.setFormat(QStringLiteral("mm/dd/yyyy"));
+    box.typeText(QStringLiteral("07/04/76"));
     gMaskDate_CompleteCentury(box);
-    EXPECT_EQ(box.text(), QStringLiteral("07/04/2176"));
+    EXPECT_EQ(box.maskedText(), QStringLiteral("07/04/2176"));
+    EXPECT_EQ(gsDate_Validate(box.maskedText(), false), QString());
 }
 
 TEST_F(DateValidationTest, DateNormalize)

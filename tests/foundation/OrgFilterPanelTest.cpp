@@ -213,6 +213,23 @@ TEST_F(OrgPanelVariant, ChoicesInTheListsReachTheScreen)
     EXPECT_EQ(recorder.uncheckedCount(), 0);
 }
 
+// Once a State-NWCG was accepted (and is shown with its dash), "*" picked from the list with the
+// arrow button, which takes no focus, is taken as every state like a typed one.
+TEST_F(OrgPanelVariant, EveryStatePickedFromTheListAfterAnAcceptedState)
+{
+    for (const bool unitChoice : {false, true}) {
+        SCOPED_TRACE(unitChoice ? "unit choice" : "filter");
+        open(unitChoice, false);
+        type(c.cbosState_nwcg, QStringLiteral("AB123"));
+        ASSERT_EQ(c.cbosState_nwcg->text(), QStringLiteral("AB-123"));
+        ASSERT_TRUE(c.cbosState_nwcg->choose(QStringLiteral("*")));
+        EXPECT_EQ(c.cbosState_nwcg->text(), QStringLiteral("*"));
+        EXPECT_EQ(levelTexts(), QStringList(4, kPanelWildcard));
+        EXPECT_EQ(recorder.uncheckedCount(), 0);
+        EXPECT_TRUE(panel->mChoice().allStates());
+    }
+}
+
 // The condition of a unit: codes match exactly (no patterns, quotes are characters), "(Wildcard)"
 // any value, "*" every state, "(Placeholder)" only itself.
 TEST_F(OrgPanelVariant, ChoiceConditionSelectsTheUnitsPersons)

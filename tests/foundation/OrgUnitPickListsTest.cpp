@@ -36,6 +36,9 @@ TEST(OrgUnitRules, StateNwcgDashAndCarryDown)
         {"AB-1234", "", "AB1234"},      {"ABCD", "", "ABCD"},            {"", "", ""},
         {"A-B12", "@@-@@@", "A-B12"}, // a dash elsewhere is part of the code
         {"ABCDEFG", "", "ABCDEFG"},
+        // Shown through the format of a code of the other length, "*" through "@@-@@@"
+        {"QQL-MNO", "", "QQLMNO"},      {" Q-QABC", "", "QQABC"},        {"  -  *", "@@-@@@@", "*"},
+        {"AB12-3", "@@-@@@@", "AB12-3"}, {"-AB123", "@@-@@@@", "-AB123"},
     };
     for (const Dash& d : dashes) {
         EXPECT_EQ(gsStateNwcg_DisplayFormat(d.text), QLatin1String(d.format)) << d.text;

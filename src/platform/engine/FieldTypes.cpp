@@ -169,6 +169,11 @@ QVariant fromIsoText(const QString& text)
         const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (dt.isValid())
             return dt;
+    } else if (text.size() == 23 && text.at(10) == u'T') {
+        // The form of rows written before one form was kept; read, and written back in the one form.
+        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        if (dt.isValid())
+            return dt;
     }
     return {};
 }

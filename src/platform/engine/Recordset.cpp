@@ -624,6 +624,35 @@ namespace {
 
 using StoredValue = Recordset::Impl::StoredValue;
 
+bool isWhole(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: return true;
+    default: return false;
+    }
+}
+
+// Whether a value to write would store the bytes read (a column's storage class and value).
+bool sameAsRead(const QVariant& toWrite, const QVariant& read)
+{
+    if (toWrite.isNull() || read.isNull())
+        return toWrite.isNull() && read.isNull();
+    if (isWhole(toWrite) && isWhole(read))
+        return toWrite.toLongLong() == read.toLongLong();
+    if (toWrite.typeId() != read.typeId())
+        return false;
+    if (toWrite.typeId() == QMetaType::Double)
+        return toWrite.toDouble() == read.toDouble();
+    return toWrite == read;
+}
+
 // A column's value exactly as stored (type and bytes), to tell equal sort values apart cheaply:
 // equal bytes are equal in every collation; the few that only a collation makes equal count as
 // different, which costs a fetch by key and never a wrong row.
@@ -918,8 +947,10 @@ void Recordset::Impl::setField(int index, const QVariant& value)
     if (rc != 0)
         fail(rc, QStringLiteral("Data type conversion error: the field '%1' cannot hold that value.").arg(f.name),
              "Field.Value");
-    editValues[static_cast<size_t>(index)] = stored;
-    editChanged[static_cast<size_t>(index)] = 1;
+    const size_t i = static_cast<size_t>(index);
+    editValues[i] = stored;
+    // Update writes only what differs from the row as read: an untouched column keeps its bytes.
+    editChanged[i] = editMode == dbEditAdd || !sameAsRead(stored, editOriginal[i]);
 }
 
 void Recordset::Impl::requireUpdatable(const char* operation) const

@@ -241,4 +241,19 @@ std::optional<QTime> parseTime(const QString& input)
     return t;
 }
 
+QString completeTypedDate(const QString& text)
+{
+    static const QRegularExpression typed(QStringLiteral(R"(^\s*(\d{1,2})([/-])(\d{1,2})\2(\d{1,4})\s*$)"));
+    const QRegularExpressionMatch m = typed.match(text);
+    if (!m.hasMatch())
+        return text;
+    int year = m.captured(4).toInt();
+    if (m.captured(4).size() <= 2)
+        year += year < 10 ? 2000 : Clock::today().year() / 100 * 100;
+    return QStringLiteral("%1/%2/%3")
+        .arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(3).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(year, 4, 10, QLatin1Char('0'));
+}
+
 } // namespace platform::runtime

@@ -27,6 +27,12 @@ bool isDate(const QString& text);
 std::optional<QDateTime> toDateTime(const QVariant& value);
 bool isDate(const QVariant& value);
 
+// A date typed month first with "/" or "-" ("7/4/25", "07-04-2025") written as mm/dd/yyyy, a year
+// of one or two digits completed as the program's date boxes do: below 10 in the 2000s, otherwise
+// in the current century ("80" is 2080). Any other text, mixed delimiters included, comes back as
+// it is.
+QString completeTypedDate(const QString& text);
+
 // A time of day alone: "14:30", "2:30 pm", "02:30:00 PM", "2 pm".
 std::optional<QTime> parseTime(const QString& text);
 

@@ -49,7 +49,7 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
     // A pick: the text and bookmark are the chosen row's before Click, and CloseUp follows it.
     connect(mList, &DropDownGrid::valuePicked, this, [this](const QString& text, const eng::Bookmark& b) {
         mBookmark = b;
-        showText(mFormat.isEmpty() || text.isEmpty() ? text : runtime::format(text, mFormat));
+        showValue(text);
         mDataChanged = true;
         emit click();
         if (mClosingOnChoice) {
@@ -105,14 +105,19 @@ void DataCombo::showText(const QString& text)
     emit textChanged(text);
 }
 
-void DataCombo::setText(const QString& text)
+void DataCombo::setText(const QString& text) { showValue(text); }
+
+void DataCombo::showValue(const QString& value)
 {
-    showText(mFormat.isEmpty() || text.isEmpty() ? text : runtime::format(text, mFormat));
+    if (mFormatRule && mFormatInForce && !value.isEmpty())
+        mFormat = mFormatRule(value);
+    showText(mFormat.isEmpty() || value.isEmpty() ? value : runtime::format(value, mFormat));
 }
 
 void DataCombo::setDisplayFormat(const QString& format)
 {
     mFormat = format;
+    mFormatInForce = !format.isEmpty();
     if (!format.isEmpty() && !mEdit->text().isEmpty())
         showText(runtime::format(mEdit->text(), format));
 }

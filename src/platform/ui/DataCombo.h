@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QToolButton;
 
@@ -46,6 +48,9 @@ public:
     QString displayFormat() const { return mFormat; }
     // Applies the format to the current text at once (the screens set it on focus and after a pick).
     void setDisplayFormat(const QString& format);
+    // A display format that follows the value: while a format is in force, a value assigned or
+    // picked is shown through rule(value), not through the format of the value shown before.
+    void setDisplayFormatRule(std::function<QString(const QString&)> rule) { mFormatRule = std::move(rule); }
 
     // Whether the text is the list field of a row of the current list (no regard to case).
     bool isItemInList() const;
@@ -86,6 +91,7 @@ protected:
 private:
     void typed(const QString& text);
     void showText(const QString& text);
+    void showValue(const QString& value);
     bool listKey(int key);
 
     QLineEdit* mEdit = nullptr;
@@ -93,6 +99,8 @@ private:
     DropDownGrid* mList = nullptr;
     DataControl* mMirror = nullptr;
     QString mFormat;
+    std::function<QString(const QString&)> mFormatRule;
+    bool mFormatInForce = false;
     engine::Bookmark mBookmark;
     bool mDataChanged = false;
     bool mFilling = false;

@@ -256,6 +256,12 @@ bool MaskedEdit::typeChar(QChar ch)
     }
     QChar conv;
     if (slot < 0 || !mMask.accepts(slot, ch, &conv)) {
+        // The caret has already moved past the literals after a slot: typing one of them is
+        // taken as read ("06/16/2024", "555-1234").
+        for (int i = std::min(pos, mMask.length()) - 1; i >= 0 && mMask.isLiteral(i); --i) {
+            if (mValue.at(i) == ch)
+                return true;
+        }
         beep();
         return false;
     }

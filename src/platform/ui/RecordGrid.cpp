@@ -1,5 +1,6 @@
 #include "platform/ui/RecordGrid.h"
 
+#include "platform/runtime/DateParse.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
@@ -713,6 +714,23 @@ bool RecordGrid::endCellEdit()
         return true;
     }
     const int col = mEditCol;
+    // A typed date is taken whole, as the date boxes take it: the checks and the write read the
+    // same day, and the engine gets a form it stores.
+    if (mModel->fieldType(col) == eng::dbDate) {
+        const QString completed = runtime::completeTypedDate(mEditText);
+        if (completed != mEditText) {
+            mEditText = completed;
+            // An editor left open by a refusal shows the date as it now reads.
+            QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor();
+            if (auto* masked = qobject_cast<MaskedEdit*>(editor))
+                masked->setMaskedText(completed);
+            else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+                editor->setProperty("syncing", true);
+                line->setText(completed);
+                editor->setProperty("syncing", false);
+            }
+        }
+    }
     bool had = false;
     const QVariant before = pendingValue(col, &had);
     mPending.insert(col, column(col)->valueOfText(mEditText));

@@ -545,6 +545,45 @@ TEST_F(Recordsets, ARowWithASplitCharacterSavesAgain)
     EXPECT_EQ(errorOf([&] { rs.update(); }), 3197);
 }
 
+// Update writes only the columns whose value differs from the row as read: a column set to what
+// it holds keeps its stored bytes (a date-time in an older text form stays untouched), and a
+// changed date-time is written in the one stored form.
+TEST_F(Recordsets, UpdateWritesOnlyChangedColumnsAndDatesInOneForm)
+{
+    db.executeScript(QStringLiteral(
+        "CREATE TABLE stamps (k INTEGER PRIMARY KEY, created DATETIME, modified DATETIME, n INTEGER, note TEXT(10) COLLATE NOCASE);"
+        "INSERT INTO stamps VALUES (1, '2026-12-14T10:00:00.000', '2025-01-01 08:26:00', 5, 'a');"
+        "CREATE TABLE writes (col TEXT);"
+        "CREATE TRIGGER t_created AFTER UPDATE OF created ON stamps BEGIN INSERT INTO writes VALUES ('created'); END;"
+        "CREATE TRIGGER t_n AFTER UPDATE OF n ON stamps BEGIN INSERT INTO writes VALUES ('n'); END;"));
+    Recordset rs = db.openRecordset("SELECT * FROM stamps");
+    rs.edit();
+    EXPECT_EQ(rs.value(QStringLiteral("created")), QVariant(QDateTime(QDate(2026, 12, 14), QTime(10, 0))));
+    rs.setValue(QStringLiteral("modified"), rs.value(QStringLiteral("modified")));
+    rs.setValue(QStringLiteral("n"), 5);
+    rs.setValue(QStringLiteral("note"), QStringLiteral("a"));
+    rs.update();
+    EXPECT_EQ(db.lookup("SELECT created || '|' || modified || '|' || n || '|' || note FROM stamps").toString(),
+              QStringLiteral("2026-12-14T10:00:00.000|2025-01-01 08:26:00|5|a"));
+    EXPECT_EQ(db.lookup("SELECT count(*) FROM writes").toInt(), 0);
+
+    // A value set to something else and back is no change either; a real change is written.
+    rs.edit();
+    rs.setValue(QStringLiteral("n"), 6);
+    rs.setValue(QStringLiteral("n"), 5);
+    rs.setValue(QStringLiteral("note"), QStringLiteral("A"));
+    rs.update();
+    EXPECT_EQ(db.lookup("SELECT note FROM stamps").toString(), QStringLiteral("A"));
+    EXPECT_EQ(db.lookup("SELECT count(*) FROM writes").toInt(), 0);
+    rs.edit();
+    rs.setValue(QStringLiteral("n"), 7);
+    rs.setValue(QStringLiteral("created"), rs.value(QStringLiteral("created"))); // the older form, written in the one form
+    rs.update();
+    EXPECT_EQ(db.lookup("SELECT created || '|' || n FROM stamps").toString(), QStringLiteral("2026-12-14 10:00:00|7"));
+    EXPECT_EQ(db.lookup("SELECT group_concat(col) FROM (SELECT col FROM writes ORDER BY col)").toString(),
+              QStringLiteral("created,n"));
+}
+
 TEST_F(Recordsets, SnapshotsAndForwardOnlyAreReadOnly)
 {
     Recordset snap = db.openRecordset("SELECT * FROM persons", dbOpenSnapshot);

@@ -101,4 +101,25 @@ TEST_F(DateParseTest, ReadsTimesAlone)
     EXPECT_FALSE(parseTime(QStringLiteral("24:00")).has_value());
 }
 
+// A typed date as the date boxes and grid cells take it: the year completed (below 10 in the 2000s,
+// otherwise in today's century), written mm/dd/yyyy; anything else as it is.
+TEST_F(DateParseTest, CompletesTypedDates)
+{
+    const struct {
+        const char* typed;
+        const char* taken;
+    } cases[] = {
+        {"01/05/23", "01/05/2023"}, {"1/5/23", "01/05/2023"},    {"01-05-23", "01/05/2023"},
+        {"7/4/80", "07/04/2080"},   {"12/31/09", "12/31/2009"},  {"12/31/10", "12/31/2010"},
+        {"3-15-2004", "03/15/2004"}, {"03/15/2004", "03/15/2004"}, {"01/05/23  ", "01/05/2023"},
+        {"01/05-23", "01/05-23"},   {"1/5/3", "01/05/2003"},    {"1/5/202", "01/05/0202"},   {"02/30/23", "02/30/2023"},  {"1/5", "1/5"},
+        {"  /  /    ", "  /  /    "}, {"", ""},                  {"March 5, 23", "March 5, 23"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(completeTypedDate(QString::fromUtf8(c.typed)), QString::fromUtf8(c.taken)) << c.typed;
+    Clock::set(QDateTime(QDate(2150, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(completeTypedDate(QStringLiteral("1/1/50")), QStringLiteral("01/01/2150"));
+    EXPECT_EQ(completeTypedDate(QStringLiteral("1/1/05")), QStringLiteral("01/01/2005"));
+}
+
 } // namespace

@@ -41,6 +41,33 @@ TEST_F(ControlsFixture, EditCycleWritesOnlyWhenTheRowIsCommitted)
     EXPECT_TRUE(prompts.records().isEmpty());
 }
 
+// A date typed into a date cell with a two-digit year or dashes is taken whole: the cell's checks
+// read the completed date and the row is written without a conversion error.
+TEST_F(ControlsFixture, TypedDatesInDateCellsAreTakenWhole)
+{
+    grid->addColumn("Date", "d", 1200);
+    grid->addColumn("Masked Date", "d", 1200)->setEditMask("##/##/####");
+    dat->refresh();
+    QStringList checked;
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate,
+                     [&](int col, const QVariant&, bool&) { checked << grid->column(col)->text(); });
+    ASSERT_TRUE(grid->editCell(1, "Date", "01/05/23"));
+    ASSERT_TRUE(grid->setRow(2));
+    EXPECT_EQ(stored("d", "AC200").toString(), "2023-01-05");
+    ASSERT_TRUE(grid->editCell(2, "Masked Date", "07/04/80"));
+    ASSERT_TRUE(grid->setRow(3));
+    EXPECT_EQ(stored("d", "BX001").toString(), "2080-07-04");
+    ASSERT_TRUE(grid->editCell(3, "Date", "3-15-2004"));
+    ASSERT_TRUE(grid->setRow(0));
+    EXPECT_EQ(stored("d", "CA001").toString(), "2004-03-15");
+    // A text column takes the text as typed.
+    ASSERT_TRUE(grid->editCell(0, "Name", "1/5/23"));
+    ASSERT_TRUE(grid->setRow(1));
+    EXPECT_EQ(stored("name", "AB123").toString(), "1/5/23");
+    EXPECT_EQ(checked, (QStringList{"01/05/2023", "07/04/2080", "03/15/2004", "1/5/23"}));
+    EXPECT_TRUE(prompts.records().isEmpty());
+}
+
 TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
 {
     int errors = 0;

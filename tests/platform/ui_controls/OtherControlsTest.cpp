@@ -94,6 +94,34 @@ TEST(MaskedEditTest, TypingFillsSlotsAndFormatShowsWithoutFocus)
     EXPECT_EQ(id.clipText(), "12345678Z");
 }
 
+// A literal typed where the mask already shows it (the caret has moved past it) is taken silently;
+// a literal typed where none stands is refused with a beep.
+TEST(MaskedEditTest, TypedLiteralsTheMaskShowsAreTakenSilently)
+{
+    const struct {
+        const char* mask;
+        const char* typed;
+        const char* expected;
+        int beeps;
+    } cases[] = {
+        {"##/##/####", "06/16/2024", "06/16/2024", 0},
+        {"##/##/####", "6/16/2024", "61/62/024_", 2},   // no literal stands before the caret
+        {"##/##/####", "06//16/2024", "06/16/2024", 0}, // a repeated literal still stands before the caret
+        {"##/##/####", "06-16-2024", "06/16/2024", 2},  // another literal than the mask's
+        {"(###) ###-####", "(406) 555-1234", "(406) 555-1234", 0},
+        {"###-###-####", "406-555-1234", "406-555-1234", 0},
+        {"AAA-AA-AAAA", "222-22-2222", "222-22-2222", 0},
+    };
+    for (const auto& c : cases) {
+        ui::PromptRecorder prompts;
+        ui::MaskedEdit med;
+        med.setMask(QString::fromUtf8(c.mask));
+        med.typeText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(med.maskedText(), QString::fromUtf8(c.expected)) << c.mask << " " << c.typed;
+        EXPECT_EQ(prompts.takeBeeps(), c.beeps) << c.mask << " " << c.typed;
+    }
+}
+
 TEST(KeyedToolbarTest, RecordButtonsByKeyIndexAndTooltipSet)
 {
     struct Case {
@@ -255,6 +283,36 @@ TEST_F(DataComboTest, SearchesByTypingTestsMembershipAndFormatsItsText)
     EXPECT_TRUE(cbos.isItemInList());
     cbos.setText("ZZ");
     EXPECT_FALSE(cbos.isItemInList());
+}
+
+// With a format rule, a value assigned or picked is shown through the format its own length asks
+// for, not the one of the value shown before; "*" is shown as it is.
+TEST_F(DataComboTest, DisplayFormatFollowsTheValueShown)
+{
+    db.executeScript("INSERT INTO tbl_codes (code, name) VALUES ('QQLMNO', 'Six'), ('*', 'Every state')");
+    dat->refresh();
+    ui::DataCombo cbos;
+    cbos.setDataControl(dat.get());
+    cbos.addColumn("State-NWCG", "code");
+    cbos.setDisplayFormatRule([](const QString& code) {
+        return code.size() == 5 ? QStringLiteral("@@-@@@") : code.size() == 6 ? QStringLiteral("@@-@@@@") : QString();
+    });
+    cbos.setDisplayFormat("@@-@@@@");
+    cbos.setText("AB123");
+    EXPECT_EQ(cbos.text(), "AB-123");
+    cbos.setText("QQLMNO");
+    EXPECT_EQ(cbos.text(), "QQ-LMNO");
+    EXPECT_TRUE(cbos.choose("AC200"));
+    EXPECT_EQ(cbos.text(), "AC-200");
+    EXPECT_TRUE(cbos.choose("*"));
+    EXPECT_EQ(cbos.text(), "*");
+    EXPECT_TRUE(cbos.isItemInList());
+    EXPECT_TRUE(cbos.choose("QQLMNO"));
+    EXPECT_EQ(cbos.text(), "QQ-LMNO");
+    // Without a format in force the text is shown as it is.
+    cbos.setDisplayFormat("");
+    cbos.setText("AB123");
+    EXPECT_EQ(cbos.text(), "AB123");
 }
 
 // Keys go where the window system sends them: to the open list once the first key has opened it.
