@@ -18,6 +18,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateParse.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/Numeric.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/ColumnSort.h"
 #include "platform/ui/DataCombo.h"
@@ -108,8 +109,10 @@ QList<forms::Control> header()
     const char* p = "fraPersonOrg";
     const char* f = "fraFitness";
     const char* d = "fraDates";
+    // The toolbar's position toggle moves the person frame, the fitness frame and the tabs only, so
+    // the search combos ride in the person frame and the dates in the fitness frame.
     return {
-        control(&S::fraPersonOrg, {.name = p, .at = {60, 360, 6360, 1020}}),
+        control(&S::fraPersonOrg, {.name = p, .at = {60, 360, 6360, 1780}}),
         label(&S::lblPerson_Id, "lblPerson_Id", {60, 250, 1100, 255}, "Person Id:", p),
         control(&S::medPerson_Id, {.name = "medPerson_Id", .at = {1200, 220, 1320, 300}, .parent = p}),
         label(&S::lblName, "lblName", {2640, 250, 700, 255}, "Name:", p),
@@ -118,28 +121,28 @@ QList<forms::Control> header()
         control(&S::txtMiddle_Initial, {.name = "txtMiddle_Initial", .at = {5940, 220, 360, 300}, .parent = p}),
         label(&S::lblState_Orgs, "lblState_Orgs", {60, 620, 1700, 255}, "State-Orgs(1-4):", p),
         control(&S::txtState_Orgs, {.name = "txtState_Orgs", .at = {1800, 590, 4500, 300}, .parent = p}),
-        control(&S::fraFitness, {.name = f, .at = {6480, 360, 5220, 1020}}),
+        control(&S::fraFitness, {.name = f, .at = {6480, 360, 5220, 1780}}),
         label(&S::lblFitness_level, "lblFitness_level", {60, 250, 1300, 255}, "Fitness Level:", f),
         control(&S::txtFitness_level, {.name = "txtFitness_level", .at = {1400, 220, 900, 300}, .parent = f}),
         label(&S::lblFitness_Effective_Date, "lblFitness_Effective_Date", {60, 620, 1500, 255}, "Effective Date:", f),
         control(&S::txtFitness_Effective_Date, {.name = "txtFitness_Effective_Date", .at = {1600, 590, 1200, 300}, .parent = f}),
         label(&S::lblFitness_Expiration_Date, "lblFitness_Expiration_Date", {2900, 620, 900, 255}, "Expires:", f),
         control(&S::txtFitness_Expiration_Date, {.name = "txtFitness_Expiration_Date", .at = {3840, 590, 1200, 300}, .parent = f}),
-        control(&S::fraDates, {.name = d, .at = {60, 1400, 11640, 420}}),
-        label(&S::lblAnt_Separation_Date, "lblAnt_Separation_Date", {60, 110, 2300, 255}, "Anticipated Separation:", d),
-        control(&S::txtAnt_Separation_Date, {.name = "txtAnt_Separation_Date", .at = {2400, 80, 1200, 300}, .parent = d}),
-        label(&S::lblReview_Date, "lblReview_Date", {3800, 110, 1300, 255}, "Review Date:", d),
-        control(&S::txtReview_Date, {.name = "txtReview_Date", .at = {5140, 80, 1200, 300}, .parent = d}),
-        label(&S::lblQuals_Updated, "lblQuals_Updated", {6540, 110, 1600, 255}, "Quals Updated:", d),
-        control(&S::txtQuals_Updated, {.name = "txtQuals_Updated", .at = {8180, 80, 1200, 300}, .parent = d}),
-        label(&S::lblSearch_Persons, "lblSearch_Persons", {60, 1900, 1400, 255}, "Name Search:", nullptr),
+        control(&S::fraDates, {.name = d, .at = {0, 920, 5200, 840}, .parent = f}),
+        label(&S::lblAnt_Separation_Date, "lblAnt_Separation_Date", {60, 80, 2300, 255}, "Anticipated Separation:", d),
+        control(&S::txtAnt_Separation_Date, {.name = "txtAnt_Separation_Date", .at = {2400, 50, 1200, 300}, .parent = d}),
+        label(&S::lblReview_Date, "lblReview_Date", {60, 450, 1300, 255}, "Review Date:", d),
+        control(&S::txtReview_Date, {.name = "txtReview_Date", .at = {1400, 420, 1200, 300}, .parent = d}),
+        label(&S::lblQuals_Updated, "lblQuals_Updated", {2700, 450, 1300, 255}, "Quals Updated:", d),
+        control(&S::txtQuals_Updated, {.name = "txtQuals_Updated", .at = {3960, 420, 1200, 300}, .parent = d}),
+        label(&S::lblSearch_Persons, "lblSearch_Persons", {60, 1020, 1400, 255}, "Name Search:", p),
         control(&S::cbosSearch_Persons,
-                {.name = "cbosSearch_Persons", .at = {1500, 1870, 3600, 300}, .data = "datPersons",
+                {.name = "cbosSearch_Persons", .at = {1500, 990, 4800, 300}, .parent = p, .data = "datPersons",
                  .columns = {{.caption = "Name (Last, First Middle Initial)", .field = "xName_LastFirstMid", .width = 3000},
                              {.caption = "Person ID", .field = "p_person_id", .width = 1200, .format = "000-00-0000"}},
                  .listField = "xName_LastFirstMid"}),
-        label(&S::lblSSDBCombo1, "lblSSDBCombo1", {5300, 1900, 1100, 255}, "ID Search:", nullptr),
-        control(&S::SSDBCombo1, {.name = "SSDBCombo1", .at = {6440, 1870, 1700, 300}, .data = "datPersonsSSN",
+        label(&S::lblSSDBCombo1, "lblSSDBCombo1", {60, 1390, 1400, 255}, "ID Search:", p),
+        control(&S::SSDBCombo1, {.name = "SSDBCombo1", .at = {1500, 1360, 1700, 300}, .parent = p, .data = "datPersonsSSN",
                                  .columns = {{.caption = "Person ID", .field = "p_person_id", .width = 1200, .format = "000-00-0000"},
                                              {.caption = "Name (Last, First Middle Initial)", .field = "xName_LastFirstMid", .width = 3000}},
                                  .listField = "p_person_id"}),
@@ -483,17 +486,24 @@ void frmCertifications::firstActivation()
     mPrep_grdt_RequiredColumns(grdtPersons_experience, QStringLiteral("ExperienceStyle"));
     mPrep_grdt_RequiredColumns(grdtPersons_targets, QStringLiteral("TargetsStyle"));
     mPrep_grdt_RequiredColumns(grdtPersons_taskbooks, QStringLiteral("TaskBooksStyle"));
-    // The warning months; a missing setting leaves 0 (expired dates are still red).
-    step([this] {
-        const QVariant v = gdbApplication.lookup(
-            eng::SqlFragment("SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = ?", {QStringLiteral("pq_expire_warn_mm")}));
-        mdPq_Expire_Warn_mm = v.toDouble();
-    });
-    step([this] {
-        const QVariant v = gdbApplication.lookup(
-            eng::SqlFragment("SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = ?", {QStringLiteral("ptas_expire_warn_mm")}));
-        mdPtas_Expire_Warn_mm = v.toDouble();
-    });
+    // The warning months; a missing, empty or non-numeric setting is reported and leaves 0 (expired
+    // dates are still red).
+    const auto warnMonths = [](const char* key) {
+        eng::Recordset rs = gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT PT_Value FROM tbl_zefra_parameters WHERE PT_Key = ?", {QLatin1String(key)}),
+            eng::dbOpenForwardOnly, eng::dbReadOnly);
+        if (rs.eof())
+            throw eng::RaisedError(eng::err::NoCurrentRecord, eng::standardDescription(eng::err::NoCurrentRecord));
+        const QVariant v = rs.value(0);
+        if (v.isNull())
+            throw eng::RaisedError(eng::err::InvalidUseOfNull, eng::standardDescription(eng::err::InvalidUseOfNull));
+        const auto months = rt::toNumber(v.toString());
+        if (!months)
+            throw eng::RaisedError(eng::err::TypeMismatch, eng::standardDescription(eng::err::TypeMismatch));
+        return *months;
+    };
+    step([&] { mdPq_Expire_Warn_mm = warnMonths("pq_expire_warn_mm"); });
+    step([&] { mdPtas_Expire_Warn_mm = warnMonths("ptas_expire_warn_mm"); });
     grdtPersons_Quals->refetch();
     mSetfocusAccordingToTab();
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -90,7 +91,11 @@ void gToolbar_TogglePosition(QWidget* toolbar, QWidget* personFrame, QWidget* fi
     const bool atTop = toolbar->property(kBottomTop).isValid();
     if (!atTop) {
         toolbar->setProperty(kBottomTop, toolbar->y());
-        toolbar->move(toolbar->x(), 0);
+        // The top of the window's client area lies under its menu bar.
+        int top = 0;
+        if (const QMenuBar* menu = toolbar->parentWidget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+            top = menu->geometry().bottom() + 1;
+        toolbar->move(toolbar->x(), top);
     } else {
         toolbar->move(toolbar->x(), toolbar->property(kBottomTop).toInt());
         toolbar->setProperty(kBottomTop, QVariant());

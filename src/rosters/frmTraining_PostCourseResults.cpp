@@ -286,7 +286,14 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
                    ui::OKOnly | ui::Exclamation, n + QStringLiteral(" -- Error"));
         return;
     }
-    mRoster_Refresh();
+    // The dated rows stay in view, with the selection, for the user to look over: no re-query.
+    QList<int> positions;
+    eng::Recordset reader = datPersons_training->cloneRecordset();
+    for (const eng::Bookmark& bm : selected) {
+        reader.setBookmark(bm);
+        positions << reader.absolutePosition();
+    }
+    datPersons_training->rereadRows(positions);
 }
 
 } // namespace zefra

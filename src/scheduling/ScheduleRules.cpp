@@ -77,17 +77,21 @@ eng::SqlFragment traineesOf(const ScheduleKey& key)
 
 } // namespace
 
-int glSchedule_MoveTrainees(eng::Database& db, const ScheduleKey& stored, const TraineeMove& move)
+int glSchedule_MoveTrainees(eng::Database& db, const ScheduleKey& stored, const TraineeMove& move, const QDate& rowStart)
 {
-    if (!move.any())
-        return 0;
-    QList<eng::SqlFragment> sets;
+    int changed = 0;
     if (move.start)
-        sets << eng::SqlFragment("ptra_planned_date = ?", {*move.start});
-    if (move.facility)
-        sets << eng::SqlFragment("ptra_course_location = ?", {*move.facility});
-    return db.execute(eng::SqlFragment("UPDATE tbl_zefra_persons_training SET ") + eng::SqlFragment::join(sets, QStringLiteral(", ")) +
-                      traineesOf(stored));
+        changed += db.execute(eng::SqlFragment("UPDATE tbl_zefra_persons_training SET ptra_planned_date = ?", {*move.start}) +
+                              traineesOf(stored));
+    // The facility follows the trainees at the date the course now starts: those just moved, or those
+    // that already had that date when the date question was declined.
+    if (move.facility) {
+        ScheduleKey atRowStart = stored;
+        atRowStart.start = rowStart;
+        changed += db.execute(eng::SqlFragment("UPDATE tbl_zefra_persons_training SET ptra_course_location = ?", {*move.facility}) +
+                              traineesOf(atRowStart));
+    }
+    return changed;
 }
 
 int glSchedule_ReleaseTrainees(eng::Database& db, const ScheduleKey& key)

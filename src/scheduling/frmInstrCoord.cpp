@@ -127,6 +127,9 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
     menuBar->addAction(mnuReports);
     ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
     ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(false);
+    // This screen's menu names the move "Prev".
+    tbMenu->previous->setObjectName(QStringLiteral("mnuTB_DataControl_Prev"));
+    tbMenu->previous->setText(QStringLiteral("&Prev"));
     mnuTB_DP = gAction_Make(this, "mnuTB_DP", QStringLiteral("&Insert Person from Zefra"));
     tbMenu->menu->addAction(mnuTB_DP);
     menuBar->addMenu(tbMenu->menu);

@@ -827,7 +827,7 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
     ui::Hourglass hourglass;
     try {
         eng::Transaction tx(gdbApplication.workspace());
-        glSchedule_MoveTrainees(gdbApplication, stored, move);
+        glSchedule_MoveTrainees(gdbApplication, stored, move, newStart.value_or(stored.start));
         datTrainingScheduled->updateRecord();
         tx.commit();
     } catch (const eng::RaisedError& e) {

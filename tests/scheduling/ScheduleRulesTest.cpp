@@ -105,23 +105,36 @@ protected:
 
 TEST_F(ScheduleDb, MovesOnlyTheTraineesTiedToTheStoredCourse)
 {
+    // 555 already had the new date at the old facility: the facility follows the date the row now holds.
+    sql("INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg, p_org_level_1, p_org_level_2,"
+        " p_org_level_3, p_org_level_4) VALUES ('555555555', 'E', 'E', '*', '(Placeholder)', '(Placeholder)', '(Placeholder)',"
+        " '(Placeholder)')");
+    sql("INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_planned_date,"
+        " ptra_completed_date, ptra_course_location) VALUES ('555555555', 'S-130', 'WF', '2027-03-08', NULL, 'O''Hare Hall')");
     struct Case {
         const char* name;
         zefra::TraineeMove move;
+        QDate rowStart;
+        int changed;
         const char* first;
+        const char* fifth;
     };
+    const QDate moved(2027, 3, 8);
     const QList<Case> cases = {
-        {"date", {QDate(2027, 3, 8), std::nullopt}, "111111111 2027-03-08 O'Hare Hall"},
-        {"facility", {std::nullopt, QStringLiteral("North Hall")}, "111111111 2027-03-01 North Hall"},
-        {"both", {QDate(2027, 3, 8), QStringLiteral("North Hall")}, "111111111 2027-03-08 North Hall"},
-        {"nothing", {}, "111111111 2027-03-01 O'Hare Hall"},
+        {"date", {moved, std::nullopt}, moved, 1, "111111111 2027-03-08 O'Hare Hall", "555555555 2027-03-08 O'Hare Hall"},
+        {"facility", {std::nullopt, QStringLiteral("North Hall")}, key.start, 1, "111111111 2027-03-01 North Hall",
+         "555555555 2027-03-08 O'Hare Hall"},
+        {"both", {moved, QStringLiteral("North Hall")}, moved, 3, "111111111 2027-03-08 North Hall", "555555555 2027-03-08 North Hall"},
+        {"facility, date declined", {std::nullopt, QStringLiteral("North Hall")}, moved, 1, "111111111 2027-03-01 O'Hare Hall",
+         "555555555 2027-03-08 North Hall"},
+        {"nothing", {}, key.start, 0, "111111111 2027-03-01 O'Hare Hall", "555555555 2027-03-08 O'Hare Hall"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         eng::Transaction tx(zefra::gdbApplication.workspace());
-        EXPECT_EQ(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, c.move), c.move.any() ? 1 : 0);
+        EXPECT_EQ(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, c.move, c.rowStart), c.changed);
         // Dates are stored as ISO days whatever the locale shows.
-        EXPECT_EQ(trainees(), QString::fromLatin1(c.first) + QLatin1Char(';') + untouched);
+        EXPECT_EQ(trainees(), QString::fromLatin1(c.first) + QLatin1Char(';') + untouched + QLatin1Char(';') + QString::fromLatin1(c.fifth));
         // Each case starts from the same rows.
     }
 }

@@ -221,6 +221,12 @@ Bookmark Recordset::bookmark() const { return impl("Bookmark").bookmark(); }
 void Recordset::setBookmark(const Bookmark& b) { impl("Bookmark").setBookmark(b); }
 Recordset Recordset::clone() const { return Recordset(impl("Clone").clone()); }
 void Recordset::requery() { impl("Requery").requery(); }
+void Recordset::dropFetched()
+{
+    Impl& i = impl("DropFetched");
+    if (i.editMode == dbEditNone)
+        i.cacheCount = 0;
+}
 void Recordset::edit() { impl("Edit").edit(); }
 void Recordset::addNew() { impl("AddNew").addNew(); }
 void Recordset::update() { impl("Update").update(); }

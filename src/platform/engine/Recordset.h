@@ -121,6 +121,9 @@ public:
     void setBookmark(const Bookmark& bookmark);
     Recordset clone() const;
     void requery();
+    // Forgets the rows fetched so far, keeping the rows and the position: the next read shows what
+    // the database holds now (rows written by a statement). Ignored while an edit is pending.
+    void dropFetched();
 
     void edit();
     void addNew();

@@ -150,6 +150,15 @@ void DataControl::openDatabaseByName()
     mDatabase = workspace.openDatabase(mDatabaseName);
 }
 
+void DataControl::rereadRows(const QList<int>& positions)
+{
+    if (!mRs)
+        return;
+    mRs->dropFetched();
+    for (int position : positions)
+        emit rowUpdated(position);
+}
+
 void DataControl::refresh()
 {
     discardAll();

@@ -101,6 +101,9 @@ public:
     // Opens the record source afresh (an empty source leaves no recordset) and shows the first row.
     // Pending changes are dropped.
     void refresh();
+    // Shows again, in place, rows that a statement changed: no re-query, so the rows, the position
+    // and a grid's selection stay.
+    void rereadRows(const QList<int>& positions);
     void close();
     bool hasRecordset() const { return mRs != nullptr; }
 
