@@ -789,8 +789,8 @@ bool frmCertifications::mbUpdate_CurrentTab()
     TabSlot* slot = mCurrentTab();
     ui::RecordGrid* grid = pair->grdt;
     // The row check runs whether or not anything is pending (an untouched new row is refused
-    // too); only a grid without any row has nothing to check.
-    if (!grid->onAddNewRow() && (!pair->dat->hasRecordset() || pair->dat->recordCount() == 0))
+    // too); without a person, or in a grid without any row, there is nothing to check.
+    if (!mbPersonShown() || (!grid->onAddNewRow() && (!pair->dat->hasRecordset() || pair->dat->recordCount() == 0)))
         return true;
     if (!mbValidate(*pair, 0))
         return false;
