@@ -101,7 +101,7 @@ QList<forms::Control> controls()
            levelControls() +
            QList<forms::Control>{
                control(&S::grdtOla_User_Org, {.name = "grdtOla_User_Org", .at = {345, 720, 9615, 4500}, .caption = gsOLA_GridCaption,
-                                              .data = "datOla_User_Org", .columns = columns}),
+                                              .data = "datOla_User_Org", .columns = forms::copiedWhole(columns)}),
            };
 }
 
@@ -119,6 +119,7 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(parent)
 
     mPair = &addPair(datOla_User_Org, grdtOla_User_Org);
     mPair->miFirstEditableCol = kOlaDefault;
+    mPair->miDuplicateCol = 0;
     mPair->msGridErrorTitle = gsOLA_GridCaption;
     mPair->meConflict = GridPair::Conflict::ShowCurrent;
     mPair->mbDataErrorsToHandler = true;

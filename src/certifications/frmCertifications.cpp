@@ -155,15 +155,15 @@ QList<forms::Column> qualColumns()
     return {
         {.caption = "pq_person_id", .field = "pq_person_id", .width = 1900},
         {.caption = "*Type", .field = "pq_qual_type", .width = 700, .dropDown = "ddtQual_Types"},
-        {.caption = "*Qual", .field = "pq_qual_code", .width = 900, .dropDown = "ddtJobs_skills"},
-        {.caption = "*Risk", .field = "pq_qual_risk_type", .width = 700},
-        {.caption = "Description", .width = 2400, .locked = true},
-        {.caption = "*Effective", .field = "pq_effective_date", .width = 1100, .mask = date},
-        {.caption = "*Expires", .field = "pq_expiration_date", .width = 1100, .mask = date},
-        {.caption = "Certifier", .field = "pq_certifier", .width = 1500, .dropDown = "ddtCertifiers"},
-        {.caption = "Qual Level", .field = "pq_qualification_level", .width = 1100, .dropDown = "ddtStandards_picklist"},
-        {.caption = "PP", .field = "pq_preferrred_position", .width = 400},
-        {.caption = "Comments", .field = "pq_comments", .width = 2200, .button = true},
+        {.caption = "*Qual", .field = "pq_qual_code", .width = 900, .dropDown = "ddtJobs_skills", .copy = true},
+        {.caption = "*Risk", .field = "pq_qual_risk_type", .width = 700, .copy = true},
+        {.caption = "Description", .width = 2400, .locked = true, .copy = true},
+        {.caption = "*Effective", .field = "pq_effective_date", .width = 1100, .mask = date, .copy = true},
+        {.caption = "*Expires", .field = "pq_expiration_date", .width = 1100, .mask = date, .copy = true},
+        {.caption = "Certifier", .field = "pq_certifier", .width = 1500, .dropDown = "ddtCertifiers", .copy = true},
+        {.caption = "Qual Level", .field = "pq_qualification_level", .width = 1100, .dropDown = "ddtStandards_picklist", .copy = true},
+        {.caption = "PP", .field = "pq_preferrred_position", .width = 400, .copy = true},
+        {.caption = "Comments", .field = "pq_comments", .width = 2200, .button = true, .copy = true},
         {.caption = "pq_created_by", .field = "pq_created_by", .width = 1900},
         {.caption = "pq_modified_date", .field = "pq_modified_date", .width = 1900},
         {.caption = "pq_modified_by", .field = "pq_modified_by", .width = 1900},
@@ -273,9 +273,6 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
     mQuals = &addPair(datPersons_Quals, grdtPersons_Quals);
     mQuals->msAuditPrefix = QStringLiteral("pq");
     mQuals->miFirstEditableCol = kQualColType;
-    // Duplicate copies all but the type, in this order.
-    mQuals->maDuplicateCols = {kQualColRisk, kQualColQual, kQualColDescription, kQualColEffective, kQualColExpires,
-                               kQualColCertifier, kQualColLevel, kQualColPP, kQualColComments};
     TabSlot& quals = mTabs[kTabQuals];
     quals.pair = mQuals;
     quals.sort = new ui::ColumnSort(grdtPersons_Quals, datPersons_Quals, mSortMenu);
@@ -773,17 +770,9 @@ void frmCertifications::mTB_Undo()
 
 void frmCertifications::mTB_Duplicate()
 {
-    GridPair* pair = mCurrentPair();
-    if (!pair || !mbPersonShown())
+    if (!mCurrentPair() || !mbPersonShown())
         return;
     RecordScreen::mTB_Duplicate();
-    // The copy waits for what was not copied, starting with the landing column.
-    try {
-        if (pair->grdt->onAddNewRow())
-            pair->grdt->setCol(pair->miFirstEditableCol);
-    } catch (const eng::RaisedError& e) {
-        mReportVerbFailure(*pair, e);
-    }
 }
 
 void frmCertifications::mTB_Delete()
@@ -811,7 +800,9 @@ bool frmCertifications::mbUpdate_CurrentTab()
         return true; // a tab without its grid has nothing to save
     TabSlot* slot = mCurrentTab();
     ui::RecordGrid* grid = pair->grdt;
-    if (!grid->dataChanged() && grid->addNewMode() != ui::RecordGrid::AddNewPending)
+    // The row check runs whether or not anything is pending (an untouched new row is refused
+    // too); without a person, or in a grid without any row, there is nothing to check.
+    if (!mbPersonShown() || (!grid->onAddNewRow() && (!pair->dat->hasRecordset() || pair->dat->recordCount() == 0)))
         return true;
     if (!mbValidate(*pair, 0))
         return false;

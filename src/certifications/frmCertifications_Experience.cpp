@@ -38,16 +38,16 @@ QList<forms::Column> experienceColumns()
     return {
         {.caption = "pe_person_id", .field = "pe_person_id", .width = 1900},
         {.caption = "*Type", .field = "pe_exp_type", .width = 700, .dropDown = "ddtExp_types"},
-        {.caption = "*Qual", .field = "pe_job_code", .width = 900, .dropDown = "ddtJobs_skills"},
-        {.caption = "*Risk", .field = "pe_job_risk_type", .width = 700},
-        {.caption = "Description", .width = 2400, .locked = true},
-        {.caption = "*Incident#", .field = "pe_incident_no", .width = 1300, .dropDown = "ddtIncidents"},
-        {.caption = "Incident Name", .width = 2000, .locked = true},
-        {.caption = "*Date", .field = "pe_experience_date", .width = 1100, .mask = "##/##/####", .format = "mm/dd/yyyy"},
-        {.caption = "OP", .field = "pe_operational_periods", .width = 500},
-        {.caption = "*Eval", .field = "pe_evaluation", .width = 700, .dropDown = "ddtEvaluations"},
-        {.caption = "Quality", .field = "pe_quality", .width = 1500, .button = true},
-        {.caption = "Comments", .field = "pe_comments", .width = 2000, .button = true},
+        {.caption = "*Qual", .field = "pe_job_code", .width = 900, .dropDown = "ddtJobs_skills", .copy = true},
+        {.caption = "*Risk", .field = "pe_job_risk_type", .width = 700, .copy = true},
+        {.caption = "Description", .width = 2400, .locked = true, .copy = true},
+        {.caption = "*Incident#", .field = "pe_incident_no", .width = 1300, .dropDown = "ddtIncidents", .copy = true},
+        {.caption = "Incident Name", .width = 2000, .locked = true, .copy = true},
+        {.caption = "*Date", .field = "pe_experience_date", .width = 1100, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
+        {.caption = "OP", .field = "pe_operational_periods", .width = 500, .copy = true},
+        {.caption = "*Eval", .field = "pe_evaluation", .width = 700, .dropDown = "ddtEvaluations", .copy = true},
+        {.caption = "Quality", .field = "pe_quality", .width = 1500, .button = true, .copy = true},
+        {.caption = "Comments", .field = "pe_comments", .width = 2000, .button = true, .copy = true},
         {.caption = "pe_created_by", .field = "pe_created_by", .width = 1900},
         {.caption = "pe_modified_date", .field = "pe_modified_date", .width = 1900},
         {.caption = "pe_modified_by", .field = "pe_modified_by", .width = 1900},
@@ -93,8 +93,6 @@ void frmCertifications::mExperience_Build()
     mExperience = &addPair(datPersons_experience, g);
     mExperience->msAuditPrefix = QStringLiteral("pe");
     mExperience->miFirstEditableCol = kExpColType;
-    mExperience->maDuplicateCols = {kExpColRisk,   kExpColQual, kExpColDescription, kExpColIncident, kExpColIncidentName,
-                                    kExpColDate,   kExpColOP,   kExpColEval,        kExpColQuality,  kExpColComments};
     TabSlot& slot = mTabs[kTabExperience];
     slot.pair = mExperience;
     slot.sort = new ui::ColumnSort(g, datPersons_experience, mSortMenu);

@@ -34,9 +34,9 @@ QList<forms::Control> targetControls()
                              {.caption = "*Target", .field = "ptar_job_code", .width = 1667, .dropDown = "ddtJobs_skills"},
                              {.caption = "*Risk", .field = "ptar_job_risk_type", .width = 767},
                              {.caption = "Description", .width = 4048, .locked = true},
-                             {.caption = "*Created", .field = "ptar_target_created_date", .width = 1799, .mask = date, .format = "mm/dd/yyyy"},
-                             {.caption = "Prior", .field = "ptar_priority", .width = 1005},
-                             {.caption = "Comments", .field = "ptar_comments", .width = 2381, .button = true},
+                             {.caption = "*Created", .field = "ptar_target_created_date", .width = 1799, .mask = date, .format = "mm/dd/yyyy", .copy = true},
+                             {.caption = "Prior", .field = "ptar_priority", .width = 1005, .copy = true},
+                             {.caption = "Comments", .field = "ptar_comments", .width = 2381, .button = true, .copy = true},
                              {.caption = "ptar_created_by", .field = "ptar_created_by", .width = 2090},
                              {.caption = "ptar_modified_date", .field = "ptar_modified_date", .width = 2408},
                              {.caption = "ptar_modified_by", .field = "ptar_modified_by", .width = 2249},
@@ -53,7 +53,6 @@ void frmCertifications::mTargets_Build()
     mTargets = &addPair(datPersons_Targets, g);
     mTargets->msAuditPrefix = QStringLiteral("ptar");
     mTargets->miFirstEditableCol = kTarColTarget;
-    mTargets->maDuplicateCols = {kTarColCreated, kTarColPriority, kTarColComments};
     TabSlot& slot = mTabs[kTabTargets];
     slot.pair = mTargets;
     slot.sort = new ui::ColumnSort(g, datPersons_Targets, mSortMenu);

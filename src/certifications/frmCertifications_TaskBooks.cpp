@@ -57,13 +57,13 @@ QList<forms::Control> taskBookControls()
                              {.caption = "*Qual", .field = "ptas_job_code", .width = 1402, .dropDown = "ddtJobs_skills"},
                              {.caption = "*Risk", .field = "ptas_job_risk_type", .width = 767},
                              {.caption = "Description", .width = 4048, .locked = true},
-                             {.caption = "*Initiated", .field = "ptas_initiated_date", .width = 1799, .mask = date, .format = shown},
-                             {.caption = "Expires", .field = "ptas_expiration_date", .width = 1799, .mask = date, .format = shown},
-                             {.caption = "Issuer", .field = "ptas_issuer", .width = 2725, .dropDown = "ddtIssuers"},
-                             {.caption = "Completed", .field = "ptas_completed_date", .width = 1799, .mask = date, .format = shown},
-                             {.caption = "Certifier", .field = "ptas_certifier", .width = 2725, .dropDown = "ddtCertifiers"},
-                             {.caption = "Certification", .field = "ptas_certification_date", .width = 1799, .mask = date, .format = shown},
-                             {.caption = "Comments", .field = "ptas_comments", .width = 2725, .button = true},
+                             {.caption = "*Initiated", .field = "ptas_initiated_date", .width = 1799, .mask = date, .format = shown, .copy = true},
+                             {.caption = "Expires", .field = "ptas_expiration_date", .width = 1799, .mask = date, .format = shown, .copy = true},
+                             {.caption = "Issuer", .field = "ptas_issuer", .width = 2725, .dropDown = "ddtIssuers", .copy = true},
+                             {.caption = "Completed", .field = "ptas_completed_date", .width = 1799, .mask = date, .format = shown, .copy = true},
+                             {.caption = "Certifier", .field = "ptas_certifier", .width = 2725, .dropDown = "ddtCertifiers", .copy = true},
+                             {.caption = "Certification", .field = "ptas_certification_date", .width = 1799, .mask = date, .format = shown, .copy = true},
+                             {.caption = "Comments", .field = "ptas_comments", .width = 2725, .button = true, .copy = true},
                              {.caption = "ptas_created_by", .field = "ptas_created_by", .width = 2090},
                              {.caption = "ptas_modified_date", .field = "ptas_modified_date", .width = 2408},
                              {.caption = "ptas_modified_by", .field = "ptas_modified_by", .width = 2249},
@@ -90,8 +90,6 @@ void frmCertifications::mTaskBooks_Build()
     mTaskBooks = &addPair(datPersons_taskbooks, g);
     mTaskBooks->msAuditPrefix = QStringLiteral("ptas");
     mTaskBooks->miFirstEditableCol = kTbkColQual;
-    mTaskBooks->maDuplicateCols = {kTbkColInitiated, kTbkColCompleted,     kTbkColIssuer,  kTbkColCertifier,
-                                   kTbkColExpires,   kTbkColCertification, kTbkColComments};
     TabSlot& slot = mTabs[kTabTaskBooks];
     slot.pair = mTaskBooks;
     slot.sort = new ui::ColumnSort(g, datPersons_taskbooks, mSortMenu);

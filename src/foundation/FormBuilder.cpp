@@ -21,6 +21,13 @@ namespace zefra::forms {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
+QList<Column> copiedWhole(QList<Column> columns)
+{
+    for (Column& c : columns)
+        c.copy = true;
+    return columns;
+}
+
 namespace {
 
 // The declarations of a window, kept as a child so they live and die with it.
@@ -58,6 +65,7 @@ void addColumns(QWidget* window, const QList<Column>& columns, const std::functi
         if (auto* ddt = named<ui::DropDownGrid>(window, c.dropDown))
             col->setDropDown(ddt);
         col->setAutoDropDown(c.autoDropDown);
+        col->setCopyable(c.copy);
         if (!c.valueItems.isEmpty()) {
             QList<ui::ValueItem> items;
             for (const auto& [shown, stored] : c.valueItems)

@@ -42,7 +42,11 @@ struct Column {
     bool autoDropDown = false;
     QList<std::pair<QString, QString>> valueItems = {}; // shown text, stored value
     QString requiredStyle = {}; // heading style of a required column ("*" caption)
+    bool copy = false; // Duplicate copies it into the new row (never an audit column or the row's id)
 };
+
+// The columns of a grid whose Duplicate copies the whole row.
+QList<Column> copiedWhole(QList<Column> columns);
 
 // One control. Made through control() below, which ties it to the window's member.
 struct Control {

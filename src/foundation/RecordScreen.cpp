@@ -123,6 +123,8 @@ ui::KeyedToolbar* RecordScreen::mMakeToolbar(ui::RecordTooltips tooltips, Flavou
     mToolbar = new ui::KeyedToolbar(this);
     mToolbar->setObjectName(objectName);
     mToolbar->addRecordButtons(tooltips);
+    // Before any dispatch, the base's or a screen's own.
+    connect(mToolbar, &ui::KeyedToolbar::buttonClick, this, [this] { mbColumnRefused = false; });
     connect(mToolbar, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
     if (mbReadOnly)
         mSetReadOnly(true);
@@ -156,9 +158,9 @@ void RecordScreen::Toolbar_ButtonClick(const QString& key)
 {
     GridPair& pair = target();
     try {
-        // The common dispatch checks a pending row before Update and Duplicate; nothing pending,
-        // nothing to check (and no message).
-        auto validFirst = [&] { return !mbValidateBeforeVerbs || !mbPairPending(pair) || mbValidate(pair, 0); };
+        // The common dispatch checks the row before Update and Duplicate, pending or not (an
+        // untouched new row is refused too); the T&oolbar menu's verbs do not.
+        auto validFirst = [&] { return !mbValidateBeforeVerbs || mbValidate(pair, 0); };
         if (key == u"Add")
             mTB_Add();
         else if (key == u"Update") {
@@ -294,20 +296,32 @@ void RecordScreen::mTB_Delete()
     mbDeleteAsked = false;
 }
 
+QList<int> RecordScreen::maDuplicateCols(const GridPair& pair)
+{
+    QList<int> cols;
+    if (!pair.grdt || pair.mbNoDuplicate)
+        return cols;
+    for (int i = 0; i < pair.grdt->columnCount(); ++i) {
+        const ui::GridColumn* c = pair.grdt->column(i);
+        if (!c || !c->copyable() || gbField_IsAudit(c->dataField()))
+            continue;
+        if (!pair.msIdentityField.isEmpty() && c->dataField().compare(pair.msIdentityField, Qt::CaseInsensitive) == 0)
+            continue;
+        cols.append(i);
+    }
+    return cols;
+}
+
 void RecordScreen::mTB_Duplicate()
 {
     GridPair& pair = target();
-    if (mbVerbRefusedReadOnly() || !pair.grdt)
+    if (pair.mbNoDuplicate || mbVerbRefusedReadOnly() || !pair.grdt)
         return;
     ui::RecordGrid* grid = pair.grdt;
-    QList<int> cols = pair.maDuplicateCols;
-    if (cols.isEmpty()) {
-        for (int i = 0; i < grid->columnCount(); ++i)
-            cols.append(i);
-    }
+    const QList<int> cols = maDuplicateCols(pair);
     QList<QVariant> kept;
     for (int c : cols)
-        kept.append(grid->column(c) ? grid->column(c)->value() : QVariant());
+        kept.append(grid->column(c)->value());
     if (grid->selBookmarks().isEmpty()) {
         gSound_Beep(1);
         const QString text = mFlavour == Flavour::tbDB
@@ -323,11 +337,9 @@ void RecordScreen::mTB_Duplicate()
     if (!grid->onAddNewRow())
         return;
     try {
-        for (int i = 0; i < cols.size(); ++i) {
-            if (ui::GridColumn* c = grid->column(cols[i]))
-                c->setValue(kept[i]);
-        }
-        grid->setCol(cols.isEmpty() ? 0 : cols.first());
+        for (int i = 0; i < cols.size(); ++i)
+            grid->column(cols[i])->setValue(kept[i]);
+        grid->setCol(pair.miDuplicateCol >= 0 ? pair.miDuplicateCol : pair.miFirstEditableCol);
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(pair, e);
     }
@@ -603,11 +615,16 @@ bool RecordScreen::mbPendingChanges() const
 
 bool RecordScreen::queryUnload()
 {
-    if (mbRefused || !mbPendingChanges())
+    if (mbRefused || (!mbPendingChanges() && !mbColumnRefused))
         return true;
-    gSound_Beep(1);
-    ui::msgBox(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
-               ui::OKOnly | ui::Information, windowTitle());
+    // Right after a refused cell its message stands for the guard's, once.
+    if (mbColumnRefused) {
+        mbColumnRefused = false;
+    } else {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
+                   ui::OKOnly | ui::Information, windowTitle());
+    }
     mGuardRefused();
     return false;
 }

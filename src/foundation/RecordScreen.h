@@ -35,10 +35,15 @@ struct GridPair {
     QString msFieldLabel;
     // Audit columns <prefix>_created_by ... stamped on save; empty for tables without them.
     QString msAuditPrefix;
-    // The column the Add verb makes current on the new row, and the columns Duplicate copies
-    // (empty: all of them).
+    // The column the Add verb makes current on the new row.
     int miFirstEditableCol = 0;
-    QList<int> maDuplicateCols;
+    // Duplicate copies the grid's columns declared copyable (forms::Column::copy), nothing else:
+    // never an audit column nor msIdentityField (the row's own id, given when it is saved). The
+    // cursor then lands in miDuplicateCol (-1: the Add verb's column). A pair that Duplicate never
+    // reaches, or where it does nothing, says so with mbNoDuplicate.
+    int miDuplicateCol = -1;
+    QString msIdentityField;
+    bool mbNoDuplicate = false;
     // The close guard passes over this pair while its recordset is empty.
     bool mbGuardIgnoresEmpty = false;
     // The last validation of this pair refused: cleared at the start of each validation, read by
@@ -128,6 +133,9 @@ public:
     // are ignored.
     virtual void mError_ByControl(QObject* rocControl, int vlErr_Number);
 
+    // The columns Duplicate copies on the pair, in grid order (see GridPair).
+    static QList<int> maDuplicateCols(const GridPair& pair);
+
     // Whether any pair (or the screen's own state) holds changes not yet written.
     bool mbPendingChanges() const;
     bool mbPairPending(const GridPair& pair) const;
@@ -173,6 +181,9 @@ protected:
     // pending; asked first unless the verb asked already.
     virtual void grdt_BeforeDelete(GridPair& pair, bool& cancel);
     virtual bool mbConfirmDelete(GridPair& pair);
+    // A column check refused a cell and has shown why: the close guard refuses the next close
+    // without a message of its own, once. Every toolbar button clears it.
+    bool mbColumnRefused = false;
     // The screen's own pending state (beyond its pairs), and what the guard does after refusing.
     virtual bool mbScreenPending() const { return false; }
     virtual void mGuardRefused() {}

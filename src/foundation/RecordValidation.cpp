@@ -10,6 +10,7 @@
 #include "platform/ui/RecordGrid.h"
 
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace zefra {
@@ -111,6 +112,13 @@ void gRecord_StampAudit(ui::DataControl* dat, ui::RecordGrid* grid, const QStrin
         gRecord_SetField(dat, grid, prefix + QStringLiteral("_created_date"), now);
         gRecord_SetField(dat, grid, prefix + QStringLiteral("_created_by"), gsUser_Id);
     }
+}
+
+bool gbField_IsAudit(const QString& field)
+{
+    static const QRegularExpression audit(QStringLiteral("^[^_]+_(created|modified)_(date|by)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return audit.match(field).hasMatch();
 }
 
 void gRecord_EmptyTextsToNull(ui::DataControl* dat, const QList<QWidget*>& optionalBoxes)

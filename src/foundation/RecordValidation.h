@@ -44,6 +44,8 @@ void gRecord_SetField(platform::ui::DataControl* dat, platform::ui::RecordGrid* 
 // The audit columns <prefix>_modified_by/_date on every save, and <prefix>_created_by/_date when
 // adding: the current user id and the current date and time.
 void gRecord_StampAudit(platform::ui::DataControl* dat, platform::ui::RecordGrid* grid, const QString& prefix);
+// Whether a field is one of those audit columns (a one-word prefix: "ptar_target_created_date" is not).
+bool gbField_IsAudit(const QString& field);
 
 // Record screens: each listed box whose changed flag is set and whose text is empty is written as
 // Null (the flag cleared).

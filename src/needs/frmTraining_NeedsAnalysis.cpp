@@ -64,7 +64,7 @@ QList<forms::Control> controls(S* s)
                              // The position's own columns: editing them here would change the position.
                              {.caption = "Funct. Area", .field = "job_functional_area", .width = 1200, .locked = true},
                              {.caption = "Job Title", .field = "job_title", .width = 2400, .locked = true},
-                             {.caption = "Total Needs", .field = "tn_total_needs", .width = 800},
+                             {.caption = "Total Needs", .field = "tn_total_needs", .width = 800, .copy = true},
                              {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
                              {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
                              {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 1500},
@@ -138,6 +138,8 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     for (int c = cState; c <= cLevel4; ++c)
         grdtTraining_Needs->column(c)->setVisible(false);
     mAttach(datTraining_needs_, grdtTraining_Needs);
+    // Its toolbar's Update and Duplicate go straight to the verbs: no row check first.
+    setValidateBeforeVerbs(false);
     connect(grdtTraining_Needs, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mObtain_PersonLists(); });
     // A re-query (a sort) moves the needs to their first row: the lists follow it.
     connect(datTraining_needs_, &ui::DataControl::reposition, this, [this] { mObtain_PersonLists(); });

@@ -54,7 +54,7 @@ QList<forms::Control> controls(S* s)
                              // Looked up from the row's position, never stored with the requirement.
                              {.caption = "Functional Area", .width = 1800, .locked = true},
                              {.caption = "Job Title", .width = 3000, .locked = true},
-                             {.caption = "*Total Needs", .field = "tn_total_needs", .width = 1100},
+                             {.caption = "*Total Needs", .field = "tn_total_needs", .width = 1100, .copy = true},
                              {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
                              {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
                              {.caption = "tn_org_level2", .field = "tn_org_level2", .width = 1500},

@@ -358,6 +358,7 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
     mPhones->mbDataErrorsToHandler = true;
     mPhones->msDataErrorTitle = QStringLiteral("Persons Phone Numbers");
     mPhones->miFirstEditableCol = 1;
+    mPhones->mbNoDuplicate = true; // Duplicate copies the person's tagged boxes, never phone rows
     setTarget(*mPersons);
     setPermissionObject(QStringLiteral("frmPersonOrgInfo"));
     connectEvents();

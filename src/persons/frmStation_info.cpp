@@ -80,14 +80,15 @@ QList<forms::Control> controls()
     }
     out << control(&S::grdtStation_info,
                    {.name = "grdtStation_info", .at = {120, 120, 7755, 2895}, .caption = kStationCaption, .data = "datStation_info",
-                    // The id of a new station comes from the counter when it is saved.
+                    // The id of a new station comes from the counter when it is saved; Duplicate copies
+                    // the rest of the row.
                     .columns = {{.caption = "si_station_id", .field = "si_station_id", .width = 1200, .locked = true},
-                                {.caption = "*Station Addresss", .field = "si_station_address_line1", .width = 2700},
-                                {.caption = "*City", .field = "si_station_address_city", .width = 1500},
-                                {.caption = "*State", .field = "si_station_address_state", .width = 900},
-                                {.caption = "*Zip", .field = "si_station_address_zip", .width = 1200}}});
+                                {.caption = "*Station Addresss", .field = "si_station_address_line1", .width = 2700, .copy = true},
+                                {.caption = "*City", .field = "si_station_address_city", .width = 1500, .copy = true},
+                                {.caption = "*State", .field = "si_station_address_state", .width = 900, .copy = true},
+                                {.caption = "*Zip", .field = "si_station_address_zip", .width = 1200, .copy = true}}});
     out << control(&S::grdtOrg, {.name = "grdtOrg", .at = {120, 3135, 7755, 2295}, .caption = kOrgCaption, .data = "datOrg",
-                                 .columns = orgColumns});
+                                 .columns = forms::copiedWhole(orgColumns)});
     out << control(&S::datAllOrgs, {.name = "datAllOrgs", .table = "tbl_zefra_orgs_stations",
                                     .source = "SELECT * FROM tbl_zefra_orgs_stations ORDER BY os_state_nwcg, os_org_level1_abbrev,"
                                               " os_org_level2_abbrev, os_org_level3_abbrev, os_org_level4_abbrev"});
@@ -121,9 +122,12 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent) : Reco
 
     mStation = &addPair(datStation_info, grdtStation_info);
     mStation->miFirstEditableCol = kSiLine1;
+    mStation->miDuplicateCol = 0;
+    mStation->msIdentityField = QStringLiteral("si_station_id");
     mStation->msGridErrorTitle = kStationCaption;
     mOrg = &addPair(datOrg, grdtOrg);
     mOrg->miFirstEditableCol = kOsState;
+    mOrg->miDuplicateCol = 0;
     mOrg->msGridErrorTitle = kOrgCaption;
     // The link grid's rules run in its column events; the toolbar's Update checks the row first.
     setPermissionObject(QStringLiteral("frmStation_info"));

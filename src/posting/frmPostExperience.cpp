@@ -222,7 +222,10 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
 
     ui::KeyedToolbar* tb = toolbar();
     placeTwips(tb, 0, 7080, 11580, 630);
+    // This screen has no Duplicate: its button and menu item stay disabled and do nothing.
     tb->toolButton(QStringLiteral("Duplicate"))->setEnabled(false);
+    if (QAction* dup = findChild<QAction*>(QStringLiteral("mnuTB_Duplicate")))
+        dup->setEnabled(false);
     tb->addSeparator();
     Text1->setText(QStringLiteral("Incident Number Search:"));
     Text1->setReadOnly(true);
@@ -247,7 +250,9 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
     mIncidents->msGridErrorTitle = QStringLiteral("Incidents");
     mExperience = &addPair(datPersons, grdtPersons);
     mExperience->msAuditPrefix = QStringLiteral("pe");
-    setValidateBeforeVerbs(true);
+    for (GridPair* p : {mIncidents, mExperience})
+        p->mbNoDuplicate = true;
+    setValidateBeforeVerbs(false);
     setPermissionObject(QStringLiteral("frmPostExperience"));
     connectEvents();
 }
@@ -345,7 +350,6 @@ void frmPostExperience::connectEvents()
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
-    connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this] { mbColumnRefused = false; }, Qt::DirectConnection);
 
     // The record moves need a clicked grid (mGrid_MouseDown; focus alone does not count) with a list.
     for (const char* move : {"mnuTB_DataControl_First", "mnuTB_DataControl_Previous", "mnuTB_DataControl_Next",
@@ -787,7 +791,8 @@ void frmPostExperience::mTB_Update()
     GridPair& keep = target();
     for (GridPair* pair : {mExperience, mIncidents}) {
         setTarget(*pair);
-        if (mbPairPending(*pair))
+        // Only a grid holding changes is checked and written.
+        if (mbPairPending(*pair) && mbValidate(*pair, 0))
             RecordScreen::mTB_Update();
     }
     setTarget(keep);

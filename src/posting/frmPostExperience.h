@@ -83,8 +83,6 @@ protected:
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
     bool mbConfirmDelete(GridPair& pair) override;
-    bool mbScreenPending() const override { return mbColumnRefused; }
-    void mGuardRefused() override { mbColumnRefused = false; }
 
 public:
     void mTB_Add() override;
@@ -117,7 +115,6 @@ private:
     QString msIncidentSort = QStringLiteral(" ORDER BY incident_start_date DESC");
     QString msExperienceSort;
     QString msSortTag;
-    bool mbColumnRefused = false;
     // "INCIDENT" or "EXPERIENCE" once a grid has been clicked: Add, Delete and Record Position
     // address that grid and do nothing before.
     QString msActiveGrid;

@@ -186,6 +186,7 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     mPair = &addPair(datPersons, grdtPersons);
     mPair->msAuditPrefix = QStringLiteral("p");
     mPair->miFirstEditableCol = cLevel;
+    mPair->mbNoDuplicate = true; // its Duplicate button and menu item do nothing
     setValidateBeforeVerbs(false);
     setPermissionObject(QStringLiteral("frmPostFitnessResults"));
 
@@ -375,7 +376,6 @@ void frmPostFitnessResults::connectEvents()
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
-    connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this] { mbColumnRefused = false; }, Qt::DirectConnection);
     // The menu's record moves need a list; the toolbar's Update checks the row first.
     for (const char* move : {"mnuTB_DataControl_First", "mnuTB_DataControl_Previous", "mnuTB_DataControl_Next",
                              "mnuTB_DataControl_Last"}) {

@@ -69,13 +69,10 @@ protected:
     void mNormalise(GridPair& pair) override;
     // Many persons are selected at once: the propagate menu copies to all of them.
     void grdt_SelChange(GridPair&, bool&) override {}
-    bool mbScreenPending() const override { return mbColumnRefused; }
-    void mGuardRefused() override { mbColumnRefused = false; }
 
 public:
     void mTB_Add() override {}
     void mTB_Delete() override {}
-    void mTB_Duplicate() override {}
     void mTB_Update() override;
     void mTB_Undo() override;
 
@@ -95,7 +92,6 @@ private:
     QString msSort;
     QString msSortTag;
     QString msSourceId; // the row the propagate menu was opened on
-    bool mbColumnRefused = false;
 };
 
 } // namespace zefra

@@ -49,6 +49,11 @@ bool gbRuleLookup_Holds(RuleLookup table, const QStringList& values)
     return !gdbApplication.lookup(eng::SqlFragment(sql, bound)).isNull();
 }
 
+bool gbValueList_Holds(const QStringList& words, const QString& text)
+{
+    return text.isEmpty() || words.contains(text, Qt::CaseSensitive);
+}
+
 RuleVerdict gRule_Check(const QList<RuleStep>& steps, int sel, const RuleRow& row)
 {
     RuleVerdict verdict;

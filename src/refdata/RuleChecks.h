@@ -56,6 +56,10 @@ struct RuleVerdict {
     QList<std::pair<QString, QString>> rewrites;
 };
 
+// Whether a typed text is in a column's value list (its shown words and its codes): empty, or one of
+// them exactly ("required" is not "Required").
+bool gbValueList_Holds(const QStringList& words, const QString& text);
+
 // Runs the steps that the selector asks for (0: every step, in order) and stops at the first failure.
 RuleVerdict gRule_Check(const QList<RuleStep>& steps, int sel, const RuleRow& row);
 // The selector of each column that has a column check, by field.

@@ -49,6 +49,7 @@ RuleEditor::Detail* RuleEditor::detailOf(const GridPair& pair) const
 void RuleEditor::setMaster(ui::DataControl* dat, ui::RecordGrid* grdt, const QStringList& keyFields)
 {
     mMaster = &addPair(dat, grdt);
+    mMaster->mbNoDuplicate = true;
     msMasterKeys = keyFields;
     dat->setReadOnly(true);
     grdt->setAllowAddNew(false);
@@ -66,6 +67,8 @@ RuleEditor::Detail& RuleEditor::addDetail(ui::DataControl* dat, ui::RecordGrid* 
     d.pair = &addPair(dat, grdt);
     // The first visible column: the key columns come first and are hidden.
     d.pair->miFirstEditableCol = static_cast<int>(d.keyFields.size());
+    // A copy lands in column 0, the master's key columns too.
+    d.pair->miDuplicateCol = 0;
     for (const QString& key : d.keyFields) {
         if (ui::GridColumn* c = grdt->columnByField(key))
             c->setVisible(false);
@@ -92,6 +95,15 @@ void RuleEditor::connectDetail(Detail& d)
         const ui::GridColumn* column = grid->column(col);
         if (!column)
             return;
+        // A column with a value list refuses anything else at once; empty waits for the row check.
+        QStringList words;
+        for (const ui::ValueItem& item : column->valueItems())
+            words << item.display << item.value.toString();
+        if (!words.isEmpty() && !gbValueList_Holds(words, grid->editText())) {
+            cancel = true;
+            mbRefuse(*detail->pair, col, gsMsg_MustSelectExisting(column->caption()), grid->caption() + QStringLiteral(" Edit"));
+            return;
+        }
         for (const auto& [field, sel] : gaRule_ColumnSelectors(detail->checks)) {
             if (column->dataField().compare(field, Qt::CaseInsensitive) == 0) {
                 cancel = !mbValidate(*detail->pair, sel);

@@ -233,6 +233,7 @@ void frmRefData::mPrep_grdtRefData()
             column->setNumberFormat(look.format);
             column->setEditMask(look.mask);
             column->setLocked(row.locked);
+            column->setCopyable(true); // Duplicate copies the whole row, locked columns too
             builtWidth += look.widthTwips + pixelsToTwips(1);
             column->setVisible(true);
             if (!row.dropdownName.isEmpty())

@@ -24,14 +24,14 @@ QList<forms::Control> controls()
                forms::control(&S::grdtCourses_equivalencies,
                               {.name = "grdtCourses_equivalencies", .at = {120, 120, 7560, 3840}, .caption = "Course Equivalencies",
                                .data = "datCourses_equivalencies",
-                               .columns = {{.caption = "*Course Code", .field = "equiv_course_code", .width = 1300,
+                               .columns = forms::copiedWhole({{.caption = "*Course Code", .field = "equiv_course_code", .width = 1300,
                                             .dropDown = "ddtCourses", .autoDropDown = true},
                                            {.caption = "*Risk Type", .field = "equiv_course_risk_type", .width = 1100},
                                            {.caption = "*Equivalent Course Code", .field = "equiv_course_eq_code", .width = 1600,
                                             .dropDown = "ddtCourses", .autoDropDown = true},
                                            {.caption = "*Equivalent Risk Type", .field = "equiv_course_eq_risk_type", .width = 1600},
                                            {.caption = "*Standard", .field = "equiv_course_standard", .width = 1500,
-                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}}}),
+                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}})}),
            };
 }
 

@@ -32,7 +32,7 @@ QList<forms::Control> controls()
                forms::control(&S::grdtCourses_prereq_jobs,
                               {.name = "grdtCourses_prereq_jobs", .at = {270, 1920, 6720, 2205}, .caption = "Job Prerequisites",
                                .data = "datCourses_prereq_jobs",
-                               .columns = {{.caption = "", .field = "cpj_course_code", .width = 900},
+                               .columns = forms::copiedWhole({{.caption = "", .field = "cpj_course_code", .width = 900},
                                            {.caption = "", .field = "cpj_risk_type", .width = 900},
                                            {.caption = "Job Code", .field = "cpj_p_job_code", .width = 900,
                                             .dropDown = "ddtJobs_skills", .autoDropDown = true},
@@ -44,13 +44,13 @@ QList<forms::Control> controls()
                                            {.caption = "Type", .field = "cpj_p_type", .width = 900,
                                             .valueItems = {{"Required", "RJ"}, {"Suggested", "SJ"}}},
                                            {.caption = "Standard", .field = "cpj_standard", .width = 1000,
-                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}}}),
+                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}})}),
                forms::control(&S::datCourses_prereq_courses,
                               {.name = "datCourses_prereq_courses", .table = "tbl_zefra_courses_prereq_courses"}),
                forms::control(&S::grdtCourses_prereq_courses,
                               {.name = "grdtCourses_prereq_courses", .at = {2040, 4680, 4230, 2205}, .caption = "Course Prerequisites",
                                .data = "datCourses_prereq_courses",
-                               .columns = {{.caption = "", .field = "cpc_course_code", .width = 900},
+                               .columns = forms::copiedWhole({{.caption = "", .field = "cpc_course_code", .width = 900},
                                            {.caption = "", .field = "cpc_risk_type", .width = 900},
                                            {.caption = "Course Code", .field = "cpc_p_course_code", .width = 1000,
                                             .dropDown = "ddtCourses", .autoDropDown = true},
@@ -58,7 +58,7 @@ QList<forms::Control> controls()
                                            {.caption = "Type", .field = "cpc_p_type", .width = 900,
                                             .valueItems = {{"Required", "RT"}, {"Suggested", "ST"}}},
                                            {.caption = "Standard", .field = "cpc_standard", .width = 1000,
-                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}}}),
+                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}})}),
            };
 }
 

@@ -23,7 +23,7 @@ QList<forms::Control> controls()
                forms::control(&S::grdtJobs_prereq_experiences,
                               {.name = "grdtJobs_prereq_experiences", .at = {120, 2520, 7800, 2280}, .caption = "Experience Prerequisites",
                                .data = "datJobs_prereq_experiences",
-                               .columns = {{.caption = "", .field = "jpe_job_code", .width = 900},
+                               .columns = forms::copiedWhole({{.caption = "", .field = "jpe_job_code", .width = 900},
                                            {.caption = "", .field = "jpe_risk_type", .width = 900},
                                            {.caption = "*Type", .field = "jpe_p_prereq_type", .width = 900,
                                             .dropDown = "ddtQual_Types", .autoDropDown = true},
@@ -32,12 +32,12 @@ QList<forms::Control> controls()
                                            {.caption = "*Risk Type", .field = "jpe_p_risk_type", .width = 1000},
                                            {.caption = "*Group Number", .field = "jpe_exp_group_no", .width = 1400},
                                            {.caption = "*Standard", .field = "jpe_standard", .width = 1500,
-                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}}}),
+                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}})}),
                forms::control(&S::datJobs_prereq_training, {.name = "datJobs_prereq_training", .table = "tbl_zefra_jobs_prereq_training"}),
                forms::control(&S::grdtJobs_prereq_training,
                               {.name = "grdtJobs_prereq_training", .at = {120, 5340, 6600, 2100}, .caption = "Training Prerequisites",
                                .data = "datJobs_prereq_training",
-                               .columns = {{.caption = "", .field = "jpt_job_code", .width = 900},
+                               .columns = forms::copiedWhole({{.caption = "", .field = "jpt_job_code", .width = 900},
                                            {.caption = "", .field = "jpt_risk_type", .width = 900},
                                            {.caption = "*Course Code", .field = "jpt_p_course_code", .width = 1300,
                                             .dropDown = "ddtCourses", .autoDropDown = true},
@@ -45,7 +45,7 @@ QList<forms::Control> controls()
                                            {.caption = "*Type", .field = "jpt_p_type", .width = 1100,
                                             .valueItems = {{"Required", "RT"}, {"Suggested", "ST"}}},
                                            {.caption = "*Standard", .field = "jpt_standard", .width = 1500,
-                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}}}),
+                                            .dropDown = "ddtStandards_picklist", .autoDropDown = true}})}),
            };
 }
 

@@ -81,6 +81,7 @@ void RosterScreen::mInit(int widthTwips, int toolbarTop)
 
     // The scheduled courses are only read here: their pair exists for the move guard and the errors.
     mCourses = &addPair(datScheduled_training, grdtScheduled_training);
+    mCourses->mbNoDuplicate = true;
     datScheduled_training->setReadOnly(true);
     grdtScheduled_training->setAllowAddNew(false);
     grdtScheduled_training->setAllowUpdate(false);

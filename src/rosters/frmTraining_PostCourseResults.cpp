@@ -49,10 +49,10 @@ QList<forms::Control> controls()
         {.caption = "*Student", .width = 2400, .dropDown = "ddtPersonLookUp", .autoDropDown = true},
         {.caption = "*Person ID", .field = "ptra_person_id", .width = 1100},
         {.caption = "State Org Levels", .width = 2200, .locked = true},
-        {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date},
-        {.caption = "Completed Date", .field = "ptra_completed_date", .width = 1100, .mask = mask, .format = date},
-        {.caption = "Score", .field = "ptra_score", .width = 800},
-        {.caption = "Comments", .field = "ptra_comments", .width = 2400, .button = true},
+        {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date, .copy = true},
+        {.caption = "Completed Date", .field = "ptra_completed_date", .width = 1100, .mask = mask, .format = date, .copy = true},
+        {.caption = "Score", .field = "ptra_score", .width = 800, .copy = true},
+        {.caption = "Comments", .field = "ptra_comments", .width = 2400, .button = true, .copy = true},
     };
     for (const char* field : {"ptra_course_code", "ptra_course_risk_type", "ptra_course_location", "ptra_instructor",
                               "ptra_host_agency", "ptra_hours", "ptra_created_date", "ptra_created_by", "ptra_modified_date",
@@ -108,8 +108,6 @@ frmTraining_PostCourseResults::frmTraining_PostCourseResults(QWidget* parent)
                                "ptra_created_by", "ptra_modified_date", "ptra_modified_by", "ptra_course_code",
                                "ptra_course_risk_type"})
         col(hidden)->setVisible(false);
-    roster().maDuplicateCols = {col("ptra_planned_date")->index(), col("ptra_completed_date")->index(),
-                                col("ptra_score")->index(), col("ptra_comments")->index()};
     mnuPropagate = gMenu_Make(this, "mnuPropagate", QStringLiteral("Propagate Change"));
     mnuPropagate->addAction(gAction_Make(this, "mnuPropagateCancel", QStringLiteral("&Cancel")));
     mnuPropagate->addSeparator();

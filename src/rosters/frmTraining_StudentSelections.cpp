@@ -58,10 +58,10 @@ QList<forms::Control> controls(S* s)
         {.caption = "*Name", .width = 2400, .dropDown = "ddtPersons", .autoDropDown = true},
         {.caption = "*Person ID", .field = "ptra_person_id", .width = 1100},
         {.caption = "State Org Levels", .width = 2200, .locked = true},
-        {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date},
-        {.caption = "Course Priority", .field = "ptra_priority", .width = 950},
+        {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date, .copy = true},
+        {.caption = "Course Priority", .field = "ptra_priority", .width = 950, .copy = true},
         {.caption = "Location", .field = "ptra_course_location", .width = 1800, .button = true},
-        {.caption = "Comments", .field = "ptra_comments", .width = 2400, .button = true},
+        {.caption = "Comments", .field = "ptra_comments", .width = 2400, .button = true, .copy = true},
     };
     for (const char* field : {"ptra_course_code", "ptra_course_risk_type", "ptra_instructor", "ptra_host_agency", "ptra_hours",
                               "ptra_created_date", "ptra_created_by", "ptra_modified_date", "ptra_modified_by"})
@@ -149,7 +149,6 @@ frmTraining_StudentSelections::frmTraining_StudentSelections(QWidget* parent)
     TimerStudentSel->setObjectName(QStringLiteral("TimerStudentSel"));
     TimerStudentSel->setInterval(5);
 
-    roster().maDuplicateCols = {col("ptra_planned_date")->index(), col("ptra_priority")->index(), col("ptra_comments")->index()};
     setPermissionObject(QStringLiteral("frmTraining_StudentSelections"));
 
     OrgFilterOptions options;

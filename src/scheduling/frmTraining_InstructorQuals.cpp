@@ -66,10 +66,10 @@ QList<Column> historyColumns()
         {.caption = "*Course", .field = "pih_course_taught", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
         {.caption = "*Risk", .field = "pih_course_risk_type", .width = 700},
         {.caption = "Description", .width = 2600, .locked = true},
-        {.caption = "*Date Taught", .field = "pih_date_course_taught", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy"},
-        {.caption = "Hours Taught", .field = "pih_hours_taught", .width = 1200, .format = "General Number"},
+        {.caption = "*Date Taught", .field = "pih_date_course_taught", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
+        {.caption = "Hours Taught", .field = "pih_hours_taught", .width = 1200, .format = "General Number", .copy = true},
         {.caption = "Level", .field = "pih_level", .width = 900, .dropDown = "ddtInstructor_qualification_levels"},
-        {.caption = "Comments", .field = "pih_comments", .width = 2600, .button = true},
+        {.caption = "Comments", .field = "pih_comments", .width = 2600, .button = true, .copy = true},
     };
     return c + auditColumns(QStringLiteral("pih"));
 }
@@ -81,9 +81,9 @@ QList<Column> qualsColumns()
         {.caption = "*Course", .field = "piq_course_qualified_to_teach", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
         {.caption = "*Risk", .field = "piq_course_risk_type", .width = 700},
         {.caption = "Description", .width = 2600, .locked = true},
-        {.caption = "*Expiration", .field = "piq_expiration_date", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy"},
-        {.caption = "Level", .field = "piq_level", .width = 900, .dropDown = "ddtInstructor_qualification_levels"},
-        {.caption = "Comments", .field = "piq_comments", .width = 3800, .button = true},
+        {.caption = "*Expiration", .field = "piq_expiration_date", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
+        {.caption = "Level", .field = "piq_level", .width = 900, .dropDown = "ddtInstructor_qualification_levels", .copy = true},
+        {.caption = "Comments", .field = "piq_comments", .width = 3800, .button = true, .copy = true},
     };
     return c + auditColumns(QStringLiteral("piq"));
 }
@@ -259,11 +259,9 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mHistory = &addPair(datTeachingHistory, grdtTeachingHistory);
     mHistory->msAuditPrefix = QStringLiteral("pih");
     mHistory->miFirstEditableCol = kHCourse;
-    mHistory->maDuplicateCols = {kHDate, kHHours, kHComments};
     mQuals = &addPair(datInstructorQuals, grdtInstructorQuals);
     mQuals->msAuditPrefix = QStringLiteral("piq");
     mQuals->miFirstEditableCol = kQCourse;
-    mQuals->maDuplicateCols = {kQExpiration, kQLevel, kQComments};
     mSortHistory = new ui::ColumnSort(grdtTeachingHistory, datTeachingHistory, mSortMenu);
     mSortQuals = new ui::ColumnSort(grdtInstructorQuals, datInstructorQuals, mSortMenu);
     setPermissionObject(QStringLiteral("frmTraining_InstructorQuals"));
@@ -322,7 +320,6 @@ void frmTraining_InstructorQuals::connectEvents()
             mDescription_SearchFmt(pair);
     });
     connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this](const QString& key) {
-        mbColumnRefused = false;
         if (key == u"Undo")
             mSearch_Enable(true);
     });
@@ -712,14 +709,6 @@ void frmTraining_InstructorQuals::mTB_Update()
         mbUpdateFailed = !mbColumnRefused;
     else
         mSearch_Enable(true);
-}
-
-void frmTraining_InstructorQuals::mTB_Duplicate()
-{
-    RecordScreen::mTB_Duplicate();
-    GridPair& pair = target();
-    if (pair.grdt->onAddNewRow() && pair.grdt->dataChanged())
-        pair.grdt->setCol(pair.miFirstEditableCol);
 }
 
 void frmTraining_InstructorQuals::mTB_Undo() { RecordScreen::mTB_Undo(); }

@@ -95,7 +95,6 @@ public:
     void mObtain_InstructorQuals(bool vbProcessError, bool vbClear);
 
     void mTB_Update() override;
-    void mTB_Duplicate() override;
     void mTB_Undo() override;
 
 protected:
@@ -136,7 +135,6 @@ private:
     platform::ui::ColumnSort* mSortQuals = nullptr;
     PersonSearchCombos* mSearch = nullptr;
     QString msDataFilter;
-    bool mbColumnRefused = false;
     bool mbUpdateFailed = false;
     // The row was refused as its grid was left: the focus going back and forth does not ask again
     // until the row is edited.

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -65,23 +66,24 @@ QList<Column> scheduleColumns()
 {
     const QString date = QStringLiteral("##/##/####");
     const QString dateFormat = QStringLiteral("mm/dd/yyyy");
+    // Duplicate copies all but the dates and the comment (the descriptions follow the codes).
     QList<Column> columns = {
-        {.caption = "*Course", .field = "ts_course_code", .width = 900, .dropDown = "ddtCourses", .autoDropDown = true},
-        {.caption = "*Risk", .field = "ts_risk_type", .width = 600},
+        {.caption = "*Course", .field = "ts_course_code", .width = 900, .dropDown = "ddtCourses", .autoDropDown = true, .copy = true},
+        {.caption = "*Risk", .field = "ts_risk_type", .width = 600, .copy = true},
         {.caption = "Description", .width = 2400, .locked = true},
         {.caption = "*Start Date", .field = "ts_start_date", .width = 1100, .mask = date, .format = dateFormat},
         {.caption = "*End Date", .field = "ts_end_date", .width = 1100, .mask = date, .format = dateFormat},
-        {.caption = "*Facility", .field = "ts_facility_name", .width = 2200, .dropDown = "ddtFacility", .autoDropDown = true},
+        {.caption = "*Facility", .field = "ts_facility_name", .width = 2200, .dropDown = "ddtFacility", .autoDropDown = true, .copy = true},
         {.caption = "Address", .width = 2200, .locked = true},
-        {.caption = "Sponsor", .field = "ts_sponsor_agency", .width = 1500, .format = "General Number"},
-        {.caption = "Size", .field = "ts_size", .width = 600, .format = "General Number"},
-        {.caption = "Hours", .field = "ts_hours", .width = 700, .format = "General Number"},
-        {.caption = "Tuition", .field = "ts_tuition", .width = 1000, .format = "Currency"},
-        {.caption = "Priority", .field = "ts_priority", .width = 800, .format = "General Number"},
+        {.caption = "Sponsor", .field = "ts_sponsor_agency", .width = 1500, .format = "General Number", .copy = true},
+        {.caption = "Size", .field = "ts_size", .width = 600, .format = "General Number", .copy = true},
+        {.caption = "Hours", .field = "ts_hours", .width = 700, .format = "General Number", .copy = true},
+        {.caption = "Tuition", .field = "ts_tuition", .width = 1000, .format = "Currency", .copy = true},
+        {.caption = "Priority", .field = "ts_priority", .width = 800, .format = "General Number", .copy = true},
         {.caption = "Comment", .field = "ts_comment", .width = 2500, .button = true},
     };
     for (const char* field : {"ts_instructor_id", "ts_coordinator_id", "ts_start_time", "ts_end_time"})
-        columns.append({.caption = field, .field = field, .width = 1800});
+        columns.append({.caption = field, .field = field, .width = 1800, .copy = true});
     return columns;
 }
 
@@ -969,16 +971,14 @@ void frmTraining_scheduled::mTB_Duplicate()
         return;
     ui::RecordGrid* grid = grdtScheduledTraining;
     ui::setWindowHourglass(this, true);
-    QList<QVariant> kept;
-    for (int col = 0; col <= kEndTime; ++col) {
+    // The declared copy set; a blank instructor or coordinator id is copied as Null.
+    const QList<int> cols = maDuplicateCols(*mPair);
+    QHash<int, QVariant> kept;
+    for (int col : cols) {
         QVariant v = grid->column(col)->value();
-        if (col == kStartDate || col == kEndDate)
-            v = QString();
-        else if (col == kComment)
+        if ((col == kInstructorId || col == kCoordinatorId) && v.toString().trimmed().isEmpty())
             v = QVariant();
-        else if ((col == kInstructorId || col == kCoordinatorId) && v.toString().trimmed().isEmpty())
-            v = QVariant();
-        kept.append(v);
+        kept.insert(col, v);
     }
     if (grid->selBookmarks().isEmpty()) {
         ui::setWindowHourglass(this, false);
@@ -998,11 +998,9 @@ void frmTraining_scheduled::mTB_Duplicate()
         return;
     }
     try {
-        for (int col = 0; col <= kEndTime; ++col) {
-            if (!grid->column(col)->dataField().isEmpty() && col != kStartDate && col != kEndDate)
-                grid->column(col)->setValue(kept[col]);
-        }
-        auto text = [&kept](int col) { return kept[col].isNull() ? QString() : kept[col].toString(); };
+        for (int col : cols)
+            grid->column(col)->setValue(kept.value(col));
+        auto text = [&kept](int col) { return kept.value(col).isNull() ? QString() : kept.value(col).toString(); };
         txtSponsorAgency->setText(text(kSponsor));
         medHours->setMaskedText(text(kHours));
         medTuition->setMaskedText(text(kTuition));

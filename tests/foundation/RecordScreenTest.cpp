@@ -30,7 +30,7 @@ public:
             control(&frmThings::dat, {.name = "datItems", .table = "tbl_items", .source = "SELECT * FROM tbl_items ORDER BY it_code"}),
             control(&frmThings::grid, {.name = "grdtItems", .caption = "&Items", .data = "datItems",
                                        .columns = {{.caption = "*Code", .field = "it_code"},
-                                                   {.caption = "Name", .field = "it_name"},
+                                                   {.caption = "Name", .field = "it_name", .copy = true},
                                                    {.caption = "Qty", .field = "it_qty"}}}),
         });
         if (readOnly == ReadOnly::BeforePair)
@@ -192,7 +192,7 @@ TEST_F(RecordScreenTest, DeleteAsksFirstAndRefusesWhilePending)
     EXPECT_EQ(count(), 1);
 }
 
-TEST_F(RecordScreenTest, DuplicateCopiesTheRowIntoANewPendingRow)
+TEST_F(RecordScreenTest, DuplicateCopiesOnlyTheDeclaredColumnsIntoANewPendingRow)
 {
     frmThings& s = open();
     recorder.answer(ui::OK);
@@ -202,14 +202,53 @@ TEST_F(RecordScreenTest, DuplicateCopiesTheRowIntoANewPendingRow)
     click("Duplicate");
     ASSERT_TRUE(s.grid->onAddNewRow());
     EXPECT_EQ(s.grid->col(), 0);
+    EXPECT_EQ(s.grid->column(0)->text(), QString());
     EXPECT_EQ(s.grid->column(1)->text(), QStringLiteral("Apple"));
+    EXPECT_EQ(s.grid->column(2)->text(), QString());
     EXPECT_TRUE(s.mbPendingChanges());
     recorder.answer(ui::OK);
     click("Update");
-    expectMessage(QStringLiteral("This record already exists."), QStringLiteral("Zefra  Things.datItems -- Duplicate Key"));
+    expectMessage(zefra::gsMsg_MustEnter(QStringLiteral("*Code")), zefra::gsEditWarning_Title(QStringLiteral("&Items")));
     ASSERT_TRUE(s.grid->editCell(s.grid->row(), QStringLiteral("*Code"), QStringLiteral("A2")));
     click("Update");
-    EXPECT_EQ(row("A2").left(10), QStringLiteral("A2|Apple|1"));
+    EXPECT_EQ(row("A2").left(9), QStringLiteral("A2|Apple|"));
+    EXPECT_EQ(row("A2").section(QLatin1Char('|'), 3, 3), QStringLiteral("clerk"));
+}
+
+// The copy set is what the screen declares: nothing by default, never an audit column nor the row's id.
+TEST_F(RecordScreenTest, DuplicateCopySetIsTheDeclaredColumnsLessAuditAndIdentity)
+{
+    frmThings& s = open();
+    zefra::GridPair& pair = s.target();
+    ui::GridColumn* audit = s.grid->addColumn(QStringLiteral("it_created_by"), QStringLiteral("it_created_by"), 1000);
+    struct Case {
+        QList<int> declared;
+        QString identity;
+        QList<int> copied;
+    };
+    const int a = audit->index();
+    for (const Case& c : {Case{{}, {}, {}}, Case{{1}, {}, {1}}, Case{{0, 1, 2}, {}, {0, 1, 2}}, Case{{0, 1, 2}, QStringLiteral("IT_CODE"), {1, 2}},
+                          Case{{1, a}, {}, {1}}}) {
+        for (int i = 0; i < s.grid->columnCount(); ++i)
+            s.grid->column(i)->setCopyable(c.declared.contains(i));
+        pair.msIdentityField = c.identity;
+        EXPECT_EQ(zefra::RecordScreen::maDuplicateCols(pair), c.copied);
+    }
+    pair.mbNoDuplicate = true;
+    EXPECT_EQ(zefra::RecordScreen::maDuplicateCols(pair), QList<int>());
+    // A pair without Duplicate makes no row.
+    ASSERT_TRUE(s.grid->selectRows({0}));
+    click("Duplicate");
+    EXPECT_FALSE(s.grid->onAddNewRow());
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
+}
+
+TEST(RecordValidation, AuditFieldsAreThePrefixedCreatedAndModifiedColumns)
+{
+    for (const char* field : {"pq_created_by", "pq_created_date", "ptra_modified_by", "P_MODIFIED_DATE"})
+        EXPECT_TRUE(zefra::gbField_IsAudit(QLatin1String(field))) << field;
+    for (const char* field : {"ptar_target_created_date", "pq_comments", "created_by", "", "pq_created_by_x"})
+        EXPECT_FALSE(zefra::gbField_IsAudit(QLatin1String(field))) << field;
 }
 
 TEST_F(RecordScreenTest, CloseIsRefusedWhileChangesArePending)

@@ -211,4 +211,14 @@ TEST_F(RuleChecksTest, ColumnSelectors)
     EXPECT_EQ(zefra::gaRule_ColumnSelectors(zefra::gaCourses_prereq_Jobs_Checks()).size(), 6);
 }
 
+// A value list takes its words and codes exactly, and empty; nothing else.
+TEST(RuleValueList, HoldsOnlyItsWordsAndCodesExactly)
+{
+    const QStringList words = {"Required", "RT", "Suggested", "ST"};
+    for (const char* text : {"", "Required", "RT", "Suggested", "ST"})
+        EXPECT_TRUE(zefra::gbValueList_Holds(words, QLatin1String(text))) << text;
+    for (const char* text : {"required", "Maybe", "rt", " Required", "Req"})
+        EXPECT_FALSE(zefra::gbValueList_Holds(words, QLatin1String(text))) << text;
+}
+
 } // namespace

@@ -75,6 +75,9 @@ public:
     void setAlignment(Qt::Alignment alignment) { mAlignment = alignment; }
     QString tag() const { return mTag; }
     void setTag(const QString& tag) { mTag = tag; }
+    // Whether the Duplicate verb copies the column into the new row (the screen declares it).
+    bool copyable() const { return mCopyable; }
+    void setCopyable(bool on) { mCopyable = on; }
     // The most characters a typed or pasted text keeps (0: no limit); unmasked columns only.
     int dataWidth() const { return mDataWidth; }
     void setDataWidth(int chars) { mDataWidth = chars; }
@@ -111,6 +114,7 @@ private:
     bool mTranslate = true;
     QPointer<DropDownGrid> mDropDown;
     bool mAutoDropDown = false;
+    bool mCopyable = false;
     Qt::Alignment mAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString mTag;
     int mDataWidth = 0;
