@@ -259,8 +259,9 @@ TEST_F(ControlsFixture, RowsAreaStaysInsideTheGridThroughResizes)
             EXPECT_TRUE(grid->rect().contains(rows)) << size.width() << 'x' << size.height();
             EXPECT_GE(rows.height(), grid->rowHeight(0)) << size.width() << 'x' << size.height();
             EXPECT_GE(rows.top(), grid->horizontalHeader()->geometry().bottom());
-            if (!caption.isEmpty())
+            if (!caption.isEmpty()) {
                 EXPECT_GE(grid->horizontalHeader()->geometry().top(), grid->captionBar()->geometry().bottom());
+            }
         }
         // The first rows show: the row at the top of the rows area is the first.
         EXPECT_EQ(grid->rowAt(0), 0);
