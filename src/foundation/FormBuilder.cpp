@@ -6,10 +6,13 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
+#include <QHash>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,11 +33,41 @@ QList<Column> copiedWhole(QList<Column> columns)
 
 namespace {
 
-// The declarations of a window, kept as a child so they live and die with it.
+// The declarations of a window, kept as a child so they live and die with it. They check the window
+// once it first shows, after what its show has set going (the first activation) has run, and log
+// what a person would find wrong.
 class Declarations : public QObject {
 public:
-    explicit Declarations(QWidget* window) : QObject(window) { setObjectName(QStringLiteral("zefraFormDeclarations")); }
+    explicit Declarations(QWidget* window) : QObject(window), mWindow(window)
+    {
+        setObjectName(QStringLiteral("zefraFormDeclarations"));
+        window->installEventFilter(this);
+    }
     QList<Built> built;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mWindow && event->type() == QEvent::Show && !mChecked) {
+            mChecked = true;
+            QMetaObject::invokeMethod(this, [this] { check(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void check() const
+    {
+        if (!mWindow->isVisible())
+            return;
+        const QStringList faults = layoutFaults(mWindow);
+        if (faults.isEmpty())
+            return;
+        const QString text = mWindow->objectName() + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
+        qWarning("Layout faults in %s", qPrintable(text));
+    }
+    QWidget* mWindow;
+    bool mChecked = false;
 };
 
 Declarations* declarationsOf(const QWidget* window)
@@ -180,6 +213,15 @@ void build(QWidget* window, const QList<Control>& controls)
     for (const Built& b : made)
         link(window, b.widget, b.control);
     kept->built += made;
+}
+
+QStringList layoutFaults(const QWidget* window)
+{
+    QHash<QString, QStringList> shares;
+    for (const Built& b : declared(window))
+        if (b.widget && !b.control.shares.isEmpty())
+            shares.insert(b.widget->objectName(), b.control.shares);
+    return ui::layoutFaults(window, [&shares](const QString& a, const QString& b) { return shares.value(a).contains(b); });
 }
 
 QList<Built> declared(const QWidget* window)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -67,6 +68,8 @@ struct Control {
     QList<Column> columns = {};
     QString listField = {};
     int index = -1; // a control-array item: objectName "name(index)", property Index
+    // Controls this one lies over or under on purpose (by objectName), e.g. two that show in turn.
+    QStringList shares = {};
     std::function<QWidget*(QWidget* window, QWidget* parent)> make = {};
 };
 
@@ -99,6 +102,11 @@ Control item(std::array<W*, N> S::*member, int index, int base, Control c)
 // Makes the controls in order (frames before their contents), then links buddies, data controls
 // and drop-downs. The declarations are kept with the window.
 void build(QWidget* window, const QList<Control>& controls);
+
+// What a person would find wrong with the window as it shows (platform/ui/LayoutCheck.h), with
+// the controls declared to share space left to share it. build() runs it once the window first
+// shows and logs the faults.
+QStringList layoutFaults(const QWidget* window);
 
 // What was declared for a window, with the widget made of each.
 struct Built {

@@ -59,8 +59,8 @@ QList<forms::Control> declarations()
                                          {.caption = "Person ID", .field = "pi_person_id", .width = 1200, .format = "000-00-0000"}};
     const QList<forms::Column> byId = {{.caption = "Person ID", .field = "pi_person_id", .width = 1200, .format = "000-00-0000"},
                                        {.caption = "Name (Last, First Middle Initial)", .field = "pi_name_last_first_mi", .width = 3000}};
-    auto label = [](QLabel* S::*m, const char* name, const char* caption, int left, int top, const char* buddy) {
-        return control(m, {.name = name, .at = {left, top, 1190, 255}, .caption = caption, .buddy = buddy});
+    auto label = [](QLabel* S::*m, const char* name, const char* caption, int left, int top, const char* buddy, int width = 1190) {
+        return control(m, {.name = name, .at = {left, top, width, 255}, .caption = caption, .buddy = buddy});
     };
     auto box = [](QLineEdit* S::*m, const char* name, int left, int top, int width) {
         return control(m, {.name = name, .at = {left, top, width, 285}});
@@ -82,7 +82,7 @@ QList<forms::Control> declarations()
         box(&S::txtLast_Name, "txtLast_Name", 1320, 750, 2400),
         label(&S::lblFN, "lblFN", "* First Name", 3840, 780, "txtFirst_Name"),
         box(&S::txtFirst_Name, "txtFirst_Name", 5040, 750, 2400),
-        label(&S::lblMI, "lblMI", "MI", 7560, 780, "txtMiddle_Initial"),
+        label(&S::lblMI, "lblMI", "MI", 7560, 780, "txtMiddle_Initial", 400),
         box(&S::txtMiddle_Initial, "txtMiddle_Initial", 7980, 750, 600),
         control(&S::fraFlags, {.name = "fraFlags", .at = {3840, 300, 3600, 405}}),
         control(&S::chkCoord, {.name = "chkCoord", .at = {120, 90, 1600, 255}, .caption = "* Coordinator", .parent = "fraFlags"}),

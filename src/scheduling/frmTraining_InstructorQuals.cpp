@@ -95,8 +95,9 @@ QList<forms::Control> declarations()
     auto box = [](QLineEdit* S::*m, const char* name, const QString& parent, int left, int top, int width) {
         return control(m, {.name = name, .at = {left, top, width, 285}, .parent = parent});
     };
-    auto label = [](QLabel* S::*m, const char* name, const char* caption, const QString& parent, int left, int top) {
-        return control(m, {.name = name, .at = {left, top, 900, 255}, .caption = caption, .parent = parent});
+    auto label = [](QLabel* S::*m, const char* name, const char* caption, const QString& parent, int left, int top,
+                    int width = 900) {
+        return control(m, {.name = name, .at = {left, top, width, 255}, .caption = caption, .parent = parent});
     };
     const QDate today = rt::Clock::today();
     return {
@@ -141,9 +142,9 @@ QList<forms::Control> declarations()
         box(&S::txtEmail, "txtEmail", fit, 1020, 420, 3400),
         label(&S::lblPhone, "lblPhone", "Phone:", fit, 120, 750),
         box(&S::txtPhone, "txtPhone", fit, 1020, 720, 1000),
-        label(&S::lblFax, "lblFax", "Fax:", fit, 2060, 750),
-        box(&S::txtFax, "txtFax", fit, 2500, 720, 900),
-        label(&S::lblPager, "lblPager", "Pager:", fit, 3420, 750),
+        label(&S::lblFax, "lblFax", "Fax:", fit, 2060, 750, 420),
+        box(&S::txtFax, "txtFax", fit, 2500, 720, 780),
+        label(&S::lblPager, "lblPager", "Pager:", fit, 3300, 750, 600),
         box(&S::txtPager, "txtPager", fit, 3900, 720, 600),
         control(&S::grdtTeachingHistory, {.name = "grdtTeachingHistory", .at = {60, 60, 10800, 4900}, .caption = "Teaching History",
                                           .parent = "tabTeachingHistory", .data = "datTeachingHistory", .columns = historyColumns()}),

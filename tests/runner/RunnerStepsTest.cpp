@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -323,6 +325,60 @@ TEST_F(RunnerSteps, ReportsWhatFailedWithLineExpectedSeenAndMessages)
             EXPECT_TRUE(r.report.contains(fragment)) << c.scenario << "\n--- report:\n" << r.report.toStdString()
                                                     << "--- wanted: " << fragment.toStdString();
     }
+}
+
+// A person can neither see nor reach a control another lies over, one outside the window, or a
+// cell of a grid whose rows area has no height: the steps on them fail, saying why.
+TEST_F(RunnerSteps, RefusesWhatAPersonCannotSee)
+{
+    QWidget* central = window->centralWidget();
+    auto* cover = new QLabel(QStringLiteral("cover"), central);
+    cover->setObjectName(QStringLiteral("lblCover"));
+    cover->setGeometry(window->cmdAsk->geometry());
+    cover->show();
+    auto* away = new QPushButton(QStringLiteral("Away"), central);
+    away->setObjectName(QStringLiteral("cmdAway"));
+    away->setGeometry(central->width() + 40, 0, 60, 20);
+    away->show();
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* scenario;
+        const char* report;
+    };
+    const Case before[] = {
+        {"click frmTest.cmdAsk", "lblCover (QLabel) lies over it"},
+        {"click frmTest.cmdAway", "it lies outside its window"},
+    };
+    for (const Case& c : before) {
+        const sc::RunResult r = run(c.scenario);
+        EXPECT_FALSE(r.passed) << c.scenario;
+        EXPECT_TRUE(r.report.contains(QString::fromUtf8(c.report))) << c.scenario << "\n" << r.report.toStdString();
+    }
+    EXPECT_TRUE(window->lblAnswer->text().isEmpty()) << "the covered button was clicked";
+
+    // The grid squeezed to its headings: its cells show nowhere.
+    QTableWidget* grid = window->grdRows;
+    grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() + 2 * grid->frameWidth());
+    QCoreApplication::processEvents();
+    ASSERT_LE(grid->viewport()->height(), 0);
+    const Case squeezed[] = {
+        {"expect-grid frmTest.grdRows 1 \"Code\" \"C1\"", "the rows area (%1x0) cannot show it"},
+        {"grid-click frmTest.grdRows 1 \"Code\"", "it lies outside the rows area"},
+        {"grid frmTest.grdRows 1 \"Code\" \"X\"", "it lies outside the rows area"},
+    };
+    for (const Case& c : squeezed) {
+        const sc::RunResult r = run(c.scenario);
+        EXPECT_FALSE(r.passed) << c.scenario;
+        EXPECT_TRUE(r.report.contains(QString::fromUtf8(c.report).arg(grid->viewport()->width()))) << c.scenario << "\n"
+                                                                                                   << r.report.toStdString();
+    }
+    EXPECT_EQ(grid->item(0, 0)->text(), "C1");
+    // Given room again, the same steps pass.
+    grid->setMinimumHeight(0);
+    grid->setMaximumHeight(QWIDGETSIZE_MAX);
+    QCoreApplication::processEvents();
+    const sc::RunResult r = run("expect-grid frmTest.grdRows 1 \"Code\" \"C1\"\ngrid-click frmTest.grdRows 1 \"Code\"");
+    EXPECT_TRUE(r.passed) << r.report.toStdString();
 }
 
 // A stand-in start-up: a log-on dialog, then what was typed into it.

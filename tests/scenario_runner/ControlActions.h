@@ -20,6 +20,9 @@ QWidget* asWidget(QObject* object, const QString& what);
 // Visible, enabled and not behind the modal window in front; fails the step otherwise.
 void requireReachable(QWidget* widget);
 void requireReachable(QAction* action);
+// A person sees the point of the control: inside its window and every parent, and a click there
+// reaches the control, not another lying over it; fails the step otherwise.
+void requireSeen(QWidget* widget, const QPoint& at);
 void focusControl(QWidget* widget);
 void leaveControl(QWidget* widget);
 Qt::KeyboardModifiers modifiersFrom(Runner& runner, const Step& step, int i);

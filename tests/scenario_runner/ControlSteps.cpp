@@ -195,6 +195,39 @@ void requireReachable(QWidget* w)
     }
 }
 
+namespace {
+
+// The control a person would name: the nearest one with a name of its own (not Qt's inner parts).
+const QWidget* namedControl(const QWidget* w)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_")))
+            return p;
+    return w;
+}
+
+} // namespace
+
+void requireSeen(QWidget* w, const QPoint& at)
+{
+    QWidget* window = w->window();
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (!p->rect().contains(w->mapTo(p, at))) {
+            const QString where = p == w ? QStringLiteral("it has no room (%1x%2)").arg(w->width()).arg(w->height())
+                                  : namedControl(p) == window ? QStringLiteral("it lies outside its window")
+                                                : QStringLiteral("it lies outside %1").arg(describe(namedControl(p)));
+            Runner::fail(describe(w) + QStringLiteral(" visible inside its window"), where);
+        }
+        if (p == window)
+            break;
+    }
+    const QWidget* hit = window->childAt(w->mapTo(window, at));
+    if (hit != w && !w->isAncestorOf(hit))
+        Runner::fail(describe(w) + QStringLiteral(" visible inside its window"),
+                     hit ? QStringLiteral("%1 lies over it").arg(describe(namedControl(hit)))
+                         : QStringLiteral("a click on it reaches nothing"));
+}
+
 void requireReachable(QAction* a)
 {
     if (!a->isEnabled())
@@ -332,6 +365,8 @@ void closePopupsOutside(QWidget* target)
     }
 }
 
+std::pair<QWidget*, QPoint> pointOf(QWidget* w);
+
 void clickObject(QObject* o, Qt::KeyboardModifiers mods)
 {
     if (auto* a = qobject_cast<QAction*>(o)) {
@@ -341,6 +376,7 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
             if (auto* tb = qobject_cast<QToolBar*>(w))
                 if (QWidget* button = tb->widgetForAction(a); button && button->isVisible()) {
                     requireReachable(button);
+                    requireSeen(button, button->rect().center());
                     closePopupsOutside(button);
                     QTest::mouseClick(button, Qt::LeftButton, mods, button->rect().center());
                     return;
@@ -350,6 +386,7 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
     }
     QWidget* w = asWidget(o, QStringLiteral("a control"));
     requireReachable(w);
+    requireSeen(w, w->rect().center());
     closePopupsOutside(w);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         // The press takes the focus first (the box left runs its leave checks); a check box or
@@ -393,8 +430,9 @@ void dblclick(Runner& r, const Step& s)
 {
     QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
     requireReachable(w);
-    closePopupsOutside(w);
     const auto [target, pos] = pointOf(w);
+    requireSeen(target, pos);
+    closePopupsOutside(w);
     QTest::mouseDClick(target, Qt::LeftButton, modifiersFrom(r, s, 1), pos);
 }
 
@@ -402,8 +440,9 @@ void rightclick(Runner& r, const Step& s)
 {
     QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
     requireReachable(w);
-    closePopupsOutside(w);
     const auto [target, pos] = pointOf(w);
+    requireSeen(target, pos);
+    closePopupsOutside(w);
     rightClickAt(target, pos, modifiersFrom(r, s, 1));
 }
 
@@ -422,8 +461,9 @@ void press(Runner& r, const Step& s)
 {
     QWidget* w = asWidget(requireControl(r.text(s, 0)), QStringLiteral("a control (not a menu item)"));
     requireReachable(w);
-    closePopupsOutside(w);
     const auto [target, pos] = pointOf(w);
+    requireSeen(target, pos);
+    closePopupsOutside(w);
     QTest::mousePress(target, buttonFrom(r, s, 1), Qt::NoModifier, pos);
     r.buttonHeld = true;
 }

@@ -105,6 +105,38 @@ void makeCurrent(QAbstractItemView* view, const QModelIndex& index)
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
+QString cellName(const QAbstractItemView* view, const QModelIndex& index)
+{
+    return QStringLiteral("row %1 \"%2\" of %3")
+        .arg(index.row() + 1)
+        .arg(stripAccessKeys(view->model()->headerData(index.column(), Qt::Horizontal).toString()), describe(view));
+}
+
+// A cell a person works on shows in the rows area (scrolled into it), and nothing lies over it.
+void requireCellSeen(QAbstractItemView* view, const QModelIndex& index)
+{
+    QWidget* rows = view->viewport();
+    const QRect cell = view->visualRect(index).intersected(rows->rect());
+    if (cell.isEmpty())
+        Runner::fail(cellName(view, index) + QStringLiteral(" visible"),
+                     QStringLiteral("it lies outside the rows area (%1x%2)").arg(rows->width()).arg(rows->height()));
+    requireSeen(rows, cell.center());
+}
+
+// A cell read is one a person could scroll to: the rows area has room for the row, its column is
+// not empty, and the area shows.
+void requireCellVisible(QAbstractItemView* view, const QModelIndex& index)
+{
+    QWidget* rows = view->viewport();
+    const QRect cell = view->visualRect(index);
+    if (!view->isVisible())
+        Runner::fail(cellName(view, index) + QStringLiteral(" visible"), QStringLiteral("the grid is hidden"));
+    if (rows->height() <= 0 || cell.width() <= 0 || cell.height() <= 0)
+        Runner::fail(cellName(view, index) + QStringLiteral(" visible"),
+                     QStringLiteral("the rows area (%1x%2) cannot show it").arg(rows->width()).arg(rows->height()));
+    requireSeen(rows, rows->rect().center());
+}
+
 void putEditorText(QWidget* editor, const QString& text)
 {
     // A masked cell takes its text as typed keys: its literals are skipped, its slots filled.
@@ -209,6 +241,7 @@ void gridEdit(Runner& r, const Step& s)
     }
     if (outcome.refusedWithMessage())
         return; // the row left would not commit
+    requireCellSeen(view, index);
     // A check-box cell shows a check state, or (an empty one) takes one and no text.
     const Qt::ItemFlags flags = index.flags();
     if (index.data(Qt::CheckStateRole).isValid() || ((flags & Qt::ItemIsUserCheckable) && !(flags & Qt::ItemIsEditable))) {
@@ -261,6 +294,7 @@ std::pair<QAbstractItemView*, QModelIndex> clickedCell(Runner& r, const Step& s)
     requireReachable(view);
     const QModelIndex index = cellOf(r, s, view);
     makeCurrent(view, index);
+    requireCellSeen(view, index);
     return {view, index};
 }
 
@@ -288,6 +322,9 @@ void gridRightclick(Runner& r, const Step& s)
     const QModelIndex index = cellOf(r, s, view);
     if (!keep)
         makeCurrent(view, index);
+    else
+        view->scrollTo(index);
+    requireCellSeen(view, index);
     rightClickAt(view->viewport(), view->visualRect(index).center(), Qt::NoModifier);
 }
 
@@ -313,6 +350,7 @@ void expectGrid(Runner& r, const Step& s)
 {
     QAbstractItemView* view = requireGrid(r, s);
     const QModelIndex index = cellOf(r, s, view);
+    requireCellVisible(view, index);
     const QString seen = cellText(index);
     if (normalizeBreaks(seen) != normalizeBreaks(r.text(s, 3)))
         Runner::fail(QStringLiteral("row %1 \"%2\" = \"%3\"").arg(r.text(s, 1), r.text(s, 2), r.text(s, 3)), u'"' + seen + u'"');

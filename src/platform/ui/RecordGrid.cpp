@@ -572,10 +572,14 @@ void RecordGrid::updateGeometries()
     if (!mCaptionBar || mCaptionBar->isHidden())
         return;
     const int bar = mCaptionBar->sizeHint().height();
-    const QMargins m = viewportMargins();
-    setViewportMargins(m.left(), m.top() + bar, m.right(), m.bottom());
-    const QRect vg = viewport()->geometry();
+    // The base leaves the margins as they were when it is re-entered (a scroll bar shown or hidden
+    // during its own pass): the top is set from the headings and the bar, never added to.
     QHeaderView* h = horizontalHeader();
+    const int heads = h->isHidden() ? 0 : std::min(std::max(h->minimumHeight(), h->sizeHint().height()), h->maximumHeight());
+    const QMargins m = viewportMargins();
+    if (m.top() != heads + bar)
+        setViewportMargins(m.left(), heads + bar, m.right(), m.bottom());
+    const QRect vg = viewport()->geometry();
     QHeaderView* v = verticalHeader();
     v->setGeometry(v->x(), vg.top(), v->width(), vg.height());
     h->setGeometry(h->x(), vg.top() - h->height(), h->width(), h->height());

@@ -241,3 +241,30 @@ TEST_F(ControlsFixture, HeadingsWrapToFitAndTheCaptionStandsAboveThem)
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
 }
+
+// Shown and resized again and again, a grid keeps its rows area inside itself and at least a row
+// high, with a caption bar above the headings or without one.
+TEST_F(ControlsFixture, RowsAreaStaysInsideTheGridThroughResizes)
+{
+    for (const QString& caption : {QStringLiteral("Users' Organizations"), QString()}) {
+        SCOPED_TRACE(caption.isEmpty() ? "without a caption" : "with a caption");
+        grid->setCaption(caption);
+        grid->resize(400, 200);
+        grid->show();
+        QCoreApplication::processEvents();
+        for (const QSize size : {QSize(420, 220), QSize(380, 160), QSize(500, 260), QSize(400, 200), QSize(400, 200)}) {
+            grid->resize(size);
+            QCoreApplication::processEvents();
+            const QRect rows = grid->viewport()->geometry();
+            EXPECT_TRUE(grid->rect().contains(rows)) << size.width() << 'x' << size.height();
+            EXPECT_GE(rows.height(), grid->rowHeight(0)) << size.width() << 'x' << size.height();
+            EXPECT_GE(rows.top(), grid->horizontalHeader()->geometry().bottom());
+            if (!caption.isEmpty()) {
+                EXPECT_GE(grid->horizontalHeader()->geometry().top(), grid->captionBar()->geometry().bottom());
+            }
+        }
+        // The first rows show: the row at the top of the rows area is the first.
+        EXPECT_EQ(grid->rowAt(0), 0);
+        grid->hide();
+    }
+}

@@ -1,0 +1,220 @@
+#include "platform/ui/LayoutCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableView>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace platform::ui {
+
+namespace {
+
+bool isControl(const QWidget* w)
+{
+    const QString name = w->objectName();
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
+// The control a click lands on: the nearest named one.
+const QWidget* controlOf(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (isControl(w))
+            return w;
+    return nullptr;
+}
+
+QString where(const QWidget* w) { return w->objectName(); }
+
+QString size(const QRect& r) { return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()); }
+
+// Content that scrolls may lie beyond its area: a scroll area's viewport clips on purpose.
+bool scrolls(const QWidget* parent)
+{
+    const auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+    return area && area->viewport() == parent;
+}
+
+// The room for a caption and the lines it needs, in the control's font.
+struct Caption {
+    QString text;
+    QRect room;
+    bool wraps = false;
+};
+
+std::optional<Caption> captionOf(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            return std::nullopt;
+        int indent = label->indent();
+        if (indent < 0)
+            indent = label->frameWidth() > 0 ? QFontMetrics(label->font()).horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+        const int m = label->margin();
+        QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+        if (label->alignment() & (Qt::AlignLeft | Qt::AlignRight))
+            room.setWidth(room.width() - indent);
+        const QString text = label->buddy() || label->text().contains(QLatin1Char('&')) ? shownCaption(label->text()) : label->text();
+        return Caption{text, room, label->wordWrap()};
+    }
+    if (qobject_cast<const QToolButton*>(w))
+        return std::nullopt; // toolbars show their buttons as they fit
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        if (button->text().isEmpty())
+            return std::nullopt;
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        opt.icon = button->icon();
+        opt.iconSize = button->iconSize();
+        QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+        if (qobject_cast<const QCheckBox*>(button))
+            contents = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<const QRadioButton*>(button))
+            contents = QStyle::SE_RadioButtonContents;
+        QRect room = button->style()->subElementRect(contents, &opt, button);
+        if (contents == QStyle::SE_PushButtonContents && !button->icon().isNull())
+            room.setWidth(room.width() - button->iconSize().width() - 4);
+        return Caption{shownCaption(button->text()), room, false};
+    }
+    if (const auto* frame = qobject_cast<const QGroupBox*>(w)) {
+        if (frame->title().isEmpty())
+            return std::nullopt;
+        return Caption{shownCaption(frame->title()), QRect(0, 0, frame->width() - 16, frame->height()), false};
+    }
+    return std::nullopt;
+}
+
+void checkCaption(const QWidget* w, QStringList& faults)
+{
+    const std::optional<Caption> c = captionOf(w);
+    if (!c)
+        return;
+    const QFontMetrics fm(w->font());
+    const QStringList lines = QString(c->text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    int width = 0;
+    int height = 0;
+    if (c->wraps) {
+        const QRect need = fm.boundingRect(QRect(0, 0, c->room.width(), 100000), Qt::TextWordWrap, c->text);
+        for (const QString& word : QString(c->text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            width = std::max(width, fm.horizontalAdvance(word));
+        height = need.height();
+    } else {
+        for (const QString& line : lines)
+            width = std::max(width, fm.horizontalAdvance(line));
+        height = fm.height() + (static_cast<int>(lines.size()) - 1) * fm.lineSpacing();
+    }
+    if (width > c->room.width() || height > c->room.height() + 1)
+        faults << QStringLiteral("%1: \"%2\" needs %3x%4, has %5x%6")
+                      .arg(where(w), c->text)
+                      .arg(width)
+                      .arg(height)
+                      .arg(c->room.width())
+                      .arg(c->room.height());
+}
+
+void checkGrid(const QAbstractItemView* view, QStringList& faults)
+{
+    const QWidget* rows = view->viewport();
+    if (rows->height() <= 0 || rows->width() <= 0) {
+        faults << QStringLiteral("%1: the rows area has no room (%2)").arg(where(view), size(rows->geometry()));
+        return;
+    }
+    if (!view->model() || view->model()->rowCount(view->rootIndex()) == 0)
+        return;
+    if (const auto* table = qobject_cast<const QTableView*>(view)) {
+        const int top = table->rowAt(0);
+        if (top < 0 || rows->height() < table->rowHeight(top))
+            faults << QStringLiteral("%1: shows no row of %2 (rows area %3)")
+                          .arg(where(view))
+                          .arg(view->model()->rowCount())
+                          .arg(size(rows->geometry()));
+    }
+}
+
+} // namespace
+
+QString shownCaption(QString caption)
+{
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(QLatin1Char('&'));
+    return caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
+{
+    QStringList faults;
+    const auto shares = [&](const QWidget* a, const QWidget* b) {
+        return sharesSpace && (sharesSpace(a->objectName(), b->objectName()) || sharesSpace(b->objectName(), a->objectName()));
+    };
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisibleTo(window) || w->isWindow())
+            continue;
+        // Inside the controls of an item view (editors, cell buttons) the view decides.
+        bool inView = false;
+        for (const QWidget* p = w->parentWidget(); p && p != window && !inView; p = p->parentWidget())
+            inView = qobject_cast<const QAbstractItemView*>(p) != nullptr;
+        if (inView)
+            continue;
+        const QWidget* parent = w->parentWidget();
+        if (!scrolls(parent) && !parent->rect().contains(w->geometry())) {
+            faults << QStringLiteral("%1: lies outside %2 (%3 in %4x%5)")
+                          .arg(where(w), parent == window ? QStringLiteral("the window") : where(parent), size(w->geometry()))
+                          .arg(parent->width())
+                          .arg(parent->height());
+            continue;
+        }
+        // Under a sibling: a click at its middle reaches another control.
+        if (!w->testAttribute(Qt::WA_TransparentForMouseEvents) && !w->rect().isEmpty()) {
+            const QWidget* hit = controlOf(window->childAt(w->mapTo(window, w->rect().center())));
+            if (hit && hit != w && !w->isAncestorOf(hit) && !hit->isAncestorOf(w) && !shares(w, hit))
+                faults << QStringLiteral("%1: lies under %2").arg(where(w), where(hit));
+        }
+        // Overlapping a later sibling anywhere (more than a shared border).
+        if (parent) {
+            const QObjectList& siblings = parent->children();
+            for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+                const auto* other = qobject_cast<const QWidget*>(siblings.at(i));
+                if (!other || !isControl(other) || !other->isVisibleTo(window) || other->isWindow() || shares(w, other))
+                    continue;
+                const QRect both = w->geometry().intersected(other->geometry());
+                if (both.width() > 2 && both.height() > 2 && !faults.contains(QStringLiteral("%1: lies under %2").arg(where(w), where(other))))
+                    faults << QStringLiteral("%1: lies under %2").arg(where(w), where(other));
+            }
+        }
+        checkCaption(w, faults);
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
+            checkGrid(view, faults);
+    }
+    return faults;
+}
+
+QStringList gridsShowingRows(const QWidget* window)
+{
+    QStringList names;
+    for (const QTableView* table : window->findChildren<QTableView*>()) {
+        if (!isControl(table) || !table->isVisibleTo(window) || !table->model())
+            continue;
+        const int top = table->rowAt(0);
+        if (top >= 0 && table->viewport()->height() >= table->rowHeight(top))
+            names << table->objectName();
+    }
+    return names;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,164 @@
+// Every window of the screen table, opened on the demo installation as an administrator sees it:
+// its grids show their rows, its controls lie inside their parents and clear of one another, and
+// its captions fit. A picture of each window goes into the test's output folder.
+#include "foundation/AppDatabase.h"
+#include "foundation/Form.h"
+#include "foundation/FormBuilder.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/ScreenFactories.h"
+#include "platform/engine/Recordset.h"
+#include "platform/registry/Registry.h"
+#include "platform/security/Workgroup.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/LayoutCheck.h"
+#include "platform/ui/PromptRecorder.h"
+#include "platform/ui/Terminator.h"
+#include "support/PreparedInstallation.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+
+// Faults found by this test and not mended yet (window.control): listed so that a new fault fails
+// at once. A listed control that shows whole again fails too, so the list only shrinks.
+const QStringList kNotMendedYet = {
+    "frmabout.lblTitle(0)", "frmadvancedexport.lblpersonsInfo", "frmexporgsel.cmdOrgSel(0)", "frmexporgsel.cmdOrgSel(1)",
+    "frmgrouprossdelete.fraPersonOrg", "frmgrouprossexport.Label1", "frmgrouprossexport.Label2", "frmgrouprossexport.POlbl",
+    "frmgrouprossexport.doLbl", "frmgrouprossexport.dropDown", "frmgrouprossexport.fraPersonOrg", "frmimport.cmdCancel",
+    "frmindividualrosssel.Label1", "frmindividualrosssel.Label2", "frmindividualrosssel.POlbl", "frmindividualrosssel.doLbl",
+    "frmpreferences.Label1", "frmtraining_needsanalysis.fraPersonOrg", "frmtraining_needsanalysis.lblOrg_Level(1)",
+    "frmtraining_needsanalysis.lblOrg_Level(2)", "frmtraining_needsanalysis.lblState_nwcg", "frmtraining_needsanalysis.menuBar",
+    "frmtraining_workforcerequirements.fraPersonOrg", "frmtraining_workforcerequirements.lblOrg_Level(1)",
+    "frmtraining_workforcerequirements.lblOrg_Level(2)", "frmtraining_workforcerequirements.lblOrg_Level(3)",
+    "frmtraining_workforcerequirements.lblOrg_Level(4)", "frmtraining_workforcerequirements.lblState_nwcg",
+    "frmtraining_workforcerequirements.menuBar",
+};
+
+class EveryWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Under ctest the pictures go beside the build's other test output; else into the working folder.
+        const QString build = qEnvironmentVariable("ZEFRA_TEST_BINARY_DIR");
+        shots = QDir(build.isEmpty() ? QDir::currentPath() : build + QStringLiteral("/tests")).filePath(QStringLiteral("every-window"));
+        QDir().mkpath(shots);
+    }
+    void SetUp() override
+    {
+        zefra::InstallOptions options;
+        options.dir = dir.filePath(QStringLiteral("demo"));
+        options.demo = true;
+        install = testsupport::preparedInstallation(options);
+        ASSERT_TRUE(install.ok) << install.message.toStdString();
+        platform::registry::setStorePath(install.registryPath);
+        auto& engine = eng::DBEngine::instance();
+        engine.setSystemDB(install.workGroupMdw);
+        platform::security::installAuthenticator(engine);
+        zefra::gsApplicationMdb = install.applicationMdb;
+        zefra::gsApplicationMdb_Dir = options.dir;
+        zefra::gsReportsMdb = install.reportsMdb;
+        zefra::gsWorkGroupMdw = install.workGroupMdw;
+        ui::setTerminator([](int) {});
+        zefra::gOpenApplicationDatabase(install.applicationMdb);
+        zefra::gsUser_Id = QStringLiteral("admin");
+        zefra::gAGO_Establish();
+    }
+    void TearDown() override
+    {
+        zefra::gCloseApplicationDatabase();
+        ui::setTerminator({});
+        ui::resetProgramEnded();
+        platform::registry::setStorePath(QString());
+        zefra::gsUser_Id.clear();
+    }
+
+    // Opens the screen as the main window does (load, then show), checks it and takes its picture.
+    void check(const QString& name, const QString& picture, const zefra::ScreenArgs& args = {})
+    {
+        SCOPED_TRACE(picture.toStdString());
+        QPointer<QWidget> window = zefra::createScreen(name, args);
+        ASSERT_TRUE(window) << "no factory";
+        if (window->objectName().isEmpty())
+            window->setObjectName(name);
+        zefra::FormCore* form = zefra::FormCore::of(window);
+        if (form && !form->ensureLoaded()) {
+            ADD_FAILURE() << "refused to load";
+            ui::unloadForm(window);
+            delete window;
+            return;
+        }
+        window->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(window) << "closed itself on showing";
+        const QStringList faults = zefra::forms::layoutFaults(window);
+        QStringList faulty;
+        for (const QString& fault : faults) {
+            const QString control = picture + QLatin1Char('.') + fault.section(QStringLiteral(": "), 0, 0);
+            faulty << control;
+            if (!kNotMendedYet.contains(control))
+                ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
+            summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
+        }
+        for (const QString& listed : kNotMendedYet)
+            if (listed.startsWith(picture + QLatin1Char('.')) && !faulty.contains(listed))
+                ADD_FAILURE() << listed.toStdString() << " shows whole now: take it off the list";
+        window->grab().save(QDir(shots).filePath(picture + QStringLiteral(".png")));
+        summary << picture + QStringLiteral(": grids showing rows: ") + ui::gridsShowingRows(window).join(QStringLiteral(", "));
+        ui::unloadForm(window);
+        delete window;
+    }
+    void writeSummary(const QString& file)
+    {
+        QFile out(QDir(shots).filePath(file));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(summary.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+
+    static inline QString shots;
+    QTemporaryDir dir;
+    zefra::InstallResult install;
+    ui::PromptRecorder prompts; // a window that asks something on opening gets the safe answer
+    QStringList summary;
+};
+
+TEST_F(EveryWindow, ScreensShowWhole)
+{
+    for (const QString& name : zefra::screenNames()) {
+        if (name == u"frmrefdata")
+            continue; // opened per table below
+        check(name, name);
+    }
+    writeSummary(QStringLiteral("screens.txt"));
+}
+
+// The reference-data editor, once for every table the menu lists.
+TEST_F(EveryWindow, ReferenceDataEditorsShowWhole)
+{
+    eng::Recordset rs = zefra::gdbApplication.openRecordset(
+        eng::SqlFragment("SELECT rdo_obj_name, rdo_table_name, rdo_menu_caption FROM tbl_zefra_refdata_objects ORDER BY rdo_menu_seq"),
+        eng::dbOpenSnapshot);
+    int tables = 0;
+    for (; !rs.eof(); rs.moveNext(), ++tables)
+        check(QStringLiteral("frmRefData"), QStringLiteral("frmRefData-") + rs.value(1).toString(),
+              {{QStringLiteral("Obj_name"), rs.value(0)},
+               {QStringLiteral("Table_name"), rs.value(1)},
+               {QStringLiteral("GridCaption"), rs.value(2)}});
+    rs.close();
+    EXPECT_GT(tables, 0);
+    writeSummary(QStringLiteral("refdata.txt"));
+}
+
+} // namespace
