@@ -129,11 +129,11 @@ void BM_EngineMoveTrainees(benchmark::State& state)
     for (auto _ : state) {
         zefra::TraineeMove move;
         move.start = key.start.addDays(7);
-        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, move));
+        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, move, *move.start));
         zefra::ScheduleKey back = key;
         back.start = *move.start;
         move.start = key.start;
-        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, back, move));
+        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, back, move, *move.start));
     }
 }
 BENCHMARK(BM_EngineMoveTrainees)->Unit(benchmark::kMillisecond);

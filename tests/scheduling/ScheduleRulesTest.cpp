@@ -106,8 +106,8 @@ protected:
 TEST_F(ScheduleDb, MovesOnlyTheTraineesTiedToTheStoredCourse)
 {
     // 555 already had the new date at the old facility: the facility follows the date the row now holds.
-    sql("INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg, p_org_level_1, p_org_level_2,"
-        " p_org_level_3, p_org_level_4) VALUES ('555555555', 'E', 'E', '*', '(Placeholder)', '(Placeholder)', '(Placeholder)',"
+    sql("INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg, p_org_level1, p_org_level2,"
+        " p_org_level3, p_org_level4) VALUES ('555555555', 'E', 'E', '*', '(Placeholder)', '(Placeholder)', '(Placeholder)',"
         " '(Placeholder)')");
     sql("INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_planned_date,"
         " ptra_completed_date, ptra_course_location) VALUES ('555555555', 'S-130', 'WF', '2027-03-08', NULL, 'O''Hare Hall')");

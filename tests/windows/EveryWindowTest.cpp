@@ -38,12 +38,7 @@ const QStringList kNotMendedYet = {
     "frmgrouprossdelete.fraPersonOrg", "frmgrouprossexport.Label1", "frmgrouprossexport.Label2", "frmgrouprossexport.POlbl",
     "frmgrouprossexport.doLbl", "frmgrouprossexport.dropDown", "frmgrouprossexport.fraPersonOrg", "frmimport.cmdCancel",
     "frmindividualrosssel.Label1", "frmindividualrosssel.Label2", "frmindividualrosssel.POlbl", "frmindividualrosssel.doLbl",
-    "frmpreferences.Label1", "frmtraining_needsanalysis.fraPersonOrg", "frmtraining_needsanalysis.lblOrg_Level(1)",
-    "frmtraining_needsanalysis.lblOrg_Level(2)", "frmtraining_needsanalysis.lblState_nwcg", "frmtraining_needsanalysis.menuBar",
-    "frmtraining_workforcerequirements.fraPersonOrg", "frmtraining_workforcerequirements.lblOrg_Level(1)",
-    "frmtraining_workforcerequirements.lblOrg_Level(2)", "frmtraining_workforcerequirements.lblOrg_Level(3)",
-    "frmtraining_workforcerequirements.lblOrg_Level(4)", "frmtraining_workforcerequirements.lblState_nwcg",
-    "frmtraining_workforcerequirements.menuBar",
+    "frmpreferences.Label1",
 };
 
 class EveryWindow : public ::testing::Test {
