@@ -79,6 +79,8 @@ frmImport::frmImport(QWidget* parent) : ShellDialog(parent)
     // Export files usually arrive beside the database.
     dirDirectories->setPath(gsApplicationMdb_Dir.isEmpty() ? QDir::currentPath() : gsApplicationMdb_Dir);
     filFiles->setToolTip(QStringLiteral("No file(s) selected"));
+    // Select starts enabled: pressed before a file is chosen, it asks for one.
+    cmdSelect->setEnabled(true);
     gCenterForm(this);
 }
 

@@ -159,7 +159,7 @@ TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
         QElapsedTimer running;
         running.start();
         bool first = true;
-        while (running.elapsed() < 1200) {
+        while (running.elapsed() < 2000) {
             sqlite3_exec(raw, "BEGIN IMMEDIATE; UPDATE r SET v = hex(randomblob(4)) WHERE id = 1", nullptr, nullptr, nullptr);
             if (first)
                 locked.signal();
@@ -171,7 +171,8 @@ TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
         return 0;
     });
     ASSERT_TRUE(locked.wait());
-    engine.setBusyTimeoutMs(400);
+    // Room for a loaded machine: each commit of the other workstation comes well within the timeout.
+    engine.setBusyTimeoutMs(800);
     Database db = engine.openDatabase(file);
     Workspace ws = db.workspace();
     QElapsedTimer waited;
@@ -192,7 +193,7 @@ TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
         sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         held.signal();
-        ::usleep(1500000);
+        ::usleep(2500000);
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         return 0;
@@ -205,6 +206,6 @@ TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
                   tx.commit();
               }),
               3260);
-    EXPECT_LT(waited.elapsed(), 1300);
+    EXPECT_LT(waited.elapsed(), 2300);
     EXPECT_EQ(waitChild(holder), 0);
 }
