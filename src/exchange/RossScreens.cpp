@@ -402,16 +402,18 @@ std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStri
 RossOptionControls gRoss_OptionControls(QWidget* window, int left, int top, const QString& helpName)
 {
     RossOptionControls c;
-    const auto label = [window](const char* name, const QString& caption, int x, int y, int w, bool bold) {
+    // The two organisation prompts wrap onto three lines in the column's width; the headings take one.
+    const auto label = [window](const char* name, const QString& caption, int x, int y, int w, int h, bool bold) {
         auto* l = new QLabel(caption, window);
         l->setObjectName(QLatin1String(name));
         l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         if (bold) {
             QFont f = l->font();
             f.setBold(true);
             l->setFont(f);
         }
-        FormCore::placeTwips(l, x, y, w, 435);
+        FormCore::placeTwips(l, x, y, w, h);
         return l;
     };
     const auto box = [window](const char* name, int x, int y) {
@@ -422,17 +424,17 @@ RossOptionControls gRoss_OptionControls(QWidget* window, int left, int top, cons
         QObject::connect(t, &QLineEdit::editingFinished, t, [t] { t->setText(t->text().toUpper()); });
         return t;
     };
-    c.doLbl = label("doLbl", QStringLiteral("Enter the Dispatch Organization for this Export:"), left, top, 2400, false);
-    c.txtDO = box("txtDO", left, top + 480);
-    c.POlbl = label("POlbl", QStringLiteral("Enter the Providing Organization for this Export:"), left, top + 900, 2400, false);
-    c.txtPO = box("txtPO", left, top + 1380);
-    c.Label1 = label("Label1", QStringLiteral("Export Cert. Options"), left, top + 1860, 2400, true);
+    c.doLbl = label("doLbl", QStringLiteral("Enter the Dispatch Organization for this Export:"), left, top, 2400, 720, false);
+    c.txtDO = box("txtDO", left, top + 750);
+    c.POlbl = label("POlbl", QStringLiteral("Enter the Providing Organization for this Export:"), left, top + 1140, 2400, 720, false);
+    c.txtPO = box("txtPO", left, top + 1890);
+    c.Label1 = label("Label1", QStringLiteral("Export Cert. Options"), left, top + 2310, 2400, 315, true);
     for (int i = 0; i < 4; ++i) {
         c.Check[i] = new QCheckBox(kRossLevelNames[i], window);
         c.Check[i]->setObjectName(QStringLiteral("Check%1").arg(i + 1));
-        FormCore::placeTwips(c.Check[i], left, top + 2220 + i * 300, 2400, 285);
+        FormCore::placeTwips(c.Check[i], left, top + 2640 + i * 300, 2400, 285);
     }
-    c.Label2 = label("Label2", QStringLiteral("Upload Options"), left, top + 3480, 2400, true);
+    c.Label2 = label("Label2", QStringLiteral("Upload Options"), left, top + 3930, 2400, 315, true);
     const QString captions[2] = {QStringLiteral("Replace All"), QStringLiteral("Update ")};
     const QString tips[2] = {QStringLiteral("This option replaces all the data for this organization with the current selections."),
                              QStringLiteral("This option will update and add the current selections for this organization.")};
@@ -441,15 +443,16 @@ RossOptionControls gRoss_OptionControls(QWidget* window, int left, int top, cons
         c.Option1[i]->setObjectName(QStringLiteral("Option1(%1)").arg(i));
         c.Option1[i]->setProperty("Index", i);
         c.Option1[i]->setToolTip(tips[i]);
-        FormCore::placeTwips(c.Option1[i], left, top + 3840 + i * 300, 2400, 285);
+        FormCore::placeTwips(c.Option1[i], left, top + 4260 + i * 300, 2400, 285);
     }
     c.Option1[1]->setChecked(true);
     c.cmdSelPeople = gRoss_cmdSelPeople(window, QStringLiteral("Export"), QStringLiteral("Cancel"),
-                                        {QRect(left, top + 4560, 1140, 435), QRect(left + 1260, top + 4560, 1140, 435)});
+                                        {QRect(left, top + 4980, 1140, 435), QRect(left + 1260, top + 4980, 1140, 435)});
     c.cmdHelp = new QPushButton(QStringLiteral("Help"), window);
     c.cmdHelp->setObjectName(helpName);
     c.cmdHelp->setAutoDefault(false);
-    FormCore::placeTwips(c.cmdHelp, left, top + 5100, 1140, 435);
+    FormCore::placeTwips(c.cmdHelp, left, top + 5520, 1140, 435);
+    c.bottom = top + 5955;
     QObject::connect(c.cmdHelp, &QPushButton::clicked, window, [window] { gRoss_ShowHelp(window); });
     return c;
 }

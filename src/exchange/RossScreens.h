@@ -100,6 +100,7 @@ struct RossOptionControls {
     std::array<QRadioButton*, 2> Option1{}; // 0 Replace All, 1 Update
     std::array<QPushButton*, 2> cmdSelPeople{}; // 0 Export, 1 Cancel
     QPushButton* cmdHelp = nullptr;
+    int bottom = 0; // twips: the window's client area reaches below it
 };
 RossOptionControls gRoss_OptionControls(QWidget* window, int left, int top, const QString& helpName);
 // The export's options as the controls hold them (the letter table from the installation).

@@ -21,7 +21,7 @@ frmAdvancedExport::frmAdvancedExport(QWidget* parent) : ShellDialog(parent)
 {
     setObjectName(QStringLiteral("frmAdvancedExport"));
     setWindowTitle(QStringLiteral("Zefra  Advanced Export Properties"));
-    setClientTwips(5760, 2520);
+    setClientTwips(6120, 2520);
     lblpersonsInfo = new QLabel(QStringLiteral("Persons Selection - by Individuals or Organizations"), this);
     lblpersonsInfo->setObjectName(QStringLiteral("lblpersonsInfo"));
     QFont bold = lblpersonsInfo->font();
@@ -29,17 +29,17 @@ frmAdvancedExport::frmAdvancedExport(QWidget* parent) : ShellDialog(parent)
     bold.setPointSizeF(9.75);
     lblpersonsInfo->setFont(bold);
     lblpersonsInfo->setAlignment(Qt::AlignCenter);
-    placeTwips(lblpersonsInfo, 120, 240, 5520, 315);
+    placeTwips(lblpersonsInfo, 120, 240, 5880, 315);
     const char* captions[2] = {"Individual Selections", "Organization Selections"};
     for (int i = 0; i < 2; ++i) {
-        cmdPerSel[i] = gExchange_ArrayButton(this, QStringLiteral("cmdPerSel"), i, QLatin1String(captions[i]), 240 + i * 2760,
+        cmdPerSel[i] = gExchange_ArrayButton(this, QStringLiteral("cmdPerSel"), i, QLatin1String(captions[i]), 420 + i * 2760,
                                              840, 2520, 495);
         connect(cmdPerSel[i], &QPushButton::clicked, this, [this, i] { cmdPerSel_Click(i); });
     }
     cmdExit = new QPushButton(QStringLiteral("Exit"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setAutoDefault(false);
-    placeTwips(cmdExit, 1920, 1680, 1920, 495);
+    placeTwips(cmdExit, 2100, 1680, 1920, 495);
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
     gCenterForm(this);
 }

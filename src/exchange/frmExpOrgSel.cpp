@@ -44,7 +44,7 @@ frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(parent)
 {
     setObjectName(QStringLiteral("frmExpOrgSel"));
     setWindowTitle(QStringLiteral("Zefra  Select People By Organization"));
-    setClientTwips(5400, 3600);
+    setClientTwips(6000, 3600);
     const auto addRow = [this](const QString& name, const QString& caption, int top) {
         auto* label = new QLabel(caption, this);
         label->setObjectName(QStringLiteral("lbl") + name);
@@ -72,8 +72,8 @@ frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(parent)
     }
     const char* captions[2] = {"Accept Selections and Return", "Cancel Selections and Return"};
     for (int i = 0; i < 2; ++i)
-        cmdOrgSel[i] = gExchange_ArrayButton(this, QStringLiteral("cmdOrgSel"), i, QLatin1String(captions[i]), 240 + i * 2640,
-                                             2880, 2400, 495);
+        cmdOrgSel[i] = gExchange_ArrayButton(this, QStringLiteral("cmdOrgSel"), i, QLatin1String(captions[i]), 240 + i * 2880,
+                                             2880, 2760, 495);
     connect(cmdOrgSel[0], &QPushButton::clicked, this, &frmExpOrgSel::mAccept);
     connect(cmdOrgSel[1], &QPushButton::clicked, this, [this] {
         mClearSelection();

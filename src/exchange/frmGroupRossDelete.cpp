@@ -29,13 +29,13 @@ frmGroupRossDelete::frmGroupRossDelete(QWidget* parent) : ShellDialog(parent)
 {
     setObjectName(kObject);
     setWindowTitle(QStringLiteral("Delete Individuals by Organization"));
-    setClientTwips(7800, 4200);
+    setClientTwips(10800, 4200);
     forms::build(this, gOrgFilterPanel_Controls(panel, 120, 600));
     lblMsg = new QLabel(QStringLiteral("Select the organization whose individuals are to be deleted"), this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     placeTwips(lblMsg, 120, 120, 7500, 315);
     cmdSelPeople = exchange::gRoss_cmdSelPeople(this, QStringLiteral("Delete"), QStringLiteral("Cancel"),
-                                                {QRect(4680, 3480, 1440, 495), QRect(6240, 3480, 1440, 495)});
+                                                {QRect(7560, 3480, 1440, 495), QRect(9120, 3480, 1440, 495)});
     connect(cmdSelPeople[0], &QPushButton::clicked, this, &frmGroupRossDelete::mDelete);
     connect(cmdSelPeople[1], &QPushButton::clicked, this, [this] { unload(); });
     // Reaching Cancel, by the mouse or the Tab key, closes the screen at once; the combo it left

@@ -12,10 +12,13 @@
 #include "platform/ui/Prompts.h"
 
 #include <QHeaderView>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace zefra {
 
@@ -35,7 +38,7 @@ frmGroupRossExport::frmGroupRossExport(QWidget* parent) : ShellDialog(parent)
     lblMsg = new QLabel(QStringLiteral("Select the organization to be exported"), this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     placeTwips(lblMsg, 120, 60, 7000, 315);
-    forms::build(this, gOrgFilterPanel_Controls(panel, 120, 360));
+    forms::build(this, gOrgFilterPanel_Controls(panel, 120, 390));
     lblDeselect = new QLabel(QStringLiteral("Unselect any individuals that you do not want to include in the export"), this);
     lblDeselect->setObjectName(QStringLiteral("lblDeselect"));
     placeTwips(lblDeselect, 120, 2520, 8400, 315);
@@ -48,7 +51,9 @@ frmGroupRossExport::frmGroupRossExport(QWidget* parent) : ShellDialog(parent)
     grdPeople->verticalHeader()->hide();
     grdPeople->horizontalHeader()->setStretchLastSection(true);
     placeTwips(grdPeople, 120, 2880, 8400, 4200);
-    options = exchange::gRoss_OptionControls(this, 9000, 360, QStringLiteral("Command1"));
+    // The options stand right of the persons, under the unit choice that spans the window.
+    options = exchange::gRoss_OptionControls(this, 9000, 1470, QStringLiteral("Command1"));
+    setClientTwips(11760, std::max(7200, options.bottom + 120));
     connect(grdPeople, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         QTableWidgetItem* tick = grdPeople->item(row, 0);
         if (tick)

@@ -33,30 +33,30 @@ frmImport::frmImport(QWidget* parent) : ShellDialog(parent)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import Zefra Data"));
-    setClientTwips(7200, 4800);
+    setClientTwips(7560, 4800);
     lblFilePath = new QLabel(this);
     lblFilePath->setObjectName(QStringLiteral("lblFilePath"));
-    placeTwips(lblFilePath, 3480, 120, 3600, 285);
+    placeTwips(lblFilePath, 3480, 120, 3960, 285);
     dirDirectories = new DirListBox(this);
     dirDirectories->setObjectName(QStringLiteral("dirDirectories"));
     placeTwips(dirDirectories, 120, 480, 3240, 2880);
     filFiles = new FileListBox(this);
     filFiles->setObjectName(QStringLiteral("filFiles"));
-    placeTwips(filFiles, 3480, 480, 3600, 2880);
+    placeTwips(filFiles, 3480, 480, 3960, 2880);
     cmdSelect = new QPushButton(QStringLiteral("&Select Import File and Begin Update"), this);
     cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
     cmdSelect->setEnabled(false);
-    placeTwips(cmdSelect, 120, 3540, 3360, 495);
+    placeTwips(cmdSelect, 120, 3540, 3540, 495);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel and Return to Main Zefra Menu"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    placeTwips(cmdCancel, 3720, 3540, 3360, 495);
+    placeTwips(cmdCancel, 3780, 3540, 3660, 495);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
     lblStatus = new QLabel(StatusBar1);
     lblStatus->setObjectName(QStringLiteral("Panel1"));
     StatusBar1->addWidget(lblStatus, 1);
-    placeTwips(StatusBar1, 0, 4320, 7200, 480);
+    placeTwips(StatusBar1, 0, 4320, 7560, 480);
 
     connect(dirDirectories, &DirListBox::pathChanged, this, [this](const QString& path) {
         filFiles->setPath(path);

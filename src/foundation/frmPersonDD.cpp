@@ -1,5 +1,6 @@
 #include "foundation/frmPersonDD.h"
 
+#include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/engine/EngineError.h"
@@ -92,6 +93,8 @@ frmPersonDD::frmPersonDD(QWidget* parent) : ShellDialog(parent)
     placeTwips(cmdEXIT, 5895, 3135, 1215, 450);
     cmdEXIT->move(cmdEXIT->x(), cmdEXIT->y() + top);
     resize(twipsToPixels(7350), twipsToPixels(3825) + top);
+    // Centred, so its title bar is never above the screen's top edge.
+    gCenterForm(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmPersonDD::mOK);
     connect(cmdEXIT, &QPushButton::clicked, this, [this] {

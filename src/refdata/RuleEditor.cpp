@@ -23,6 +23,8 @@
 #include <QMenuBar>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -80,6 +82,8 @@ RuleEditor::Detail& RuleEditor::addDetail(ui::DataControl* dat, ui::RecordGrid* 
         d.toolbar->setProperty("Index", toolbarIndex);
     d.toolbar->addRecordButtons(tooltips);
     placeTwips(d.toolbar, left, top, width, height);
+    // Every button shows: a narrower bar folds the last ones behind its "more" arrow.
+    d.toolbar->resize(std::max(d.toolbar->width(), d.toolbar->sizeHint().width()), d.toolbar->height());
     connectDetail(d);
     return d;
 }

@@ -3,6 +3,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/Configuration.h"
 #include "foundation/DatabaseFiles.h"
+#include "foundation/FormHelpers.h"
 #include "foundation/DialogEntryPoints.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
@@ -458,6 +459,7 @@ bool frmRptReq_Generic::eventFilter(QObject* watched, QEvent* event)
 
 void frmRptReq_Generic::mLoad()
 {
+    gCenterForm(this);
     mbUnloadOnActivate = false;
     if (!gbPrinter_Defined()) {
         ui::msgBox(QStringLiteral("No printer is defined for this computer.  You will need to define a default printer before "

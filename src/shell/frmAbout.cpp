@@ -8,11 +8,17 @@
 #include "foundation/Globals.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/Twips.h"
 #include "platform/ui/Prompts.h"
 #include "shell/Logo.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace zefra {
 
@@ -44,6 +50,53 @@ QString msVersionLine(eng::Database& db, const QString& table)
     return line;
 }
 
+// A database path stands whole: it wraps after a folder where it can, anywhere where it must, and
+// the label is as tall as its lines.
+class PathLabel : public QLabel {
+public:
+    explicit PathLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        // Tells the layout check that the text breaks anywhere, so only its height counts.
+        setProperty("wrapsAnywhere", true);
+    }
+    // The height the text needs at the label's width.
+    int linesHeight() const { return lay(nullptr, contentsRect().width()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        return lay(nullptr, width - m.left() - m.right()) + m.top() + m.bottom();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        lay(&painter, contentsRect().width());
+    }
+
+private:
+    int lay(QPainter* painter, int width) const
+    {
+        QTextLayout layout(text(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        if (painter)
+            layout.draw(painter, contentsRect().topLeft());
+        return qCeil(y);
+    }
+};
+
 } // namespace
 
 frmAbout::frmAbout(QWidget* parent) : ShellDialog(parent)
@@ -69,9 +122,12 @@ frmAbout::frmAbout(QWidget* parent) : ShellDialog(parent)
         {"lblTotRecords(2)", "Total Records", 3960},
     };
     for (const auto& l : labels) {
-        auto* label = new QLabel(QLatin1String(l.caption), this);
+        const bool path = qstrcmp(l.name, "lbldata") == 0 || qstrcmp(l.name, "lblWorkGroup") == 0 ||
+                          qstrcmp(l.name, "lblReports") == 0;
+        auto* label = path ? new PathLabel(QLatin1String(l.caption), this) : new QLabel(QLatin1String(l.caption), this);
         label->setObjectName(QLatin1String(l.name));
-        placeTwips(label, 4800, l.top, 4700, 285);
+        // The title leaves the top right corner to the release label.
+        placeTwips(label, 4800, l.top, qstrcmp(l.name, "lblTitle(0)") == 0 ? 2880 : 4700, 285);
     }
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgLogo"));
@@ -124,14 +180,38 @@ void frmAbout::mLoad()
     mShowPath(label(QStringLiteral("lblReports")), QStringLiteral("Reports: ") + gsReportsMdb);
     label(QStringLiteral("lblVersionNew(1)"))->setText(reportsVersion);
     label(QStringLiteral("lblTotRecords(2)"))->setText(QStringLiteral("Total Persons in Database = ") + persons);
+    mFitPaths();
 }
 
-// A path line too long for its label is cut in the middle, where the folders are; the tip
-// holds it whole.
 void frmAbout::mShowPath(QLabel* line, const QString& text)
 {
-    line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->contentsRect().width()));
+    line->setText(text);
     line->setToolTip(text);
+}
+
+// A path taller than its line pushes what stands under it down, and the box grows by as much.
+void frmAbout::mFitPaths()
+{
+    int grown = 0;
+    QList<QWidget*> column;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->x() >= platform::twipsToPixels(4800) && w->y() > platform::twipsToPixels(300))
+            column << w;
+    std::sort(column.begin(), column.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    for (QWidget* w : column) {
+        w->move(w->x(), w->y() + grown);
+        if (auto* path = dynamic_cast<PathLabel*>(w)) {
+            const int extra = path->linesHeight() - path->contentsRect().height();
+            if (extra > 0) {
+                path->resize(path->width(), path->height() + extra);
+                grown += extra;
+            }
+        }
+    }
+    if (grown > 0) {
+        resize(width(), height() + grown);
+        gCenterForm(this);
+    }
 }
 
 void frmAbout::StartSysInfo()

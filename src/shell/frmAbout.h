@@ -27,6 +27,7 @@ protected:
 private:
     void mLoad();
     void mShowPath(QLabel* line, const QString& text);
+    void mFitPaths();
 };
 
 } // namespace zefra

@@ -59,7 +59,7 @@ frmPreferences::frmPreferences(QWidget* parent) : ShellDialog(parent)
                               this);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setWordWrap(true);
-    placeTwips(label1, 480, 240, 4935, 495);
+    placeTwips(label1, 480, 120, 4935, 765);
     auto* label2 = new QLabel(QStringLiteral("Qual Warning"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setWordWrap(true);

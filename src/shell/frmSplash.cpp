@@ -35,19 +35,21 @@ QPixmap frmSplash::artwork()
     picture.fill(Qt::white);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
+    // The names stand in the top band and the progress line near the bottom: the log-on box,
+    // centred on the screen as the splash is, covers the middle.
     QLinearGradient band(0, 0, 640, 0);
     band.setColorAt(0, QColor(0x1F, 0x3A, 0x5F));
     band.setColorAt(1, QColor(0x3C, 0x6E, 0x91));
-    p.fillRect(QRect(0, 150, 640, 170), band);
+    p.fillRect(QRect(0, 10, 640, 140), band);
     p.setPen(Qt::white);
     QFont title(QStringLiteral("DejaVu Sans"), 40, QFont::Bold);
     p.setFont(title);
-    p.drawText(QRect(0, 160, 640, 90), Qt::AlignCenter, QStringLiteral("Corvantis"));
+    p.drawText(QRect(0, 15, 640, 85), Qt::AlignCenter, QStringLiteral("Corvantis"));
     QFont subtitle(QStringLiteral("DejaVu Sans"), 14);
     p.setFont(subtitle);
-    p.drawText(QRect(0, 250, 640, 50), Qt::AlignCenter, QStringLiteral("Incident qualification records"));
+    p.drawText(QRect(0, 100, 640, 45), Qt::AlignCenter, QStringLiteral("Incident qualification records"));
     p.setPen(QColor(0x1F, 0x3A, 0x5F));
-    p.drawText(QRect(0, 380, 640, 40), Qt::AlignCenter, QStringLiteral("Starting Zefra..."));
+    p.drawText(QRect(0, 400, 640, 40), Qt::AlignCenter, QStringLiteral("Starting Zefra..."));
     return picture;
 }
 

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -189,10 +190,16 @@ frmZefra_Main::~frmZefra_Main() = default;
 void frmZefra_Main::mBuildButtons()
 {
     // The emblem stands left of the main buttons, under the two small ones.
+    // The emblem is drawn into the picture at its place, so the two small buttons stand on clear ground.
     auto* picture = new QLabel(this);
-    picture->setPixmap(gLogoPicture(QSize(twipsToPixels(5400), twipsToPixels(3900))));
+    QPixmap canvas(twipsToPixels(240 + 5400), twipsToPixels(1080 + 3900));
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        p.drawPixmap(twipsToPixels(240), twipsToPixels(1080), gLogoPicture(QSize(twipsToPixels(5400), twipsToPixels(3900))));
+    }
+    picture->setPixmap(canvas);
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture->setContentsMargins(twipsToPixels(240), twipsToPixels(1080), 0, 0);
     Picture1 = picture;
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAutoFillBackground(true);

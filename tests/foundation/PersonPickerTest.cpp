@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -81,6 +82,18 @@ TEST_F(PersonPicker, ListsEveryPersonByNameWithTheDashedId)
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Zefra  Select Person"));
     EXPECT_EQ(rows(picker), (QStringList{"Able, Ann\tAB1-CD-2345", "Doe, John Q\t123-45-6789"}));
     EXPECT_TRUE(picker.SSDBCombo1->currentText().isEmpty());
+}
+
+// The picker opens in the middle of the screen, title bar and all.
+TEST_F(PersonPicker, OpensCentredOnTheScreen)
+{
+    frmPersonDD picker;
+    picker.show();
+    const QRect screen = picker.screen()->geometry();
+    // Within the frame the window system adds once the window shows.
+    EXPECT_LE((picker.frameGeometry().center() - screen.center()).manhattanLength(), 4);
+    EXPECT_GE(picker.frameGeometry().top(), screen.top());
+    picker.hide();
 }
 
 TEST_F(PersonPicker, OkHandsBackThePickedPerson)

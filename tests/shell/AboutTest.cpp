@@ -1,26 +1,30 @@
 #include "foundation/InstalledFixture.h"
 
 #include "foundation/AppVersion.h"
+#include "platform/runtime/Twips.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/LayoutCheck.h"
 #include "shell/Logo.h"
 #include "shell/frmAbout.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace zefra;
 
 class About : public InstalledFixture {};
 
 // A reports database that cannot be read shows no person count (not "0"); the description is the
-// program's own; a path too long for its line is cut in the middle with the whole path in the tip.
-TEST_F(About, UnreadableCountsStayEmptyAndLongPathsAreCutInTheMiddle)
+// program's own; a path too long for one line stands whole on as many lines as it needs, pushing
+// the lines under it down and the box taller, and nothing overlaps.
+TEST_F(About, UnreadableCountsStayEmptyAndLongPathsStandWhole)
 {
     const QFont previous = QApplication::font();
     platform::ui::installClassicFonts();
     const QString longFolder = dir.filePath(QStringLiteral("a-very-long-folder-name-for-the-shared-databases/of-the-district/") +
-                                            QStringLiteral("and-its-stations/kept-for-many-years"));
+                                            QStringLiteral("and-its-stations/kept-for-many-years-") + QString(120, u'x'));
     gsApplicationMdb = longFolder + QStringLiteral("/Zefra.mdb");
     gsReportsMdb = dir.filePath(QStringLiteral("missing/Zefra_Rpts.mdb"));
     {
@@ -31,17 +35,31 @@ TEST_F(About, UnreadableCountsStayEmptyAndLongPathsAreCutInTheMiddle)
 
         QLabel* data = about.label(QStringLiteral("lbldata"));
         const QString whole = QStringLiteral("Data: ") + gsApplicationMdb;
-        EXPECT_EQ(data->toolTip(), whole);
-        EXPECT_NE(data->text(), whole);
-        EXPECT_TRUE(data->text().startsWith(QStringLiteral("Data: ")));
-        EXPECT_TRUE(data->text().endsWith(QStringLiteral("Zefra.mdb")));
-        EXPECT_TRUE(data->text().contains(QChar(0x2026))); // the ellipsis
-        EXPECT_LE(data->fontMetrics().horizontalAdvance(data->text()), data->contentsRect().width());
+        EXPECT_EQ(data->text(), whole);
+        EXPECT_GE(data->height(), 3 * data->fontMetrics().height());
+        // Each line of the column stands under the one before it, the buttons under them all, all inside the box.
+        QList<QWidget*> column;
+        for (const char* name : {"lblZefra_MDB", "lbldata", "lblVersionNew(0)", "lblWorkGroup", "lblTitle(1)", "lblReports",
+                                 "lblVersionNew(1)", "lblTotRecords(2)"})
+            column << about.label(QLatin1String(name));
+        column << about.cmdOK;
+        for (qsizetype i = 0; i < column.size(); ++i) {
+            EXPECT_TRUE(about.rect().contains(column[i]->geometry())) << column[i]->objectName().toStdString();
+            if (i > 0) {
+                EXPECT_GE(column[i]->y(), column[i - 1]->geometry().bottom()) << column[i]->objectName().toStdString();
+            }
+        }
+        EXPECT_GT(about.height(), platform::twipsToPixels(5385));
+        EXPECT_EQ(platform::ui::layoutFaults(&about), QStringList());
 
-        // A path that fits stands whole.
+        // Paths that fit keep the box at its size.
+        gsApplicationMdb = QStringLiteral("/srv/Zefra.mdb");
         gsWorkGroupMdw = QStringLiteral("/srv/Zefra.mdw");
+        gsReportsMdb = QStringLiteral("/srv/Zefra_Rpts.mdb");
         frmAbout again;
         EXPECT_EQ(again.label(QStringLiteral("lblWorkGroup"))->text(), QStringLiteral("Workgroup: /srv/Zefra.mdw"));
+        EXPECT_EQ(again.height(), platform::twipsToPixels(5385));
+        EXPECT_EQ(again.label(QStringLiteral("lblReports"))->y(), platform::twipsToPixels(3180));
     }
     QApplication::setFont(previous);
 }

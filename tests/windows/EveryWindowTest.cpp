@@ -1,6 +1,8 @@
 // Every window of the screen table, opened on the demo installation as an administrator sees it:
 // its grids show their rows, its controls lie inside their parents and clear of one another, and
 // its captions fit. A picture of each window goes into the test's output folder.
+#include "foundation/InstalledFixture.h"
+
 #include "foundation/AppDatabase.h"
 #include "foundation/Form.h"
 #include "foundation/FormBuilder.h"
@@ -8,13 +10,8 @@
 #include "foundation/Permissions.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/engine/Recordset.h"
-#include "platform/registry/Registry.h"
-#include "platform/security/Workgroup.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/LayoutCheck.h"
-#include "platform/ui/PromptRecorder.h"
-#include "platform/ui/Terminator.h"
-#include "support/PreparedInstallation.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +20,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QPointer>
-#include <QTemporaryDir>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -31,17 +28,18 @@ namespace {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
-// Faults found by this test and not mended yet (window.control): listed so that a new fault fails
-// at once. A listed control that shows whole again fails too, so the list only shrinks.
+// Boxes that cut their text and toolbars that fold, found since the check measures them and not
+// mended yet (window.control): a new fault fails at once, and a listed one that shows whole fails
+// too, so the list only shrinks.
 const QStringList kNotMendedYet = {
-    "frmabout.lblTitle(0)", "frmadvancedexport.lblpersonsInfo", "frmexporgsel.cmdOrgSel(0)", "frmexporgsel.cmdOrgSel(1)",
-    "frmgrouprossdelete.fraPersonOrg", "frmgrouprossexport.Label1", "frmgrouprossexport.Label2", "frmgrouprossexport.POlbl",
-    "frmgrouprossexport.doLbl", "frmgrouprossexport.dropDown", "frmgrouprossexport.fraPersonOrg", "frmimport.cmdCancel",
-    "frmindividualrosssel.Label1", "frmindividualrosssel.Label2", "frmindividualrosssel.POlbl", "frmindividualrosssel.doLbl",
-    "frmpreferences.Label1",
+    "frminstrcoord.tbDB", "frminstrcoord.cbosSearch_Persons", "frmpersonorginfo.txtSearch_Persons",
+    "frmpersonorginfo.cbosSearch_Persons", "frmpostfitnessresults.Text2", "frmstation_info.Toolbar1",
+    "frmtraining_instructorquals.txtPhone", "frmtraining_instructorquals.cbosSearch_Persons",
+    "frmtraining_scheduled.txtSponsorAgency", "frmtraining_scheduled.txtInstructors_email",
+    "frmtraining_scheduled.txtCoordinators_email", "frmtraining_scheduled.cboInstructors", "frmtraining_scheduled.cboCoord",
 };
 
-class EveryWindow : public ::testing::Test {
+class EveryWindow : public InstalledFixture {
 protected:
     static void SetUpTestSuite()
     {
@@ -53,29 +51,15 @@ protected:
     void SetUp() override
     {
         zefra::InstallOptions options;
-        options.dir = dir.filePath(QStringLiteral("demo"));
         options.demo = true;
-        install = testsupport::preparedInstallation(options);
-        ASSERT_TRUE(install.ok) << install.message.toStdString();
-        platform::registry::setStorePath(install.registryPath);
-        auto& engine = eng::DBEngine::instance();
-        engine.setSystemDB(install.workGroupMdw);
-        platform::security::installAuthenticator(engine);
-        zefra::gsApplicationMdb = install.applicationMdb;
-        zefra::gsApplicationMdb_Dir = options.dir;
-        zefra::gsReportsMdb = install.reportsMdb;
-        zefra::gsWorkGroupMdw = install.workGroupMdw;
-        ui::setTerminator([](int) {});
+        makeInstallation(options);
         zefra::gOpenApplicationDatabase(install.applicationMdb);
         zefra::gsUser_Id = QStringLiteral("admin");
         zefra::gAGO_Establish();
     }
     void TearDown() override
     {
-        zefra::gCloseApplicationDatabase();
-        ui::setTerminator({});
-        ui::resetProgramEnded();
-        platform::registry::setStorePath(QString());
+        InstalledFixture::TearDown();
         zefra::gsUser_Id.clear();
     }
 
@@ -98,9 +82,8 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         ASSERT_TRUE(window) << "closed itself on showing";
-        const QStringList faults = zefra::forms::layoutFaults(window);
         QStringList faulty;
-        for (const QString& fault : faults) {
+        for (const QString& fault : zefra::forms::layoutFaults(window)) {
             const QString control = picture + QLatin1Char('.') + fault.section(QStringLiteral(": "), 0, 0);
             faulty << control;
             if (!kNotMendedYet.contains(control))
@@ -123,10 +106,7 @@ protected:
     }
 
     static inline QString shots;
-    QTemporaryDir dir;
-    zefra::InstallResult install;
-    ui::PromptRecorder prompts; // a window that asks something on opening gets the safe answer
-    QStringList summary;
+    QStringList summary; // the fixture's prompt recorder gives a window that asks on opening the safe answer
 };
 
 TEST_F(EveryWindow, ScreensShowWhole)
@@ -154,6 +134,22 @@ TEST_F(EveryWindow, ReferenceDataEditorsShowWhole)
     rs.close();
     EXPECT_GT(tables, 0);
     writeSummary(QStringLiteral("refdata.txt"));
+}
+
+// The report request opens in the middle of the screen (within the frame the window system adds).
+TEST_F(EveryWindow, ReportRequestOpensCentred)
+{
+    QPointer<QWidget> window = zefra::createScreen(QStringLiteral("frmRptReq_Generic"), {});
+    ASSERT_TRUE(window);
+    zefra::FormCore* form = zefra::FormCore::of(window);
+    ASSERT_TRUE(form && form->ensureLoaded());
+    window->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window);
+    const QPoint off = window->frameGeometry().center() - window->screen()->geometry().center();
+    EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
+    ui::unloadForm(window);
+    delete window;
 }
 
 } // namespace

@@ -1,19 +1,26 @@
 #include "platform/ui/LayoutCheck.h"
 
+#include "platform/ui/DataCombo.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 #include <QRegularExpression>
 
@@ -54,6 +61,7 @@ struct Caption {
     QString text;
     QRect room;
     bool wraps = false;
+    bool anywhere = false; // breaks inside words too: only the height can fall short
 };
 
 std::optional<Caption> captionOf(const QWidget* w)
@@ -70,6 +78,8 @@ std::optional<Caption> captionOf(const QWidget* w)
         if (label->alignment() & (Qt::AlignLeft | Qt::AlignRight))
             room.setWidth(room.width() - indent);
         const QString text = label->buddy() || label->text().contains(QLatin1Char('&')) ? shownCaption(label->text()) : label->text();
+        if (label->property("wrapsAnywhere").toBool())
+            return Caption{text, QRect(0, 0, 0, label->height()), true, true};
         return Caption{text, room, label->wordWrap()};
     }
     if (qobject_cast<const QToolButton*>(w))
@@ -109,7 +119,9 @@ void checkCaption(const QWidget* w, QStringList& faults)
     const QStringList lines = QString(c->text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
     int width = 0;
     int height = 0;
-    if (c->wraps) {
+    if (c->anywhere) {
+        height = w->heightForWidth(w->width());
+    } else if (c->wraps) {
         const QRect need = fm.boundingRect(QRect(0, 0, c->room.width(), 100000), Qt::TextWordWrap, c->text);
         for (const QString& word : QString(c->text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             width = std::max(width, fm.horizontalAdvance(word));
@@ -126,6 +138,53 @@ void checkCaption(const QWidget* w, QStringList& faults)
                       .arg(height)
                       .arg(c->room.width())
                       .arg(c->room.height());
+}
+
+bool insideView(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+// The text a box shows must show whole: a box scrolls what it cannot hold, and the start of the text
+// is then out of sight. Measured as the box lays its line out (its frame, its text margins and two
+// pixels a side).
+void checkBoxText(const QLineEdit* edit, const QWidget* control, QStringList& faults)
+{
+    const QString text = edit->displayText();
+    if (text.isEmpty())
+        return;
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QMargins margins = edit->textMargins();
+    const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).width() - margins.left() -
+                     margins.right() - 4;
+    const int need = QFontMetrics(edit->font()).horizontalAdvance(text) + 1;
+    if (need > room)
+        faults << QStringLiteral("%1: \"%2\" is cut in its box (needs %3, has %4)").arg(where(control), text).arg(need).arg(room);
+}
+
+void checkComboText(const QComboBox* combo, QStringList& faults)
+{
+    if (combo->isEditable() || combo->currentText().isEmpty())
+        return; // an editable combo's box is checked as a box
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = false;
+    opt.frame = combo->hasFrame();
+    opt.currentText = combo->currentText();
+    const int room = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width() - 4;
+    const int need = QFontMetrics(combo->font()).horizontalAdvance(combo->currentText());
+    if (need > room)
+        faults << QStringLiteral("%1: \"%2\" is cut in its box (needs %3, has %4)")
+                      .arg(where(combo), combo->currentText())
+                      .arg(need)
+                      .arg(room);
 }
 
 void checkGrid(const QAbstractItemView* view, QStringList& faults)
@@ -166,10 +225,7 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         if (!isControl(w) || !w->isVisibleTo(window) || w->isWindow())
             continue;
         // Inside the controls of an item view (editors, cell buttons) the view decides.
-        bool inView = false;
-        for (const QWidget* p = w->parentWidget(); p && p != window && !inView; p = p->parentWidget())
-            inView = qobject_cast<const QAbstractItemView*>(p) != nullptr;
-        if (inView)
+        if (insideView(w, window))
             continue;
         const QWidget* parent = w->parentWidget();
         if (!scrolls(parent) && !parent->rect().contains(w->geometry())) {
@@ -198,8 +254,24 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
             }
         }
         checkCaption(w, faults);
+        if (const auto* combo = qobject_cast<const QComboBox*>(w))
+            checkComboText(combo, faults);
+        if (qobject_cast<const QToolBar*>(w)) {
+            const auto* more = w->findChild<const QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+            if (more && more->isVisibleTo(window))
+                faults << QStringLiteral("%1: folds buttons behind its arrow (%2 wide)").arg(where(w)).arg(w->width());
+        }
         if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
             checkGrid(view, faults);
+    }
+    // Boxes, the unnamed ones inside combos too, under the name of the control they belong to.
+    for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        const QWidget* control = controlOf(edit);
+        if (const auto* combo = qobject_cast<const DataCombo*>(edit->parentWidget()))
+            control = combo; // its box goes by the combo's name
+        if (!control || control == window || !edit->isVisibleTo(window) || insideView(edit, window))
+            continue;
+        checkBoxText(edit, control, faults);
     }
     return faults;
 }
