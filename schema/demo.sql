@@ -537,6 +537,42 @@ SELECT pi.pi_person_id, ts.ts_course_code, ts.ts_risk_type,
 FROM tbl_zefra_training_scheduled AS ts
 JOIN tbl_zefra_persons_instructors AS pi ON pi.pi_instructor = -1 AND (pi.rowid + ts.rowid) % 2 = 0;
 
+-- Workforce requirements: a few positions for every unit persons belong to, for each whole state
+-- and for the units the demo users' access rows name (their default unit opens with its needs).
+CREATE TEMP TABLE demo_need_units (n INTEGER PRIMARY KEY, state_nwcg TEXT, l1 TEXT, l2 TEXT, l3 TEXT, l4 TEXT);
+INSERT INTO demo_need_units (state_nwcg, l1, l2, l3, l4)
+SELECT state_nwcg, l1, l2, l3, l4 FROM demo_units
+UNION
+SELECT state_nwcg, '(Wildcard)', '(Wildcard)', '(Wildcard)', '(Wildcard)' FROM tbl_zefra_nwcgs WHERE state_nwcg <> '*'
+UNION
+SELECT olauo_state_nwcg, olauo_org_level1, olauo_org_level2, olauo_org_level3, olauo_org_level4
+FROM tbl_zefra_uac_ola_user_org;
+INSERT OR IGNORE INTO tbl_zefra_training_needs (tn_state_nwcg, tn_org_level1, tn_org_level2, tn_org_level3,
+    tn_org_level4, tn_job_code, tn_risk_type, tn_total_needs, tn_comment)
+SELECT u.state_nwcg, u.l1, u.l2, u.l3, u.l4, j.code, j.risk,
+       CASE WHEN u.l1 = '(Wildcard)' THEN 10 ELSE 1 END * (1 + (u.n + s.k) % 6),
+       CASE WHEN (u.n + s.k) % 7 = 0 THEN 'Demo: needed for the coming season' END
+FROM demo_need_units AS u
+JOIN demo_slots AS s ON s.k < 4 + u.n % 3
+JOIN (SELECT row_number() OVER (ORDER BY d.i) AS i, d.code, d.risk
+      FROM demo_jobs AS d JOIN tbl_zefra_jobs_skills AS js ON js.job_code = d.code AND js.job_risk_type = d.risk
+      WHERE js.job_inactive_date IS NULL) AS j
+  ON j.i = 1 + (u.n * 5 + s.k * 3) % (SELECT count(*) FROM tbl_zefra_jobs_skills WHERE job_inactive_date IS NULL);
+DROP TABLE demo_need_units;
+
+-- Teaching history: every roster instructor taught a few courses over the last years.
+INSERT OR IGNORE INTO tbl_zefra_persons_instructor_history (pih_person_id, pih_course_taught, pih_course_risk_type,
+    pih_date_course_taught, pih_hours_taught, pih_level, pih_comments, pih_created_by, pih_created_date,
+    pih_modified_by, pih_modified_date)
+SELECT pi.pi_person_id, c.code, c.risk, date((SELECT today FROM demo_params) - (20 + (pi.rowid * 61 + s.k * 173) % 1500)),
+       c.hours, (SELECT iql_level FROM tbl_zefra_instructor_qualification_levels ORDER BY iql_level LIMIT 1),
+       CASE WHEN s.k = 0 AND pi.rowid % 2 = 0 THEN 'Demo: taught with a co-instructor' END,
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
+FROM tbl_zefra_persons_instructors AS pi
+JOIN demo_slots AS s ON s.k < 2 + pi.rowid % 3
+JOIN demo_course_hours AS c ON c.i = 1 + (pi.rowid * 3 + s.k * 5) % (SELECT count(*) FROM demo_course_hours)
+WHERE pi.pi_instructor = -1;
+
 DROP TABLE demo_units;
 DROP TABLE demo_jobs;
 DROP TABLE demo_courses;

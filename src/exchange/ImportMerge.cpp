@@ -4,6 +4,7 @@
 #include "exchange/ExchangeSchema.h"
 #include "foundation/DateValidation.h"
 #include "foundation/RecordCounter.h"
+#include "foundation/TextHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/SharedFiles.h"
 
@@ -363,9 +364,9 @@ ImportEndMessage gImport_EndMessage(int refused, const QString& file)
     if (refused <= 0)
         return {QStringLiteral("Import Function successfully completed."), false};
     const QString rows = refused == 1 ? QStringLiteral("1 row was") : QString::number(refused) + QStringLiteral(" rows were");
-    return {QStringLiteral("Import Function completed, but ") + rows + QStringLiteral(" refused and not imported.") +
-                QStringLiteral("\n\nThe reason for each refused row is in the UpdateMsg column of its table in the export "
-                               "file:\n\n   ") +
+    return {QStringLiteral("Import Function completed, but ") + rows + QStringLiteral(" refused and not imported.") + gsCrLf(2) +
+                QStringLiteral("The reason for each refused row is in the UpdateMsg column of its table in the export file:") +
+                gsCrLf(2) + QStringLiteral("   ") +
                 QDir::toNativeSeparators(file),
             true};
 }

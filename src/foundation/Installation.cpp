@@ -293,6 +293,13 @@ void buildApplication(engine::DBEngine& engine, const InstallOptions& options, c
                                            "augup_person_id, augup_comment) VALUES (?, ?, ?)",
                                            {user.name, person, comment}));
         }
+        // The administrator's home unit: the screens with a unit filter open on it (it limits nothing,
+        // since the administrators' group has no data filter).
+        db.execute(engine::SqlFragment("INSERT INTO tbl_zefra_uac_ola_user_org (olauo_user_id, olauo_default, "
+                                       "olauo_state_nwcg, olauo_org_level1, olauo_org_level2, olauo_org_level3, "
+                                       "olauo_org_level4, olauo_org_comment) VALUES (?, -1, 'ZQLAKE', '(Wildcard)', "
+                                       "'(Wildcard)', '(Wildcard)', '(Wildcard)', 'Demo home unit')",
+                                       {options.adminName}));
     }
     tx.commit();
     db.close();

@@ -294,8 +294,8 @@ TEST_F(Exchange, RefusedRowsAreCountedAndNamedInTheClosingMessage)
     EXPECT_EQ(first.alreadyPresent, 0);
     const ImportEndMessage end = gImport_EndMessage(first.refused, file);
     EXPECT_TRUE(end.rowsRefused);
-    EXPECT_EQ(end.text, "Import Function completed, but 2 rows were refused and not imported.\n\nThe reason for each "
-                        "refused row is in the UpdateMsg column of its table in the export file:\n\n   " +
+    EXPECT_EQ(end.text, "Import Function completed, but 2 rows were refused and not imported.\r\n\r\nThe reason for each "
+                        "refused row is in the UpdateMsg column of its table in the export file:\r\n\r\n   " +
                             QDir::toNativeSeparators(file));
     EXPECT_TRUE(gImport_EndMessage(1, file).text.startsWith("Import Function completed, but 1 row was refused"));
     // Again: the rows already taken are not refusals; the two without a risk type still are.

@@ -190,6 +190,13 @@ TEST_F(InstallationTest, TheWorkgroupHoldsTheGroupsTheOwnerTheAdministratorAndTh
                   .toInt(),
               2);
     EXPECT_EQ(app.lookup("SELECT count(*) FROM tbl_zefra_uac_aug_Excluded_Users WHERE augeu_user_id = 'ZefraOwner'").toInt(), 1);
+    // The administrator has a home unit with requirements, so the unit-filtered screens open on rows.
+    EXPECT_GE(app.lookup("SELECT count(*) FROM tbl_zefra_uac_ola_user_org o JOIN tbl_zefra_training_needs n "
+                         "ON n.tn_state_nwcg = o.olauo_state_nwcg AND n.tn_org_level1 = o.olauo_org_level1 "
+                         "AND n.tn_org_level2 = o.olauo_org_level2 AND n.tn_org_level3 = o.olauo_org_level3 "
+                         "AND n.tn_org_level4 = o.olauo_org_level4 WHERE o.olauo_user_id = 'admin' AND o.olauo_default = -1")
+                  .toInt(),
+              4);
 }
 
 TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)

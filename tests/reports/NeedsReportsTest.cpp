@@ -29,7 +29,8 @@ protected:
         ASSERT_FALSE(most.eof()) << "the demo unit must hold a current qualification";
         held1 = QStringList{most.value(0).toString(), most.value(1).toString()};
         most.close();
-        // Requirements: the held position, one nobody in the unit holds, and another unit's.
+        // Requirements: the held position, one nobody in the unit holds, and another unit's; the
+        // demo's own requirements of the two units make way for them.
         const QStringList unheld = column(QStringLiteral(
             "SELECT job_code || '|' || min(job_risk_type) FROM tbl_zefra_jobs_skills WHERE job_code <> ? GROUP BY job_code "
             "ORDER BY job_code DESC LIMIT 2"),
@@ -37,11 +38,15 @@ protected:
         ASSERT_EQ(unheld.size(), 2);
         unheld1 = unheld[0].split(u'|');
         other = unheld[1].split(u'|');
-        addNeed(unit, held1, 4);
-        addNeed(unit, unheld1, 2);
         zefra::OrgUnitChoice elsewhere = unit;
         elsewhere.levels[0] = QStringLiteral("(Wildcard)");
         elsewhere.levels[1] = elsewhere.levels[2] = elsewhere.levels[3] = QStringLiteral("(Wildcard)");
+        for (const zefra::OrgUnitChoice& u : {unit, elsewhere})
+            exec("DELETE FROM tbl_zefra_training_needs WHERE tn_state_nwcg = ? AND tn_org_level1 = ? AND tn_org_level2 = ? "
+                 "AND tn_org_level3 = ? AND tn_org_level4 = ?",
+                 {u.state, u.levels[0], u.levels[1], u.levels[2], u.levels[3]});
+        addNeed(unit, held1, 4);
+        addNeed(unit, unheld1, 2);
         addNeed(elsewhere, other, 7);
     }
     void addNeed(const zefra::OrgUnitChoice& u, const QStringList& position, int total)

@@ -213,6 +213,48 @@ TEST(DemoData, UnitsHaveStationsAndTheDemoUsersTheirUnits)
     }
 }
 
+// The needs screens open on the demo users' default units and on any unit persons belong to with
+// requirements of existing positions; every roster instructor has a teaching history.
+TEST(DemoData, UnitsHaveWorkforceRequirementsAndInstructorsATeachingHistory)
+{
+    Db db;
+    loadDemo(db, 1000);
+    EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
+    EXPECT_TRUE(valuesBeyondTheirFields(db).empty()) << ::testing::PrintToString(valuesBeyondTheirFields(db));
+    const std::string needsOf =
+        " (SELECT count(*) FROM tbl_zefra_training_needs WHERE tn_state_nwcg = %1.s AND tn_org_level1 = %1.l1"
+        " AND tn_org_level2 = %1.l2 AND tn_org_level3 = %1.l3 AND tn_org_level4 = %1.l4) ";
+    auto needs = [&](const std::string& alias) {
+        std::string q = needsOf;
+        for (size_t at; (at = q.find("%1")) != std::string::npos;)
+            q.replace(at, 2, alias);
+        return q;
+    };
+    // The default unit of each unit-filtered demo user.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM (SELECT olauo_state_nwcg AS s, olauo_org_level1 AS l1, olauo_org_level2 AS l2,"
+                        " olauo_org_level3 AS l3, olauo_org_level4 AS l4 FROM tbl_zefra_uac_ola_user_org"
+                        " WHERE olauo_default = -1) AS u WHERE" + needs("u") + "< 4"),
+              "0");
+    // Every unit a person belongs to, and every whole state.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM (SELECT DISTINCT p_state_nwcg AS s, p_org_level1 AS l1, p_org_level2 AS l2,"
+                        " p_org_level3 AS l3, p_org_level4 AS l4 FROM tbl_zefra_persons) AS u WHERE" + needs("u") + "< 4"),
+              "0");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM (SELECT state_nwcg AS s, '(Wildcard)' AS l1, '(Wildcard)' AS l2,"
+                        " '(Wildcard)' AS l3, '(Wildcard)' AS l4 FROM tbl_zefra_nwcgs WHERE state_nwcg <> '*') AS u"
+                        " WHERE" + needs("u") + "< 4"),
+              "0");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_training_needs LEFT JOIN tbl_zefra_jobs_skills"
+                        " ON job_code = tn_job_code AND job_risk_type = tn_risk_type WHERE job_code IS NULL OR tn_total_needs < 1"),
+              "0");
+    // Teaching history: each instructor of the roster some courses, none in the future.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructors WHERE pi_instructor = -1 AND NOT EXISTS"
+                        " (SELECT 1 FROM tbl_zefra_persons_instructor_history WHERE pih_person_id = pi_person_id)"),
+              "0");
+    EXPECT_GT(std::stoi(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructor_history")), 10);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructor_history WHERE pih_date_course_taught > date('now')"),
+              "0");
+}
+
 TEST(DemoData, LeavesTheIndexesAsTheSchemaMakesThem)
 {
     Db fresh;

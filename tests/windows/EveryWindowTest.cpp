@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -64,13 +67,17 @@ protected:
     }
 
     // Opens the screen as the main window does (load, then show), checks it and takes its picture.
-    void check(const QString& name, const QString& picture, const zefra::ScreenArgs& args = {})
+    // beforeLoad sets what a caller sets before showing; shown does what a user does first.
+    void check(const QString& name, const QString& picture, const zefra::ScreenArgs& args = {},
+               const std::function<void(QWidget*)>& beforeLoad = {}, const std::function<void(QWidget*)>& shown = {})
     {
         SCOPED_TRACE(picture.toStdString());
         QPointer<QWidget> window = zefra::createScreen(name, args);
         ASSERT_TRUE(window) << "no factory";
         if (window->objectName().isEmpty())
             window->setObjectName(name);
+        if (beforeLoad)
+            beforeLoad(window);
         zefra::FormCore* form = zefra::FormCore::of(window);
         if (form && !form->ensureLoaded()) {
             ADD_FAILURE() << "refused to load";
@@ -82,6 +89,11 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         ASSERT_TRUE(window) << "closed itself on showing";
+        if (shown) {
+            shown(window);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
         QStringList faulty;
         for (const QString& fault : zefra::forms::layoutFaults(window)) {
             const QString control = picture + QLatin1Char('.') + fault.section(QStringLiteral(": "), 0, 0);
@@ -111,10 +123,38 @@ protected:
 
 TEST_F(EveryWindow, ScreensShowWhole)
 {
+    // Plan Training is opened for a target position whose prerequisites are not all planned yet, as
+    // the certifications workspace opens it; Organisation Level Access shows a demo user's rows.
+    eng::Recordset target = zefra::gdbApplication.openRecordset(
+        eng::SqlFragment("SELECT ptar_person_id, ptar_job_code, ptar_job_risk_type FROM tbl_zefra_persons_targets "
+                         "WHERE EXISTS (SELECT 1 FROM tbl_zefra_jobs_prereq_training WHERE jpt_job_code = ptar_job_code "
+                         "AND jpt_risk_type = ptar_job_risk_type) ORDER BY ptar_person_id LIMIT 1"),
+        eng::dbOpenSnapshot);
+    ASSERT_FALSE(target.eof());
+    const QStringList position{target.value(0).toString(), target.value(1).toString(), target.value(2).toString()};
+    target.close();
+    const auto planFor = [&](QWidget* w) {
+        w->setProperty("Person_id", position[0]);
+        w->setProperty("Job_Code", position[1]);
+        w->setProperty("Job_risk_type", position[2]);
+    };
+    const auto chooseDemoUser = [](QWidget* w) {
+        auto* users = w->findChild<QComboBox*>(QStringLiteral("cboUser"));
+        ASSERT_TRUE(users);
+        const int at = users->findText(QStringLiteral("dataentry"));
+        ASSERT_GE(at, 0);
+        users->setCurrentIndex(at);
+        emit users->activated(at);
+    };
     for (const QString& name : zefra::screenNames()) {
         if (name == u"frmrefdata")
             continue; // opened per table below
-        check(name, name);
+        if (name == u"frmplantraining")
+            check(name, name, {}, planFor);
+        else if (name == u"frmola_user_org")
+            check(name, name, {}, {}, chooseDemoUser);
+        else
+            check(name, name);
     }
     writeSummary(QStringLiteral("screens.txt"));
 }

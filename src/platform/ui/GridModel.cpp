@@ -166,7 +166,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (!column->checkBox())
             return {};
         const QVariant v = value();
-        if (v.isNull() && row >= mRows)
+        // No box at all on the new row, nor where a computed column has no value to show.
+        if (v.isNull() && (row >= mRows || !isBound(col)))
             return {};
         const bool on = v.typeId() == QMetaType::QString ? (v.toString() == u"True" || v.toString() == u"-1") : v.toInt() != 0;
         return on ? Qt::Checked : Qt::Unchecked;
