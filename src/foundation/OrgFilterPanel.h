@@ -105,6 +105,10 @@ struct OrgFilterOptions {
     // choice made in a list, through `chosen`), a typed "*" passes the State-NWCG leave check and the
     // levels are not checked when left.
     bool unitChoice = false;
+    // The lighter panel of the needs analysis (with leaveChecks off): a State-NWCG choice is not
+    // tested against its list, Apply sets no display format and leaves Reference Data disabled
+    // after any of its warnings.
+    bool lightChecks = false;
 };
 
 // The unit a successful Apply Filter hands to the screen's reload.
