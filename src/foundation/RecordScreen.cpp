@@ -582,7 +582,7 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
     const QString caption = named ? pair.grdt->caption() : QString();
     if (named) {
         try {
-            if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0 || pair.grdt->onAddNewRow())
+            if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
                 return;
         } catch (const eng::RaisedError& e) {
             cancel = true;
@@ -590,7 +590,7 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
             return;
         }
     }
-    // Deleting would drop the pending edits of the current row without a word.
+    // Deleting would drop the pending edits of the current row (a typed new row too) without a word.
     if (mbPairPending(pair)) {
         gSound_Beep(1);
         if (named)
@@ -604,6 +604,9 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         cancel = true;
         return;
     }
+    // An untouched new row has nothing to delete; nothing is asked.
+    if (named && pair.grdt->onAddNewRow())
+        return;
     if (!mbDeleteAsked && !mbConfirmDelete(pair))
         cancel = true;
 }
