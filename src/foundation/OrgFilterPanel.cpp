@@ -273,10 +273,13 @@ void OrgFilterPanel::cmdApplyFilter_Click()
         return;
     }
     try {
-        if (!mOpt.dashInText)
+        if (!mOpt.dashInText && !mOpt.lightChecks)
             mLists->mState_nwcg_SetFormat();
-        if (!mbStateOrgFilter_IsValid()) // its boxes show the normal pointer
+        if (!mbStateOrgFilter_IsValid()) { // its boxes show the normal pointer
+            if (mOpt.lightChecks)
+                mSetRefData(false);
             return;
+        }
         const OrgUnitChoice choice = mChoice();
         bool loaded = true;
         if (reload) {
@@ -373,7 +376,7 @@ void OrgFilterPanel::mState_Change()
 void OrgFilterPanel::mState_Click()
 {
     mC.cmdApplyFilter->setEnabled(true);
-    if (!mbStateInList()) {
+    if (!mOpt.lightChecks && !mbStateInList()) {
         mWarn(gsMsg_MustSelectExisting(mC.lblState_nwcg->text()));
         return;
     }

@@ -107,6 +107,10 @@ struct OrgFilterOptions {
     bool unitChoice = false;
     // The report wizard takes the unit on Next: no Apply Filter button.
     bool applyButton = true;
+    // The lighter panel of the needs analysis (with leaveChecks off): a State-NWCG choice is not
+    // tested against its list, Apply sets no display format and leaves Reference Data disabled
+    // after any of its warnings.
+    bool lightChecks = false;
 };
 
 // The unit a successful Apply Filter hands to the screen's reload.

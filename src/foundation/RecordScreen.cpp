@@ -202,7 +202,16 @@ void RecordScreen::mSetReadOnly(bool readOnly)
     }
     if (mMenu) {
         for (QAction* verb : mMenu->verbs())
-            verb->setEnabled(!readOnly);
+            verb->setEnabled(!readOnly && !mbMenuVerbsOff);
+    }
+}
+
+void RecordScreen::mMenuVerbs_Off()
+{
+    mbMenuVerbsOff = true;
+    if (mMenu) {
+        for (QAction* verb : mMenu->verbs())
+            verb->setEnabled(false);
     }
 }
 
@@ -569,21 +578,48 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         cancel = true;
         return;
     }
-    // Deleting would drop the pending edits of the current row without a word.
+    const bool named = pair.mbDeleteNamesGrid && pair.grdt;
+    const QString caption = named ? pair.grdt->caption() : QString();
+    if (named) {
+        try {
+            if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
+                return;
+        } catch (const eng::RaisedError& e) {
+            cancel = true;
+            mReportVerbFailure(pair, e);
+            return;
+        }
+    }
+    // Deleting would drop the pending edits of the current row (a typed new row too) without a word.
     if (mbPairPending(pair)) {
         gSound_Beep(1);
-        ui::msgBox(QLatin1Char('\'') + gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
-                       QStringLiteral("' cannot be Deleted while there are pending changes."),
-                   ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
+        if (named)
+            ui::msgBox(QLatin1Char('\'') + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
+                       ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning"));
+        else
+            ui::msgBox(QLatin1Char('\'') +
+                           gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
+                           QStringLiteral("' cannot be Deleted while there are pending changes."),
+                       ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
         cancel = true;
         return;
     }
+    // An untouched new row has nothing to delete; nothing is asked.
+    if (named && pair.grdt->onAddNewRow())
+        return;
     if (!mbDeleteAsked && !mbConfirmDelete(pair))
         cancel = true;
 }
 
-bool RecordScreen::mbConfirmDelete(GridPair&)
+bool RecordScreen::mbConfirmDelete(GridPair& pair)
 {
+    if (pair.mbDeleteNamesGrid && pair.grdt) {
+        const QString caption = pair.grdt->caption();
+        gSound_Beep(1);
+        return ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
+                          ui::YesNo | ui::Question, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Confirmation")) ==
+               ui::Yes;
+    }
     return ui::msgBox(QStringLiteral("Are you sure you want to delete this record?"), ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
 }
 

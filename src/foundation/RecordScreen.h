@@ -49,6 +49,10 @@ struct GridPair {
     // The last validation of this pair refused: cleared at the start of each validation, read by
     // the Update verb (a refused row has shown its message; its failed commit is not reported).
     bool mbValidationFailed = false;
+    // The delete question and the pending-changes warning name the grid ("Are you sure you want to
+    // Delete the selected '<caption>'? ", titled "Delete '<caption>'  -- Confirmation"); nothing is
+    // asked while the grid has no rows or stands on an untouched new row.
+    bool mbDeleteNamesGrid = false;
 
     // How the pair's errors read (the shared handlers do the rest, so no screen copies them):
     // the titles' source of the grid's errors (empty: the grid's name) ...
@@ -105,6 +109,8 @@ public:
     // Whether Update and Duplicate run the validation (selector 0) before the verb (the common
     // dispatch); a screen whose Part dispatches directly turns it off.
     void setValidateBeforeVerbs(bool on) { mbValidateBeforeVerbs = on; }
+    // The T&oolbar menu keeps only Record Position: its five verb items stay disabled.
+    void mMenuVerbs_Off();
 
     // The object whose permission load() applies (empty: none).
     void setPermissionObject(const QString& objName) { msPermissionObject = objName; }
@@ -204,6 +210,7 @@ private:
     std::unique_ptr<platform::ui::RecordToolbarMenu> mMenu;
     Flavour mFlavour = Flavour::Toolbar1;
     bool mbValidateBeforeVerbs = true;
+    bool mbMenuVerbsOff = false;
     bool mbReadOnly = false;
     bool mbRefused = false;
     bool mbRefusalShown = false;

@@ -174,6 +174,10 @@ eng::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts)
     }
     eng::SqlFragment sql(list + QStringLiteral(" FROM tbl_zefra_training_needs AS n WHERE "));
     sql += gsNeeds_UnitRowsWhere(unit, QStringLiteral("n."));
+    // The analysis lists only positions that are in the jobs table.
+    if (withCounts)
+        sql.append(QStringLiteral(" AND EXISTS (SELECT 1 FROM tbl_zefra_jobs_skills WHERE job_code = n.tn_job_code"
+                                  " AND job_risk_type = n.tn_risk_type)"));
     return sql;
 }
 
@@ -190,19 +194,6 @@ void gNeeds_StoreCounts(eng::Database db, const OrgUnitChoice& unit, const QDate
     fill += gsNeeds_CountsSql(unit, today);
     fill.append(QStringLiteral(") AS c INNER JOIN tbl_zefra_training_needs AS n ON n.rowid = c.xRowId"));
     db.execute(fill);
-}
-
-QStringList gsNeeds_UnknownPositions(eng::Database db, const OrgUnitChoice& unit)
-{
-    eng::SqlFragment sql("SELECT tn_job_code || ' / ' || tn_risk_type FROM tbl_zefra_training_needs WHERE ");
-    sql += gsNeeds_UnitRowsWhere(unit);
-    sql.append(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM tbl_zefra_jobs_skills WHERE job_code = tn_job_code"
-                              " AND job_risk_type = tn_risk_type) ORDER BY tn_job_code, tn_risk_type"));
-    QStringList out;
-    eng::Recordset rs = db.openRecordset(sql, eng::dbOpenForwardOnly);
-    for (; !rs.eof(); rs.moveNext())
-        out << rs.value(0).toString();
-    return out;
 }
 
 namespace {

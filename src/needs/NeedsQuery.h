@@ -34,15 +34,13 @@ platform::engine::SqlFragment gsNeeds_CorrelatedCountsSql(const OrgUnitChoice& u
 
 // The computed columns as the grid reads them: requirement rows with the position's title and
 // functional area and the counts last stored by gNeeds_StoreCounts for the row's position (none for a
-// position counted since), Need To Train from the row's own total. A position missing from the jobs
-// table keeps its row (title and area empty). Without counts it reads no temporary table.
+// position counted since), Need To Train from the row's own total. With counts a requirement whose
+// position is missing from the jobs table is left out; without them it keeps its row (title and area
+// empty) and no temporary table is read.
 platform::engine::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts = true);
 
 // Works the counts out for the unit into the connection's temporary table the grid reads.
 void gNeeds_StoreCounts(platform::engine::Database db, const OrgUnitChoice& unit, const QDate& today);
-
-// "<job code> / <risk type>" of the unit's requirements whose position is not in the jobs table.
-QStringList gsNeeds_UnknownPositions(platform::engine::Database db, const OrgUnitChoice& unit);
 
 // The persons behind a count, by name: current qualifications of the type ('JOB' or 'TRN') in the
 // position, or the persons with the position as a target.

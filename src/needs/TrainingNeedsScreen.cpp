@@ -33,6 +33,7 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     datTraining_needs = dat;
     grid = grdt;
     mPair = &addPair(dat, grdt);
+    mPair->mbDeleteNamesGrid = true;
     setValidateBeforeVerbs(true);
     setPermissionObject(mSetup.objectName);
 
@@ -42,6 +43,8 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     options.rule = mSetup.rule;
     options.dashInText = mSetup.dashInText;
     options.stateFirstMessage = mSetup.stateFirstMessage;
+    options.leaveChecks = !mSetup.lightPanel;
+    options.lightChecks = mSetup.lightPanel;
     mPanel = new OrgFilterPanel(this, panel, options);
     mPanel->mnu_refdata = menus.mnu_refdata;
     mPanel->reload = [this](const OrgUnitChoice& unit) { return mObtain_Training_needs(unit); };
@@ -53,6 +56,12 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     mnuSortColumn = new ui::SortColumnMenu(this);
     mSort = new ui::ColumnSort(grdt, dat, mnuSortColumn);
     mSort->onError = [this](int err) { mError_ByControl(datTraining_needs, err); };
+    // A sort reads the counts again, as of today.
+    if (mSetup.withCounts)
+        mSort->beforeRequery = [this] {
+            if (mApplied)
+                gNeeds_StoreCounts(gdbApplication, *mApplied, platform::runtime::Clock::today());
+        };
     connect(grdt, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
         if (!mPanel->mbPending())
             return;
@@ -206,11 +215,32 @@ void TrainingNeedsScreen::mTB_Add()
     RecordScreen::mTB_Add();
 }
 
+void TrainingNeedsScreen::mTB_Update()
+{
+    if (mSetup.everyVerbNeedsFilter && mbNeedsFilter())
+        return;
+    RecordScreen::mTB_Update();
+}
+
+void TrainingNeedsScreen::mTB_Delete()
+{
+    if (mSetup.everyVerbNeedsFilter && mbNeedsFilter())
+        return;
+    RecordScreen::mTB_Delete();
+}
+
 void TrainingNeedsScreen::mTB_Duplicate()
 {
-    if (mbNeedsFilter())
+    if (mSetup.everyVerbNeedsFilter && mbNeedsFilter())
         return;
     RecordScreen::mTB_Duplicate();
+}
+
+void TrainingNeedsScreen::mTB_Undo()
+{
+    if (mSetup.everyVerbNeedsFilter && mbNeedsFilter())
+        return;
+    RecordScreen::mTB_Undo();
 }
 
 } // namespace zefra

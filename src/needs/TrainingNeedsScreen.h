@@ -51,6 +51,10 @@ protected:
         bool reportsNeedsOnly = false; // its Reports menu lists only the training-needs reports
         bool dashInText = false;  // the panel's State-NWCG text carries its dash
         QString stateFirstMessage = {}; // Apply Filter without a State-NWCG asks for one
+        // Every verb, not only Add, answers "Please set filter ..." while no unit is applied.
+        bool everyVerbNeedsFilter = false;
+        // The panel's lighter checks: no list test or cascade when a combo is left (only Apply tests).
+        bool lightPanel = false;
     };
     TrainingNeedsScreen(Setup setup, QWidget* parent);
     // After the screen's controls are built: the pair, panel and events.
@@ -67,7 +71,10 @@ protected:
 
 public:
     void mTB_Add() override;
+    void mTB_Update() override;
+    void mTB_Delete() override;
     void mTB_Duplicate() override;
+    void mTB_Undo() override;
 };
 
 } // namespace zefra

@@ -102,7 +102,8 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
                            .caption = kCaption,
                            .rule = {.testState = true, .focusOnLevelFailure = false, .testOla = true},
                            .withCounts = true,
-                           .reportsNeedsOnly = true},
+                           .reportsNeedsOnly = true,
+                           .lightPanel = true},
                           parent)
 {
     forms::build(this, controls(this));
@@ -140,6 +141,7 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     mAttach(datTraining_needs_, grdtTraining_Needs);
     // Its toolbar's Update and Duplicate go straight to the verbs: no row check first.
     setValidateBeforeVerbs(false);
+    mMenuVerbs_Off();
     connect(grdtTraining_Needs, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mObtain_PersonLists(); });
     // A re-query (a sort) moves the needs to their first row: the lists follow it.
     connect(datTraining_needs_, &ui::DataControl::reposition, this, [this] { mObtain_PersonLists(); });
@@ -180,14 +182,6 @@ void frmTraining_NeedsAnalysis::mAfterLoad()
 {
     mnuCertsTarget->setEnabled(true);
     mObtain_PersonLists();
-    // A requirement whose position left the jobs table stays listed; say which ones.
-    const QStringList unknown = gsNeeds_UnknownPositions(gdbApplication, *mApplied);
-    if (!unknown.isEmpty()) {
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("These positions are no longer in the jobs list; their rows are shown without a title:") +
-                       gsCrLf(2) + unknown.join(gsCrLf(1)),
-                   ui::OKOnly | ui::Exclamation, kCaption);
-    }
 }
 
 void frmTraining_NeedsAnalysis::mObtain_PersonLists()

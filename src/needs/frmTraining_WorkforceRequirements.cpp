@@ -79,7 +79,8 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
                            .rule = {.testState = true, .focusOnLevelFailure = true, .testOla = true},
                            .withCounts = false,
                            .dashInText = true,
-                           .stateFirstMessage = QStringLiteral("Please enter a State-NWCG")},
+                           .stateFirstMessage = QStringLiteral("Please enter a State-NWCG"),
+                           .everyVerbNeedsFilter = true},
                           parent)
 {
     forms::build(this, controls(this));
@@ -136,6 +137,30 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
         if (grdtTraining_needs->dataChanged())
             mTitleFunction_SearchAndFmt();
     });
+    // A picked job brings its risk type, title and area along.
+    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](int row) { mTitleFunctionCode_Fmt(row); });
+    connect(ddtJobs_skills, &ui::DropDownGrid::error, this, [this](int err, int& response) {
+        response = ui::kDataErrContinue;
+        gError_Handler(err, windowTitle() + QStringLiteral(".ddtJobs_skills_Error"));
+    });
+    connect(grdtTraining_needs, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
+        const int col = grdtTraining_needs->col();
+        if (mbAGO_ReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter) || (col != cJob && col != cRisk))
+            return;
+        if (ddtJobs_skills->isOpen())
+            mTitleFunctionCode_Fmt(ddtJobs_skills->list()->row());
+        else
+            mTitleFunction_SearchAndFmt();
+    });
+    // The position's columns are checked as they are left.
+    connect(grdtTraining_needs, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
+        mbColumnRefused = false;
+        if (col == cJob)
+            cancel = !mbValidate(*mPair, 1);
+        else if (col == cRisk)
+            cancel = !mbValidate(*mPair, 2);
+        mbColumnRefused = cancel;
+    });
     connect(grdtTraining_needs, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
         grdtTraining_needs->setFocus();
         if (button != 2)
@@ -156,6 +181,23 @@ void frmTraining_WorkforceRequirements::mTitleFunction_SearchAndFmt()
 {
     if (grdtTraining_needs->row() >= 0)
         grdtTraining_needs->refetchRow(grdtTraining_needs->row());
+}
+
+void frmTraining_WorkforceRequirements::mTitleFunctionCode_Fmt(int row)
+{
+    try {
+        if (row < 0 || grdtTraining_needs->row() < 0)
+            return;
+        const QVariant risk = ddtJobs_skills->list()->cellValue(row, QStringLiteral("Risk"));
+        ui::GridColumn* riskCol = grdtTraining_needs->column(cRisk);
+        if (riskCol->value().toString() != risk.toString())
+            riskCol->setValue(risk);
+        // The title and area follow the picked position.
+        grdtTraining_needs->refetchRow(grdtTraining_needs->row());
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), windowTitle() + QStringLiteral(".mTitleFunctionCode_Fmt_Error"));
+    }
 }
 
 void frmTraining_WorkforceRequirements::mTitleFunction_Fetch(const eng::Bookmark& bookmark, int col, QVariant& value)

@@ -67,6 +67,7 @@ RuleEditor::Detail& RuleEditor::addDetail(ui::DataControl* dat, ui::RecordGrid* 
     mDetails.push_back(std::make_unique<Detail>(std::move(spec)));
     Detail& d = *mDetails.back();
     d.pair = &addPair(dat, grdt);
+    d.pair->mbDeleteNamesGrid = mMaster != nullptr; // under a master the texts name the detail grid
     // The first visible column: the key columns come first and are hidden.
     d.pair->miFirstEditableCol = static_cast<int>(d.keyFields.size());
     // A copy lands in column 0, the master's key columns too.
@@ -384,45 +385,6 @@ void RuleEditor::grdt_LostFocus(GridPair& pair)
         return;
     }
     RecordScreen::grdt_LostFocus(pair);
-}
-
-void RuleEditor::grdt_BeforeDelete(GridPair& pair, bool& cancel)
-{
-    if (!mMaster || !detailOf(pair)) {
-        RecordScreen::grdt_BeforeDelete(pair, cancel);
-        return;
-    }
-    if (mbAGO_ReadOnly()) {
-        cancel = true;
-        return;
-    }
-    const QString caption = pair.grdt->caption();
-    try {
-        if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
-            return;
-        if (mbPairPending(pair)) {
-            gSound_Beep(1);
-            ui::msgBox(QLatin1Char('\'') + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
-                       ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning"));
-            cancel = true;
-            return;
-        }
-    } catch (const eng::RaisedError& e) {
-        cancel = true;
-        mReportVerbFailure(pair, e);
-        return;
-    }
-    RecordScreen::grdt_BeforeDelete(pair, cancel);
-}
-
-bool RuleEditor::mbConfirmDelete(GridPair& pair)
-{
-    if (!mMaster)
-        return RecordScreen::mbConfirmDelete(pair);
-    const QString caption = pair.grdt->caption();
-    gSound_Beep(1);
-    return ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
-                      ui::YesNo | ui::Question, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Confirmation")) == ui::Yes;
 }
 
 } // namespace zefra

@@ -91,8 +91,6 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_LostFocus(GridPair& pair) override;
-    void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
-    bool mbConfirmDelete(GridPair& pair) override;
 
 private:
     void mMaster_Validate(int& action);

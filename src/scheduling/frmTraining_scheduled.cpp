@@ -936,8 +936,13 @@ void frmTraining_scheduled::mTB_Update()
             written = grdtScheduledTraining->update();
         if (written && mbBoxesPending())
             written = datTrainingScheduled->update();
-        if (!written && grdtScheduledTraining->isVisible())
-            grdtScheduledTraining->setFocus();
+        // A refused row has shown its message; the focus stays where it was, so that no box's own
+        // leave check repeats it. A written row is shown afresh (its instructor and coordinator).
+        if (written && datTrainingScheduled->hasRecordset()) {
+            const eng::Bookmark saved = datTrainingScheduled->recordset().lastModified();
+            if (saved.valid)
+                datTrainingScheduled->moveToBookmark(saved);
+        }
     } catch (const eng::RaisedError& e) {
         mbUpdateFailed = true;
         if (mPair->mbValidationFailed || mPair->mbError_IgnoreNext) {

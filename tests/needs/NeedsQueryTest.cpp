@@ -344,22 +344,24 @@ TEST_F(NeedsQueryTest, StoredCountsFollowThePositionNotTheRowId)
         EXPECT_TRUE(rs.value(QLatin1String(c)).isNull()) << c;
 }
 
-// A requirement whose position left the jobs table stays in the list and is named, rather than
-// silently disappearing behind a join.
-TEST_F(NeedsQueryTest, UnknownPositionIsKeptAndNamed)
+// A requirement whose position left the jobs table drops out of the analysis; the requirements
+// screen still lists it (title and area empty) so that it can be corrected.
+TEST_F(NeedsQueryTest, UnknownPositionDropsOutOfTheAnalysis)
 {
     const OrgUnitChoice u = unit("ID001", "A", "B", "C", "D");
     addNeed(u, QStringLiteral("FFT1"), 2);
     addNeed(u, QStringLiteral("GONE"), 3);
     zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, kToday);
-    eng::Recordset rs = zefra::gdbApplication.openRecordset(zefra::gsNeeds_GridSql(u), eng::dbOpenDynaset);
-    QStringList rows;
-    for (; !rs.eof(); rs.moveNext())
-        rows << rs.value(QStringLiteral("tn_job_code")).toString() + u'|' + rs.value(QStringLiteral("job_title")).toString() +
-                    u'|' + rs.value(QStringLiteral("xNeedToTrain")).toString();
-    EXPECT_EQ(rows, QStringList({"FFT1|Title FFT1|" + QString::number(reference(u)[0][3]), "GONE||3"}));
-    EXPECT_TRUE(rs.updatable());
-    EXPECT_EQ(zefra::gsNeeds_UnknownPositions(zefra::gdbApplication, u), QStringList{"GONE / WF"});
+    auto rows = [](const SqlFragment& query) {
+        eng::Recordset rs = zefra::gdbApplication.openRecordset(query + SqlFragment(" ORDER BY n.tn_job_code"), eng::dbOpenDynaset);
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.value(QStringLiteral("tn_job_code")).toString() + u'|' + rs.value(QStringLiteral("job_title")).toString();
+        EXPECT_TRUE(rs.updatable());
+        return out;
+    };
+    EXPECT_EQ(rows(zefra::gsNeeds_GridSql(u)), QStringList{"FFT1|Title FFT1"});
+    EXPECT_EQ(rows(zefra::gsNeeds_GridSql(u, false)), QStringList({"FFT1|Title FFT1", "GONE|"}));
 }
 
 // The person lists show exactly the persons behind the counts.

@@ -96,6 +96,8 @@ void ColumnSort::apply(const QString& direction)
     if (mBase.isEmpty() || !mDat)
         return;
     try {
+        if (beforeRequery)
+            beforeRequery();
         mDat->setRecordSource(recordSource());
         mDat->refresh();
     } catch (const engine::RaisedError& e) {

@@ -64,6 +64,8 @@ public:
     std::function<void(int number)> onError;
     // Whether a heading click on the column offers the menu at all (unset: every column).
     std::function<bool(int col)> sortable;
+    // Runs right before a chosen direction re-queries (what the query reads is made fresh there).
+    std::function<void()> beforeRequery;
 
     // The two steps, as the heading click and the menu run them.
     void prepare(int col);
