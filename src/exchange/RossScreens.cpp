@@ -77,11 +77,23 @@ QTableWidget* rossGrid(QWidget* window, const QString& name, const QStringList& 
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
+    gRoss_FitPeopleColumns(grid);
     return grid;
 }
 
 } // namespace
+
+void gRoss_FitPeopleColumns(QTableWidget* grid)
+{
+    // Headings whole: the name takes the room the tick and the id leave.
+    QHeaderView* head = grid->horizontalHeader();
+    head->setStretchLastSection(false);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem* caption = grid->horizontalHeaderItem(c);
+        head->setSectionResizeMode(c, caption && caption->text() == kRossNameCaption ? QHeaderView::Stretch
+                                                                                       : QHeaderView::ResizeToContents);
+    }
+}
 
 QTableWidgetItem* gRoss_TickItem(bool ticked)
 {

@@ -111,6 +111,8 @@ bool gbRoss_ExportAllowed(const RossOptionControls& c, const QString& replaceQue
 // The tick column of the person grids: the value "Y" or "N" (as the screens read it), shown as a
 // ticked or an empty box.
 QTableWidgetItem* gRoss_TickItem(bool ticked);
+// The person grids' columns: the name stretches, the others fit their headings and values.
+void gRoss_FitPeopleColumns(QTableWidget* grid);
 bool gbRoss_Ticked(const QTableWidgetItem* item);
 void gRoss_SetTicked(QTableWidgetItem* item, bool ticked);
 

@@ -46,7 +46,7 @@ frmGroupRossExport::frmGroupRossExport(QWidget* parent) : ShellDialog(parent)
     grdPeople->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPeople->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPeople->verticalHeader()->hide();
-    grdPeople->horizontalHeader()->setStretchLastSection(true);
+    exchange::gRoss_FitPeopleColumns(grdPeople);
     placeTwips(grdPeople, 120, 2880, 8400, 4200);
     options = exchange::gRoss_OptionControls(this, 9000, 360, QStringLiteral("Command1"));
     connect(grdPeople, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
