@@ -12,6 +12,7 @@
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/OrgUnitPickLists.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
@@ -636,7 +637,9 @@ void frmCertifications::mShowHeader()
     txtLast_Name->setText(text("p_last_name"));
     txtFirst_Name->setText(text("p_first_name"));
     txtMiddle_Initial->setText(text("p_middle_initial"));
-    const QString state = text("p_state_nwcg");
+    // The code shown as everywhere else, with its display dash.
+    const QString storedState = text("p_state_nwcg");
+    const QString state = rt::formatText(storedState, gsStateNwcg_DisplayFormat(storedState));
     const QStringList levels{text("p_org_level1"), text("p_org_level2"), text("p_org_level3"), text("p_org_level4")};
     txtState_Orgs->setText(QStringList{state, levels[0], levels[1], levels[2], levels[3]}.join(QStringLiteral("; ")));
     txtState_Orgs->setToolTip(QStringLiteral("State-NWCG: ") + state + QStringLiteral(";  Org Level 1: ") + levels[0] +

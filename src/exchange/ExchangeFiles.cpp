@@ -54,6 +54,13 @@ void copyInto(eng::Database& db, const QString& exportName, const QString& sourc
 template <typename Fill>
 void writeExportFile(eng::Database& db, const QString& file, Fill fill)
 {
+    // The work file is ours alone: a missing folder is named as the user chose it.
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw eng::RaisedError(eng::err::InvalidPath,
+                               QStringLiteral("'%1' isn't a valid path. Make sure that the path name is spelled correctly "
+                                              "and that you are connected to the server on which the file resides.")
+                                   .arg(QDir::toNativeSeparators(folder)));
     const QString part = file + QStringLiteral(".part");
     QFile::remove(part);
     db.workspace().createDatabase(part).close();
@@ -139,7 +146,7 @@ QList<CatalogueRow> gExport_Catalogue(eng::Database& db)
     QList<CatalogueRow> rows;
     eng::Recordset rs = db.openRecordset(
         eng::SqlFragment("SELECT screen_name, Table_name, import_priority, table_type FROM tbl_zefra_tables "
-                         "WHERE screen_name <> '' ORDER BY import_priority, Table_name"),
+                         "ORDER BY import_priority, Table_name"),
         eng::dbOpenSnapshot);
     for (; !rs.eof(); rs.moveNext())
         rows.append({rs.value(QStringLiteral("screen_name")).toString(), rs.value(QStringLiteral("Table_name")).toString(),
@@ -205,7 +212,7 @@ void gExport_WriteRegular(eng::Database& db, const QString& file, const QStringL
 {
     QList<CatalogueRow> rows;
     for (const CatalogueRow& row : gExport_Catalogue(db))
-        if (chosenTables.contains(row.tableName, Qt::CaseInsensitive))
+        if (row.exported() && chosenTables.contains(row.tableName, Qt::CaseInsensitive))
             rows.append(row);
     writeExportFile(db, file, [&] {
         bool linksWritten = false;

@@ -34,7 +34,10 @@ struct CatalogueRow {
     QString tableName;
     int importPriority = 0;
     QString tableType; // "PERS", "REF", "TRAIN"
+    // A row without a screen name is listed but never exported nor counted as chosen.
+    bool exported() const { return !screenName.isEmpty(); }
 };
+// Every row, by import priority and table name.
 QList<CatalogueRow> gExport_Catalogue(platform::engine::Database& db);
 
 // Which persons the person tables of an export hold.

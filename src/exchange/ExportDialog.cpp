@@ -3,24 +3,35 @@
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeState.h"
 #include "foundation/AppDatabase.h"
+#include "foundation/Globals.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace zefra::exchange {
 
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
+QString gsExchange_SaveStart(const QString& defaultName)
+{
+    const QString folder = !gsApplicationMdb_Dir.isEmpty() ? gsApplicationMdb_Dir
+                           : !gsApplicationMdb.isEmpty()   ? QFileInfo(gsApplicationMdb).absolutePath()
+                                                           : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(defaultName);
+}
+
 QString gsExport_AskFile(bool tableGroup)
 {
     const QString title = QStringLiteral("Zefra");
     for (;;) {
         ui::FileOpenRequest request;
-        request.initialDir = gsExport_DefaultName(QDate::currentDate());
+        request.initialDir = gsExchange_SaveStart(gsExport_DefaultName(QDate::currentDate()));
         request.cancelError = true;
         const ui::FileDialogResult answer = ui::showSave(request);
         if (answer.error == ui::kCancelError)

@@ -10,6 +10,10 @@ namespace zefra::exchange {
 // dialog was cancelled.
 QString gsExport_AskFile(bool tableGroup);
 
+// Where a save dialog of data exchange starts with its default name: the installation's folder
+// (beside the application database), or the user's documents folder when that is unknown.
+QString gsExchange_SaveStart(const QString& defaultName);
+
 // The individual export of the persons marked in tmp_persons: asks for the file, writes it and
 // reports the end. On success the working table is dropped when the selection was "Individuals" and
 // the selection kind is emptied; a failure is reported and leaves both (and no file) as they were.

@@ -303,7 +303,8 @@ QList<PlannedTable> planRegular(eng::Database& db, const QStringList& fileTables
 {
     QStringList allowed{kStations, kStationLinks};
     for (const CatalogueRow& row : gExport_Catalogue(db))
-        allowed.append(row.tableName);
+        if (row.exported())
+            allowed.append(row.tableName);
     QList<PlannedTable> plan;
     for (const QString& name : fileTables) {
         QString target;

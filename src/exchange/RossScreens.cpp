@@ -1,6 +1,7 @@
 #include "exchange/RossScreens.h"
 
 #include "exchange/ExchangeState.h"
+#include "exchange/ExportDialog.h"
 #include "exchange/RossDelete.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
@@ -76,14 +77,47 @@ QTableWidget* rossGrid(QWidget* window, const QString& name, const QStringList& 
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
+    gRoss_FitPeopleColumns(grid);
     return grid;
 }
 
-void rossSetRow(QTableWidget* grid, int row, const QStringList& cells)
+} // namespace
+
+void gRoss_FitPeopleColumns(QTableWidget* grid)
+{
+    // Headings whole: the name takes the room the tick and the id leave.
+    QHeaderView* head = grid->horizontalHeader();
+    head->setStretchLastSection(false);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem* caption = grid->horizontalHeaderItem(c);
+        head->setSectionResizeMode(c, caption && caption->text() == kRossNameCaption ? QHeaderView::Stretch
+                                                                                       : QHeaderView::ResizeToContents);
+    }
+}
+
+QTableWidgetItem* gRoss_TickItem(bool ticked)
+{
+    auto* item = new QTableWidgetItem;
+    gRoss_SetTicked(item, ticked);
+    return item;
+}
+
+bool gbRoss_Ticked(const QTableWidgetItem* item) { return item && item->data(Qt::UserRole).toString() != u"N"; }
+
+void gRoss_SetTicked(QTableWidgetItem* item, bool ticked)
+{
+    item->setData(Qt::UserRole, ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+    item->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
+    // A double-click flips it, not a click on the box.
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+}
+
+namespace {
+
+void rossSetRow(QTableWidget* grid, int row, const QStringList& cells, int firstColumn = 0)
 {
     for (int c = 0; c < cells.size(); ++c)
-        grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+        grid->setItem(row, firstColumn + c, new QTableWidgetItem(cells[c]));
 }
 
 // Enter released in the type-ahead list flips the current person.
@@ -128,7 +162,8 @@ std::optional<QString> askXmlPath()
     for (;;) {
         ui::FileOpenRequest request;
         request.title = QStringLiteral("Save As");
-        request.initialDir = gsRoss_DefaultFileName(gsROSS_DispatchOrg, gsROSS_ProvidingOrg, rt::Clock::today());
+        request.initialDir =
+            gsExchange_SaveStart(gsRoss_DefaultFileName(gsROSS_DispatchOrg, gsROSS_ProvidingOrg, rt::Clock::today()));
         request.filter = QStringLiteral("XML Files (*.xml)|*.xml|All Files (*.*)|*.*");
         // The default name is the same all day: an earlier export is replaced only on a Yes.
         request.flags = ui::kFileOverwritePrompt;
@@ -193,7 +228,8 @@ void RossPicker::fill(const QList<RossPerson>& persons)
     grdPeople->setRowCount(static_cast<int>(persons.size()));
     cboPC->clear();
     for (int r = 0; r < persons.size(); ++r) {
-        rossSetRow(grdPeople, r, {QStringLiteral("N"), persons[r].name, persons[r].personId});
+        grdPeople->setItem(r, 0, gRoss_TickItem(false));
+        rossSetRow(grdPeople, r, {persons[r].name, persons[r].personId}, 1);
         cboPC->addItem(persons[r].name);
     }
     cboPC->setEditText(QString());
@@ -233,8 +269,8 @@ bool RossPicker::mFlip(int row)
         return false;
     QTableWidgetItem* tick = grdPeople->item(row, 0);
     const RossPerson& person = mListed[row];
-    if (tick->text() == u"N") {
-        tick->setText(QStringLiteral("Y"));
+    if (!gbRoss_Ticked(tick)) {
+        gRoss_SetTicked(tick, true);
         // Name order by character code; equal names keep the order they were chosen in.
         qsizetype at = mChosen.size();
         for (qsizetype i = 0; i < mChosen.size(); ++i)
@@ -245,7 +281,7 @@ bool RossPicker::mFlip(int row)
         mChosen.insert(at, person);
         mSelGridRow = at;
     } else {
-        tick->setText(QStringLiteral("N"));
+        gRoss_SetTicked(tick, false);
         mChosen.removeIf([&](const RossPerson& p) { return p.personId == person.personId; });
     }
     return true;
@@ -360,13 +396,13 @@ bool gbRoss_DeleteRefusedReadOnly(const QString& objectName)
 
 std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
                                       const QStringList* scopeIds, const RossExportOptions& options,
-                                      const QString& noData)
+                                      const QString& noData, const std::function<bool()>& named)
 {
     // Kept for the session: the file name and the document are addressed with them.
     gsROSS_DispatchOrg = options.dispatchOrg;
     gsROSS_ProvidingOrg = options.providingOrg;
     const std::optional<QString> path = askXmlPath();
-    if (!path)
+    if (!path || (named && !named()))
         return std::nullopt;
     QString listing;
     try {
@@ -498,6 +534,7 @@ void gRoss_ShowHelp(QWidget* owner)
         {"Export Cert. Options - ",
          "check one or more certification levels to export only certifications of the level(s) indicated.  Leaving all "
          "blank will select all certifications regardless of level including those with no level defined."},
+        {"Upload Options - ", ""},
         {"Replace All - ",
          "if this option is checked, when this file is imported into ROSS, all individuals belonging to this providing "
          "organization will replaced by those in this export file."},
@@ -520,7 +557,8 @@ void gRoss_ShowHelp(QWidget* owner)
         auto* b = new QLabel(QLatin1String(body), help);
         b->setWordWrap(true);
         FormCore::placeTwips(b, 2520, y, 5400, 840);
-        y += 900;
+        // A heading alone ("Upload Options - ") heads the two options under it.
+        y += *body ? 900 : 360;
     }
     auto* close = new QPushButton(QStringLiteral("Close"), help);
     close->setObjectName(QStringLiteral("Command1"));

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 
 namespace platform::ui {
@@ -108,6 +109,14 @@ RossExportOptions gRoss_Options(const RossOptionControls& c);
 // The checks of Export before anything is asked: the organisations, then (Replace All) the
 // question; true when the export may go on.
 bool gbRoss_ExportAllowed(const RossOptionControls& c, const QString& replaceQuestion);
+// The tick column of the person grids: the value "Y" or "N" (as the screens read it), shown as a
+// ticked or an empty box.
+QTableWidgetItem* gRoss_TickItem(bool ticked);
+// The person grids' columns: the name stretches, the others fit their headings and values.
+void gRoss_FitPeopleColumns(QTableWidget* grid);
+bool gbRoss_Ticked(const QTableWidgetItem* item);
+void gRoss_SetTicked(QTableWidgetItem* item, bool ticked);
+
 // Shows the help window of the ROSS export screens.
 void gRoss_ShowHelp(QWidget* owner);
 
@@ -120,9 +129,9 @@ bool gbRoss_DeleteRefusedReadOnly(const QString& objectName);
 // no file then), the refusal `noData` when the persons of `scopeIds` (every person when null) have no
 // qualifying record under the levels, else the document of `exportIds` (no ROW at all when none of
 // them qualifies) and the file, replaced whole. The rows written, or nothing when the run stopped (it
-// has said why).
+// has said why). `named`, when given, runs once the file is named and may stop the run (it says why).
 std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
                                       const QStringList* scopeIds, const RossExportOptions& options,
-                                      const QString& noData);
+                                      const QString& noData, const std::function<bool()>& named = {});
 
 } // namespace zefra::exchange

@@ -9,6 +9,7 @@
 #include "foundation/FormHelpers.h"
 #include "foundation/OrgFilterPanel.h"
 #include "foundation/OrgUnitPickLists.h"
+#include "foundation/Sound.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Prompts.h"
@@ -141,7 +142,9 @@ void frmExpOrgSel::mAccept()
             cbosState_nwcg->setFocus();
         else if (refusal->focus > 0)
             cbosOrg_Level[refusal->focus]->setFocus();
-        ui::msgBox(refusal->message, ui::OKOnly | ui::Exclamation, QStringLiteral(" "));
+        // Titled and sounded as the group screens' copy of the check.
+        gSound_Beep(1);
+        ui::msgBox(refusal->message, ui::OKOnly | ui::Exclamation, QString());
         return;
     }
     std::array<QString, 5> unit{row.state};

@@ -7,6 +7,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/CaptionBar.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 #include "foundation/ScreenFactories.h"
@@ -26,16 +27,17 @@ const QString kExportTitle = QStringLiteral("Zefra");
 
 QTableWidget* makeGrid(QWidget* parent, const QString& name, const QString& caption, bool persons)
 {
-    auto* grid = new QTableWidget(0, 4, parent);
+    auto* grid = new platform::ui::CaptionedTable(0, 4, parent);
     grid->setObjectName(name);
-    grid->setToolTip(caption);
-    grid->setAccessibleName(caption);
+    // The caption is the only hint that a double-click chooses a table.
+    grid->setCaption(caption);
     grid->setHorizontalHeaderLabels({persons ? QStringLiteral("Selected ") : QStringLiteral("Selected"),
                                      QStringLiteral("Table to Export"), QStringLiteral("Table_name"),
                                      QStringLiteral("import_priority")});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return grid;
 }
 
@@ -141,7 +143,7 @@ QStringList frmExport::mChosen() const
 {
     QStringList chosen;
     for (const exchange::CatalogueRow& row : mRows)
-        if (mSelected.contains(row.tableName.toLower()))
+        if (row.exported() && mSelected.contains(row.tableName.toLower()))
             chosen << row.tableName;
     return chosen;
 }

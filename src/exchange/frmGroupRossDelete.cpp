@@ -31,7 +31,7 @@ frmGroupRossDelete::frmGroupRossDelete(QWidget* parent) : ShellDialog(parent)
     setWindowTitle(QStringLiteral("Delete Individuals by Organization"));
     setClientTwips(10800, 4200);
     forms::build(this, gOrgFilterPanel_Controls(panel, 120, 600));
-    lblMsg = new QLabel(QStringLiteral("Select the organization whose individuals are to be deleted"), this);
+    lblMsg = new QLabel(QStringLiteral("Select the organization whose personnel are to be deleted"), this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     placeTwips(lblMsg, 120, 120, 7500, 315);
     cmdSelPeople = exchange::gRoss_cmdSelPeople(this, QStringLiteral("Delete"), QStringLiteral("Cancel"),

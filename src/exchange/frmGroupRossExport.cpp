@@ -49,15 +49,14 @@ frmGroupRossExport::frmGroupRossExport(QWidget* parent) : ShellDialog(parent)
     grdPeople->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPeople->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPeople->verticalHeader()->hide();
-    grdPeople->horizontalHeader()->setStretchLastSection(true);
+    exchange::gRoss_FitPeopleColumns(grdPeople);
     placeTwips(grdPeople, 120, 2880, 8400, 4200);
     // The options stand right of the persons, under the unit choice that spans the window.
     options = exchange::gRoss_OptionControls(this, 9000, 1470, QStringLiteral("Command1"));
     setClientTwips(11760, std::max(7200, options.bottom + 120));
     connect(grdPeople, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        QTableWidgetItem* tick = grdPeople->item(row, 0);
-        if (tick)
-            tick->setText(tick->text() == u"N" ? QStringLiteral("Y") : QStringLiteral("N"));
+        if (QTableWidgetItem* tick = grdPeople->item(row, 0))
+            exchange::gRoss_SetTicked(tick, !exchange::gbRoss_Ticked(tick));
     });
     connect(options.cmdSelPeople[0], &QPushButton::clicked, this, &frmGroupRossExport::mExport);
     connect(options.cmdSelPeople[1], &QPushButton::clicked, this, &frmGroupRossExport::mClose);
@@ -91,7 +90,7 @@ bool frmGroupRossExport::mPeople_Refresh(const OrgUnitChoice& unit)
         mListed = unit;
         grdPeople->setRowCount(static_cast<int>(persons.size()));
         for (int r = 0; r < persons.size(); ++r) {
-            grdPeople->setItem(r, 0, new QTableWidgetItem(QStringLiteral("Y")));
+            grdPeople->setItem(r, 0, exchange::gRoss_TickItem(true));
             grdPeople->setItem(r, 1, new QTableWidgetItem(persons[r].name));
             grdPeople->setItem(r, 2, new QTableWidgetItem(persons[r].personId));
         }
@@ -114,11 +113,14 @@ void frmGroupRossExport::mClose()
 void frmGroupRossExport::mExport()
 {
     const QString refusal = exchange::gsRoss_OrgRefusal(options.txtDO->text(), options.txtPO->text());
-    if (refusal.isEmpty()) {
-        const OrgUnitChoice unit = mPanel->mChoice();
-        if (!exchange::gbRoss_UnitComplete(unit, QStringLiteral("You must select all 4 organizational levels to Export.")) ||
-            !mPanel->mbStateOrgFilter_IsValid())
-            return;
+    const OrgUnitChoice unit = mPanel->mChoice();
+    if (refusal.isEmpty() &&
+        !exchange::gbRoss_UnitComplete(unit, QStringLiteral("You must select all 4 organizational levels to Export.")))
+        return;
+    // The unit's row check is the run's first step, once the file is named.
+    const auto unitChecked = [this, &unit] {
+        if (!mPanel->mbStateOrgFilter_IsValid())
+            return false;
         // The file holds the persons the grid lists, so the grid must show the unit now chosen: a unit
         // typed after the list was made gets its own list, for the user to look over first.
         if (!mListed || mListed->state != unit.state || mListed->levels != unit.levels) {
@@ -126,9 +128,10 @@ void frmGroupRossExport::mExport()
                                       "the persons of the organization chosen; check it, then Export again."),
                        ui::OKOnly | ui::Information, kTitle);
             mPeople_Refresh(unit);
-            return;
+            return false;
         }
-    }
+        return true;
+    };
     const QString question =
         QStringLiteral("You have selected to delete all your data in the ROSS database associated with the following: "
                        "\n\n        Dispatch Organization : ") +
@@ -141,13 +144,14 @@ void frmGroupRossExport::mExport()
     QStringList ticked;
     for (int r = 0; r < grdPeople->rowCount(); ++r) {
         listed << grdPeople->item(r, 2)->text();
-        if (grdPeople->item(r, 0)->text() != u"N")
+        if (exchange::gbRoss_Ticked(grdPeople->item(r, 0)))
             ticked << listed.last();
     }
     std::optional<qint64> written;
     try {
         written = exchange::gRoss_ExportRun(listed, ticked, &listed, exchange::gRoss_Options(options),
-                                            QStringLiteral("There are no data that match this combination of organizations."));
+                                            QStringLiteral("There are no data that match this combination of organizations."),
+                                            unitChecked);
     } catch (const eng::RaisedError& e) {
         ui::msgBox(e.description(), ui::OKOnly);
     }

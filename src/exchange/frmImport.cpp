@@ -130,16 +130,24 @@ void frmImport::mImport_Perform(const QString& file)
     miImport_Refused = 0;
     const QString backup = QDir(gsApplicationMdb_Dir.isEmpty() ? QFileInfo(gsApplicationMdb).path() : gsApplicationMdb_Dir)
                                .filePath(QStringLiteral("Zefra_BU.mdb"));
+    // After a failed merge the backup taken before it is kept: no new one is made, nor announced.
+    const bool backingUp = !mbBackupKept;
     try {
-        if (!mbBackupKept)
+        if (backingUp)
             exchange::gImport_Backup(gdbApplication, backup);
     } catch (const eng::RaisedError& e) {
         mStatus(QString());
-        ui::msgBox(exchange::gsExchange_ErrorText(e.number(), e.description()), ui::OKOnly);
+        if (e.number() == eng::err::PermissionDenied)
+            ui::msgBox(QStringLiteral("There are other people using the database. Please ask them to leave the Zefra "
+                                      "software until the Import function is complete."),
+                       ui::OKOnly | ui::Information, kZefra);
+        else
+            ui::msgBox(exchange::gsExchange_ErrorText(e.number(), e.description()), ui::OKOnly);
         mbImport_Failed = true;
         return;
     }
-    ui::msgBox(QStringLiteral("A backup of your database before the Import process begins has just completed. This is a "
+    if (backingUp)
+        ui::msgBox(QStringLiteral("A backup of your database before the Import process begins has just completed. This is a "
                               "safety precaution in case something goes wrong. We do not expect problems. However, if a "
                               "problem occurs you can manually restore the original database. Please ask for help if you "
                               "are unsure on how to restore the database if a problem occurs.") +
@@ -158,6 +166,8 @@ void frmImport::mImport_Perform(const QString& file)
         unit.state = gaExport_OrgSelection[0];
         for (int n = 1; n <= 4; ++n)
             unit.levels.append(gaExport_OrgSelection[n]);
+        // The merge gives the imported persons this unit as it takes them in.
+        mStatus(QStringLiteral("Updating State NWCG and Org Level data..."));
         mStatus(QStringLiteral("Now updating your Zefra database with data from an Individual Export..."));
     } else {
         mStatus(QStringLiteral("Now updating your Zefra database with data from a Regular Export..."));

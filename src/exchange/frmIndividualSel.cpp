@@ -8,6 +8,7 @@
 #include "foundation/ExchangeModes.h"
 #include "foundation/FormHelpers.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/CaptionBar.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 
@@ -39,11 +40,11 @@ frmIndividualSel::frmIndividualSel(QWidget* parent) : ShellDialog(parent)
     setObjectName(QStringLiteral("frmIndividualSel"));
     setWindowTitle(QStringLiteral("Zefra  Select People Individually"));
     setClientTwips(11520, 6600);
-    grdPeople = new QTableWidget(0, static_cast<int>(kPeopleColumns.size()), this);
-    grdPeople->setObjectName(QStringLiteral("grdPeople"));
-    const QString caption = QStringLiteral("Double Click on Persons Data You Want to Export");
-    grdPeople->setToolTip(caption);
-    grdPeople->setAccessibleName(caption);
+    auto* people = new platform::ui::CaptionedTable(0, static_cast<int>(kPeopleColumns.size()), this);
+    people->setObjectName(QStringLiteral("grdPeople"));
+    // The caption is the only hint that a double-click chooses a person.
+    people->setCaption(QStringLiteral("Double Click on Persons Data You Want to Export"));
+    grdPeople = people;
     grdPeople->setHorizontalHeaderLabels(kPeopleColumns);
     grdPeople->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPeople->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -85,6 +86,8 @@ bool frmIndividualSel::load()
         ui::msgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description(), ui::OKOnly);
         return false;
     }
+    // Headings whole, and the values under them.
+    grdPeople->resizeColumnsToContents();
     return true;
 }
 

@@ -32,8 +32,10 @@ QString windowCaptionOf(const QWidget* control) { return control && control->win
 QString windowNameOf(const QWidget* control) { return control && control->window() ? control->window()->objectName() : QString(); }
 
 // 3022 and 3197 anywhere in the collection win over the number reported. True when handled.
-bool knownConflict(const QString& source, ui::DataControl* dat, bool showCurrent)
+bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouting& routing)
 {
+    const bool showCurrent = routing.showCurrentOnConflict;
+    const QString conflictSource = routing.conflictTitleSource.isEmpty() ? source : routing.conflictTitleSource;
     if (engineErrors().contains(eng::err::DuplicateKey)) {
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("This record already exists."), ui::OKOnly | ui::Exclamation,
@@ -43,7 +45,8 @@ bool knownConflict(const QString& source, ui::DataControl* dat, bool showCurrent
     }
     if (engineErrors().contains(eng::err::WriteConflict)) {
         gSound_Beep(1);
-        ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, source + QStringLiteral(" -- Multi-User Data Conflict"));
+        ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation,
+                   conflictSource + QStringLiteral(" -- Multi-User Data Conflict"));
         clearAndRefresh();
         // The user sees the rows as they now stand; a refresh that fails is reported on its own
         // rather than thrown out of an error event.
@@ -54,7 +57,7 @@ bool knownConflict(const QString& source, ui::DataControl* dat, bool showCurrent
                 else
                     dat->refresh();
             } catch (const eng::RaisedError& e) {
-                gError_Handler(e.number(), source + QStringLiteral(".Refresh"));
+                gError_Handler(e.number(), conflictSource + QStringLiteral(".Refresh"));
             }
         }
         return true;
@@ -135,7 +138,7 @@ void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataContro
         clearAndRefresh();
         return;
     }
-    if (knownConflict(source, dat, routing.showCurrentOnConflict))
+    if (knownConflict(source, dat, routing))
         return;
     if (vlErr_Number == ui::kDataErrDataControl && eng::currentError().isSet()) {
         const int first = engineErrors().isEmpty() ? 0 : engineErrors().at(0).number;
@@ -180,7 +183,7 @@ void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbG
         clearAndRefresh();
         return;
     }
-    if (knownConflict(titleSource, dat, routing.showCurrentOnConflict))
+    if (knownConflict(titleSource, dat, routing))
         return;
     if (vlErr_Number == ui::kDataErrGrid && !engineErrors().isEmpty() &&
         engineErrors().at(0).number == eng::err::DataTypeConversion) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace platform::ui {
 class DataControl;
 class RecordGrid;
@@ -21,8 +23,14 @@ QString gsMsg_DependentRows();
 // on a multi-user conflict, whether the data control shows its current record again from the
 // database instead of reading all its rows again.
 struct ErrorRouting {
+    ErrorRouting(QString title = {}, bool showCurrent = false, QString conflictTitle = {})
+        : titleSource(std::move(title)), showCurrentOnConflict(showCurrent), conflictTitleSource(std::move(conflictTitle))
+    {
+    }
     QString titleSource;
     bool showCurrentOnConflict = false;
+    // The multi-user conflict's own title source, where the screen names it apart (empty: as above).
+    QString conflictTitleSource;
 };
 
 // An error of a data control. The source of the titles is the caption of the data control's window,

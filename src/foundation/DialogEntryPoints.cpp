@@ -4,6 +4,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/TitleBar.h"
 #include "foundation/frmDatePanel.h"
 #include "foundation/frmGEWA.h"
 #include "foundation/frmTimePanel.h"
@@ -31,7 +32,7 @@ QWidget* ownerWindow()
 QString gsGEWA_Edit(const QString& text, const QString& caption, bool doneEnabled)
 {
     frmGEWA window(ownerWindow());
-    window.setWindowTitle(caption);
+    window.setWindowTitle(platform::ui::titleBarText(caption));
     window.txtGEWA->setPlainText(text);
     if (doneEnabled)
         window.cmdDone->setEnabled(true);
@@ -51,7 +52,7 @@ QString gsDatePanel_Show(const QVariant& date, const QString& resultFormat, cons
         if (const std::optional<QDateTime> start = platform::runtime::toDateTime(date))
             panel.psDate = platform::runtime::format(QVariant(*start));
         panel.psResultFormat = resultFormat;
-        panel.setWindowTitle(caption);
+        panel.setWindowTitle(platform::ui::titleBarText(caption));
     }
     platform::ui::showModal(&panel);
     const QString result = platform::runtime::isDate(panel.psDate) ? panel.psDate : handedIn;
@@ -73,7 +74,7 @@ QVariant gvTimePanel_Show(const QString& time, bool hoursMinutesOnly, const QStr
         panel.lblSeconds->hide();
     }
     panel.cmdDone->setEnabled(doneEnabled);
-    panel.setWindowTitle(caption);
+    panel.setWindowTitle(platform::ui::titleBarText(caption));
     platform::ui::showModal(&panel);
     if (panel.cmdDone->isEnabled()) {
         if (result24Hours)

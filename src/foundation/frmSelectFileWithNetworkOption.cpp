@@ -1,6 +1,7 @@
 #include "foundation/frmSelectFileWithNetworkOption.h"
 
 #include "foundation/FormHelpers.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 #include "foundation/PickerRules.h"
@@ -104,7 +105,18 @@ void FileListBox::mRefresh()
     folder.setNameFilters(msPattern.split(u';', Qt::SkipEmptyParts));
     folder.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     folder.setSorting(QDir::Name | QDir::IgnoreCase);
-    addItems(folder.entryList());
+    // The engine's lock and work files and the registry store are this platform's own, not files
+    // a user of the program ever chose from.
+    const QString storePath = platform::registry::storePath();
+    const QString store = storePath.isEmpty() ? QString() : QFileInfo(storePath).absoluteFilePath();
+    for (const QString& name : folder.entryList()) {
+        static const QStringList kWorkSuffixes{QStringLiteral(".lock"), QStringLiteral(".part"), QStringLiteral("-journal"),
+                                               QStringLiteral("-wal"), QStringLiteral("-shm")};
+        if (std::any_of(kWorkSuffixes.begin(), kWorkSuffixes.end(), [&](const QString& s) { return name.endsWith(s); }) ||
+            (!store.isEmpty() && folder.absoluteFilePath(name) == store))
+            continue;
+        addItem(name);
+    }
 }
 
 frmSelectFileWithNetworkOption::frmSelectFileWithNetworkOption(QWidget* parent) : ShellDialog(parent)

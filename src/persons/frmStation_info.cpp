@@ -414,17 +414,34 @@ bool frmStation_info::mbDuplicateLinkReported(GridPair& pair)
     return true;
 }
 
+// A multi-user conflict is titled by what the pair holds, not by its grid's caption.
+ErrorRouting frmStation_info::mConflictRouting(const GridPair& pair) const
+{
+    return {&pair == mOrg ? kOrgCaption : kStationCaption, false,
+            &pair == mOrg ? QStringLiteral("Organization Information") : QStringLiteral("Station Information")};
+}
+
 void frmStation_info::grdt_Error(GridPair& pair, int dataErr, int& response)
 {
     response = ui::kDataErrContinue;
-    if (!mbDuplicateLinkReported(pair))
+    if (mbDuplicateLinkReported(pair))
+        return;
+    if (gbDBEngineErrors_Contains(eng::err::WriteConflict))
+        gError_ByControl_Grid(dataErr, pair.mbError_IgnoreNext, pair.mbGrid_LostFocus_Skip, pair.dat, pair.grdt, nullptr,
+                              mConflictRouting(pair));
+    else
         RecordScreen::grdt_Error(pair, dataErr, response);
 }
 
 void frmStation_info::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error)
 {
     eng::setCurrentError(error);
-    if (!mbDuplicateLinkReported(pair))
+    if (mbDuplicateLinkReported(pair))
+        return;
+    if (gbDBEngineErrors_Contains(eng::err::WriteConflict))
+        gError_ByControl(error.number(), pair.mbError_IgnoreNext, pair.dat, pair.grdt,
+                         {QString(), false, mConflictRouting(pair).conflictTitleSource});
+    else
         RecordScreen::mReportVerbFailure(pair, error);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/DataControlErrors.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
 
@@ -71,6 +72,7 @@ private:
     void mFind_Organization();
     bool mbOneStationSelected();
     bool mbDuplicateLinkReported(GridPair& pair);
+    ErrorRouting mConflictRouting(const GridPair& pair) const;
     void grdtOrg_BeforeColUpdate(int col, bool& cancel);
 
     GridPair* mStation = nullptr;

@@ -375,7 +375,7 @@ void frmRefData::dat_Validate(GridPair& pair, int& action, bool& save)
 
 // ---- errors ----
 
-void frmRefData::mError_datRefData(int number)
+void frmRefData::mError_datRefData(int number, bool fromVerb)
 {
     // A failed write: the engine's own error names the cause, unless the shared handler has a
     // message of its own for it (an empty required field, a value of the wrong type).
@@ -387,8 +387,10 @@ void frmRefData::mError_datRefData(int number)
                                 first == eng::err::DataTypeConversion;
         reported = ownMessage ? ui::kDataErrDataControl : first;
     }
+    // The data control's own error event names the object; a verb's failure is titled as the shared
+    // handler titles it, by the window's caption.
     gError_ByControl(reported, mPair->mbError_IgnoreNext, datRefData, grdtRefData, mPair->msFieldLabel,
-                     {Obj_name + QStringLiteral(".datRefData"), true});
+                     {(fromVerb ? windowTitle() : Obj_name) + QStringLiteral(".datRefData"), true});
 }
 
 void frmRefData::dat_Error(GridPair&, int dataErr, int& response)
@@ -411,7 +413,7 @@ void frmRefData::mReportVerbFailure(GridPair&, const eng::RaisedError& error)
 {
     eng::setCurrentError(error);
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
-    mError_datRefData(engineFailure ? ui::kDataErrDataControl : error.number());
+    mError_datRefData(engineFailure ? ui::kDataErrDataControl : error.number(), true);
 }
 
 void frmRefData::mReportGridFailure(GridPair& pair, const eng::RaisedError& error) { mReportVerbFailure(pair, error); }

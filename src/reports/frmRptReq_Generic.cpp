@@ -242,11 +242,15 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
                             {{"Name", 0, 3000, false}, {"Description", 1, 5600, false}, {"agoo_obj_name", 2, 1600, false}});
     placeTwips(grdtReports, 120, 120, 10000, 4400);
     grdtReports->setColumnButton(kReportsDescriptionColumn, true);
+    // The report's own name is the program's, read by the steps; the user chooses by the other two.
+    grdtReports->setColumnHidden(2, true);
     grdtPersons = arrayGrid(fraRptReq[4], "grdtPersons",
                             {{"Selected", 0, 800, true}, {"Name (Last, First, Mid)", 1, 2600, false}, {"Person ID", 2, 1100, false}});
     placeTwips(grdtPersons, 120, 1050, 5000, 3300);
+    grdtPersons->setColumnFormat(2, QStringLiteral("000-00-0000"));
     SelGrid = arrayGrid(fraRptReq[4], "SelGrid", {{"Name (Last, First, Mid)", 0, 2800, false}, {"Person ID", 1, 1100, false}});
     placeTwips(SelGrid, 5400, 1050, 4700, 3300);
+    SelGrid->setColumnFormat(1, QStringLiteral("000-00-0000"));
     grdEmpStatus = arrayGrid(fraRptReq[10], "grdEmpStatus",
                              {{"Selected", 0, 800, true}, {"Employment Status", 1, 2000, false}, {"Description", 2, 4000, false}});
     placeTwips(grdEmpStatus, 120, 120, 10000, 3600);

@@ -3,6 +3,10 @@
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeSchema.h"
 #include "exchange/ImportMerge.h"
+#include "exchange/ExportDialog.h"
+#include "exchange/RossScreens.h"
+#include "foundation/Globals.h"
+#include "platform/ui/PromptRecorder.h"
 #include "foundation/Installation.h"
 #include "platform/engine/Engine.h"
 #include "support/PreparedInstallation.h"
@@ -99,6 +103,26 @@ const OrgUnit kUnit{QStringLiteral("ZQNOR"), {QStringLiteral("RG1"), QStringLite
 
 } // namespace
 
+// The save dialogs start in the installation's folder with their default names, not wherever the
+// program happens to run from.
+TEST(ExportNames, SaveDialogsStartBesideTheDatabase)
+{
+    QTemporaryDir where;
+    zefra::gsApplicationMdb_Dir = where.path();
+    platform::ui::PromptRecorder prompts;
+    prompts.answerFileCancel();
+    prompts.answerFileCancel();
+    EXPECT_TRUE(gsExport_AskFile(true).isEmpty());
+    RossExportOptions options;
+    options.dispatchOrg = QStringLiteral("CODC");
+    options.providingOrg = QStringLiteral("COBLM");
+    EXPECT_FALSE(gRoss_ExportRun({}, {}, nullptr, options, QString()).has_value());
+    ASSERT_EQ(prompts.dialogs().size(), 2);
+    EXPECT_EQ(prompts.dialogs()[0].initialDir, QDir(where.path()).filePath(gsExport_DefaultName(QDate::currentDate())));
+    EXPECT_TRUE(prompts.dialogs()[1].initialDir.startsWith(where.path() + QStringLiteral("/zefra_CODC_")));
+    zefra::gsApplicationMdb_Dir.clear();
+}
+
 TEST(ExportNames, DefaultNameAndPathTests)
 {
     EXPECT_EQ(gsExport_DefaultName(QDate(2006, 5, 4)), "ZefraExp050406.mdb");
@@ -153,6 +177,25 @@ TEST_F(Exchange, RegularRoundTripCopiesEveryTable)
     EXPECT_EQ(count(target, "SELECT count(*) FROM (" + links.arg("main") + " EXCEPT " + links.arg("s") + ")"), 0);
     EXPECT_EQ(count(target, "SELECT count(*) FROM main.tbl_zefra_orgs_stations"),
               count(target, "SELECT count(*) FROM s.tbl_zefra_orgs_stations"));
+}
+
+TEST_F(Exchange, AMissingFolderIsNamedNotTheWorkFile)
+{
+    const QString folder = dir.filePath(QStringLiteral("nowhere"));
+    const QString file = folder + QStringLiteral("/ZefraExp.mdb");
+    for (const bool individual : {false, true}) {
+        try {
+            if (individual)
+                gExport_WriteIndividual(source, file);
+            else
+                gExport_WriteRegular(source, file, catalogueTables(), {});
+            ADD_FAILURE() << "no refusal";
+        } catch (const eng::RaisedError& e) {
+            EXPECT_TRUE(e.description().contains(QDir::toNativeSeparators(folder))) << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains(u".part")) << e.description().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(Exchange, SecondImportAddsNothingAndAnswersEveryRow)

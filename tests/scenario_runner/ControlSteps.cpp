@@ -2,6 +2,7 @@
 #include "scenario_runner/ControlActions.h"
 #include "scenario_runner/RunnerContext.h"
 
+#include "platform/ui/CaptionBar.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MaskedEdit.h"
@@ -663,6 +664,11 @@ QString captionOf(QObject* o)
         return w->windowTitle();
     if (auto* g = qobject_cast<ui::RecordGrid*>(w))
         return g->caption();
+    // What the caption bar shows, as a person reads it.
+    if (qobject_cast<ui::CaptionedTable*>(w)) {
+        auto* bar = w->findChild<QLabel*>(QStringLiteral("CaptionBar"), Qt::FindDirectChildrenOnly);
+        return bar && bar->isVisibleTo(w->window()) ? bar->text() : QString();
+    }
     if (auto* l = qobject_cast<QLabel*>(w))
         return l->text();
     if (auto* b = qobject_cast<QAbstractButton*>(w))

@@ -1,5 +1,7 @@
 #include "platform/ui/ArrayGrid.h"
 
+#include "platform/runtime/Format.h"
+
 #include "platform/runtime/Twips.h"
 #include "platform/ui/GridCellButton.h"
 
@@ -165,6 +167,12 @@ void ArrayGrid::setColumnCaption(int index, const QString& caption)
     emit mModel->headerDataChanged(Qt::Horizontal, index, index);
 }
 
+void ArrayGrid::setColumnFormat(int index, const QString& format)
+{
+    mColumns.at(static_cast<size_t>(index)).format = format;
+    mModel->reset();
+}
+
 void ArrayGrid::setColumnButton(int index, bool button)
 {
     mColumns.at(static_cast<size_t>(index)).button = button;
@@ -267,6 +275,8 @@ QString ArrayGrid::cellText(int row, int col) const
         return isTicked(v) ? QStringLiteral("-1") : QStringLiteral("0");
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("MM/dd/yyyy"));
+    if (!column(col).format.isEmpty() && !v.isNull())
+        return platform::runtime::format(v, column(col).format);
     return v.toString();
 }
 

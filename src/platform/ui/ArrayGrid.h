@@ -73,6 +73,7 @@ public:
         int widthTwips = 1440;
         bool checkBox = false; // shows a tick for a value of -1 (or true)
         bool button = false;   // a "..." button in the current cell raises buttonClick
+        QString format{};      // the display format of a text ("000-00-0000"); the array keeps the value
     };
 
     explicit ArrayGrid(QWidget* parent = nullptr);
@@ -84,6 +85,7 @@ public:
     const Column& column(int index) const { return mColumns.at(static_cast<size_t>(index)); }
     void setColumnCaption(int index, const QString& caption);
     void setColumnButton(int index, bool button);
+    void setColumnFormat(int index, const QString& format);
     // Heading lines: a caption's "\r" breaks it when there are two.
     void setHeadLines(int lines);
     int headLines() const { return mHeadLines; }

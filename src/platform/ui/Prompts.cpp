@@ -8,6 +8,8 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+
+#include "platform/ui/TitleBar.h"
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
@@ -198,7 +200,7 @@ std::optional<FontChoice> PromptHandler::chooseFont(const FontRequest&) { return
 
 MsgResult msgBox(const QString& prompt, int style, const QString& title)
 {
-    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
     if (gHandler)
         return gHandler->messageBox(prompt, style, shownTitle);
     return showRealBox(prompt, style, shownTitle);
@@ -214,7 +216,7 @@ void beep()
 
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
     if (gHandler)
         return gHandler->inputBox(prompt, shownTitle, defaultText);
     bool ok = false;

@@ -4,6 +4,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/CaptionBar.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/GridCellButton.h"
 #include "platform/ui/GridModel.h"
@@ -551,44 +552,17 @@ void RecordGrid::applyColumnWidths()
 void RecordGrid::setCaption(const QString& caption)
 {
     mCaption = caption;
-    if (!mCaptionBar) {
-        mCaptionBar = new QLabel(this);
-        mCaptionBar->setObjectName(QStringLiteral("CaptionBar"));
-        mCaptionBar->setAlignment(Qt::AlignCenter);
-        mCaptionBar->setAutoFillBackground(true);
-        mCaptionBar->setBackgroundRole(QPalette::Button);
-        mCaptionBar->setFrameShape(QFrame::Panel);
-        mCaptionBar->setFrameShadow(QFrame::Raised);
-    }
-    mCaptionBar->setText(caption);
-    mCaptionBar->setVisible(!caption.isEmpty());
+    mCaptionBar = gridCaptionBar(this, mCaptionBar, caption);
     updateGeometries();
 }
 
-// The caption bar stands above the headings, across the grid, as the grid control drew it.
 void RecordGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    if (!mCaptionBar || mCaptionBar->isHidden())
-        return;
-    const int bar = mCaptionBar->sizeHint().height();
-    // The base leaves the margins as they were when it is re-entered (a scroll bar shown or hidden
-    // during its own pass): the top is set from the headings and the bar, never added to.
-    QHeaderView* h = horizontalHeader();
-    const int heads = h->isHidden() ? 0 : std::min(std::max(h->minimumHeight(), h->sizeHint().height()), h->maximumHeight());
-    const QMargins m = viewportMargins();
-    if (m.top() != heads + bar)
-        setViewportMargins(m.left(), heads + bar, m.right(), m.bottom());
-    const QRect vg = viewport()->geometry();
-    QHeaderView* v = verticalHeader();
-    v->setGeometry(v->x(), vg.top(), v->width(), vg.height());
-    h->setGeometry(h->x(), vg.top() - h->height(), h->width(), h->height());
-    for (QAbstractButton* corner : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-        if (corner->geometry().bottom() < vg.top() + 1 && !corner->isHidden())
-            corner->move(corner->x(), vg.top() - h->height());
-    const int fw = frameWidth();
-    mCaptionBar->setGeometry(fw, fw, width() - 2 * fw, bar);
-    mCaptionBar->raise();
+    placeGridCaptionBar(this, mCaptionBar, [this](int top) {
+        if (const QMargins m = viewportMargins(); m.top() != top)
+            setViewportMargins(m.left(), top, m.right(), m.bottom());
+    });
 }
 
 int RecordGrid::dataRowCount() const { return mModel->dataRows(); }

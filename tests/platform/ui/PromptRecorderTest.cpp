@@ -30,6 +30,21 @@ TEST(PromptRecorderTest, RecordsMessagesAndAnswersFromTheQueueInOrder)
     EXPECT_FALSE(rec.takeNext().has_value());
 }
 
+// A title bar has one line: a title made from a two-line column caption shows a blank at its break.
+TEST(PromptRecorderTest, TitlesShowTheirLineBreaksAsBlanks)
+{
+    PromptRecorder rec;
+    rec.answer(OK);
+    rec.answer(OK);
+    rec.answerInput(QStringLiteral("x"));
+    msgBox(QStringLiteral("Bad date."), OKOnly, QStringLiteral("*Effective\rDate -- Edit Warning"));
+    msgBox(QStringLiteral("Bad date."), OKOnly, QStringLiteral("*Exp.\r\nDate -- Edit Warning"));
+    inputBox(QStringLiteral("Which?"), QStringLiteral("Start\nDate"));
+    EXPECT_EQ(rec.takeNext()->title, QStringLiteral("*Effective Date -- Edit Warning"));
+    EXPECT_EQ(rec.takeNext()->title, QStringLiteral("*Exp. Date -- Edit Warning"));
+    EXPECT_EQ(rec.takeNext()->title, QStringLiteral("Start Date"));
+}
+
 TEST(PromptRecorderTest, APromptWithoutAFittingAnswerFailsAndAnswersSafely)
 {
     PromptRecorder rec;

@@ -1,0 +1,65 @@
+#include "platform/ui/CaptionBar.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+QLabel* gridCaptionBar(QTableView* grid, QLabel* bar, const QString& caption)
+{
+    if (!bar) {
+        bar = new QLabel(grid);
+        bar->setObjectName(QStringLiteral("CaptionBar"));
+        bar->setAlignment(Qt::AlignCenter);
+        bar->setAutoFillBackground(true);
+        bar->setBackgroundRole(QPalette::Button);
+        bar->setFrameShape(QFrame::Panel);
+        bar->setFrameShadow(QFrame::Raised);
+    }
+    bar->setText(caption);
+    bar->setVisible(!caption.isEmpty());
+    return bar;
+}
+
+void placeGridCaptionBar(QTableView* grid, QLabel* bar, const std::function<void(int top)>& setTopMargin)
+{
+    if (!bar || bar->isHidden())
+        return;
+    const int height = bar->sizeHint().height();
+    // The base leaves the margins as they were when it is re-entered (a scroll bar shown or hidden
+    // during its own pass): the top is set from the headings and the bar, never added to.
+    QHeaderView* h = grid->horizontalHeader();
+    const int heads = h->isHidden() ? 0 : std::min(std::max(h->minimumHeight(), h->sizeHint().height()), h->maximumHeight());
+    setTopMargin(heads + height);
+    const QRect vg = grid->viewport()->geometry();
+    QHeaderView* v = grid->verticalHeader();
+    v->setGeometry(v->x(), vg.top(), v->width(), vg.height());
+    h->setGeometry(h->x(), vg.top() - h->height(), h->width(), h->height());
+    for (QAbstractButton* corner : grid->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (corner->geometry().bottom() < vg.top() + 1 && !corner->isHidden())
+            corner->move(corner->x(), vg.top() - h->height());
+    const int fw = grid->frameWidth();
+    bar->setGeometry(fw, fw, grid->width() - 2 * fw, height);
+    bar->raise();
+}
+
+void CaptionedTable::setCaption(const QString& caption)
+{
+    mCaption = caption;
+    mCaptionBar = gridCaptionBar(this, mCaptionBar, caption);
+    updateGeometries();
+}
+
+void CaptionedTable::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    placeGridCaptionBar(this, mCaptionBar, [this](int top) {
+        if (const QMargins m = viewportMargins(); m.top() != top)
+            setViewportMargins(m.left(), top, m.right(), m.bottom());
+    });
+}
+
+} // namespace platform::ui
