@@ -158,6 +158,12 @@ public:
                 if (ascii == 0)
                     return true;
             }
+            // Enter ends the edit once, here: the delegate's own (queued) commit and the key passed
+            // on to the grid would each check the cell again and repeat a refusal's message.
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                mGrid->pressEnter();
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -1246,10 +1252,7 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (dd)
-            dd->pickCurrent();
-        else
-            endCellEdit();
+        pressEnter();
         return;
     case Qt::Key_Escape:
         if (dd)
@@ -1291,6 +1294,18 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     }
     if (ascii >= 32)
         typeChar(QChar(ascii));
+}
+
+void RecordGrid::pressEnter()
+{
+    if (DropDownGrid* dd = openDropDown()) {
+        dd->pickCurrent();
+        return;
+    }
+    if (endCellEdit())
+        return;
+    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor())
+        editor->setFocus();
 }
 
 void RecordGrid::typeKeys(const QString& keys)
