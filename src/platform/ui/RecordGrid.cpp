@@ -142,6 +142,16 @@ public:
     // Keys typed in an open editor reach the grid's KeyDown and KeyPress first.
     bool eventFilter(QObject* object, QEvent* event) override
     {
+        // The grid taking the focus from its own open editor (a refused verb putting the user back
+        // in the grid, a press on the grid) does not leave the cell: the editor keeps the focus, and
+        // the cell is not checked again, which would repeat the refusal's message.
+        if (event->type() == QEvent::FocusOut && object == mEditor.data() && mGrid->editActive()) {
+            QWidget* now = QApplication::focusWidget();
+            if (now && (now == mGrid || now == mGrid->viewport())) {
+                static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             int code = k->key();
