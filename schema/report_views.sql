@@ -97,8 +97,9 @@ FROM rpt_persons_base b
 JOIN tbl_zefra_persons_training tr ON tr.ptra_person_id = b.p_person_id
 LEFT JOIN tbl_zefra_courses c ON c.course_code = tr.ptra_course_code AND c.risk_type = tr.ptra_course_risk_type;
 
+-- Courses planned, and those still open; a planned course since taken shows when it was completed.
 CREATE TEMP VIEW rptTrainingPlanned AS
-SELECT * FROM rpt_training_base WHERE ptra_completed_date IS NULL;
+SELECT * FROM rpt_training_base WHERE ptra_planned_date IS NOT NULL OR ptra_completed_date IS NULL;
 
 CREATE TEMP VIEW rptTrainingCompleted AS
 SELECT * FROM rpt_training_base WHERE ptra_completed_date IS NOT NULL;

@@ -138,7 +138,7 @@ void OrgFilterPanel::attach()
 {
     mC.cbosState_nwcg->setDisplayFormat(mOpt.dashInText ? QString() : QStringLiteral("@@-@@@"));
     mC.cmdApplyFilter->setEnabled(true);
-    mC.cmdApplyFilter->setVisible(!mOpt.unitChoice);
+    mC.cmdApplyFilter->setVisible(mOpt.applyButton && !mOpt.unitChoice);
     auto openOnKey = [](ui::DataCombo* combo) {
         return [combo](int& keyAscii) {
             if (keyAscii != 13 && !combo->droppedDown())

@@ -105,6 +105,8 @@ struct OrgFilterOptions {
     // choice made in a list, through `chosen`), a typed "*" passes the State-NWCG leave check and the
     // levels are not checked when left.
     bool unitChoice = false;
+    // The report wizard takes the unit on Next: no Apply Filter button.
+    bool applyButton = true;
 };
 
 // The unit a successful Apply Filter hands to the screen's reload.

@@ -41,6 +41,13 @@ ReportDefinition groupedReport(const char* name, const char* title, QStringList 
     return d;
 }
 
+// The definition with its rows in sections, each under a heading of its own.
+ReportDefinition sectioned(const char* field, ReportDefinition d)
+{
+    d.sectionBy = QString::fromLatin1(field);
+    return d;
+}
+
 // A needs report: grouped by the requirement's unit (then by what extraGroups add), wide enough for
 // the counts.
 ReportDefinition needsReport(const char* name, const char* title, const QStringList& extraGroups, QStringList orderBy,
@@ -112,10 +119,10 @@ QList<ReportDefinition> definitions()
                       {QStringLiteral("org_unit"), QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")},
                       {kId, kName, reportColumn("org_unit", "Organization", 3), reportColumn("pq_qual_type", "Type", 0.6),
                        reportColumn("pq_expiration_date", "Expires", 1)}),
-        groupedReport("rptQualsToExpire", "Qualifications To Expire", {QStringLiteral("expire_section"), QStringLiteral("org_unit")},
-                      {QString(), QStringLiteral("Organization")},
-                      {QStringLiteral("pq_expiration_date"), QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")},
-                      qualColumns),
+        sectioned("expire_section",
+                  personReport("rptQualsToExpire", "Qualifications To Expire", qualColumns,
+                               {QStringLiteral("pq_expiration_date"), QStringLiteral("p_name_last_first_mi"),
+                                QStringLiteral("p_person_id")})),
         personReport("rptPersonsTargets", "Target Positions",
                      {kId, kName, reportColumn("ptar_job_code", "Position", 1), reportColumn("ptar_job_risk_type", "Risk", 0.6),
                       reportColumn("job_title", "Title", 2.2), reportColumn("ptar_target_created_date", "Targeted", 1)},
@@ -135,7 +142,7 @@ QList<ReportDefinition> definitions()
                      {kId, kName, reportColumn("ptas_job_code", "Position", 1), reportColumn("ptas_job_risk_type", "Risk", 0.6),
                       reportColumn("ptas_expiration_date", "Expires", 1)},
                      {QStringLiteral("ptas_expiration_date"), QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id")}),
-        personReport("rptTrainingPlanned", "Training Planned", trainingColumns.first(trainingColumns.size() - 1),
+        personReport("rptTrainingPlanned", "Training Planned", trainingColumns,
                      {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("course_code")}),
         personReport("rptTrainingCompleted", "Training Completed", trainingColumns,
                      {QStringLiteral("p_name_last_first_mi"), QStringLiteral("p_person_id"), QStringLiteral("course_code")}),

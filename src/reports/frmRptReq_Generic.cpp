@@ -194,8 +194,8 @@ QList<forms::Control> declarations()
         control(&S::cmdClearEmpStatus, {.name = "cmdClearEmpStatus", .at = {120, 3900, 2000, 380},
                                         .caption = "Clear All Selections", .parent = page(10)}),
         // Outside the tabs.
-        control(&S::lblBarCode, {.name = "lblBarCode", .at = {3000, 5700, 2600, 255}, .caption = "Processing Bar Code Data"}),
-        control(&S::LblBarCodeMsg, {.name = "LblBarCodeMsg", .at = {5700, 5700, 3000, 255}}),
+        control(&S::lblBarCode, {.name = "lblBarCode", .at = {3000, 5620, 3800, 240}, .caption = "Processing Bar Code Data"}),
+        control(&S::LblBarCodeMsg, {.name = "LblBarCodeMsg", .at = {3000, 5860, 3800, 240}}),
         control(&S::prgReport, {.name = "prgReport", .at = {120, 5700, 1800, 255}}),
         control(&S::cmdCancelReport, {.name = "cmdCancelReport", .at = {1980, 5640, 900, 420}, .caption = "Cancel"}),
     };
@@ -231,7 +231,6 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     org[0].parent = page(3);
     forms::build(this, controls + org);
     resize(platform::twipsToPixels(10600), platform::twipsToPixels(6400));
-    panel.cmdApplyFilter->hide();
     // The organisation lists report their failures under the sources this screen always had.
     panel.datNWCGs->setProperty(forms::kErrorSourceProperty, QStringLiteral(".datNWCGs_Validate"));
     for (int n = 1; n <= 4; ++n)
@@ -306,6 +305,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     o.leaveChecks = false;
     o.stateLeaveTitle = QString();
     o.leadingDashStays = true;
+    o.applyButton = false;
     mPanel = new OrgFilterPanel(this, panel, o);
     mPanel->reload = [](const OrgUnitChoice&) { return true; };
     mPanel->attach();
@@ -1250,6 +1250,19 @@ void frmRptReq_Generic::chkMaskSSN_Click()
     }
 }
 
+void frmRptReq_Generic::mBarCodeLabels(bool show)
+{
+    if (show == lblBarCode->isVisibleTo(this))
+        return;
+    tmrBarCodeMsg->setEnabled(show);
+    lblBarCode->setVisible(show);
+    LblBarCodeMsg->setText(QString());
+    LblBarCodeMsg->setVisible(show);
+    miBarCodeMsg_Ticks = 0;
+    if (show)
+        QApplication::processEvents(); // seen before the work starts
+}
+
 bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondition& where, QString* message)
 {
     mbCancelReport = false;
@@ -1275,6 +1288,7 @@ bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondi
     });
     prgReport->hide();
     cmdCancelReport->hide();
+    mBarCodeLabels(false);
     for (int i = 0; i < locked.size(); ++i)
         locked.at(i)->setEnabled(wasEnabled.at(i));
     const QString file = ReportProgram::instance().lastFile();
@@ -1334,21 +1348,13 @@ void frmRptReq_Generic::cmdProduceReport_Click()
         }
         ui::Hourglass busy;
         WhereCondition reportWhere = *where;
+        // The labels stay while the symbols are drawn too, which happens as the card is produced.
+        struct Hide {
+            frmRptReq_Generic* s;
+            ~Hide() { s->mBarCodeLabels(false); }
+        } hide{this};
         if (card) {
-            lblBarCode->show();
-            LblBarCodeMsg->setText(QString());
-            LblBarCodeMsg->show();
-            miBarCodeMsg_Ticks = 0;
-            tmrBarCodeMsg->setEnabled(true);
-            struct Hide {
-                frmRptReq_Generic* s;
-                ~Hide()
-                {
-                    s->tmrBarCodeMsg->setEnabled(false);
-                    s->lblBarCode->hide();
-                    s->LblBarCodeMsg->hide();
-                }
-            } hide{this};
+            mBarCodeLabels(true);
             eng::Workspace ws = gOwnerWorkspace();
             eng::Database reports = ws.openDatabase(gsReportsMdb);
             gFillBarCodeTable(gdbApplication, reports, where->sql, levelFlag ? msFilter_QualificationLevel.sql : eng::SqlFragment());

@@ -170,6 +170,8 @@ private:
     void cmdProduceReport_Click();
     // Produces the report with its progress on the window (pages drawn, Cancel), the rest of the
     // window locked meanwhile; says where a printing without a printer wrote its file.
+    // "Processing Bar Code Data" and its progress text, shown while a card's symbols are made.
+    void mBarCodeLabels(bool show);
     bool mProduce(const QString& name, int view, const WhereCondition& where, QString* message);
     void mStepNotDefined(const QString& title);
 

@@ -72,7 +72,7 @@ TEST_F(ReportsFixture, EveryReportListsTheRowsItsConditionSelects)
          true},
         {"rptTrainingPlanned", "course_code = ? AND risk_type = ?", firstPlanned,
          "SELECT ptra_person_id FROM tbl_zefra_persons_training WHERE ptra_course_code = ? AND ptra_course_risk_type = ? "
-         "AND ptra_completed_date IS NULL",
+         "AND (ptra_planned_date IS NOT NULL OR ptra_completed_date IS NULL)",
          true},
         {"rptTrainingCompleted", "course_code = ? AND risk_type = ?", firstCompleted,
          "SELECT ptra_person_id FROM tbl_zefra_persons_training WHERE ptra_course_code = ? AND ptra_course_risk_type = ? "
@@ -177,6 +177,11 @@ TEST_F(ReportsFixture, ReportsCarryTheColumnsAndSectionsTheirNamesPromise)
     const qsizetype expiredRow = text.indexOf(idText(expired));
     const qsizetype expiringRow = text.indexOf(idText(expiring));
     EXPECT_TRUE(expiredHead < expiredRow && expiredRow < expiringHead && expiringHead < expiringRow) << text.toStdString();
+    // "Expired" heads its section once, on a line of its own, with the organisations under it.
+    EXPECT_EQ(text.count(QStringLiteral("Expired")), 1) << text.toStdString();
+    const QStringList expiredLines = text.mid(expiredHead).split(u'\n');
+    EXPECT_EQ(expiredLines.value(0).trimmed(), QStringLiteral("Expired"));
+    EXPECT_TRUE(expiredLines.value(1).trimmed().startsWith(QStringLiteral("Organization: "))) << text.toStdString();
     // A target position without prerequisites shows, saying so.
     const QStringList job = column(QStringLiteral("SELECT job_code || '|' || job_risk_type FROM tbl_zefra_jobs_skills j WHERE NOT EXISTS "
                                                   "(SELECT 1 FROM tbl_zefra_jobs_prereq_training r WHERE r.jpt_job_code = j.job_code "
@@ -190,9 +195,19 @@ TEST_F(ReportsFixture, ReportsCarryTheColumnsAndSectionsTheirNamesPromise)
     EXPECT_TRUE(text.contains(QStringLiteral("no prerequisites")));
     // ... and is no reason to train.
     EXPECT_FALSE(produce(processor, QStringLiteral("rptTrainingCandidates"), QString(), {}).contains(QStringLiteral("no prerequisites")));
-    // Training Planned has no column that is always empty; Person Certifications shows who certified.
-    text = produce(processor, QStringLiteral("rptTrainingPlanned"), QString(), {});
-    EXPECT_FALSE(text.contains(QStringLiteral("Completed")));
+    // Training Planned: a planned course since taken shows when it was completed; one still open shows no date.
+    exec("DELETE FROM tbl_zefra_persons_training WHERE ptra_person_id = ?", {expiring});
+    exec("INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_planned_date, "
+         "ptra_completed_date) SELECT ?, course_code, risk_type, '2026-02-03', '2026-02-05' FROM tbl_zefra_courses ORDER BY 1, 2 "
+         "LIMIT 1", {expiring});
+    exec("INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_planned_date) "
+         "SELECT ?, course_code, risk_type, '2026-09-10' FROM tbl_zefra_courses ORDER BY 1, 2 LIMIT 1 OFFSET 1", {expiring});
+    text = produce(processor, QStringLiteral("rptTrainingPlanned"), QStringLiteral("p_person_id = ?"), {expiring});
+    EXPECT_TRUE(text.contains(QStringLiteral("Completed")));
+    EXPECT_TRUE(text.contains(QStringLiteral("02/03/2026")) && text.contains(QStringLiteral("02/05/2026"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("09/10/2026"))) << text.toStdString();
+    EXPECT_EQ(text.count(idText(expiring)), 2);
+    // Person Certifications shows who certified.
     const QString certifier = column(QStringLiteral("SELECT pq_certifier FROM tbl_zefra_persons_quals WHERE pq_person_id = ? "
                                                     "AND pq_certifier <> '' LIMIT 1"), {expiring}).value(0);
     text = produce(processor, QStringLiteral("rptPersonsCerts"), QStringLiteral("p_person_id = ?"), {expiring});

@@ -164,6 +164,9 @@ QVariantMap ReportChannelClient::request(const QVariantMap& request, int silence
         mSocket->flush();
     };
     for (;;) {
+        // An event loop run by `waiting` may already have taken bytes in: waitForReadyRead waits only
+        // for new ones, so what sits in the socket is read first.
+        buffer += mSocket->readAll();
         while (std::optional<QVariantMap> message = takeMessage(buffer)) {
             if (!message->value(kProgressKey).toBool())
                 return *message;
@@ -171,13 +174,14 @@ QVariantMap ReportChannelClient::request(const QVariantMap& request, int silence
             if (waiting && !waiting(&*message))
                 cancel();
         }
+        if (mSocket->bytesAvailable() > 0)
+            continue;
         if (silence.hasExpired() || mSocket->state() != QLocalSocket::ConnectedState)
             return {};
         const int slice = waiting ? 50 : int(std::max<qint64>(1, silence.remainingTime()));
-        if (mSocket->waitForReadyRead(int(std::min<qint64>(slice, std::max<qint64>(1, silence.remainingTime())))))
-            buffer += mSocket->readAll();
-        else if (mSocket->state() != QLocalSocket::ConnectedState)
-            return takeMessage(buffer).value_or(QVariantMap());
+        if (!mSocket->waitForReadyRead(int(std::min<qint64>(slice, std::max<qint64>(1, silence.remainingTime())))) &&
+            mSocket->state() != QLocalSocket::ConnectedState)
+            continue; // a peer that answered and left: what it sent is still read above
         if (waiting && !waiting(nullptr))
             cancel();
     }

@@ -55,6 +55,7 @@ struct ReportDefinition {
     QString name;
     QString title;
     QString recordSource;       // a view (or table) of the reports database
+    QString sectionBy;          // a heading of its own (the value) each time it changes, above the groups
     QStringList groupBy;        // a group header each time these values change
     QStringList groupCaptions;  // one per group field
     QStringList orderBy;        // after the group fields

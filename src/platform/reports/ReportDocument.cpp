@@ -22,6 +22,7 @@ constexpr double kColumnsHeight = 16;
 constexpr double kFooterHeight = 24;
 constexpr double kRowHeight = 13;
 constexpr double kGroupHeight = 18;
+constexpr double kSectionHeight = 24;
 constexpr double kLineStep = 11; // each further line of a wrapped cell
 constexpr double kGap = 4;       // between columns
 
@@ -199,6 +200,8 @@ QString ReportDocument::mGroupText(int row) const
 
 double ReportDocument::mLineHeight(const Line& line) const
 {
+    if (line.kind == Line::Section)
+        return kSectionHeight;
     if (line.kind == Line::Group)
         return kGroupHeight;
     return mDef.items.isEmpty() ? mRowHeights.value(line.row, kRowHeight) : mDef.bandHeight;
@@ -211,9 +214,12 @@ void ReportDocument::mLayout()
     QList<int> groupFields;
     for (const QString& f : mDef.groupBy)
         groupFields << mRows.index(f);
+    const bool sections = !mDef.sectionBy.isEmpty();
+    const int sectionField = mRows.index(mDef.sectionBy);
     QList<Line> page;
     double used = 0;
     QVariantList lastKey;
+    QVariant lastSection;
     bool first = true;
     auto newPage = [&] {
         mPages << page;
@@ -225,17 +231,29 @@ void ReportDocument::mLayout()
         QVariantList key;
         for (int i : groupFields)
             key << (i < 0 ? QVariant() : values.value(i));
+        const QVariant section = sectionField < 0 ? QVariant() : values.value(sectionField);
         const Line row{Line::Row, r, false};
-        const bool groupStarts = !groupFields.isEmpty() && (first || key != lastKey);
+        const bool sectionStarts = sections && (first || section != lastSection);
+        // A new section opens its first group again, even with the same group values.
+        const bool groupStarts = !groupFields.isEmpty() && (first || key != lastKey || sectionStarts);
         first = false;
         lastKey = key;
-        const double need = mLineHeight(row) + (groupStarts ? kGroupHeight : 0);
+        lastSection = section;
+        const double need = mLineHeight(row) + (groupStarts ? kGroupHeight : 0) + (sectionStarts ? kSectionHeight : 0);
         if (used + need > usable && !page.isEmpty()) {
             newPage();
+            if (!sectionStarts && sections) {
+                page << Line{Line::Section, r, true};
+                used += kSectionHeight;
+            }
             if (!groupStarts && !groupFields.isEmpty()) {
                 page << Line{Line::Group, r, true};
                 used += kGroupHeight;
             }
+        }
+        if (sectionStarts) {
+            page << Line{Line::Section, r, false};
+            used += kSectionHeight;
         }
         if (groupStarts) {
             page << Line{Line::Group, r, false};
@@ -284,6 +302,15 @@ void ReportDocument::paintPage(QPainter& p, int pageIndex) const
 
     const QFont plain = reportFont(9);
     for (const Line& line : mPages.value(pageIndex)) {
+        if (line.kind == Line::Section) {
+            p.setFont(reportFont(12, true));
+            QString text = ReportRecord(mRows, line.row).text(mDef.sectionBy);
+            if (line.continued)
+                text += QStringLiteral(" (continued)");
+            p.drawText(QRectF(kMargin, y + 4, width, kSectionHeight - 4), Qt::AlignLeft | Qt::AlignVCenter, text);
+            y += kSectionHeight;
+            continue;
+        }
         if (line.kind == Line::Group) {
             p.setFont(reportFont(10, true));
             QString text = mGroupText(line.row);

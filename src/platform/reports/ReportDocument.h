@@ -12,7 +12,7 @@ class QPagedPaintDevice;
 namespace platform::reports {
 
 // A definition with its rows, laid out into pages: page header (title, run date), column headings,
-// group headers (repeated with "(continued)" on a page that goes on with a group), the rows or
+// section and group headers (repeated with "(continued)" on a page that goes on with a group), the rows or
 // bands, and a footer with "Page n of m". Sizes are points of a Letter page. Columns are sized from
 // their data; a cell or heading wider than its column wraps and its row grows, so nothing is cut.
 class ReportDocument {
@@ -34,7 +34,7 @@ public:
 
 private:
     struct Line {
-        enum Kind { Group, Row } kind;
+        enum Kind { Section, Group, Row } kind;
         int row;
         bool continued;
     };

@@ -27,7 +27,7 @@ ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const en
     if (!where.isEmpty())
         sql += engine::SqlFragment(" WHERE (") + where + engine::SqlFragment(")");
     QStringList order;
-    for (const QString& f : def.groupBy + def.orderBy)
+    for (const QString& f : (def.sectionBy.isEmpty() ? QStringList() : QStringList{def.sectionBy}) + def.groupBy + def.orderBy)
         order << engine::quoteIdentifier(f);
     if (!order.isEmpty())
         sql.append(QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));

@@ -4,6 +4,7 @@
 #include "platform/reports/ReportChannel.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -98,6 +99,34 @@ TEST(ReportChannel, ProgressKeepsARequestAliveAndCancelReachesIt)
                                                 [&reports](const QVariantMap* p) { return !p || ++reports < 2; });
     EXPECT_GE(cancelled.value(QStringLiteral("cancelled")).toInt(), 2);
     EXPECT_LE(cancelled.value(QStringLiteral("cancelled")).toInt(), 6);
+}
+
+// The request window runs its event loop while it waits, which takes bytes off the socket: the
+// answer that comes in behind a burst of progress reports must still be read, not waited for.
+TEST(ReportChannel, AnswerBehindManyProgressReportsArrives)
+{
+    const QString name = channelName("burst");
+    ReportChannelServer server(name, QCoreApplication::applicationPid(), [](const QVariantMap& r, const ReportChannelServer::Progress& progress) {
+        const int steps = r.value(QStringLiteral("steps")).toInt();
+        for (int i = 1; i <= steps; ++i)
+            progress({{QStringLiteral("done"), i}, {QStringLiteral("pages"), steps}});
+        return QVariantMap{{QStringLiteral("done"), steps}};
+    });
+    ASSERT_TRUE(server.listen());
+    for (const int steps : {2, 100, 2000}) {
+        SCOPED_TRACE(steps);
+        int seen = 0;
+        QElapsedTimer took;
+        took.start();
+        const QVariantMap answer = askFromThread(name, {{QStringLiteral("steps"), steps}}, 3000, [&seen](const QVariantMap* p) {
+            seen += p ? 1 : 0;
+            QCoreApplication::processEvents();
+            return true;
+        });
+        EXPECT_EQ(answer.value(QStringLiteral("done")).toInt(), steps);
+        EXPECT_EQ(seen, steps);
+        EXPECT_LT(took.elapsed(), 2500);
+    }
 }
 
 TEST(ReportChannel, FramesSurviveBeingSplitAndJoined)
