@@ -5,6 +5,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/Installation.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FieldTypes.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/Workgroup.h"
 #include "support/PreparedInstallation.h"
@@ -50,7 +51,11 @@ QString rowsOf(eng::Recordset& rs)
         QStringList columns;
         for (int i = 0; i < rs.fieldCount(); ++i) {
             const QVariant v = rs.value(i);
-            columns << (v.isNull() ? QString() : v.toString());
+            // A date-time reads in the form it is stored in, not Qt's ISO form with its "T".
+            if (v.typeId() == QMetaType::QDateTime)
+                columns << eng::toIsoDateTime(v.toDateTime());
+            else
+                columns << (v.isNull() ? QString() : v.toString());
         }
         rows << columns.join(u'|');
         rs.moveNext();

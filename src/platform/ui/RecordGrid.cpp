@@ -143,6 +143,16 @@ public:
     // Keys typed in an open editor reach the grid's KeyDown and KeyPress first.
     bool eventFilter(QObject* object, QEvent* event) override
     {
+        // The grid taking the focus from its own open editor (a refused verb putting the user back
+        // in the grid, a press on the grid) does not leave the cell: the editor keeps the focus, and
+        // the cell is not checked again, which would repeat the refusal's message.
+        if (event->type() == QEvent::FocusOut && object == mEditor.data() && mGrid->editActive()) {
+            QWidget* now = QApplication::focusWidget();
+            if (now && (now == mGrid || now == mGrid->viewport())) {
+                static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             int code = k->key();
@@ -158,6 +168,12 @@ public:
                 emit mGrid->keyPress(ascii);
                 if (ascii == 0)
                     return true;
+            }
+            // Enter ends the edit once, here: the delegate's own (queued) commit and the key passed
+            // on to the grid would each check the cell again and repeat a refusal's message.
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                mGrid->pressEnter();
+                return true;
             }
         }
         return QStyledItemDelegate::eventFilter(object, event);
@@ -1220,10 +1236,7 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (dd)
-            dd->pickCurrent();
-        else
-            endCellEdit();
+        pressEnter();
         return;
     case Qt::Key_Escape:
         if (dd)
@@ -1265,6 +1278,18 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     }
     if (ascii >= 32)
         typeChar(QChar(ascii));
+}
+
+void RecordGrid::pressEnter()
+{
+    if (DropDownGrid* dd = openDropDown()) {
+        dd->pickCurrent();
+        return;
+    }
+    if (endCellEdit())
+        return;
+    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor())
+        editor->setFocus();
 }
 
 void RecordGrid::typeKeys(const QString& keys)

@@ -324,6 +324,8 @@ private:
     void syncViewSelection();
     void toggleCheckBox();
     void pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // Enter: picks from the open list, or ends the cell's edit (a refused one keeps its editor).
+    void pressEnter();
     void typeChar(QChar ch);
     void openDropDownOf(int col);
     void applyColumnWidths();
