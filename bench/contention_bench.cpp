@@ -1,9 +1,14 @@
 // Workstations side by side on one installation (local files, separate processes): one writes
-// 150,000 rows in one transaction, six take counter ids, three open the application database and
-// read. Reports the open times (idle and under load), every failed read or open, and whether any
-// counter id was given twice. Bounded: every process ends itself after two minutes.
+// 150,000 rows, in one transaction or committing every --batch rows, six take counter ids, three
+// open the application database and read. Reports the open times (idle and under load), every
+// failed read or open, and whether any counter id was given twice. Bounded: every process ends
+// itself after two minutes.
 //
-//   contention_bench [--dir DEMO] [--rows 150000] [--counters 6] [--readers 3]
+// No reader passes a commit of a rollback journal: a reader that meets one waits until its pages
+// are written, so the longest wait is the longest commit, and a writer queued behind a transaction
+// waits for all of it. A writer that writes this much beside others commits in batches.
+//
+//   contention_bench [--dir DEMO] [--rows 150000] [--batch 0] [--counters 6] [--readers 3]
 // Without --dir a demo installation of 100,000 persons is made in a temporary folder first.
 #include "foundation/Installation.h"
 #include "foundation/RecordCounter.h"
@@ -79,19 +84,19 @@ double timedOpen(eng::DBEngine& engine, eng::Database& db)
     return msSince(t);
 }
 
-int writeRows(int rows);
+int writeRows(int rows, int batch);
 
-int writer(int rows)
+int writer(int rows, int batch)
 {
     try {
-        return writeRows(rows);
+        return writeRows(rows, batch);
     } catch (const eng::RaisedError& e) {
         writeLines(QStringLiteral("writer"), {QStringLiteral("failed %1 %2 in %3").arg(e.number()).arg(e.description(), e.source())});
         return 1;
     }
 }
 
-int writeRows(int rows)
+int writeRows(int rows, int batch)
 {
     eng::DBEngine engine;
     eng::Database db = engine.openDatabase(gApp);
@@ -101,16 +106,28 @@ int writeRows(int rows)
     ws.beginTrans();
     eng::Recordset rs = db.openRecordset("bench_load", eng::dbOpenTable);
     const QString text = QStringLiteral("A row written by the long transaction, long enough to fill pages quickly.");
+    double longestCommit = 0;
     for (int i = 0; i < rows; ++i) {
         rs.addNew();
         rs.setValue(QStringLiteral("bl_text"), text);
         rs.setValue(QStringLiteral("bl_number"), i);
         rs.update();
+        if (batch > 0 && (i + 1) % batch == 0 && i + 1 < rows) {
+            QElapsedTimer c;
+            c.start();
+            ws.commitTrans();
+            longestCommit = std::max(longestCommit, msSince(c));
+            ws.beginTrans();
+        }
     }
     rs.close();
     const double written = msSince(t);
+    QElapsedTimer c;
+    c.start();
     ws.commitTrans();
-    writeLines(QStringLiteral("writer"), {QStringLiteral("written_ms %1").arg(written), QStringLiteral("total_ms %1").arg(msSince(t))});
+    longestCommit = std::max(longestCommit, msSince(c));
+    writeLines(QStringLiteral("writer"), {QStringLiteral("written_ms %1").arg(written), QStringLiteral("total_ms %1").arg(msSince(t)),
+                                          QStringLiteral("longest commit %1 ms").arg(longestCommit, 0, 'f', 0)});
     return 0;
 }
 
@@ -185,7 +202,9 @@ int main(int argc, char** argv)
                                             QStringLiteral("N"), QStringLiteral("6"));
     const QCommandLineOption readersOption(QStringLiteral("readers"), QStringLiteral("Processes opening and reading."),
                                            QStringLiteral("N"), QStringLiteral("3"));
-    parser.addOptions({dirOption, rowsOption, countersOption, readersOption});
+    const QCommandLineOption batchOption(QStringLiteral("batch"), QStringLiteral("Rows per commit of the writer (0: one transaction)."),
+                                         QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({dirOption, rowsOption, batchOption, countersOption, readersOption});
     parser.addHelpOption();
     parser.process(app);
 
@@ -236,6 +255,7 @@ int main(int argc, char** argv)
                                         "CREATE INDEX ix_bench_load_text ON bench_load(bl_text, bl_number);"));
     }
     const int rows = parser.value(rowsOption).toInt();
+    const int batch = parser.value(batchOption).toInt();
     const int counters = parser.value(countersOption).toInt();
     const int readers = parser.value(readersOption).toInt();
     std::vector<pid_t> others;
@@ -246,7 +266,7 @@ int main(int argc, char** argv)
     ::usleep(300000);
     QElapsedTimer wall;
     wall.start();
-    const pid_t writing = spawn([rows] { return writer(rows); });
+    const pid_t writing = spawn([rows, batch] { return writer(rows, batch); });
     int status = 0;
     ::waitpid(writing, &status, 0);
     const double writerMs = msSince(wall);
@@ -256,7 +276,8 @@ int main(int argc, char** argv)
         ::waitpid(p, nullptr, 0);
 
     const QStringList w = readLines(QStringLiteral("writer"));
-    std::printf("writer: %d rows in one transaction, %s; exit %d, %.0f ms in all\n", rows, qPrintable(w.join(QStringLiteral(", "))),
+    const QString commits = batch > 0 ? QStringLiteral("committed every %1").arg(batch) : QStringLiteral("in one transaction");
+    std::printf("writer: %d rows %s, %s; exit %d, %.0f ms in all\n", rows, qPrintable(commits), qPrintable(w.join(QStringLiteral(", "))),
                 WIFEXITED(status) ? WEXITSTATUS(status) : -1, writerMs);
     std::multiset<qint64> ids;
     int counterFailures = 0;

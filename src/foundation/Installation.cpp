@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -507,6 +508,31 @@ QString gsConfiguration_Problem()
     return {};
 }
 
+QString gsWriteAccess_Problem(const QString& mdw, const QString& application, const QString& reports)
+{
+    // Every save, lock, journal, backup and report file of a user goes into these: a file another
+    // account left without group write access makes later saves fail, so the start is refused now.
+    QStringList places;
+    for (const QString& file : {mdw, application, reports}) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!places.contains(folder))
+            places << folder;
+        places << QFileInfo(file).absoluteFilePath();
+    }
+    const QString reportFolder = QDir(QFileInfo(application).absolutePath()).filePath(QStringLiteral("Reports"));
+    if (QFileInfo(reportFolder).isDir())
+        places << reportFolder;
+    for (const QString& place : std::as_const(places)) {
+        const bool folder = QFileInfo(place).isDir();
+        if (::faccessat(AT_FDCWD, QFile::encodeName(place).constData(), folder ? W_OK | X_OK : R_OK | W_OK, AT_EACCESS) != 0) {
+            return QStringLiteral("This account cannot write the %1 '%2' (%3); every user of the installation needs write "
+                                  "access to its folders and files: ask its owner to give them to the installation's group.")
+                .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"), place, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    }
+    return {};
+}
+
 InstallCheck checkInstallation()
 {
     InstallCheck check;
@@ -535,6 +561,11 @@ InstallCheck checkInstallation()
     const QString& mdw = paths[0];
     const QString& application = paths[1];
     const QString& reports = paths[2];
+    if (const QString denied = gsWriteAccess_Problem(paths[0], paths[1], paths[2]); !denied.isEmpty()) {
+        check.message = denied;
+        return check;
+    }
+    check.checked << QStringLiteral("Write access: the databases, their folders and the Reports folder");
 
     QString step = QStringLiteral("Workgroup file");
     try {

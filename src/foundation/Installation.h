@@ -58,6 +58,10 @@ struct InstallCheck {
 // and the reports database with its links. Changes nothing but the engine's system database.
 InstallCheck checkInstallation();
 
+// What keeps this account from writing the installation (the three databases, their folders and
+// the Reports folder), naming the place; empty when it may write all of them.
+QString gsWriteAccess_Problem(const QString& mdw, const QString& application, const QString& reports);
+
 // What keeps the configuration file from being used (missing, damaged with its line, not readable),
 // naming the file; empty when it can be read.
 QString gsConfiguration_Problem();

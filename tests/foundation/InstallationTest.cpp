@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/security/Workgroup.h"
 #include "support/ForkedChild.h"
+#include "support/GroupMember.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <signal.h>
 
@@ -205,7 +207,7 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
     const QString previous = engine::DBEngine::instance().systemDB();
     InstallCheck check = checkInstallation();
     EXPECT_TRUE(check.ok) << check.message.toStdString();
-    EXPECT_EQ(check.checked.size(), 5);
+    EXPECT_EQ(check.checked.size(), 6);
     EXPECT_TRUE(check.checked.last().contains(QStringLiteral("7 persons read through its links"))) << check.checked.last().toStdString();
 
     // Another owner password in the configuration than in the workgroup file is refused.
@@ -225,6 +227,65 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
     EXPECT_FALSE(check.ok);
     EXPECT_TRUE(check.message.contains(QStringLiteral("does not exist"))) << check.message.toStdString();
     engine::DBEngine::instance().setSystemDB(previous);
+}
+
+// A database or folder of the installation this account cannot write (as an older version left
+// its files to the installation's other members) stops the check with a message naming it.
+TEST(InstallationAccessTest, TheCheckRefusesWhatThisAccountCannotWrite)
+{
+    QTemporaryDir root;
+    InstallOptions options;
+    options.dir = root.filePath(QStringLiteral("inst"));
+    const InstallResult made = createInstallation(options);
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    // As root the check runs as another member of the folder's group; otherwise as this account.
+    const bool other = testsupport::canActAsOtherAccounts();
+    const gid_t group = testsupport::shareFolder(options.dir);
+    // The other account reaches the installation through the test's own folders.
+    const QByteArray above = QFile::encodeName(QFileInfo(root.path()).absolutePath());
+    struct stat aboveBefore = {};
+    ::stat(above.constData(), &aboveBefore);
+    if (other) {
+        ::chmod(above.constData(), (aboveBefore.st_mode & 07777) | 0111);
+        ::chmod(QFile::encodeName(root.path()).constData(), 0711);
+    }
+    for (const QFileInfo& f : QDir(options.dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QByteArray p = QFile::encodeName(f.absoluteFilePath());
+        ASSERT_EQ(::chown(p.constData(), static_cast<uid_t>(-1), group), 0);
+        ::chmod(p.constData(), f.isDir() ? 02770 : f.fileName() == u"registry.reg" ? 0640 : 0660);
+    }
+    registry::setStorePath(made.registryPath);
+    const auto check = [&](const QString& expected) {
+        const auto run = [&] {
+            const InstallCheck c = checkInstallation();
+            if (c.ok == expected.isEmpty() && c.message.contains(expected))
+                return 0;
+            std::fprintf(stderr, "%s\n", qPrintable(c.message));
+            return 1;
+        };
+        return other ? testsupport::asOtherAccount(true, group, run) : run();
+    };
+    const struct {
+        QString place;
+        mode_t mode;
+    } cases[] = {{made.applicationMdb, other ? 0640u : 0440u},
+                 {made.workGroupMdw, other ? 0640u : 0440u},
+                 {QFileInfo(made.reportsMdb).absolutePath() + QStringLiteral("/Reports"), other ? 02750u : 0550u},
+                 {options.dir, other ? 02750u : 0550u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place.toStdString());
+        const QByteArray p = QFile::encodeName(c.place);
+        struct stat before = {};
+        ASSERT_EQ(::stat(p.constData(), &before), 0);
+        ASSERT_EQ(::chmod(p.constData(), c.mode), 0);
+        EXPECT_EQ(check(QStringLiteral("This account cannot write the %1 '%2'")
+                            .arg(QFileInfo(c.place).isDir() ? QStringLiteral("folder") : QStringLiteral("file"), c.place)),
+                  0);
+        ASSERT_EQ(::chmod(p.constData(), before.st_mode & 07777), 0);
+    }
+    EXPECT_EQ(check(QString()), 0);
+    registry::setStorePath(QString());
+    ::chmod(above.constData(), aboveBefore.st_mode & 07777);
 }
 
 TEST_F(InstallationTest, RefusesAFolderThatHoldsAnInstallationWithoutTouchingIt)

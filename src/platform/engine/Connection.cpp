@@ -18,6 +18,7 @@
 #include <random>
 #include <thread>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::engine::detail {
@@ -160,9 +161,8 @@ int LockFile::acquire(const QString& databasePath, bool exclusive, bool readOnly
     const QByteArray path = QFile::encodeName(pathFor(databasePath));
     // A lock file made here is shared at once: every member of the group opens it read-write.
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
-    if (fd >= 0)
-        runtime::gsShare_File(pathFor(databasePath), runtime::ShareRole::Data, fd);
-    else
+    const bool made = fd >= 0;
+    if (!made)
         fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
@@ -170,6 +170,11 @@ int LockFile::acquire(const QString& databasePath, bool exclusive, bool readOnly
         // A read-only folder cannot hold a lock file; nobody can write there, so reading is safe.
         return readOnly && !exclusive ? 0 : err::PermissionDenied;
     }
+    // Older versions left their lock files 0644 with the maker's group: its owner mends one it meets
+    // (nobody else may change its mode).
+    struct stat st = {};
+    if (made || (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()))
+        runtime::gsShare_File(pathFor(databasePath), runtime::ShareRole::Data, fd);
     int rc = 0;
     do {
         rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
@@ -530,21 +535,13 @@ void Connection::bind(sqlite3_stmt* stmt, int index, const QVariant& value) cons
         sqlite3_bind_null(stmt, index);
         return;
     }
+    if (isWholeNumber(value)) {
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         sqlite3_bind_int(stmt, index, value.toBool() ? -1 : 0);
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
         break;
     case QMetaType::Double:
     case QMetaType::Float:

@@ -39,6 +39,24 @@ QString toIsoDateTime(const QDateTime& dateTime);
 // Reads the stored text back: a QDate for a date alone, a QDateTime otherwise; a null variant when unreadable.
 QVariant fromIsoText(const QString& text);
 
+// Whether a value is a whole number of any width: bound and compared as a 64-bit integer.
+inline bool isWholeNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong: return true;
+    default: return false;
+    }
+}
+
 // Converts a value for writing into a column of the given type. Returns 0 and sets out, or the error
 // number: 3421 for a value that does not fit the type, 3163 for text longer than the field.
 int toStorage(const QVariant& value, const ColumnType& column, QVariant& out);

@@ -630,27 +630,12 @@ namespace {
 
 using StoredValue = Recordset::Impl::StoredValue;
 
-bool isWhole(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong: return true;
-    default: return false;
-    }
-}
-
 // Whether a value to write would store the bytes read (a column's storage class and value).
 bool sameAsRead(const QVariant& toWrite, const QVariant& read)
 {
     if (toWrite.isNull() || read.isNull())
         return toWrite.isNull() && read.isNull();
-    if (isWhole(toWrite) && isWhole(read))
+    if (isWholeNumber(toWrite) && isWholeNumber(read))
         return toWrite.toLongLong() == read.toLongLong();
     if (toWrite.typeId() != read.typeId())
         return false;

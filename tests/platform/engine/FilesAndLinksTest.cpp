@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace platform::engine;
@@ -206,3 +207,35 @@ TEST_F(Files, FilesMadeOrReplacedStayWritableForTheGroup)
     }
     EXPECT_FALSE(QFileInfo::exists(work));
 }
+
+// A lock file an older version left 0644 with its maker's group is mended by its owner's next open:
+// another member then opens it for writing as every lock file of the installation.
+TEST_F(Files, AnOldLockFileIsMadeWritableForTheGroup)
+{
+    const gid_t group = testsupport::shareFolder(mDir.path());
+    const QString lock = detail::LockFile::pathFor(app);
+    QFile::remove(lock);
+    {
+        QFile old(lock);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    const QByteArray l = QFile::encodeName(lock);
+    ASSERT_EQ(::chmod(l.constData(), 0644), 0);
+    if (testsupport::canActAsOtherAccounts()) {
+        ASSERT_EQ(::chown(l.constData(), static_cast<uid_t>(-1), 0), 0);
+    }
+
+    engine.openDatabase(app).close();
+    struct stat st = {};
+    ASSERT_EQ(::stat(l.constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, group) << testsupport::fileMode(lock).toStdString();
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << testsupport::fileMode(lock).toStdString();
+    if (testsupport::canActAsOtherAccounts()) {
+        EXPECT_EQ(testsupport::asOtherAccount(true, group, [&] {
+                      const int fd = ::open(l.constData(), O_RDWR);
+                      return fd >= 0 && ::close(fd) == 0 ? 0 : 1;
+                  }),
+                  0);
+    }
+}
+
