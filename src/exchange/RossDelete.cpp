@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zefra::exchange {
@@ -35,9 +36,20 @@ int openAudit(const QString& path)
         return fd;
     }
     fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
-        throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be opened: %2")
-                                       .arg(path, QString::fromLocal8Bit(::strerror(errno))));
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st = {};
+        QString owner;
+        if (error == EACCES && ::stat(name.constData(), &st) == 0 && st.st_uid != ::geteuid())
+            owner = QStringLiteral(" Its owner (user id %1) must give the installation's group write access to it, "
+                                   "or delete persons once, which does so.").arg(st.st_uid);
+        throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be opened: %2.%3")
+                                       .arg(path, QString::fromLocal8Bit(::strerror(error)), owner));
+    }
+    // A file an older version left without group write access is mended by its owner.
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0660)
+        platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, fd);
     return fd;
 }
 

@@ -496,6 +496,15 @@ InstallResult createInstallation(const InstallOptions& options)
 QString gsConfiguration_Problem()
 {
     const QString store = registry::storePath(registry::HKEY_LOCAL_MACHINE);
+    // An account outside the installation's group cannot even see the file: say so, not that it is missing.
+    const QString folder = QFileInfo(store).absolutePath();
+    const bool folderClosed = QFileInfo(folder).isDir() &&
+                              ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0;
+    if (folderClosed || (QFileInfo(store).isFile() &&
+                         ::faccessat(AT_FDCWD, QFile::encodeName(store).constData(), R_OK, AT_EACCESS) != 0))
+        return QStringLiteral("This account cannot read the configuration file '%1'; every user of the installation "
+                              "must belong to the installation's group: ask its owner to add this account.")
+            .arg(store);
     if (!QFileInfo(store).isFile())
         return QStringLiteral("The configuration file '%1' does not exist. Create an installation with "
                               "zefra-setup --dir FOLDER and set CORVANTIS_REGISTRY to its registry.reg.")

@@ -52,11 +52,9 @@ GridPair& RecordScreen::addPair(ui::DataControl* dat, ui::RecordGrid* grdt)
 void RecordScreen::applyReadOnly(GridPair& pair)
 {
     pair.dat->setReadOnly(mbReadOnly);
-    if (pair.grdt) {
-        pair.grdt->setAllowAddNew(!mbReadOnly);
-        pair.grdt->setAllowUpdate(!mbReadOnly);
-        pair.grdt->setAllowDelete(!mbReadOnly);
-    }
+    // Locks over what the screen declared, so a grid it closed to deleting stays closed for everyone.
+    if (pair.grdt)
+        pair.grdt->setWriteLocked(mbReadOnly);
 }
 
 bool RecordScreen::load()

@@ -137,9 +137,16 @@ bool SingleInstance::mClaim()
     const QString path = mName.startsWith(u'/') ? mName + QStringLiteral(".lock")
                                                 : (runtime.isEmpty() ? QDir::tempPath() : runtime) + u'/' + mName +
                                                       QStringLiteral(".lock");
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return true; // no lock to be had here: the socket alone decides, as before
+    // In the shared temporary folder another account may have made the file first and hold it: such
+    // a lock says nothing about this account's instance.
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return true;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;

@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,7 +38,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUrl>
 
 namespace zefra {
 
@@ -1300,8 +1298,10 @@ bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondi
     const QString file = ReportProgram::instance().lastFile();
     if (ok && view == kViewPrint && !file.isEmpty() &&
         ui::msgBox(QStringLiteral("No printer is installed: the report was written to\n%1\n\nOpen it now?").arg(QDir::toNativeSeparators(file)),
-                   ui::YesNo | ui::Information, kCaption) == ui::Yes)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+                   ui::YesNo | ui::Information, kCaption) == ui::Yes &&
+        !ui::openDocument(file))
+        ui::msgBox(QStringLiteral("No program to show PDF files is set up on this computer. The report stays in\n%1").arg(QDir::toNativeSeparators(file)),
+                   ui::OKOnly | ui::Exclamation, kCaption);
     return ok;
 }
 

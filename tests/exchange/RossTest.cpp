@@ -675,6 +675,20 @@ TEST_F(RossDeletion, TheAuditFileIsMadeForTheGroup)
     }
 }
 
+TEST_F(RossDeletion, AnOldAuditFileOfItsOwnerIsMadeWritableForTheGroup)
+{
+    // An older version left the file 0644: its owner's next deletion gives the group write access.
+    const gid_t group = testsupport::shareFolder(dir.path());
+    const QByteArray name = QFile::encodeName(audit);
+    ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+    gDelete_Persons(db, gsPersonIds_In("p_person_id", {"111111111"}), audit, "admin", kNow);
+    struct stat st = {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_TRUE(auditText().startsWith("earlier line\r\n"));
+}
+
 TEST_F(RossDeletion, NoConditionOrNoPersonDeletesNothing)
 {
     EXPECT_EQ(gDelete_Persons(db, {}, audit, "admin", kNow).deleted, 0);

@@ -284,6 +284,17 @@ TEST(InstallationAccessTest, TheCheckRefusesWhatThisAccountCannotWrite)
         ASSERT_EQ(::chmod(p.constData(), before.st_mode & 07777), 0);
     }
     EXPECT_EQ(check(QString()), 0);
+    if (other) {
+        // An account outside the group is told it cannot read the configuration, not that it is missing.
+        EXPECT_EQ(testsupport::asOtherAccount(false, group, [&] {
+                      const InstallCheck c = checkInstallation();
+                      if (!c.ok && c.message.startsWith(QStringLiteral("This account cannot read the configuration file")))
+                          return 0;
+                      std::fprintf(stderr, "%s\n", qPrintable(c.message));
+                      return 1;
+                  }),
+                  0);
+    }
     registry::setStorePath(QString());
     ::chmod(above.constData(), aboveBefore.st_mode & 07777);
 }

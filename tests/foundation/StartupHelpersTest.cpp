@@ -16,7 +16,9 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 using namespace zefra;
@@ -152,6 +154,26 @@ TEST(SingleInstanceTest, AnotherAccountAnsweringOnTheNameIsNotTrusted)
     ::fcntl(received.fd[0], F_SETFL, O_NONBLOCK);
     char c = 0;
     EXPECT_NE(::read(received.fd[0], &c, 1), 1) << "the keys went to another account";
+}
+
+// A lock file another account made first in the shared folder, and holds, does not stop the start.
+TEST(SingleInstanceTest, AnotherAccountsLockFileIsNotTrusted)
+{
+    if (!testsupport::canActAsOtherAccounts())
+        GTEST_SKIP() << "needs root to act as another account";
+    QTemporaryDir shared;
+    ::chmod(QFile::encodeName(shared.path()).constData(), 01777);
+    const QString name = shared.filePath(QStringLiteral("corvantis-1"));
+    const QByteArray lock = QFile::encodeName(name + QStringLiteral(".lock"));
+    const int held = ::open(lock.constData(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::fchown(held, testsupport::kOtherUser, testsupport::kOtherUser), 0);
+    ::fchmod(held, 0666);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    SingleInstance start(name);
+    EXPECT_EQ(start.check(QString(), 500), SingleInstance::Outcome::Alone);
+    EXPECT_TRUE(start.isListening());
+    ::close(held);
 }
 
 // With a runtime folder of the user's own, the name lies there, out of every other account's reach.

@@ -1,6 +1,7 @@
 #include "platform/ui/Prompts.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -196,6 +198,7 @@ QString iconName(int style)
 std::optional<QString> PromptHandler::inputBox(const QString&, const QString&, const QString&) { return std::nullopt; }
 std::optional<QString> PromptHandler::openFile(const FileOpenRequest&) { return std::nullopt; }
 std::optional<QString> PromptHandler::chooseFolder(const QString&, const QString&) { return std::nullopt; }
+bool PromptHandler::openDocument(const QString&) { return false; }
 std::optional<FontChoice> PromptHandler::chooseFont(const FontRequest&) { return std::nullopt; }
 
 MsgResult msgBox(const QString& prompt, int style, const QString& title)
@@ -282,6 +285,13 @@ std::optional<QString> browseForFolder(const QString& title, const QString& init
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;
+}
+
+bool openDocument(const QString& file)
+{
+    if (gHandler)
+        return gHandler->openDocument(file);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 FontDialogResult showFont(const FontRequest& request)

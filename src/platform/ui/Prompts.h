@@ -101,6 +101,8 @@ constexpr int kFileOverwritePrompt = 2;
 FileDialogResult showSave(const FileOpenRequest& request);
 std::optional<QString> browseForFolder(const QString& title, const QString& initialDir = QString());
 FontDialogResult showFont(const FontRequest& request);
+// Opens a file in the desktop's program for its type; false when there is none.
+bool openDocument(const QString& file);
 
 // Where prompts go: the program shows real dialogs, a test installs a recorder that answers from a
 // queue. The defaults answer as if the user cancelled and make no sound, so a handler that only
@@ -115,6 +117,7 @@ public:
     virtual std::optional<QString> openFile(const FileOpenRequest& request);
     virtual std::optional<QString> chooseFolder(const QString& title, const QString& initialDir);
     virtual std::optional<FontChoice> chooseFont(const FontRequest& request);
+    virtual bool openDocument(const QString& file);
 };
 
 // Installs a handler (nullptr restores the real dialogs). The caller keeps ownership.

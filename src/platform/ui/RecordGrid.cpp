@@ -548,6 +548,14 @@ void RecordGrid::setAllowAddNew(bool allow)
     resetAll();
 }
 
+void RecordGrid::setWriteLocked(bool locked)
+{
+    if (mWriteLocked == locked)
+        return;
+    mWriteLocked = locked;
+    resetAll();
+}
+
 void RecordGrid::columnChanged(GridColumn*)
 {
     applyColumnWidths();
@@ -609,8 +617,8 @@ bool RecordGrid::canEditCell(int col) const
     if (!mData->recordset().updatable())
         return false;
     if (onAddNewRow())
-        return mAllowAddNew && mModel->hasAddNewRow();
-    return mAllowUpdate && mRow < dataRowCount();
+        return allowAddNew() && mModel->hasAddNewRow();
+    return allowUpdate() && mRow < dataRowCount();
 }
 
 QVariant RecordGrid::pendingValue(int col, bool* has) const
@@ -1250,7 +1258,7 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         if (mEditActive) {
             setEditText(QString());
         } else if (!mSelected.isEmpty()) {
-            if (!mAllowDelete || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable()) {
+            if (!allowDelete() || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable()) {
                 beep();
                 return;
             }

@@ -170,12 +170,16 @@ public:
     // The named heading style for every required column (caption beginning with "*").
     void setRequiredHeadingStyle(const QString& name, const QColor& backColor);
 
-    bool allowAddNew() const { return mAllowAddNew; }
+    bool allowAddNew() const { return mAllowAddNew && !mWriteLocked; }
     void setAllowAddNew(bool allow);
-    bool allowUpdate() const { return mAllowUpdate; }
+    bool allowUpdate() const { return mAllowUpdate && !mWriteLocked; }
     void setAllowUpdate(bool allow) { mAllowUpdate = allow; }
-    bool allowDelete() const { return mAllowDelete; }
+    bool allowDelete() const { return mAllowDelete && !mWriteLocked; }
     void setAllowDelete(bool allow) { mAllowDelete = allow; }
+    // A read-only user's lock over what the screen allows: lifting it gives back the screen's own
+    // choices, and setting it never makes a grid the screen closed writable.
+    void setWriteLocked(bool locked);
+    bool writeLocked() const { return mWriteLocked; }
 
     // The current cell: row 0.. in recordset order, dataRowCount() for the add-new row.
     int row() const { return mRow; }
@@ -343,6 +347,7 @@ private:
     bool mAllowAddNew = true;
     bool mAllowUpdate = true;
     bool mAllowDelete = true;
+    bool mWriteLocked = false;
 
     int mRow = 0;
     int mCol = 0;
