@@ -297,7 +297,6 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
     datPersons->setVisible(true);
     datPersons->setCaption(QStringLiteral("Person"));
     datPersonsSSN->setCaption(QStringLiteral("Person"));
-    tb->addWidget(datPersons);
     txtSearch_Persons->setText(QStringLiteral("Name Search:"));
     txtPersonID->setText(QStringLiteral("ID Search:"));
     for (QLineEdit* caption : {txtSearch_Persons, txtPersonID}) {
@@ -305,10 +304,7 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
         caption->setFrame(false);
         caption->setFocusPolicy(Qt::NoFocus);
     }
-    tb->addWidget(txtSearch_Persons);
-    tb->addWidget(cbosSearch_Persons);
-    tb->addWidget(txtPersonID);
-    tb->addWidget(cbosSearch_PersonsSSN);
+    gPersonSearchBar_Add(tb, datPersons, txtSearch_Persons, cbosSearch_Persons, txtPersonID, cbosSearch_PersonsSSN);
 
     // Masks and formats.
     medPerson_Id->setMask(QStringLiteral("AAA-AA-AAAA"));
