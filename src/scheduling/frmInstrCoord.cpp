@@ -142,7 +142,11 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
     DatIC->setVisible(true);
     DatIC->setCaption(QStringLiteral("Instructors"));
     DatICSSN->setCaption(QStringLiteral("SSN"));
-    gPersonSearchBar_Add(tb, DatIC, lblNameSearch, cbosSearch_Persons, lblIdSearch, cbosSearch_PersonsSSN);
+    tb->addWidget(DatIC);
+    tb->addWidget(lblNameSearch);
+    tb->addWidget(cbosSearch_Persons);
+    tb->addWidget(lblIdSearch);
+    tb->addWidget(cbosSearch_PersonsSSN);
 
     mIC_Id->setMask(QStringLiteral("AAA-AA-AAAA"));
     mIC_Id->setFormat(QStringLiteral("000-00-0000"));
