@@ -289,14 +289,10 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(par
     tb->addWidget(lblSearch);
     tb->addWidget(cbosSearch_TrainingScheduled);
     cbosSearch_TrainingScheduled->setMinimumWidth(platform::twipsToPixels(1800));
-    // The toolbar's verbs are this screen's own dispatch.
-    disconnect(tb, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
-    connect(tb, &ui::KeyedToolbar::buttonClick, this, &frmTraining_scheduled::tbDB_ButtonClick);
 
     mPair = &addPair(datTrainingScheduled, grdtScheduledTraining);
     mPair->miFirstEditableCol = kCourse;
     mPair->mbGuardIgnoresEmpty = true;
-    setValidateBeforeVerbs(false);
     setPermissionObject(QStringLiteral("frmTraining_scheduled"));
 
     datTrainingScheduled->bindField(txtSponsorAgency, QStringLiteral("ts_sponsor_agency"));
@@ -853,52 +849,58 @@ bool frmTraining_scheduled::mbBoxesPending() const { return datTrainingScheduled
 
 // ---- verbs ----
 
-void frmTraining_scheduled::tbDB_ButtonClick(const QString& key)
+bool frmTraining_scheduled::mbBeforeVerb(Verb verb)
 {
     mbExplicitSave = true;
-    bool keepExplicit = false;
-    try {
-        if (key == u"Add") {
-            mbAddPending = true;
-            mTB_Update();
-            mTB_Add();
-        } else if (key == u"Update") {
-            mTB_Update();
+    switch (verb) {
+    case Verb::Add:
+        mbAddPending = true;
+        mTB_Update();
+        return true;
+    case Verb::Update:
+        return true;
+    case Verb::Delete:
+        if (mbAddPending)
+            return false;
+        if (grdtScheduledTraining->onAddNewRow() && grdtScheduledTraining->dataChanged())
+            grdtScheduledTraining->setDataChanged(false);
+        return true;
+    case Verb::Duplicate:
+        if (mbAddPending)
+            return false;
+        mTB_Update();
+        return true;
+    case Verb::Undo:
+        mbAddPending = false;
+        miUndoPosition = datTrainingScheduled->position();
+        return true;
+    }
+    return false;
+}
+
+void frmTraining_scheduled::mAfterVerb(Verb verb, bool ran)
+{
+    // A Delete or Duplicate held back by a pending Add keeps the explicit save for that row.
+    const bool keepExplicit = !ran && mbAddPending && (verb == Verb::Delete || verb == Verb::Duplicate);
+    if (ran) {
+        if (verb == Verb::Update) {
             mbAddPending = false;
-        } else if (key == u"Delete") {
-            if (mbAddPending) {
-                keepExplicit = true;
-            } else {
-                if (grdtScheduledTraining->onAddNewRow() && grdtScheduledTraining->dataChanged())
-                    grdtScheduledTraining->setDataChanged(false);
-                mTB_Delete();
-                if (isVisible() && !mbHasRows()) {
-                    mbExplicitSave = false;
-                    mTB_Add();
-                }
+        } else if (verb == Verb::Delete) {
+            if (isVisible() && !mbHasRows()) {
+                mbExplicitSave = false;
+                mTB_Add();
             }
-        } else if (key == u"Duplicate") {
-            if (mbAddPending) {
-                keepExplicit = true;
-            } else {
-                mTB_Update();
-                mTB_Duplicate();
-            }
-        } else if (key == u"Undo") {
+        } else if (verb == Verb::Undo) {
+            // The rows read again; the cursor stays on the row it was on.
             ui::Hourglass hourglass;
-            mbAddPending = false;
-            const int position = datTrainingScheduled->position();
-            mTB_Undo();
             datTrainingScheduled->refresh();
             if (datTrainingScheduled->recordCount() > 0) {
-                if (position >= 0 && position < datTrainingScheduled->recordCount())
-                    datTrainingScheduled->moveTo(position);
+                if (miUndoPosition >= 0 && miUndoPosition < datTrainingScheduled->recordCount())
+                    datTrainingScheduled->moveTo(miUndoPosition);
                 else
                     datTrainingScheduled->moveLast();
             }
         }
-    } catch (const eng::RaisedError& e) {
-        mReportVerbFailure(*mPair, e);
     }
     if (!keepExplicit)
         mbExplicitSave = false;
