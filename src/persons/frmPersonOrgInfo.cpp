@@ -1357,6 +1357,8 @@ void frmPersonOrgInfo::mTB_Update()
             mError_datPersons(e.number());
         }
     }
+    // The code went to the record without its dash; the box shows it with the dash again.
+    mState_nwcg_ShowFormat();
     ui::setWindowHourglass(this, false);
     mbUpdate_InProgress = wasInProgress;
 }
