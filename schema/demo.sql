@@ -169,6 +169,7 @@ INSERT INTO tbl_zefra_jobs_prereq_training (jpt_job_code, jpt_risk_type, jpt_p_c
 
 INSERT INTO tbl_zefra_jobs_prereq_experiences (jpe_job_code, jpe_risk_type, jpe_p_prereq_type,
     jpe_p_job_code, jpe_p_risk_type, jpe_exp_group_no, jpe_standard) VALUES
+    ('FFT2', 'WF', 'TRN', 'FFT2', 'WF', 1, 'National'),
     ('FFT1', 'WF', 'JOB', 'FFT2', 'WF', 1, 'National'), ('FFT1', 'WF', 'TRN', 'FFT1', 'WF', 1, 'National'),
     ('ENGB', 'WF', 'JOB', 'FFT1', 'WF', 1, 'National'), ('ENGB', 'WF', 'TRN', 'ENGB', 'WF', 1, 'National'),
     ('CRWB', 'WF', 'JOB', 'FFT1', 'WF', 1, 'National'), ('CRWB', 'WF', 'TRN', 'CRWB', 'WF', 1, 'National'),
@@ -403,7 +404,8 @@ FROM seq JOIN words AS w ON w.i = n % 12;
 
 -- Qualifications: eight to twelve positions per person, effective up to four years back, so
 -- some have expired and some expire within the warning months. Every third person is a
--- trainee in one more position, with the task book and target position that go with it.
+-- trainee in one more position and every third other one in their last position, with the
+-- task book and target position that go with it.
 CREATE TEMP TABLE demo_slots (k INTEGER PRIMARY KEY);
 WITH RECURSIVE seq (k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM seq WHERE k < 12)
 INSERT INTO demo_slots (k) SELECT k FROM seq;
@@ -425,7 +427,8 @@ SELECT q.person_id, q.qual_type, j.code, j.risk, q.effective,
        'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
 FROM (
     SELECT p.p_person_id AS person_id, p.rowid AS r, s.k,
-           CASE WHEN p.rowid % 3 = 0 AND s.k = 8 + p.rowid % 5 THEN 'TRN' ELSE 'JOB' END AS qual_type,
+           CASE WHEN p.rowid % 3 = 0 AND s.k = 8 + p.rowid % 5 OR p.rowid % 3 = 2 AND s.k = 7 + p.rowid % 5
+                THEN 'TRN' ELSE 'JOB' END AS qual_type,
            date((SELECT today FROM demo_params) - (1 + (p.rowid * 37 + s.k * 211) % 1460)) AS effective
     FROM tbl_zefra_persons AS p
     JOIN demo_slots AS s ON s.k < 8 + p.rowid % 5 + (p.rowid % 3 = 0)
@@ -480,7 +483,8 @@ FROM (
 JOIN demo_course_hours AS c ON c.i = 1 + (t.r * 5 + t.k) % (SELECT count(*) FROM demo_course_hours)
 ORDER BY t.person_id;
 
--- Experience: every other person worked one incident in their priority position.
+-- Experience: every other person worked one incident in their priority position. The incident
+-- is named from its number as the incidents were made, the newest one included.
 INSERT INTO tbl_zefra_persons_experience (pe_person_id, pe_exp_type, pe_job_code, pe_job_risk_type,
     pe_incident_no, pe_experience_date, pe_operational_periods, pe_evaluation, pe_quality, pe_comments,
     pe_created_by, pe_created_date, pe_modified_by, pe_modified_date)
@@ -492,7 +496,9 @@ SELECT q.pq_person_id, CASE WHEN p.rowid % 10 = 0 THEN 'TRN' ELSE 'JOB' END, q.p
        'ZefraDemo', i.incident_start_date || ' 18:00:00', 'ZefraDemo', i.incident_start_date || ' 18:00:00'
 FROM tbl_zefra_persons AS p
 JOIN tbl_zefra_persons_quals AS q ON q.pq_person_id = p.p_person_id AND q.pq_preferrred_position = '1'
-JOIN tbl_zefra_incidents AS i ON i.rowid = 1 + p.rowid % (SELECT count(*) FROM tbl_zefra_incidents)
+JOIN tbl_zefra_incidents AS i
+  ON i.incident_no = CASE WHEN (1 + p.rowid / 2 % 60) % 2 = 0 THEN 'ZQ' ELSE 'ZX' END || '-DEMO-'
+                     || printf('%06d', (1 + p.rowid / 2 % 60) * 37)
 WHERE p.rowid % 2 = 0;
 
 -- A few scheduled courses in the coming months, taught by roster instructors where there are any.
@@ -559,6 +565,108 @@ JOIN (SELECT row_number() OVER (ORDER BY d.i) AS i, d.code, d.risk
       WHERE js.job_inactive_date IS NULL) AS j
   ON j.i = 1 + (u.n * 5 + s.k * 3) % (SELECT count(*) FROM tbl_zefra_jobs_skills WHERE job_inactive_date IS NULL);
 DROP TABLE demo_need_units;
+
+-- Trainees of the needed positions: for each workforce requirement a person of the unit who
+-- holds no qualification in the position becomes a trainee in it, with a current trainee
+-- qualification, an open task book and the position as target; another has it as a target at
+-- priority 2. A person is a trainee for one requirement at most, whole states served first.
+CREATE TEMP TABLE demo_trainees (person_id TEXT, r INTEGER, code TEXT, risk TEXT, priority TEXT,
+    PRIMARY KEY (person_id, code, risk));
+WITH needs AS (
+    SELECT tn.rowid AS need, tn.*, row_number() OVER (PARTITION BY tn_state_nwcg, tn_org_level1, tn_org_level2,
+                                    tn_org_level3, tn_org_level4 ORDER BY tn_job_code, tn_risk_type) - 1 AS k
+    FROM tbl_zefra_training_needs AS tn
+),
+units AS (
+    SELECT n.*, u.unit_no, count(*) OVER (PARTITION BY n.need) AS cnt,
+           row_number() OVER (PARTITION BY n.need ORDER BY u.unit_no) - 1 AS ui
+    FROM needs AS n
+    JOIN demo_units AS u ON u.state_nwcg = n.tn_state_nwcg
+     AND (n.tn_org_level1 = '(Wildcard)' OR u.l1 = n.tn_org_level1)
+     AND (n.tn_org_level2 = '(Wildcard)' OR u.l2 = n.tn_org_level2)
+     AND (n.tn_org_level3 = '(Wildcard)' OR u.l3 = n.tn_org_level3)
+     AND (n.tn_org_level4 = '(Wildcard)' OR u.l4 = n.tn_org_level4)
+),
+candidates AS (
+    SELECT u.need, u.tn_org_level1 = '(Wildcard)' AS whole, s.k AS c, u.tn_job_code AS code, u.tn_risk_type AS risk,
+           (SELECT count(*) FROM demo_units)
+             * ((u.k + s.k) % max(1, (SELECT persons FROM demo_params) / (SELECT count(*) FROM demo_units)))
+             + u.unit_no - 1 AS person_rowid
+    FROM units AS u
+    JOIN demo_slots AS s ON u.ui = (u.k * 5 + s.k) % u.cnt
+),
+free AS (
+    SELECT c.need, c.whole, c.c, c.code, c.risk, p.p_person_id AS person_id, p.rowid AS r
+    FROM candidates AS c
+    JOIN tbl_zefra_persons AS p ON p.rowid = c.person_rowid
+    WHERE NOT EXISTS (SELECT 1 FROM tbl_zefra_persons_quals AS q
+                      WHERE q.pq_person_id = p.p_person_id AND q.pq_qual_code = c.code
+                        AND q.pq_qual_risk_type = c.risk)
+      AND (SELECT count(*) FROM tbl_zefra_persons_quals AS q WHERE q.pq_person_id = p.p_person_id) < 13
+),
+ranked AS (
+    SELECT f.*, row_number() OVER (PARTITION BY f.need ORDER BY f.c) AS rank FROM free AS f
+),
+first_of_person AS (
+    SELECT f.*, row_number() OVER (PARTITION BY f.person_id ORDER BY f.rank, f.whole DESC, f.need) AS nth
+    FROM ranked AS f
+),
+trainee AS (
+    SELECT f.*, row_number() OVER (PARTITION BY f.need ORDER BY f.c) AS pick FROM first_of_person AS f WHERE f.nth = 1
+)
+INSERT OR IGNORE INTO demo_trainees (person_id, r, code, risk, priority)
+SELECT person_id, r, code, risk, '1' FROM trainee WHERE pick = 1;
+
+INSERT INTO tbl_zefra_persons_quals (pq_person_id, pq_qual_type, pq_qual_code, pq_qual_risk_type,
+    pq_effective_date, pq_expiration_date, pq_certifier, pq_qualification_level, pq_preferrred_position,
+    pq_comments, pq_created_by, pq_created_date, pq_modified_by, pq_modified_date)
+SELECT t.person_id, 'TRN', t.code, t.risk, date((SELECT today FROM demo_params) - (30 + t.r % 300)),
+       date((SELECT today FROM demo_params) - (30 + t.r % 300), '+3 years'),
+       CASE t.r % 2 WHEN 0 THEN 'Demo Training Officer Quillby' ELSE 'Demo Training Officer Farrow' END,
+       'National', NULL, NULL,
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
+FROM demo_trainees AS t;
+
+INSERT INTO tbl_zefra_persons_taskbooks (ptas_person_id, ptas_job_code, ptas_job_risk_type,
+    ptas_initiated_date, ptas_expiration_date, ptas_issuer, ptas_completed_date, ptas_certifier,
+    ptas_certification_date, ptas_comments, ptas_created_by, ptas_created_date, ptas_modified_by, ptas_modified_date)
+SELECT t.person_id, t.code, t.risk, date((SELECT today FROM demo_params) - (30 + t.r % 300)),
+       date((SELECT today FROM demo_params) - (30 + t.r % 300), '+36 months'),
+       CASE t.r % 3 WHEN 0 THEN 'Demo Issuer Northmoor' WHEN 1 THEN 'Demo Issuer Eastfield' ELSE 'Demo Issuer Ridgeway' END,
+       NULL, NULL, NULL, NULL,
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
+FROM demo_trainees AS t;
+
+-- The second target of each requirement: a later candidate that has not the position yet.
+WITH needs AS (
+    SELECT tn.rowid AS need, tn.*, row_number() OVER (PARTITION BY tn_state_nwcg, tn_org_level1, tn_org_level2,
+                                    tn_org_level3, tn_org_level4 ORDER BY tn_job_code, tn_risk_type) - 1 AS k
+    FROM tbl_zefra_training_needs AS tn
+),
+others AS (
+    SELECT n.need, n.tn_job_code AS code, n.tn_risk_type AS risk, p.p_person_id AS person_id, p.rowid AS r,
+           row_number() OVER (PARTITION BY n.need ORDER BY p.rowid) AS pick
+    FROM needs AS n
+    JOIN demo_units AS u ON u.state_nwcg = n.tn_state_nwcg
+     AND (n.tn_org_level1 = '(Wildcard)' OR u.l1 = n.tn_org_level1)
+     AND (n.tn_org_level2 = '(Wildcard)' OR u.l2 = n.tn_org_level2)
+     AND (n.tn_org_level3 = '(Wildcard)' OR u.l3 = n.tn_org_level3)
+     AND (n.tn_org_level4 = '(Wildcard)' OR u.l4 = n.tn_org_level4)
+    JOIN tbl_zefra_persons AS p ON p.rowid = (SELECT count(*) FROM demo_units) * (4 + n.k % 2) + u.unit_no - 1
+    WHERE NOT EXISTS (SELECT 1 FROM tbl_zefra_persons_quals AS q
+                      WHERE q.pq_person_id = p.p_person_id AND q.pq_qual_code = n.tn_job_code
+                        AND q.pq_qual_risk_type = n.tn_risk_type)
+)
+INSERT OR IGNORE INTO demo_trainees (person_id, r, code, risk, priority)
+SELECT person_id, r, code, risk, '2' FROM others WHERE pick = 1;
+
+INSERT OR IGNORE INTO tbl_zefra_persons_targets (ptar_person_id, ptar_job_code, ptar_job_risk_type,
+    ptar_target_created_date, ptar_priority, ptar_comments, ptar_created_by, ptar_created_date,
+    ptar_modified_by, ptar_modified_date)
+SELECT t.person_id, t.code, t.risk, date((SELECT today FROM demo_params) - (30 + t.r % 300)), t.priority, NULL,
+       'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
+FROM demo_trainees AS t;
+DROP TABLE demo_trainees;
 
 -- Teaching history: every roster instructor taught a few courses over the last years.
 INSERT OR IGNORE INTO tbl_zefra_persons_instructor_history (pih_person_id, pih_course_taught, pih_course_risk_type,

@@ -255,6 +255,42 @@ TEST(DemoData, UnitsHaveWorkforceRequirementsAndInstructorsATeachingHistory)
               "0");
 }
 
+// The record each screen opens on as the administrator has rows in its grids: the first person by
+// name task books and targets, the newest incident its personnel, FFT2 its experience rules, and
+// the first requirement of every whole state its trainees and targeting persons.
+TEST(DemoData, TheRecordsTheScreensOpenOnHaveRows)
+{
+    Db db;
+    db.loadApplication();
+    ASSERT_EQ(db.exec(script("demo.sql")), "");
+    const std::string first = "(SELECT p_person_id FROM tbl_zefra_persons ORDER BY p_name_last_first_mi LIMIT 1)";
+    EXPECT_NE(db.scalar("SELECT count(*) FROM tbl_zefra_persons_taskbooks WHERE ptas_person_id = " + first), "0");
+    EXPECT_NE(db.scalar("SELECT count(*) FROM tbl_zefra_persons_targets WHERE ptar_person_id = " + first), "0");
+    EXPECT_NE(db.scalar("SELECT count(*) FROM tbl_zefra_persons_experience WHERE pe_incident_no ="
+                        " (SELECT incident_no FROM tbl_zefra_incidents ORDER BY incident_start_date DESC LIMIT 1)"),
+              "0");
+    EXPECT_NE(db.scalar("SELECT count(*) FROM tbl_zefra_jobs_prereq_experiences WHERE jpe_job_code = 'FFT2'"
+                        " AND jpe_risk_type = 'WF'"),
+              "0");
+    EXPECT_EQ(db.scalar(
+                  "SELECT count(*) FROM (SELECT state_nwcg AS s, (SELECT tn_job_code || '|' || tn_risk_type"
+                  "  FROM tbl_zefra_training_needs WHERE tn_state_nwcg = state_nwcg AND tn_org_level1 = '(Wildcard)'"
+                  "  AND tn_org_level2 = '(Wildcard)' AND tn_org_level3 = '(Wildcard)' AND tn_org_level4 = '(Wildcard)'"
+                  "  ORDER BY tn_job_code, tn_risk_type LIMIT 1) AS pos FROM tbl_zefra_nwcgs WHERE state_nwcg <> '*') AS f"
+                  " WHERE NOT EXISTS (SELECT 1 FROM tbl_zefra_persons_quals JOIN tbl_zefra_persons ON p_person_id = pq_person_id"
+                  "  WHERE p_state_nwcg = f.s AND pq_qual_type = 'TRN' AND pq_qual_code || '|' || pq_qual_risk_type = f.pos"
+                  "  AND pq_expiration_date > date('now'))"
+                  " OR NOT EXISTS (SELECT 1 FROM tbl_zefra_persons_targets JOIN tbl_zefra_persons ON p_person_id = ptar_person_id"
+                  "  WHERE p_state_nwcg = f.s AND ptar_job_code || '|' || ptar_job_risk_type = f.pos)"),
+              "0");
+    // Trainees of requirements are consistent too: no one trains for a position they hold.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_quals AS t JOIN tbl_zefra_persons_quals AS j"
+                        " ON j.pq_person_id = t.pq_person_id AND j.pq_qual_code = t.pq_qual_code"
+                        " AND j.pq_qual_risk_type = t.pq_qual_risk_type WHERE t.pq_qual_type = 'TRN' AND j.pq_qual_type = 'JOB'"),
+              "0");
+    EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
+}
+
 TEST(DemoData, LeavesTheIndexesAsTheSchemaMakesThem)
 {
     Db fresh;
