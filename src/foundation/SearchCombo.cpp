@@ -14,10 +14,11 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || 
 
 SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mCombo(combo), mHooks(std::move(hooks))
 {
+    mArmed = !mHooks.typingDisarms;
     connect(combo, &ui::DataCombo::gotFocus, this, [this] { mArmed = true; });
-    connect(combo, &ui::DataCombo::keyDown, this, [this](int& key, int) { mArmed = isEnter(key); });
+    connect(combo, &ui::DataCombo::keyDown, this, [this](int& key, int) { mArmed = isEnter(key) || !mHooks.typingDisarms; });
     connect(combo, &ui::DataCombo::keyUp, this, [this](int& key, int) {
-        if (!isEnter(key))
+        if (!isEnter(key) && mHooks.typingDisarms)
             mArmed = false;
     });
     connect(combo, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {

@@ -15,6 +15,7 @@ class DataCombo;
 // - a key press opens the list; Enter moves, unless a change is pending (the list then closes);
 // - a choice in the list moves when the combo is armed and nothing is pending; an unarmed choice
 //   (a click after typing) only arms it;
+// - where the screen says so, typing leaves it armed: every choice moves;
 // - where the screen says so, the list closing (on a choice, or however it closes) moves as well,
 //   unless something is pending.
 namespace zefra {
@@ -30,6 +31,8 @@ public:
         // A change pending (an edited or new record, a changed grid row): nothing moves.
         std::function<bool()> pending;
         CloseUp closeUp = CloseUp::Stays;
+        // False: the combo is always armed, so a choice after typing moves at once.
+        bool typingDisarms = true;
     };
 
     SearchCombo(platform::ui::DataCombo* combo, Hooks hooks);

@@ -4,17 +4,22 @@
 #include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "foundation/RecordValidation.h"
+#include "foundation/SearchCombo.h"
+#include "foundation/modGridHelpers.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/Sound.h"
 #include "needs/NeedsQuery.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/ColumnSort.h"
+#include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace zefra {
@@ -72,6 +77,48 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
         mPair->mbError_IgnoreNext = true;
         cancel = true;
     });
+}
+
+QList<forms::Control> TrainingNeedsScreen::mSearch_Controls()
+{
+    using forms::control;
+    using S = TrainingNeedsScreen;
+    return {control(&S::txtSearch_Persons, {.name = "txtSearch_Persons", .at = {0, 0, 800, 300}}),
+            control(&S::cbosSearch, {.name = "cbosSearch", .at = {0, 0, 2000, 300}, .data = "datTraining_needs",
+                                     .columns = {{.caption = "Job Code", .field = "tn_job_code", .width = 1000},
+                                                 {.caption = "Risk", .field = "tn_risk_type", .width = 700},
+                                                 {.caption = "Total Needs", .field = "tn_total_needs", .width = 1000}},
+                                     .listField = "tn_job_code"})};
+}
+
+void TrainingNeedsScreen::mSearch_Attach(ui::KeyedToolbar* tb)
+{
+    txtSearch_Persons->setText(QStringLiteral("Search:"));
+    txtSearch_Persons->setReadOnly(true);
+    txtSearch_Persons->setFrame(false);
+    tb->addWidget(txtSearch_Persons);
+    tb->addWidget(cbosSearch);
+    // Its list only searches; Enter or a choice moves to the chosen need.
+    mSearch = new SearchCombo(cbosSearch, {.move = [this] {
+        try {
+            if (!cbosSearch->bookmark().valid || !datTraining_needs->moveToBookmark(cbosSearch->bookmark()))
+                return;
+            if (!mSetup.searchRemembers)
+                return;
+            mSearchBookmark = cbosSearch->bookmark();
+            gGrid_SelBookmarks_Clear(grid);
+            if (!mSearch->movingByEnter())
+                grid->setFocus();
+        } catch (const eng::RaisedError& e) {
+            eng::setCurrentError(e);
+            mError_ByControl(datTraining_needs, e.number());
+        }
+    },
+                                           .pending = [this] { return mbPairPending(*mPair); },
+                                           .typingDisarms = mSetup.searchRemembers});
+    // The list opens at the need chosen last.
+    if (mSetup.searchRemembers)
+        connect(cbosSearch, &ui::DataCombo::gotFocus, this, [this] { cbosSearch->setBookmark(mSearchBookmark); });
 }
 
 void TrainingNeedsScreen::mnu_refdata_Click()

@@ -3,19 +3,26 @@
 #include "foundation/OrgFilterPanel.h"
 #include "foundation/RecordMenus.h"
 #include "foundation/RecordScreen.h"
+#include "foundation/FormBuilder.h"
+#include "platform/engine/Recordset.h"
 #include "platform/engine/SqlFragment.h"
 
+class QLineEdit;
 class QMenu;
 
 namespace platform::ui {
 class ColumnSort;
+class DataCombo;
 class DataControl;
+class KeyedToolbar;
 class DropDownGrid;
 class RecordGrid;
 class SortColumnMenu;
 } // namespace platform::ui
 
 namespace zefra {
+
+class SearchCombo;
 
 // What the two training-needs screens share: the filter panel, the requirement rows of the applied
 // unit in one grid, and the row rules. A new or duplicated row always takes the applied unit, so
@@ -27,6 +34,11 @@ public:
     OrgFilterControls panel;
     platform::ui::DataControl* datTraining_needs = nullptr;
     platform::ui::RecordGrid* grid = nullptr;
+    // The toolbar's search over the unit's needs: its label and its combo.
+    QLineEdit* txtSearch_Persons = nullptr;
+    platform::ui::DataCombo* cbosSearch = nullptr;
+    // The search's two controls, declared with the screen's own.
+    QList<forms::Control> mSearch_Controls();
 
     // The row check (0 every field, 1 job code, 2 risk type, 3 total needs).
     bool mbTraining_needs_IsValid(int sel);
@@ -55,6 +67,9 @@ protected:
         bool everyVerbNeedsFilter = false;
         // The panel's lighter checks: no list test or cascade when a combo is left (only Apply tests).
         bool lightPanel = false;
+        // The search remembers the need chosen last (its list opens there), drops the grid's
+        // selection on a move and gives the grid the focus after a choice; typing disarms it.
+        bool searchRemembers = false;
     };
     TrainingNeedsScreen(Setup setup, QWidget* parent);
     // After the screen's controls are built: the pair, panel and events.
@@ -62,12 +77,16 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     virtual void mAfterLoad() {}
+    // The search label and combo onto the toolbar, after the data control, and their events.
+    void mSearch_Attach(platform::ui::KeyedToolbar* tb);
     bool mbNeedsFilter();
 
     GridPair* mPair = nullptr;
     OrgFilterPanel* mPanel = nullptr;
     Setup mSetup;
     std::optional<OrgUnitChoice> mApplied;
+    SearchCombo* mSearch = nullptr;
+    platform::engine::Bookmark mSearchBookmark; // the need chosen last in cbosSearch
 
 public:
     void mTB_Add() override;

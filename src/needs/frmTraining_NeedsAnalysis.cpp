@@ -92,6 +92,7 @@ QList<forms::Control> controls(S* s)
                  .caption = "Persons with Positions as Target", .data = "datPersons_WithPositionAsTarget",
                  .columns = personColumns("ptar_person_id", "ptar_priority")}),
     };
+    out += s->mSearch_Controls();
     return out;
 }
 
@@ -139,6 +140,7 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     for (int c = cState; c <= cLevel4; ++c)
         grdtTraining_Needs->column(c)->setVisible(false);
     mAttach(datTraining_needs_, grdtTraining_Needs);
+    mSearch_Attach(tb);
     // Its toolbar's Update and Duplicate go straight to the verbs: no row check first.
     setValidateBeforeVerbs(false);
     mMenuVerbs_Off();

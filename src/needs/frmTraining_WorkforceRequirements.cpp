@@ -5,7 +5,6 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/RecordMenus.h"
-#include "foundation/SearchCombo.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Twips.h"
@@ -61,13 +60,8 @@ QList<forms::Control> controls(S* s)
                              {.caption = "tn_org_level3", .field = "tn_org_level3", .width = 1500},
                              {.caption = "tn_org_level4", .field = "tn_org_level4", .width = 1500},
                              {.caption = "Comments", .field = "tn_comment", .width = 2800}}}),
-        control(&S::txtSearch_Persons, {.name = "txtSearch_Persons", .at = {0, 0, 800, 300}}),
-        control(&S::cbosSearch, {.name = "cbosSearch", .at = {0, 0, 2000, 300}, .data = "datTraining_needs",
-                                 .columns = {{.caption = "Job Code", .field = "tn_job_code", .width = 1000},
-                                             {.caption = "Risk", .field = "tn_risk_type", .width = 700},
-                                             {.caption = "Total Needs", .field = "tn_total_needs", .width = 1000}},
-                                 .listField = "tn_job_code"}),
     };
+    out += s->mSearch_Controls();
     return out;
 }
 
@@ -80,7 +74,8 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
                            .withCounts = false,
                            .dashInText = true,
                            .stateFirstMessage = QStringLiteral("Please enter a State-NWCG"),
-                           .everyVerbNeedsFilter = true},
+                           .everyVerbNeedsFilter = true,
+                           .searchRemembers = true},
                           parent)
 {
     forms::build(this, controls(this));
@@ -92,34 +87,12 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
     datTraining_needs_->setVisible(true);
     datTraining_needs_->setCaption(QStringLiteral("Training Needs"));
     tb->addWidget(datTraining_needs_);
-    txtSearch_Persons->setText(QStringLiteral("Search:"));
-    txtSearch_Persons->setReadOnly(true);
-    txtSearch_Persons->setFrame(false);
-    tb->addWidget(txtSearch_Persons);
-    tb->addWidget(cbosSearch);
     datJobs_skills->setVisible(false);
     for (int c = cState; c <= cLevel4; ++c)
         grdtTraining_needs->column(c)->setVisible(false);
     grdtTraining_needs->column(cJob)->setAutoDropDown(true);
     mAttach(datTraining_needs_, grdtTraining_needs);
-
-    // The search: its list only searches; Enter or an armed choice moves to the chosen need.
-    mSearch = new SearchCombo(cbosSearch, {.move = [this] {
-        try {
-            if (!cbosSearch->bookmark().valid || !datTraining_needs_->moveToBookmark(cbosSearch->bookmark()))
-                return;
-            mSearchBookmark = cbosSearch->bookmark();
-            gGrid_SelBookmarks_Clear(grdtTraining_needs);
-            if (!mSearch->movingByEnter())
-                grdtTraining_needs->setFocus();
-        } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            mError_ByControl(datTraining_needs_, e.number());
-        }
-    },
-                                           .pending = [this] { return mbPairPending(target()); }});
-    // The list opens at the need chosen last.
-    connect(cbosSearch, &ui::DataCombo::gotFocus, this, [this] { cbosSearch->setBookmark(mSearchBookmark); });
+    mSearch_Attach(tb);
 
     mnuTitleAndFunction = gMenu_Make(this, "mnuTitleAndFunction", QStringLiteral("Job Title And Function"));
     mnuTitleAndFunction->addAction(gAction_Make(this, "mnuTitleAndFunction_Cancel", QStringLiteral("&Cancel")));

@@ -26,8 +26,6 @@ public:
     platform::ui::DataControl* datTraining_needs_ = nullptr;
     platform::ui::DataControl* datJobs_skills = nullptr;
     platform::ui::DropDownGrid* ddtJobs_skills = nullptr;
-    QLineEdit* txtSearch_Persons = nullptr;
-    platform::ui::DataCombo* cbosSearch = nullptr;
 
     QMenu* mnuTitleAndFunction = nullptr;
     QAction* mnuTitleAndFunction_Refresh = nullptr;
@@ -39,8 +37,6 @@ public:
     void mnu_refdata_Click() override;
 
 private:
-    platform::engine::Bookmark mSearchBookmark; // the need chosen last in cbosSearch
-    class SearchCombo* mSearch = nullptr;
     void mTitleFunction_Fetch(const platform::engine::Bookmark& bookmark, int col, QVariant& value);
 
 protected:
