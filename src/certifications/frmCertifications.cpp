@@ -245,8 +245,6 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
     // The toolbar sits at the bottom; its buttons run this window's dispatch.
     ui::KeyedToolbar* tb = toolbar();
     placeTwips(tb, 0, 7260, 11820, 630);
-    disconnect(tb, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
-    connect(tb, &ui::KeyedToolbar::buttonClick, this, &frmCertifications::tbDB_ButtonClick);
     connect(tb, &ui::KeyedToolbar::doubleClicked, this,
             [this] { gToolbar_TogglePosition(toolbar(), fraPersonOrg, fraFitness, tabvCertifications); });
 
@@ -724,28 +722,25 @@ void frmCertifications::mProcess_mnuTB_DataControl_Persons(const QString& vsMove
     }
 }
 
-void frmCertifications::tbDB_ButtonClick(const QString& key)
+bool frmCertifications::mbBeforeVerb(Verb verb)
 {
     mbColumnCheckFailed = false;
     mbCurrencyWarningShown = false;
-    if (key == u"Add") {
-        mTB_Add();
+    // Update and Duplicate run the current tab's save guard, which writes the row it passes; the
+    // Update verb then finds nothing pending.
+    if (verb == Verb::Update || verb == Verb::Duplicate)
+        return mbUpdate_CurrentTab();
+    return true;
+}
+
+void frmCertifications::mAfterVerb(Verb verb, bool ran)
+{
+    if (!ran)
+        return;
+    if (verb == Verb::Update)
+        mRefreshSingleTarget();
+    else
         mEmptyKeptKeys();
-    } else if (key == u"Update") {
-        if (mbUpdate_CurrentTab())
-            mRefreshSingleTarget();
-    } else if (key == u"Delete") {
-        mTB_Delete();
-        mEmptyKeptKeys();
-    } else if (key == u"Duplicate") {
-        if (mbUpdate_CurrentTab()) {
-            mTB_Duplicate();
-            mEmptyKeptKeys();
-        }
-    } else if (key == u"Undo") {
-        mTB_Undo();
-        mEmptyKeptKeys();
-    }
 }
 
 void frmCertifications::mTB_Add()

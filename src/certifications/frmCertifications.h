@@ -171,7 +171,6 @@ public:
 
     // The verbs on the current tab, and the save guard: true only when the row was valid, not a
     // duplicate of another row of the person, and is written.
-    void tbDB_ButtonClick(const QString& key);
     void mTB_Add() override;
     void mTB_Update() override;
     void mTB_Delete() override;
@@ -198,6 +197,9 @@ public:
     const platform::ui::ColumnSort* sortOf(int tab) const { return mTabs[static_cast<size_t>(tab)].sort; }
 
 protected:
+    // The toolbar buttons' own steps around the verbs.
+    bool mbBeforeVerb(Verb verb) override;
+    void mAfterVerb(Verb verb, bool ran) override;
     void mLoad() override;
     void firstActivation() override;
     bool queryUnload() override;

@@ -6,6 +6,11 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -199,6 +204,25 @@ void PersonSearchCombos::mShowCurrent()
 {
     mControls.cbosSearch_Persons->setText(mCurrent(mControls.datPersons, mControls.nameColumn).toString());
     mControls.cbosSearch_PersonsSSN->setText(mCurrent(mControls.datPersons, mControls.idColumn).toString());
+}
+
+void gPersonSearchBar_Add(QToolBar* tb, QWidget* dat, QWidget* nameCaption, QWidget* byName, QWidget* idCaption,
+                          QWidget* byId)
+{
+    // A caption box shows its text whole (its margins and cursor room on top); the id search an id
+    // of nine digits beside its drop-down button; the name search takes what is left.
+    const auto fitCaption = [](QWidget* caption) {
+        if (auto* box = qobject_cast<QLineEdit*>(caption))
+            caption->setFixedWidth(QFontMetrics(box->font()).horizontalAdvance(box->text()) + 12);
+        else if (auto* label = qobject_cast<QLabel*>(caption))
+            caption->setFixedWidth(label->sizeHint().width());
+    };
+    fitCaption(nameCaption);
+    fitCaption(idCaption);
+    byId->setMinimumWidth(QFontMetrics(byId->font()).horizontalAdvance(QStringLiteral("000000000")) + 12 +
+                          byId->sizeHint().height());
+    for (QWidget* w : {dat, nameCaption, byName, idCaption, byId})
+        tb->addWidget(w);
 }
 
 } // namespace zefra

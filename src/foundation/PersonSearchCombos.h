@@ -9,6 +9,9 @@
 
 #include <functional>
 
+class QToolBar;
+class QWidget;
+
 namespace platform::ui {
 class DataCombo;
 class DataControl;
@@ -43,6 +46,11 @@ struct PersonSearchControls {
     QString nameColumn = QStringLiteral("xName_LastFirstMid");   // the name combo's text
     QString idListNameColumn = QStringLiteral("p_name_last_first_mi"); // the name the id list shows
 };
+
+// Puts the data control and the two searches, each after its caption, into the record toolbar: a
+// caption as wide as its text, the name search as wide as a long name, the id search as an id.
+void gPersonSearchBar_Add(QToolBar* tb, QWidget* dat, QWidget* nameCaption, QWidget* byName, QWidget* idCaption,
+                          QWidget* byId);
 
 class PersonSearchCombos : public QObject {
     Q_OBJECT

@@ -20,6 +20,10 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -156,27 +160,45 @@ ui::RecordToolbarMenu* RecordScreen::mMakeToolbarMenu(bool withDuplicate)
 
 void RecordScreen::Toolbar_ButtonClick(const QString& key)
 {
+    static const std::pair<const char*, Verb> kVerbs[] = {
+        {"Add", Verb::Add}, {"Update", Verb::Update}, {"Delete", Verb::Delete}, {"Duplicate", Verb::Duplicate}, {"Undo", Verb::Undo}};
+    const auto* found = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const auto& v) { return key == QLatin1String(v.first); });
+    if (found == std::end(kVerbs))
+        return;
+    const Verb verb = found->second;
     GridPair& pair = target();
+    bool ran = false;
     try {
-        // The common dispatch checks the row before Update and Duplicate, pending or not (an
-        // untouched new row is refused too); the T&oolbar menu's verbs do not.
-        auto validFirst = [&] { return !mbValidateBeforeVerbs || mbValidate(pair, 0); };
-        if (key == u"Add")
-            mTB_Add();
-        else if (key == u"Update") {
-            if (validFirst())
-                mTB_Update();
-        } else if (key == u"Delete")
-            mTB_Delete();
-        else if (key == u"Duplicate") {
-            if (validFirst())
-                mTB_Duplicate();
-        } else if (key == u"Undo")
-            mTB_Undo();
+        if (mbBeforeVerb(verb)) {
+            switch (verb) {
+            case Verb::Add: mTB_Add(); break;
+            case Verb::Update: mTB_Update(); break;
+            case Verb::Delete: mTB_Delete(); break;
+            case Verb::Duplicate: mTB_Duplicate(); break;
+            case Verb::Undo: mTB_Undo(); break;
+            }
+            ran = true;
+        }
+    } catch (const eng::RaisedError& e) {
+        ran = false;
+        eng::setCurrentError(e);
+        mReportVerbFailure(pair, e);
+    }
+    try {
+        mAfterVerb(verb, ran);
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
         mReportVerbFailure(pair, e);
     }
+}
+
+bool RecordScreen::mbBeforeVerb(Verb verb)
+{
+    // The common dispatch checks the row before Update and Duplicate, pending or not (an untouched
+    // new row is refused too); the T&oolbar menu's verbs do not.
+    if (verb != Verb::Update && verb != Verb::Duplicate)
+        return true;
+    return !mbValidateBeforeVerbs || mbValidate(target(), 0);
 }
 
 // ---- permission ----

@@ -124,7 +124,10 @@ public:
     // menus made later follow the state.
     void mSetReadOnly(bool readOnly);
 
-    // Button dispatch by key ("Add", "Update", "Delete", "Duplicate", "Undo").
+    // Button dispatch by key ("Add", "Update", "Delete", "Duplicate", "Undo"): mbBeforeVerb, the
+    // verb (mTB_...), mAfterVerb. Screens declare their own steps in the two hooks; none replaces
+    // the dispatch. A failure is reported on the target pair and still ends with mAfterVerb.
+    enum class Verb { Add, Update, Delete, Duplicate, Undo };
     void Toolbar_ButtonClick(const QString& key);
     // The record verbs on the target pair.
     virtual void mTB_Add();
@@ -163,6 +166,11 @@ protected:
     bool load() override;
     // The screen's own load steps: record sources, defaults, the first refresh of its pairs.
     virtual void mLoad() {}
+    // Before a button's verb: false holds the verb back. By default Update and Duplicate check the
+    // target's row first (see setValidateBeforeVerbs).
+    virtual bool mbBeforeVerb(Verb verb);
+    // After a button's verb; ran is false when mbBeforeVerb held it back or it failed.
+    virtual void mAfterVerb(Verb verb, bool ran) { (void)verb, (void)ran; }
     // The validation function of a pair: selector 0 checks every field in order, n only field n.
     virtual bool mbIsValid(GridPair& pair, int sel);
     // Validate event of a pair's data control: the convention (read-only drop, validation, blank-to-

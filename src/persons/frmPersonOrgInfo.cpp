@@ -297,7 +297,6 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
     datPersons->setVisible(true);
     datPersons->setCaption(QStringLiteral("Person"));
     datPersonsSSN->setCaption(QStringLiteral("Person"));
-    tb->addWidget(datPersons);
     txtSearch_Persons->setText(QStringLiteral("Name Search:"));
     txtPersonID->setText(QStringLiteral("ID Search:"));
     for (QLineEdit* caption : {txtSearch_Persons, txtPersonID}) {
@@ -305,10 +304,7 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
         caption->setFrame(false);
         caption->setFocusPolicy(Qt::NoFocus);
     }
-    tb->addWidget(txtSearch_Persons);
-    tb->addWidget(cbosSearch_Persons);
-    tb->addWidget(txtPersonID);
-    tb->addWidget(cbosSearch_PersonsSSN);
+    gPersonSearchBar_Add(tb, datPersons, txtSearch_Persons, cbosSearch_Persons, txtPersonID, cbosSearch_PersonsSSN);
 
     // Masks and formats.
     medPerson_Id->setMask(QStringLiteral("AAA-AA-AAAA"));
@@ -960,8 +956,6 @@ void frmPersonOrgInfo::mError_datPersons(int vlErr_Number)
 void frmPersonOrgInfo::connectEvents()
 {
     // The toolbar's buttons wrap the verbs; the menu items call them bare.
-    disconnect(toolbar(), &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
-    connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, &frmPersonOrgInfo::tbDB_ButtonClick);
     connect(datPersons, &ui::DataControl::reposition, this, [this] { datPersons_Reposition(); });
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { mnuReports_Click(); });
@@ -1245,33 +1239,42 @@ void frmPersonOrgInfo::mnuStation_Info_Maintenance_Click()
 
 // ---- verbs ----
 
-void frmPersonOrgInfo::tbDB_ButtonClick(const QString& key)
+bool frmPersonOrgInfo::mbBeforeVerb(Verb verb)
 {
-    if (key == u"Add" || key == u"Duplicate") {
+    switch (verb) {
+    case Verb::Add:
+    case Verb::Duplicate:
+        // The person shown is saved first; a refusal keeps it.
         mbUpdate_InProgress = true;
         mbValidationFailed_ = false;
         mTB_Update();
         mbUpdate_InProgress = false;
-        if (mbValidationFailed_)
-            return;
-        if (key == u"Add")
-            mTB_Add();
-        else
-            mTB_Duplicate();
-    } else if (key == u"Update") {
+        return !mbValidationFailed_;
+    case Verb::Update:
         mState_nwcg_ShowFormat();
         mbUpdate_InProgress = true;
         mState_nwcg_RemoveDash();
-        mTB_Update();
-        mbUpdate_InProgress = false;
-    } else if (key == u"Delete") {
+        return true;
+    case Verb::Delete:
         if (mEditMode() == eng::dbEditNone)
             mTB_Undo();
-        mTB_Delete();
+        return true;
+    case Verb::Undo:
+        return true;
+    }
+    return false;
+}
+
+void frmPersonOrgInfo::mAfterVerb(Verb verb, bool ran)
+{
+    if (verb == Verb::Update)
+        mbUpdate_InProgress = false;
+    if (!ran)
+        return;
+    if (verb == Verb::Delete) {
         if (isVisible())
             mSearch->m_cbosSearch_Persons_Sync(false);
-    } else if (key == u"Undo") {
-        mTB_Undo();
+    } else if (verb == Verb::Undo) {
         mbValidationFailed_ = false;
         mUndoButton();
     }
@@ -1354,6 +1357,8 @@ void frmPersonOrgInfo::mTB_Update()
             mError_datPersons(e.number());
         }
     }
+    // The code went to the record without its dash; the box shows it with the dash again.
+    mState_nwcg_ShowFormat();
     ui::setWindowHourglass(this, false);
     mbUpdate_InProgress = wasInProgress;
 }

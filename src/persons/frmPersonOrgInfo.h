@@ -150,7 +150,6 @@ public:
     bool mbPersons_Phone_Numbers_IsValid(int Sel);
 
     // The toolbar's dispatch (the buttons wrap the verbs; the menu items call them bare).
-    void tbDB_ButtonClick(const QString& key);
     void mTB_Add() override;
     void mTB_Update() override;
     void mTB_Delete() override;
@@ -170,6 +169,9 @@ public:
     bool mbValidationFailed() const { return mbValidationFailed_; }
 
 protected:
+    // The toolbar buttons' own steps around the verbs.
+    bool mbBeforeVerb(Verb verb) override;
+    void mAfterVerb(Verb verb, bool ran) override;
     void mLoad() override;
     void firstActivation() override;
     void activated() override;

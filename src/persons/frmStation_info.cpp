@@ -92,9 +92,9 @@ QList<forms::Control> controls()
     out << control(&S::datAllOrgs, {.name = "datAllOrgs", .table = "tbl_zefra_orgs_stations",
                                     .source = "SELECT * FROM tbl_zefra_orgs_stations ORDER BY os_state_nwcg, os_org_level1_abbrev,"
                                               " os_org_level2_abbrev, os_org_level3_abbrev, os_org_level4_abbrev"});
-    out << control(&S::Text1, {.name = "Text1", .at = {2280, 5595, 2700, 285}, .caption = "Find Organization Address"});
+    out << control(&S::Text1, {.name = "Text1", .at = {3180, 5595, 2490, 285}, .caption = "Find Organization Address"});
     out << control(&S::cbosAllOrgs,
-                   {.name = "cbosAllOrgs", .at = {5040, 5550, 2835, 315}, .data = "datAllOrgs",
+                   {.name = "cbosAllOrgs", .at = {5700, 5550, 2175, 315}, .data = "datAllOrgs",
                     .columns = {{.caption = "State_NWCG", .field = "os_state_nwcg", .width = 1320},
                                 {.caption = "Org Level 1", .field = "os_org_level1_abbrev", .width = 1100},
                                 {.caption = "Org Level 2", .field = "os_org_level2_abbrev", .width = 1100},
@@ -118,7 +118,7 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent) : Reco
     Station_id = args.value(QStringLiteral("Station_id")).toString();
     forms::build(this, controls());
     ui::KeyedToolbar* toolbar = mMakeToolbar(ui::RecordTooltips::B, Flavour::Toolbar1);
-    placeTwips(toolbar, 0, 5520, 2200, 480);
+    placeTwips(toolbar, 0, 5520, 3120, 480);
 
     mStation = &addPair(datStation_info, grdtStation_info);
     mStation->miFirstEditableCol = kSiLine1;

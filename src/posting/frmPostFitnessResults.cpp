@@ -162,17 +162,13 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     tb->addSeparator();
     datPersons->setVisible(true);
     datPersons->setCaption(QStringLiteral("Persons"));
-    tb->addWidget(datPersons);
     Text2->setText(QStringLiteral("Name Search:"));
     Text1->setText(QStringLiteral("ID Search:"));
     for (QLineEdit* t : {Text1, Text2}) {
         t->setReadOnly(true);
         t->setFrame(false);
     }
-    tb->addWidget(Text2);
-    tb->addWidget(cbosSearch_Persons);
-    tb->addWidget(Text1);
-    tb->addWidget(SSDBCombo1);
+    gPersonSearchBar_Add(tb, datPersons, Text2, cbosSearch_Persons, Text1, SSDBCombo1);
     for (ui::DataControl* hidden : {datPersonsSSN, datFitness_levels, datCertifiers})
         hidden->setVisible(false);
     grdtPersons->setHeadLines(2);

@@ -205,10 +205,7 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
 
 void frmInstrCoord::connectEvents()
 {
-    disconnect(toolbar(), &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
-    connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, &frmInstrCoord::tbDB_ButtonClick);
     connect(DatIC, &ui::DataControl::reposition, this, [this] { DatIC_Reposition(); });
-    connect(DatIC, &ui::DataControl::actionCancelled, this, [this] { mIC->mbError_IgnoreNext = false; });
     connect(cmdInsertPersons, &QPushButton::clicked, this, [this] { DisplayPeople(); });
     connect(mnuTB_DP, &QAction::triggered, this, [this] { DisplayPeople(); });
     connect(mnu_FileExit, &QAction::triggered, this, [this] { unload(); });
@@ -384,29 +381,37 @@ void frmInstrCoord::dat_Validate(GridPair&, int& action, bool& save)
 
 // ---- verbs ----
 
-void frmInstrCoord::tbDB_ButtonClick(const QString& key)
+bool frmInstrCoord::mbBeforeVerb(Verb verb)
 {
-    if (key == u"Add") {
+    switch (verb) {
+    case Verb::Add:
+        // The row shown is saved first; a refusal keeps it.
         mbValidationFailed = false;
         mTB_Update();
-        if (!mbValidationFailed)
-            mTB_Add();
-    } else if (key == u"Update") {
-        if (mbEditing() && !mbPersons_IsValid(0))
-            return;
-        mTB_Update();
-    } else if (key == u"Delete") {
+        return !mbValidationFailed;
+    case Verb::Update:
+        return !mbEditing() || mbPersons_IsValid(0);
+    case Verb::Delete:
         // The button drops typed changes and deletes at once.
         if (DatIC->hasRecordset() && DatIC->editMode() != eng::dbEditAdd)
             mTB_Undo();
-        mTB_Delete();
-    } else if (key == u"Undo") {
-        // The current row shown again as stored; an empty roster waits with a new row.
-        mTB_Undo();
-        mbValidationFailed = false;
-        if (mRecordCount() < 1)
-            mTB_Add();
+        return true;
+    case Verb::Duplicate:
+        return false; // the roster has no Duplicate
+    case Verb::Undo:
+        return true;
     }
+    return false;
+}
+
+void frmInstrCoord::mAfterVerb(Verb verb, bool ran)
+{
+    // Undo: the current row shown again as stored; an empty roster waits with a new row.
+    if (verb != Verb::Undo || !ran)
+        return;
+    mbValidationFailed = false;
+    if (mRecordCount() < 1)
+        mTB_Add();
 }
 
 void frmInstrCoord::mTB_Add()

@@ -75,7 +75,6 @@ public:
     bool mbPersons_IsValid(int Sel);
     // Insert Person: a person of the person records into the roster.
     void DisplayPeople();
-    void tbDB_ButtonClick(const QString& key);
 
     void mTB_Add() override;
     void mTB_Update() override;
@@ -84,6 +83,9 @@ public:
     void mError_datIC(int vlErr_Number);
 
 protected:
+    // The toolbar buttons' own steps around the verbs.
+    bool mbBeforeVerb(Verb verb) override;
+    void mAfterVerb(Verb verb, bool ran) override;
     void mLoad() override;
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;

@@ -126,7 +126,7 @@ QList<forms::Control> declarations()
         control(&S::ddtInstructor_qualification_levels,
                 {.name = "ddtInstructor_qualification_levels", .data = "datInstructor_qualification_levels",
                  .columns = {{.caption = "Level", .field = "iql_level", .width = 1200}}, .listField = "iql_level"}),
-        control(&S::fraPersonOrg, {.name = org, .at = {60, 330, 6300, 1020}}),
+        control(&S::fraPersonOrg, {.name = org, .at = {60, 330, 5700, 1020}}),
         label(&S::lblPerson_Id, "lblPerson_Id", "Person Id:", org, 120, 240),
         control(&S::medPerson_Id, {.name = "medPerson_Id", .at = {1080, 210, 1300, 285}, .parent = org}),
         label(&S::lblName, "lblName", "Name:", org, 120, 600),
@@ -135,17 +135,17 @@ QList<forms::Control> declarations()
         box(&S::txtMiddle_Initial, "txtMiddle_Initial", org, 5160, 570, 500),
         control(&S::chkInst, {.name = "chkInst", .at = {2520, 240, 1300, 255}, .caption = "Instructor", .parent = org}),
         control(&S::chkCoord, {.name = "chkCoord", .at = {3900, 240, 1400, 255}, .caption = "Coordinator", .parent = org}),
-        control(&S::fraFitness, {.name = fit, .at = {6420, 330, 4560, 1020}}),
-        label(&S::lblAgency, "lblAgency", "Agency:", fit, 120, 150),
-        box(&S::txtAgency, "txtAgency", fit, 1020, 120, 3400),
-        label(&S::lblEmail, "lblEmail", "Email:", fit, 120, 450),
-        box(&S::txtEmail, "txtEmail", fit, 1020, 420, 3400),
-        label(&S::lblPhone, "lblPhone", "Phone:", fit, 120, 750),
-        box(&S::txtPhone, "txtPhone", fit, 1020, 720, 1000),
-        label(&S::lblFax, "lblFax", "Fax:", fit, 2060, 750, 420),
-        box(&S::txtFax, "txtFax", fit, 2500, 720, 780),
-        label(&S::lblPager, "lblPager", "Pager:", fit, 3300, 750, 600),
-        box(&S::txtPager, "txtPager", fit, 3900, 720, 600),
+        control(&S::fraFitness, {.name = fit, .at = {5820, 330, 5160, 1020}}),
+        label(&S::lblAgency, "lblAgency", "Agency:", fit, 120, 150, 780),
+        box(&S::txtAgency, "txtAgency", fit, 900, 120, 4140),
+        label(&S::lblEmail, "lblEmail", "Email:", fit, 120, 450, 780),
+        box(&S::txtEmail, "txtEmail", fit, 900, 420, 4140),
+        label(&S::lblPhone, "lblPhone", "Phone:", fit, 120, 750, 780),
+        box(&S::txtPhone, "txtPhone", fit, 900, 720, 1440),
+        label(&S::lblFax, "lblFax", "Fax:", fit, 2400, 750, 420),
+        box(&S::txtFax, "txtFax", fit, 2820, 720, 1020),
+        label(&S::lblPager, "lblPager", "Pager:", fit, 3870, 750, 600),
+        box(&S::txtPager, "txtPager", fit, 4470, 720, 600),
         control(&S::grdtTeachingHistory, {.name = "grdtTeachingHistory", .at = {60, 60, 10800, 4900}, .caption = "Teaching History",
                                           .parent = "tabTeachingHistory", .data = "datTeachingHistory", .columns = historyColumns()}),
         control(&S::grdtInstructorQuals, {.name = "grdtInstructorQuals", .at = {60, 60, 10800, 4900}, .caption = "Instructor Quals",
@@ -227,11 +227,7 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     tb->addSeparator();
     datPersons->setVisible(true);
     datPersons->setCaption(QStringLiteral("Person"));
-    tb->addWidget(datPersons);
-    tb->addWidget(txtSearch_Persons);
-    tb->addWidget(cbosSearch_Persons);
-    tb->addWidget(Text1);
-    tb->addWidget(SSDBCombo1);
+    gPersonSearchBar_Add(tb, datPersons, txtSearch_Persons, cbosSearch_Persons, Text1, SSDBCombo1);
 
     // The header shows the roster row; nothing typed there is ever saved.
     medPerson_Id->setMask(QStringLiteral("AAA-AA-AAAA"));

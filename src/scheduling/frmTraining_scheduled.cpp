@@ -130,9 +130,9 @@ QList<forms::Control> lists()
                                   .listField = "tl_facility_name"}),
         control(&S::grdtScheduledTraining, {.name = "grdtScheduledTraining", .at = {60, 360, 10965, 3000},
                                             .caption = "Scheduled Training", .data = "datTrainingScheduled", .columns = scheduleColumns()}),
-        control(&S::cboInstructors, {.name = "cboInstructors", .at = {1260, 270, 1980, 315}, .parent = "fraInstructor",
+        control(&S::cboInstructors, {.name = "cboInstructors", .at = {1260, 270, 2460, 315}, .parent = "fraInstructor",
                                      .data = "datInstructor", .columns = instructorCols, .listField = "Name"}),
-        control(&S::cboCoord, {.name = "cboCoord", .at = {1260, 270, 1980, 315}, .parent = "fraCoordinator",
+        control(&S::cboCoord, {.name = "cboCoord", .at = {1260, 270, 2460, 315}, .parent = "fraCoordinator",
                                .data = "datCoordinator", .columns = coordinatorCols, .listField = "Name"}),
     };
 }
@@ -142,25 +142,25 @@ QList<forms::Control> dataFrames()
     const QString data = QStringLiteral("fraScheduledData");
     const QString times = QStringLiteral("fraClassTimes");
     return {
-        control(&S::fraScheduledData, {.name = data, .at = {60, 3420, 3000, 1680}, .caption = "Scheduled Training Data"}),
-        control(&S::lblSponsor, {.name = "lblSponsor", .at = {120, 330, 900, 255}, .caption = "Sponsor:", .parent = data,
+        control(&S::fraScheduledData, {.name = data, .at = {60, 3420, 3300, 1680}, .caption = "Scheduled Training Data"}),
+        control(&S::lblSponsor, {.name = "lblSponsor", .at = {120, 330, 840, 255}, .caption = "Sponsor:", .parent = data,
                                  .buddy = "txtSponsorAgency"}),
-        control(&S::txtSponsorAgency, {.name = "txtSponsorAgency", .at = {1080, 300, 1800, 285}, .parent = data}),
-        control(&S::lblTuition, {.name = "lblTuition", .at = {120, 660, 900, 255}, .caption = "Tuition:", .parent = data,
+        control(&S::txtSponsorAgency, {.name = "txtSponsorAgency", .at = {990, 300, 2220, 285}, .parent = data}),
+        control(&S::lblTuition, {.name = "lblTuition", .at = {120, 660, 840, 255}, .caption = "Tuition:", .parent = data,
                                  .buddy = "medTuition"}),
-        control(&S::medTuition, {.name = "medTuition", .at = {1080, 630, 1800, 285}, .parent = data}),
-        control(&S::lblHours, {.name = "lblHours", .at = {120, 990, 900, 255}, .caption = "Hours:", .parent = data, .buddy = "medHours"}),
-        control(&S::medHours, {.name = "medHours", .at = {1080, 960, 1800, 285}, .parent = data}),
-        control(&S::lblPriority, {.name = "lblPriority", .at = {120, 1320, 900, 255}, .caption = "Priority:", .parent = data,
+        control(&S::medTuition, {.name = "medTuition", .at = {990, 630, 2220, 285}, .parent = data}),
+        control(&S::lblHours, {.name = "lblHours", .at = {120, 990, 840, 255}, .caption = "Hours:", .parent = data, .buddy = "medHours"}),
+        control(&S::medHours, {.name = "medHours", .at = {990, 960, 2220, 285}, .parent = data}),
+        control(&S::lblPriority, {.name = "lblPriority", .at = {120, 1320, 840, 255}, .caption = "Priority:", .parent = data,
                                   .buddy = "medPriority"}),
-        control(&S::medPriority, {.name = "medPriority", .at = {1080, 1290, 1800, 285}, .parent = data}),
-        control(&S::fraClassTimes, {.name = times, .at = {60, 5160, 3000, 720}, .caption = "Class Times"}),
+        control(&S::medPriority, {.name = "medPriority", .at = {990, 1290, 2220, 285}, .parent = data}),
+        control(&S::fraClassTimes, {.name = times, .at = {60, 5160, 3300, 720}, .caption = "Class Times"}),
         control(&S::lblStart, {.name = "lblStart", .at = {120, 330, 600, 255}, .caption = "Start:", .parent = times}),
         item(&S::txtClassTimes, 0, 0, {.name = "txtClassTimes", .at = {720, 300, 700, 285}, .parent = times, .tip = "0000 - 2400"}),
         control(&S::lblEnd, {.name = "lblEnd", .at = {1560, 330, 600, 255}, .caption = "End:", .parent = times}),
         item(&S::txtClassTimes, 1, 0, {.name = "txtClassTimes", .at = {2160, 300, 700, 285}, .parent = times, .tip = "0000 - 2400"}),
-        control(&S::lblComments, {.name = "lblComments", .at = {60, 5940, 1200, 255}, .caption = "Comments:", .buddy = "txtComments"}),
-        control(&S::txtComments, {.name = "txtComments", .at = {60, 6180, 11025, 900}}),
+        control(&S::lblComments, {.name = "lblComments", .at = {60, 6150, 1200, 255}, .caption = "Comments:", .buddy = "txtComments"}),
+        control(&S::txtComments, {.name = "txtComments", .at = {60, 6390, 11025, 690}}),
     };
 }
 
@@ -170,16 +170,16 @@ QList<forms::Control> personFrame(bool instructor)
     const QString frame = instructor ? QStringLiteral("fraInstructor") : QStringLiteral("fraCoordinator");
     const QString box = instructor ? QStringLiteral("txtInstructors_") : QStringLiteral("txtCoordinators_");
     const QString lbl = instructor ? QStringLiteral("lblInstructors_") : QStringLiteral("lblCoordinators_");
-    const int left = instructor ? 3120 : 7140;
+    const int left = instructor ? 3420 : 7260;
     QList<forms::Control> out = {
-        instructor ? control(&S::fraInstructor, {.name = frame, .at = {left, 3420, 3960, 2460}, .caption = "Instructor Data"})
-                   : control(&S::fraCoordinator, {.name = frame, .at = {left, 3420, 3960, 2460}, .caption = "Coordinator Data"}),
+        instructor ? control(&S::fraInstructor, {.name = frame, .at = {left, 3420, 3780, 2700}, .caption = "Instructor Data"})
+                   : control(&S::fraCoordinator, {.name = frame, .at = {left, 3420, 3780, 2700}, .caption = "Coordinator Data"}),
         instructor ? control(&S::lblInstructor, {.name = "lblInstructor", .at = {90, 300, 1150, 255}, .caption = "Instructor:",
                                                  .parent = frame, .buddy = "cboInstructors"})
                    : control(&S::lblCoordinator, {.name = "lblCoordinator", .at = {60, 300, 1200, 255}, .caption = "Coordinator:",
                                                   .parent = frame, .buddy = "cboCoord"}),
-        instructor ? control(&S::chkInstr, {.name = "chkInstr", .at = {3300, 300, 600, 255}, .caption = "All", .parent = frame, .tip = kAllTip})
-                   : control(&S::chkCoord, {.name = "chkCoord", .at = {3300, 300, 600, 255}, .caption = "All", .parent = frame, .tip = kAllTip}),
+        instructor ? control(&S::chkInstr, {.name = "chkInstr", .at = {3120, 750, 600, 255}, .caption = "All", .parent = frame, .tip = kAllTip})
+                   : control(&S::chkCoord, {.name = "chkCoord", .at = {3120, 750, 600, 255}, .caption = "All", .parent = frame, .tip = kAllTip}),
     };
     struct Contact {
         const char* suffix;
@@ -199,15 +199,19 @@ QList<forms::Control> personFrame(bool instructor)
                          {"fax", "Fax:", nullptr, &S::txtCoordinators_fax, &S::lblCoordinators_fax},
                          {"pager", "Pager:", nullptr, &S::txtCoordinators_pager, &S::lblCoordinators_pager},
                          {"email", "E-Mail:", &S::txtCoordinators_email, nullptr, &S::lblCoordinators_email}};
+    // The agency leaves room for "All" beside it; an address takes the frame's width under its label.
     int top = 720;
     for (const Contact& c : contacts) {
         const QString name = box + QLatin1String(c.suffix);
-        out << control(c.label, {.name = lbl + QLatin1String(c.suffix), .at = {90, top + 30, 960, 255}, .caption = c.caption,
+        const bool agency = c.text && QLatin1String(c.suffix) == QLatin1String("agency");
+        const bool email = c.text && !agency;
+        out << control(c.label, {.name = lbl + QLatin1String(c.suffix), .at = {90, top + 30, 780, 255}, .caption = c.caption,
                                  .parent = frame, .buddy = name});
+        const forms::Twips at = email ? forms::Twips{90, top + 270, 3600, 285} : forms::Twips{900, top, agency ? 2160 : 2820, 285};
         if (c.text)
-            out << control(c.text, {.name = name, .at = {1080, top, 2760, 285}, .parent = frame});
+            out << control(c.text, {.name = name, .at = at, .parent = frame});
         else
-            out << control(c.masked, {.name = name, .at = {1080, top, 2760, 285}, .parent = frame});
+            out << control(c.masked, {.name = name, .at = at, .parent = frame});
         top += 330;
     }
     return out;
@@ -285,14 +289,10 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(par
     tb->addWidget(lblSearch);
     tb->addWidget(cbosSearch_TrainingScheduled);
     cbosSearch_TrainingScheduled->setMinimumWidth(platform::twipsToPixels(1800));
-    // The toolbar's verbs are this screen's own dispatch.
-    disconnect(tb, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
-    connect(tb, &ui::KeyedToolbar::buttonClick, this, &frmTraining_scheduled::tbDB_ButtonClick);
 
     mPair = &addPair(datTrainingScheduled, grdtScheduledTraining);
     mPair->miFirstEditableCol = kCourse;
     mPair->mbGuardIgnoresEmpty = true;
-    setValidateBeforeVerbs(false);
     setPermissionObject(QStringLiteral("frmTraining_scheduled"));
 
     datTrainingScheduled->bindField(txtSponsorAgency, QStringLiteral("ts_sponsor_agency"));
@@ -849,52 +849,58 @@ bool frmTraining_scheduled::mbBoxesPending() const { return datTrainingScheduled
 
 // ---- verbs ----
 
-void frmTraining_scheduled::tbDB_ButtonClick(const QString& key)
+bool frmTraining_scheduled::mbBeforeVerb(Verb verb)
 {
     mbExplicitSave = true;
-    bool keepExplicit = false;
-    try {
-        if (key == u"Add") {
-            mbAddPending = true;
-            mTB_Update();
-            mTB_Add();
-        } else if (key == u"Update") {
-            mTB_Update();
+    switch (verb) {
+    case Verb::Add:
+        mbAddPending = true;
+        mTB_Update();
+        return true;
+    case Verb::Update:
+        return true;
+    case Verb::Delete:
+        if (mbAddPending)
+            return false;
+        if (grdtScheduledTraining->onAddNewRow() && grdtScheduledTraining->dataChanged())
+            grdtScheduledTraining->setDataChanged(false);
+        return true;
+    case Verb::Duplicate:
+        if (mbAddPending)
+            return false;
+        mTB_Update();
+        return true;
+    case Verb::Undo:
+        mbAddPending = false;
+        miUndoPosition = datTrainingScheduled->position();
+        return true;
+    }
+    return false;
+}
+
+void frmTraining_scheduled::mAfterVerb(Verb verb, bool ran)
+{
+    // A Delete or Duplicate held back by a pending Add keeps the explicit save for that row.
+    const bool keepExplicit = !ran && mbAddPending && (verb == Verb::Delete || verb == Verb::Duplicate);
+    if (ran) {
+        if (verb == Verb::Update) {
             mbAddPending = false;
-        } else if (key == u"Delete") {
-            if (mbAddPending) {
-                keepExplicit = true;
-            } else {
-                if (grdtScheduledTraining->onAddNewRow() && grdtScheduledTraining->dataChanged())
-                    grdtScheduledTraining->setDataChanged(false);
-                mTB_Delete();
-                if (isVisible() && !mbHasRows()) {
-                    mbExplicitSave = false;
-                    mTB_Add();
-                }
+        } else if (verb == Verb::Delete) {
+            if (isVisible() && !mbHasRows()) {
+                mbExplicitSave = false;
+                mTB_Add();
             }
-        } else if (key == u"Duplicate") {
-            if (mbAddPending) {
-                keepExplicit = true;
-            } else {
-                mTB_Update();
-                mTB_Duplicate();
-            }
-        } else if (key == u"Undo") {
+        } else if (verb == Verb::Undo) {
+            // The rows read again; the cursor stays on the row it was on.
             ui::Hourglass hourglass;
-            mbAddPending = false;
-            const int position = datTrainingScheduled->position();
-            mTB_Undo();
             datTrainingScheduled->refresh();
             if (datTrainingScheduled->recordCount() > 0) {
-                if (position >= 0 && position < datTrainingScheduled->recordCount())
-                    datTrainingScheduled->moveTo(position);
+                if (miUndoPosition >= 0 && miUndoPosition < datTrainingScheduled->recordCount())
+                    datTrainingScheduled->moveTo(miUndoPosition);
                 else
                     datTrainingScheduled->moveLast();
             }
         }
-    } catch (const eng::RaisedError& e) {
-        mReportVerbFailure(*mPair, e);
     }
     if (!keepExplicit)
         mbExplicitSave = false;

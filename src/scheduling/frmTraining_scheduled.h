@@ -124,7 +124,6 @@ public:
     void mTB_Delete() override;
     void mTB_Duplicate() override;
     void mTB_Undo() override;
-    void tbDB_ButtonClick(const QString& key);
 
     // The instructor and coordinator pick lists: the whole roster, or those qualified to teach the
     // current row's course.
@@ -132,6 +131,9 @@ public:
     void mObtain_Coordinators(bool all);
 
 protected:
+    // The toolbar buttons' own steps around the verbs.
+    bool mbBeforeVerb(Verb verb) override;
+    void mAfterVerb(Verb verb, bool ran) override;
     void mLoad() override;
     void firstActivation() override;
     bool mbIsValid(GridPair& pair, int sel) override;
@@ -193,6 +195,7 @@ private:
     QString msDataFilter;
     bool mbExplicitSave = false;
     bool mbAddPending = false;
+    int miUndoPosition = -1;
     bool mbUpdateFailed = false;
     bool mbSkipAllBoxClick = false;
 };

@@ -7,7 +7,10 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -49,9 +52,18 @@ public:
             return mbRefuse(pair, 0, zefra::gsMsg_MustEnter(QStringLiteral("*Code")), zefra::gsEditWarning_Title(grid->caption()));
         return true;
     }
+    // The screen's own steps around the buttons' verbs: holdBack stops a verb; every mAfterVerb is
+    // logged as "<verb>:<ran>".
+    bool mbBeforeVerb(Verb verb) override { return verb != holdBack && RecordScreen::mbBeforeVerb(verb); }
+    void mAfterVerb(Verb verb, bool ran) override
+    {
+        afterLog << QStringLiteral("%1:%2").arg(static_cast<int>(verb)).arg(ran ? QStringLiteral("ran") : QStringLiteral("held"));
+    }
     ui::DataControl* dat = nullptr;
     ui::RecordGrid* grid = nullptr;
     int validations = 0;
+    std::optional<Verb> holdBack;
+    QStringList afterLog;
 };
 
 class RecordScreenTest : public AppDatabaseFixture {
@@ -146,6 +158,25 @@ TEST_F(RecordScreenTest, RefusedSaveShowsOneMessageAndLeavesNoSkipBehind)
     click("Update");
     expectMessage(QStringLiteral("This record already exists."), QStringLiteral("Zefra  Things.datItems -- Duplicate Key"));
     EXPECT_EQ(row("A").left(2), QStringLiteral("A|"));
+}
+
+TEST_F(RecordScreenTest, ButtonsRunTheScreensStepsAroundEachVerbWithoutReplacingTheDispatch)
+{
+    using Verb = zefra::RecordScreen::Verb;
+    frmThings& s = open();
+    // A verb held back by the screen does nothing, and the screen is told so.
+    s.holdBack = Verb::Delete;
+    s.grid->setRow(0);
+    click("Delete");
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
+    // The base's own check before Update still runs: an untouched new row is refused, once.
+    s.holdBack.reset();
+    click("Add");
+    click("Update");
+    expectMessage(QStringLiteral("You must enter a '*Code' value."), QStringLiteral("Items -- Edit Warning"));
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
+    EXPECT_EQ(s.afterLog, (QStringList{QStringLiteral("2:held"), QStringLiteral("0:ran"), QStringLiteral("1:held")}));
 }
 
 TEST_F(RecordScreenTest, UndoDropsANewRowAndRestoresAnEditedOne)

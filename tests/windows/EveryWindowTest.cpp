@@ -35,11 +35,8 @@ namespace ui = platform::ui;
 // mended yet (window.control): a new fault fails at once, and a listed one that shows whole fails
 // too, so the list only shrinks.
 const QStringList kNotMendedYet = {
-    "frminstrcoord.tbDB", "frminstrcoord.cbosSearch_Persons", "frmpersonorginfo.txtSearch_Persons",
-    "frmpersonorginfo.cbosSearch_Persons", "frmpostfitnessresults.Text2", "frmstation_info.Toolbar1",
-    "frmtraining_instructorquals.txtPhone", "frmtraining_instructorquals.cbosSearch_Persons",
-    "frmtraining_scheduled.txtSponsorAgency", "frmtraining_scheduled.txtInstructors_email",
-    "frmtraining_scheduled.txtCoordinators_email", "frmtraining_scheduled.cboInstructors", "frmtraining_scheduled.cboCoord",
+    "frminstrcoord.tbDB", "frminstrcoord.cbosSearch_Persons", "frmpersonorginfo.cbosSearch_Persons",
+    "frmtraining_instructorquals.cbosSearch_Persons",
 };
 
 class EveryWindow : public InstalledFixture {
