@@ -151,7 +151,8 @@ void RuleEditor::mMakeMenus(int widthTwips, int heightTwips)
             child->move(child->x(), child->y() + bar);
     }
     menuBar->setGeometry(0, 0, platform::twipsToPixels(widthTwips), bar);
-    resize(platform::twipsToPixels(widthTwips), platform::twipsToPixels(heightTwips) + bar);
+    // The size set at load is the whole window's, menu bar included.
+    resize(platform::twipsToPixels(widthTwips), platform::twipsToPixels(heightTwips));
 }
 
 void RuleEditor::mnuReports_Click()

@@ -48,7 +48,7 @@ frmRefData_courses_equivalencies::frmRefData_courses_equivalencies(QWidget* pare
                .checks = gaCourses_equivalencies_Checks()},
               QStringLiteral("Toolbar1"), -1, ui::RecordTooltips::B, 0, 4080, 7800, 480);
     setPermissionObject(QStringLiteral("frmRefData_courses_equivalencies"));
-    mMakeMenus(7800, 4680);
+    mMakeMenus(7800, 4995);
 }
 
 void frmRefData_courses_equivalencies::mFirstActivation()

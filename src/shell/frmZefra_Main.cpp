@@ -414,8 +414,11 @@ void frmZefra_Main::mBuildStatusBar()
     for (const auto& p : panels) {
         auto* panel = new StatusPanel(QString::fromLatin1(p.key), QString::fromLatin1(p.text), QString::fromLatin1(p.tag),
                                       QString::fromLatin1(p.tip), sbMain);
-        panel->setMinimumWidth(twipsToPixels(p.width));
-        sbMain->addWidget(panel, p.width >= 5000 ? 1 : 0);
+        // The message panel takes what the others leave, so the panels never widen the window.
+        const bool spring = p.width >= 5000;
+        if (!spring)
+            panel->setMinimumWidth(twipsToPixels(p.width));
+        sbMain->addWidget(panel, spring ? 1 : 0);
         connect(panel, &StatusPanel::doubleClicked, this, &frmZefra_Main::mPanelDblClick);
     }
 }

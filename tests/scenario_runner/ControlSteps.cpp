@@ -748,6 +748,11 @@ void expectProperty(Runner& r, const Step& s)
         seen = w ? w->toolTip() : a ? a->toolTip() : QString();
     } else if (property == u"count") {
         seen = QString::number(countOf(o));
+    } else if (property == u"window-size") {
+        // The size of the control's window, menu and status bars included.
+        if (!w)
+            Runner::fail(QStringLiteral("a control of a window"), describe(o));
+        seen = QStringLiteral("%1x%2").arg(w->window()->width()).arg(w->window()->height());
     } else if (property == u"enabled") {
         isBool = true;
         seen = boolText(w ? w->isEnabled() : a ? a->isEnabled() : false);
@@ -764,7 +769,7 @@ void expectProperty(Runner& r, const Step& s)
         else
             Runner::fail(QStringLiteral("a check box, option or checkable item"), describe(o));
     } else {
-        Runner::fail(QStringLiteral("text, enabled, visible, checked, caption, tooltip or count"), property);
+        Runner::fail(QStringLiteral("text, enabled, visible, checked, caption, tooltip, count or window-size"), property);
     }
     if (isBool) {
         const std::optional<bool> b = parseBool(wanted);

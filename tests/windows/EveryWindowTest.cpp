@@ -189,4 +189,30 @@ TEST_F(EveryWindow, ReportRequestOpensCentred)
     delete window;
 }
 
+// A size set at load is the whole window's: its menu bar lies inside it, not on top.
+TEST_F(EveryWindow, WindowsTakeTheSizeSetAtLoad)
+{
+    const struct {
+        const char* screen;
+        QSize size;
+    } cases[] = {
+        {"frmRefData_jobs_prereq", {740, 557}},
+        {"frmRefData_jobs_currency", {514, 446}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        QPointer<QWidget> window = zefra::createScreen(QString::fromLatin1(c.screen), {});
+        ASSERT_TRUE(window);
+        zefra::FormCore* form = zefra::FormCore::of(window);
+        ASSERT_TRUE(form && form->ensureLoaded());
+        window->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->size(), c.size);
+        EXPECT_TRUE(zefra::forms::layoutFaults(window).isEmpty()) << zefra::forms::layoutFaults(window).join(u'\n').toStdString();
+        ui::unloadForm(window);
+        delete window;
+    }
+}
+
 } // namespace
