@@ -107,6 +107,20 @@ protected:
         ui::unloadForm(window);
         delete window;
     }
+    // A screen loaded and shown as the main window opens it; null (with a failure) when it refuses.
+    static QPointer<QWidget> openShown(const QString& name)
+    {
+        QPointer<QWidget> window = zefra::createScreen(name, {});
+        zefra::FormCore* form = window ? zefra::FormCore::of(window) : nullptr;
+        if (!form || !form->ensureLoaded()) {
+            ADD_FAILURE() << name.toStdString() << " did not load";
+            delete window;
+            return nullptr;
+        }
+        window->show();
+        QCoreApplication::processEvents();
+        return window;
+    }
     void writeSummary(const QString& file)
     {
         QFile out(QDir(shots).filePath(file));
@@ -176,12 +190,7 @@ TEST_F(EveryWindow, ReferenceDataEditorsShowWhole)
 // The report request opens in the middle of the screen (within the frame the window system adds).
 TEST_F(EveryWindow, ReportRequestOpensCentred)
 {
-    QPointer<QWidget> window = zefra::createScreen(QStringLiteral("frmRptReq_Generic"), {});
-    ASSERT_TRUE(window);
-    zefra::FormCore* form = zefra::FormCore::of(window);
-    ASSERT_TRUE(form && form->ensureLoaded());
-    window->show();
-    QCoreApplication::processEvents();
+    QPointer<QWidget> window = openShown(QStringLiteral("frmRptReq_Generic"));
     ASSERT_TRUE(window);
     const QPoint off = window->frameGeometry().center() - window->screen()->geometry().center();
     EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
@@ -201,12 +210,7 @@ TEST_F(EveryWindow, WindowsTakeTheSizeSetAtLoad)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
-        QPointer<QWidget> window = zefra::createScreen(QString::fromLatin1(c.screen), {});
-        ASSERT_TRUE(window);
-        zefra::FormCore* form = zefra::FormCore::of(window);
-        ASSERT_TRUE(form && form->ensureLoaded());
-        window->show();
-        QCoreApplication::processEvents();
+        QPointer<QWidget> window = openShown(QString::fromLatin1(c.screen));
         ASSERT_TRUE(window);
         EXPECT_EQ(window->size(), c.size);
         EXPECT_TRUE(zefra::forms::layoutFaults(window).isEmpty()) << zefra::forms::layoutFaults(window).join(u'\n').toStdString();
