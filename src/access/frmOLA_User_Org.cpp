@@ -125,7 +125,6 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(parent)
     mPair->mbDataErrorsToHandler = true;
     mPair->msDataErrorTitle = QStringLiteral("OLA User Org");
     mPair->mbUpdateFailureAsGrid = true;
-    setValidateBeforeVerbs(false);
     // Neither the main window nor any other screen opens it for "None"; "RO" keeps it to viewing.
     setPermissionObject(QStringLiteral("frmOLA_User_Org"));
     connectEvents();
@@ -196,7 +195,6 @@ void frmOLA_User_Org::connectEvents()
         // After the grid has finished its own update.
         QMetaObject::invokeMethod(this, [this] { mOLA_ClearOtherDefaults(); }, Qt::QueuedConnection);
     });
-    connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this] { mbColUpdate_Cancelled_ = false; }, Qt::DirectConnection);
 }
 
 // Enter in the user combo chooses the first user its text begins; the key goes on.

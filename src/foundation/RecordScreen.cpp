@@ -125,8 +125,6 @@ ui::KeyedToolbar* RecordScreen::mMakeToolbar(ui::RecordTooltips tooltips, Flavou
     mToolbar = new ui::KeyedToolbar(this);
     mToolbar->setObjectName(objectName);
     mToolbar->addRecordButtons(tooltips);
-    // Before any dispatch, the base's or a screen's own.
-    connect(mToolbar, &ui::KeyedToolbar::buttonClick, this, [this] { mbColumnRefused = false; });
     connect(mToolbar, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
     if (mbReadOnly)
         mSetReadOnly(true);
@@ -158,6 +156,7 @@ ui::RecordToolbarMenu* RecordScreen::mMakeToolbarMenu(bool withDuplicate)
 
 void RecordScreen::Toolbar_ButtonClick(const QString& key)
 {
+    mbColumnRefused = false;
     static const std::pair<const char*, Verb> kVerbs[] = {
         {"Add", Verb::Add}, {"Update", Verb::Update}, {"Delete", Verb::Delete}, {"Duplicate", Verb::Duplicate}, {"Undo", Verb::Undo}};
     const auto* found = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const auto& v) { return key == QLatin1String(v.first); });
@@ -196,7 +195,7 @@ bool RecordScreen::mbBeforeVerb(Verb verb)
     // new row is refused too); the T&oolbar menu's verbs do not.
     if (verb != Verb::Update && verb != Verb::Duplicate)
         return true;
-    return !mbValidateBeforeVerbs || mbValidate(target(), 0);
+    return mbValidate(target(), 0);
 }
 
 // ---- permission ----

@@ -39,7 +39,6 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     grid = grdt;
     mPair = &addPair(dat, grdt);
     mPair->mbDeleteNamesGrid = true;
-    setValidateBeforeVerbs(true);
     setPermissionObject(mSetup.objectName);
 
     OrgFilterOptions options;

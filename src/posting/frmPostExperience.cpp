@@ -252,7 +252,6 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
     mExperience->msAuditPrefix = QStringLiteral("pe");
     for (GridPair* p : {mIncidents, mExperience})
         p->mbNoDuplicate = true;
-    setValidateBeforeVerbs(false);
     setPermissionObject(QStringLiteral("frmPostExperience"));
     connectEvents();
 }
@@ -769,6 +768,10 @@ void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)
 }
 
 // ---- verbs ----
+
+// Its buttons go straight to the verbs: Update checks only the grids that hold changes, and
+// Duplicate does nothing.
+bool frmPostExperience::mbBeforeVerb(Verb) { return true; }
 
 void frmPostExperience::mTB_Add()
 {

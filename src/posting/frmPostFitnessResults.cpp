@@ -183,7 +183,6 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     mPair->msAuditPrefix = QStringLiteral("p");
     mPair->miFirstEditableCol = cLevel;
     mPair->mbNoDuplicate = true; // its Duplicate button and menu item do nothing
-    setValidateBeforeVerbs(false);
     setPermissionObject(QStringLiteral("frmPostFitnessResults"));
 
     OrgFilterOptions options;
@@ -347,6 +346,14 @@ bool frmPostFitnessResults::mbNeedsFilter()
         return false;
     ui::msgBox(kSetFilter, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
     return true;
+}
+
+// The button's Update needs a list before its row check; Duplicate checks the row, then does nothing.
+bool frmPostFitnessResults::mbBeforeVerb(Verb verb)
+{
+    if (verb == Verb::Update && mbNeedsFilter())
+        return false;
+    return RecordScreen::mbBeforeVerb(verb);
 }
 
 void frmPostFitnessResults::mTB_Update()

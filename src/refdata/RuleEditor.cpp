@@ -30,12 +30,7 @@ namespace zefra {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
-RuleEditor::RuleEditor(QWidget* parent) : RecordScreen(parent)
-{
-    // The rule editors dispatch their toolbars themselves: Update and Duplicate check the row first
-    // even when nothing is pending (an empty new row is refused with its first message).
-    setValidateBeforeVerbs(false);
-}
+RuleEditor::RuleEditor(QWidget* parent) : RecordScreen(parent) {}
 
 RuleEditor::~RuleEditor() = default;
 
@@ -343,9 +338,8 @@ void RuleEditor::mToolbar_ButtonClick(int Indx, const QString& key)
         return;
     GridPair& pair = *mDetails[static_cast<size_t>(Indx)]->pair;
     pair.mbValidationFailed = false;
+    // The base's row check before Update and Duplicate runs on that pair.
     setTarget(pair);
-    if ((key == u"Update" || key == u"Duplicate") && !mbValidate(pair, 0))
-        return;
     Toolbar_ButtonClick(key);
 }
 

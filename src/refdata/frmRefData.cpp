@@ -106,8 +106,8 @@ frmRefData::frmRefData(QWidget* parent) : RecordScreen(parent)
 
     mPair = &addPair(datRefData, grdtRefData);
     mPair->meConflict = GridPair::Conflict::ShowCurrent;
-    // The list check runs in the Validate event of every save; the verbs need no check of their own.
-    setValidateBeforeVerbs(false);
+    // The list check runs in the Validate event of every save: the row check before Update and
+    // Duplicate (mbIsValid) passes every row.
 
     // The lists and their data controls: a failure is a configuration error while the screen is
     // being prepared.

@@ -94,7 +94,6 @@ void RosterScreen::mInit(int widthTwips, int toolbarTop)
     mRoster->msAuditPrefix = QStringLiteral("ptra");
     mRoster->miFirstEditableCol = col("ptra_person_id")->index();
     setTarget(*mRoster);
-    setValidateBeforeVerbs(false);
     connectCommon();
 }
 
