@@ -155,7 +155,7 @@ void frmOLA_User_Org::connectEvents()
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("A User must be selected before you can edit "), ui::OKOnly | ui::Critical,
                    QStringLiteral("Users' Organizations -- Warning"));
-        mPair->mbError_IgnoreNext = true;
+        mPair->mError_IgnoreNext.skipNext();
         cancel = true;
     });
     connect(grdtOla_User_Org, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
@@ -189,7 +189,7 @@ void frmOLA_User_Org::connectEvents()
         });
     }
     connect(grdtOla_User_Org, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        gGrid_EditCell_InGEWA(col, grdtOla_User_Org->column(kOlaComment), mPair->mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+        gGrid_EditCell_InGEWA(col, grdtOla_User_Org->column(kOlaComment), mPair->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
     });
     connect(grdtOla_User_Org, &ui::RecordGrid::afterUpdate, this, [this] {
         // After the grid has finished its own update.

@@ -340,7 +340,8 @@ private:
     bool mbSkipPersonSync = false;
     bool mbColumnCheckFailed = false;
     bool mbSkipNextColumnCheck = false;
-    bool mbSkipError_datPersons = false;
+    // The person record's own errors (its data control is no pair of the base).
+    SkipOnce mSkipError_datPersons;
     bool mbSkipCertifierCheck_ = false;
     std::array<QString, 8> masKeptKeys; // slots 1..7
     double mdPq_Expire_Warn_mm = 0;

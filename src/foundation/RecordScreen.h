@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Form.h"
+#include "foundation/SkipOnce.h"
 #include "platform/ui/KeyedToolbar.h"
 
 #include <QList>
@@ -25,12 +26,12 @@ namespace zefra {
 struct GridPair {
     platform::ui::DataControl* dat = nullptr;
     platform::ui::RecordGrid* grdt = nullptr;
-    // Skip-once: the pair's next error report is passed over (the screen already explained it).
-    // Consumed by the cancel that follows a refusal, so it never silences a later real error.
-    bool mbError_IgnoreNext = false;
-    // True while a window of the screen's own (database errors, text editor, calendar) has the
-    // focus: the grid's lost-focus handling is skipped once.
-    bool mbGrid_LostFocus_Skip = false;
+    // The pair's next error report is passed over (the screen already explained it). Cleared by the
+    // cancel that follows a refusal, so it never silences a later real error.
+    SkipOnce mError_IgnoreNext;
+    // Armed while a window of the screen's own (database errors, text editor, calendar) has the
+    // focus: the grid's lost-focus handling passes once.
+    SkipOnce mGrid_LostFocus_Skip;
     // The reference editor's field label for the data control's errors.
     QString msFieldLabel;
     // Audit columns <prefix>_created_by ... stamped on save; empty for tables without them.
@@ -158,6 +159,10 @@ public:
     // The validation as the verbs and the Validate event run it: clears the pair's last-validation
     // flag, runs mbIsValid, sets the flag on a refusal.
     bool mbValidate(GridPair& pair, int sel);
+
+signals:
+    // A button's key has reached the dispatch, before its guards and verb (none replaces it).
+    void buttonDispatched(const QString& key);
 
 protected:
     // The two-phase load (see the class comment); false: refused, never shown.

@@ -73,7 +73,7 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
         ui::msgBox(QStringLiteral("You must '") + panel.cmdApplyFilter->toolTip() + QStringLiteral("'  before editing '") +
                        grid->caption() + QStringLiteral("'. "),
                    ui::OKOnly | ui::Exclamation, grid->caption() + QStringLiteral(".BeforeColEdit"));
-        mPair->mbError_IgnoreNext = true;
+        mPair->mError_IgnoreNext.skipNext();
         cancel = true;
     });
 }

@@ -398,7 +398,7 @@ void frmPostExperience::connectEvents()
         ui::msgBox(QStringLiteral("Incident must be selected first."), ui::OKOnly);
         mbColumnRefused = false;
         mTB_Undo();
-        mExperience->mbError_IgnoreNext = true;
+        mExperience->mError_IgnoreNext.skipNext();
         cancel = true;
         grdtIncidents->setFocus();
     });
@@ -422,7 +422,7 @@ void frmPostExperience::connectEvents()
     connect(grdtPersons, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mbCurrencyWarningShown = false;
         if (col == pQuality || col == pComments)
-            gGrid_EditCell_InGEWA(col, grdtPersons->column(col), mExperience->mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            gGrid_EditCell_InGEWA(col, grdtPersons->column(col), mExperience->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
     });
     // A picked person or position also writes the other half of its key.
     connect(ddtName, &ui::DropDownGrid::picked, this, [this](int row) {
@@ -502,7 +502,7 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
             }
         } else if (at.isValid() && at.row() == grid->row() && at.column() == grid->col() && at.column() == dateCol) {
             mbSkipValidation = true;
-            gGrid_EditCell_InDatePanel(grid->column(dateCol), pair.mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            gGrid_EditCell_InDatePanel(grid->column(dateCol), pair.mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
         }
     } catch (const eng::RaisedError& e) {
         mError_ByControl(pair.dat, e.number());

@@ -372,7 +372,7 @@ void RuleEditor::mTB_Delete()
 void RuleEditor::grdt_LostFocus(GridPair& pair)
 {
     const Detail* d = detailOf(pair);
-    const bool leaving = !pair.mbGrid_LostFocus_Skip && !pair.grdt->openDropDown() && !QApplication::activePopupWidget() &&
+    const bool leaving = !pair.mGrid_LostFocus_Skip.armed() && !pair.grdt->openDropDown() && !QApplication::activePopupWidget() &&
                          !(QApplication::activeWindow() && QApplication::activeWindow() != window());
     if (d && !d->finishEditing.isEmpty() && leaving && pair.grdt->onAddNewRow() && pair.grdt->dataChanged()) {
         ui::msgBox(d->finishEditing, ui::OKOnly);

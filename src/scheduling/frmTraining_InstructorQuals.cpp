@@ -374,7 +374,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
             return;
         ui::RecordGrid* g = pair.grdt;
         if (keyCode == Qt::Key_Tab && isBlankDate(g->column(dateCol)->text()))
-            pair.mbGrid_LostFocus_Skip = true;
+            pair.mGrid_LostFocus_Skip.skipNext();
         if ((keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && (g->col() == kHCourse || g->col() == kHRisk))
             mDescription_SearchFmt(pair);
     });
@@ -389,7 +389,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
         const int col = at.column();
         if (col == g->col() && col == dateCol) {
             // A viewer sees the date in the panel without Done.
-            gGrid_EditCell_InDatePanel(g->column(dateCol), pair.mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            gGrid_EditCell_InDatePanel(g->column(dateCol), pair.mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
         } else if ((col == g->col() && (col == kHCourse || col == kHRisk)) || col == kHDescription) {
             // Course, risk type and description stand at the same places in both grids.
             gGrid_PopupMenu(this, g, mnuDescription);
@@ -397,11 +397,11 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     });
     // A viewer's editor opens read-only: the comment is shown, never written back.
     connect(grid, &ui::RecordGrid::buttonClick, this, [this, &pair, commentsCol](int col) {
-        gGrid_EditCell_InGEWA(col, pair.grdt->column(commentsCol), pair.mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+        gGrid_EditCell_InGEWA(col, pair.grdt->column(commentsCol), pair.mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
     });
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, &pair, tab] {
         // A row refused as the grid was left brings its tab back.
-        if (pair.grdt->dataChanged() && tabvTraining->tab() != tab && !pair.mbGrid_LostFocus_Skip)
+        if (pair.grdt->dataChanged() && tabvTraining->tab() != tab && !pair.mGrid_LostFocus_Skip.armed())
             tabvTraining->setTab(tab);
     });
 }

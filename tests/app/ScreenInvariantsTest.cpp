@@ -1,11 +1,13 @@
 #include "foundation/InstalledFixture.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/engine/EngineError.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QApplication>
@@ -111,6 +113,32 @@ TEST_F(ScreenInvariants, ListsAreMirrorsAndTypingIntoThemWritesNothing)
     });
     EXPECT_GE(screens, 20);
     EXPECT_GE(combos, 5);
+}
+
+// Every record toolbar reaches the base's dispatch, once per click, so its guards (the column-
+// refused flag, mbBeforeVerb, mAfterVerb) run: no screen disconnects it or dispatches on its own,
+// and no record toolbar lives outside a record screen. A key that names no verb runs nothing.
+TEST_F(ScreenInvariants, EveryRecordToolbarGoesThroughTheBaseDispatch)
+{
+    int toolbars = 0;
+    const QString key = QStringLiteral("(no verb)");
+    forEachScreen([&](const QString& name, QWidget* screen) {
+        auto* record = qobject_cast<zefra::RecordScreen*>(screen);
+        QStringList dispatched;
+        if (record)
+            QObject::connect(record, &zefra::RecordScreen::buttonDispatched, [&](const QString& k) { dispatched << k; });
+        for (ui::KeyedToolbar* toolbar : screen->findChildren<ui::KeyedToolbar*>()) {
+            if (!toolbar->button(QStringLiteral("Update")))
+                continue;
+            const std::string where = (name + QLatin1Char('.') + toolbar->objectName()).toStdString();
+            ASSERT_NE(record, nullptr) << where << " is a record toolbar outside a record screen";
+            ++toolbars;
+            dispatched.clear();
+            emit toolbar->buttonClick(key);
+            EXPECT_EQ(dispatched, QStringList{key}) << where;
+        }
+    });
+    EXPECT_GE(toolbars, 20);
 }
 
 } // namespace
