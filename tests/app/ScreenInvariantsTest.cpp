@@ -72,6 +72,19 @@ protected:
         }
         return source->hasRecordset() && source->recordCount() >= 2;
     }
+    // What a user does to a list leaves the data control it lists where it was, and unwritten.
+    static void expectUntouched(ui::DataControl* source, const std::string& where, const std::function<void()>& use)
+    {
+        source->moveFirst();
+        const int position = source->position();
+        int validates = 0;
+        const auto counted = QObject::connect(source, &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
+        use();
+        QObject::disconnect(counted);
+        EXPECT_EQ(source->position(), position) << where;
+        EXPECT_EQ(source->editMode(), eng::dbEditNone) << where;
+        EXPECT_EQ(validates, 0) << where;
+    }
     static void press(QWidget* target, int key, const QString& text = {})
     {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -112,22 +125,16 @@ TEST_F(ScreenInvariants, ListsAreMirrorsAndTypingIntoThemWritesNothing)
             if (!owner || !browsable(source))
                 continue;
             ++dropDowns;
-            source->moveFirst();
-            const int position = source->position();
-            int validates = 0;
-            const auto counted = QObject::connect(source, &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
-            ddt->openFor(owner, ownerCol, QRect(0, 0, 100, 20));
-            for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
-                press(ddt, key);
-            ddt->search(QStringLiteral("b"));
-            press(ddt, Qt::Key_B, QStringLiteral("b"));
-            press(ddt, Qt::Key_Down);
-            press(ddt, Qt::Key_Escape);
-            ddt->close();
-            QObject::disconnect(counted);
-            EXPECT_EQ(source->position(), position) << where;
-            EXPECT_EQ(source->editMode(), eng::dbEditNone) << where;
-            EXPECT_EQ(validates, 0) << where;
+            expectUntouched(source, where, [&] {
+                ddt->openFor(owner, ownerCol, QRect(0, 0, 100, 20));
+                for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+                    press(ddt, key);
+                ddt->search(QStringLiteral("b"));
+                press(ddt, Qt::Key_B, QStringLiteral("b"));
+                press(ddt, Qt::Key_Down);
+                press(ddt, Qt::Key_Escape);
+                ddt->close();
+            });
             if (owner->editActive())
                 owner->cancelCellEdit();
         }
@@ -141,18 +148,13 @@ TEST_F(ScreenInvariants, ListsAreMirrorsAndTypingIntoThemWritesNothing)
             if (!browsable(source))
                 continue;
             ++combos;
-            source->moveFirst();
-            const int position = source->position();
-            int validates = 0;
-            const auto counted = QObject::connect(source, &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
-            combo->enter();
-            combo->typeText(QStringLiteral("b"));
-            for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
-                press(combo->lineEdit(), key);
-            combo->leave();
-            QObject::disconnect(counted);
-            EXPECT_EQ(source->position(), position) << where;
-            EXPECT_EQ(validates, 0) << where;
+            expectUntouched(source, where, [&] {
+                combo->enter();
+                combo->typeText(QStringLiteral("b"));
+                for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+                    press(combo->lineEdit(), key);
+                combo->leave();
+            });
         }
     });
     EXPECT_GE(screens, 20);
