@@ -180,8 +180,8 @@ void frmOLA_User_Org::connectEvents()
     connect(ddtState_NWCG, &ui::DropDownGrid::picked, this, defaultWhenEmpty);
     for (int level = 1; level <= 4; ++level) {
         ui::DropDownGrid* ddt = ddtOrgs_Level[static_cast<size_t>(level - 1)];
-        connect(ddt, &ui::DropDownGrid::picked, this, [this, ddt, level](int row) {
-            const QString code = ddt->valueAt(row).toString();
+        connect(ddt, &ui::DropDownGrid::picked, this, [this, ddt, level](const ui::ListRow& org) {
+            const QString code = org.value(ddt->listField()).toString();
             if (!code.contains(QStringLiteral("Wild")) && !code.contains(QStringLiteral("Place")))
                 return;
             for (int p = kOlaLevel1 + level; p <= kOlaLevel4; ++p)

@@ -385,9 +385,9 @@ void frmCertifications::connectEvents()
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { quals_ButtonClick(col); });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mQuals); });
-    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](int) {
+    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& job) {
         if (mPositionColumns(mCurrentTabIndex()).grid)
-            m_grdt_DescriptionAndCode_FmtFromJobSkills();
+            m_grdt_DescriptionAndCode_FmtFromJobSkills(job);
     });
     connect(ddtJobs_skills, &ui::DropDownGrid::error, this, [this](int err, int& response) {
         response = ui::kDataErrContinue;
@@ -1150,7 +1150,7 @@ void frmCertifications::quals_KeyDown(int keyCode)
 {
     const int col = grdtPersons_Quals->col();
     mTab_EnterInCode(
-        keyCode, col, {kQualColQual, kQualColRisk}, ddtJobs_skills, [this] { m_grdt_DescriptionAndCode_FmtFromJobSkills(); },
+        keyCode, col, {kQualColQual, kQualColRisk}, ddtJobs_skills, [this] { m_grdt_DescriptionAndCode_FmtFromJobSkills(ddtJobs_skills->currentRow()); },
         [this] { m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills(); });
     if (!mbReadOnly() && (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && col == kQualColEffective)
         mRecalc_pe_expiration_date();
@@ -1187,19 +1187,18 @@ void frmCertifications::quals_MouseDown(int button, int x, int y)
 
 void frmCertifications::quals_ButtonClick(int col) { mTab_EditComments(*mQuals, col, kQualColComments); }
 
-void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills()
+void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills(const ui::ListRow& job)
 {
     try {
-        if (!datJobs_skills->hasRecordset() || datJobs_skills->bof() || datJobs_skills->eof())
+        if (!job.isValid())
             return;
-        const eng::Recordset& rs = datJobs_skills->recordset();
         const PositionColumns p = mPositionColumns(mCurrentTabIndex());
         if (!p.grid)
             return;
         ui::GridColumn* risk = p.grid->column(p.risk);
         ui::GridColumn* description = p.grid->column(p.description);
-        const QString pickedRisk = rs.value(QStringLiteral("job_risk_type")).toString();
-        const QString pickedTitle = rs.value(QStringLiteral("job_title")).toString();
+        const QString pickedRisk = job.value(QStringLiteral("job_risk_type")).toString();
+        const QString pickedTitle = job.value(QStringLiteral("job_title")).toString();
         if (risk->text() != pickedRisk)
             risk->setText(pickedRisk);
         if (description->text() != pickedTitle)

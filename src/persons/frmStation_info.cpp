@@ -179,7 +179,7 @@ void frmStation_info::connectEvents()
             [this](int col, const QVariant&, bool& cancel) { grdtOrg_BeforeColUpdate(col, cancel); });
     for (int n = 1; n <= 3; ++n)
         connect(ddtOrgLevel[static_cast<size_t>(n - 1)], &ui::DropDownGrid::picked, this,
-                [this, n](int) { m_grdtOrg_Levels_Cascade(kOsLevel1 + n - 1); });
+                [this, n](const ui::ListRow&) { m_grdtOrg_Levels_Cascade(kOsLevel1 + n - 1); });
     // The find list shows the links as they now stand.
     auto refreshFind = [this] {
         try {

@@ -425,11 +425,11 @@ void frmPostExperience::connectEvents()
             gGrid_EditCell_InGEWA(col, grdtPersons->column(col), mExperience->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
     });
     // A picked person or position also writes the other half of its key.
-    connect(ddtName, &ui::DropDownGrid::picked, this, [this](int row) {
-        grdtPersons->column(pId)->setValue(ddtName->list()->cellValue(row, QStringLiteral("Person ID")));
+    connect(ddtName, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& person) {
+        grdtPersons->column(pId)->setValue(person.value(QStringLiteral("p_person_id")));
     });
-    connect(ddtJobCode, &ui::DropDownGrid::picked, this, [this](int row) {
-        grdtPersons->column(pRisk)->setValue(ddtJobCode->list()->cellValue(row, QStringLiteral("Job Risk Type")));
+    connect(ddtJobCode, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& job) {
+        grdtPersons->column(pRisk)->setValue(job.value(QStringLiteral("job_risk_type")));
     });
     grdtPersons->setUnboundColumnFetch([this](int row, const eng::Bookmark&, int col, QVariant& value) {
         if (col != pName)

@@ -117,7 +117,7 @@ void RuleEditor::connectDetail(Detail& d)
         ui::DropDownGrid* ddt = c->dropDown();
         if (ddt && !picks.contains(ddt) && ddt->list()->column(QStringLiteral("Risk"))) {
             picks.append(ddt);
-            connect(ddt, &ui::DropDownGrid::picked, this, [this, detail, ddt](int row) { mDescriptionAndCode_Fmt(*detail, ddt, row); });
+            connect(ddt, &ui::DropDownGrid::picked, this, [this, detail, ddt](const ui::ListRow& picked) { mDescriptionAndCode_Fmt(*detail, ddt, picked); });
         }
     }
 }
@@ -314,7 +314,7 @@ bool RuleEditor::mbIsValid(GridPair& pair, int sel)
     return mbRefuse(pair, failing ? failing->index() : -1, verdict.message, gsEditWarning_Title(grid->caption()));
 }
 
-void RuleEditor::mDescriptionAndCode_Fmt(Detail& d, ui::DropDownGrid* ddt, int row)
+void RuleEditor::mDescriptionAndCode_Fmt(Detail& d, ui::DropDownGrid* ddt, const ui::ListRow& row)
 {
     ui::RecordGrid* grid = d.pair->grdt;
     try {
@@ -322,7 +322,8 @@ void RuleEditor::mDescriptionAndCode_Fmt(Detail& d, ui::DropDownGrid* ddt, int r
         ui::GridColumn* risk = grid->column(grid->col() + 1);
         if (!code || code->dropDown() != ddt || !risk)
             return;
-        const QString picked = ddt->list()->cellText(row, QStringLiteral("Risk"));
+        const ui::GridColumn* listed = ddt->list()->column(QStringLiteral("Risk"));
+        const QString picked = listed ? row.value(listed->dataField()).toString() : QString();
         if (risk->text() != picked)
             risk->setValue(picked);
     } catch (const eng::RaisedError& e) {

@@ -150,16 +150,8 @@ void RosterScreen::connectCommon()
     connectSearch();
 
     // The person picked by name: its id (and on Student Selections the course's date and place).
-    connect(ddtPersons, &ui::DropDownGrid::picked, this, [this](int row) {
-        QVariant id;
-        try {
-            eng::Recordset rs = datPersons->cloneRecordset();
-            rs.setAbsolutePosition(row);
-            id = rs.value(QStringLiteral("p_person_id"));
-        } catch (const eng::RaisedError&) {
-            return; // no such row of the list
-        }
-        col("ptra_person_id")->setValue(id);
+    connect(ddtPersons, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& person) {
+        col("ptra_person_id")->setValue(person.value(QStringLiteral("p_person_id")));
         if (meKind != Kind::Selections)
             return;
         if (const auto c = mCurrentCourse()) {

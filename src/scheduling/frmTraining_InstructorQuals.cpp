@@ -295,7 +295,7 @@ void frmTraining_InstructorQuals::connectEvents()
         }
         mTab_Changed();
     });
-    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](int row) { mDescriptionAndCode_Fmt(target(), row); });
+    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { mDescriptionAndCode_Fmt(target(), course); });
     connect(ddtCourses, &ui::DropDownGrid::error, this, [](int dataErr, int& response) {
         response = ui::kDataErrContinue;
         gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
@@ -311,8 +311,8 @@ void frmTraining_InstructorQuals::connectEvents()
     mSortQuals->onError = [this](int err) { mError_ByControl(datInstructorQuals, err); };
     connect(findChild<QAction*>(QStringLiteral("mnuDescription_Refresh")), &QAction::triggered, this, [this] {
         GridPair& pair = target();
-        if (ddtCourses->isOpen() && datCourses_Filtered->hasRecordset())
-            mDescriptionAndCode_Fmt(pair, datCourses_Filtered->recordset().absolutePosition());
+        if (ddtCourses->isOpen())
+            mDescriptionAndCode_Fmt(pair, ddtCourses->currentRow());
         else
             mDescription_SearchFmt(pair);
     });
@@ -643,16 +643,16 @@ void frmTraining_InstructorQuals::mNewRowKeys(GridPair& pair, bool adding)
 
 // ---- description column ----
 
-void frmTraining_InstructorQuals::mDescriptionAndCode_Fmt(GridPair& pair, int row)
+void frmTraining_InstructorQuals::mDescriptionAndCode_Fmt(GridPair& pair, const ui::ListRow& course)
 {
     ui::RecordGrid* grid = pair.grdt;
+    if (!course.isValid())
+        return;
     try {
-        eng::Recordset rs = datCourses_Filtered->cloneRecordset();
-        rs.setAbsolutePosition(row);
-        const QString risk = rs.value(QStringLiteral("risk_type")).toString();
+        const QString risk = course.value(QStringLiteral("risk_type")).toString();
         if (risk != grid->column(kHRisk)->text())
             grid->column(kHRisk)->setValue(risk);
-        const QVariant title = rs.value(QStringLiteral("course_title"));
+        const QVariant title = course.value(QStringLiteral("course_title"));
         if (title.toString() != grid->column(kHDescription)->text())
             grid->column(kHDescription)->setValue(title);
     } catch (const eng::RaisedError& e) {

@@ -381,8 +381,8 @@ void frmTraining_scheduled::connectEvents()
             gError_Handler(e.number(), kCaption + QStringLiteral(".grdtScheduledTraining_UnboundColumnFetch_Error"));
         }
     });
-    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](int row) { m_grdtScheduledTraining_DescriptionAndCode_Fmt(row); });
-    connect(ddtFacility, &ui::DropDownGrid::picked, this, [this](int row) { m_grdtScheduledTraining_DescriptionAndCode_Fmt2(row); });
+    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { m_grdtScheduledTraining_DescriptionAndCode_Fmt(course); });
+    connect(ddtFacility, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& facility) { m_grdtScheduledTraining_DescriptionAndCode_Fmt2(facility); });
     connect(ddtCourses, &ui::DropDownGrid::error, this, [](int dataErr, int& response) {
         response = ui::kDataErrContinue;
         gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
@@ -1130,19 +1130,17 @@ void frmTraining_scheduled::mTB_Delete()
 
 // ---- course and facility ----
 
-void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt(int row)
+void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt(const ui::ListRow& course)
 {
     ui::RecordGrid* grid = grdtScheduledTraining;
     try {
-        eng::Recordset rs = datGridCourse_Filtered->cloneRecordset();
-        rs.setAbsolutePosition(row);
-        const QString risk = rs.value(QStringLiteral("risk_type")).toString();
+        const QString risk = course.value(QStringLiteral("risk_type")).toString();
         if (risk != grid->column(kRisk)->text())
             grid->column(kRisk)->setValue(risk);
-        const QVariant title = rs.value(QStringLiteral("course_title"));
+        const QVariant title = course.value(QStringLiteral("course_title"));
         if (title.toString() != grid->column(kDescription)->text())
             grid->column(kDescription)->setValue(title);
-        const QVariant hours = rs.value(QStringLiteral("course_hours"));
+        const QVariant hours = course.value(QStringLiteral("course_hours"));
         grid->column(kHours)->setValue(hours);
         medHours->setMaskedText(hours.isNull() ? QString() : hours.toString());
         if (gbRecord_IsAdding(datTrainingScheduled, grid)) {
@@ -1157,18 +1155,16 @@ void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt(int r
     }
 }
 
-void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt2(int row)
+void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt2(const ui::ListRow& facility)
 {
     ui::RecordGrid* grid = grdtScheduledTraining;
     try {
-        eng::Recordset rs = datTraining_Locations->cloneRecordset();
-        rs.setAbsolutePosition(row);
-        const QString sponsor = rs.value(QStringLiteral("tl_sponsoring_agency")).toString();
+        const QString sponsor = facility.value(QStringLiteral("tl_sponsoring_agency")).toString();
         if (sponsor != grid->column(kSponsor)->text()) {
             grid->column(kSponsor)->setValue(sponsor);
             txtSponsorAgency->setText(sponsor);
         }
-        const QVariant address = rs.value(QStringLiteral("tl_facility_address"));
+        const QVariant address = facility.value(QStringLiteral("tl_facility_address"));
         if (address.toString() != grid->column(kAddress)->text())
             grid->column(kAddress)->setValue(address);
     } catch (const eng::RaisedError& e) {
