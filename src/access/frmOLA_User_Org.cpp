@@ -125,7 +125,6 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(parent)
     mPair->mbDataErrorsToHandler = true;
     mPair->msDataErrorTitle = QStringLiteral("OLA User Org");
     mPair->mbUpdateFailureAsGrid = true;
-    setValidateBeforeVerbs(false);
     // Neither the main window nor any other screen opens it for "None"; "RO" keeps it to viewing.
     setPermissionObject(QStringLiteral("frmOLA_User_Org"));
     connectEvents();
@@ -156,7 +155,7 @@ void frmOLA_User_Org::connectEvents()
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("A User must be selected before you can edit "), ui::OKOnly | ui::Critical,
                    QStringLiteral("Users' Organizations -- Warning"));
-        mPair->mbError_IgnoreNext = true;
+        mPair->mError_IgnoreNext.skipNext();
         cancel = true;
     });
     connect(grdtOla_User_Org, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
@@ -181,8 +180,8 @@ void frmOLA_User_Org::connectEvents()
     connect(ddtState_NWCG, &ui::DropDownGrid::picked, this, defaultWhenEmpty);
     for (int level = 1; level <= 4; ++level) {
         ui::DropDownGrid* ddt = ddtOrgs_Level[static_cast<size_t>(level - 1)];
-        connect(ddt, &ui::DropDownGrid::picked, this, [this, ddt, level](int row) {
-            const QString code = ddt->valueAt(row).toString();
+        connect(ddt, &ui::DropDownGrid::picked, this, [this, ddt, level](const ui::ListRow& org) {
+            const QString code = org.value(ddt->listField()).toString();
             if (!code.contains(QStringLiteral("Wild")) && !code.contains(QStringLiteral("Place")))
                 return;
             for (int p = kOlaLevel1 + level; p <= kOlaLevel4; ++p)
@@ -190,13 +189,12 @@ void frmOLA_User_Org::connectEvents()
         });
     }
     connect(grdtOla_User_Org, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        gGrid_EditCell_InGEWA(col, grdtOla_User_Org->column(kOlaComment), mPair->mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+        gGrid_EditCell_InGEWA(col, grdtOla_User_Org->column(kOlaComment), mPair->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
     });
     connect(grdtOla_User_Org, &ui::RecordGrid::afterUpdate, this, [this] {
         // After the grid has finished its own update.
         QMetaObject::invokeMethod(this, [this] { mOLA_ClearOtherDefaults(); }, Qt::QueuedConnection);
     });
-    connect(toolbar(), &ui::KeyedToolbar::buttonClick, this, [this] { mbColUpdate_Cancelled_ = false; }, Qt::DirectConnection);
 }
 
 // Enter in the user combo chooses the first user its text begins; the key goes on.

@@ -49,6 +49,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool mbScreenPending() const override { return mbColUpdate_Cancelled_; }
     void mGuardRefused() override { mbColUpdate_Cancelled_ = false; }
+    // A button clears the refused-column flag and goes straight to the verb (no row check first).
+    bool mbBeforeVerb(Verb) override
+    {
+        mbColUpdate_Cancelled_ = false;
+        return true;
+    }
 
 public:
     void mTB_Add() override;

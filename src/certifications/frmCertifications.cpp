@@ -33,6 +33,7 @@
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/TabStrip.h"
 
+#include <optional>
 #include <QAction>
 #include <QApplication>
 #include <QColor>
@@ -343,7 +344,7 @@ void frmCertifications::connectEvents()
         response = ui::kDataErrContinue;
         mError_ByControl(datPersons, err);
     });
-    connect(datPersons, &ui::DataControl::actionCancelled, this, [this] { mbSkipError_datPersons = false; });
+    connect(datPersons, &ui::DataControl::actionCancelled, this, [this] { mSkipError_datPersons.clear(); });
     connect(tabvCertifications, &ui::TabStrip::beforeTabChange, this, [this](int t, bool& cancel) { tab_BeforeChange(t, cancel); });
     connect(tabvCertifications, &ui::TabStrip::tabChanged, this, [this](int previous) { tab_Changed(previous); });
 
@@ -384,9 +385,9 @@ void frmCertifications::connectEvents()
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { quals_ButtonClick(col); });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mQuals); });
-    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](int) {
+    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& job) {
         if (mPositionColumns(mCurrentTabIndex()).grid)
-            m_grdt_DescriptionAndCode_FmtFromJobSkills();
+            m_grdt_DescriptionAndCode_FmtFromJobSkills(job);
     });
     connect(ddtJobs_skills, &ui::DropDownGrid::error, this, [this](int err, int& response) {
         response = ui::kDataErrContinue;
@@ -396,7 +397,7 @@ void frmCertifications::connectEvents()
 
     auto item = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
     connect(item("mnuEffectiveDate_Select"), &QAction::triggered, this, [this] {
-        gGrid_EditCell_InDatePanel(grdtPersons_Quals->column(kQualColEffective), mQuals->mbGrid_LostFocus_Skip, !mbReadOnly());
+        gGrid_EditCell_InDatePanel(grdtPersons_Quals->column(kQualColEffective), mQuals->mGrid_LostFocus_Skip, !mbReadOnly());
     });
     connect(item("mnuEffectiveDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
     connect(item("mnuExpirationDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
@@ -598,7 +599,7 @@ void frmCertifications::datPersons_Validate(int& action, bool& save)
         setTarget(*pair);
         RecordScreen::mTB_Update();
         if (pair->grdt->dataChanged()) {
-            mbSkipError_datPersons = true;
+            mSkipError_datPersons.skipNext();
             action = ui::DataActionCancel;
             mCurrentPair();
             return;
@@ -868,7 +869,7 @@ void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
                            QStringLiteral("' and try again."),
                        ui::OKOnly | ui::Exclamation, prefix + QStringLiteral(" -- Warning"));
             cancel = true;
-            pair.mbError_IgnoreNext = true;
+            pair.mError_IgnoreNext.skipNext();
             return;
         }
         gSound_Beep(1);
@@ -876,7 +877,7 @@ void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
                                       ui::YesNo | ui::Question, prefix + QStringLiteral(" -- Confirmation"));
         if (answer != ui::Yes) {
             cancel = true;
-            pair.mbError_IgnoreNext = true;
+            pair.mError_IgnoreNext.skipNext();
         } else if (&pair == mTaskBooks) {
             mTaskBooks_BeforeDelete(cancel);
         }
@@ -907,8 +908,7 @@ void frmCertifications::m_grdt_AfterDelete(GridPair& pair)
 // row); nothing is written by leaving it.
 void frmCertifications::grdt_LostFocus(GridPair& pair)
 {
-    if (pair.mbGrid_LostFocus_Skip) {
-        pair.mbGrid_LostFocus_Skip = false;
+    if (pair.mGrid_LostFocus_Skip.consume()) {
         return;
     }
     if (!pair.grdt->dataChanged() || pair.grdt->openDropDown() || QApplication::activePopupWidget())
@@ -957,7 +957,7 @@ void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)
 void frmCertifications::mError_ByControl(QObject* rocControl, int vlErr_Number)
 {
     if (rocControl == datPersons) {
-        gError_ByControl(vlErr_Number, mbSkipError_datPersons, datPersons, nullptr);
+        gError_ByControl(vlErr_Number, mSkipError_datPersons, datPersons, nullptr);
         return;
     }
     RecordScreen::mError_ByControl(rocControl, vlErr_Number);
@@ -976,8 +976,10 @@ bool frmCertifications::mbSaveBeforeMenu()
     GridPair* pair = mCurrentPair();
     if (pair && pair->dat->hasRecordset() && pair->dat->recordCount() > 0)
         saved = mbUpdate_CurrentTab();
-    if (pair)
-        pair->mbGrid_LostFocus_Skip = saved;
+    if (pair && saved)
+        pair->mGrid_LostFocus_Skip.skipNext();
+    else if (pair)
+        pair->mGrid_LostFocus_Skip.clear();
     mbSkipCertifierCheck_ = false;
     return saved;
 }
@@ -1083,11 +1085,10 @@ bool frmCertifications::mbPersons_Quals_IsValid(int Sel)
     }
     if (!v.ok) {
         const bool typeBox = v.column == kQualColType;
+        std::optional<SkipOnce::Hold> hold;
         if (typeBox)
-            mQuals->mbGrid_LostFocus_Skip = true;
+            hold.emplace(mQuals->mGrid_LostFocus_Skip);
         mbRefuse(*mQuals, v.column, v.message, v.title);
-        if (typeBox)
-            mQuals->mbGrid_LostFocus_Skip = false;
         return false;
     }
     if (Sel == kQualCheckEffective)
@@ -1149,7 +1150,7 @@ void frmCertifications::quals_KeyDown(int keyCode)
 {
     const int col = grdtPersons_Quals->col();
     mTab_EnterInCode(
-        keyCode, col, {kQualColQual, kQualColRisk}, ddtJobs_skills, [this] { m_grdt_DescriptionAndCode_FmtFromJobSkills(); },
+        keyCode, col, {kQualColQual, kQualColRisk}, ddtJobs_skills, [this] { m_grdt_DescriptionAndCode_FmtFromJobSkills(ddtJobs_skills->currentRow()); },
         [this] { m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills(); });
     if (!mbReadOnly() && (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && col == kQualColEffective)
         mRecalc_pe_expiration_date();
@@ -1186,19 +1187,18 @@ void frmCertifications::quals_MouseDown(int button, int x, int y)
 
 void frmCertifications::quals_ButtonClick(int col) { mTab_EditComments(*mQuals, col, kQualColComments); }
 
-void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills()
+void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills(const ui::ListRow& job)
 {
     try {
-        if (!datJobs_skills->hasRecordset() || datJobs_skills->bof() || datJobs_skills->eof())
+        if (!job.isValid())
             return;
-        const eng::Recordset& rs = datJobs_skills->recordset();
         const PositionColumns p = mPositionColumns(mCurrentTabIndex());
         if (!p.grid)
             return;
         ui::GridColumn* risk = p.grid->column(p.risk);
         ui::GridColumn* description = p.grid->column(p.description);
-        const QString pickedRisk = rs.value(QStringLiteral("job_risk_type")).toString();
-        const QString pickedTitle = rs.value(QStringLiteral("job_title")).toString();
+        const QString pickedRisk = job.value(QStringLiteral("job_risk_type")).toString();
+        const QString pickedTitle = job.value(QStringLiteral("job_title")).toString();
         if (risk->text() != pickedRisk)
             risk->setText(pickedRisk);
         if (description->text() != pickedTitle)

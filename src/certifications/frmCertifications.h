@@ -29,6 +29,7 @@ class ColumnSort;
 class DataCombo;
 class DataControl;
 class DropDownGrid;
+class ListRow;
 class MaskedEdit;
 class RecordGrid;
 class SortColumnMenu;
@@ -136,7 +137,8 @@ public:
     platform::ui::DropDownGrid* ddtCourses = nullptr;
     bool mbPersons_training_IsValid(int Sel);
     void mObtain_Persons_training(bool vbProcessError, bool vbClear);
-    void m_grdtPersons_training_DescriptionAndCode_Fmt();
+    // A course picked (or listed) in the course list: its risk type, title and hours into the row.
+    void m_grdtPersons_training_DescriptionAndCode_Fmt(const platform::ui::ListRow& course);
     void m_grdtPersons_Training_DescriptionOnly_SearchFmt();
 
     // Experience, target position and task book tabs.
@@ -251,7 +253,7 @@ private:
     void quals_RowColChange();
     void quals_MouseDown(int button, int x, int y);
     void quals_ButtonClick(int col);
-    void m_grdt_DescriptionAndCode_FmtFromJobSkills();
+    void m_grdt_DescriptionAndCode_FmtFromJobSkills(const platform::ui::ListRow& job);
     void m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
     QString mJobTitle(const QString& code, const QString& risk);
     std::optional<QVariant> mJobCertPeriod(const QString& code, const QString& risk);
@@ -311,7 +313,7 @@ private:
     bool mbTab_Check(GridPair& pair, const char* procedure, const std::function<QualVerdict()>& check);
     bool mbTab_MouseCell(platform::ui::RecordGrid* g, int button, int x, int y, int& col, bool& current);
     QString mIncidentName(const QString& incident, QVariant* startDate = nullptr);
-    void m_grdt_IncidentInfo_FmtFromIncidents();
+    void m_grdt_IncidentInfo_FmtFromIncidents(const platform::ui::ListRow& incident);
     void m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate);
     void m_grdtPersons_experience_CurrencyUpdate_pq();
     void mTaskBooks_BeforeUpdate(bool& cancel);
@@ -340,7 +342,8 @@ private:
     bool mbSkipPersonSync = false;
     bool mbColumnCheckFailed = false;
     bool mbSkipNextColumnCheck = false;
-    bool mbSkipError_datPersons = false;
+    // The person record's own errors (its data control is no pair of the base).
+    SkipOnce mSkipError_datPersons;
     bool mbSkipCertifierCheck_ = false;
     std::array<QString, 8> masKeptKeys; // slots 1..7
     double mdPq_Expire_Warn_mm = 0;

@@ -137,7 +137,7 @@ void frmCertifications::mExperience_Build()
     mnuIncident->addAction(refresh);
     connect(refresh, &QAction::triggered, this, [this] {
         if (ddtIncidents->isOpen())
-            m_grdt_IncidentInfo_FmtFromIncidents();
+            m_grdt_IncidentInfo_FmtFromIncidents(ddtIncidents->currentRow());
         else
             m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
     });
@@ -161,7 +161,7 @@ void frmCertifications::mExperience_Build()
         if (col == kExpColQual || col == kExpColRisk)
             mDescription_Refresh(kTabExperience);
         else if (col == kExpColIncident && ddtIncidents->isOpen())
-            m_grdt_IncidentInfo_FmtFromIncidents();
+            m_grdt_IncidentInfo_FmtFromIncidents(ddtIncidents->currentRow());
         else if (col == kExpColIncident)
             m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
     });
@@ -181,7 +181,7 @@ void frmCertifications::mExperience_Build()
         else if (col == kExpColIncidentName || (current && col == kExpColIncident))
             popup = mnuIncident;
         else if (current && col == kExpColDate)
-            gGrid_EditCell_InDatePanel(grdtPersons_experience->column(kExpColDate), mExperience->mbGrid_LostFocus_Skip, !mbReadOnly());
+            gGrid_EditCell_InDatePanel(grdtPersons_experience->column(kExpColDate), mExperience->mGrid_LostFocus_Skip, !mbReadOnly());
         if (popup)
             gGrid_PopupMenu(this, grdtPersons_experience, popup);
     });
@@ -193,7 +193,7 @@ void frmCertifications::mExperience_Build()
         mUpdate_p_quals_updated();
     });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mExperience); });
-    connect(ddtIncidents, &ui::DropDownGrid::picked, this, [this](int) { m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true); });
+    connect(ddtIncidents, &ui::DropDownGrid::picked, this, [this](const ui::ListRow&) { m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true); });
 }
 
 void frmCertifications::mObtain_Persons_experience(bool vbProcessError, bool vbClear)
@@ -256,12 +256,11 @@ QString frmCertifications::mIncidentName(const QString& incident, QVariant* star
     return found->first;
 }
 
-void frmCertifications::m_grdt_IncidentInfo_FmtFromIncidents()
+void frmCertifications::m_grdt_IncidentInfo_FmtFromIncidents(const ui::ListRow& rs)
 {
     try {
-        if (!datIncidents->hasRecordset() || datIncidents->bof() || datIncidents->eof())
+        if (!rs.isValid())
             return;
-        const eng::Recordset& rs = datIncidents->recordset();
         ui::RecordGrid* g = grdtPersons_experience;
         const std::pair<int, QString> cells[] = {
             {kExpColIncident, rs.value(QStringLiteral("incident_no")).toString()},

@@ -34,7 +34,7 @@ void frmCertifications::mDescription_Refresh(int tab)
     if (!mPositionColumns(tab).grid)
         return;
     if (ddtJobs_skills->isOpen())
-        m_grdt_DescriptionAndCode_FmtFromJobSkills();
+        m_grdt_DescriptionAndCode_FmtFromJobSkills(ddtJobs_skills->currentRow());
     else
         m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills();
 }

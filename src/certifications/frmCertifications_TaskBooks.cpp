@@ -145,7 +145,7 @@ void frmCertifications::mTaskBooks_Build()
     QAction* recalc2 = gAction_Make(mnuPtasExpirationDate, "mnuPtasExpirationDate_Recalc", QStringLiteral("&Recalculate Expires Date"));
     mnuPtasExpirationDate->addAction(recalc2);
     connect(select, &QAction::triggered, this, [this] {
-        gGrid_EditCell_InDatePanel(grdtPersons_taskbooks->column(kTbkColInitiated), mTaskBooks->mbGrid_LostFocus_Skip, !mbReadOnly());
+        gGrid_EditCell_InDatePanel(grdtPersons_taskbooks->column(kTbkColInitiated), mTaskBooks->mGrid_LostFocus_Skip, !mbReadOnly());
     });
     connect(recalc, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
     connect(recalc2, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
@@ -185,7 +185,7 @@ void frmCertifications::mTaskBooks_Build()
             else if (col == kTbkColQual || col == kTbkColRisk || col == kTbkColDescription)
                 popup = mnuDescription;
             else if (col == kTbkColCompleted || col == kTbkColCertification)
-                gGrid_EditCell_InDatePanel(grdtPersons_taskbooks->column(col), mTaskBooks->mbGrid_LostFocus_Skip, !mbReadOnly());
+                gGrid_EditCell_InDatePanel(grdtPersons_taskbooks->column(col), mTaskBooks->mGrid_LostFocus_Skip, !mbReadOnly());
         } else if (onRow) {
             if (col == kTbkColDescription)
                 popup = mnuDescription;

@@ -148,7 +148,7 @@ void frmCertifications::mTraining_Connect()
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { training_ButtonClick(col); });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTraining); });
-    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](int) { m_grdtPersons_training_DescriptionAndCode_Fmt(); });
+    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { m_grdtPersons_training_DescriptionAndCode_Fmt(course); });
     mTabs[kTabTraining].sort->onError = [this](int err) { mError_ByControl(datPersons_training, err); };
     // The description popup serves every tab; its refresh acts on the tab shown.
     QAction* refresh = findChild<QAction*>(QStringLiteral("mnuDescription_Refresh"));
@@ -156,7 +156,7 @@ void frmCertifications::mTraining_Connect()
         if (mCurrentTabIndex() != kTabTraining)
             return;
         if (ddtCourses->isOpen())
-            m_grdtPersons_training_DescriptionAndCode_Fmt();
+            m_grdtPersons_training_DescriptionAndCode_Fmt(ddtCourses->currentRow());
         else
             m_grdtPersons_Training_DescriptionOnly_SearchFmt();
     });
@@ -243,7 +243,7 @@ bool frmCertifications::mbPersons_training_IsValid(int Sel)
 
 // ---- description and hours ----
 
-void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt()
+void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt(const ui::ListRow& course)
 {
     try {
         ui::RecordGrid* g = grdtPersons_training;
@@ -255,8 +255,8 @@ void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt()
             if (column->text() != text)
                 column->setText(text);
         };
-        const bool listed = datCourses_Filtered->hasRecordset() && !datCourses_Filtered->bof() && !datCourses_Filtered->eof();
-        const QString listCode = listed ? datCourses_Filtered->recordset().value(QStringLiteral("course_code")).toString() : QString();
+        const bool listed = course.isValid();
+        const QString listCode = course.value(QStringLiteral("course_code")).toString();
         if (!listed || code->text().compare(listCode, Qt::CaseInsensitive) != 0) {
             // Typed, not picked: a code under one risk type brings it; under several, the user says which.
             const QStringList risks = mCourseRiskTypes(code->text());
@@ -265,7 +265,7 @@ void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt()
             else if (risks.size() == 1)
                 setIfDiffers(risk, risks.first());
         } else {
-            setIfDiffers(risk, datCourses_Filtered->recordset().value(QStringLiteral("risk_type")).toString());
+            setIfDiffers(risk, course.value(QStringLiteral("risk_type")).toString());
         }
         if (code->text().isEmpty()) {
             setIfDiffers(hours, QString());
@@ -331,7 +331,7 @@ void frmCertifications::training_KeyDown(int keyCode)
 {
     mTab_EnterInCode(
         keyCode, grdtPersons_training->col(), {kTrnColCourse, kTrnColRisk}, ddtCourses,
-        [this] { m_grdtPersons_training_DescriptionAndCode_Fmt(); }, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
+        [this] { m_grdtPersons_training_DescriptionAndCode_Fmt(ddtCourses->currentRow()); }, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
 }
 
 void frmCertifications::training_RowColChange()
@@ -363,7 +363,7 @@ void frmCertifications::training_MouseDown(int button, int x, int y)
         return;
     const int col = at.column();
     if (col == g->col() && (col == kTrnColPlanned || col == kTrnColCompleted)) {
-        gGrid_EditCell_InDatePanel(g->column(col), mTraining->mbGrid_LostFocus_Skip, !mbReadOnly());
+        gGrid_EditCell_InDatePanel(g->column(col), mTraining->mGrid_LostFocus_Skip, !mbReadOnly());
         return;
     }
     if (col == kTrnColDescription || (col == g->col() && (col == kTrnColCourse || col == kTrnColRisk)))

@@ -127,14 +127,13 @@ QString gsMsg_DependentRows()
                           "before you could delete it.");
 }
 
-void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt, QString& label,
+void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt, QString& label,
                       const ErrorRouting& routing)
 {
     const QString source = !routing.titleSource.isEmpty()
                                ? routing.titleSource
                                : windowCaptionOf(dat) + QLatin1Char('.') + (dat ? dat->objectName() : QString());
-    if (mbError_IgnoreNext) {
-        mbError_IgnoreNext = false;
+    if (mError_IgnoreNext.consume()) {
         clearAndRefresh();
         return;
     }
@@ -166,20 +165,19 @@ void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataContro
                   [&] { gDBEngineErrors_Show(vlErr_Number, source, description, QString()); });
 }
 
-void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt,
+void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt,
                       const ErrorRouting& routing)
 {
     QString label;
-    gError_ByControl(vlErr_Number, mbError_IgnoreNext, dat, grdt, label, routing);
+    gError_ByControl(vlErr_Number, mError_IgnoreNext, dat, grdt, label, routing);
 }
 
-void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbGrid_LostFocus_Skip, ui::DataControl* dat,
+void gError_ByControl_Grid(int vlErr_Number, SkipOnce& mError_IgnoreNext, SkipOnce& mGrid_LostFocus_Skip, ui::DataControl* dat,
                            ui::RecordGrid* grdt, const QString* errorText, const ErrorRouting& routing)
 {
     const QString gridName = grdt ? grdt->objectName() : QString();
     const QString titleSource = routing.titleSource.isEmpty() ? gridName : routing.titleSource;
-    if (mbError_IgnoreNext) {
-        mbError_IgnoreNext = false;
+    if (mError_IgnoreNext.consume()) {
         clearAndRefresh();
         return;
     }
@@ -196,22 +194,20 @@ void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbG
     const QString description = errorText ? *errorText : (grdt ? grdt->errorText() : QString());
     const QString title = titleSource + QStringLiteral(" -- DataError");
     genericReport(vlErr_Number, description, title, title, [&] {
-        mbGrid_LostFocus_Skip = true;
+        SkipOnce::Hold hold(mGrid_LostFocus_Skip);
         gDBEngineErrors_Show(vlErr_Number, windowNameOf(dat ? static_cast<QWidget*>(dat) : grdt) + QLatin1Char('.') + gridName,
                              description, QString());
-        mbGrid_LostFocus_Skip = false;
     });
 }
 
-void gError_ByRecordControl(int vlErr_Number, bool& mbError_IgnoreNext, ui::DataControl* dat, const QString& source)
+void gError_ByRecordControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, const QString& source)
 {
     eng::Errors& errors = eng::DBEngine::instance().errors();
     auto done = [&] {
         eng::clearCurrentError();
         errors.refresh();
     };
-    if (mbError_IgnoreNext) {
-        mbError_IgnoreNext = false;
+    if (mError_IgnoreNext.consume()) {
         done();
         return;
     }

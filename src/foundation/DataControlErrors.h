@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/SkipOnce.h"
+
 #include <QString>
 
 #include <utility>
@@ -34,25 +36,25 @@ struct ErrorRouting {
 };
 
 // An error of a data control. The source of the titles is the caption of the data control's window,
-// a point and its name. mbError_IgnoreNext set: consumed, nothing shown. The field label is the
+// a point and its name. mError_IgnoreNext armed: consumed, nothing shown. The field label is the
 // reference editor's (empty elsewhere); it is left empty. Ends with the current error cleared.
-void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, platform::ui::DataControl* dat,
+void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, platform::ui::DataControl* dat,
                       platform::ui::RecordGrid* grdt, QString& label, const ErrorRouting& routing = {});
-void gError_ByControl(int vlErr_Number, bool& mbError_IgnoreNext, platform::ui::DataControl* dat,
+void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, platform::ui::DataControl* dat,
                       platform::ui::RecordGrid* grdt, const ErrorRouting& routing = {});
 
 // An error of a grid: titled with the grid's name; the generic text carries the grid's own error
-// text. mbGrid_LostFocus_Skip is set while the database errors window is open.
+// text. mGrid_LostFocus_Skip is armed while the database errors window is open.
 // A commit the screen ran from code hands in the failure's own text (the grid's is from its last
 // error of its own).
-void gError_ByControl_Grid(int vlErr_Number, bool& mbError_IgnoreNext, bool& mbGrid_LostFocus_Skip,
+void gError_ByControl_Grid(int vlErr_Number, SkipOnce& mError_IgnoreNext, SkipOnce& mGrid_LostFocus_Skip,
                            platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt,
                            const QString* errorText = nullptr, const ErrorRouting& routing = {});
 
 // An error of a record screen's own data control, titled with the fixed source the screen names
-// ("frmPersonOrgInfo.datPersons"): mbError_IgnoreNext set, consumed and nothing shown; a duplicate key
+// ("frmPersonOrgInfo.datPersons"): mError_IgnoreNext armed, consumed and nothing shown; a duplicate key
 // and a multi-user conflict (the current record shown again) as fixed messages; anything else the
 // standard text, offering the database errors window when the engine holds errors.
-void gError_ByRecordControl(int vlErr_Number, bool& mbError_IgnoreNext, platform::ui::DataControl* dat, const QString& source);
+void gError_ByRecordControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, platform::ui::DataControl* dat, const QString& source);
 
 } // namespace zefra

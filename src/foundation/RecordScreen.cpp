@@ -89,7 +89,7 @@ void RecordScreen::connectPair(GridPair& pair)
     connect(pair.dat, &ui::DataControl::validate, this, [this, p](int& action, bool& save) { dat_Validate(*p, action, save); });
     connect(pair.dat, &ui::DataControl::error, this, [this, p](int dataErr, int& response) { dat_Error(*p, dataErr, response); });
     // A refused write raises no second error: the skip-once flag ends with the refusal.
-    connect(pair.dat, &ui::DataControl::actionCancelled, this, [p] { p->mbError_IgnoreNext = false; });
+    connect(pair.dat, &ui::DataControl::actionCancelled, this, [p] { p->mError_IgnoreNext.clear(); });
     if (!pair.grdt)
         return;
     ui::RecordGrid* grid = pair.grdt;
@@ -125,8 +125,6 @@ ui::KeyedToolbar* RecordScreen::mMakeToolbar(ui::RecordTooltips tooltips, Flavou
     mToolbar = new ui::KeyedToolbar(this);
     mToolbar->setObjectName(objectName);
     mToolbar->addRecordButtons(tooltips);
-    // Before any dispatch, the base's or a screen's own.
-    connect(mToolbar, &ui::KeyedToolbar::buttonClick, this, [this] { mbColumnRefused = false; });
     connect(mToolbar, &ui::KeyedToolbar::buttonClick, this, &RecordScreen::Toolbar_ButtonClick);
     if (mbReadOnly)
         mSetReadOnly(true);
@@ -158,6 +156,8 @@ ui::RecordToolbarMenu* RecordScreen::mMakeToolbarMenu(bool withDuplicate)
 
 void RecordScreen::Toolbar_ButtonClick(const QString& key)
 {
+    emit buttonDispatched(key);
+    mbColumnRefused = false;
     static const std::pair<const char*, Verb> kVerbs[] = {
         {"Add", Verb::Add}, {"Update", Verb::Update}, {"Delete", Verb::Delete}, {"Duplicate", Verb::Duplicate}, {"Undo", Verb::Undo}};
     const auto* found = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const auto& v) { return key == QLatin1String(v.first); });
@@ -196,7 +196,7 @@ bool RecordScreen::mbBeforeVerb(Verb verb)
     // new row is refused too); the T&oolbar menu's verbs do not.
     if (verb != Verb::Update && verb != Verb::Duplicate)
         return true;
-    return !mbValidateBeforeVerbs || mbValidate(target(), 0);
+    return mbValidate(target(), 0);
 }
 
 // ---- permission ----
@@ -285,8 +285,8 @@ void RecordScreen::mTB_Update()
         if (pair.grdt && pair.grdt->isVisible())
             pair.grdt->setFocus();
         // A refused row has shown its message already.
-        if (pair.mbValidationFailed || pair.mbError_IgnoreNext) {
-            pair.mbError_IgnoreNext = false;
+        if (pair.mbValidationFailed || pair.mError_IgnoreNext.armed()) {
+            pair.mError_IgnoreNext.clear();
             eng::clearCurrentError();
             return;
         }
@@ -458,7 +458,7 @@ void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
     auto refuse = [&] {
         save = false;
         action = ui::DataActionCancel;
-        pair.mbError_IgnoreNext = true;
+        pair.mError_IgnoreNext.skipNext();
     };
     try {
         if (!mbValidate(pair, 0)) {
@@ -495,10 +495,10 @@ void RecordScreen::mError_ByControl(QObject* rocControl, int vlErr_Number)
     if (!pair)
         return;
     if (rocControl == pair->dat)
-        gError_ByControl(vlErr_Number, pair->mbError_IgnoreNext, pair->dat, pair->grdt, pair->msFieldLabel,
+        gError_ByControl(vlErr_Number, pair->mError_IgnoreNext, pair->dat, pair->grdt, pair->msFieldLabel,
                          {QString(), pair->meConflict == GridPair::Conflict::ShowCurrent});
     else
-        gError_ByControl_Grid(vlErr_Number, pair->mbError_IgnoreNext, pair->mbGrid_LostFocus_Skip, pair->dat, pair->grdt,
+        gError_ByControl_Grid(vlErr_Number, pair->mError_IgnoreNext, pair->mGrid_LostFocus_Skip, pair->dat, pair->grdt,
                               nullptr, gridRouting(*pair));
 }
 
@@ -510,14 +510,13 @@ void RecordScreen::dat_Error(GridPair& pair, int dataErr, int& response)
         return;
     }
     if (gbDBEngineErrors_Contains(eng::err::WriteConflict)) {
-        bool ignore = false;
+        SkipOnce ignore;
         gError_ByControl(dataErr, ignore, pair.dat, pair.grdt,
                          {pair.msDataErrorTitle, pair.meConflict == GridPair::Conflict::ShowCurrent});
         return;
     }
-    pair.mbGrid_LostFocus_Skip = true;
+    SkipOnce::Hold hold(pair.mGrid_LostFocus_Skip);
     gError_Handler(dataErr, windowTitle() + QLatin1Char('.') + forms::sourceName(pair.dat) + QStringLiteral("_Error"));
-    pair.mbGrid_LostFocus_Skip = false;
 }
 
 void RecordScreen::grdt_Error(GridPair& pair, int dataErr, int& response)
@@ -546,7 +545,7 @@ void RecordScreen::mReportGridFailure(GridPair& pair, const eng::RaisedError& er
     // Reported as the grid reports a failed commit of its own.
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
     const int number = engineFailure ? ui::kDataErrGrid : error.number();
-    gError_ByControl_Grid(number, pair.mbError_IgnoreNext, pair.mbGrid_LostFocus_Skip, pair.dat, pair.grdt,
+    gError_ByControl_Grid(number, pair.mError_IgnoreNext, pair.mGrid_LostFocus_Skip, pair.dat, pair.grdt,
                           &error.description(), gridRouting(pair));
 }
 
@@ -554,8 +553,7 @@ void RecordScreen::mReportGridFailure(GridPair& pair, const eng::RaisedError& er
 
 void RecordScreen::grdt_LostFocus(GridPair& pair)
 {
-    if (pair.mbGrid_LostFocus_Skip) {
-        pair.mbGrid_LostFocus_Skip = false;
+    if (pair.mGrid_LostFocus_Skip.consume()) {
         return;
     }
     // A box of the program's own (a refusal shown during the commit) takes the focus too: the grid

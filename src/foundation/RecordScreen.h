@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Form.h"
+#include "foundation/SkipOnce.h"
 #include "platform/ui/KeyedToolbar.h"
 
 #include <QList>
@@ -25,12 +26,12 @@ namespace zefra {
 struct GridPair {
     platform::ui::DataControl* dat = nullptr;
     platform::ui::RecordGrid* grdt = nullptr;
-    // Skip-once: the pair's next error report is passed over (the screen already explained it).
-    // Consumed by the cancel that follows a refusal, so it never silences a later real error.
-    bool mbError_IgnoreNext = false;
-    // True while a window of the screen's own (database errors, text editor, calendar) has the
-    // focus: the grid's lost-focus handling is skipped once.
-    bool mbGrid_LostFocus_Skip = false;
+    // The pair's next error report is passed over (the screen already explained it). Cleared by the
+    // cancel that follows a refusal, so it never silences a later real error.
+    SkipOnce mError_IgnoreNext;
+    // Armed while a window of the screen's own (database errors, text editor, calendar) has the
+    // focus: the grid's lost-focus handling passes once.
+    SkipOnce mGrid_LostFocus_Skip;
     // The reference editor's field label for the data control's errors.
     QString msFieldLabel;
     // Audit columns <prefix>_created_by ... stamped on save; empty for tables without them.
@@ -106,9 +107,6 @@ public:
     platform::ui::RecordToolbarMenu* mMakeToolbarMenu(bool withDuplicate = true);
     platform::ui::KeyedToolbar* toolbar() const { return mToolbar; }
     Flavour flavour() const { return mFlavour; }
-    // Whether Update and Duplicate run the validation (selector 0) before the verb (the common
-    // dispatch); a screen whose Part dispatches directly turns it off.
-    void setValidateBeforeVerbs(bool on) { mbValidateBeforeVerbs = on; }
     // The T&oolbar menu keeps only Record Position: its five verb items stay disabled.
     void mMenuVerbs_Off();
 
@@ -124,9 +122,10 @@ public:
     // menus made later follow the state.
     void mSetReadOnly(bool readOnly);
 
-    // Button dispatch by key ("Add", "Update", "Delete", "Duplicate", "Undo"): mbBeforeVerb, the
-    // verb (mTB_...), mAfterVerb. Screens declare their own steps in the two hooks; none replaces
-    // the dispatch. A failure is reported on the target pair and still ends with mAfterVerb.
+    // Button dispatch by key ("Add", "Update", "Delete", "Duplicate", "Undo"): clears the column-
+    // refused flag, then mbBeforeVerb, the verb (mTB_...), mAfterVerb. Screens declare their own
+    // steps in the two hooks; none replaces the dispatch or leaves out its guards. A failure is
+    // reported on the target pair and still ends with mAfterVerb.
     enum class Verb { Add, Update, Delete, Duplicate, Undo };
     void Toolbar_ButtonClick(const QString& key);
     // The record verbs on the target pair.
@@ -161,13 +160,18 @@ public:
     // flag, runs mbIsValid, sets the flag on a refusal.
     bool mbValidate(GridPair& pair, int sel);
 
+signals:
+    // A button's key has reached the dispatch, before its guards and verb (none replaces it).
+    void buttonDispatched(const QString& key);
+
 protected:
     // The two-phase load (see the class comment); false: refused, never shown.
     bool load() override;
     // The screen's own load steps: record sources, defaults, the first refresh of its pairs.
     virtual void mLoad() {}
     // Before a button's verb: false holds the verb back. By default Update and Duplicate check the
-    // target's row first (see setValidateBeforeVerbs).
+    // target's whole row first (selector 0), pending or not; the T&oolbar menu's verbs skip it. A
+    // screen whose button goes straight to the verb says so here.
     virtual bool mbBeforeVerb(Verb verb);
     // After a button's verb; ran is false when mbBeforeVerb held it back or it failed.
     virtual void mAfterVerb(Verb verb, bool ran) { (void)verb, (void)ran; }
@@ -217,7 +221,6 @@ private:
     QPointer<platform::ui::KeyedToolbar> mToolbar;
     std::unique_ptr<platform::ui::RecordToolbarMenu> mMenu;
     Flavour mFlavour = Flavour::Toolbar1;
-    bool mbValidateBeforeVerbs = true;
     bool mbMenuVerbsOff = false;
     bool mbReadOnly = false;
     bool mbRefused = false;

@@ -66,28 +66,27 @@ QPointer<QualsUpdatedHook> gQualsHook;
 
 } // namespace
 
-void gGrid_EditCell_InGEWA(int colIndex, ui::GridColumn* column, bool& mbGrid_LostFocus_Skip, bool doneEnabled)
+void gGrid_EditCell_InGEWA(int colIndex, ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip, bool doneEnabled)
 {
     if (column && colIndex == column->index()) {
-        mbGrid_LostFocus_Skip = true;
+        SkipOnce::Hold hold(mGrid_LostFocus_Skip);
         const QString before = column->text();
         const QString edited = gsGEWA_Edit(before, column->caption(), doneEnabled);
         if (edited != before)
             column->setText(edited);
     }
-    mbGrid_LostFocus_Skip = false;
+    mGrid_LostFocus_Skip.clear();
 }
 
-void gGrid_EditCell_InDatePanel(ui::GridColumn* column, bool& mbGrid_LostFocus_Skip, bool doneEnabled)
+void gGrid_EditCell_InDatePanel(ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip, bool doneEnabled)
 {
-    mbGrid_LostFocus_Skip = true;
+    SkipOnce::Hold hold(mGrid_LostFocus_Skip);
     if (column) {
         const QString before = column->text();
         const QString picked = gsDatePanel_Show(before, QString(), column->caption(), doneEnabled);
         if (picked != before)
             column->setText(picked);
     }
-    mbGrid_LostFocus_Skip = false;
 }
 
 void gGrid_BlankCellsToNull(ui::RecordGrid* grid) { blankToNull(grid, QString()); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/SkipOnce.h"
+
 #include <QString>
 
 class QLabel;
@@ -20,12 +22,12 @@ namespace zefra {
 inline constexpr char kGrid_EmptyDate[] = "  /  /    ";
 
 // The column-button event's column: when it is the column's own, edits the cell's text in the text
-// editor (captioned with the column caption). mbGrid_LostFocus_Skip is set while the editor is open
+// editor (captioned with the column caption). mGrid_LostFocus_Skip is armed while the editor is open
 // and cleared in every case. A read-only screen passes doneEnabled false (the text is shown only).
-void gGrid_EditCell_InGEWA(int colIndex, platform::ui::GridColumn* column, bool& mbGrid_LostFocus_Skip,
+void gGrid_EditCell_InGEWA(int colIndex, platform::ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip,
                            bool doneEnabled = true);
-// Picks the cell's date in the calendar (Done only when doneEnabled).
-void gGrid_EditCell_InDatePanel(platform::ui::GridColumn* column, bool& mbGrid_LostFocus_Skip, bool doneEnabled);
+// Picks the cell's date in the calendar (Done only when doneEnabled), mGrid_LostFocus_Skip armed meanwhile.
+void gGrid_EditCell_InDatePanel(platform::ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip, bool doneEnabled);
 
 // Every bound column of the current row whose value is an empty text (respectively the empty date
 // text) gets Null; Nulls and unbound columns are left alone.

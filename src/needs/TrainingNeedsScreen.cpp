@@ -39,7 +39,6 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     grid = grdt;
     mPair = &addPair(dat, grdt);
     mPair->mbDeleteNamesGrid = true;
-    setValidateBeforeVerbs(true);
     setPermissionObject(mSetup.objectName);
 
     OrgFilterOptions options;
@@ -74,7 +73,7 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
         ui::msgBox(QStringLiteral("You must '") + panel.cmdApplyFilter->toolTip() + QStringLiteral("'  before editing '") +
                        grid->caption() + QStringLiteral("'. "),
                    ui::OKOnly | ui::Exclamation, grid->caption() + QStringLiteral(".BeforeColEdit"));
-        mPair->mbError_IgnoreNext = true;
+        mPair->mError_IgnoreNext.skipNext();
         cancel = true;
     });
 }

@@ -16,6 +16,7 @@ class DataCombo;
 class DataControl;
 class KeyedToolbar;
 class DropDownGrid;
+class ListRow;
 class RecordGrid;
 class SortColumnMenu;
 } // namespace platform::ui

@@ -141,8 +141,6 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
         grdtTraining_Needs->column(c)->setVisible(false);
     mAttach(datTraining_needs_, grdtTraining_Needs);
     mSearch_Attach(tb);
-    // Its toolbar's Update and Duplicate go straight to the verbs: no row check first.
-    setValidateBeforeVerbs(false);
     mMenuVerbs_Off();
     connect(grdtTraining_Needs, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mObtain_PersonLists(); });
     // A re-query (a sort) moves the needs to their first row: the lists follow it.

@@ -36,6 +36,8 @@ protected:
     void mLoad() override;
     void firstActivation() override;
     void mAfterLoad() override;
+    // Its toolbar's Update and Duplicate go straight to the verbs: no row check first.
+    bool mbBeforeVerb(Verb) override { return true; }
 };
 
 } // namespace zefra

@@ -111,7 +111,7 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
             mTitleFunction_SearchAndFmt();
     });
     // A picked job brings its risk type, title and area along.
-    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](int row) { mTitleFunctionCode_Fmt(row); });
+    connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& job) { mTitleFunctionCode_Fmt(job); });
     connect(ddtJobs_skills, &ui::DropDownGrid::error, this, [this](int err, int& response) {
         response = ui::kDataErrContinue;
         gError_Handler(err, windowTitle() + QStringLiteral(".ddtJobs_skills_Error"));
@@ -121,7 +121,7 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
         if (mbAGO_ReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter) || (col != cJob && col != cRisk))
             return;
         if (ddtJobs_skills->isOpen())
-            mTitleFunctionCode_Fmt(ddtJobs_skills->list()->row());
+            mTitleFunctionCode_Fmt(ddtJobs_skills->currentRow());
         else
             mTitleFunction_SearchAndFmt();
     });
@@ -156,12 +156,12 @@ void frmTraining_WorkforceRequirements::mTitleFunction_SearchAndFmt()
         grdtTraining_needs->refetchRow(grdtTraining_needs->row());
 }
 
-void frmTraining_WorkforceRequirements::mTitleFunctionCode_Fmt(int row)
+void frmTraining_WorkforceRequirements::mTitleFunctionCode_Fmt(const ui::ListRow& job)
 {
     try {
-        if (row < 0 || grdtTraining_needs->row() < 0)
+        if (!job.isValid() || grdtTraining_needs->row() < 0)
             return;
-        const QVariant risk = ddtJobs_skills->list()->cellValue(row, QStringLiteral("Risk"));
+        const QVariant risk = job.value(QStringLiteral("job_risk_type"));
         ui::GridColumn* riskCol = grdtTraining_needs->column(cRisk);
         if (riskCol->value().toString() != risk.toString())
             riskCol->setValue(risk);

@@ -32,8 +32,8 @@ public:
 
     // The current row's "Job Title" and "Functional Area" looked up afresh from its position.
     void mTitleFunction_SearchAndFmt();
-    // The position of the jobs list's row into the current row: its risk type, title and area.
-    void mTitleFunctionCode_Fmt(int row);
+    // The picked (or listed) position into the current row: its risk type, title and area.
+    void mTitleFunctionCode_Fmt(const platform::ui::ListRow& job);
     void mnu_refdata_Click() override;
 
 private:

@@ -707,7 +707,7 @@ void frmPersonOrgInfo::datPersons_Validate(int& action, bool& save)
     if (!mbPersons_IsValid(0)) {
         save = false;
         action = ui::DataActionCancel;
-        mPersons->mbError_IgnoreNext = true;
+        mPersons->mError_IgnoreNext.skipNext();
         mbValidationFailed_ = true;
         return;
     }
@@ -887,7 +887,7 @@ void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
     if (!mbPersons_Phone_Numbers_IsValid(0)) {
         save = false;
         action = ui::DataActionCancel;
-        mPhones->mbError_IgnoreNext = true;
+        mPhones->mError_IgnoreNext.skipNext();
         mbValidationFailed_ = true;
         return;
     }
@@ -914,8 +914,7 @@ void frmPersonOrgInfo::grdt_LostFocus(GridPair& pair)
         RecordScreen::grdt_LostFocus(pair);
         return;
     }
-    if (pair.mbGrid_LostFocus_Skip) {
-        pair.mbGrid_LostFocus_Skip = false;
+    if (pair.mGrid_LostFocus_Skip.consume()) {
         return;
     }
     ui::RecordGrid* grid = pair.grdt;
@@ -942,13 +941,13 @@ void frmPersonOrgInfo::mError_ByControl(QObject* rocControl, int vlErr_Number)
 
 void frmPersonOrgInfo::mError_grdtPersons_Phone_Numbers(int vlErr_Number)
 {
-    gError_ByControl_Grid(vlErr_Number, mPhones->mbError_IgnoreNext, mPhones->mbGrid_LostFocus_Skip, datPersons_Phone_Numbers,
+    gError_ByControl_Grid(vlErr_Number, mPhones->mError_IgnoreNext, mPhones->mGrid_LostFocus_Skip, datPersons_Phone_Numbers,
                           grdtPersons_Phone_Numbers, nullptr, {kPhonesCaption, true});
 }
 
 void frmPersonOrgInfo::mError_datPersons(int vlErr_Number)
 {
-    gError_ByRecordControl(vlErr_Number, mPersons->mbError_IgnoreNext, datPersons, QStringLiteral("frmPersonOrgInfo.datPersons"));
+    gError_ByRecordControl(vlErr_Number, mPersons->mError_IgnoreNext, datPersons, QStringLiteral("frmPersonOrgInfo.datPersons"));
 }
 
 // ---- events ----
@@ -1023,7 +1022,7 @@ void frmPersonOrgInfo::connectEvents()
         if (!mbPersonPending())
             return;
         cancel = true;
-        mPhones->mbError_IgnoreNext = true;
+        mPhones->mError_IgnoreNext.skipNext();
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("A '") + kPhonesCaption + QStringLiteral("' cannot be added until all other pending changes are commited."),
                    ui::OKOnly | ui::Critical, kPhonesCaption + QStringLiteral(" -- Warning"));
@@ -1160,9 +1159,8 @@ void frmPersonOrgInfo::mShowSex()
 
 void frmPersonOrgInfo::mDateLabel_RightClick(ui::MaskedEdit* box, QLabel* label)
 {
-    mPersons->mbGrid_LostFocus_Skip = true;
+    SkipOnce::Hold hold(mPersons->mGrid_LostFocus_Skip);
     gDatePanel_ForMaskedBox(box, label, mbAGO_ReadOnly());
-    mPersons->mbGrid_LostFocus_Skip = false;
 }
 
 void frmPersonOrgInfo::mTextEdit_RightClick(QWidget* box, const QString& title)

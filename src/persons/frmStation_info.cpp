@@ -179,7 +179,7 @@ void frmStation_info::connectEvents()
             [this](int col, const QVariant&, bool& cancel) { grdtOrg_BeforeColUpdate(col, cancel); });
     for (int n = 1; n <= 3; ++n)
         connect(ddtOrgLevel[static_cast<size_t>(n - 1)], &ui::DropDownGrid::picked, this,
-                [this, n](int) { m_grdtOrg_Levels_Cascade(kOsLevel1 + n - 1); });
+                [this, n](const ui::ListRow&) { m_grdtOrg_Levels_Cascade(kOsLevel1 + n - 1); });
     // The find list shows the links as they now stand.
     auto refreshFind = [this] {
         try {
@@ -303,7 +303,7 @@ void frmStation_info::grdtOrg_BeforeColUpdate(int col, bool& cancel)
     if (col < kOsState || col > kOsLevel4)
         return;
     if (!mbOneStationSelected()) {
-        mOrg->mbError_IgnoreNext = true;
+        mOrg->mError_IgnoreNext.skipNext();
         cancel = true;
         return;
     }
@@ -321,7 +321,7 @@ void frmStation_info::grdtOrg_BeforeColUpdate(int col, bool& cancel)
         if (!found) {
             gSound_Beep(1);
             ui::msgBox(gsMsg_MustSelectExisting(grdtOrg->column(col)->caption()), ui::OKOnly | ui::Exclamation, kOrgEditTitle);
-            mOrg->mbError_IgnoreNext = true;
+            mOrg->mError_IgnoreNext.skipNext();
             cancel = true;
             return;
         }
@@ -352,7 +352,7 @@ void frmStation_info::dat_Validate(GridPair& pair, int& action, bool& save)
         gError_Handler(e.number(), kCaption + QStringLiteral(".datStation_info_Validate"));
         save = false;
         action = ui::DataActionCancel;
-        pair.mbError_IgnoreNext = true;
+        pair.mError_IgnoreNext.skipNext();
     }
 }
 
@@ -404,8 +404,7 @@ bool frmStation_info::mbDuplicateLinkReported(GridPair& pair)
 {
     if (&pair != mOrg || !gbDBEngineErrors_Contains(eng::err::DuplicateKey))
         return false;
-    if (pair.mbError_IgnoreNext) {
-        pair.mbError_IgnoreNext = false;
+    if (pair.mError_IgnoreNext.consume()) {
         return true;
     }
     gSound_Beep(1);
@@ -427,7 +426,7 @@ void frmStation_info::grdt_Error(GridPair& pair, int dataErr, int& response)
     if (mbDuplicateLinkReported(pair))
         return;
     if (gbDBEngineErrors_Contains(eng::err::WriteConflict))
-        gError_ByControl_Grid(dataErr, pair.mbError_IgnoreNext, pair.mbGrid_LostFocus_Skip, pair.dat, pair.grdt, nullptr,
+        gError_ByControl_Grid(dataErr, pair.mError_IgnoreNext, pair.mGrid_LostFocus_Skip, pair.dat, pair.grdt, nullptr,
                               mConflictRouting(pair));
     else
         RecordScreen::grdt_Error(pair, dataErr, response);
@@ -439,7 +438,7 @@ void frmStation_info::mReportVerbFailure(GridPair& pair, const eng::RaisedError&
     if (mbDuplicateLinkReported(pair))
         return;
     if (gbDBEngineErrors_Contains(eng::err::WriteConflict))
-        gError_ByControl(error.number(), pair.mbError_IgnoreNext, pair.dat, pair.grdt,
+        gError_ByControl(error.number(), pair.mError_IgnoreNext, pair.dat, pair.grdt,
                          {QString(), false, mConflictRouting(pair).conflictTitleSource});
     else
         RecordScreen::mReportVerbFailure(pair, error);

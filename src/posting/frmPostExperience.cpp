@@ -252,7 +252,6 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
     mExperience->msAuditPrefix = QStringLiteral("pe");
     for (GridPair* p : {mIncidents, mExperience})
         p->mbNoDuplicate = true;
-    setValidateBeforeVerbs(false);
     setPermissionObject(QStringLiteral("frmPostExperience"));
     connectEvents();
 }
@@ -399,7 +398,7 @@ void frmPostExperience::connectEvents()
         ui::msgBox(QStringLiteral("Incident must be selected first."), ui::OKOnly);
         mbColumnRefused = false;
         mTB_Undo();
-        mExperience->mbError_IgnoreNext = true;
+        mExperience->mError_IgnoreNext.skipNext();
         cancel = true;
         grdtIncidents->setFocus();
     });
@@ -423,14 +422,14 @@ void frmPostExperience::connectEvents()
     connect(grdtPersons, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mbCurrencyWarningShown = false;
         if (col == pQuality || col == pComments)
-            gGrid_EditCell_InGEWA(col, grdtPersons->column(col), mExperience->mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            gGrid_EditCell_InGEWA(col, grdtPersons->column(col), mExperience->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
     });
     // A picked person or position also writes the other half of its key.
-    connect(ddtName, &ui::DropDownGrid::picked, this, [this](int row) {
-        grdtPersons->column(pId)->setValue(ddtName->list()->cellValue(row, QStringLiteral("Person ID")));
+    connect(ddtName, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& person) {
+        grdtPersons->column(pId)->setValue(person.value(QStringLiteral("p_person_id")));
     });
-    connect(ddtJobCode, &ui::DropDownGrid::picked, this, [this](int row) {
-        grdtPersons->column(pRisk)->setValue(ddtJobCode->list()->cellValue(row, QStringLiteral("Job Risk Type")));
+    connect(ddtJobCode, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& job) {
+        grdtPersons->column(pRisk)->setValue(job.value(QStringLiteral("job_risk_type")));
     });
     grdtPersons->setUnboundColumnFetch([this](int row, const eng::Bookmark&, int col, QVariant& value) {
         if (col != pName)
@@ -503,7 +502,7 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
             }
         } else if (at.isValid() && at.row() == grid->row() && at.column() == grid->col() && at.column() == dateCol) {
             mbSkipValidation = true;
-            gGrid_EditCell_InDatePanel(grid->column(dateCol), pair.mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            gGrid_EditCell_InDatePanel(grid->column(dateCol), pair.mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
         }
     } catch (const eng::RaisedError& e) {
         mError_ByControl(pair.dat, e.number());
@@ -769,6 +768,10 @@ void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)
 }
 
 // ---- verbs ----
+
+// Its buttons go straight to the verbs: Update checks only the grids that hold changes, and
+// Duplicate does nothing.
+bool frmPostExperience::mbBeforeVerb(Verb) { return true; }
 
 void frmPostExperience::mTB_Add()
 {

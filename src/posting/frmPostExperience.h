@@ -83,6 +83,7 @@ protected:
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
     bool mbConfirmDelete(GridPair& pair) override;
+    bool mbBeforeVerb(Verb verb) override;
 
 public:
     void mTB_Add() override;

@@ -146,7 +146,7 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
         QAction* r = gAction_Make(this, recalc, QStringLiteral("&Recalculate Expiration Date"));
         m->addAction(r);
         connect(s, &QAction::triggered, this, [this, col] {
-            gGrid_EditCell_InDatePanel(grdtPersons->column(col), mPair->mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            gGrid_EditCell_InDatePanel(grdtPersons->column(col), mPair->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
         });
         connect(r, &QAction::triggered, this, [this] { mRecalc_p_expiration_date(); });
         return m;
@@ -183,7 +183,6 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     mPair->msAuditPrefix = QStringLiteral("p");
     mPair->miFirstEditableCol = cLevel;
     mPair->mbNoDuplicate = true; // its Duplicate button and menu item do nothing
-    setValidateBeforeVerbs(false);
     setPermissionObject(QStringLiteral("frmPostFitnessResults"));
 
     OrgFilterOptions options;
@@ -349,6 +348,14 @@ bool frmPostFitnessResults::mbNeedsFilter()
     return true;
 }
 
+// The button's Update needs a list before its row check; Duplicate checks the row, then does nothing.
+bool frmPostFitnessResults::mbBeforeVerb(Verb verb)
+{
+    if (verb == Verb::Update && mbNeedsFilter())
+        return false;
+    return RecordScreen::mbBeforeVerb(verb);
+}
+
 void frmPostFitnessResults::mTB_Update()
 {
     if (mbNeedsFilter())
@@ -414,7 +421,7 @@ void frmPostFitnessResults::connectEvents()
         ui::msgBox(refusal, ui::OKOnly | ui::Exclamation, title);
         if (msLevel() == u"N" && (col == cEffective || col == cExpiration) && !mPanel->mbPending())
             grdtPersons->column(col)->setValue(QVariant());
-        mPair->mbError_IgnoreNext = true;
+        mPair->mError_IgnoreNext.skipNext();
         cancel = true;
     });
     connect(grdtPersons, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
@@ -436,7 +443,7 @@ void frmPostFitnessResults::connectEvents()
     });
     connect(grdtPersons, &ui::RecordGrid::buttonClick, this, [this](int col) {
         if (col == cComment)
-            gGrid_EditCell_InGEWA(col, grdtPersons->column(cComment), mPair->mbGrid_LostFocus_Skip);
+            gGrid_EditCell_InGEWA(col, grdtPersons->column(cComment), mPair->mGrid_LostFocus_Skip);
     });
     grdtPersons->setCellStyleFetch([this](int, const eng::Bookmark& bm, int col, ui::GridStyle& style) {
         if (col != cExpiration)

@@ -67,6 +67,7 @@ protected:
     void firstActivation() override;
     bool mbIsValid(GridPair& pair, int sel) override;
     void mNormalise(GridPair& pair) override;
+    bool mbBeforeVerb(Verb verb) override;
     // Many persons are selected at once: the propagate menu copies to all of them.
     void grdt_SelChange(GridPair&, bool&) override {}
 

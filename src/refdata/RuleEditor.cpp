@@ -30,12 +30,7 @@ namespace zefra {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
-RuleEditor::RuleEditor(QWidget* parent) : RecordScreen(parent)
-{
-    // The rule editors dispatch their toolbars themselves: Update and Duplicate check the row first
-    // even when nothing is pending (an empty new row is refused with its first message).
-    setValidateBeforeVerbs(false);
-}
+RuleEditor::RuleEditor(QWidget* parent) : RecordScreen(parent) {}
 
 RuleEditor::~RuleEditor() = default;
 
@@ -122,7 +117,7 @@ void RuleEditor::connectDetail(Detail& d)
         ui::DropDownGrid* ddt = c->dropDown();
         if (ddt && !picks.contains(ddt) && ddt->list()->column(QStringLiteral("Risk"))) {
             picks.append(ddt);
-            connect(ddt, &ui::DropDownGrid::picked, this, [this, detail, ddt](int row) { mDescriptionAndCode_Fmt(*detail, ddt, row); });
+            connect(ddt, &ui::DropDownGrid::picked, this, [this, detail, ddt](const ui::ListRow& picked) { mDescriptionAndCode_Fmt(*detail, ddt, picked); });
         }
     }
 }
@@ -319,7 +314,7 @@ bool RuleEditor::mbIsValid(GridPair& pair, int sel)
     return mbRefuse(pair, failing ? failing->index() : -1, verdict.message, gsEditWarning_Title(grid->caption()));
 }
 
-void RuleEditor::mDescriptionAndCode_Fmt(Detail& d, ui::DropDownGrid* ddt, int row)
+void RuleEditor::mDescriptionAndCode_Fmt(Detail& d, ui::DropDownGrid* ddt, const ui::ListRow& row)
 {
     ui::RecordGrid* grid = d.pair->grdt;
     try {
@@ -327,7 +322,8 @@ void RuleEditor::mDescriptionAndCode_Fmt(Detail& d, ui::DropDownGrid* ddt, int r
         ui::GridColumn* risk = grid->column(grid->col() + 1);
         if (!code || code->dropDown() != ddt || !risk)
             return;
-        const QString picked = ddt->list()->cellText(row, QStringLiteral("Risk"));
+        const ui::GridColumn* listed = ddt->list()->column(QStringLiteral("Risk"));
+        const QString picked = listed ? row.value(listed->dataField()).toString() : QString();
         if (risk->text() != picked)
             risk->setValue(picked);
     } catch (const eng::RaisedError& e) {
@@ -343,9 +339,8 @@ void RuleEditor::mToolbar_ButtonClick(int Indx, const QString& key)
         return;
     GridPair& pair = *mDetails[static_cast<size_t>(Indx)]->pair;
     pair.mbValidationFailed = false;
+    // The base's row check before Update and Duplicate runs on that pair.
     setTarget(pair);
-    if ((key == u"Update" || key == u"Duplicate") && !mbValidate(pair, 0))
-        return;
     Toolbar_ButtonClick(key);
 }
 
@@ -378,7 +373,7 @@ void RuleEditor::mTB_Delete()
 void RuleEditor::grdt_LostFocus(GridPair& pair)
 {
     const Detail* d = detailOf(pair);
-    const bool leaving = !pair.mbGrid_LostFocus_Skip && !pair.grdt->openDropDown() && !QApplication::activePopupWidget() &&
+    const bool leaving = !pair.mGrid_LostFocus_Skip.armed() && !pair.grdt->openDropDown() && !QApplication::activePopupWidget() &&
                          !(QApplication::activeWindow() && QApplication::activeWindow() != window());
     if (d && !d->finishEditing.isEmpty() && leaving && pair.grdt->onAddNewRow() && pair.grdt->dataChanged()) {
         ui::msgBox(d->finishEditing, ui::OKOnly);

@@ -17,6 +17,7 @@ class QAction;
 namespace platform::ui {
 class DataControl;
 class DropDownGrid;
+class ListRow;
 class KeyedToolbar;
 class RecordGrid;
 } // namespace platform::ui
@@ -98,7 +99,7 @@ private:
     bool mbMasterEmpty() const;
     QVariant mMasterKey(int i) const;
     void connectDetail(Detail& detail);
-    void mDescriptionAndCode_Fmt(Detail& detail, platform::ui::DropDownGrid* ddt, int row);
+    void mDescriptionAndCode_Fmt(Detail& detail, platform::ui::DropDownGrid* ddt, const platform::ui::ListRow& picked);
     void mnuReports_Click();
 
     GridPair* mMaster = nullptr;

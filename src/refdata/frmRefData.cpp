@@ -106,8 +106,8 @@ frmRefData::frmRefData(QWidget* parent) : RecordScreen(parent)
 
     mPair = &addPair(datRefData, grdtRefData);
     mPair->meConflict = GridPair::Conflict::ShowCurrent;
-    // The list check runs in the Validate event of every save; the verbs need no check of their own.
-    setValidateBeforeVerbs(false);
+    // The list check runs in the Validate event of every save: the row check before Update and
+    // Duplicate (mbIsValid) passes every row.
 
     // The lists and their data controls: a failure is a configuration error while the screen is
     // being prepared.
@@ -341,7 +341,7 @@ void frmRefData::dat_Validate(GridPair& pair, int& action, bool& save)
         if (!mbRefData_IsValid()) {
             save = false;
             action = ui::DataActionCancel;
-            pair.mbError_IgnoreNext = true;
+            pair.mError_IgnoreNext.skipNext();
             return;
         }
     } catch (const eng::RaisedError& e) {
@@ -389,7 +389,7 @@ void frmRefData::mError_datRefData(int number, bool fromVerb)
     }
     // The data control's own error event names the object; a verb's failure is titled as the shared
     // handler titles it, by the window's caption.
-    gError_ByControl(reported, mPair->mbError_IgnoreNext, datRefData, grdtRefData, mPair->msFieldLabel,
+    gError_ByControl(reported, mPair->mError_IgnoreNext, datRefData, grdtRefData, mPair->msFieldLabel,
                      {(fromVerb ? windowTitle() : Obj_name) + QStringLiteral(".datRefData"), true});
 }
 

@@ -94,7 +94,6 @@ void RosterScreen::mInit(int widthTwips, int toolbarTop)
     mRoster->msAuditPrefix = QStringLiteral("ptra");
     mRoster->miFirstEditableCol = col("ptra_person_id")->index();
     setTarget(*mRoster);
-    setValidateBeforeVerbs(false);
     connectCommon();
 }
 
@@ -151,16 +150,8 @@ void RosterScreen::connectCommon()
     connectSearch();
 
     // The person picked by name: its id (and on Student Selections the course's date and place).
-    connect(ddtPersons, &ui::DropDownGrid::picked, this, [this](int row) {
-        QVariant id;
-        try {
-            eng::Recordset rs = datPersons->cloneRecordset();
-            rs.setAbsolutePosition(row);
-            id = rs.value(QStringLiteral("p_person_id"));
-        } catch (const eng::RaisedError&) {
-            return; // no such row of the list
-        }
-        col("ptra_person_id")->setValue(id);
+    connect(ddtPersons, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& person) {
+        col("ptra_person_id")->setValue(person.value(QStringLiteral("p_person_id")));
         if (meKind != Kind::Selections)
             return;
         if (const auto c = mCurrentCourse()) {
@@ -190,7 +181,7 @@ void RosterScreen::connectCommon()
         if (meKind == Kind::Results) {
             // A key pressed in the roster: the next time the focus leaves the grid the row is not
             // written (Update, a move to another course and the close guard still see it).
-            roster().mbGrid_LostFocus_Skip = true;
+            roster().mGrid_LostFocus_Skip.skipNext();
             return;
         }
         if (isEnterKey(key) && grdtPersons_training->col() == col("ptra_person_id")->index())
@@ -199,7 +190,7 @@ void RosterScreen::connectCommon()
     connect(grdtPersons_training, &ui::RecordGrid::buttonClick, this, [this](int column) {
         const QString field = grdtPersons_training->column(column)->dataField();
         if (field == u"ptra_comments" || (meKind == Kind::Selections && field == u"ptra_course_location"))
-            gGrid_EditCell_InGEWA(column, grdtPersons_training->column(column), roster().mbGrid_LostFocus_Skip,
+            gGrid_EditCell_InGEWA(column, grdtPersons_training->column(column), roster().mGrid_LostFocus_Skip,
                                   !mbAGO_ReadOnly());
     });
     grdtPersons_training->setCellTipFetch([this](int row, const eng::Bookmark&, int column, QString& tip) {
@@ -555,7 +546,7 @@ void RosterScreen::mRoster_MouseDown(int button, int x, int y, const QList<const
             gGrid_PopupMenu(this, grdtPersons_training, mnuNameAndOrgLevels);
         for (const char* date : dateFields)
             if (field == QLatin1String(date))
-                gGrid_EditCell_InDatePanel(grdtPersons_training->column(at.column()), roster().mbGrid_LostFocus_Skip,
+                gGrid_EditCell_InDatePanel(grdtPersons_training->column(at.column()), roster().mGrid_LostFocus_Skip,
                                            !mbAGO_ReadOnly());
         return;
     }

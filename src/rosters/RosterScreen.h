@@ -92,6 +92,8 @@ protected:
     bool mbReady = false; // the load has run: repositions load the roster
 
     bool mbIsValid(GridPair& pair, int sel) override;
+    // The buttons go straight to the verbs: Update saves what is pending, its row check in the save.
+    bool mbBeforeVerb(Verb) override { return true; }
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNormalise(GridPair& pair) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;

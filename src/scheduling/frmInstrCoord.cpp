@@ -353,7 +353,7 @@ void frmInstrCoord::dat_Validate(GridPair&, int& action, bool& save)
     auto cancel = [&] {
         save = false;
         action = ui::DataActionCancel;
-        mIC->mbError_IgnoreNext = true;
+        mIC->mError_IgnoreNext.skipNext();
         mbValidationFailed = true;
     };
     if (!mbPersons_IsValid(0)) {
@@ -595,7 +595,7 @@ void frmInstrCoord::mError_ByControl(QObject* rocControl, int vlErr_Number)
 
 void frmInstrCoord::mError_datIC(int vlErr_Number)
 {
-    gError_ByRecordControl(vlErr_Number, mIC->mbError_IgnoreNext, DatIC, kErrorSource);
+    gError_ByRecordControl(vlErr_Number, mIC->mError_IgnoreNext, DatIC, kErrorSource);
 }
 
 } // namespace zefra

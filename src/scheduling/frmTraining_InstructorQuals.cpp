@@ -295,7 +295,7 @@ void frmTraining_InstructorQuals::connectEvents()
         }
         mTab_Changed();
     });
-    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](int row) { mDescriptionAndCode_Fmt(target(), row); });
+    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { mDescriptionAndCode_Fmt(target(), course); });
     connect(ddtCourses, &ui::DropDownGrid::error, this, [](int dataErr, int& response) {
         response = ui::kDataErrContinue;
         gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
@@ -311,8 +311,8 @@ void frmTraining_InstructorQuals::connectEvents()
     mSortQuals->onError = [this](int err) { mError_ByControl(datInstructorQuals, err); };
     connect(findChild<QAction*>(QStringLiteral("mnuDescription_Refresh")), &QAction::triggered, this, [this] {
         GridPair& pair = target();
-        if (ddtCourses->isOpen() && datCourses_Filtered->hasRecordset())
-            mDescriptionAndCode_Fmt(pair, datCourses_Filtered->recordset().absolutePosition());
+        if (ddtCourses->isOpen())
+            mDescriptionAndCode_Fmt(pair, ddtCourses->currentRow());
         else
             mDescription_SearchFmt(pair);
     });
@@ -374,7 +374,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
             return;
         ui::RecordGrid* g = pair.grdt;
         if (keyCode == Qt::Key_Tab && isBlankDate(g->column(dateCol)->text()))
-            pair.mbGrid_LostFocus_Skip = true;
+            pair.mGrid_LostFocus_Skip.skipNext();
         if ((keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && (g->col() == kHCourse || g->col() == kHRisk))
             mDescription_SearchFmt(pair);
     });
@@ -389,7 +389,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
         const int col = at.column();
         if (col == g->col() && col == dateCol) {
             // A viewer sees the date in the panel without Done.
-            gGrid_EditCell_InDatePanel(g->column(dateCol), pair.mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            gGrid_EditCell_InDatePanel(g->column(dateCol), pair.mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
         } else if ((col == g->col() && (col == kHCourse || col == kHRisk)) || col == kHDescription) {
             // Course, risk type and description stand at the same places in both grids.
             gGrid_PopupMenu(this, g, mnuDescription);
@@ -397,11 +397,11 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     });
     // A viewer's editor opens read-only: the comment is shown, never written back.
     connect(grid, &ui::RecordGrid::buttonClick, this, [this, &pair, commentsCol](int col) {
-        gGrid_EditCell_InGEWA(col, pair.grdt->column(commentsCol), pair.mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+        gGrid_EditCell_InGEWA(col, pair.grdt->column(commentsCol), pair.mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
     });
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, &pair, tab] {
         // A row refused as the grid was left brings its tab back.
-        if (pair.grdt->dataChanged() && tabvTraining->tab() != tab && !pair.mbGrid_LostFocus_Skip)
+        if (pair.grdt->dataChanged() && tabvTraining->tab() != tab && !pair.mGrid_LostFocus_Skip.armed())
             tabvTraining->setTab(tab);
     });
 }
@@ -643,16 +643,16 @@ void frmTraining_InstructorQuals::mNewRowKeys(GridPair& pair, bool adding)
 
 // ---- description column ----
 
-void frmTraining_InstructorQuals::mDescriptionAndCode_Fmt(GridPair& pair, int row)
+void frmTraining_InstructorQuals::mDescriptionAndCode_Fmt(GridPair& pair, const ui::ListRow& course)
 {
     ui::RecordGrid* grid = pair.grdt;
+    if (!course.isValid())
+        return;
     try {
-        eng::Recordset rs = datCourses_Filtered->cloneRecordset();
-        rs.setAbsolutePosition(row);
-        const QString risk = rs.value(QStringLiteral("risk_type")).toString();
+        const QString risk = course.value(QStringLiteral("risk_type")).toString();
         if (risk != grid->column(kHRisk)->text())
             grid->column(kHRisk)->setValue(risk);
-        const QVariant title = rs.value(QStringLiteral("course_title"));
+        const QVariant title = course.value(QStringLiteral("course_title"));
         if (title.toString() != grid->column(kHDescription)->text())
             grid->column(kHDescription)->setValue(title);
     } catch (const eng::RaisedError& e) {

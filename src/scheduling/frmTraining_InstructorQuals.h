@@ -15,6 +15,7 @@ class ColumnSort;
 class DataCombo;
 class DataControl;
 class DropDownGrid;
+class ListRow;
 class MaskedEdit;
 class RecordGrid;
 class SortColumnMenu;
@@ -120,7 +121,7 @@ private:
     void datPersons_Reposition();
     void mObtain(GridPair& pair, const QString& table, const QString& idColumn, bool vbProcessError, bool vbClear);
     void mDescription_SearchFmt(GridPair& pair);
-    void mDescriptionAndCode_Fmt(GridPair& pair, int row);
+    void mDescriptionAndCode_Fmt(GridPair& pair, const platform::ui::ListRow& course);
     void mSearch_Enable(bool on);
     void mTab_Changed();
     void mnu_refdata_Click();

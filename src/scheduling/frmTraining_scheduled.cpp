@@ -381,15 +381,15 @@ void frmTraining_scheduled::connectEvents()
             gError_Handler(e.number(), kCaption + QStringLiteral(".grdtScheduledTraining_UnboundColumnFetch_Error"));
         }
     });
-    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](int row) { m_grdtScheduledTraining_DescriptionAndCode_Fmt(row); });
-    connect(ddtFacility, &ui::DropDownGrid::picked, this, [this](int row) { m_grdtScheduledTraining_DescriptionAndCode_Fmt2(row); });
+    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { m_grdtScheduledTraining_DescriptionAndCode_Fmt(course); });
+    connect(ddtFacility, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& facility) { m_grdtScheduledTraining_DescriptionAndCode_Fmt2(facility); });
     connect(ddtCourses, &ui::DropDownGrid::error, this, [](int dataErr, int& response) {
         response = ui::kDataErrContinue;
         gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
     });
     connect(grid, &ui::RecordGrid::mouseDown, this, [this](int button, int, int, int) { grdtScheduledTraining_MouseDown(button); });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        gGrid_EditCell_InGEWA(col, grdtScheduledTraining->column(kComment), mPair->mbGrid_LostFocus_Skip, true);
+        gGrid_EditCell_InGEWA(col, grdtScheduledTraining->column(kComment), mPair->mGrid_LostFocus_Skip, true);
     });
     connect(mnuStartDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kStartDate); });
     connect(mnuEndDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kEndDate); });
@@ -837,13 +837,13 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
         mError_ByControl(datTrainingScheduled, e.number());
         save = false;
         action = ui::DataActionCancel;
-        pair.mbError_IgnoreNext = true;
+        pair.mError_IgnoreNext.skipNext();
     }
 }
 
 // The boxes under the grid edit the same row: leaving the grid for them keeps the row open. It is
 // written by the verbs, the menus or a move to another row.
-void frmTraining_scheduled::grdt_LostFocus(GridPair& pair) { pair.mbGrid_LostFocus_Skip = false; }
+void frmTraining_scheduled::grdt_LostFocus(GridPair& pair) { pair.mGrid_LostFocus_Skip.clear(); }
 
 bool frmTraining_scheduled::mbBoxesPending() const { return datTrainingScheduled->hasRecordset() && datTrainingScheduled->dataChanged(); }
 
@@ -951,8 +951,8 @@ void frmTraining_scheduled::mTB_Update()
         }
     } catch (const eng::RaisedError& e) {
         mbUpdateFailed = true;
-        if (mPair->mbValidationFailed || mPair->mbError_IgnoreNext) {
-            mPair->mbError_IgnoreNext = false;
+        if (mPair->mbValidationFailed || mPair->mError_IgnoreNext.armed()) {
+            mPair->mError_IgnoreNext.clear();
             eng::clearCurrentError();
             return;
         }
@@ -1076,13 +1076,13 @@ void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("Record cannot be Deleted while there are pending changes.  ") + gsCrLf(2) + kPendingAdvice,
                    ui::OKOnly | ui::Exclamation, QStringLiteral("Delete Training Scheduled Record -- Warning"));
-        pair.mbError_IgnoreNext = true;
+        pair.mError_IgnoreNext.skipNext();
         return;
     }
     gSound_Beep(1);
     if (ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected record? "), ui::YesNo | ui::Question,
                    QStringLiteral("Delete Training Scheduled Record -- Confirmation")) != ui::Yes) {
-        pair.mbError_IgnoreNext = true;
+        pair.mError_IgnoreNext.skipNext();
         return;
     }
     // The row being deleted is the selected one: its own stored values find its trainees.
@@ -1130,19 +1130,17 @@ void frmTraining_scheduled::mTB_Delete()
 
 // ---- course and facility ----
 
-void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt(int row)
+void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt(const ui::ListRow& course)
 {
     ui::RecordGrid* grid = grdtScheduledTraining;
     try {
-        eng::Recordset rs = datGridCourse_Filtered->cloneRecordset();
-        rs.setAbsolutePosition(row);
-        const QString risk = rs.value(QStringLiteral("risk_type")).toString();
+        const QString risk = course.value(QStringLiteral("risk_type")).toString();
         if (risk != grid->column(kRisk)->text())
             grid->column(kRisk)->setValue(risk);
-        const QVariant title = rs.value(QStringLiteral("course_title"));
+        const QVariant title = course.value(QStringLiteral("course_title"));
         if (title.toString() != grid->column(kDescription)->text())
             grid->column(kDescription)->setValue(title);
-        const QVariant hours = rs.value(QStringLiteral("course_hours"));
+        const QVariant hours = course.value(QStringLiteral("course_hours"));
         grid->column(kHours)->setValue(hours);
         medHours->setMaskedText(hours.isNull() ? QString() : hours.toString());
         if (gbRecord_IsAdding(datTrainingScheduled, grid)) {
@@ -1157,18 +1155,16 @@ void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt(int r
     }
 }
 
-void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt2(int row)
+void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt2(const ui::ListRow& facility)
 {
     ui::RecordGrid* grid = grdtScheduledTraining;
     try {
-        eng::Recordset rs = datTraining_Locations->cloneRecordset();
-        rs.setAbsolutePosition(row);
-        const QString sponsor = rs.value(QStringLiteral("tl_sponsoring_agency")).toString();
+        const QString sponsor = facility.value(QStringLiteral("tl_sponsoring_agency")).toString();
         if (sponsor != grid->column(kSponsor)->text()) {
             grid->column(kSponsor)->setValue(sponsor);
             txtSponsorAgency->setText(sponsor);
         }
-        const QVariant address = rs.value(QStringLiteral("tl_facility_address"));
+        const QVariant address = facility.value(QStringLiteral("tl_facility_address"));
         if (address.toString() != grid->column(kAddress)->text())
             grid->column(kAddress)->setValue(address);
     } catch (const eng::RaisedError& e) {
@@ -1191,7 +1187,7 @@ void frmTraining_scheduled::grdtScheduledTraining_MouseDown(int button)
 // same questions about the planned trainees.
 void frmTraining_scheduled::mEditDate_InPanel(int col)
 {
-    gGrid_EditCell_InDatePanel(grdtScheduledTraining->column(col), mPair->mbGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+    gGrid_EditCell_InDatePanel(grdtScheduledTraining->column(col), mPair->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
 }
 
 // ---- menus ----

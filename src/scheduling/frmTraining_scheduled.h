@@ -21,6 +21,7 @@ namespace platform::ui {
 class DataCombo;
 class DataControl;
 class DropDownGrid;
+class ListRow;
 class MaskedEdit;
 class RecordGrid;
 class Timer;
@@ -168,8 +169,8 @@ private:
     bool mbPersonName_Valid(PersonFrame& frame);
     void mPersonId_Normalise(PersonFrame& frame);
     void datTrainingScheduled_Reposition();
-    void m_grdtScheduledTraining_DescriptionAndCode_Fmt(int row);
-    void m_grdtScheduledTraining_DescriptionAndCode_Fmt2(int row);
+    void m_grdtScheduledTraining_DescriptionAndCode_Fmt(const platform::ui::ListRow& course);
+    void m_grdtScheduledTraining_DescriptionAndCode_Fmt2(const platform::ui::ListRow& facility);
     void grdtScheduledTraining_MouseDown(int button);
     void mEditDate_InPanel(int col);
     void mRefData_Click();

@@ -55,7 +55,7 @@ TEST_F(OlaScreenTest, ListsUsersWithoutTheExcludedOnesAndEditsNeedAChosenUser)
     recorder.answer(platform::ui::OK);
     EXPECT_FALSE(grid().editCell(0, QStringLiteral("State-NWCG"), QStringLiteral("AB123")));
     expectMessage(QStringLiteral("A User must be selected before you can edit "), QStringLiteral("Users' Organizations -- Warning"));
-    EXPECT_FALSE(screen->pairs().first()->mbError_IgnoreNext);
+    EXPECT_FALSE(screen->pairs().first()->mError_IgnoreNext.armed());
     // Typed, the unknown name empties the grid.
     emit screen->cboUser->lineEdit()->textEdited(QStringLiteral("nobody"));
     EXPECT_FALSE(screen->datOla_User_Org->hasRecordset());

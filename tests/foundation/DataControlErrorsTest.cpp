@@ -93,8 +93,8 @@ TEST_P(RoutingTable, MessageTitleAndCleanUp)
         eng::setCurrentError(c.number, QStringLiteral("x"), QStringLiteral("y"));
     if (!c.text.isEmpty())
         recorder.answer(ui::buttonsOf(c.style) == ui::YesNo ? ui::No : ui::OK);
-    bool ignore = false;
-    bool skip = false;
+    zefra::SkipOnce ignore;
+    zefra::SkipOnce skip;
     QString label = c.label;
     if (c.gridHandler)
         zefra::gError_ByControl_Grid(c.number, ignore, skip, dat, grid);
@@ -162,10 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DataControlErrorsTest, SkipOnceIsConsumedByTheFirstErrorOnly)
 {
     collection({3022});
-    bool ignore = true;
-    bool skip = false;
+    zefra::SkipOnce ignore;
+    ignore.skipNext();
+    zefra::SkipOnce skip;
     zefra::gError_ByControl_Grid(16389, ignore, skip, dat, grid);
-    EXPECT_FALSE(ignore);
+    EXPECT_FALSE(ignore.armed());
     EXPECT_EQ(recorder.uncheckedCount(), 0);
     EXPECT_TRUE(engineErrors().isEmpty());
     collection({3022});
@@ -182,7 +183,7 @@ TEST_F(DataControlErrorsTest, TypeMismatchNamesTheColumnAndItsType)
     eng::setCurrentError(6160, QStringLiteral("x"), QStringLiteral("y"));
     recorder.answer(ui::OK);
     QString label;
-    bool ignore = false;
+    zefra::SkipOnce ignore;
     zefra::gError_ByControl(6160, ignore, dat, grid, label);
     EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("There is a data mismatch in the field labelled 'Count'. \n"
                                                         "The field requires a 'Integer' type."));
@@ -194,7 +195,7 @@ TEST_F(DataControlErrorsTest, ConflictRereadsTheDataControl)
     sql("UPDATE tbl_things SET t_note = 'changed'");
     collection({3197});
     recorder.answer(ui::OK);
-    bool ignore = false;
+    zefra::SkipOnce ignore;
     zefra::gError_ByControl(6160, ignore, dat, grid);
     EXPECT_EQ(grid->cellText(0, QStringLiteral("Note")), QStringLiteral("changed"));
     EXPECT_TRUE(engineErrors().isEmpty());
@@ -204,18 +205,18 @@ TEST_F(DataControlErrorsTest, GridOfferOpensTheErrorsWindowWithTheLostFocusSkipS
 {
     collection({3163});
     recorder.answer(ui::Yes);
-    bool ignore = false;
-    bool skip = false;
+    zefra::SkipOnce ignore;
+    zefra::SkipOnce skip;
     bool skipWhileOpen = false;
     ui::ModalScript modal;
     modal.then([&](QWidget* w) {
-        skipWhileOpen = skip;
+        skipWhileOpen = skip.armed();
         w->close();
     });
     const QString text = QStringLiteral("row refused");
     zefra::gError_ByControl_Grid(16389, ignore, skip, dat, grid, &text);
     EXPECT_TRUE(skipWhileOpen);
-    EXPECT_FALSE(skip);
+    EXPECT_FALSE(skip.armed());
     EXPECT_EQ(modal.shown(), QStringList{QStringLiteral("frmDBEngineErrors")});
     EXPECT_TRUE(recorder.takeNext()->text.contains(QStringLiteral("Description: row refused")));
 }

@@ -119,9 +119,10 @@ TEST_F(GridHelpersTest, SelectionClearAndTheEditorOfAnotherColumn)
     ASSERT_TRUE(grid->selectRows({0, 2}));
     zefra::gGrid_SelBookmarks_Clear(grid);
     EXPECT_TRUE(grid->selBookmarks().isEmpty());
-    bool skip = true;
+    zefra::SkipOnce skip;
+    skip.skipNext();
     zefra::gGrid_EditCell_InGEWA(2, grid->column(1), skip); // the button of another column
-    EXPECT_FALSE(skip);
+    EXPECT_FALSE(skip.armed());
     EXPECT_EQ(recorder.uncheckedCount(), 0);
 }
 
@@ -229,32 +230,32 @@ TEST_F(GridHelpersTest, CancellingTheTextEditorOrDatePanelFromACellChangesNothin
     platform::registry::setStorePath(store);
     const auto resetStore = qScopeGuard([] { platform::registry::setStorePath(QString()); });
     ASSERT_TRUE(grid->setCurrentCell(0, 1));
-    bool skip = false;
+    zefra::SkipOnce skip;
     bool skipWhileShown = false;
     ui::ModalScript modal;
     modal.then([&](QWidget* w) {
-        skipWhileShown = skip;
+        skipWhileShown = skip.armed();
         auto* editor = static_cast<zefra::frmGEWA*>(w);
         QTest::keyClicks(editor->txtGEWA, QStringLiteral(" and more"));
         editor->cmdCancel->click();
     });
     zefra::gGrid_EditCell_InGEWA(1, grid->column(1), skip, true);
     EXPECT_TRUE(skipWhileShown);
-    EXPECT_FALSE(skip);
+    EXPECT_FALSE(skip.armed());
     EXPECT_EQ(grid->column(1)->text(), QStringLiteral("Axle"));
     EXPECT_FALSE(grid->dataChanged());
 
     ASSERT_TRUE(grid->setCurrentCell(0, 3));
     const QString due = grid->column(3)->text();
     modal.then([&](QWidget* w) {
-        skipWhileShown = skip;
+        skipWhileShown = skip.armed();
         auto* panel = static_cast<zefra::frmDatePanel*>(w);
         panel->cmdDateYearInc->click();
         panel->cmdCancel->click();
     });
     zefra::gGrid_EditCell_InDatePanel(grid->column(3), skip, true);
     EXPECT_TRUE(skipWhileShown);
-    EXPECT_FALSE(skip);
+    EXPECT_FALSE(skip.armed());
     EXPECT_EQ(grid->column(3)->text(), due);
     EXPECT_FALSE(grid->dataChanged());
     EXPECT_TRUE(modal.failures().isEmpty());

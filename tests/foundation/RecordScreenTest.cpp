@@ -151,7 +151,7 @@ TEST_F(RecordScreenTest, RefusedSaveShowsOneMessageAndLeavesNoSkipBehind)
     click("Update");
     expectMessage(QStringLiteral("You must enter a '*Code' value."), QStringLiteral("Items -- Edit Warning"));
     EXPECT_EQ(recorder.uncheckedCount(), 0);
-    EXPECT_FALSE(s.target().mbError_IgnoreNext);
+    EXPECT_FALSE(s.target().mError_IgnoreNext.armed());
     EXPECT_TRUE(s.mbPendingChanges());
     ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("*Code"), QStringLiteral("B")));
     recorder.answer(ui::OK);
@@ -377,9 +377,9 @@ TEST_F(RecordScreenTest, LeavingTheGridCommitsUnlessAWindowOfItsOwnHasTheFocus)
 {
     frmThings& s = open();
     ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Qty"), QStringLiteral("5")));
-    s.target().mbGrid_LostFocus_Skip = true;
+    s.target().mGrid_LostFocus_Skip.skipNext();
     s.grid->leave();
-    EXPECT_FALSE(s.target().mbGrid_LostFocus_Skip);
+    EXPECT_FALSE(s.target().mGrid_LostFocus_Skip.armed());
     EXPECT_TRUE(s.mbPendingChanges());
     s.grid->leave();
     EXPECT_FALSE(s.mbPendingChanges());

@@ -35,14 +35,6 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
     // Takes the focus itself (for its edit) so that its label's access key reaches it.
     setFocusPolicy(Qt::StrongFocus);
     mList = new DropDownGrid(this);
-    mMirror = new DataControl(this);
-    mMirror->setObjectName(QStringLiteral("searchList"));
-    mMirror->setVisible(false);
-    mMirror->setReadOnly(true);
-    // Its navigation arrows are never shown: they must not answer to the names of the window's own.
-    for (QToolButton* arrow : mMirror->findChildren<QToolButton*>())
-        arrow->setObjectName(QString());
-    mList->setDataControl(mMirror);
     mEdit->installEventFilter(this);
     connect(mEdit, &QLineEdit::textEdited, this, &DataCombo::typed);
     connect(mButton, &QToolButton::clicked, this, [this] { setDroppedDown(!droppedDown()); });
@@ -65,25 +57,22 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
     });
 }
 
-void DataCombo::setDataControl(DataControl* dataControl)
-{
-    mMirror->setMirrorOf(dataControl);
-    mMirror->setReadOnly(true);
-}
+void DataCombo::setDataControl(DataControl* dataControl) { mList->setDataControl(dataControl); }
 
 void DataCombo::setBookmark(const eng::Bookmark& bookmark)
 {
     mBookmark = bookmark;
-    if (!bookmark.valid || !mMirror->hasRecordset())
+    DataControl* mirror = mList->dataControl();
+    if (!bookmark.valid || !mirror->hasRecordset())
         return;
     try {
-        mMirror->moveToBookmark(bookmark);
+        mirror->moveToBookmark(bookmark);
     } catch (const eng::RaisedError&) {
         // A row the list no longer holds: the list stays where it is.
     }
 }
-DataControl* DataCombo::dataControl() const { return mMirror; }
-DataControl* DataCombo::sourceDataControl() const { return mMirror->mirrorOf(); }
+DataControl* DataCombo::dataControl() const { return mList->dataControl(); }
+DataControl* DataCombo::sourceDataControl() const { return mList->sourceDataControl(); }
 
 GridColumn* DataCombo::addColumn(const QString& caption, const QString& dataField, int widthTwips)
 {
@@ -136,12 +125,13 @@ void DataCombo::setDroppedDown(bool down)
     if (down) {
         mList->openUnder(this);
         // A search list opens on the row it follows while that row still reads as the text.
-        if (mBookmark.valid && mMirror->hasRecordset()) {
+        DataControl* mirror = mList->dataControl();
+        if (mBookmark.valid && mirror->hasRecordset()) {
             try {
-                eng::Recordset rs = mMirror->cloneRecordset();
+                eng::Recordset rs = mirror->cloneRecordset();
                 rs.setBookmark(mBookmark);
                 if (rs.value(listField()).toString().compare(text(), Qt::CaseInsensitive) == 0) {
-                    mMirror->moveToBookmark(mBookmark);
+                    mirror->moveToBookmark(mBookmark);
                     return;
                 }
             } catch (const eng::RaisedError&) {

@@ -97,7 +97,6 @@ private:
     QLineEdit* mEdit = nullptr;
     QToolButton* mButton = nullptr;
     DropDownGrid* mList = nullptr;
-    DataControl* mMirror = nullptr;
     QString mFormat;
     std::function<QString(const QString&)> mFormatRule;
     bool mFormatInForce = false;

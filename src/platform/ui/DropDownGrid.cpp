@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace platform::ui {
@@ -26,13 +27,30 @@ DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup)
     mList->setAllowDelete(false);
     mList->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(mList);
+    mMirror = new DataControl(this);
+    mMirror->setObjectName(QStringLiteral("listRows"));
+    mMirror->setVisible(false);
+    mMirror->setReadOnly(true);
+    // Its navigation arrows are never shown: they must not answer to the names of the window's own.
+    for (QToolButton* arrow : mMirror->findChildren<QToolButton*>())
+        arrow->setObjectName(QString());
+    mList->setDataControl(mMirror);
     connect(mList, &RecordGrid::click, this, [this] { pickCurrent(); });
     connect(mList, &RecordGrid::error, this, &DropDownGrid::error);
     resize(320, 180);
 }
 
-void DropDownGrid::setDataControl(DataControl* dataControl) { mList->setDataControl(dataControl); }
-DataControl* DropDownGrid::dataControl() const { return mList->dataControl(); }
+QVariant ListRow::value(const QString& field) const
+{
+    for (const auto& [name, value] : mValues) {
+        if (name.compare(field, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+void DropDownGrid::setDataControl(DataControl* dataControl) { mMirror->setMirrorOf(dataControl); }
+DataControl* DropDownGrid::sourceDataControl() const { return mMirror->mirrorOf(); }
 
 void DropDownGrid::raiseError(const eng::RaisedError& e)
 {
@@ -167,6 +185,28 @@ QVariant DropDownGrid::valueAt(int row) const
     }
 }
 
+ListRow DropDownGrid::rowValues(int row) const
+{
+    ListRow out;
+    if (row < 0 || !mMirror->hasRecordset())
+        return out;
+    try {
+        eng::Recordset rs = mMirror->cloneRecordset();
+        if (row >= rs.recordCount())
+            return out;
+        rs.setAbsolutePosition(row);
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            out.mValues.append({rs.field(i).name(), rs.value(i)});
+        out.mBookmark = rs.bookmark();
+        out.mRow = row;
+    } catch (const eng::RaisedError&) {
+        return {};
+    }
+    return out;
+}
+
+ListRow DropDownGrid::currentRow() const { return rowValues(mList->row()); }
+
 bool DropDownGrid::chooseRow(int row)
 {
     if (row < 0 || row >= mList->dataRowCount())
@@ -186,11 +226,12 @@ bool DropDownGrid::chooseRow(int row)
             mOwner->beginCellEdit(0);
         mOwner->setEditText(c ? c->displayText(value) : text);
     }
+    const ListRow values = rowValues(row);
     mClosingOnPick = true;
     close();
     mClosingOnPick = false;
     emit valuePicked(text, mList->bookmark());
-    emit picked(row);
+    emit picked(values);
     // The pick ends the cell's edit (its column checks run now), so a key typed next starts anew
     // instead of being added to the picked code.
     if (mOwner && mOwner->editActive())

@@ -3,7 +3,11 @@
 #include "platform/engine/Recordset.h"
 
 #include <QFrame>
+#include <QList>
 #include <QPointer>
+#include <QVariant>
+
+#include <utility>
 
 namespace platform::engine {
 class RaisedError;
@@ -15,17 +19,38 @@ class DataControl;
 class GridColumn;
 class RecordGrid;
 
+// One row of a drop-down list, its values read as it was picked: what a pick hands on, so that no
+// one reads them back from a data control.
+class ListRow {
+public:
+    bool isValid() const { return mRow >= 0; }
+    int row() const { return mRow; }
+    engine::Bookmark bookmark() const { return mBookmark; }
+    // The value of a field (no regard to case); null when the row has no such field.
+    QVariant value(const QString& field) const;
+
+private:
+    friend class DropDownGrid;
+    int mRow = -1;
+    engine::Bookmark mBookmark;
+    QList<std::pair<QString, QVariant>> mValues;
+};
+
 // A drop-down list of rows of a data control, with several columns, that serves a grid column (or a
 // data combo): it opens under the cell, positions itself on the first row whose bound column begins
 // with the text typed in the cell, and a picked row's bound column value goes into the cell. The
-// list moves its data control's current record.
+// list reads the rows through a read-only mirror of its own, so opening, browsing, typing and
+// picking never move (nor write) the data control it lists.
 class DropDownGrid : public QFrame {
     Q_OBJECT
 public:
     explicit DropDownGrid(QWidget* parent = nullptr);
 
+    // The data control whose rows are listed.
     void setDataControl(DataControl* dataControl);
-    DataControl* dataControl() const;
+    // The list's own mirror (what the list reads and moves), and the data control it mirrors.
+    DataControl* dataControl() const { return mMirror; }
+    DataControl* sourceDataControl() const;
     GridColumn* addColumn(const QString& caption, const QString& dataField, int widthTwips = 1440);
     RecordGrid* list() const { return mList; }
     // The bound column: its field's value is what a pick writes (the first column's when empty).
@@ -49,6 +74,9 @@ public:
     bool pickCurrent();
     // The bound value of a row.
     QVariant valueAt(int row) const;
+    // The values of a row, and of the row the list stands on (invalid when there is none).
+    ListRow rowValues(int row) const;
+    ListRow currentRow() const;
     // The row whose bound column equals the text (no regard to case), or -1.
     int findRow(const QString& field, const QString& text) const;
 
@@ -56,7 +84,7 @@ signals:
     void dropDownOpen();
     void dropDownClose();
     // A row was picked (the "row picked" of the screens), after its value went into the cell.
-    void picked(int row);
+    void picked(const platform::ui::ListRow& row);
     // The value a pick delivers, for owners other than a grid (the data combo).
     void valuePicked(const QString& text, const engine::Bookmark& bookmark);
     // A failure reading its rows (a search, a pick, the list's own moves), for the screen to report.
@@ -73,6 +101,7 @@ private:
     bool forwardToAnchor(QKeyEvent* event);
 
     RecordGrid* mList = nullptr;
+    DataControl* mMirror = nullptr;
     QString mListField;
     QPointer<RecordGrid> mOwner;
     QPointer<QWidget> mAnchor; // the box a list opened under takes the keys typed while it is open

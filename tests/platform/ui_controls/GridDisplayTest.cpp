@@ -134,8 +134,8 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     ddt.setDataControl(&datList);
     ddt.addColumn("Code", "code");
     ddt.addColumn("Name", "name");
-    int picked = -1;
-    QObject::connect(&ddt, &ui::DropDownGrid::picked, [&](int row) { picked = row; });
+    ui::ListRow picked;
+    QObject::connect(&ddt, &ui::DropDownGrid::picked, [&](const ui::ListRow& row) { picked = row; });
     auto* kind = grid->column("Kind");
     kind->setDropDown(&ddt);
     kind->setAutoDropDown(true);
@@ -147,7 +147,10 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     grid->typeKeys("{Enter}");
     EXPECT_FALSE(ddt.isOpen());
     EXPECT_EQ(grid->column("Kind")->text(), "BX001");
-    EXPECT_EQ(picked, 2);
+    // The pick hands on the row's values; the listed data control never moved.
+    EXPECT_EQ(picked.row(), 2);
+    EXPECT_EQ(picked.value("CODE").toString(), "BX001");
+    EXPECT_EQ(datList.position(), 0);
     // The pick ended the cell's edit: the next key starts the cell anew, not after the code.
     EXPECT_FALSE(grid->editActive());
     grid->typeKeys("C");
