@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -31,12 +32,61 @@ namespace {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
-// Boxes that cut their text and toolbars that fold, found since the check measures them and not
-// mended yet (window.control): a new fault fails at once, and a listed one that shows whole fails
+// Boxes that cut their text, toolbars that fold and grid columns that cut a heading or a cell of
+// the demo data, found since the check measures them and not mended yet (window.control, a grid
+// column as grid[heading]): a new fault fails at once, and a listed one that shows whole fails
 // too, so the list only shrinks.
 const QStringList kNotMendedYet = {
     "frminstrcoord.tbDB", "frminstrcoord.cbosSearch_Persons", "frmpersonorginfo.cbosSearch_Persons",
     "frmtraining_instructorquals.cbosSearch_Persons",
+    "frmRefData-tbl_zefra_courses.grdtRefData[Course Title]",
+    "frmRefData-tbl_zefra_exp_types.grdtRefData[Description]",
+    "frmRefData-tbl_zefra_training_locations.grdtRefData[Facility Info]",
+    "frmRefData-tbl_zefra_training_locations.grdtRefData[Facility]",
+    "frmcertifications.grdtPersons_Quals[*Effective]",
+    "frmcertifications.grdtPersons_Quals[*Expires]",
+    "frmcertifications.grdtPersons_Quals[Certifier]",
+    "frmcertifications.grdtPersons_Quals[Description]",
+    "frmpostexperience.grdtPersons[*Exp. Date]",
+    "frmpostexperience.grdtPersons[*Person ID]",
+    "frmpostexperience.grdtPersons[Quality]",
+    "frmpostexperience.grdtPersons[pe_created_date]",
+    "frmpostexperience.grdtPersons[pe_modified_date]",
+    "frmpostfitnessresults.grdtPersons[Certifier]",
+    "frmpostfitnessresults.grdtPersons[Person ID]",
+    "frmrefdata_courses_prereq.grdtCourses[Course Title]",
+    "frmrefdata_courses_prereq.grdtCourses[Type]",
+    "frmrptreq_generic.grdtReports[Description]",
+    "frmstation_info.grdtStation_info[*City]",
+    "frmstation_info.grdtStation_info[si_station_id]",
+    "frmtraining_instructorquals.grdtTeachingHistory[Description]",
+    "frmtraining_instructorquals.grdtTeachingHistory[Level]",
+    "frmtraining_needsanalysis.grdtTraining_Needs[Funct. Area]",
+    "frmtraining_needsanalysis.grdtTraining_Needs[Job Title]",
+    "frmtraining_postcourseresults.grdtPersons_training[*Person ID]",
+    "frmtraining_postcourseresults.grdtPersons_training[*Planned Date]",
+    "frmtraining_postcourseresults.grdtPersons_training[State Org Levels]",
+    "frmtraining_postcourseresults.grdtScheduled_training[End Date]",
+    "frmtraining_postcourseresults.grdtScheduled_training[Host Agency]",
+    "frmtraining_postcourseresults.grdtScheduled_training[Instructor]",
+    "frmtraining_postcourseresults.grdtScheduled_training[Location]",
+    "frmtraining_postcourseresults.grdtScheduled_training[Start Date]",
+    "frmtraining_scheduled.grdtScheduledTraining[*End Date]",
+    "frmtraining_scheduled.grdtScheduledTraining[*Facility]",
+    "frmtraining_scheduled.grdtScheduledTraining[*Start Date]",
+    "frmtraining_scheduled.grdtScheduledTraining[Address]",
+    "frmtraining_scheduled.grdtScheduledTraining[Description]",
+    "frmtraining_scheduled.grdtScheduledTraining[Sponsor]",
+    "frmtraining_studentselections.grdtPersons_training[*Person ID]",
+    "frmtraining_studentselections.grdtPersons_training[*Planned Date]",
+    "frmtraining_studentselections.grdtPersons_training[Location]",
+    "frmtraining_studentselections.grdtPersons_training[State Org Levels]",
+    "frmtraining_studentselections.grdtScheduled_training[End Date]",
+    "frmtraining_studentselections.grdtScheduled_training[Host Agency]",
+    "frmtraining_studentselections.grdtScheduled_training[Instructor]",
+    "frmtraining_studentselections.grdtScheduled_training[Location]",
+    "frmtraining_studentselections.grdtScheduled_training[Start Date]",
+    "frmtraining_workforcerequirements.grdtTraining_needs[Job Title]",
 };
 
 class EveryWindow : public InstalledFixture {
@@ -214,6 +264,26 @@ TEST_F(EveryWindow, WindowsTakeTheSizeSetAtLoad)
         ASSERT_TRUE(window);
         EXPECT_EQ(window->size(), c.size);
         EXPECT_TRUE(zefra::forms::layoutFaults(window).isEmpty()) << zefra::forms::layoutFaults(window).join(u'\n').toStdString();
+        ui::unloadForm(window);
+        delete window;
+    }
+}
+
+// The needs screens' toolbar search: the "Search:" label keeps to its text and its combo stands
+// right beside it, not at the far end of the toolbar.
+TEST_F(EveryWindow, TheNeedsSearchComboStandsBesideItsLabel)
+{
+    for (const char* screen : {"frmTraining_NeedsAnalysis", "frmTraining_WorkforceRequirements"}) {
+        SCOPED_TRACE(screen);
+        QPointer<QWidget> window = openShown(QString::fromLatin1(screen));
+        ASSERT_TRUE(window);
+        window->resize(window->width() + 200, window->height());
+        QCoreApplication::processEvents();
+        const auto* label = window->findChild<QLineEdit*>(QStringLiteral("txtSearch_Persons"));
+        const auto* combo = window->findChild<QWidget*>(QStringLiteral("cbosSearch"));
+        ASSERT_TRUE(label && combo);
+        EXPECT_LE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Search:")) + 12);
+        EXPECT_LE(combo->mapTo(window, QPoint()).x() - label->mapTo(window, QPoint(label->width(), 0)).x(), 12);
         ui::unloadForm(window);
         delete window;
     }
