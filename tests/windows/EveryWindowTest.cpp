@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -287,6 +289,28 @@ TEST_F(EveryWindow, TheNeedsSearchComboStandsBesideItsLabel)
         ui::unloadForm(window);
         delete window;
     }
+}
+
+// The export's table lists show all four columns whole without scrolling sideways, the persons
+// list with its detail tables too.
+TEST_F(EveryWindow, TheExportListsShowEveryColumnWhole)
+{
+    QPointer<QWidget> window = openShown(QStringLiteral("frmExport"));
+    ASSERT_TRUE(window);
+    auto* persons = window->findChild<QTableWidget*>(QStringLiteral("grdPersonsInfo"));
+    ASSERT_TRUE(persons);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "Persons Info alone" : "with its detail tables");
+        for (const QTableWidget* grid : window->findChildren<QTableWidget*>()) {
+            EXPECT_GT(grid->rowCount(), 0) << grid->objectName().toStdString();
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << grid->objectName().toStdString();
+        }
+        EXPECT_TRUE(zefra::forms::layoutFaults(window).isEmpty()) << zefra::forms::layoutFaults(window).join(u'\n').toStdString();
+        emit persons->cellDoubleClicked(0, 1);
+        QCoreApplication::processEvents();
+    }
+    ui::unloadForm(window);
+    delete window;
 }
 
 } // namespace
