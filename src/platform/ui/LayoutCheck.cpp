@@ -1,6 +1,7 @@
 #include "platform/ui/LayoutCheck.h"
 
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/TabStrip.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -19,6 +20,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolBar>
@@ -188,6 +191,32 @@ void checkComboText(const QComboBox* combo, QStringList& faults)
                       .arg(room);
 }
 
+// Every tab shows whole on its bar: none scrolled out of sight, none cut short.
+void checkTabs(const QTabWidget* tabs, QStringList& faults)
+{
+    const QTabBar* bar = tabs->tabBar();
+    if (!bar->isVisible())
+        return;
+    const auto* strip = qobject_cast<const TabStrip*>(tabs);
+    bool scrolls = false;
+    for (const QToolButton* arrow : bar->findChildren<const QToolButton*>(Qt::FindDirectChildrenOnly))
+        scrolls = scrolls || arrow->isVisible();
+    if (scrolls) {
+        faults << QStringLiteral("%1: its tabs scroll (%2 wide)").arg(where(tabs)).arg(bar->width());
+        return;
+    }
+    const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect r = strip ? strip->shownTabRect(i) : bar->tabRect(i);
+        const QString text = shownCaption(tabs->tabText(i));
+        const int need = QFontMetrics(bar->font()).horizontalAdvance(text) + padding;
+        if (!bar->rect().contains(r))
+            faults << QStringLiteral("%1: tab \"%2\" lies outside its bar").arg(where(tabs), text);
+        else if (need > r.width())
+            faults << QStringLiteral("%1: tab \"%2\" is cut (needs %3, has %4)").arg(where(tabs), text).arg(need).arg(r.width());
+    }
+}
+
 // Each shown column must hold its heading (which wraps on blanks, so its longest word) and the
 // text of every row that shows; a cut cell ends in "…" and a cut heading loses its end.
 void checkGridColumns(const QTableView* table, QStringList& faults)
@@ -260,8 +289,6 @@ void checkGrid(const QAbstractItemView* view, QStringList& faults)
                           .arg(where(view))
                           .arg(view->model()->rowCount())
                           .arg(size(rows->geometry()));
-        else
-            checkGridColumns(table, faults);
     }
 }
 
@@ -322,6 +349,8 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         }
         if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
             checkGrid(view, faults);
+        if (const auto* tabs = qobject_cast<const QTabWidget*>(w))
+            checkTabs(tabs, faults);
     }
     // Boxes, the unnamed ones inside combos too, under the name of the control they belong to.
     for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
@@ -331,6 +360,19 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         if (!control || control == window || !edit->isVisibleTo(window) || insideView(edit, window))
             continue;
         checkBoxText(edit, control, faults);
+    }
+    return faults;
+}
+
+QStringList gridColumnFaults(const QWidget* window)
+{
+    QStringList faults;
+    for (const QTableView* table : window->findChildren<QTableView*>()) {
+        if (!isControl(table) || !table->isVisibleTo(window) || !table->model() || insideView(table, window))
+            continue;
+        const int top = table->rowAt(0);
+        if (top >= 0 && table->viewport()->height() >= table->rowHeight(top))
+            checkGridColumns(table, faults);
     }
     return faults;
 }

@@ -30,7 +30,7 @@ TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
     window.show();
     QApplication::processEvents();
 
-    const QStringList faults = ui::layoutFaults(&window);
+    const QStringList faults = ui::gridColumnFaults(&window);
     ASSERT_EQ(faults.size(), 2) << faults.join(u'\n').toStdString();
     EXPECT_TRUE(faults[0].startsWith(QStringLiteral("grdTest[Date]: row 1 shows \"04/25/2024\" cut"))) << faults[0].toStdString();
     EXPECT_TRUE(faults[1].startsWith(QStringLiteral("grdTest[import_priority]: the heading's \"import_priority\" is cut")))
@@ -39,5 +39,5 @@ TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
     grid->resizeColumnToContents(0);
     grid->horizontalHeader()->resizeSection(1, head.horizontalAdvance(QStringLiteral("import_priority")) + 20);
     QApplication::processEvents();
-    EXPECT_TRUE(ui::layoutFaults(&window).isEmpty()) << ui::layoutFaults(&window).join(u'\n').toStdString();
+    EXPECT_TRUE(ui::gridColumnFaults(&window).isEmpty()) << ui::gridColumnFaults(&window).join(u'\n').toStdString();
 }
