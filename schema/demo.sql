@@ -572,20 +572,24 @@ DROP TABLE demo_need_units;
 -- priority 2. A person is a trainee for one requirement at most, whole states served first.
 CREATE TEMP TABLE demo_trainees (person_id TEXT, r INTEGER, code TEXT, risk TEXT, priority TEXT,
     PRIMARY KEY (person_id, code, risk));
+-- Each requirement (k: its place among its unit's requirements) with every demo unit it covers.
+CREATE TEMP VIEW demo_needs_in_units AS
 WITH needs AS (
     SELECT tn.rowid AS need, tn.*, row_number() OVER (PARTITION BY tn_state_nwcg, tn_org_level1, tn_org_level2,
                                     tn_org_level3, tn_org_level4 ORDER BY tn_job_code, tn_risk_type) - 1 AS k
     FROM tbl_zefra_training_needs AS tn
-),
-units AS (
-    SELECT n.*, u.unit_no, count(*) OVER (PARTITION BY n.need) AS cnt,
-           row_number() OVER (PARTITION BY n.need ORDER BY u.unit_no) - 1 AS ui
-    FROM needs AS n
-    JOIN demo_units AS u ON u.state_nwcg = n.tn_state_nwcg
-     AND (n.tn_org_level1 = '(Wildcard)' OR u.l1 = n.tn_org_level1)
-     AND (n.tn_org_level2 = '(Wildcard)' OR u.l2 = n.tn_org_level2)
-     AND (n.tn_org_level3 = '(Wildcard)' OR u.l3 = n.tn_org_level3)
-     AND (n.tn_org_level4 = '(Wildcard)' OR u.l4 = n.tn_org_level4)
+)
+SELECT n.*, u.unit_no
+FROM needs AS n
+JOIN demo_units AS u ON u.state_nwcg = n.tn_state_nwcg
+ AND (n.tn_org_level1 = '(Wildcard)' OR u.l1 = n.tn_org_level1)
+ AND (n.tn_org_level2 = '(Wildcard)' OR u.l2 = n.tn_org_level2)
+ AND (n.tn_org_level3 = '(Wildcard)' OR u.l3 = n.tn_org_level3)
+ AND (n.tn_org_level4 = '(Wildcard)' OR u.l4 = n.tn_org_level4);
+WITH units AS (
+    SELECT n.*, count(*) OVER (PARTITION BY n.need) AS cnt,
+           row_number() OVER (PARTITION BY n.need ORDER BY n.unit_no) - 1 AS ui
+    FROM demo_needs_in_units AS n
 ),
 candidates AS (
     SELECT u.need, u.tn_org_level1 = '(Wildcard)' AS whole, s.k AS c, u.tn_job_code AS code, u.tn_risk_type AS risk,
@@ -638,21 +642,11 @@ SELECT t.person_id, t.code, t.risk, date((SELECT today FROM demo_params) - (30 +
 FROM demo_trainees AS t;
 
 -- The second target of each requirement: a later candidate that has not the position yet.
-WITH needs AS (
-    SELECT tn.rowid AS need, tn.*, row_number() OVER (PARTITION BY tn_state_nwcg, tn_org_level1, tn_org_level2,
-                                    tn_org_level3, tn_org_level4 ORDER BY tn_job_code, tn_risk_type) - 1 AS k
-    FROM tbl_zefra_training_needs AS tn
-),
-others AS (
+WITH others AS (
     SELECT n.need, n.tn_job_code AS code, n.tn_risk_type AS risk, p.p_person_id AS person_id, p.rowid AS r,
            row_number() OVER (PARTITION BY n.need ORDER BY p.rowid) AS pick
-    FROM needs AS n
-    JOIN demo_units AS u ON u.state_nwcg = n.tn_state_nwcg
-     AND (n.tn_org_level1 = '(Wildcard)' OR u.l1 = n.tn_org_level1)
-     AND (n.tn_org_level2 = '(Wildcard)' OR u.l2 = n.tn_org_level2)
-     AND (n.tn_org_level3 = '(Wildcard)' OR u.l3 = n.tn_org_level3)
-     AND (n.tn_org_level4 = '(Wildcard)' OR u.l4 = n.tn_org_level4)
-    JOIN tbl_zefra_persons AS p ON p.rowid = (SELECT count(*) FROM demo_units) * (4 + n.k % 2) + u.unit_no - 1
+    FROM demo_needs_in_units AS n
+    JOIN tbl_zefra_persons AS p ON p.rowid = (SELECT count(*) FROM demo_units) * (4 + n.k % 2) + n.unit_no - 1
     WHERE NOT EXISTS (SELECT 1 FROM tbl_zefra_persons_quals AS q
                       WHERE q.pq_person_id = p.p_person_id AND q.pq_qual_code = n.tn_job_code
                         AND q.pq_qual_risk_type = n.tn_risk_type)
@@ -667,6 +661,7 @@ SELECT t.person_id, t.code, t.risk, date((SELECT today FROM demo_params) - (30 +
        'ZefraDemo', (SELECT stamp FROM demo_params), 'ZefraDemo', (SELECT stamp FROM demo_params)
 FROM demo_trainees AS t;
 DROP TABLE demo_trainees;
+DROP VIEW demo_needs_in_units;
 
 -- Teaching history: every roster instructor taught a few courses over the last years.
 INSERT OR IGNORE INTO tbl_zefra_persons_instructor_history (pih_person_id, pih_course_taught, pih_course_risk_type,

@@ -47,16 +47,17 @@ frmExport::frmExport(QWidget* parent) : ShellDialog(parent)
 {
     setObjectName(QStringLiteral("frmExport"));
     setWindowTitle(QStringLiteral("Zefra Export "));
-    setClientTwips(11520, 7200);
+    // Each list is as wide as its four columns (the longest table name) and never scrolls sideways.
+    setClientTwips(17160, 7200);
     grdPersonsInfo = makeGrid(this, QStringLiteral("grdPersonsInfo"),
                               QStringLiteral("Persons Info - Double Click on Table to Export/Cancel"), true);
-    placeTwips(grdPersonsInfo, 120, 120, 5640, 3000);
+    placeTwips(grdPersonsInfo, 120, 120, 8400, 3000);
     grdTrainingInfo = makeGrid(this, QStringLiteral("grdTrainingInfo"),
                                QStringLiteral("Training Info - Double Click on Table to Export/Cancel"), false);
-    placeTwips(grdTrainingInfo, 120, 3240, 5640, 3000);
+    placeTwips(grdTrainingInfo, 120, 3240, 8400, 3000);
     grdRefInfo = makeGrid(this, QStringLiteral("grdRefInfo"), QStringLiteral("Ref Info - Double Click on Table to Export/Cancel"),
                           false);
-    placeTwips(grdRefInfo, 5880, 120, 5520, 6120);
+    placeTwips(grdRefInfo, 8640, 120, 8400, 6120);
     const auto button = [this](const char* name, const char* caption, int left) {
         auto* b = new QPushButton(QLatin1String(caption), this);
         b->setObjectName(QLatin1String(name));
@@ -67,10 +68,10 @@ frmExport::frmExport(QWidget* parent) : ShellDialog(parent)
         placeTwips(b, left, 6480, 2640, 495);
         return b;
     };
-    cmdSelAll = button("cmdSelAll", "Select All", 240);
-    cmdDeSelAll = button("cmdDeSelAll", "Deselect All", 3060);
-    Command4 = button("Command4", "Advanced Options", 5880);
-    cmdExportSel = button("cmdExportSel", "Export Selected Data", 8700);
+    cmdSelAll = button("cmdSelAll", "Select All", 1320);
+    cmdDeSelAll = button("cmdDeSelAll", "Deselect All", 5280);
+    Command4 = button("Command4", "Advanced Options", 9240);
+    cmdExportSel = button("cmdExportSel", "Export Selected Data", 13200);
     for (QTableWidget* grid : {grdPersonsInfo, grdTrainingInfo, grdRefInfo})
         connect(grid, &QTableWidget::cellDoubleClicked, this, [this, grid](int row, int) { mToggle(grid, row); });
     connect(cmdSelAll, &QPushButton::clicked, this, [this] { mSetAll(true); });

@@ -89,7 +89,7 @@ QList<forms::Control> gOrgFilterPanel_Controls(OrgFilterControls& c, int left, i
                                .tip = tip}),
         into(c.cbosState_nwcg,
              {.name = "cbosState_nwcg", .at = {180, 480, 1560, 315}, .parent = f, .tip = tip, .data = "datNWCGs",
-              .columns = {{.caption = "State-NWCG", .field = "state_nwcg", .width = 1400, .format = "@@-@@@"},
+              .columns = {{.caption = "State-NWCG", .field = "state_nwcg", .width = 1400},
                           {.caption = "Name", .field = "state_nwcg_name", .width = 2500},
                           {.caption = "Geographic Area", .field = "nwcg_geograpnic_area", .width = 1800}},
               .listField = "state_nwcg"}),

@@ -10,6 +10,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
 
 #include <algorithm>
 
@@ -179,6 +180,10 @@ OrgUnitPickLists::OrgUnitPickLists(QObject* parent, OrgPickVariant variant, cons
     // A person or a unit shown after another keeps no format of the code before it.
     mCombos.cbosState_nwcg->setDisplayFormatRule(
         [](const QString& code) { return gsStateNwcg_DisplayFormat(gsStateNwcg_RemoveDash(code)); });
+    // The list shows each code as the box shows it once picked: one fixed format would cut a
+    // 6-character code wrongly and pad "*".
+    if (ui::GridColumn* column = mCombos.cbosState_nwcg->dropDownList()->list()->columnByField(QStringLiteral("state_nwcg")))
+        column->setFormatRule(gsStateNwcg_DisplayFormat);
 }
 
 bool OrgUnitPickLists::mbOLA() const { return msAGO_DataFilter.compare(gsAGO_FilterOLA, Qt::CaseInsensitive) == 0; }

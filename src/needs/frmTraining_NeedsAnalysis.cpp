@@ -37,9 +37,10 @@ const QString kCaption = QStringLiteral("Zefra     Training - Needs Analysis");
 
 QList<forms::Column> personColumns(const char* idField, const char* priorityField)
 {
-    return {{.caption = "ID", .field = idField, .width = 1100, .format = "000-00-0000", .locked = true},
-            {.caption = "Name", .field = "xName_LFM", .width = 2000, .locked = true},
-            {.caption = "Org", .field = "xStateOrgLevels", .width = 2000, .locked = true},
+    // Wide enough for a whole unit of five codes; the grids scroll sideways to it.
+    return {{.caption = "ID", .field = idField, .width = 1300, .format = "000-00-0000", .locked = true},
+            {.caption = "Name", .field = "xName_LFM", .width = 2400, .locked = true},
+            {.caption = "Org", .field = "xStateOrgLevels", .width = 5600, .locked = true},
             {.caption = "Priority", .field = priorityField, .width = 900, .locked = true}};
 }
 

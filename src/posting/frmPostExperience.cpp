@@ -119,7 +119,7 @@ QList<forms::Control> controls()
                  "eval_code"),
         control(&S::grdtIncidents,
                 {.name = "grdtIncidents", .at = {60, 360, 11400, 2900}, .caption = "Incidents", .data = "datIncidents",
-                 .columns = {{.caption = "*Number", .field = "incident_no", .width = 1300},
+                 .columns = {{.caption = "*Number", .field = "incident_no", .width = 1800},
                              {.caption = "*Name", .field = "incident_name", .width = 3000},
                              {.caption = "*Risk Type", .field = "incident_risk_type", .width = 900, .dropDown = "ddtRiskType"},
                              {.caption = "*Start Date", .field = "incident_start_date", .width = 1200, .mask = mask, .format = date},

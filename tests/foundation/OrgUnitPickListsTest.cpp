@@ -5,6 +5,8 @@
 #include "foundation/Sound.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
+#include "platform/ui/RecordGrid.h"
 
 #include <QWidget>
 
@@ -337,6 +339,15 @@ TEST_F(OrgUnitCombosTest, StateNwcgIsCheckedWithoutItsDashAndShownWithIt)
     type(c.cbosState_nwcg, "CD4567");
     EXPECT_FALSE(lists->mbState_nwcg_Invalid);
     EXPECT_EQ(c.cbosState_nwcg->text(), "CD-4567");
+}
+
+TEST_F(OrgUnitCombosTest, TheStateListShowsEachCodeByItsLength)
+{
+    ui::RecordGrid* list = c.cbosState_nwcg->dropDownList()->list();
+    QStringList shown;
+    for (int row = 0; row < list->dataRowCount(); ++row)
+        shown << list->cellText(row, QStringLiteral("State-NWCG"));
+    EXPECT_EQ(shown, QStringList({"*", "AB-123", "CD-4567", "EF-999"}));
 }
 
 TEST_F(OrgUnitCombosTest, LevelsAreCheckedCarriedDownAndLimitedForOlaUsers)

@@ -24,6 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -34,6 +37,60 @@ namespace {
 
 namespace eng = platform::engine;
 namespace ui = platform::ui;
+
+// Grid columns that cut a heading or a cell of the demo data (window.grid[heading]), found since
+// the check measures them and not mended yet: a new one fails at once, and a listed one that shows
+// whole fails too, so the list only shrinks.
+const QStringList kColumnsNotMendedYet = {
+    "frmRefData-tbl_zefra_courses.grdtRefData[Course Title]",
+    "frmRefData-tbl_zefra_exp_types.grdtRefData[Description]",
+    "frmRefData-tbl_zefra_training_locations.grdtRefData[Facility Info]",
+    "frmRefData-tbl_zefra_training_locations.grdtRefData[Facility]",
+    "frmcertifications.grdtPersons_Quals[*Effective]",
+    "frmcertifications.grdtPersons_Quals[*Expires]",
+    "frmcertifications.grdtPersons_Quals[Certifier]",
+    "frmcertifications.grdtPersons_Quals[Description]",
+    "frmpostexperience.grdtPersons[*Exp. Date]",
+    "frmpostexperience.grdtPersons[*Person ID]",
+    "frmpostexperience.grdtPersons[Quality]",
+    "frmpostexperience.grdtPersons[pe_created_date]",
+    "frmpostexperience.grdtPersons[pe_modified_date]",
+    "frmpostfitnessresults.grdtPersons[Certifier]",
+    "frmpostfitnessresults.grdtPersons[Person ID]",
+    "frmrefdata_courses_prereq.grdtCourses[Course Title]",
+    "frmrefdata_courses_prereq.grdtCourses[Type]",
+    "frmrptreq_generic.grdtReports[Description]",
+    "frmstation_info.grdtStation_info[*City]",
+    "frmstation_info.grdtStation_info[si_station_id]",
+    "frmtraining_instructorquals.grdtTeachingHistory[Description]",
+    "frmtraining_instructorquals.grdtTeachingHistory[Level]",
+    "frmtraining_needsanalysis.grdtTraining_Needs[Funct. Area]",
+    "frmtraining_needsanalysis.grdtTraining_Needs[Job Title]",
+    "frmtraining_postcourseresults.grdtPersons_training[*Person ID]",
+    "frmtraining_postcourseresults.grdtPersons_training[*Planned Date]",
+    "frmtraining_postcourseresults.grdtPersons_training[State Org Levels]",
+    "frmtraining_postcourseresults.grdtScheduled_training[End Date]",
+    "frmtraining_postcourseresults.grdtScheduled_training[Host Agency]",
+    "frmtraining_postcourseresults.grdtScheduled_training[Instructor]",
+    "frmtraining_postcourseresults.grdtScheduled_training[Location]",
+    "frmtraining_postcourseresults.grdtScheduled_training[Start Date]",
+    "frmtraining_scheduled.grdtScheduledTraining[*End Date]",
+    "frmtraining_scheduled.grdtScheduledTraining[*Facility]",
+    "frmtraining_scheduled.grdtScheduledTraining[*Start Date]",
+    "frmtraining_scheduled.grdtScheduledTraining[Address]",
+    "frmtraining_scheduled.grdtScheduledTraining[Description]",
+    "frmtraining_scheduled.grdtScheduledTraining[Sponsor]",
+    "frmtraining_studentselections.grdtPersons_training[*Person ID]",
+    "frmtraining_studentselections.grdtPersons_training[*Planned Date]",
+    "frmtraining_studentselections.grdtPersons_training[Location]",
+    "frmtraining_studentselections.grdtPersons_training[State Org Levels]",
+    "frmtraining_studentselections.grdtScheduled_training[End Date]",
+    "frmtraining_studentselections.grdtScheduled_training[Host Agency]",
+    "frmtraining_studentselections.grdtScheduled_training[Instructor]",
+    "frmtraining_studentselections.grdtScheduled_training[Location]",
+    "frmtraining_studentselections.grdtScheduled_training[Start Date]",
+    "frmtraining_workforcerequirements.grdtTraining_needs[Job Title]",
+};
 
 class EveryWindow : public InstalledFixture {
 protected:
@@ -91,6 +148,17 @@ protected:
             ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
         }
+        QStringList cutColumns;
+        for (const QString& fault : ui::gridColumnFaults(window)) {
+            const QString column = picture + QLatin1Char('.') + fault.section(QStringLiteral(": "), 0, 0);
+            cutColumns << column;
+            if (!kColumnsNotMendedYet.contains(column))
+                ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
+            summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
+        }
+        for (const QString& listed : kColumnsNotMendedYet)
+            if (listed.startsWith(picture + QLatin1Char('.')) && !cutColumns.contains(listed))
+                ADD_FAILURE() << listed.toStdString() << " shows whole now: take it off the list";
         window->grab().save(QDir(shots).filePath(picture + QStringLiteral(".png")));
         summary << picture + QStringLiteral(": grids showing rows: ") + ui::gridsShowingRows(window).join(QStringLiteral(", "));
         ui::unloadForm(window);
@@ -242,6 +310,49 @@ TEST_F(EveryWindow, WindowsTakeTheSizeSetAtLoad)
         ui::unloadForm(window);
         delete window;
     }
+}
+
+// The needs screens' toolbar search: the "Search:" label keeps to its text and its combo stands
+// right beside it, not at the far end of the toolbar.
+TEST_F(EveryWindow, TheNeedsSearchComboStandsBesideItsLabel)
+{
+    for (const char* screen : {"frmTraining_NeedsAnalysis", "frmTraining_WorkforceRequirements"}) {
+        SCOPED_TRACE(screen);
+        QPointer<QWidget> window = openShown(QString::fromLatin1(screen));
+        ASSERT_TRUE(window);
+        window->resize(window->width() + 200, window->height());
+        QCoreApplication::processEvents();
+        const auto* label = window->findChild<QLineEdit*>(QStringLiteral("txtSearch_Persons"));
+        const auto* combo = window->findChild<QWidget*>(QStringLiteral("cbosSearch"));
+        ASSERT_TRUE(label && combo);
+        EXPECT_LE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Search:")) + 12);
+        EXPECT_LE(combo->mapTo(window, QPoint()).x() - label->mapTo(window, QPoint(label->width(), 0)).x(), 12);
+        ui::unloadForm(window);
+        delete window;
+    }
+}
+
+// The export's table lists show all four columns whole without scrolling sideways, the persons
+// list with its detail tables too.
+TEST_F(EveryWindow, TheExportListsShowEveryColumnWhole)
+{
+    QPointer<QWidget> window = openShown(QStringLiteral("frmExport"));
+    ASSERT_TRUE(window);
+    auto* persons = window->findChild<QTableWidget*>(QStringLiteral("grdPersonsInfo"));
+    ASSERT_TRUE(persons);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "Persons Info alone" : "with its detail tables");
+        for (const QTableWidget* grid : window->findChildren<QTableWidget*>()) {
+            EXPECT_GT(grid->rowCount(), 0) << grid->objectName().toStdString();
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << grid->objectName().toStdString();
+        }
+        const QStringList faults = zefra::forms::layoutFaults(window) + ui::gridColumnFaults(window);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        emit persons->cellDoubleClicked(0, 1);
+        QCoreApplication::processEvents();
+    }
+    ui::unloadForm(window);
+    delete window;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -216,6 +217,62 @@ void checkTabs(const QTabWidget* tabs, QStringList& faults)
     }
 }
 
+// Each shown column must hold its heading (which wraps on blanks, so its longest word) and the
+// text of every row that shows; a cut cell ends in "…" and a cut heading loses its end.
+void checkGridColumns(const QTableView* table, QStringList& faults)
+{
+    const QAbstractItemModel* model = table->model();
+    const QHeaderView* header = table->horizontalHeader();
+    const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int cellMargin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const int gridLine = table->showGrid() ? 1 : 0;
+    const int first = table->rowAt(0);
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (last < 0)
+        last = model->rowCount() - 1;
+    const QFontMetrics cellFont(table->font());
+    for (int col = 0; col < model->columnCount(); ++col) {
+        const int width = table->columnWidth(col);
+        if (table->isColumnHidden(col) || width <= 0)
+            continue;
+        const QString caption = model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString named = QStringLiteral("%1[%2]").arg(where(table), QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        if (header->isVisibleTo(table)) {
+            const QFontMetrics headFont(header->font());
+            for (const QString& word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                const int need = headFont.horizontalAdvance(word) + 2 * headerMargin;
+                if (need > width) {
+                    faults << QStringLiteral("%1: the heading's \"%2\" is cut (needs %3, has %4)").arg(named, word).arg(need).arg(width);
+                    break;
+                }
+            }
+        }
+        for (int row = first; row >= 0 && row <= last; ++row) {
+            const QModelIndex index = model->index(row, col);
+            if (model->data(index, Qt::CheckStateRole).isValid())
+                continue;
+            const QString text = model->data(index, Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            const QVariant font = model->data(index, Qt::FontRole);
+            const QFontMetrics fm = font.isValid() ? QFontMetrics(font.value<QFont>()) : cellFont;
+            int need = 0;
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                need = std::max(need, fm.horizontalAdvance(line));
+            need += cellMargin;
+            if (need > width - gridLine) {
+                faults << QStringLiteral("%1: row %2 shows \"%3\" cut (needs %4, has %5)")
+                              .arg(named)
+                              .arg(row + 1)
+                              .arg(text)
+                              .arg(need)
+                              .arg(width - gridLine);
+                break;
+            }
+        }
+    }
+}
+
 void checkGrid(const QAbstractItemView* view, QStringList& faults)
 {
     const QWidget* rows = view->viewport();
@@ -303,6 +360,19 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         if (!control || control == window || !edit->isVisibleTo(window) || insideView(edit, window))
             continue;
         checkBoxText(edit, control, faults);
+    }
+    return faults;
+}
+
+QStringList gridColumnFaults(const QWidget* window)
+{
+    QStringList faults;
+    for (const QTableView* table : window->findChildren<QTableView*>()) {
+        if (!isControl(table) || !table->isVisibleTo(window) || !table->model() || insideView(table, window))
+            continue;
+        const int top = table->rowAt(0);
+        if (top >= 0 && table->viewport()->height() >= table->rowHeight(top))
+            checkGridColumns(table, faults);
     }
     return faults;
 }

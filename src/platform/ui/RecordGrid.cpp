@@ -222,6 +222,12 @@ void GridColumn::setNumberFormat(const QString& format)
     mGrid->columnChanged(this);
 }
 
+void GridColumn::setFormatRule(std::function<QString(const QString&)> rule)
+{
+    mFormatRule = std::move(rule);
+    mGrid->columnChanged(this);
+}
+
 void GridColumn::setVisible(bool visible)
 {
     mVisible = visible;
@@ -266,8 +272,9 @@ QString GridColumn::displayText(const QVariant& value) const
     }
     if (mCheckBox)
         return truthy(value) ? QStringLiteral("True") : QStringLiteral("False");
-    if (!mFormat.isEmpty())
-        return runtime::format(value, mFormat);
+    const QString format = mFormatRule ? mFormatRule(value.toString()) : mFormat;
+    if (!format.isEmpty())
+        return runtime::format(value, format);
     switch (value.typeId()) {
     case QMetaType::QDate: return runtime::format(value, QStringLiteral("mm/dd/yyyy"));
     case QMetaType::QDateTime: {

@@ -47,6 +47,9 @@ public:
     void setWidth(int twips);
     QString numberFormat() const { return mFormat; }
     void setNumberFormat(const QString& format);
+    // A format that follows each value (a code shown by its length): rule(stored text) stands in
+    // for the number format; an empty answer shows the value as it is.
+    void setFormatRule(std::function<QString(const QString&)> rule);
     // An input mask for editing ("##/##/####"); empty cells of such a column read with blanks
     // ("  /  /    ").
     QString editMask() const { return mEditMask; }
@@ -104,6 +107,7 @@ private:
     QString mDataField;
     int mWidth = 1440;
     QString mFormat;
+    std::function<QString(const QString&)> mFormatRule;
     QString mEditMask;
     bool mLocked = false;
     bool mVisible = true;
