@@ -9,6 +9,7 @@
 #include "foundation/FormBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/Forms.h"
@@ -238,7 +239,8 @@ TEST_F(EveryWindow, ReferenceDataEditorsShowWhole)
         check(QStringLiteral("frmRefData"), QStringLiteral("frmRefData-") + rs.value(1).toString(),
               {{QStringLiteral("Obj_name"), rs.value(0)},
                {QStringLiteral("Table_name"), rs.value(1)},
-               {QStringLiteral("GridCaption"), rs.value(2)}});
+               // As the main window passes it: the menu caption without its access key.
+               {QStringLiteral("GridCaption"), gsStr_RemoveEach(rs.value(2).toString(), {QStringLiteral("&"), QStringLiteral("...")})}});
     rs.close();
     EXPECT_GT(tables, 0);
     writeSummary(QStringLiteral("refdata.txt"));
