@@ -240,7 +240,7 @@ TEST_F(EveryWindow, ReferenceDataEditorsShowWhole)
               {{QStringLiteral("Obj_name"), rs.value(0)},
                {QStringLiteral("Table_name"), rs.value(1)},
                // As the main window passes it: the menu caption without its access key.
-               {QStringLiteral("GridCaption"), gsStr_RemoveEach(rs.value(2).toString(), {QStringLiteral("&"), QStringLiteral("...")})}});
+               {QStringLiteral("GridCaption"), zefra::gsStr_RemoveEach(rs.value(2).toString(), {QStringLiteral("&"), QStringLiteral("...")})}});
     rs.close();
     EXPECT_GT(tables, 0);
     writeSummary(QStringLiteral("refdata.txt"));
