@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,16 +27,21 @@ QStringList namesShownBy(const std::function<void()>& open)
         if (!dialog)
             return;
         auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        auto* files = dialog->findChild<QFileSystemModel*>();
+        if (!view || !files)
+            return;
+        // The folder is read on a thread of the model's own: wait for it, then for the view.
+        bool loaded = false;
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog, [&loaded] { loaded = true; });
         const QDeadlineTimer deadline(5000);
-        while (view && !deadline.hasExpired()) {
+        while (!loaded && view->model()->rowCount(view->rootIndex()) < 2 && !deadline.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 50);
-            const QModelIndex root = view->rootIndex();
-            if (view->model()->rowCount(root) == 0)
-                continue;
-            for (int r = 0; r < view->model()->rowCount(root); ++r)
-                names << view->model()->index(r, 0, root).data().toString();
-            break;
-        }
+        const QDeadlineTimer settle(500);
+        while (!settle.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            names << view->model()->index(r, 0, root).data().toString();
         dialog->reject();
     });
     open();
