@@ -177,8 +177,7 @@ OrgUnitPickLists::OrgUnitPickLists(QObject* parent, OrgPickVariant variant, cons
     : QObject(parent), mVariant(variant), mCombos(combos)
 {
     // A person or a unit shown after another keeps no format of the code before it.
-    mCombos.cbosState_nwcg->setDisplayFormatRule(
-        [](const QString& code) { return gsStateNwcg_DisplayFormat(gsStateNwcg_RemoveDash(code)); });
+    mCombos.cbosState_nwcg->setDisplayFormatRule(gsStateNwcg_DisplayFormat, gsStateNwcg_RemoveDash);
 }
 
 bool OrgUnitPickLists::mbOLA() const { return msAGO_DataFilter.compare(gsAGO_FilterOLA, Qt::CaseInsensitive) == 0; }
