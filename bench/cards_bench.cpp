@@ -15,11 +15,17 @@
 
 namespace {
 
-constexpr int kCards = 10000;
+// Fewer cards (ZEFRA_BENCH_CARDS) and a PDF kept where ZEFRA_BENCH_PDF says, for profiling and
+// for comparing pages.
+int cardCount()
+{
+    const int asked = qEnvironmentVariableIntValue("ZEFRA_BENCH_CARDS");
+    return asked > 0 ? asked : 10000;
+}
 
 bench::DemoInstallation& demo()
 {
-    static bench::DemoInstallation* d = bench::makeDemoInstallation(kCards);
+    static bench::DemoInstallation* d = bench::makeDemoInstallation(cardCount());
     return *d;
 }
 
@@ -46,7 +52,8 @@ void BM_CardsToPdf(benchmark::State& state)
 {
     const int cards = fillCards();
     zefra::ReportProcessor processor(zefra::gOpenReportsForReading(demo().install.reportsMdb), QString());
-    const QString pdf = demo().dir.filePath(QStringLiteral("cards.pdf"));
+    const QString pdf = qEnvironmentVariableIsEmpty("ZEFRA_BENCH_PDF") ? demo().dir.filePath(QStringLiteral("cards.pdf"))
+                                                                        : qEnvironmentVariable("ZEFRA_BENCH_PDF");
     int pages = 0;
     int reports = 0;
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "foundation/frmNotepad.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/Twips.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Timer.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -516,56 +518,98 @@ bool gbRoss_ExportAllowed(const RossOptionControls& c, const QString& replaceQue
     return c.Option1[1]->isChecked() || ui::msgBox(replaceQuestion, ui::YesNo, kRossTitle) == ui::Yes;
 }
 
-void gRoss_ShowHelp(QWidget* owner)
+QDialog* gRoss_MakeHelp(QWidget* owner)
 {
-    auto* help = new QDialog(owner);
+    auto* help = new QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     help->setObjectName(QStringLiteral("frmExportHelp"));
     help->setWindowTitle(QStringLiteral("ROSS Export Help"));
     help->setAttribute(Qt::WA_DeleteOnClose);
-    const std::pair<const char*, const char*> rows[] = {
-        {"Dispatch Organization - ",
+    // Headings on the left, their texts on the right; the grey box and the note stand alone.
+    enum Kind { Row, Box, Note };
+    const struct {
+        Kind kind;
+        const char* head;
+        const char* body;
+    } rows[] = {
+        {Row, "Dispatch Organization - ",
          "Enter the valid State-NWCG organization that is the dispatch center for the individuals in this export file "
          "(for example COFTC)."},
-        {"Providing Organization - ",
+        {Row, "Providing Organization - ",
          "Enter the valid State-NWCG organization that is the providing organization for the individuals in this export "
          "file (for example COBLM). This will usually be the State-NWCG given for them in Zefra; when they carry more than "
          "one, decide on one for ROSS."},
-        {"", "The combination of Dispatch Organization and Providing Organization must be valid within ROSS.  "},
-        {"Export Cert. Options - ",
+        {Box, "", "The combination of Dispatch Organization and Providing Organization must be valid within ROSS.  "},
+        {Row, "Export Cert. Options - ",
          "check one or more certification levels to export only certifications of the level(s) indicated.  Leaving all "
          "blank will select all certifications regardless of level including those with no level defined."},
-        {"Upload Options - ", ""},
-        {"Replace All - ",
+        {Row, "Upload Options - ", ""},
+        {Row, "Replace All - ",
          "if this option is checked, when this file is imported into ROSS, all individuals belonging to this providing "
          "organization will replaced by those in this export file."},
-        {"Update - ",
+        {Row, "Update - ",
          "if this option is checked, when this file is imported into ROSS it will update the individuals belonging to this "
          "providing organization with the data in this file.  New individuals contained in this file will also be added."},
-        {"", "NOTE: The ROSS import requires the Person ID of all exported persons to contain ALL NUMBERS.  If you are using "
-             "characters (a through z) in the Zefra person id, the person id should be changed to contain all numbers before "
-             "exporting those individuals for ROSS.  In place of a 2-letter state identifier, please use the numeric state "
-             "FIPS code.  For example instead of CO for Colorado, the FIPS code is 08. The FIPS 5-2 state codes are "
-             "published by the National Institute of Standards and Technology."},
+        {Note, "", "NOTE: The ROSS import requires the Person ID of all exported persons to contain ALL NUMBERS.  If you are "
+                   "using characters (a through z) in the Zefra person id, the person id should be changed to contain all "
+                   "numbers before exporting those individuals for ROSS.  In place of a 2-letter state identifier, please "
+                   "use the numeric state FIPS code.  For example instead of CO for Colorado, the FIPS code is 08. The FIPS "
+                   "5-2 state codes are published by the National Institute of Standards and Technology."},
     };
-    int y = 120;
-    for (const auto& [head, body] : rows) {
-        auto* h = new QLabel(QLatin1String(head), help);
-        QFont f = h->font();
-        f.setBold(true);
-        h->setFont(f);
-        FormCore::placeTwips(h, 120, y, 2400, 300);
+    const int margin = platform::twipsToPixels(120);
+    QFont bold = help->font();
+    bold.setBold(true);
+    int headWidth = 0; // the widest heading, in the font it shows in
+    for (const auto& row : rows)
+        headWidth = std::max(headWidth, QFontMetrics(bold).horizontalAdvance(QLatin1String(row.head)) + 4);
+    const int width = platform::twipsToPixels(8100);
+    const int textLeft = margin + headWidth;
+    const int gap = platform::twipsToPixels(120);
+    // Each text is as tall as its lines at its width, so nothing is cut whatever the font.
+    const auto text = [help](const QString& name, const char* body, int x, int y, int w) {
         auto* b = new QLabel(QLatin1String(body), help);
+        b->setObjectName(name);
         b->setWordWrap(true);
-        FormCore::placeTwips(b, 2520, y, 5400, 840);
-        // A heading alone ("Upload Options - ") heads the two options under it.
-        y += *body ? 900 : 360;
+        b->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        b->setGeometry(x, y, w, b->heightForWidth(w));
+        return b;
+    };
+    int y = margin;
+    int n = 0;
+    for (const auto& row : rows) {
+        ++n;
+        if (row.kind == Note) {
+            y = text(QStringLiteral("lblNote"), row.body, margin, y + gap, width - 2 * margin)->geometry().bottom() + 1 + gap;
+            continue;
+        }
+        if (row.kind == Box) {
+            // The grey box: a sunken panel with its text inside.
+            auto* box = text(QStringLiteral("lblCombination"), row.body, textLeft, y, width - margin - textLeft);
+            box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            box->setMargin(3);
+            box->setGeometry(textLeft, y, box->width(), box->heightForWidth(box->width()));
+            FormCore::setBackColour(box, QColor(0xC0, 0xC0, 0xC0));
+            y = box->geometry().bottom() + 1 + gap;
+            continue;
+        }
+        auto* h = new QLabel(QLatin1String(row.head), help);
+        h->setObjectName(QStringLiteral("lblHeading%1").arg(n));
+        h->setFont(bold);
+        h->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        h->setGeometry(margin, y, headWidth, h->sizeHint().height());
+        int bottom = h->geometry().bottom();
+        if (*row.body)
+            bottom = std::max(bottom, text(QStringLiteral("lblText%1").arg(n), row.body, textLeft, y, width - margin - textLeft)->geometry().bottom());
+        y = bottom + 1 + gap;
     }
     auto* close = new QPushButton(QStringLiteral("Close"), help);
     close->setObjectName(QStringLiteral("Command1"));
-    FormCore::placeTwips(close, 3480, y, 1200, 435);
+    const QSize button(platform::twipsToPixels(1200), platform::twipsToPixels(435));
+    close->setGeometry((width - button.width()) / 2, y, button.width(), button.height());
     QObject::connect(close, &QPushButton::clicked, help, &QDialog::close);
-    help->setFixedSize(8100 / 15, (y + 600) / 15);
-    ui::showModal(help, owner);
+    help->setFixedSize(width, y + button.height() + margin);
+    return help;
 }
+
+void gRoss_ShowHelp(QWidget* owner) { ui::showModal(gRoss_MakeHelp(owner), owner); }
 
 } // namespace zefra::exchange

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -117,7 +118,8 @@ void gRoss_FitPeopleColumns(QTableWidget* grid);
 bool gbRoss_Ticked(const QTableWidgetItem* item);
 void gRoss_SetTicked(QTableWidgetItem* item, bool ticked);
 
-// Shows the help window of the ROSS export screens.
+// The help window of the ROSS export screens, built and not shown; gRoss_ShowHelp shows it modally.
+QDialog* gRoss_MakeHelp(QWidget* owner);
 void gRoss_ShowHelp(QWidget* owner);
 
 // A deletion screen's Delete for a user whose permission for `objectName` is "RO": the refusal is

@@ -34,8 +34,8 @@ QList<Column> copiedWhole(QList<Column> columns)
 namespace {
 
 // The declarations of a window, kept as a child so they live and die with it. They check the window
-// once it first shows, after what its show has set going (the first activation) has run, and log
-// what a person would find wrong.
+// once it first shows, after what its show has set going (the first activation) has run: what a
+// person would find wrong is logged, and asserted in Debug builds.
 class Declarations : public QObject {
 public:
     explicit Declarations(QWidget* window) : QObject(window), mWindow(window)
@@ -65,6 +65,8 @@ private:
             return;
         const QString text = mWindow->objectName() + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
         qWarning("Layout faults in %s", qPrintable(text));
+        // A window that does not show whole stops a Debug build at once, so none reaches a user.
+        Q_ASSERT_X(false, "layout check", qPrintable(text));
     }
     QWidget* mWindow;
     bool mChecked = false;

@@ -105,7 +105,7 @@ void build(QWidget* window, const QList<Control>& controls);
 
 // What a person would find wrong with the window as it shows (platform/ui/LayoutCheck.h), with
 // the controls declared to share space left to share it. build() runs it once the window first
-// shows and logs the faults.
+// shows: the faults are logged, and asserted in Debug builds.
 QStringList layoutFaults(const QWidget* window);
 
 // What was declared for a window, with the widget made of each.

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSizePolicy>
 #include <QToolBar>
 
 namespace zefra {
@@ -213,14 +214,16 @@ void gPersonSearchBar_Add(QToolBar* tb, QWidget* dat, QWidget* nameCaption, QWid
     // of nine digits beside its drop-down button; the name search takes what is left.
     const auto fitCaption = [](QWidget* caption) {
         if (auto* box = qobject_cast<QLineEdit*>(caption))
-            caption->setFixedWidth(QFontMetrics(box->font()).horizontalAdvance(box->text()) + 12);
+            caption->setFixedWidth(QFontMetrics(box->font()).horizontalAdvance(box->text()) + 6);
         else if (auto* label = qobject_cast<QLabel*>(caption))
             caption->setFixedWidth(label->sizeHint().width());
     };
     fitCaption(nameCaption);
     fitCaption(idCaption);
-    byId->setMinimumWidth(QFontMetrics(byId->font()).horizontalAdvance(QStringLiteral("000000000")) + 12 +
-                          byId->sizeHint().height());
+    byId->setFixedWidth(QFontMetrics(byId->font()).horizontalAdvance(QStringLiteral("000000000")) + 12 +
+                        byId->sizeHint().height());
+    // The toolbar hands what its other items leave to the widgets that expand.
+    byName->setSizePolicy(QSizePolicy::Expanding, byName->sizePolicy().verticalPolicy());
     for (QWidget* w : {dat, nameCaption, byName, idCaption, byId})
         tb->addWidget(w);
 }

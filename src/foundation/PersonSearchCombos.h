@@ -48,7 +48,7 @@ struct PersonSearchControls {
 };
 
 // Puts the data control and the two searches, each after its caption, into the record toolbar: a
-// caption as wide as its text, the name search as wide as a long name, the id search as an id.
+// caption as wide as its text, the id search as wide as an id, the name search the rest of the bar.
 void gPersonSearchBar_Add(QToolBar* tb, QWidget* dat, QWidget* nameCaption, QWidget* byName, QWidget* idCaption,
                           QWidget* byId);
 

@@ -126,7 +126,7 @@ QList<forms::Control> declarations()
                  .columns = {{.caption = "Qualification Level", .field = "standard_name", .width = 2400}},
                  .listField = "standard_name"}),
         // Its text wraps onto two lines (set after the build).
-        control(&S::lblQualification_note, {.name = "lblQualification_note", .at = {3000, 180, 6800, 600}, .parent = page(5)}),
+        control(&S::lblQualification_note, {.name = "lblQualification_note", .at = {3000, 180, 6800, 660}, .parent = page(5)}),
         label(&S::lblApprovedBy, "lblApprovedBy", "Approved By", 5, 120, 1200, 2000),
         box(&S::txtApprovedBy, "txtApprovedBy", 5, 120, 1470, 4000),
         label(&S::lblDate, "lblDate", "Date Approved", 5, 120, 1900, 2000),
@@ -190,7 +190,7 @@ QList<forms::Control> declarations()
         control(&S::lblSelGrid, {.name = "lblSelGrid", .at = {5400, 780, 3000, 255}, .caption = "Persons Selected", .parent = page(4)}),
         control(&S::cmdClearAll, {.name = "cmdClearAll", .at = {5400, 330, 2000, 380}, .caption = "Clear All Selections",
                                   .parent = page(4)}),
-        control(&S::cmdClearEmpStatus, {.name = "cmdClearEmpStatus", .at = {120, 3900, 2000, 380},
+        control(&S::cmdClearEmpStatus, {.name = "cmdClearEmpStatus", .at = {120, 3840, 2000, 380},
                                         .caption = "Clear All Selections", .parent = page(10)}),
         // Outside the tabs.
         control(&S::lblBarCode, {.name = "lblBarCode", .at = {3000, 5620, 3800, 240}, .caption = "Processing Bar Code Data"}),
@@ -224,10 +224,13 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
         fraRptReq[static_cast<size_t>(i)] = w;
         vstRptReq->addTab(w, kTabCaptions.at(i));
     }
+    // Twelve captions take three rows of tabs; the pages' controls fit the height the rows leave.
+    vstRptReq->setMultiRow(true);
     placeTwips(vstRptReq, 60, 60, 10440, 5460);
     QList<forms::Control> controls = declarations();
     QList<forms::Control> org = gOrgFilterPanel_Controls(panel, 60, 300);
     org[0].parent = page(3);
+    org[0].at.width = 10200; // within the page; without Apply Filter its combos end at 9420
     forms::build(this, controls + org);
     resize(platform::twipsToPixels(10600), platform::twipsToPixels(6400));
     // The organisation lists report their failures under the sources this screen always had.
@@ -238,16 +241,16 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
 
     grdtReports = arrayGrid(fraRptReq[0], "grdtReports",
                             {{"Name", 0, 3000, false}, {"Description", 1, 5600, false}, {"agoo_obj_name", 2, 1600, false}});
-    placeTwips(grdtReports, 120, 120, 10000, 4400);
+    placeTwips(grdtReports, 120, 120, 10000, 4100);
     grdtReports->setColumnButton(kReportsDescriptionColumn, true);
     // The report's own name is the program's, read by the steps; the user chooses by the other two.
     grdtReports->setColumnHidden(2, true);
     grdtPersons = arrayGrid(fraRptReq[4], "grdtPersons",
                             {{"Selected", 0, 800, true}, {"Name (Last, First, Mid)", 1, 2600, false}, {"Person ID", 2, 1100, false}});
-    placeTwips(grdtPersons, 120, 1050, 5000, 3300);
+    placeTwips(grdtPersons, 120, 1050, 5000, 3150);
     grdtPersons->setColumnFormat(2, QStringLiteral("000-00-0000"));
     SelGrid = arrayGrid(fraRptReq[4], "SelGrid", {{"Name (Last, First, Mid)", 0, 2800, false}, {"Person ID", 1, 1100, false}});
-    placeTwips(SelGrid, 5400, 1050, 4700, 3300);
+    placeTwips(SelGrid, 5400, 1050, 4700, 3150);
     SelGrid->setColumnFormat(1, QStringLiteral("000-00-0000"));
     grdEmpStatus = arrayGrid(fraRptReq[10], "grdEmpStatus",
                              {{"Selected", 0, 800, true}, {"Employment Status", 1, 2000, false}, {"Description", 2, 4000, false}});
@@ -255,7 +258,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
     grdIncidents = arrayGrid(fraRptReq[11], "grdIncidents",
                              {{"Selected", 0, 800, true}, {"Start Date", 1, 1200, false}, {"Incident Number", 2, 1800, false},
                               {"Incident Name", 3, 4000, false}});
-    placeTwips(grdIncidents, 120, 120, 10000, 4200);
+    placeTwips(grdIncidents, 120, 120, 10000, 4100);
     grdtReports->setArray(&mxaReports);
     grdtPersons->setArray(&mxaPersons);
     SelGrid->setArray(&mxaSelPersons);

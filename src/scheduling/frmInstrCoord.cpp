@@ -70,12 +70,14 @@ QList<forms::Control> declarations()
                             .source = "select * from tbl_zefra_persons_instructors order by pi_name_last_first_mi, pi_person_id"}),
         control(&S::DatICSSN, {.name = "DatICSSN", .table = "tbl_zefra_persons_instructors",
                                .source = "select * from tbl_zefra_persons_instructors order by pi_person_id"}),
-        control(&S::lblNameSearch, {.name = "lblNameSearch", .caption = "Name Search"}),
-        control(&S::cbosSearch_Persons, {.name = "cbosSearch_Persons", .data = "DatIC", .columns = byName,
-                                         .listField = "pi_name_last_first_mi"}),
-        control(&S::lblIdSearch, {.name = "lblIdSearch", .caption = "ID Search"}),
-        control(&S::cbosSearch_PersonsSSN, {.name = "cbosSearch_PersonsSSN", .data = "DatICSSN", .columns = byId,
-                                            .listField = "pi_person_id"}),
+        // The searches sit in a row of their own above the toolbar: in its 605 pixels beside the
+        // buttons and DatIC a long name cannot show whole.
+        label(&S::lblNameSearch, "lblNameSearch", "Name Search", 120, 2850, "cbosSearch_Persons", 1320),
+        control(&S::cbosSearch_Persons, {.name = "cbosSearch_Persons", .at = {1500, 2820, 3540, 315}, .data = "DatIC",
+                                         .columns = byName, .listField = "pi_name_last_first_mi"}),
+        label(&S::lblIdSearch, "lblIdSearch", "ID Search", 5160, 2850, "cbosSearch_PersonsSSN", 1100),
+        control(&S::cbosSearch_PersonsSSN, {.name = "cbosSearch_PersonsSSN", .at = {6360, 2820, 1800, 315}, .data = "DatICSSN",
+                                            .columns = byId, .listField = "pi_person_id"}),
         label(&S::lblICID, "lblICID", "* ID", 120, 420, "mIC_Id"),
         control(&S::mIC_Id, {.name = "mIC_Id", .at = {1320, 390, 1500, 285}}),
         label(&S::lblName, "lblName", "* Last Name", 120, 780, "txtLast_Name"),
@@ -143,10 +145,6 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
     DatIC->setCaption(QStringLiteral("Instructors"));
     DatICSSN->setCaption(QStringLiteral("SSN"));
     tb->addWidget(DatIC);
-    tb->addWidget(lblNameSearch);
-    tb->addWidget(cbosSearch_Persons);
-    tb->addWidget(lblIdSearch);
-    tb->addWidget(cbosSearch_PersonsSSN);
 
     mIC_Id->setMask(QStringLiteral("AAA-AA-AAAA"));
     mIC_Id->setFormat(QStringLiteral("000-00-0000"));

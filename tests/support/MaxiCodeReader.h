@@ -11,13 +11,17 @@
 #include <QImage>
 #include <QList>
 
-inline QByteArray decodeMaxiCode(const QImage& picture)
+inline ZXing::Result decodeMaxiCodeResult(const QImage& picture)
 {
     const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
                                 static_cast<int>(gray.bytesPerLine()));
-    const ZXing::Result result =
-        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::MaxiCode).setIsPure(true));
+    return ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::MaxiCode).setIsPure(true));
+}
+
+inline QByteArray decodeMaxiCode(const QImage& picture)
+{
+    const ZXing::Result result = decodeMaxiCodeResult(picture);
     return result.isValid() ? QByteArray::fromStdString(result.text()) : QByteArray("<not decoded>");
 }
 
@@ -30,10 +34,7 @@ inline QByteArray decodeMaxiCodeSequence(const QList<QByteArray>& parts)
     for (int i = 0; i < n; ++i) {
         const QImage picture = platform::reports::maxiCodeImage(
             parts[i], nullptr, n > 1 ? platform::reports::MaxiCodePart{i + 1, n} : platform::reports::MaxiCodePart{});
-        const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-        const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                    static_cast<int>(gray.bytesPerLine()));
-        ZXing::Result result = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::MaxiCode).setIsPure(true));
+        ZXing::Result result = decodeMaxiCodeResult(picture);
         if (!result.isValid())
             return QByteArray("<not decoded>");
         if (n > 1 && (result.sequenceSize() != n || result.sequenceIndex() != i))

@@ -3,6 +3,7 @@
 // its captions fit. A picture of each window goes into the test's output folder.
 #include "foundation/InstalledFixture.h"
 
+#include "exchange/RossScreens.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/Form.h"
 #include "foundation/FormBuilder.h"
@@ -19,25 +20,20 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
 
 namespace eng = platform::engine;
 namespace ui = platform::ui;
-
-// Boxes that cut their text and toolbars that fold, found since the check measures them and not
-// mended yet (window.control): a new fault fails at once, and a listed one that shows whole fails
-// too, so the list only shrinks.
-const QStringList kNotMendedYet = {
-    "frminstrcoord.tbDB", "frminstrcoord.cbosSearch_Persons", "frmpersonorginfo.cbosSearch_Persons",
-    "frmtraining_instructorquals.cbosSearch_Persons",
-};
 
 class EveryWindow : public InstalledFixture {
 protected:
@@ -91,17 +87,10 @@ protected:
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
         }
-        QStringList faulty;
         for (const QString& fault : zefra::forms::layoutFaults(window)) {
-            const QString control = picture + QLatin1Char('.') + fault.section(QStringLiteral(": "), 0, 0);
-            faulty << control;
-            if (!kNotMendedYet.contains(control))
-                ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
+            ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
         }
-        for (const QString& listed : kNotMendedYet)
-            if (listed.startsWith(picture + QLatin1Char('.')) && !faulty.contains(listed))
-                ADD_FAILURE() << listed.toStdString() << " shows whole now: take it off the list";
         window->grab().save(QDir(shots).filePath(picture + QStringLiteral(".png")));
         summary << picture + QStringLiteral(": grids showing rows: ") + ui::gridsShowingRows(window).join(QStringLiteral(", "));
         ui::unloadForm(window);
@@ -196,6 +185,42 @@ TEST_F(EveryWindow, ReportRequestOpensCentred)
     EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
     ui::unloadForm(window);
     delete window;
+}
+
+// The report request's pages show whole behind every tab of the index (the window check sees the
+// first one only), its three rows of tabs with every caption whole whichever row is in front.
+TEST_F(EveryWindow, ReportRequestShowsEveryTabWhole)
+{
+    QPointer<QWidget> window = openShown(QStringLiteral("frmRptReq_Generic"));
+    ASSERT_TRUE(window);
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("vstRptReq"));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 12);
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(zefra::forms::layoutFaults(window).join(u'\n').toStdString(), "");
+    }
+    ui::unloadForm(window);
+    delete window;
+}
+
+// The ROSS export's help window, opened by its screens' Help button: its texts show whole and the
+// combination rule stands in its grey box.
+TEST_F(EveryWindow, RossExportHelpShowsWhole)
+{
+    QPointer<QDialog> help = zefra::exchange::gRoss_MakeHelp(nullptr);
+    help->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(zefra::forms::layoutFaults(help).join(u'\n').toStdString(), "");
+    const auto* box = help->findChild<QLabel*>(QStringLiteral("lblCombination"));
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(box->autoFillBackground());
+    EXPECT_NE(box->palette().color(box->backgroundRole()), help->palette().color(help->backgroundRole()));
+    help->grab().save(QDir(shots).filePath(QStringLiteral("frmexporthelp.png")));
+    delete help;
 }
 
 // A size set at load is the whole window's: its menu bar lies inside it, not on top.

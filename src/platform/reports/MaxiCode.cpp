@@ -1,9 +1,11 @@
 #include "platform/reports/MaxiCode.h"
 
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPainterPath>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 #include <zint.h>
@@ -76,26 +78,46 @@ bool drawMaxiCode(QPainter& painter, const QRectF& target, const QByteArray& pay
     const zint_vector& v = *symbol->vector;
     const QSizeF size = QSizeF(v.width, v.height).scaled(target.size(), Qt::KeepAspectRatio);
     const double k = size.width() / v.width;
+    // The symbol's units straight to the device: the hexagons are written in device coordinates
+    // on a grid of 1/1200 inch, so a PDF at that resolution gets whole numbers (a third of the
+    // bytes of full-precision ones: most of a card's file and of its writing time).
+    const QTransform toDevice =
+        QTransform::fromScale(k, k) * QTransform::fromTranslate(target.left(), target.top()) * painter.combinedTransform();
+    const double grid = painter.device() ? painter.device()->logicalDpiX() / 1200.0 : 1.0;
+    const auto onGrid = [&](const QPointF& p) {
+        const QPointF d = toDevice.map(p);
+        return grid > 0 ? QPointF(std::round(d.x() / grid) * grid, std::round(d.y() / grid) * grid) : d;
+    };
     painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(k, k);
+    painter.resetTransform();
+    painter.setWorldTransform(toDevice);
     painter.setPen(Qt::NoPen);
     painter.fillRect(QRectF(0, 0, v.width, v.height), Qt::white);
-    // All hexagons as one filled path: one drawing operation per symbol keeps the file small.
+    // All hexagons as one filled path: one drawing operation per symbol keeps the file small. Each
+    // shape is left open: the fill closes it, and a closing point would only add bytes.
     QPainterPath dark;
+    const auto addShape = [&](std::initializer_list<QPointF> corners) {
+        auto corner = corners.begin();
+        dark.moveTo(onGrid(*corner));
+        while (++corner != corners.end())
+            dark.lineTo(onGrid(*corner));
+    };
     for (const zint_vector_hexagon* h = v.hexagons; h; h = h->next) {
         const double r = h->diameter / 2;
         const double across = std::sqrt(3.0) / 2 * r;
         const bool pointUp = h->rotation == 0 || h->rotation == 180;
-        QPolygonF hexagon;
-        for (const auto& [along, side] : {std::pair{r, 0.0}, {r / 2, across}, {-r / 2, across}, {-r, 0.0}, {-r / 2, -across}, {r / 2, -across}})
-            hexagon << (pointUp ? QPointF(h->x + side, h->y + along) : QPointF(h->x + along, h->y + side));
-        dark.addPolygon(hexagon);
-        dark.closeSubpath();
+        const auto at = [&](double along, double side) {
+            return pointUp ? QPointF(h->x + side, h->y + along) : QPointF(h->x + along, h->y + side);
+        };
+        addShape({at(r, 0), at(r / 2, across), at(-r / 2, across), at(-r, 0), at(-r / 2, -across), at(r / 2, -across)});
     }
-    for (const zint_vector_rect* rect = v.rectangles; rect; rect = rect->next)
-        dark.addRect(QRectF(rect->x, rect->y, rect->width, rect->height));
+    for (const zint_vector_rect* rect = v.rectangles; rect; rect = rect->next) {
+        const QRectF box(rect->x, rect->y, rect->width, rect->height);
+        addShape({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()});
+    }
+    painter.resetTransform();
     painter.fillPath(dark, Qt::black);
+    painter.setWorldTransform(toDevice);
     // The bull's-eye in the order given: rings (or discs) in the bar or the space colour.
     for (const zint_vector_circle* c = v.circles; c; c = c->next) {
         const QColor colour = c->colour ? Qt::white : Qt::black;

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <numeric>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform::reports {
 
 namespace {
@@ -27,6 +31,22 @@ constexpr double kLineStep = 11; // each further line of a wrapped cell
 constexpr double kGap = 4;       // between columns
 
 const QString kNoRecords = QStringLiteral("No records match the chosen criteria.");
+
+// Qt's PDF writer takes two buffers of 10 MB for every page it finishes and frees them again. By
+// default the C library gives such blocks back to the system and faults them in anew each page,
+// which cost a third of the writing time of a long run: freed memory up to 64 MB stays in the
+// process instead.
+void keepLargeFreedBlocks()
+{
+#ifdef __GLIBC__
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(once);
+#endif
+}
 
 QFont reportFont(int pixelSize, bool bold = false)
 {
@@ -354,6 +374,7 @@ void ReportDocument::paintPage(QPainter& p, int pageIndex) const
 
 bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress) const
 {
+    keepLargeFreedBlocks();
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
                                      mDef.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     QPainter painter;

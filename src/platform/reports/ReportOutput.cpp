@@ -57,7 +57,8 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error, co
     }
     {
         QPdfWriter writer(&file);
-        writer.setResolution(300);
+        // Fine enough that shapes drawn on its grid (the MaxiCode's hexagons) print as drawn.
+        writer.setResolution(1200);
         writer.setTitle(doc.definition().title);
         writer.setCreator(QStringLiteral("Corvantis"));
         bool stopped = false;

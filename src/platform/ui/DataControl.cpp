@@ -113,6 +113,14 @@ DataControl::~DataControl()
 QString DataControl::caption() const { return mCaption->text(); }
 void DataControl::setCaption(const QString& caption) { mCaption->setText(caption); }
 
+void DataControl::makeCompact()
+{
+    for (QToolButton* b : {mFirst, mPrevious, mNext, mLast})
+        b->setFixedSize(b->iconSize() + QSize(4, 4));
+    mCaption->setMargin(2);
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
+}
+
 void DataControl::setReadOnly(bool readOnly)
 {
     if (mReadOnly == readOnly)

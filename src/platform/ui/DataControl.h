@@ -93,6 +93,9 @@ public:
     void setRecordsetType(int type) { mType = type; }
     QString caption() const;
     void setCaption(const QString& caption);
+    // Arrows as small as their images and the caption as wide as its text, with a little room
+    // either side (in a record toolbar, where every pixel counts).
+    void makeCompact();
 
     // A read-only data control refuses every write (edit, add, update, delete) with error 3027.
     bool readOnly() const { return mReadOnly; }

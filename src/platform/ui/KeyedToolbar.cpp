@@ -1,17 +1,80 @@
 #include "platform/ui/KeyedToolbar.h"
 
+#include "platform/ui/DataControl.h"
+
 #include <QAction>
+#include <QActionEvent>
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QToolButton>
 
 namespace platform::ui {
 
+namespace {
+
+// The classic record toolbar packs its 16-pixel images close together, so that the data control
+// and the searches it carries keep their room in the window widths the screens were designed for.
+class CompactToolbarStyle : public QProxyStyle {
+public:
+    CompactToolbarStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_ToolBarIconSize: return kIcon;
+        case PM_ToolBarItemSpacing: return 0;
+        case PM_ToolBarItemMargin: return 0;
+        case PM_ToolBarFrameWidth: return 1;
+        case PM_ToolBarSeparatorExtent: return 6;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const override
+    {
+        if (type == CT_ToolButton)
+            return contents + QSize(6, 6);
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    }
+
+    static constexpr int kIcon = 16;
+};
+
+QStyle* compactStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new CompactToolbarStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
 KeyedToolbar::KeyedToolbar(QWidget* parent) : QToolBar(parent)
 {
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setMovable(false);
+    setStyle(compactStyle());
+    setIconSize(QSize(CompactToolbarStyle::kIcon, CompactToolbarStyle::kIcon));
+}
+
+void KeyedToolbar::actionEvent(QActionEvent* event)
+{
+    QToolBar::actionEvent(event);
+    // The bar's own buttons and separators take its style (a widget's style does not pass to its
+    // children); the data control packs its arrows; other widgets it carries keep theirs.
+    if (event->type() != QEvent::ActionAdded)
+        return;
+    QWidget* w = widgetForAction(event->action());
+    if (qobject_cast<QToolButton*>(w) || (w && event->action()->isSeparator()))
+        w->setStyle(compactStyle());
+    else if (auto* dat = qobject_cast<DataControl*>(w))
+        dat->makeCompact();
 }
 
 QAction* KeyedToolbar::addButton(const QString& key, const QString& tooltip, const QString& description,

@@ -47,6 +47,7 @@ signals:
     void doubleClicked();
 
 protected:
+    void actionEvent(QActionEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/ui/LayoutCheck.h"
 
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/TabStrip.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -18,6 +19,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolBar>
@@ -187,6 +190,32 @@ void checkComboText(const QComboBox* combo, QStringList& faults)
                       .arg(room);
 }
 
+// Every tab shows whole on its bar: none scrolled out of sight, none cut short.
+void checkTabs(const QTabWidget* tabs, QStringList& faults)
+{
+    const QTabBar* bar = tabs->tabBar();
+    if (!bar->isVisible())
+        return;
+    const auto* strip = qobject_cast<const TabStrip*>(tabs);
+    bool scrolls = false;
+    for (const QToolButton* arrow : bar->findChildren<const QToolButton*>(Qt::FindDirectChildrenOnly))
+        scrolls = scrolls || arrow->isVisible();
+    if (scrolls) {
+        faults << QStringLiteral("%1: its tabs scroll (%2 wide)").arg(where(tabs)).arg(bar->width());
+        return;
+    }
+    const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect r = strip ? strip->shownTabRect(i) : bar->tabRect(i);
+        const QString text = shownCaption(tabs->tabText(i));
+        const int need = QFontMetrics(bar->font()).horizontalAdvance(text) + padding;
+        if (!bar->rect().contains(r))
+            faults << QStringLiteral("%1: tab \"%2\" lies outside its bar").arg(where(tabs), text);
+        else if (need > r.width())
+            faults << QStringLiteral("%1: tab \"%2\" is cut (needs %3, has %4)").arg(where(tabs), text).arg(need).arg(r.width());
+    }
+}
+
 void checkGrid(const QAbstractItemView* view, QStringList& faults)
 {
     const QWidget* rows = view->viewport();
@@ -263,6 +292,8 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         }
         if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
             checkGrid(view, faults);
+        if (const auto* tabs = qobject_cast<const QTabWidget*>(w))
+            checkTabs(tabs, faults);
     }
     // Boxes, the unnamed ones inside combos too, under the name of the control they belong to.
     for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {

@@ -10,7 +10,8 @@ class QWidget;
 // What a person would find wrong with a window as it shows, control by control: a grid whose rows
 // area has no height or shows none of the rows it holds, a control outside its parent or under a
 // sibling, a caption that does not fit its control in the control's font, a box (or combo) that
-// cuts the text it shows. Only named controls are checked (Qt's own parts are the controls' business).
+// cuts the text it shows, tabs that scroll or cut their captions. Only named controls are checked
+// (Qt's own parts are the controls' business).
 namespace platform::ui {
 
 // Controls that lie over one another on purpose (declared so by the window), by objectName.

@@ -2,23 +2,129 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QWheelEvent>
 
 namespace platform::ui {
 
-// A tab bar that asks its strip before a click, a key or the wheel changes the tab.
+// A tab bar that asks its strip before a click, a key or the wheel changes the tab. In rows it
+// places and draws the tabs itself (a tab bar's own layout knows one row only).
 class GuardedTabBar : public QTabBar {
 public:
     explicit GuardedTabBar(TabStrip* strip) : QTabBar(strip), mStrip(strip) {}
 
+    bool rows = false;
+
+    struct Place {
+        QRect rect;
+        QStyleOptionTab::TabPosition position = QStyleOptionTab::Middle;
+    };
+    // The tabs' places in a bar of the given width: rows filled in order, every row widened to the
+    // full width when there are several, the row of the current tab last, next to the pages.
+    QList<Place> places(int width) const
+    {
+        QList<QList<int>> lines{{}};
+        int used = 0;
+        int height = 0;
+        for (int i = 0; i < count(); ++i) {
+            const QSize hint = QTabBar::tabSizeHint(i);
+            height = std::max(height, hint.height());
+            if (!lines.last().isEmpty() && used + hint.width() > width) {
+                lines.append(QList<int>());
+                used = 0;
+            }
+            lines.last().append(i);
+            used += hint.width();
+        }
+        for (qsizetype r = 0; r < lines.size(); ++r)
+            if (lines[r].contains(currentIndex())) {
+                lines.append(lines.takeAt(r));
+                break;
+            }
+        QList<Place> result(count());
+        for (qsizetype r = 0; r < lines.size(); ++r) {
+            const QList<int>& line = lines[r];
+            int natural = 0;
+            for (int i : line)
+                natural += QTabBar::tabSizeHint(i).width();
+            const int extra = lines.size() > 1 ? std::max(0, width - natural) : 0;
+            const auto n = static_cast<int>(line.size());
+            int x = 0;
+            for (int k = 0; k < n; ++k) {
+                const int w = QTabBar::tabSizeHint(line[k]).width() + extra / n + (k < extra % n ? 1 : 0);
+                Place& p = result[line[k]];
+                p.rect = QRect(x, static_cast<int>(r) * height, w, height);
+                p.position = n == 1 ? QStyleOptionTab::OnlyOneTab
+                             : k == 0 ? QStyleOptionTab::Beginning
+                             : k == n - 1 ? QStyleOptionTab::End
+                                          : QStyleOptionTab::Middle;
+                x += w;
+            }
+        }
+        return result;
+    }
+    int rowsHeight(int width) const
+    {
+        int bottom = 0;
+        for (const Place& p : places(width))
+            bottom = std::max(bottom, p.rect.bottom() + 1);
+        return bottom;
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!rows)
+            return QTabBar::sizeHint();
+        const int width = mStrip->width();
+        return {width, rowsHeight(width)};
+    }
+    QSize minimumSizeHint() const override { return rows ? QSize(0, sizeHint().height()) : QTabBar::minimumSizeHint(); }
+
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!rows) {
+            QTabBar::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        const QList<Place> shown = places(width());
+        const auto draw = [&](int i) {
+            QStyleOptionTab opt;
+            initStyleOption(&opt, i);
+            opt.rect = shown[i].rect;
+            opt.position = shown[i].position;
+            opt.selectedPosition = QStyleOptionTab::NotAdjacent;
+            painter.drawControl(QStyle::CE_TabBarTab, opt);
+        };
+        for (int i = 0; i < count(); ++i)
+            if (i != currentIndex())
+                draw(i);
+        if (currentIndex() >= 0)
+            draw(currentIndex()); // over its neighbours
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
-        const int index = tabAt(event->position().toPoint());
+        const QPoint at = event->position().toPoint();
+        int index = tabAt(at);
+        if (rows) {
+            index = -1;
+            const QList<Place> shown = places(width());
+            for (int i = 0; i < count(); ++i)
+                if (shown[i].rect.contains(at))
+                    index = i;
+        }
         if (event->button() == Qt::LeftButton && index >= 0 && index != currentIndex() && !mStrip->allow(index))
             return;
-        QTabBar::mousePressEvent(event);
+        if (!rows) {
+            QTabBar::mousePressEvent(event);
+            return;
+        }
+        if (event->button() == Qt::LeftButton && index >= 0 && isTabEnabled(index))
+            setCurrentIndex(index);
+        event->accept();
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -46,6 +152,27 @@ TabStrip::TabStrip(QWidget* parent) : QTabWidget(parent)
         if (previous != index)
             emit tabChanged(previous);
     });
+}
+
+void TabStrip::setMultiRow(bool multiRow)
+{
+    auto* bar = static_cast<GuardedTabBar*>(tabBar());
+    bar->rows = multiRow;
+    bar->setUsesScrollButtons(!multiRow);
+    if (multiRow)
+        bar->setElideMode(Qt::ElideNone);
+    bar->updateGeometry(); // the strip lays its bar and pages out again
+    bar->update();
+}
+
+bool TabStrip::multiRow() const { return static_cast<const GuardedTabBar*>(tabBar())->rows; }
+
+QRect TabStrip::shownTabRect(int index) const
+{
+    const auto* bar = static_cast<const GuardedTabBar*>(tabBar());
+    if (index < 0 || index >= count())
+        return {};
+    return bar->rows ? bar->places(bar->width()).at(index).rect : bar->tabRect(index);
 }
 
 bool TabStrip::allow(int index)

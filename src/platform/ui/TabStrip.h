@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QTabWidget>
 
 namespace platform::ui {
@@ -16,6 +17,13 @@ public:
     bool setTab(int index);
     bool setTab(const QString& caption); // caption without regard to "&"
     QString tabCaption(int index) const { return tabText(index); }
+
+    // Tabs in as many rows as their captions need, each row filling the width, the row of the
+    // current tab next to the pages (an index of many tabs); by default one row.
+    void setMultiRow(bool multiRow);
+    bool multiRow() const;
+    // Where a tab shows, in the tab bar's coordinates.
+    QRect shownTabRect(int index) const;
 
 signals:
     void beforeTabChange(int newTab, bool& cancel);

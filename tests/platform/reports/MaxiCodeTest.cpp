@@ -3,6 +3,9 @@
 #include "platform/reports/MaxiCode.h"
 
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "support/MaxiCodeReader.h"
 
@@ -46,6 +49,48 @@ TEST(MaxiCode, VectorDrawingDecodesBackToItsPayload)
         ASSERT_TRUE(drawMaxiCode(painter, QRectF(0, 0, 600, 580), payload, &error)) << error.toStdString();
     }
     EXPECT_EQ(decodeMaxiCode(page), payload);
+}
+
+// Written into a PDF as reports write them (shapes on the device grid, scaled like a page) and
+// printed back by poppler at printer resolution, the symbol still reads, with or without a sequence.
+TEST(MaxiCode, DrawnIntoAPdfItPrintsReadably)
+{
+    const QByteArray payload = QByteArray("XXX-XX-0026") + '\x1d' + "Ashbramble, Anselm J" + '\x1d' + "ZQ-SOU" + '\x1d' +
+                               "ZQN" + '\x1d' + "JENGB" + '\x1d' + "JSTEN" + '\x1d' + "JDIVS";
+    const QList<MaxiCodePart> parts{MaxiCodePart{}, MaxiCodePart{2, 3}};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("symbol.pdf"));
+    // Points of a Letter page; each symbol in a square of 146 pt, a card's size.
+    const QRectF cell(100, 100, 146, 146);
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        painter.scale(writer.width() / 612.0, writer.width() / 612.0);
+        for (int i = 0; i < parts.size(); ++i) {
+            QString error;
+            ASSERT_TRUE(drawMaxiCode(painter, cell.translated(0, i * 200), payload, &error, parts[i])) << error.toStdString();
+        }
+    }
+    QProcess poppler;
+    poppler.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                   dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(poppler.waitForFinished(60000) && poppler.exitCode() == 0) << poppler.readAllStandardError().toStdString();
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    const double k = 300.0 / 72;
+    for (int i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRectF at = cell.translated(0, i * 200);
+        const QImage symbol = page.copy(QRectF(at.topLeft() * k, at.size() * k).toRect());
+        const ZXing::Result read = decodeMaxiCodeResult(symbol);
+        ASSERT_TRUE(read.isValid());
+        EXPECT_EQ(QByteArray::fromStdString(read.text()), payload);
+        EXPECT_EQ(read.sequenceIndex(), parts[i].count ? parts[i].index - 1 : -1);
+    }
 }
 
 TEST(MaxiCode, LongPayloadsSplitIntoAStructuredAppendSequence)
