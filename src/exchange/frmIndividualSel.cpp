@@ -4,6 +4,7 @@
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeState.h"
 #include "exchange/ExportDialog.h"
+#include "exchange/RossScreens.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/ExchangeModes.h"
 #include "foundation/FormHelpers.h"
@@ -28,10 +29,7 @@ const QStringList kPeopleColumns{
     QStringLiteral("Job Title"),  QStringLiteral("State nwcg"), QStringLiteral("ORG Level1"), QStringLiteral("ORG Level2"),
     QStringLiteral("ORG Level3"), QStringLiteral("ORG Level4"), QStringLiteral("PID")};
 
-void showTick(QTableWidgetItem* item, const QString& selected)
-{
-    item->setData(Qt::CheckStateRole, selected == u"Y" ? Qt::Checked : Qt::Unchecked);
-}
+void showTick(QTableWidgetItem* item, const QString& selected) { exchange::gRoss_SetTicked(item, selected == u"Y"); }
 
 } // namespace
 

@@ -358,3 +358,18 @@ TEST_F(EveryWindow, TheExportListsShowEveryColumnWhole)
 }
 
 } // namespace
+
+// The people lists of the exchange are chosen by a double-click: a click on a tick box must not tick
+// it, or a person shows as chosen and is not exported.
+TEST_F(EveryWindow, PeopleTicksTurnOnlyByDoubleClick)
+{
+    QPointer<QWidget> window = openShown(QStringLiteral("frmIndividualSel"));
+    ASSERT_TRUE(window);
+    auto* people = window->findChild<QTableWidget*>(QStringLiteral("grdPeople"));
+    ASSERT_TRUE(people);
+    ASSERT_GT(people->rowCount(), 0);
+    for (int row = 0; row < people->rowCount(); ++row)
+        EXPECT_FALSE(people->item(row, 0)->flags() & Qt::ItemIsUserCheckable) << row;
+    ui::unloadForm(window);
+    delete window;
+}
