@@ -50,8 +50,6 @@ const QStringList kColumnsNotMendedYet = {
     "frmcertifications.grdtPersons_Quals[Certifier]",
     "frmcertifications.grdtPersons_Quals[Description]",
     "frmpostexperience.grdtPersons[Quality]",
-    "frmpostexperience.grdtPersons[pe_created_date]",
-    "frmpostexperience.grdtPersons[pe_modified_date]",
     "frmpostfitnessresults.grdtPersons[Certifier]",
     "frmrefdata_courses_prereq.grdtCourses[Course Title]",
     "frmrefdata_courses_prereq.grdtCourses[Type]",
