@@ -52,7 +52,6 @@ const QStringList kColumnsNotMendedYet = {
     "frmpostexperience.grdtPersons[Quality]",
     "frmpostfitnessresults.grdtPersons[Certifier]",
     "frmrefdata_courses_prereq.grdtCourses[Course Title]",
-    "frmrefdata_courses_prereq.grdtCourses[Type]",
     "frmrptreq_generic.grdtReports[Description]",
     "frmstation_info.grdtStation_info[*City]",
     "frmtraining_instructorquals.grdtTeachingHistory[Description]",
@@ -60,18 +59,12 @@ const QStringList kColumnsNotMendedYet = {
     "frmtraining_needsanalysis.grdtTraining_Needs[Funct. Area]",
     "frmtraining_needsanalysis.grdtTraining_Needs[Job Title]",
     "frmtraining_postcourseresults.grdtPersons_training[State Org Levels]",
-    "frmtraining_postcourseresults.grdtScheduled_training[Host Agency]",
-    "frmtraining_postcourseresults.grdtScheduled_training[Instructor]",
-    "frmtraining_postcourseresults.grdtScheduled_training[Location]",
     "frmtraining_scheduled.grdtScheduledTraining[*Facility]",
     "frmtraining_scheduled.grdtScheduledTraining[Address]",
     "frmtraining_scheduled.grdtScheduledTraining[Description]",
     "frmtraining_scheduled.grdtScheduledTraining[Sponsor]",
     "frmtraining_studentselections.grdtPersons_training[Location]",
     "frmtraining_studentselections.grdtPersons_training[State Org Levels]",
-    "frmtraining_studentselections.grdtScheduled_training[Host Agency]",
-    "frmtraining_studentselections.grdtScheduled_training[Instructor]",
-    "frmtraining_studentselections.grdtScheduled_training[Location]",
 };
 
 class EveryWindow : public InstalledFixture {
