@@ -146,13 +146,15 @@ void frmImport::mImport_Perform(const QString& file)
         mbImport_Failed = true;
         return;
     }
-    if (backingUp)
+    if (backingUp) {
+        mStatus(QString());
         ui::msgBox(QStringLiteral("A backup of your database before the Import process begins has just completed. This is a "
-                              "safety precaution in case something goes wrong. We do not expect problems. However, if a "
-                              "problem occurs you can manually restore the original database. Please ask for help if you "
-                              "are unsure on how to restore the database if a problem occurs.") +
+                                  "safety precaution in case something goes wrong. We do not expect problems. However, if a "
+                                  "problem occurs you can manually restore the original database. Please ask for help if you "
+                                  "are unsure on how to restore the database if a problem occurs.") +
                    QStringLiteral("\n\n   The backup file is named: ") + backup,
-               ui::OKOnly | ui::Information, kZefra);
+                   ui::OKOnly | ui::Information, kZefra);
+    }
     mStatus(QStringLiteral("Determining if Import database was a Regular or Individual export..."));
     gbImport_IndividualExport = exchange::gImport_CheckFile(file).individual;
     exchange::OrgUnit unit;

@@ -178,8 +178,7 @@ OrgUnitPickLists::OrgUnitPickLists(QObject* parent, OrgPickVariant variant, cons
     : QObject(parent), mVariant(variant), mCombos(combos)
 {
     // A person or a unit shown after another keeps no format of the code before it.
-    mCombos.cbosState_nwcg->setDisplayFormatRule(
-        [](const QString& code) { return gsStateNwcg_DisplayFormat(gsStateNwcg_RemoveDash(code)); });
+    mCombos.cbosState_nwcg->setDisplayFormatRule(gsStateNwcg_DisplayFormat, gsStateNwcg_RemoveDash);
     // The list shows each code as the box shows it once picked: one fixed format would cut a
     // 6-character code wrongly and pad "*".
     if (ui::GridColumn* column = mCombos.cbosState_nwcg->dropDownList()->list()->columnByField(QStringLiteral("state_nwcg")))

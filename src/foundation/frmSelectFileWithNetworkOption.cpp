@@ -1,7 +1,6 @@
 #include "foundation/frmSelectFileWithNetworkOption.h"
 
 #include "foundation/FormHelpers.h"
-#include "platform/registry/Registry.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 #include "foundation/PickerRules.h"
@@ -105,15 +104,8 @@ void FileListBox::mRefresh()
     folder.setNameFilters(msPattern.split(u';', Qt::SkipEmptyParts));
     folder.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     folder.setSorting(QDir::Name | QDir::IgnoreCase);
-    // The engine's lock and work files and the registry store are this platform's own, not files
-    // a user of the program ever chose from.
-    const QString storePath = platform::registry::storePath();
-    const QString store = storePath.isEmpty() ? QString() : QFileInfo(storePath).absoluteFilePath();
     for (const QString& name : folder.entryList()) {
-        static const QStringList kWorkSuffixes{QStringLiteral(".lock"), QStringLiteral(".part"), QStringLiteral("-journal"),
-                                               QStringLiteral("-wal"), QStringLiteral("-shm")};
-        if (std::any_of(kWorkSuffixes.begin(), kWorkSuffixes.end(), [&](const QString& s) { return name.endsWith(s); }) ||
-            (!store.isEmpty() && folder.absoluteFilePath(name) == store))
+        if (platform::ui::isPlatformWorkFile(folder.absoluteFilePath(name)))
             continue;
         addItem(name);
     }

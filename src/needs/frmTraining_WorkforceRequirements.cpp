@@ -150,10 +150,38 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
     });
 }
 
+// The display columns are written into the row itself: the new-record row has no stored row that
+// a re-read could fill them from.
+void frmTraining_WorkforceRequirements::mTitleFunction_Show(const QVariant& title, const QVariant& area)
+{
+    const auto show = [this](int col, const QVariant& value) {
+        ui::GridColumn* c = grdtTraining_needs->column(col);
+        if (c->value().toString() != value.toString())
+            c->setValue(value.toString().isEmpty() ? QVariant() : value);
+    };
+    show(cTitle, title);
+    show(cArea, area);
+}
+
 void frmTraining_WorkforceRequirements::mTitleFunction_SearchAndFmt()
 {
-    if (grdtTraining_needs->row() >= 0)
-        grdtTraining_needs->refetchRow(grdtTraining_needs->row());
+    if (grdtTraining_needs->row() < 0)
+        return;
+    const QString job = grdtTraining_needs->column(cJob)->value().toString().trimmed();
+    const QString risk = grdtTraining_needs->column(cRisk)->value().toString().trimmed();
+    QVariant title;
+    QVariant area;
+    try {
+        if (!job.isEmpty() && !risk.isEmpty()) {
+            const eng::SqlFragment where(" FROM tbl_zefra_jobs_skills WHERE job_code = ? AND job_risk_type = ?", {job, risk});
+            title = gdbApplication.lookup(eng::SqlFragment("SELECT job_title") + where);
+            area = gdbApplication.lookup(eng::SqlFragment("SELECT job_functional_area") + where);
+        }
+        mTitleFunction_Show(title, area);
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        gError_Handler(e.number(), windowTitle() + QStringLiteral(".mTitleFunction_SearchAndFmt_Error"));
+    }
 }
 
 void frmTraining_WorkforceRequirements::mTitleFunctionCode_Fmt(const ui::ListRow& job)
@@ -165,8 +193,7 @@ void frmTraining_WorkforceRequirements::mTitleFunctionCode_Fmt(const ui::ListRow
         ui::GridColumn* riskCol = grdtTraining_needs->column(cRisk);
         if (riskCol->value().toString() != risk.toString())
             riskCol->setValue(risk);
-        // The title and area follow the picked position.
-        grdtTraining_needs->refetchRow(grdtTraining_needs->row());
+        mTitleFunction_Show(job.value(QStringLiteral("job_title")), job.value(QStringLiteral("job_functional_area")));
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
         gError_Handler(e.number(), windowTitle() + QStringLiteral(".mTitleFunctionCode_Fmt_Error"));

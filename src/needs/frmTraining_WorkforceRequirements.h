@@ -37,6 +37,7 @@ public:
     void mnu_refdata_Click() override;
 
 private:
+    void mTitleFunction_Show(const QVariant& title, const QVariant& area);
     void mTitleFunction_Fetch(const platform::engine::Bookmark& bookmark, int col, QVariant& value);
 
 protected:

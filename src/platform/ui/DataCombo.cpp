@@ -98,8 +98,12 @@ void DataCombo::setText(const QString& text) { showValue(text); }
 
 void DataCombo::showValue(const QString& value)
 {
-    if (mFormatRule && mFormatInForce && !value.isEmpty())
-        mFormat = mFormatRule(value);
+    if (mFormatRule && mFormatInForce && !value.isEmpty()) {
+        const QString bare = mBareValue ? mBareValue(value) : value;
+        mFormat = mFormatRule(bare);
+        showText(mFormat.isEmpty() ? bare : runtime::format(bare, mFormat));
+        return;
+    }
     showText(mFormat.isEmpty() || value.isEmpty() ? value : runtime::format(value, mFormat));
 }
 

@@ -49,8 +49,13 @@ public:
     // Applies the format to the current text at once (the screens set it on focus and after a pick).
     void setDisplayFormat(const QString& format);
     // A display format that follows the value: while a format is in force, a value assigned or
-    // picked is shown through rule(value), not through the format of the value shown before.
-    void setDisplayFormatRule(std::function<QString(const QString&)> rule) { mFormatRule = std::move(rule); }
+    // picked is first stripped by bare (a copied text may already carry the format) and shown
+    // through rule(bare value), not through the format of the value shown before.
+    void setDisplayFormatRule(std::function<QString(const QString&)> rule, std::function<QString(const QString&)> bare = {})
+    {
+        mFormatRule = std::move(rule);
+        mBareValue = std::move(bare);
+    }
 
     // Whether the text is the list field of a row of the current list (no regard to case).
     bool isItemInList() const;
@@ -99,6 +104,7 @@ private:
     DropDownGrid* mList = nullptr;
     QString mFormat;
     std::function<QString(const QString&)> mFormatRule;
+    std::function<QString(const QString&)> mBareValue;
     bool mFormatInForce = false;
     engine::Bookmark mBookmark;
     bool mDataChanged = false;

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -10,8 +12,10 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/registry/Registry.h"
 #include "platform/ui/TitleBar.h"
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QUrl>
@@ -91,6 +95,17 @@ MsgResult resultFor(int button)
 
 } // namespace
 
+bool isPlatformWorkFile(const QString& path)
+{
+    static const QStringList kWorkSuffixes{QStringLiteral(".lock"), QStringLiteral(".part"), QStringLiteral("-journal"),
+                                           QStringLiteral("-wal"), QStringLiteral("-shm")};
+    const QString name = QFileInfo(path).fileName();
+    if (std::any_of(kWorkSuffixes.begin(), kWorkSuffixes.end(), [&](const QString& s) { return name.endsWith(s); }))
+        return true;
+    const QString store = registry::storePath();
+    return !store.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(store).absoluteFilePath();
+}
+
 int titleBarWidth(const QString& title)
 {
     // The title's text in the larger of the window title font and the program's font, and room
@@ -135,6 +150,44 @@ QStringList qtFilters(const QString& filter)
         out << parts[i].trimmed() + QStringLiteral(" (") + patterns + u')';
     }
     return out;
+}
+
+// Leaves the platform's own files out of a file dialog's folder view.
+class WorkFileHider : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        const QModelIndex at = files->index(row, 0, parent);
+        return files->isDir(at) || !isPlatformWorkFile(files->filePath(at));
+    }
+};
+
+// The dialog is Qt's own (a native one would take no proxy), so every desktop hides the same files.
+std::optional<QString> runFileDialog(const FileOpenRequest& request, bool save)
+{
+    const QStringList filters = qtFilters(request.filter);
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDir, filters.join(QStringLiteral(";;")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new WorkFileHider(&dialog));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The overwrite question goes through the prompt seam, so the dialog asks none itself.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -236,15 +289,7 @@ FileDialogResult showOpen(const FileOpenRequest& request)
     if (gHandler) {
         path = gHandler->openFile(request);
     } else {
-        const QStringList filters = qtFilters(request.filter);
-        QString selected = request.filterIndex >= 1 && request.filterIndex <= filters.size()
-                               ? filters[request.filterIndex - 1]
-                               : QString();
-        const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title,
-                                                            request.initialDir, filters.join(QStringLiteral(";;")),
-                                                            &selected);
-        if (!chosen.isEmpty())
-            path = chosen;
+        path = runFileDialog(request, false);
     }
     if (path && !path->isEmpty())
         return {*path, 0};
@@ -260,12 +305,7 @@ FileDialogResult showSave(const FileOpenRequest& request)
             marked.flags |= kFileSaveDialog;
             path = gHandler->openFile(marked);
         } else {
-            // The question below is asked through the prompt seam, so the dialog asks none itself.
-            const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title, request.initialDir,
-                                                                qtFilters(request.filter).join(QStringLiteral(";;")), nullptr,
-                                                                QFileDialog::DontConfirmOverwrite);
-            if (!chosen.isEmpty())
-                path = chosen;
+            path = runFileDialog(request, true);
         }
         if (!path || path->isEmpty())
             return {QString(), request.cancelError ? kCancelError : 0};

@@ -99,6 +99,9 @@ constexpr int kFileSaveDialog = 0x40000000;
 // Do you want to replace it?" (title "Confirm Save As"); No opens the dialog again.
 constexpr int kFileOverwritePrompt = 2;
 FileDialogResult showSave(const FileOpenRequest& request);
+// The engine's lock and work files and the registry store: this platform's own, never a file the
+// user chooses from, so no file list or file dialog of the program shows them.
+bool isPlatformWorkFile(const QString& path);
 std::optional<QString> browseForFolder(const QString& title, const QString& initialDir = QString());
 FontDialogResult showFont(const FontRequest& request);
 // Opens a file in the desktop's program for its type; false when there is none.
