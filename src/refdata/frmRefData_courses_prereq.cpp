@@ -25,7 +25,7 @@ QList<forms::Control> controls()
                                                 .columns = {{.caption = "Course Code", .field = "course_code", .width = 1100},
                                                             {.caption = "Risk Type", .field = "risk_type", .width = 900},
                                                             {.caption = "Course Title", .field = "course_title", .width = 2900},
-                                                            {.caption = "Type", .field = "course_type", .width = 900},
+                                                            {.caption = "Type", .field = "course_type", .width = 1000},
                                                             {.caption = "Hours", .field = "course_hours", .width = 700},
                                                             {.caption = "Standard", .field = "course_standard", .width = 1000}}}),
                forms::control(&S::datCourses_prereq_jobs, {.name = "datCourses_prereq_jobs", .table = "tbl_zefra_courses_prereq_jobs"}),

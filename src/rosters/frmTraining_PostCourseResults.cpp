@@ -70,10 +70,10 @@ QList<forms::Control> controls()
                              {.caption = "Risk Type", .field = "ts_risk_type", .width = 600},
                              {.caption = "Start Date", .field = "ts_start_date", .width = 1100, .format = date},
                              {.caption = "End Date", .field = "ts_end_date", .width = 1100, .format = date},
-                             {.caption = "Instructor", .field = "ts_instructor", .width = 2000},
-                             {.caption = "Location", .field = "ts_facility_name", .width = 1800},
+                             {.caption = "Instructor", .field = "ts_instructor", .width = 2100},
+                             {.caption = "Location", .field = "ts_facility_name", .width = 3100},
                              {.caption = "Hours", .field = "ts_hours", .width = 700},
-                             {.caption = "Host Agency", .field = "ts_sponsor_agency", .width = 1400}}}),
+                             {.caption = "Host Agency", .field = "ts_sponsor_agency", .width = 2100}}}),
         control(&R::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons",
                                  .source = eng::SqlFragment(" SELECT p_person_id, p_name_last_first_mi AS xName_LFM, '' AS "
                                                             "xStateOrgLevels FROM tbl_zefra_persons WHERE 0 = 1")}),

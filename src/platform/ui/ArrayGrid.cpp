@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Twips.h"
 #include "platform/ui/GridCellButton.h"
+#include "platform/ui/GridCellStyle.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -132,6 +133,7 @@ private:
 
 ArrayGrid::ArrayGrid(QWidget* parent) : QTableView(parent), mModel(new ArrayGridModel(this))
 {
+    setStyle(gridCellStyle());
     setModel(mModel);
     setItemDelegate(new ArrayGridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -7,6 +7,7 @@
 #include "platform/ui/CaptionBar.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/GridCellButton.h"
+#include "platform/ui/GridCellStyle.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Prompts.h"
@@ -348,6 +349,7 @@ QString GridColumn::cellText(const eng::Bookmark& bookmark) const { return displ
 
 RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
 {
+    setStyle(gridCellStyle());
     setHorizontalHeader(new GridHeader(this));
     mModel = new GridModel(this);
     setModel(mModel);
