@@ -527,8 +527,21 @@ std::optional<RosterScreen::LookupPerson> RosterScreen::mLookup(const QString& p
 
 void RosterScreen::m_grdtPersons_training_NameAndOrgs_SearchAndFmt()
 {
-    // The cells are computed from the look-up list: showing the row again reads them anew.
-    grdtPersons_training->refetchRow(grdtPersons_training->row());
+    // A stored row's cells are computed from its stored id: showing the row again reads them anew.
+    bool typed = false;
+    grdtPersons_training->pendingValue(col("ptra_person_id")->index(), &typed);
+    if (meKind != Kind::Selections || !typed) {
+        grdtPersons_training->refetchRow(grdtPersons_training->row());
+        return;
+    }
+    // A typed id is not stored yet, so nothing fetches for it: its person goes into the cells themselves.
+    ui::GridColumn* orgs = grdtPersons_training->column(QStringLiteral("State Org Levels"));
+    const auto person = mLookup(msPersonId_Bare(col("ptra_person_id")->text()).trimmed());
+    for (auto [cell, value] : {std::pair{nameColumn(), person ? QVariant(person->name) : QVariant()},
+                               std::pair{orgs, person ? QVariant(person->orgs) : QVariant()}}) {
+        if (cell && cell->value().toString() != value.toString())
+            cell->setValue(value);
+    }
 }
 
 void RosterScreen::mRoster_MouseDown(int button, int x, int y, const QList<const char*>& dateFields)
