@@ -156,6 +156,19 @@ protected:
         QCoreApplication::processEvents();
         return window;
     }
+    // Opens a screen as the main window does, lets the test look at it, and closes it again, also
+    // when an assertion ended the look early.
+    static void withShown(const QString& name, const std::function<void(QWidget*)>& look)
+    {
+        QPointer<QWidget> window = openShown(name);
+        if (!window)
+            return;
+        look(window);
+        if (window) {
+            ui::unloadForm(window);
+            delete window;
+        }
+    }
     void writeSummary(const QString& file)
     {
         QFile out(QDir(shots).filePath(file));
@@ -226,31 +239,27 @@ TEST_F(EveryWindow, ReferenceDataEditorsShowWhole)
 // The report request opens in the middle of the screen (within the frame the window system adds).
 TEST_F(EveryWindow, ReportRequestOpensCentred)
 {
-    QPointer<QWidget> window = openShown(QStringLiteral("frmRptReq_Generic"));
-    ASSERT_TRUE(window);
-    const QPoint off = window->frameGeometry().center() - window->screen()->geometry().center();
-    EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
-    ui::unloadForm(window);
-    delete window;
+    withShown(QStringLiteral("frmRptReq_Generic"), [](QWidget* window) {
+        const QPoint off = window->frameGeometry().center() - window->screen()->geometry().center();
+        EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
+    });
 }
 
 // The report request's pages show whole behind every tab of the index (the window check sees the
 // first one only), its three rows of tabs with every caption whole whichever row is in front.
 TEST_F(EveryWindow, ReportRequestShowsEveryTabWhole)
 {
-    QPointer<QWidget> window = openShown(QStringLiteral("frmRptReq_Generic"));
-    ASSERT_TRUE(window);
-    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("vstRptReq"));
-    ASSERT_TRUE(tabs);
-    ASSERT_EQ(tabs->count(), 12);
-    for (int i = 0; i < tabs->count(); ++i) {
-        SCOPED_TRACE(tabs->tabText(i).toStdString());
-        tabs->setCurrentIndex(i);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(zefra::forms::layoutFaults(window).join(u'\n').toStdString(), "");
-    }
-    ui::unloadForm(window);
-    delete window;
+    withShown(QStringLiteral("frmRptReq_Generic"), [](QWidget* window) {
+        auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("vstRptReq"));
+        ASSERT_TRUE(tabs);
+        ASSERT_EQ(tabs->count(), 12);
+        for (int i = 0; i < tabs->count(); ++i) {
+            SCOPED_TRACE(tabs->tabText(i).toStdString());
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(zefra::forms::layoutFaults(window).join(u'\n').toStdString(), "");
+        }
+    });
 }
 
 // The ROSS export's help window, opened by its screens' Help button: its texts show whole and the
@@ -282,12 +291,10 @@ TEST_F(EveryWindow, WindowsTakeTheSizeSetAtLoad)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
-        QPointer<QWidget> window = openShown(QString::fromLatin1(c.screen));
-        ASSERT_TRUE(window);
-        EXPECT_EQ(window->size(), c.size);
-        EXPECT_TRUE(zefra::forms::layoutFaults(window).isEmpty()) << zefra::forms::layoutFaults(window).join(u'\n').toStdString();
-        ui::unloadForm(window);
-        delete window;
+        withShown(QString::fromLatin1(c.screen), [&](QWidget* window) {
+            EXPECT_EQ(window->size(), c.size);
+            EXPECT_TRUE(zefra::forms::layoutFaults(window).isEmpty()) << zefra::forms::layoutFaults(window).join(u'\n').toStdString();
+        });
     }
 }
 
@@ -297,17 +304,15 @@ TEST_F(EveryWindow, TheNeedsSearchComboStandsBesideItsLabel)
 {
     for (const char* screen : {"frmTraining_NeedsAnalysis", "frmTraining_WorkforceRequirements"}) {
         SCOPED_TRACE(screen);
-        QPointer<QWidget> window = openShown(QString::fromLatin1(screen));
-        ASSERT_TRUE(window);
-        window->resize(window->width() + 200, window->height());
-        QCoreApplication::processEvents();
-        const auto* label = window->findChild<QLineEdit*>(QStringLiteral("txtSearch_Persons"));
-        const auto* combo = window->findChild<QWidget*>(QStringLiteral("cbosSearch"));
-        ASSERT_TRUE(label && combo);
-        EXPECT_LE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Search:")) + 12);
-        EXPECT_LE(combo->mapTo(window, QPoint()).x() - label->mapTo(window, QPoint(label->width(), 0)).x(), 12);
-        ui::unloadForm(window);
-        delete window;
+        withShown(QString::fromLatin1(screen), [](QWidget* window) {
+            window->resize(window->width() + 200, window->height());
+            QCoreApplication::processEvents();
+            const auto* label = window->findChild<QLineEdit*>(QStringLiteral("txtSearch_Persons"));
+            const auto* combo = window->findChild<QWidget*>(QStringLiteral("cbosSearch"));
+            ASSERT_TRUE(label && combo);
+            EXPECT_LE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Search:")) + 12);
+            EXPECT_LE(combo->mapTo(window, QPoint()).x() - label->mapTo(window, QPoint(label->width(), 0)).x(), 12);
+        });
     }
 }
 
@@ -315,38 +320,34 @@ TEST_F(EveryWindow, TheNeedsSearchComboStandsBesideItsLabel)
 // list with its detail tables too.
 TEST_F(EveryWindow, TheExportListsShowEveryColumnWhole)
 {
-    QPointer<QWidget> window = openShown(QStringLiteral("frmExport"));
-    ASSERT_TRUE(window);
-    auto* persons = window->findChild<QTableWidget*>(QStringLiteral("grdPersonsInfo"));
-    ASSERT_TRUE(persons);
-    for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass == 0 ? "Persons Info alone" : "with its detail tables");
-        for (const QTableWidget* grid : window->findChildren<QTableWidget*>()) {
-            EXPECT_GT(grid->rowCount(), 0) << grid->objectName().toStdString();
-            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << grid->objectName().toStdString();
+    withShown(QStringLiteral("frmExport"), [](QWidget* window) {
+        auto* persons = window->findChild<QTableWidget*>(QStringLiteral("grdPersonsInfo"));
+        ASSERT_TRUE(persons);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "Persons Info alone" : "with its detail tables");
+            for (const QTableWidget* grid : window->findChildren<QTableWidget*>()) {
+                EXPECT_GT(grid->rowCount(), 0) << grid->objectName().toStdString();
+                EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << grid->objectName().toStdString();
+            }
+            const QStringList faults = zefra::forms::layoutFaults(window) + ui::gridColumnFaults(window);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+            emit persons->cellDoubleClicked(0, 1);
+            QCoreApplication::processEvents();
         }
-        const QStringList faults = zefra::forms::layoutFaults(window) + ui::gridColumnFaults(window);
-        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-        emit persons->cellDoubleClicked(0, 1);
-        QCoreApplication::processEvents();
-    }
-    ui::unloadForm(window);
-    delete window;
+    });
 }
-
-} // namespace
 
 // The people lists of the exchange are chosen by a double-click: a click on a tick box must not tick
 // it, or a person shows as chosen and is not exported.
 TEST_F(EveryWindow, PeopleTicksTurnOnlyByDoubleClick)
 {
-    QPointer<QWidget> window = openShown(QStringLiteral("frmIndividualSel"));
-    ASSERT_TRUE(window);
-    auto* people = window->findChild<QTableWidget*>(QStringLiteral("grdPeople"));
-    ASSERT_TRUE(people);
-    ASSERT_GT(people->rowCount(), 0);
-    for (int row = 0; row < people->rowCount(); ++row)
-        EXPECT_FALSE(people->item(row, 0)->flags() & Qt::ItemIsUserCheckable) << row;
-    ui::unloadForm(window);
-    delete window;
+    withShown(QStringLiteral("frmIndividualSel"), [](QWidget* window) {
+        auto* people = window->findChild<QTableWidget*>(QStringLiteral("grdPeople"));
+        ASSERT_TRUE(people);
+        ASSERT_GT(people->rowCount(), 0);
+        for (int row = 0; row < people->rowCount(); ++row)
+            EXPECT_FALSE(people->item(row, 0)->flags() & Qt::ItemIsUserCheckable) << row;
+    });
 }
+
+} // namespace
