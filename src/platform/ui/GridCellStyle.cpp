@@ -1,18 +1,14 @@
 #include "platform/ui/GridCellStyle.h"
 
-#include <QApplication>
-#include <QPointer>
-#include <QProxyStyle>
+#include "platform/ui/AppProxyStyle.h"
 
 namespace platform::ui {
 
 namespace {
 
 // The item view draws a cell's text PM_FocusFrameHMargin + 1 pixels in from either side.
-class GridCellProxyStyle : public QProxyStyle {
+class GridCellProxyStyle : public AppProxyStyle {
 public:
-    GridCellProxyStyle() : QProxyStyle(QApplication::style()->name()) {}
-
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_FocusFrameHMargin)
@@ -23,14 +19,6 @@ public:
 
 } // namespace
 
-QStyle* gridCellStyle()
-{
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new GridCellProxyStyle;
-        style->setParent(qApp);
-    }
-    return style;
-}
+QStyle* gridCellStyle() { return gAppProxyStyle<GridCellProxyStyle>(); }
 
 } // namespace platform::ui

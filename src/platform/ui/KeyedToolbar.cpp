@@ -1,5 +1,6 @@
 #include "platform/ui/KeyedToolbar.h"
 
+#include "platform/ui/AppProxyStyle.h"
 #include "platform/ui/DataControl.h"
 
 #include <QAction>
@@ -18,10 +19,8 @@ namespace {
 
 // The classic record toolbar packs its 16-pixel images close together, so that the data control
 // and the searches it carries keep their room in the window widths the screens were designed for.
-class CompactToolbarStyle : public QProxyStyle {
+class CompactToolbarStyle : public AppProxyStyle {
 public:
-    CompactToolbarStyle() : QProxyStyle(QApplication::style()->name()) {}
-
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         switch (metric) {
@@ -43,15 +42,7 @@ public:
     static constexpr int kIcon = 16;
 };
 
-QStyle* compactStyle()
-{
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new CompactToolbarStyle;
-        style->setParent(qApp);
-    }
-    return style;
-}
+QStyle* compactStyle() { return gAppProxyStyle<CompactToolbarStyle>(); }
 
 } // namespace
 
