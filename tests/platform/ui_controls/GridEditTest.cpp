@@ -392,6 +392,51 @@ TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
     EXPECT_EQ(stored("name", "AC200").toString(), "zed");
 }
 
+// On a display: keys typed after the one that opened a masked cell go on after it, and a refused
+// cell is checked once: a box or another window coming to the front takes the focus from its
+// still-open editor without checking the cell again; Undo then drops it without a check.
+TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
+{
+    grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
+    dat->refresh();
+    int checks = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int, const QVariant&, bool& cancel) {
+        ++checks;
+        cancel = grid->editText() == "99/99/2099";
+    });
+    grid->resize(700, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(0, 4)).center());
+    ASSERT_EQ(grid->col(), 4);
+    QTest::keyClick(grid.get(), Qt::Key_9);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(grid->editActive());
+    ASSERT_NE(editor, grid.get());
+    QTest::keyClicks(editor, "9/99/2099");
+    EXPECT_EQ(grid->editText(), "99/99/2099");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(checks, 1);
+    ASSERT_TRUE(grid->editActive()); // refused: the editor stays open
+
+    // A box of the program's own comes to the front, then goes.
+    QWidget box;
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QApplication::setActiveWindow(grid.get());
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(grid->editActive());
+    EXPECT_EQ(grid->editText(), "99/99/2099");
+
+    grid->setDataChanged(false);
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(grid->editActive());
+    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_EQ(grid->cellText(0, "Date"), "03/15/2004");
+    EXPECT_EQ(stored("d", "AB123").toString(), "2004-03-15");
+}
+
 // A data control given its database by file name (as a window's load does) opens it at the next
 // refresh through the engine's default workspace, sharing a connection already open on that file.
 TEST(DataControlDatabaseName, OpensByNameAtRefreshSharingAnOpenConnection)
