@@ -1217,10 +1217,14 @@ void RecordGrid::typeChar(QChar ch)
         dd->search(mEditText);
     if (starting && isVisible()) {
         QTableView::edit(indexOf(mRow, mCol));
-        // The typed key starts the text: the editor goes on after it rather than replacing it.
+        // The typed key starts the text: the editor goes on after it rather than replacing it. A
+        // masked text runs to the end of its mask, so there the caret goes after the typed key.
         if (auto* line = qobject_cast<QLineEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data())) {
             line->deselect();
-            line->end(false);
+            if (qobject_cast<MaskedEdit*>(line))
+                line->setCursorPosition(static_cast<int>(InputMask(c->editMask(), QLatin1Char(' ')).clipText(mEditText).size()));
+            else
+                line->end(false);
         }
     }
 }
