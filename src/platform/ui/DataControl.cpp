@@ -286,8 +286,7 @@ void DataControl::noteChangeStarted(bool adding)
     try {
         if (adding) {
             mRs->addNew();
-            // The new record shows in the bound controls as AddNew shows it: empty, but for what
-            // was already typed or put there for it.
+            // The new record shows in the bound controls as AddNew shows it: empty.
             for (const auto& b : mBindings)
                 if (!b->changed)
                     fillBinding(*b);

@@ -316,6 +316,28 @@ TEST_F(ControlsFixture, BoundControlsCarryChangedFlagsAndWriteOnMove)
     EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
 }
 
+// A change started on the grid's new row shows the new record in the bound boxes, empty; a value
+// then put into a box goes into the new record, and the row shown before keeps its own.
+TEST_F(ControlsFixture, BoundBoxesShowTheNewRecordOnceTheGridStartsIt)
+{
+    QLineEdit kind;
+    QLineEdit number;
+    dat->bindField(&kind, "kind");
+    dat->bindField(&number, "n");
+    EXPECT_EQ(kind.text(), "RT");
+    ASSERT_TRUE(grid->goToAddNewRow());
+    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    EXPECT_EQ(dat->editMode(), engine::dbEditAdd);
+    EXPECT_EQ(kind.text(), "");
+    EXPECT_EQ(number.text(), "");
+    number.setText("9");
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("kind", "ZZ999"), QVariant());
+    EXPECT_EQ(stored("n", "ZZ999").toInt(), 9);
+    EXPECT_EQ(stored("kind", "AB123").toString(), "RT");
+    EXPECT_EQ(stored("n", "AB123").toInt(), 1);
+}
+
 TEST_F(ControlsFixture, DataControlReportsUserFailuresAs6160)
 {
     QLineEdit code;
