@@ -109,6 +109,7 @@ private:
     engine::Bookmark mBookmark;
     bool mDataChanged = false;
     bool mFilling = false;
+    bool mHoldsFocus = false; // entered and not left (a box over the window does not count)
     bool mClosingOnChoice = false;
 };
 
