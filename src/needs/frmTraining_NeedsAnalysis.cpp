@@ -102,7 +102,7 @@ QList<forms::Control> controls(S* s)
 frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     : TrainingNeedsScreen({.objectName = QStringLiteral("frmTraining_NeedsAnalysis"),
                            .caption = kCaption,
-                           .rule = {.testState = true, .focusOnLevelFailure = false, .testOla = true},
+                           .rule = {.testState = false, .focusOnLevelFailure = false, .testOla = true},
                            .withCounts = true,
                            .reportsNeedsOnly = true,
                            .lightPanel = true},

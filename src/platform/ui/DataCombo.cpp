@@ -218,6 +218,10 @@ void DataCombo::leave()
     emit lostFocus();
 }
 
+namespace {
+bool passingFocus(Qt::FocusReason reason) { return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason; }
+} // namespace
+
 bool DataCombo::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != mEdit)
@@ -256,22 +260,19 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
         emit keyUp(code, 0);
         return false;
     }
+    // Its own list, a message box or another window taking the focus for a while is no leaving, and
+    // the focus coming back from it no entering; the window's first activation enters the combo.
     case QEvent::FocusIn: {
-        // The focus coming back from the combo's own list, or from a box or window that took the
-        // activation while the combo had the focus, does not enter it again.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool back = reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && mFocusAway);
-        mFocusAway = false;
-        if (!back)
-            emit gotFocus();
+        if (reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && mHoldsFocus))
+            return false;
+        mHoldsFocus = true;
+        emit gotFocus();
         return false;
     }
-    case QEvent::FocusOut: {
-        // A message box (a check's own warning among them) or another window taking the activation
-        // is no leaving: the focus comes back to the combo when it closes.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        mFocusAway = reason == Qt::ActiveWindowFocusReason;
-        if (reason != Qt::PopupFocusReason && !mFocusAway) {
+    case QEvent::FocusOut:
+        if (!passingFocus(static_cast<QFocusEvent*>(event)->reason())) {
+            mHoldsFocus = false;
             // Leaving the combo closes its list, which would otherwise take the next keys.
             setDroppedDown(false);
             emit lostFocus();

@@ -109,8 +109,8 @@ private:
     engine::Bookmark mBookmark;
     bool mDataChanged = false;
     bool mFilling = false;
+    bool mHoldsFocus = false; // entered and not left (a box over the window does not count)
     bool mClosingOnChoice = false;
-    bool mFocusAway = false; // the focus went to another window and has not come back
 };
 
 } // namespace platform::ui
