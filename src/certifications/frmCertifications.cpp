@@ -162,7 +162,7 @@ QList<forms::Column> qualColumns()
         {.caption = "Description", .width = 2400, .locked = true, .copy = true},
         {.caption = "*Effective", .field = "pq_effective_date", .width = 1100, .mask = date, .copy = true},
         {.caption = "*Expires", .field = "pq_expiration_date", .width = 1100, .mask = date, .copy = true},
-        {.caption = "Certifier", .field = "pq_certifier", .width = 1500, .dropDown = "ddtCertifiers", .copy = true},
+        {.caption = "Certifier", .field = "pq_certifier", .width = 2725, .dropDown = "ddtCertifiers", .copy = true},
         {.caption = "Qual Level", .field = "pq_qualification_level", .width = 1100, .dropDown = "ddtStandards_picklist", .copy = true},
         {.caption = "PP", .field = "pq_preferrred_position", .width = 400, .copy = true},
         {.caption = "Comments", .field = "pq_comments", .width = 2200, .button = true, .copy = true},
