@@ -57,9 +57,7 @@ const QStringList kColumnsNotMendedYet = {
     "frmtraining_scheduled.grdtScheduledTraining[Address]",
     "frmtraining_scheduled.grdtScheduledTraining[Description]",
     "frmtraining_scheduled.grdtScheduledTraining[Sponsor]",
-    "frmtraining_studentselections.grdtPersons_training[Location]",
     "frmtraining_studentselections.grdtScheduled_training[Host Agency]",
-    "frmtraining_studentselections.grdtScheduled_training[Instructor]",
     "frmtraining_studentselections.grdtScheduled_training[Location]",
     "frmtraining_studentselections.grdtPersons_training[State Org Levels]",
 };
