@@ -154,7 +154,7 @@ INSERT INTO tbl_zefra_refdata_object_cols
     ('frmRefData_certifiers', 2, 'certifier_inactive_date', 'Inactive Date', 0.4, 0, NULL, NULL, 0),
     ('frmRefData_issuers', 1, 'issuer_name',          'Issuer',        2.5, 0, NULL, NULL, 0),
     ('frmRefData_issuers', 2, 'issuer_inactive_date', 'Inactive Date', 0.4, 0, NULL, NULL, 0),
-    ('frmRefData_training_locations', 1, 'tl_facility_name',        'Facility',          2.0,  0, NULL, NULL, 0),
+    ('frmRefData_training_locations', 1, 'tl_facility_name',        'Facility',          2.2,  0, NULL, NULL, 0),
     ('frmRefData_training_locations', 2, 'tl_facility_address',     'Facility Address',  2.5,  0, NULL, NULL, 0),
     ('frmRefData_training_locations', 3, 'tl_sponsoring_agency',    'Sponsoring Agency', 1.5,  0, NULL, NULL, 0),
     ('frmRefData_training_locations', 4, 'tl_facility_information', 'Facility Info',     2.0,  0, NULL, NULL, 0),
