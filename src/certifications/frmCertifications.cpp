@@ -159,7 +159,7 @@ QList<forms::Column> qualColumns()
         {.caption = "*Type", .field = "pq_qual_type", .width = 700, .dropDown = "ddtQual_Types"},
         {.caption = "*Qual", .field = "pq_qual_code", .width = 900, .dropDown = "ddtJobs_skills", .copy = true},
         {.caption = "*Risk", .field = "pq_qual_risk_type", .width = 700, .copy = true},
-        {.caption = "Description", .width = 2400, .locked = true, .copy = true},
+        {.caption = "Description", .width = 3200, .locked = true, .copy = true},
         {.caption = "*Effective", .field = "pq_effective_date", .width = 1100, .mask = date, .copy = true},
         {.caption = "*Expires", .field = "pq_expiration_date", .width = 1100, .mask = date, .copy = true},
         {.caption = "Certifier", .field = "pq_certifier", .width = 2725, .dropDown = "ddtCertifiers", .copy = true},

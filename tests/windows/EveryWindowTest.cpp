@@ -43,17 +43,9 @@ namespace ui = platform::ui;
 // the check measures them and not mended yet: a new one fails at once, and a listed one that shows
 // whole fails too, so the list only shrinks.
 const QStringList kColumnsNotMendedYet = {
-    "frmRefData-tbl_zefra_courses.grdtRefData[Course Title]",
-    "frmRefData-tbl_zefra_exp_types.grdtRefData[Description]",
-    "frmRefData-tbl_zefra_training_locations.grdtRefData[Facility Info]",
-    "frmcertifications.grdtPersons_Quals[Description]",
     "frmpostexperience.grdtPersons[Quality]",
-    "frmrefdata_courses_prereq.grdtCourses[Course Title]",
     "frmrptreq_generic.grdtReports[Description]",
-    "frmtraining_instructorquals.grdtTeachingHistory[Description]",
     "frmtraining_postcourseresults.grdtPersons_training[State Org Levels]",
-    "frmtraining_scheduled.grdtScheduledTraining[Address]",
-    "frmtraining_scheduled.grdtScheduledTraining[Description]",
     "frmtraining_studentselections.grdtScheduled_training[Host Agency]",
     "frmtraining_studentselections.grdtScheduled_training[Location]",
     "frmtraining_studentselections.grdtPersons_training[State Org Levels]",
