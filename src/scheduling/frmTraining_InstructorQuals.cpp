@@ -65,11 +65,11 @@ QList<Column> historyColumns()
         {.caption = "pih_person_id", .field = "pih_person_id", .width = 2000},
         {.caption = "*Course", .field = "pih_course_taught", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
         {.caption = "*Risk", .field = "pih_course_risk_type", .width = 700},
-        {.caption = "Description", .width = 2600, .locked = true},
+        {.caption = "Description", .width = 3300, .locked = true},
         {.caption = "*Date Taught", .field = "pih_date_course_taught", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
-        {.caption = "Hours Taught", .field = "pih_hours_taught", .width = 1200, .format = "General Number", .copy = true},
-        {.caption = "Level", .field = "pih_level", .width = 900, .dropDown = "ddtInstructor_qualification_levels"},
-        {.caption = "Comments", .field = "pih_comments", .width = 2600, .button = true, .copy = true},
+        {.caption = "Hours Taught", .field = "pih_hours_taught", .width = 900, .format = "General Number", .copy = true},
+        {.caption = "Level", .field = "pih_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels"},
+        {.caption = "Comments", .field = "pih_comments", .width = 1400, .button = true, .copy = true},
     };
     return c + auditColumns(QStringLiteral("pih"));
 }
@@ -80,10 +80,10 @@ QList<Column> qualsColumns()
         {.caption = "piq_person_id", .field = "piq_person_id", .width = 2000},
         {.caption = "*Course", .field = "piq_course_qualified_to_teach", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
         {.caption = "*Risk", .field = "piq_course_risk_type", .width = 700},
-        {.caption = "Description", .width = 2600, .locked = true},
+        {.caption = "Description", .width = 3300, .locked = true},
         {.caption = "*Expiration", .field = "piq_expiration_date", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
-        {.caption = "Level", .field = "piq_level", .width = 900, .dropDown = "ddtInstructor_qualification_levels", .copy = true},
-        {.caption = "Comments", .field = "piq_comments", .width = 3800, .button = true, .copy = true},
+        {.caption = "Level", .field = "piq_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels", .copy = true},
+        {.caption = "Comments", .field = "piq_comments", .width = 2300, .button = true, .copy = true},
     };
     return c + auditColumns(QStringLiteral("piq"));
 }
