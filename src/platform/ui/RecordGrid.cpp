@@ -1217,8 +1217,12 @@ void RecordGrid::typeChar(QChar ch)
         dd->search(mEditText);
     if (starting && isVisible()) {
         QTableView::edit(indexOf(mRow, mCol));
-        // The typed key starts the text: the editor goes on after it rather than replacing it.
-        if (auto* line = qobject_cast<QLineEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data())) {
+        // The typed key starts the text: the editor goes on after it rather than replacing it. A
+        // masked editor's end is past its last slot, where the next key would find no room.
+        QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor().data();
+        if (auto* masked = qobject_cast<MaskedEdit*>(editor)) {
+            masked->moveAfterTyped();
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->deselect();
             line->end(false);
         }
