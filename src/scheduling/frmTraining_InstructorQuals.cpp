@@ -331,6 +331,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     const int dateCol = history ? int(kHDate) : int(kQExpiration);
     const int commentsCol = history ? int(kHComments) : int(kQComments);
     connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this, &pair](int col, const QVariant&, bool& cancel) {
+        mbColumnRefused = false;
         const QList<Check> checks = mChecks(pair);
         for (int n = 0; n < checks.size(); ++n) {
             if (checks[n].col == col)

@@ -256,17 +256,28 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
         emit keyUp(code, 0);
         return false;
     }
-    case QEvent::FocusIn:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    case QEvent::FocusIn: {
+        // The focus coming back from the combo's own list, or from a box or window that took the
+        // activation while the combo had the focus, does not enter it again.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool back = reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && mFocusAway);
+        mFocusAway = false;
+        if (!back)
             emit gotFocus();
         return false;
-    case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    }
+    case QEvent::FocusOut: {
+        // A message box (a check's own warning among them) or another window taking the activation
+        // is no leaving: the focus comes back to the combo when it closes.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        mFocusAway = reason == Qt::ActiveWindowFocusReason;
+        if (reason != Qt::PopupFocusReason && !mFocusAway) {
             // Leaving the combo closes its list, which would otherwise take the next keys.
             setDroppedDown(false);
             emit lostFocus();
         }
         return false;
+    }
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
         emit mouseDown(m->button() == Qt::LeftButton ? 1 : 2, 0, m->position().toPoint().x() * 15,

@@ -110,6 +110,7 @@ private:
     bool mDataChanged = false;
     bool mFilling = false;
     bool mClosingOnChoice = false;
+    bool mFocusAway = false; // the focus went to another window and has not come back
 };
 
 } // namespace platform::ui

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 
 #include "platform/registry/Registry.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/TitleBar.h"
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -125,6 +126,7 @@ namespace {
 // The real dialog, with the original's button order and default button.
 MsgResult showRealBox(const QString& prompt, int style, const QString& title)
 {
+    const ActivationReturn back;
     QMessageBox box(iconFor(style), title, prompt, buttonsFor(style), QApplication::activeWindow());
     const QList<MsgResult> order = buttonOrder(style);
     const int defaultIndex = (style & DefaultButton3) ? 2 : (style & DefaultButton2) ? 1 : 0;
@@ -193,6 +195,7 @@ void fitFileDialog(QFileDialog& dialog)
 std::optional<QString> runFileDialog(const FileOpenRequest& request, bool save)
 {
     const QStringList filters = qtFilters(request.filter);
+    const ActivationReturn back;
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDir, filters.join(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The file type list shows each description as the caller wrote it: descriptions such as
@@ -300,6 +303,7 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
     const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
     if (gHandler)
         return gHandler->inputBox(prompt, shownTitle, defaultText);
+    const ActivationReturn back;
     bool ok = false;
     const QString text = QInputDialog::getText(QApplication::activeWindow(), shownTitle, prompt,
                                                QLineEdit::Normal, defaultText, &ok);
@@ -346,6 +350,7 @@ std::optional<QString> browseForFolder(const QString& title, const QString& init
 {
     if (gHandler)
         return gHandler->chooseFolder(title, initialDir);
+    const ActivationReturn back;
     const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialDir);
     if (chosen.isEmpty())
         return std::nullopt;
@@ -370,6 +375,7 @@ FontDialogResult showFont(const FontRequest& request)
             initial.setPointSizeF(request.initial.size);
         initial.setBold(request.initial.bold);
         initial.setItalic(request.initial.italic);
+        const ActivationReturn back;
         bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), request.title);
         if (ok)

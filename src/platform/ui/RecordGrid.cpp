@@ -153,6 +153,13 @@ public:
                 static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
                 return true;
             }
+            // Nor does a box, a menu or another window coming to the front: the editor gets the
+            // focus back when they close. Checking the cell here would repeat a refusal's message
+            // (a box shown by the check itself or by a verb) and check a cell the user has not left.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                !static_cast<QWidget*>(object)->isActiveWindow())
+                return false;
         }
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
