@@ -280,6 +280,22 @@ void MaskedEdit::clearSlots(int from, int to)
     }
 }
 
+void MaskedEdit::moveAfterTyped()
+{
+    deselect();
+    if (mMask.isEmpty()) {
+        end(false);
+        return;
+    }
+    int after = 0;
+    for (int i = 0; i < mMask.length() && i < mValue.size(); ++i) {
+        if (!mMask.isLiteral(i) && mValue.at(i) != mMask.promptChar())
+            after = i + 1;
+    }
+    const int next = mMask.nextSlot(after);
+    setCursorPosition(next < 0 ? mMask.length() : next);
+}
+
 void MaskedEdit::typeText(const QString& chars)
 {
     for (QChar c : chars) {

@@ -83,6 +83,9 @@ public:
     bool dataChanged() const { return mDataChanged; }
     void setDataChanged(bool changed) { mDataChanged = changed; }
 
+    // Puts the caret on the slot after the last one filled, where typing goes on.
+    void moveAfterTyped();
+
     // Types the characters as keystrokes at the cursor (for tests and the scenario runner).
     void typeText(const QString& chars);
 

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -18,7 +19,9 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSpacerItem>
+#include <QScreen>
 #include <QStyle>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -170,6 +173,24 @@ protected:
     }
 };
 
+// The detail view's Size, Type and Date Modified columns take the width their texts need and the
+// name column the rest, in a dialog wide enough for all of them on small screens too.
+void fitFileDialog(QFileDialog& dialog)
+{
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    const QScreen* screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen() : QApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int em = dialog.fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    const QSize wanted(std::max(dialog.sizeHint().width(), 70 * em), std::max(dialog.sizeHint().height(), 32 * em));
+    dialog.resize(std::min(wanted.width(), room.width() * 9 / 10), std::min(wanted.height(), room.height() * 9 / 10));
+}
+
 // The dialog is Qt's own (a native one would take no proxy), so every desktop hides the same files.
 std::optional<QString> runFileDialog(const FileOpenRequest& request, bool save)
 {
@@ -177,7 +198,11 @@ std::optional<QString> runFileDialog(const FileOpenRequest& request, bool save)
     const ActivationReturn back;
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDir, filters.join(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The file type list shows each description as the caller wrote it: descriptions such as
+    // "XML Files (*.xml)" already name their patterns.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setProxyModel(new WorkFileHider(&dialog));
+    fitFileDialog(dialog);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -1224,19 +1224,14 @@ void RecordGrid::typeChar(QChar ch)
         dd->search(mEditText);
     if (starting && isVisible()) {
         QTableView::edit(indexOf(mRow, mCol));
-        // The typed key starts the text: the editor goes on after it rather than replacing it
-        // (in a masked editor at the next empty slot, not past the mask's literals and blanks).
-        if (auto* line = qobject_cast<QLineEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data())) {
+        // The typed key starts the text: the editor goes on after it rather than replacing it. A
+        // masked editor's end is past its last slot, where the next key would find no room.
+        QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor().data();
+        if (auto* masked = qobject_cast<MaskedEdit*>(editor)) {
+            masked->moveAfterTyped();
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->deselect();
-            if (qobject_cast<MaskedEdit*>(line)) {
-                const InputMask mask(c->editMask(), QLatin1Char(' '));
-                int slot = mask.nextSlot(0);
-                for (qsizetype typed = mask.clipText(mEditText).size(); typed > 0 && slot >= 0; --typed)
-                    slot = mask.nextSlot(slot + 1);
-                line->setCursorPosition(slot < 0 ? mask.length() : slot);
-            } else {
-                line->end(false);
-            }
+            line->end(false);
         }
     }
 }

@@ -414,6 +414,56 @@ TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
     EXPECT_EQ(stored("name", "AC200").toString(), "zed");
 }
 
+// Keys typed one by one after a single click on a cell, as a user types: the first key opens the
+// editor and every key after it goes on where the last one left off, masked cells included.
+TEST_F(ControlsFixture, KeysTypedAfterOneClickAllReachTheCell)
+{
+    grid->addColumn("Masked Date", "d", 1200)->setEditMask("##/##/####");
+    grid->addColumn("Phone", "kind", 1200)->setEditMask("(###) ###-####");
+    dat->refresh();
+    grid->resize(900, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    struct Case {
+        const char* caption;
+        int col;
+        const char* keys;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Name", 1, "zed", "zed"},
+        {"Masked Date", 4, "01052027", "01/05/2027"},
+        {"Phone", 5, "5551234567", "(555) 123-4567"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption + std::string(" ") + c.keys);
+        grid->setFocus();
+        ASSERT_TRUE(grid->setRow(0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, c.col)).center());
+        ASSERT_EQ(grid->col(), c.col);
+        ASSERT_FALSE(grid->editActive());
+        for (const char* k = c.keys; *k; ++k) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            QTest::keyClicks(target, QString(QLatin1Char(*k)));
+        }
+        ASSERT_TRUE(grid->editActive());
+        EXPECT_EQ(grid->editText(), c.expected);
+        if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            EXPECT_EQ(line->text(), c.expected);
+        }
+        // Selecting all and typing again replaces the whole text.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        for (const char* k = c.keys; *k; ++k)
+            QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*k)));
+        EXPECT_EQ(grid->editText(), c.expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(grid->editActive());
+        QTest::keyClick(grid.get(), Qt::Key_Escape);
+        EXPECT_FALSE(grid->dataChanged());
+    }
+}
+
 // On a display: keys typed after the one that opened a masked cell go on after it, and a refused
 // cell is checked once: a box or another window coming to the front takes the focus from its
 // still-open editor without checking the cell again; Undo then drops it without a check.
