@@ -344,7 +344,7 @@ JOIN (SELECT 'WORK' AS type, 1 AS k, 1 AS every
       UNION ALL SELECT 'FAX', 11, 11) AS t
   ON p.rowid % t.every = 0;
 
--- A few persons on the instructor and coordinator roster, with their contact data.
+-- A few persons on the instructor and coordinator roster, with their contact data (the roster keeps its own).
 INSERT INTO tbl_zefra_persons_instructors (
     pi_person_id, pi_last_name, pi_first_name, pi_middle_initial, pi_name_last_first_mi,
     pi_instructor, pi_coordinator, pi_agency, pi_phone, pi_pager, pi_fax, pi_electronic_address,
@@ -355,7 +355,9 @@ SELECT p.p_person_id, p.p_last_name, p.p_first_name, p.p_middle_initial, p.p_nam
        'Demo Agency ' || p.p_state_nwcg,
        (SELECT pph_phone_number FROM tbl_zefra_persons_phone_numbers
          WHERE pph_person_id = p.p_person_id AND pph_phone_number_type = 'WORK'),
-       NULL, NULL, p.p_electronic_address,
+       printf('%03d-555-02%02d', 200 + p.rowid % 700, p.rowid % 100),
+       printf('%03d-555-03%02d', 200 + p.rowid % 700, p.rowid % 100),
+       p.p_electronic_address,
        'ZefraDemo', p.p_created_date, 'ZefraDemo', p.p_created_date
 FROM tbl_zefra_persons AS p
 WHERE p.rowid % 97 = 0;

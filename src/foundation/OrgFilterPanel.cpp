@@ -14,6 +14,7 @@
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -159,7 +160,23 @@ void OrgFilterPanel::attach()
         connect(combo, &ui::DataCombo::keyPress, this, openOnKey(combo));
         connect(combo, &ui::DataCombo::lostFocus, this, [this, n] { mLevel_LostFocus(n); });
     }
-    connect(mC.cmdApplyFilter, &QPushButton::clicked, this, [this] { cmdApplyFilter_Click(); });
+    connect(mC.cmdApplyFilter, &QPushButton::clicked, this, [this] {
+        // The press took the focus from a combo whose leave check refused it and took it back: that
+        // warning answered the click.
+        if (mbState_nwcg_Invalid || mbOrg_Level_Invalid)
+            return;
+        cmdApplyFilter_Click();
+    });
+    if (mOpt.lightChecks)
+        mC.cmdApplyFilter->installEventFilter(this);
+}
+
+bool OrgFilterPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mC.cmdApplyFilter && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        mLists->mState_nwcg_RemoveDash();
+    return QObject::eventFilter(watched, event);
 }
 
 void OrgFilterPanel::mAGO_Apply_DataFilter()
@@ -398,8 +415,11 @@ bool OrgFilterPanel::mbState_nwcg_LeaveCheck()
 {
     mbState_nwcg_Accepted = false;
     // Nothing typed yet is no wrong entry: the focus may move on (Apply Filter waits for a state).
-    if (mC.cbosState_nwcg->text().trimmed().isEmpty())
+    if (mC.cbosState_nwcg->text().trimmed().isEmpty()) {
+        if (mOpt.lightChecks)
+            mSetRefData(true);
         return true;
+    }
     if (!mOpt.dashInText)
         mState_nwcg_RemoveTypedDash();
     const bool everyState = mOpt.unitChoice && mC.cbosState_nwcg->text().trimmed() == u"*";
@@ -435,6 +455,10 @@ bool OrgFilterPanel::mbRefocusEarlierInvalid(int n)
 
 void OrgFilterPanel::mLevel_GotFocus(int n)
 {
+    if (mOpt.levelFocusToRefusedState && mbState_nwcg_Invalid) {
+        mC.cbosState_nwcg->setFocus();
+        return;
+    }
     if (mOpt.leaveChecks && (mbState_nwcg_Invalid || mbRefocusEarlierInvalid(n)))
         return;
     if (mLists->mbOLA())

@@ -108,9 +108,13 @@ struct OrgFilterOptions {
     // The report wizard takes the unit on Next: no Apply Filter button.
     bool applyButton = true;
     // The lighter panel of the needs analysis (with leaveChecks off): a State-NWCG choice is not
-    // tested against its list, Apply sets no display format and leaves Reference Data disabled
-    // after any of its warnings.
+    // tested against its list, Apply Filter clears the display format when it takes the focus and
+    // sets none itself, every leave of the State-NWCG combo enables Reference Data and Apply leaves
+    // it disabled after any of its warnings.
     bool lightChecks = false;
+    // An Org Level that gets the focus while the State-NWCG text stands refused hands the focus back
+    // to the State-NWCG combo.
+    bool levelFocusToRefusedState = false;
 };
 
 // The unit a successful Apply Filter hands to the screen's reload.
@@ -181,6 +185,9 @@ public:
     void mState_nwcg_RemoveTypedDash();
 
     OrgUnitPickLists& lists() { return *mLists; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mState_GotFocus();

@@ -669,8 +669,11 @@ bool RecordScreen::mbPendingChanges() const
 
 bool RecordScreen::queryUnload()
 {
-    if (mbRefused || (!mbPendingChanges() && !mbColumnRefused))
+    // A refused cell whose edit was dropped since (Undo from the menu) holds nothing back.
+    if (mbRefused || !mbPendingChanges()) {
+        mbColumnRefused = false;
         return true;
+    }
     // Right after a refused cell its message stands for the guard's, once.
     if (mbColumnRefused) {
         mbColumnRefused = false;

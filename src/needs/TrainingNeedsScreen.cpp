@@ -47,6 +47,7 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     options.rule = mSetup.rule;
     options.dashInText = mSetup.dashInText;
     options.stateFirstMessage = mSetup.stateFirstMessage;
+    options.levelFocusToRefusedState = mSetup.levelFocusToRefusedState;
     options.leaveChecks = !mSetup.lightPanel;
     options.lightChecks = mSetup.lightPanel;
     mPanel = new OrgFilterPanel(this, panel, options);

@@ -64,6 +64,7 @@ protected:
         bool reportsNeedsOnly = false; // its Reports menu lists only the training-needs reports
         bool dashInText = false;  // the panel's State-NWCG text carries its dash
         QString stateFirstMessage = {}; // Apply Filter without a State-NWCG asks for one
+        bool levelFocusToRefusedState = false; // see OrgFilterOptions
         // Every verb, not only Add, answers "Please set filter ..." while no unit is applied.
         bool everyVerbNeedsFilter = false;
         // The panel's lighter checks: no list test or cascade when a combo is left (only Apply tests).

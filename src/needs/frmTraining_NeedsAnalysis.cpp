@@ -51,8 +51,9 @@ QList<forms::Control> controls(S* s)
                                    "FROM tbl_zefra_persons_quals WHERE 0 = 1");
     const eng::SqlFragment noTargets("SELECT ptar_person_id, ptar_priority, '' AS xStateOrgLevels, '' AS xName_LFM "
                                      "FROM tbl_zefra_persons_targets WHERE 0 = 1");
-    auto count = [](const char* caption, const char* field) {
-        return forms::Column{.caption = caption, .field = field, .width = 1300, .locked = true};
+    // The longer design captions need the width to wrap on two lines.
+    auto count = [](const char* caption, const char* field, int width = 1000) {
+        return forms::Column{.caption = caption, .field = field, .width = width, .locked = true};
     };
     QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 330);
     out += QList<forms::Control>{
@@ -63,8 +64,8 @@ QList<forms::Control> controls(S* s)
                  .columns = {{.caption = "Job Code", .field = "tn_job_code", .width = 900},
                              {.caption = "Risk Type", .field = "tn_risk_type", .width = 700},
                              // The position's own columns: editing them here would change the position.
-                             {.caption = "Funct. Area", .field = "job_functional_area", .width = 1200, .locked = true},
-                             {.caption = "Job Title", .field = "job_title", .width = 2400, .locked = true},
+                             {.caption = "Funct. Area", .field = "job_functional_area", .width = 1450, .locked = true},
+                             {.caption = "Job Title", .field = "job_title", .width = 3300, .locked = true},
                              {.caption = "Total Needs", .field = "tn_total_needs", .width = 800, .copy = true},
                              {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
                              {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
@@ -74,8 +75,8 @@ QList<forms::Control> controls(S* s)
                              count("Total Pos As Target", "xTotal_PositionAsTarget"),
                              count("Total Qualified", "xTotal_Qualified"),
                              count("Total #1 Priority", "xTotal_Priority1"),
-                             count("Total Not #1 Priority", "xTotal_Priority1_Not"),
-                             count("Total Qual As Trainee", "xTotal_QualAsTrainee"),
+                             count("Total Not #1 Priority", "xTotal_Priority1_Not", 1300),
+                             count("Total Qual As Trainee", "xTotal_QualAsTrainee", 1300),
                              count("Need To Train", "xNeedToTrain")}}),
         control(&S::datPersons_Qualified, {.name = "datPersons_Qualified", .table = "tbl_zefra_persons_quals", .source = noQuals}),
         control(&S::datPersons_QualifiedAsTrainee,
@@ -102,7 +103,7 @@ QList<forms::Control> controls(S* s)
 frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     : TrainingNeedsScreen({.objectName = QStringLiteral("frmTraining_NeedsAnalysis"),
                            .caption = kCaption,
-                           .rule = {.testState = true, .focusOnLevelFailure = false, .testOla = true},
+                           .rule = {.testState = false, .focusOnLevelFailure = false, .testOla = true},
                            .withCounts = true,
                            .reportsNeedsOnly = true,
                            .lightPanel = true},

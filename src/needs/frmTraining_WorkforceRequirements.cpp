@@ -70,10 +70,11 @@ QList<forms::Control> controls(S* s)
 frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* parent)
     : TrainingNeedsScreen({.objectName = QStringLiteral("frmTraining_WorkforceRequirements"),
                            .caption = kCaption,
-                           .rule = {.testState = true, .focusOnLevelFailure = true, .testOla = true},
+                           .rule = {.testState = false, .focusOnLevelFailure = false, .testOla = true},
                            .withCounts = false,
                            .dashInText = true,
                            .stateFirstMessage = QStringLiteral("Please enter a State-NWCG"),
+                           .levelFocusToRefusedState = true,
                            .everyVerbNeedsFilter = true,
                            .searchRemembers = true},
                           parent)

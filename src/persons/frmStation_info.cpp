@@ -83,9 +83,9 @@ QList<forms::Control> controls()
                     // The id of a new station comes from the counter when it is saved; Duplicate copies
                     // the rest of the row.
                     .columns = {{.caption = "si_station_id", .field = "si_station_id", .width = 1200, .locked = true},
-                                {.caption = "*Station Addresss", .field = "si_station_address_line1", .width = 2400, .copy = true},
-                                {.caption = "*City", .field = "si_station_address_city", .width = 1400, .copy = true},
-                                {.caption = "*State", .field = "si_station_address_state", .width = 900, .copy = true},
+                                {.caption = "*Station Addresss", .field = "si_station_address_line1", .width = 2000, .copy = true},
+                                {.caption = "*City", .field = "si_station_address_city", .width = 1950, .copy = true},
+                                {.caption = "*State", .field = "si_station_address_state", .width = 750, .copy = true},
                                 {.caption = "*Zip", .field = "si_station_address_zip", .width = 1200, .copy = true}}});
     out << control(&S::grdtOrg, {.name = "grdtOrg", .at = {120, 3135, 7755, 2295}, .caption = kOrgCaption, .data = "datOrg",
                                  .columns = forms::copiedWhole(orgColumns)});

@@ -81,7 +81,7 @@ QList<forms::Control> controls(S* s)
                  .columns = {{.caption = "Person ID", .field = "p_person_id", .width = 1200, .format = "000-00-0000", .locked = true},
                              {.caption = "Name (Last, First, Mid)", .field = "xName_LastFirstMid", .width = 2700, .locked = true},
                              {.caption = "Fitness Level", .field = "p_fitness_level", .width = 1000, .dropDown = "ddtFitness_levels"},
-                             {.caption = "Certifier", .field = "p_fitness_certifier", .width = 1800, .dropDown = "ddtCertifiers"},
+                             {.caption = "Certifier", .field = "p_fitness_certifier", .width = 2725, .dropDown = "ddtCertifiers"},
                              {.caption = "Effective Date", .field = "p_fitness_effective_date", .width = 1200, .mask = mask,
                               .format = date},
                              {.caption = "Expiration Date", .field = "p_fitness_expiration_date", .width = 1300, .mask = mask,

@@ -24,7 +24,7 @@ QList<forms::Control> controls()
                                                 .data = "datCourses_Master",
                                                 .columns = {{.caption = "Course Code", .field = "course_code", .width = 1100},
                                                             {.caption = "Risk Type", .field = "risk_type", .width = 900},
-                                                            {.caption = "Course Title", .field = "course_title", .width = 2900},
+                                                            {.caption = "Course Title", .field = "course_title", .width = 4050},
                                                             {.caption = "Type", .field = "course_type", .width = 1000},
                                                             {.caption = "Hours", .field = "course_hours", .width = 700},
                                                             {.caption = "Standard", .field = "course_standard", .width = 1000}}}),

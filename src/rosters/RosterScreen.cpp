@@ -527,14 +527,14 @@ std::optional<RosterScreen::LookupPerson> RosterScreen::mLookup(const QString& p
 
 void RosterScreen::m_grdtPersons_training_NameAndOrgs_SearchAndFmt()
 {
-    // A stored row's cells are computed from its stored id: showing the row again reads them anew.
-    bool typed = false;
-    grdtPersons_training->pendingValue(col("ptra_person_id")->index(), &typed);
-    if (meKind != Kind::Selections || !typed) {
+    // A stored row's cells are computed from its stored id (which cannot be changed): showing the
+    // row again reads them anew.
+    if (!grdtPersons_training->onAddNewRow()) {
         grdtPersons_training->refetchRow(grdtPersons_training->row());
         return;
     }
-    // A typed id is not stored yet, so nothing fetches for it: its person goes into the cells themselves.
+    // The new row's id, typed (perhaps still in its editor after a refusal) or picked, is not stored
+    // yet, so nothing fetches for it: its person, or nobody, goes into the cells themselves.
     ui::GridColumn* orgs = grdtPersons_training->column(QStringLiteral("State Org Levels"));
     const auto person = mLookup(msPersonId_Bare(col("ptra_person_id")->text()).trimmed());
     for (auto [cell, value] : {std::pair{nameColumn(), person ? QVariant(person->name) : QVariant()},

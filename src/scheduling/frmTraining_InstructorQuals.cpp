@@ -65,11 +65,11 @@ QList<Column> historyColumns()
         {.caption = "pih_person_id", .field = "pih_person_id", .width = 2000},
         {.caption = "*Course", .field = "pih_course_taught", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
         {.caption = "*Risk", .field = "pih_course_risk_type", .width = 700},
-        {.caption = "Description", .width = 2600, .locked = true},
+        {.caption = "Description", .width = 3300, .locked = true},
         {.caption = "*Date Taught", .field = "pih_date_course_taught", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
-        {.caption = "Hours Taught", .field = "pih_hours_taught", .width = 1200, .format = "General Number", .copy = true},
-        {.caption = "Level", .field = "pih_level", .width = 900, .dropDown = "ddtInstructor_qualification_levels"},
-        {.caption = "Comments", .field = "pih_comments", .width = 2600, .button = true, .copy = true},
+        {.caption = "Hours Taught", .field = "pih_hours_taught", .width = 900, .format = "General Number", .copy = true},
+        {.caption = "Level", .field = "pih_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels"},
+        {.caption = "Comments", .field = "pih_comments", .width = 1400, .button = true, .copy = true},
     };
     return c + auditColumns(QStringLiteral("pih"));
 }
@@ -80,10 +80,10 @@ QList<Column> qualsColumns()
         {.caption = "piq_person_id", .field = "piq_person_id", .width = 2000},
         {.caption = "*Course", .field = "piq_course_qualified_to_teach", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
         {.caption = "*Risk", .field = "piq_course_risk_type", .width = 700},
-        {.caption = "Description", .width = 2600, .locked = true},
+        {.caption = "Description", .width = 3300, .locked = true},
         {.caption = "*Expiration", .field = "piq_expiration_date", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
-        {.caption = "Level", .field = "piq_level", .width = 900, .dropDown = "ddtInstructor_qualification_levels", .copy = true},
-        {.caption = "Comments", .field = "piq_comments", .width = 3800, .button = true, .copy = true},
+        {.caption = "Level", .field = "piq_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels", .copy = true},
+        {.caption = "Comments", .field = "piq_comments", .width = 2300, .button = true, .copy = true},
     };
     return c + auditColumns(QStringLiteral("piq"));
 }
@@ -126,7 +126,7 @@ QList<forms::Control> declarations()
         control(&S::ddtInstructor_qualification_levels,
                 {.name = "ddtInstructor_qualification_levels", .data = "datInstructor_qualification_levels",
                  .columns = {{.caption = "Level", .field = "iql_level", .width = 1200}}, .listField = "iql_level"}),
-        control(&S::fraPersonOrg, {.name = org, .at = {60, 330, 5700, 1020}}),
+        control(&S::fraPersonOrg, {.name = org, .at = {60, 330, 5700, 1320}}),
         label(&S::lblPerson_Id, "lblPerson_Id", "Person Id:", org, 120, 240),
         control(&S::medPerson_Id, {.name = "medPerson_Id", .at = {1080, 210, 1300, 285}, .parent = org}),
         label(&S::lblName, "lblName", "Name:", org, 120, 600),
@@ -135,7 +135,7 @@ QList<forms::Control> declarations()
         box(&S::txtMiddle_Initial, "txtMiddle_Initial", org, 5160, 570, 500),
         control(&S::chkInst, {.name = "chkInst", .at = {2520, 240, 1300, 255}, .caption = "Instructor", .parent = org}),
         control(&S::chkCoord, {.name = "chkCoord", .at = {3900, 240, 1400, 255}, .caption = "Coordinator", .parent = org}),
-        control(&S::fraFitness, {.name = fit, .at = {5820, 330, 5160, 1020}}),
+        control(&S::fraFitness, {.name = fit, .at = {5820, 330, 5160, 1320}}),
         label(&S::lblAgency, "lblAgency", "Agency:", fit, 120, 150, 780),
         box(&S::txtAgency, "txtAgency", fit, 900, 120, 4140),
         label(&S::lblEmail, "lblEmail", "Email:", fit, 120, 450, 780),
@@ -143,12 +143,13 @@ QList<forms::Control> declarations()
         label(&S::lblPhone, "lblPhone", "Phone:", fit, 120, 750, 780),
         box(&S::txtPhone, "txtPhone", fit, 900, 720, 1440),
         label(&S::lblFax, "lblFax", "Fax:", fit, 2400, 750, 420),
-        box(&S::txtFax, "txtFax", fit, 2820, 720, 1020),
-        label(&S::lblPager, "lblPager", "Pager:", fit, 3870, 750, 600),
-        box(&S::txtPager, "txtPager", fit, 4470, 720, 600),
-        control(&S::grdtTeachingHistory, {.name = "grdtTeachingHistory", .at = {60, 60, 10800, 4900}, .caption = "Teaching History",
+        box(&S::txtFax, "txtFax", fit, 2820, 720, 1440),
+        // A pager number needs a phone box's width: it gets a row of its own.
+        label(&S::lblPager, "lblPager", "Pager:", fit, 120, 1050, 780),
+        box(&S::txtPager, "txtPager", fit, 900, 1020, 1440),
+        control(&S::grdtTeachingHistory, {.name = "grdtTeachingHistory", .at = {60, 60, 10800, 4600}, .caption = "Teaching History",
                                           .parent = "tabTeachingHistory", .data = "datTeachingHistory", .columns = historyColumns()}),
-        control(&S::grdtInstructorQuals, {.name = "grdtInstructorQuals", .at = {60, 60, 10800, 4900}, .caption = "Instructor Quals",
+        control(&S::grdtInstructorQuals, {.name = "grdtInstructorQuals", .at = {60, 60, 10800, 4600}, .caption = "Instructor Quals",
                                           .parent = "tabInstructorQuals", .data = "datInstructorQuals", .columns = qualsColumns()}),
         control(&S::txtSearch_Persons, {.name = "txtSearch_Persons", .caption = "Search by Name:"}),
         control(&S::cbosSearch_Persons,
@@ -182,7 +183,7 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
         tabvTraining->addTab(w, page == QLatin1String("tabTeachingHistory") ? QStringLiteral("Teaching History")
                                                                            : QStringLiteral("Instructor Quals"));
     }
-    placeTwips(tabvTraining, 60, 1440, 10965, 5400);
+    placeTwips(tabvTraining, 60, 1740, 10965, 5100);
     forms::build(this, declarations());
     resize(platform::twipsToPixels(11085), platform::twipsToPixels(7530));
 
@@ -331,6 +332,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     const int dateCol = history ? int(kHDate) : int(kQExpiration);
     const int commentsCol = history ? int(kHComments) : int(kQComments);
     connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this, &pair](int col, const QVariant&, bool& cancel) {
+        mbColumnRefused = false;
         const QList<Check> checks = mChecks(pair);
         for (int n = 0; n < checks.size(); ++n) {
             if (checks[n].col == col)

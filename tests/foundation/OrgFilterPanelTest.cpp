@@ -157,6 +157,27 @@ TEST_F(OrgPanelVariant, StateLeaveWarningWithoutLeaveChecks)
     }
 }
 
+// Where the focus goes when an Org Level is entered while the State-NWCG text stands refused: back
+// to the State-NWCG combo where the panel asks for it, else it stays on the level.
+TEST_F(OrgPanelVariant, LevelEnteredWhileTheStateStandsRefused)
+{
+    for (const bool toState : {true, false}) {
+        SCOPED_TRACE(toState ? "to the state" : "stays");
+        options.levelFocusToRefusedState = toState;
+        open(false, false);
+        type(c.cbosState_nwcg, QStringLiteral("ZZ999"));
+        ASSERT_TRUE(recorder.takeNext().has_value());
+        ASSERT_TRUE(panel->mbState_nwcg_Invalid);
+        level(2)->setFocus();
+        level(2)->enter();
+        QWidget* focus = form->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(c.cbosState_nwcg->isAncestorOf(focus), toState);
+        EXPECT_EQ(level(2)->isAncestorOf(focus), !toState);
+        EXPECT_FALSE(recorder.takeNext().has_value());
+    }
+}
+
 // Leaving the State-NWCG combo takes out the first dash typed, so the code is found in the list;
 // with leadingDashStays a leading dash stays and the text is refused as typed.
 TEST_F(OrgPanelVariant, TypedDashTakenOutWhenTheStateIsLeft)

@@ -115,6 +115,13 @@ TEST(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver)
     EXPECT_TRUE(next.isListening());
 }
 
+// The name as it lies in a world-writable sticky folder such as /tmp, where other accounts can be first.
+static QString nameInSharedFolder(const QTemporaryDir& shared, int n)
+{
+    ::chmod(QFile::encodeName(shared.path()).constData(), 01777);
+    return shared.filePath(QStringLiteral("corvantis-%1").arg(n));
+}
+
 // Another local account that answers on the name first (a squatter saying "DONE") is not taken for
 // this account's instance: the start goes on, and the keys are never sent to it.
 TEST(SingleInstanceTest, AnotherAccountAnsweringOnTheNameIsNotTrusted)
@@ -122,8 +129,7 @@ TEST(SingleInstanceTest, AnotherAccountAnsweringOnTheNameIsNotTrusted)
     if (!testsupport::canActAsOtherAccounts())
         GTEST_SKIP() << "needs root to act as another account";
     QTemporaryDir shared;
-    ::chmod(QFile::encodeName(shared.path()).constData(), 01777);
-    const QString name = shared.filePath(QStringLiteral("corvantis-0"));
+    const QString name = nameInSharedFolder(shared, 0);
     testsupport::Pipe listening;
     testsupport::Pipe received;
     const pid_t squatter = testsupport::startChild([&] {
@@ -162,8 +168,7 @@ TEST(SingleInstanceTest, AnotherAccountsLockFileIsNotTrusted)
     if (!testsupport::canActAsOtherAccounts())
         GTEST_SKIP() << "needs root to act as another account";
     QTemporaryDir shared;
-    ::chmod(QFile::encodeName(shared.path()).constData(), 01777);
-    const QString name = shared.filePath(QStringLiteral("corvantis-1"));
+    const QString name = nameInSharedFolder(shared, 1);
     const QByteArray lock = QFile::encodeName(name + QStringLiteral(".lock"));
     const int held = ::open(lock.constData(), O_RDWR | O_CREAT, 0666);
     ASSERT_GE(held, 0);

@@ -5,15 +5,35 @@
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/RecordGrid.h"
 #include "posting/frmPostFitnessResults.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
 namespace eng = platform::engine;
+namespace ui = platform::ui;
 
 namespace {
+
+// A box that comes to the front while it is answered, as a real one does: the window behind it
+// loses the active window (and its open cell editor the focus) until the box goes.
+class FrontBoxRecorder : public ui::PromptRecorder {
+public:
+    ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
+    {
+        QWidget* behind = QApplication::activeWindow();
+        QWidget box;
+        box.show();
+        QApplication::setActiveWindow(&box);
+        const ui::MsgResult answer = PromptRecorder::messageBox(prompt, style, title);
+        QApplication::setActiveWindow(behind);
+        return answer;
+    }
+};
 
 // What a scenario cannot see of the Post Fitness screen: which person the grid stands on, the id
 // search's list before a unit is applied, and a reload that fails.
@@ -112,6 +132,49 @@ TEST_F(PostFitnessScreenTest, AFailedReloadKeepsThePreviousUnit)
               "The list could not be loaded for the chosen organisation unit; it still shows the one applied before.");
     s.datPersons->refresh();
     EXPECT_EQ(ids(s.datPersons), shown);
+}
+
+// A refused Certifier keeps its editor open; the first Exit is refused silently, the second shows
+// the pending-changes box alone: the box coming to the front does not check the cell again.
+TEST_F(PostFitnessScreenTest, ExitAfterARefusedCellShowsOneBoxAtATime)
+{
+    sql("UPDATE tbl_zefra_persons SET p_fitness_level = 'A'");
+    zefra::frmPostFitnessResults& s = open();
+    apply(s, QStringLiteral("A"));
+    ASSERT_EQ(s.datPersons->recordCount(), 2);
+    ui::RecordGrid* grid = s.grdtPersons;
+    s.show();
+    QApplication::setActiveWindow(&s);
+    int certifier = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->column(c)->caption() == u"Certifier")
+            certifier = c;
+    ASSERT_GE(certifier, 0);
+    ASSERT_TRUE(grid->setCurrentCell(0, certifier));
+    grid->setFocus();
+    FrontBoxRecorder boxes;
+    QTest::keyClick(grid, 'Q');
+    ASSERT_TRUE(grid->editActive());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    QTest::keyClick(editor, 'Q');
+    boxes.answer(ui::OK);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    ASSERT_EQ(boxes.records().size(), 1);
+    EXPECT_EQ(boxes.records()[0].text, "If you enter a  'Certifier' value, it must exist in the drop-down list.");
+    ASSERT_TRUE(grid->editActive());
+
+    EXPECT_FALSE(s.close());
+    EXPECT_EQ(boxes.records().size(), 1);
+    boxes.answer(ui::OK);
+    EXPECT_FALSE(s.close());
+    ASSERT_EQ(boxes.records().size(), 2);
+    EXPECT_EQ(boxes.records()[1].text,
+              "You cannot Exit this screen until the pending changes are either committed/Updated or Undone.");
+    EXPECT_TRUE(boxes.failures().isEmpty());
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_TRUE(grid->editActive());
+    EXPECT_EQ(grid->editText(), "QQ");
 }
 
 } // namespace

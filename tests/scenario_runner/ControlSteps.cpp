@@ -39,6 +39,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <optional>
+
 namespace zefra::scenario {
 
 namespace ui = platform::ui;
@@ -392,12 +394,19 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         // The press takes the focus first (the box left runs its leave checks); a check box or
         // option is pressed on its indicator and caption, which need not lie in its middle.
+        // One press moves the focus once: when the box left refused it (its leave check took it
+        // back), the press still reaches the button but does not take the focus a second time.
+        std::optional<Qt::FocusPolicy> policy;
         if (b->focusPolicy() & Qt::ClickFocus) {
             // A button whose focus closes its window (a Cancel that acts on the focus) is gone then.
             QPointer<QAbstractButton> alive(b);
             focusControl(b);
             if (!alive)
                 return;
+            if (QApplication::focusWidget() != b) {
+                policy = b->focusPolicy();
+                b->setFocusPolicy(Qt::NoFocus);
+            }
         }
         QPoint at = b->rect().center();
         if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
@@ -407,7 +416,10 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
             const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
             at = b->style()->subElementRect(check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &opt, b).center();
         }
+        QPointer<QAbstractButton> alive(b);
         QTest::mouseClick(b, Qt::LeftButton, mods, at);
+        if (alive && policy)
+            b->setFocusPolicy(*policy);
         return;
     }
     QTest::mouseClick(w, Qt::LeftButton, mods, w->rect().center());

@@ -239,6 +239,10 @@ void DataCombo::leave()
     emit lostFocus();
 }
 
+namespace {
+bool passingFocus(Qt::FocusReason reason) { return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason; }
+} // namespace
+
 bool DataCombo::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != mEdit)
@@ -277,17 +281,25 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
         emit keyUp(code, 0);
         return false;
     }
-    case QEvent::FocusIn:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            emit gotFocus();
+    // Its own list, a message box or another window taking the focus for a while is no leaving, and
+    // the focus coming back from it no entering; the window's first activation enters the combo.
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && mHoldsFocus))
+            return false;
+        mHoldsFocus = true;
+        emit gotFocus();
         return false;
+    }
     case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        if (!passingFocus(static_cast<QFocusEvent*>(event)->reason())) {
+            mHoldsFocus = false;
             // Leaving the combo closes its list, which would otherwise take the next keys.
             setDroppedDown(false);
             emit lostFocus();
         }
         return false;
+    }
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
         emit mouseDown(m->button() == Qt::LeftButton ? 1 : 2, 0, m->position().toPoint().x() * 15,

@@ -115,6 +115,7 @@ private:
     bool mPicked = false;
     bool mDataChanged = false;
     bool mFilling = false;
+    bool mHoldsFocus = false; // entered and not left (a box over the window does not count)
     bool mClosingOnChoice = false;
 };
 

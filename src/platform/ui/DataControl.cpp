@@ -284,10 +284,15 @@ void DataControl::noteChangeStarted(bool adding)
     if (!mRs || mReadOnly || mRs->editMode() != eng::dbEditNone)
         return;
     try {
-        if (adding)
+        if (adding) {
             mRs->addNew();
-        else if (!mRs->bof() && !mRs->eof())
+            // The new record shows in the bound controls as AddNew shows it: empty.
+            for (const auto& b : mBindings)
+                if (!b->changed)
+                    fillBinding(*b);
+        } else if (!mRs->bof() && !mRs->eof()) {
             mRs->edit();
+        }
     } catch (const eng::RaisedError&) {
         // The write reports it; the edit mode only mirrors the pending change.
     }

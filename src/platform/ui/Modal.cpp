@@ -53,6 +53,14 @@ void runHook(QPointer<QWidget> window)
 
 } // namespace
 
+ActivationReturn::ActivationReturn() : mWindow(QApplication::activeWindow()) {}
+
+ActivationReturn::~ActivationReturn()
+{
+    if (mWindow && mWindow->isVisible() && !mWindow->isActiveWindow())
+        mWindow->activateWindow();
+}
+
 QString windowName(const QWidget* window)
 {
     if (!window)
@@ -68,6 +76,7 @@ void showModal(QWidget* window, QWidget* owner)
     if (!window)
         return;
     QPointer<QWidget> guard(window);
+    const ActivationReturn back;
     registerForm(window);
     if (owner && owner != window && !window->parentWidget())
         window->setParent(owner, window->windowFlags() | Qt::Window);

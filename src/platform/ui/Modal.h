@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <deque>
@@ -12,6 +13,22 @@ namespace platform::ui {
 // registered as loaded (Forms.h). With an owner, a window without a parent gets the owner as its
 // parent, so it stays in front of it. This is the program's one way to show a window modally.
 void showModal(QWidget* window, QWidget* owner = nullptr);
+
+// Held while a modal box or window is shown: when it closes, the window that was active when it
+// opened is active again, so its focus widget has the focus (and a Tab out of it is a focus change
+// the screen sees). A window manager may do this for a transient window, but without one (and on
+// the offscreen platform) no window would be active: keys would still reach the old focus widget,
+// yet no focus event would be sent.
+class ActivationReturn {
+public:
+    ActivationReturn();
+    ~ActivationReturn();
+    ActivationReturn(const ActivationReturn&) = delete;
+    ActivationReturn& operator=(const ActivationReturn&) = delete;
+
+private:
+    QPointer<QWidget> mWindow;
+};
 
 // The modal windows now open, the first opened first, and the innermost one.
 QList<QWidget*> modalStack();

@@ -1,5 +1,9 @@
 #include "platform/ui/PromptRecorder.h"
 
+#include "platform/ui/Modal.h"
+
+#include <QApplication>
+
 namespace platform::ui {
 
 QString ScriptedAnswer::describe() const
@@ -75,8 +79,28 @@ void PromptRecorder::fail(const QString& what)
         m_onFailure(what);
 }
 
+// A stand-in window is shown and activated, then hidden; the window active before gets the
+// activation back (as after a real box), each change delivered before the answer returns.
+void PromptRecorder::takeActivation()
+{
+    if (!m_boxesTakeActivation || !QApplication::activeWindow())
+        return;
+    {
+        const ActivationReturn back;
+        QWidget standIn(nullptr, Qt::Dialog);
+        standIn.setObjectName(QStringLiteral("PromptStandIn"));
+        standIn.setWindowModality(Qt::ApplicationModal);
+        standIn.show();
+        standIn.activateWindow();
+        QCoreApplication::processEvents();
+        standIn.hide();
+    }
+    QCoreApplication::processEvents();
+}
+
 MsgResult PromptRecorder::messageBox(const QString& prompt, int style, const QString& title)
 {
+    takeActivation();
     PromptRecord record{PromptRecord::Kind::Message, prompt, title, style, safeAnswer(style), {}, false};
     const auto a = take();
     const QString shown = QStringLiteral("message \"") + prompt + QStringLiteral("\" titled \"") + title + u'"';
@@ -95,6 +119,7 @@ MsgResult PromptRecorder::messageBox(const QString& prompt, int style, const QSt
 
 std::optional<QString> PromptRecorder::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    takeActivation();
     PromptRecord record{PromptRecord::Kind::Input, prompt, title, OKCancel, Cancel, {}, false};
     const auto a = take();
     const QString shown = QStringLiteral("input box \"") + prompt + QStringLiteral("\" titled \"") + title + u'"';

@@ -94,6 +94,11 @@ public:
     // Forgets records, dialogs, beeps, failures and answers.
     void reset();
 
+    // When set, each message and input box takes the activation from the active window while it is
+    // answered and gives it back, as a shown box does: its focus widget sees the focus go and come
+    // back (ActiveWindowFocusReason).
+    void setBoxesTakeActivation(bool on) { m_boxesTakeActivation = on; }
+
     // Texts compared as a person reads them: CR LF, CR and LF are the same line break.
     static QString normalizeLineBreaks(const QString& text);
     static bool sameText(const QString& a, const QString& b);
@@ -107,6 +112,7 @@ public:
 
 private:
     std::optional<ScriptedAnswer> take();
+    void takeActivation();
     void fail(const QString& what);
     std::optional<QString> dialogAnswer(DialogRecord record, const QString& what);
 
@@ -119,6 +125,7 @@ private:
     int m_beepsTaken = 0;
     QStringList m_failures;
     std::function<void(const QString&)> m_onFailure;
+    bool m_boxesTakeActivation = false;
 };
 
 // "Arial,10.5,bold" as a font choice; fields not given keep those of the initial font.

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 
 #include "platform/registry/Registry.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/TitleBar.h"
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -122,6 +123,7 @@ namespace {
 // The real dialog, with the original's button order and default button.
 MsgResult showRealBox(const QString& prompt, int style, const QString& title)
 {
+    const ActivationReturn back;
     QMessageBox box(iconFor(style), title, prompt, buttonsFor(style), QApplication::activeWindow());
     const QList<MsgResult> order = buttonOrder(style);
     const int defaultIndex = (style & DefaultButton3) ? 2 : (style & DefaultButton2) ? 1 : 0;
@@ -172,6 +174,7 @@ protected:
 std::optional<QString> runFileDialog(const FileOpenRequest& request, bool save)
 {
     const QStringList filters = qtFilters(request.filter);
+    const ActivationReturn back;
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDir, filters.join(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new WorkFileHider(&dialog));
@@ -275,6 +278,7 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
     const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
     if (gHandler)
         return gHandler->inputBox(prompt, shownTitle, defaultText);
+    const ActivationReturn back;
     bool ok = false;
     const QString text = QInputDialog::getText(QApplication::activeWindow(), shownTitle, prompt,
                                                QLineEdit::Normal, defaultText, &ok);
@@ -321,6 +325,7 @@ std::optional<QString> browseForFolder(const QString& title, const QString& init
 {
     if (gHandler)
         return gHandler->chooseFolder(title, initialDir);
+    const ActivationReturn back;
     const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialDir);
     if (chosen.isEmpty())
         return std::nullopt;
@@ -345,6 +350,7 @@ FontDialogResult showFont(const FontRequest& request)
             initial.setPointSizeF(request.initial.size);
         initial.setBold(request.initial.bold);
         initial.setItalic(request.initial.italic);
+        const ActivationReturn back;
         bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), request.title);
         if (ok)

@@ -153,6 +153,13 @@ public:
                 static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
                 return true;
             }
+            // Nor does a box, a menu or another window coming to the front: the editor gets the
+            // focus back when they close. Checking the cell here would repeat a refusal's message
+            // (a box shown by the check itself or by a verb) and check a cell the user has not left.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                !static_cast<QWidget*>(object)->isActiveWindow())
+                return false;
         }
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
@@ -1217,10 +1224,19 @@ void RecordGrid::typeChar(QChar ch)
         dd->search(mEditText);
     if (starting && isVisible()) {
         QTableView::edit(indexOf(mRow, mCol));
-        // The typed key starts the text: the editor goes on after it rather than replacing it.
+        // The typed key starts the text: the editor goes on after it rather than replacing it
+        // (in a masked editor at the next empty slot, not past the mask's literals and blanks).
         if (auto* line = qobject_cast<QLineEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data())) {
             line->deselect();
-            line->end(false);
+            if (qobject_cast<MaskedEdit*>(line)) {
+                const InputMask mask(c->editMask(), QLatin1Char(' '));
+                int slot = mask.nextSlot(0);
+                for (qsizetype typed = mask.clipText(mEditText).size(); typed > 0 && slot >= 0; --typed)
+                    slot = mask.nextSlot(slot + 1);
+                line->setCursorPosition(slot < 0 ? mask.length() : slot);
+            } else {
+                line->end(false);
+            }
         }
     }
 }

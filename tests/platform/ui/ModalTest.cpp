@@ -2,9 +2,13 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/PromptRecorder.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +151,32 @@ TEST_F(ModalTest, ARefusedCloseKeepsTheWindowOpen)
     showModal(&window);
     EXPECT_FALSE(isLoaded(&window));
     EXPECT_EQ(abandonedModals(), 0);
+}
+
+// When a modal window closes, the window that opened it is active again with its focus where it
+// was, so the keys and the next focus change reach it (nothing activated it before).
+TEST_F(ModalTest, ClosingGivesTheActivationBackToTheOpener)
+{
+    QWidget opener;
+    auto* layout = new QVBoxLayout(&opener);
+    auto* first = new QLineEdit;
+    auto* second = new QLineEdit;
+    layout->addWidget(first);
+    layout->addWidget(second);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    second->setFocus();
+
+    ModalScript script;
+    script.then([](QWidget* w) {
+        EXPECT_TRUE(w->isActiveWindow());
+        w->close();
+    });
+    showModal(makeWindow(QStringLiteral("frmPanel")), &opener);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &opener);
+    EXPECT_EQ(QApplication::focusWidget(), second);
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "platform/ui/PromptRecorder.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace platform::ui;
@@ -179,6 +184,46 @@ TEST(PromptRecorderTest, NamesButtonsAsScriptsWriteThem)
     EXPECT_FALSE(buttonFromName(QStringLiteral("Maybe")).has_value());
     EXPECT_EQ(iconName(YesNo | Critical), QStringLiteral("Critical"));
     EXPECT_EQ(iconName(OKOnly), QString());
+}
+
+// Boxes that take the activation, as shown ones do: the focus widget sees the focus go and come
+// back with the active-window reason, and its window is active again after each answer; queued
+// boxes (the default) touch no focus.
+TEST(PromptRecorderTest, BoxesCanTakeTheActivationWhileAnswered)
+{
+    QLineEdit box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.setFocus();
+    struct FocusLog : QObject {
+        QStringList seen;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::FocusOut || e->type() == QEvent::FocusIn)
+                seen << QStringLiteral("%1 %2").arg(e->type() == QEvent::FocusIn ? "in" : "out").arg(static_cast<QFocusEvent*>(e)->reason());
+            return false;
+        }
+    } log;
+    box.installEventFilter(&log);
+
+    PromptRecorder rec;
+    rec.answer(OK);
+    msgBox(QStringLiteral("Queued."), OKOnly);
+    EXPECT_TRUE(log.seen.isEmpty());
+
+    rec.setBoxesTakeActivation(true);
+    rec.answer(OK);
+    rec.answerInput(QStringLiteral("x"));
+    msgBox(QStringLiteral("Shown."), OKOnly);
+    EXPECT_EQ(inputBox(QStringLiteral("Name?")), QStringLiteral("x"));
+    const QString out = QStringLiteral("out %1").arg(Qt::ActiveWindowFocusReason);
+    const QString in = QStringLiteral("in %1").arg(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(log.seen, (QStringList{out, in, out, in}));
+    EXPECT_EQ(QApplication::activeWindow(), &box);
+    EXPECT_EQ(QApplication::focusWidget(), &box);
+    EXPECT_TRUE(rec.failures().isEmpty());
+    box.removeEventFilter(&log);
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace ui = platform::ui;
 
@@ -33,4 +37,66 @@ TEST(RealMessageBox, IsWideEnoughForItsTitle)
     const int titleBarButton = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
     EXPECT_GE(width, fm.horizontalAdvance(title) + 4 * titleBarButton);
     EXPECT_GE(width, ui::titleBarWidth(title));
+}
+
+namespace {
+
+// A box that checks itself when Tab leaves it and refuses, as the screens' date boxes do: the
+// focus goes back to it and a warning is shown (answered OK from inside its loop).
+class RefusingExit : public QObject {
+public:
+    explicit RefusingExit(QLineEdit* box) : mBox(box) { box->installEventFilter(this); }
+    int checks = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mBox && event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason) {
+            ++checks;
+            mBox->setFocus();
+            QTimer::singleShot(0, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Ok)->click();
+            });
+            ui::msgBox(QStringLiteral("Refused."), ui::OKOnly | ui::Exclamation, QStringLiteral("Check"));
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* mBox;
+};
+
+} // namespace
+
+// After a warning shown while the focus was leaving a box, the box's window is active again and the
+// box has the focus: typed keys reach it and the next Tab is a focus change its check sees. (Left
+// to the window system, no window was active: keys still reached the box, but Tab moved on silently.)
+TEST(RealMessageBox, RefusedExitLeavesTheFocusOnTheBox)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* date = new QLineEdit;
+    auto* next = new QLineEdit;
+    layout->addWidget(date);
+    layout->addWidget(next);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    date->setFocus();
+    RefusingExit check(date);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(check.checks, 1);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+
+    for (const char c : {'0', '7'})
+        QTest::keyClick(window.windowHandle(), c);
+    EXPECT_EQ(date->text(), QStringLiteral("07"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(check.checks, 2);
+    EXPECT_EQ(QApplication::focusWidget(), date);
 }

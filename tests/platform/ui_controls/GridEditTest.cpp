@@ -316,6 +316,28 @@ TEST_F(ControlsFixture, BoundControlsCarryChangedFlagsAndWriteOnMove)
     EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
 }
 
+// A change started on the grid's new row shows the new record in the bound boxes, empty; a value
+// then put into a box goes into the new record, and the row shown before keeps its own.
+TEST_F(ControlsFixture, BoundBoxesShowTheNewRecordOnceTheGridStartsIt)
+{
+    QLineEdit kind;
+    QLineEdit number;
+    dat->bindField(&kind, "kind");
+    dat->bindField(&number, "n");
+    EXPECT_EQ(kind.text(), "RT");
+    ASSERT_TRUE(grid->goToAddNewRow());
+    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    EXPECT_EQ(dat->editMode(), engine::dbEditAdd);
+    EXPECT_EQ(kind.text(), "");
+    EXPECT_EQ(number.text(), "");
+    number.setText("9");
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("kind", "ZZ999"), QVariant());
+    EXPECT_EQ(stored("n", "ZZ999").toInt(), 9);
+    EXPECT_EQ(stored("kind", "AB123").toString(), "RT");
+    EXPECT_EQ(stored("n", "AB123").toInt(), 1);
+}
+
 TEST_F(ControlsFixture, DataControlReportsUserFailuresAs6160)
 {
     QLineEdit code;
@@ -392,8 +414,85 @@ TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
     EXPECT_EQ(stored("name", "AC200").toString(), "zed");
 }
 
+// On a display: keys typed after the one that opened a masked cell go on after it, and a refused
+// cell is checked once: a box or another window coming to the front takes the focus from its
+// still-open editor without checking the cell again; Undo then drops it without a check.
+TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
+{
+    grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
+    dat->refresh();
+    int checks = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int, const QVariant&, bool& cancel) {
+        ++checks;
+        cancel = grid->editText() == "99/99/2099";
+    });
+    grid->resize(700, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(0, 4)).center());
+    ASSERT_EQ(grid->col(), 4);
+    QTest::keyClick(grid.get(), Qt::Key_9);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(grid->editActive());
+    ASSERT_NE(editor, grid.get());
+    QTest::keyClicks(editor, "9/99/2099");
+    EXPECT_EQ(grid->editText(), "99/99/2099");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(checks, 1);
+    ASSERT_TRUE(grid->editActive()); // refused: the editor stays open
+
+    // A box of the program's own comes to the front, then goes.
+    QWidget box;
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QApplication::setActiveWindow(grid.get());
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(grid->editActive());
+    EXPECT_EQ(grid->editText(), "99/99/2099");
+
+    grid->setDataChanged(false);
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(grid->editActive());
+    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_EQ(grid->cellText(0, "Date"), "03/15/2004");
+    EXPECT_EQ(stored("d", "AB123").toString(), "2004-03-15");
+}
+
 // A data control given its database by file name (as a window's load does) opens it at the next
 // refresh through the engine's default workspace, sharing a connection already open on that file.
+// Every key typed into a shown grid's cell reaches the text: the key that opens the editor, then
+// the rest through the editor widget, in plain and masked cells alike.
+TEST_F(ControlsFixture, ShownGridCellsTakeEveryTypedKey)
+{
+    grid->addColumn("Masked Date", "d", 1200)->setEditMask("##/##/####");
+    dat->refresh();
+    grid->resize(600, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    struct Case {
+        const char* caption;
+        const char* keys;
+        const char* text;
+    };
+    for (const Case& k : {Case{"Name", "zed", "zed"}, Case{"Masked Date", "05012027", "05/01/2027"},
+                          Case{"Masked Date", "05/01/2027", "05/01/2027"}}) {
+        SCOPED_TRACE(std::string(k.caption) + " " + k.keys);
+        const int col = grid->column(QString::fromLatin1(k.caption))->index();
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, col)).center());
+        ASSERT_EQ(grid->col(), col);
+        QTest::keyClick(grid.get(), k.keys[0]);
+        ASSERT_TRUE(grid->editActive());
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QString::fromLatin1(k.keys + 1));
+        EXPECT_EQ(grid->editText().toStdString(), k.text);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        grid->setDataChanged(false);
+    }
+}
+
 TEST(DataControlDatabaseName, OpensByNameAtRefreshSharingAnOpenConnection)
 {
     QTemporaryDir dir;

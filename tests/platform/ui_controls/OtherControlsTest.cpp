@@ -16,6 +16,9 @@
 #include <QVBoxLayout>
 #include <QToolButton>
 
+#include <utility>
+#include <vector>
+
 using namespace platform;
 
 TEST(InputMaskTest, AppliesTextsToMasks)
@@ -313,6 +316,43 @@ TEST_F(DataComboTest, DisplayFormatFollowsTheValueShown)
     cbos.setDisplayFormat("");
     cbos.setText("AB123");
     EXPECT_EQ(cbos.text(), "AB123");
+}
+
+// Only a focus moving between the window's controls enters or leaves the combo: its own list, a
+// message box or another window taking the focus for a while, and giving it back, do neither. The
+// window's first activation enters it.
+TEST_F(DataComboTest, FocusEventsAreEnteringAndLeavingOnlyWhenTheFocusMovesWithinTheWindow)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QEvent::Type, Qt::FocusReason>> events;
+        const char* seen; // g: got focus, l: lost focus
+    };
+    const auto in = QEvent::FocusIn;
+    const auto out = QEvent::FocusOut;
+    const Case cases[] = {
+        {"tab in and out", {{in, Qt::TabFocusReason}, {out, Qt::TabFocusReason}}, "gl"},
+        {"click in, click away", {{in, Qt::MouseFocusReason}, {out, Qt::MouseFocusReason}}, "gl"},
+        {"set by the program", {{in, Qt::OtherFocusReason}, {out, Qt::OtherFocusReason}}, "gl"},
+        {"window shown", {{in, Qt::ActiveWindowFocusReason}}, "g"},
+        {"a box over the window", {{in, Qt::MouseFocusReason}, {out, Qt::ActiveWindowFocusReason},
+                                   {in, Qt::ActiveWindowFocusReason}, {out, Qt::TabFocusReason}}, "gl"},
+        {"its own list", {{in, Qt::TabFocusReason}, {out, Qt::PopupFocusReason}, {in, Qt::PopupFocusReason}}, "g"},
+        {"left, then the window comes back", {{in, Qt::TabFocusReason}, {out, Qt::TabFocusReason},
+                                               {in, Qt::ActiveWindowFocusReason}}, "glg"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ui::DataCombo cbos;
+        QString seen;
+        QObject::connect(&cbos, &ui::DataCombo::gotFocus, [&] { seen += u'g'; });
+        QObject::connect(&cbos, &ui::DataCombo::lostFocus, [&] { seen += u'l'; });
+        for (const auto& [type, reason] : k.events) {
+            QFocusEvent e(type, reason);
+            QCoreApplication::sendEvent(cbos.lineEdit(), &e);
+        }
+        EXPECT_EQ(seen, QLatin1String(k.seen));
+    }
 }
 
 // Keys go where the window system sends them: to the open list once the first key has opened it.
