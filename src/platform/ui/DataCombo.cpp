@@ -299,7 +299,6 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
             emit lostFocus();
         }
         return false;
-    }
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
         emit mouseDown(m->button() == Qt::LeftButton ? 1 : 2, 0, m->position().toPoint().x() * 15,
