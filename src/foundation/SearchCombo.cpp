@@ -43,8 +43,10 @@ SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mC
             mArmed = true; // the next choice acts
             return;
         }
-        if (mbPending())
+        if (mbPending()) {
+            mCombo->undoPick(); // the screen stays, and so does the combo
             return;
+        }
         mMove();
         mMovedByChoice = true;
     });
@@ -58,6 +60,8 @@ SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mC
             return;
         if (!mbPending())
             mMove();
+        else if (choice)
+            mCombo->undoPick();
     });
 }
 

@@ -14,7 +14,7 @@ class DataCombo;
 //   up of any other key disarms it: typing a name therefore searches without moving;
 // - a key press opens the list; Enter moves, unless a change is pending (the list then closes);
 // - a choice in the list moves when the combo is armed and nothing is pending; an unarmed choice
-//   (a click after typing) only arms it;
+//   (a click after typing) only arms it; a choice refused by a pending change is taken back;
 // - where the screen says so, typing leaves it armed: every choice moves;
 // - where the screen says so, the list closing (on a choice, or however it closes) moves as well,
 //   unless something is pending.

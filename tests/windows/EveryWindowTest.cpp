@@ -12,6 +12,8 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/engine/Recordset.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/LayoutCheck.h"
 
@@ -114,6 +116,20 @@ protected:
             if (!kColumnsNotMendedYet.contains(column))
                 ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
+        }
+        // Each drop-down list opened: its columns show their headings and rows whole.
+        for (ui::DropDownGrid* list : window->findChildren<ui::DropDownGrid*>()) {
+            QWidget* owner = list->parentWidget();
+            if (!owner || !owner->isVisibleTo(window) || !list->dataControl()->hasRecordset())
+                continue;
+            list->openUnder(owner);
+            QCoreApplication::processEvents();
+            const QString named = picture + QLatin1Char('.') + owner->objectName() + QStringLiteral(" list.");
+            for (const QString& fault : ui::gridColumnFaults(list)) {
+                ADD_FAILURE() << named.toStdString() << fault.toStdString();
+                summary << QStringLiteral("FAULT ") + named + fault;
+            }
+            list->close();
         }
         for (const QString& listed : kColumnsNotMendedYet)
             if (listed.startsWith(picture + QLatin1Char('.')) && !cutColumns.contains(listed))

@@ -40,8 +40,14 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
     connect(mButton, &QToolButton::clicked, this, [this] { setDroppedDown(!droppedDown()); });
     // A pick: the text and bookmark are the chosen row's before Click, and CloseUp follows it.
     connect(mList, &DropDownGrid::valuePicked, this, [this](const QString& text, const eng::Bookmark& b) {
+        // Picks in a row (one that only armed, then one refused) go back to what showed before the first.
+        if (!mPicked) {
+            mTextBeforePick = mEdit->text();
+            mBookmarkBeforePick = mBookmark;
+        }
         mBookmark = b;
         showValue(text);
+        mPicked = true;
         mDataChanged = true;
         emit click();
         if (mClosingOnChoice) {
@@ -61,6 +67,7 @@ void DataCombo::setDataControl(DataControl* dataControl) { mList->setDataControl
 
 void DataCombo::setBookmark(const eng::Bookmark& bookmark)
 {
+    mPicked = false;
     mBookmark = bookmark;
     DataControl* mirror = mList->dataControl();
     if (!bookmark.valid || !mirror->hasRecordset())
@@ -71,6 +78,15 @@ void DataCombo::setBookmark(const eng::Bookmark& bookmark)
         // A row the list no longer holds: the list stays where it is.
     }
 }
+
+void DataCombo::undoPick()
+{
+    if (!mPicked)
+        return;
+    setBookmark(mBookmarkBeforePick);
+    showText(mTextBeforePick);
+}
+
 DataControl* DataCombo::dataControl() const { return mList->dataControl(); }
 DataControl* DataCombo::sourceDataControl() const { return mList->sourceDataControl(); }
 
@@ -94,7 +110,11 @@ void DataCombo::showText(const QString& text)
     emit textChanged(text);
 }
 
-void DataCombo::setText(const QString& text) { showValue(text); }
+void DataCombo::setText(const QString& text)
+{
+    mPicked = false;
+    showValue(text);
+}
 
 void DataCombo::showValue(const QString& value)
 {
@@ -152,6 +172,7 @@ void DataCombo::typed(const QString& text)
 {
     if (mFilling)
         return;
+    mPicked = false;
     mDataChanged = true;
     emit textChanged(text);
     emit change();

@@ -61,6 +61,9 @@ public:
     bool isItemInList() const;
     engine::Bookmark bookmark() const { return mBookmark; }
     void setBookmark(const engine::Bookmark& bookmark);
+    // Takes back the picks made since the text or bookmark was last set or typed: both become what
+    // they were before them (a choice the screen refuses leaves the combo as it was).
+    void undoPick();
 
     bool droppedDown() const;
     // Within CloseUp: whether the list closes on a choice (a pick), rather than Esc or focus moving on.
@@ -107,6 +110,9 @@ private:
     std::function<QString(const QString&)> mBareValue;
     bool mFormatInForce = false;
     engine::Bookmark mBookmark;
+    QString mTextBeforePick;
+    engine::Bookmark mBookmarkBeforePick;
+    bool mPicked = false;
     bool mDataChanged = false;
     bool mFilling = false;
     bool mHoldsFocus = false; // entered and not left (a box over the window does not count)

@@ -2,12 +2,16 @@
 
 #include "platform/engine/EngineError.h"
 #include "platform/engine/SqlFragment.h"
+#include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,11 +77,32 @@ QString DropDownGrid::listField() const
 
 void DropDownGrid::showAt(const QPoint& topLeft, int minWidth)
 {
-    int width = mList->verticalHeader()->width() + 4;
-    for (int i = 0; i < mList->columnCount(); ++i)
-        width += mList->columnWidth(i);
-    resize(std::max(width, minWidth), height());
-    move(topLeft);
+    // Each column as wide as its heading and its widest row (never narrower than it was made), the
+    // list as wide as its columns within the screen.
+    const QAbstractItemModel* model = mList->model();
+    const int gridLine = mList->showGrid() ? 1 : 0;
+    int width = mList->verticalHeader()->width() + 2 * frameWidth() + 4;
+    for (int i = 0; i < mList->columnCount(); ++i) {
+        if (mList->isColumnHidden(i))
+            continue;
+        int need = std::max(8, twipsToPixels(mList->column(i)->width()));
+        need = std::max(need, gridHeadingNeed(mList, i));
+        for (int row = 0; row < model->rowCount(); ++row)
+            need = std::max(need, gridCellNeed(mList, model->index(row, i)) + gridLine);
+        mList->setColumnWidth(i, need);
+        width += need;
+    }
+    if (model->rowCount() * mList->verticalHeader()->defaultSectionSize() > mList->viewport()->height())
+        width += mList->verticalScrollBar()->sizeHint().width();
+    QPoint at = topLeft;
+    width = std::max(width, minWidth);
+    if (const QScreen* screen = QGuiApplication::screenAt(topLeft)) {
+        const QRect room = screen->availableGeometry();
+        width = std::min(width, room.width());
+        at.setX(std::clamp(at.x(), room.left(), room.right() + 1 - width));
+    }
+    resize(width, height());
+    move(at);
     mOpen = true;
     show();
     emit dropDownOpen();

@@ -223,14 +223,11 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
 {
     const QAbstractItemModel* model = table->model();
     const QHeaderView* header = table->horizontalHeader();
-    const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const int cellMargin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
     const int gridLine = table->showGrid() ? 1 : 0;
     const int first = table->rowAt(0);
     int last = table->rowAt(table->viewport()->height() - 1);
     if (last < 0)
         last = model->rowCount() - 1;
-    const QFontMetrics cellFont(table->font());
     for (int col = 0; col < model->columnCount(); ++col) {
         const int width = table->columnWidth(col);
         if (table->isColumnHidden(col) || width <= 0)
@@ -239,6 +236,7 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
         const QString named = QStringLiteral("%1[%2]").arg(where(table), QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         if (header->isVisibleTo(table)) {
             const QFontMetrics headFont(header->font());
+            const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (const QString& word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
                 const int need = headFont.horizontalAdvance(word) + 2 * headerMargin;
                 if (need > width) {
@@ -249,22 +247,12 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
         }
         for (int row = first; row >= 0 && row <= last; ++row) {
             const QModelIndex index = model->index(row, col);
-            if (model->data(index, Qt::CheckStateRole).isValid())
-                continue;
-            const QString text = model->data(index, Qt::DisplayRole).toString();
-            if (text.isEmpty())
-                continue;
-            const QVariant font = model->data(index, Qt::FontRole);
-            const QFontMetrics fm = font.isValid() ? QFontMetrics(font.value<QFont>()) : cellFont;
-            int need = 0;
-            for (const QString& line : text.split(QLatin1Char('\n')))
-                need = std::max(need, fm.horizontalAdvance(line));
-            need += cellMargin;
+            const int need = gridCellNeed(table, index);
             if (need > width - gridLine) {
                 faults << QStringLiteral("%1: row %2 shows \"%3\" cut (needs %4, has %5)")
                               .arg(named)
                               .arg(row + 1)
-                              .arg(text)
+                              .arg(model->data(index, Qt::DisplayRole).toString())
                               .arg(need)
                               .arg(width - gridLine);
                 break;
@@ -362,6 +350,33 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         checkBoxText(edit, control, faults);
     }
     return faults;
+}
+
+int gridCellNeed(const QTableView* table, const QModelIndex& index)
+{
+    const QAbstractItemModel* model = table->model();
+    if (model->data(index, Qt::CheckStateRole).isValid())
+        return 0;
+    const QString text = model->data(index, Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return 0;
+    const QVariant font = model->data(index, Qt::FontRole);
+    const QFontMetrics fm = font.isValid() ? QFontMetrics(font.value<QFont>()) : QFontMetrics(table->font());
+    int need = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        need = std::max(need, fm.horizontalAdvance(line));
+    return need + 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+}
+
+int gridHeadingNeed(const QTableView* table, int col)
+{
+    const QHeaderView* header = table->horizontalHeader();
+    const QString caption = table->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QFontMetrics headFont(header->font());
+    int need = 0;
+    for (const QString& line : caption.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        need = std::max(need, headFont.horizontalAdvance(line));
+    return need == 0 ? 0 : need + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
 }
 
 QStringList gridColumnFaults(const QWidget* window)

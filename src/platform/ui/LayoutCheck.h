@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QModelIndex;
+class QTableView;
 class QWidget;
 
 // What a person would find wrong with a window as it shows, control by control: a grid whose rows
@@ -23,6 +25,11 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace =
 // Grid columns too narrow for their heading's longest word or for a cell of a row that shows, as
 // "grid[heading]: what is cut". Kept apart from layoutFaults: what is cut depends on the data.
 QStringList gridColumnFaults(const QWidget* window);
+
+// The width a column of the table needs to show a cell's text whole (0 for an empty or check-box
+// cell), and to show its heading on one line.
+int gridCellNeed(const QTableView* table, const QModelIndex& index);
+int gridHeadingNeed(const QTableView* table, int col);
 
 // The visible grids (table views) of the window that show at least one row, by objectName.
 QStringList gridsShowingRows(const QWidget* window);
