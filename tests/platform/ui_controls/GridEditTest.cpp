@@ -433,6 +433,7 @@ TEST_F(ControlsFixture, KeysTypedAfterOneClickAllReachTheCell)
     const Case cases[] = {
         {"Name", 1, "zed", "zed"},
         {"Masked Date", 4, "01052027", "01/05/2027"},
+        {"Masked Date", 4, "01/05/2027", "01/05/2027"},
         {"Phone", 5, "5551234567", "(555) 123-4567"},
     };
     for (const Case& c : cases) {
@@ -511,38 +512,6 @@ TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
 
 // A data control given its database by file name (as a window's load does) opens it at the next
 // refresh through the engine's default workspace, sharing a connection already open on that file.
-// Every key typed into a shown grid's cell reaches the text: the key that opens the editor, then
-// the rest through the editor widget, in plain and masked cells alike.
-TEST_F(ControlsFixture, ShownGridCellsTakeEveryTypedKey)
-{
-    grid->addColumn("Masked Date", "d", 1200)->setEditMask("##/##/####");
-    dat->refresh();
-    grid->resize(600, 300);
-    grid->show();
-    QApplication::setActiveWindow(grid.get());
-    struct Case {
-        const char* caption;
-        const char* keys;
-        const char* text;
-    };
-    for (const Case& k : {Case{"Name", "zed", "zed"}, Case{"Masked Date", "05012027", "05/01/2027"},
-                          Case{"Masked Date", "05/01/2027", "05/01/2027"}}) {
-        SCOPED_TRACE(std::string(k.caption) + " " + k.keys);
-        const int col = grid->column(QString::fromLatin1(k.caption))->index();
-        grid->setFocus();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, col)).center());
-        ASSERT_EQ(grid->col(), col);
-        QTest::keyClick(grid.get(), k.keys[0]);
-        ASSERT_TRUE(grid->editActive());
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClicks(editor, QString::fromLatin1(k.keys + 1));
-        EXPECT_EQ(grid->editText().toStdString(), k.text);
-        QTest::keyClick(editor, Qt::Key_Escape);
-        grid->setDataChanged(false);
-    }
-}
-
 TEST(DataControlDatabaseName, OpensByNameAtRefreshSharingAnOpenConnection)
 {
     QTemporaryDir dir;
