@@ -1,6 +1,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/PromptRecorder.h"
+#include "support/TwoBoxWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,16 +158,10 @@ TEST_F(ModalTest, ARefusedCloseKeepsTheWindowOpen)
 // was, so the keys and the next focus change reach it (nothing activated it before).
 TEST_F(ModalTest, ClosingGivesTheActivationBackToTheOpener)
 {
-    QWidget opener;
-    auto* layout = new QVBoxLayout(&opener);
-    auto* first = new QLineEdit;
-    auto* second = new QLineEdit;
-    layout->addWidget(first);
-    layout->addWidget(second);
-    opener.show();
-    opener.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
-    second->setFocus();
+    testsupport::TwoBoxWindow boxes;
+    QWidget& opener = boxes.window;
+    ASSERT_TRUE(boxes.waitActive());
+    boxes.second->setFocus();
 
     ModalScript script;
     script.then([](QWidget* w) {
@@ -176,7 +171,7 @@ TEST_F(ModalTest, ClosingGivesTheActivationBackToTheOpener)
     showModal(makeWindow(QStringLiteral("frmPanel")), &opener);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &opener);
-    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(QApplication::focusWidget(), boxes.second);
 }
 
 } // namespace

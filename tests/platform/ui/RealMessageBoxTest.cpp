@@ -1,5 +1,6 @@
 // The real message box (no recorder installed), shown and answered from inside its loop.
 #include <gtest/gtest.h>
+#include "support/TwoBoxWindow.h"
 
 #include "platform/ui/Prompts.h"
 
@@ -74,15 +75,10 @@ private:
 // to the window system, no window was active: keys still reached the box, but Tab moved on silently.)
 TEST(RealMessageBox, RefusedExitLeavesTheFocusOnTheBox)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* date = new QLineEdit;
-    auto* next = new QLineEdit;
-    layout->addWidget(date);
-    layout->addWidget(next);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    testsupport::TwoBoxWindow boxes;
+    QWidget& window = boxes.window;
+    QLineEdit* date = boxes.first;
+    ASSERT_TRUE(boxes.waitActive());
     date->setFocus();
     RefusingExit check(date);
 
