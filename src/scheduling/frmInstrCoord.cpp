@@ -23,6 +23,7 @@
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/MaskedEdit.h"
@@ -209,11 +210,11 @@ void frmInstrCoord::connectEvents()
     connect(mnu_FileExit, &QAction::triggered, this, [this] { unload(); });
     connect(mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
-    connect(mIC_Id, &ui::MaskedEdit::editingFinished, this, [this] {
+    ui::onFocusLeave(mIC_Id, [this] {
         if (DatIC->hasRecordset() && DatIC->boundChanged(mIC_Id))
             mbPersons_IsValid(1);
     });
-    connect(txtLast_Name, &QLineEdit::editingFinished, this, [this] {
+    ui::onFocusLeave(txtLast_Name, [this] {
         if (DatIC->hasRecordset() && DatIC->boundChanged(txtLast_Name))
             mbPersons_IsValid(3);
     });

@@ -21,6 +21,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/PopupMenu.h"
@@ -396,7 +397,7 @@ void frmTraining_scheduled::connectEvents()
 
     // The masked number boxes refuse what is not a number as they are left.
     for (ui::MaskedEdit* box : {medHours, medPriority, medTuition}) {
-        connect(box, &ui::MaskedEdit::editingFinished, this, [box] {
+        ui::onFocusLeave(box, [box] {
             const QString text = box->maskedText();
             if (text.trimmed().isEmpty() || gdSchedule_Number(text))
                 return;

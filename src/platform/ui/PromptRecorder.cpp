@@ -3,6 +3,10 @@
 #include "platform/ui/Modal.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <memory>
 
 namespace platform::ui {
 
@@ -79,28 +83,33 @@ void PromptRecorder::fail(const QString& what)
         m_onFailure(what);
 }
 
-// A stand-in window is shown and activated, then hidden; the window active before gets the
-// activation back (as after a real box), each change delivered before the answer returns.
-void PromptRecorder::takeActivation()
+// A stand-in box of the same kind as the real one is shown and activated, then hidden; the window
+// active before gets the activation back (as after a real box), each change delivered before the
+// answer returns. Being a box, it is no window of the program's own to whoever watches activations.
+void PromptRecorder::takeActivation(BoxKind kind)
 {
     if (!m_boxesTakeActivation || !QApplication::activeWindow())
         return;
     {
         const ActivationReturn back;
-        QWidget standIn(nullptr, Qt::Dialog);
-        standIn.setObjectName(QStringLiteral("PromptStandIn"));
-        standIn.setWindowModality(Qt::ApplicationModal);
-        standIn.show();
-        standIn.activateWindow();
+        std::unique_ptr<QDialog> standIn;
+        if (kind == BoxKind::Message)
+            standIn = std::make_unique<QMessageBox>();
+        else
+            standIn = std::make_unique<QInputDialog>();
+        standIn->setObjectName(QStringLiteral("PromptStandIn"));
+        standIn->setWindowModality(Qt::ApplicationModal);
+        standIn->show();
+        standIn->activateWindow();
         QCoreApplication::processEvents();
-        standIn.hide();
+        standIn->hide();
     }
     QCoreApplication::processEvents();
 }
 
 MsgResult PromptRecorder::messageBox(const QString& prompt, int style, const QString& title)
 {
-    takeActivation();
+    takeActivation(BoxKind::Message);
     PromptRecord record{PromptRecord::Kind::Message, prompt, title, style, safeAnswer(style), {}, false};
     const auto a = take();
     const QString shown = QStringLiteral("message \"") + prompt + QStringLiteral("\" titled \"") + title + u'"';
@@ -119,7 +128,7 @@ MsgResult PromptRecorder::messageBox(const QString& prompt, int style, const QSt
 
 std::optional<QString> PromptRecorder::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    takeActivation();
+    takeActivation(BoxKind::Input);
     PromptRecord record{PromptRecord::Kind::Input, prompt, title, OKCancel, Cancel, {}, false};
     const auto a = take();
     const QString shown = QStringLiteral("input box \"") + prompt + QStringLiteral("\" titled \"") + title + u'"';

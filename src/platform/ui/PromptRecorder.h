@@ -112,7 +112,8 @@ public:
 
 private:
     std::optional<ScriptedAnswer> take();
-    void takeActivation();
+    enum class BoxKind { Message, Input };
+    void takeActivation(BoxKind kind);
     void fail(const QString& what);
     std::optional<QString> dialogAnswer(DialogRecord record, const QString& what);
 
