@@ -78,7 +78,7 @@ QList<forms::Control> controls(S* s)
                                     .columns = {{.field = "certifier_name", .width = 3000}}, .listField = "certifier_name"}),
         control(&S::grdtPersons,
                 {.name = "grdtPersons", .at = {60, 1380, 10530, 4800}, .data = "datPersons",
-                 .columns = {{.caption = "Person ID", .field = "p_person_id", .width = 1200, .format = "000-00-0000", .locked = true},
+                 .columns = {{.caption = "Person ID", .field = "p_person_id", .width = 1215, .format = "000-00-0000", .locked = true},
                              {.caption = "Name (Last, First, Mid)", .field = "xName_LastFirstMid", .width = 2700, .locked = true},
                              {.caption = "Fitness Level", .field = "p_fitness_level", .width = 1000, .dropDown = "ddtFitness_levels"},
                              {.caption = "Certifier", .field = "p_fitness_certifier", .width = 2725, .dropDown = "ddtCertifiers"},

@@ -75,7 +75,7 @@ QList<Column> scheduleColumns()
         {.caption = "*Start Date", .field = "ts_start_date", .width = 1100, .mask = date, .format = dateFormat},
         {.caption = "*End Date", .field = "ts_end_date", .width = 1100, .mask = date, .format = dateFormat},
         {.caption = "*Facility", .field = "ts_facility_name", .width = 3050, .dropDown = "ddtFacility", .autoDropDown = true, .copy = true},
-        {.caption = "Address", .width = 3550, .locked = true, .copy = true},
+        {.caption = "Address", .width = 3555, .locked = true, .copy = true},
         {.caption = "Sponsor", .field = "ts_sponsor_agency", .width = 2150, .format = "General Number", .copy = true},
         {.caption = "Size", .field = "ts_size", .width = 600, .format = "General Number", .copy = true},
         {.caption = "Hours", .field = "ts_hours", .width = 700, .format = "General Number", .copy = true},

@@ -80,7 +80,6 @@ void DropDownGrid::showAt(const QPoint& topLeft, int minWidth)
     // Each column as wide as its heading and its widest row (never narrower than it was made), the
     // list as wide as its columns within the screen.
     const QAbstractItemModel* model = mList->model();
-    const int gridLine = mList->showGrid() ? 1 : 0;
     int width = mList->verticalHeader()->width() + 2 * frameWidth() + 4;
     for (int i = 0; i < mList->columnCount(); ++i) {
         if (mList->isColumnHidden(i))
@@ -88,7 +87,7 @@ void DropDownGrid::showAt(const QPoint& topLeft, int minWidth)
         int need = std::max(8, twipsToPixels(mList->column(i)->width()));
         need = std::max(need, gridHeadingNeed(mList, i));
         for (int row = 0; row < model->rowCount(); ++row)
-            need = std::max(need, gridCellNeed(mList, model->index(row, i)) + gridLine);
+            need = std::max(need, gridCellNeed(mList, model->index(row, i)));
         mList->setColumnWidth(i, need);
         width += need;
     }

@@ -2,6 +2,13 @@
 
 #include "platform/ui/AppProxyStyle.h"
 
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTextLayout>
+
+#include <cmath>
+
 namespace platform::ui {
 
 namespace {
@@ -20,5 +27,40 @@ public:
 } // namespace
 
 QStyle* gridCellStyle() { return gAppProxyStyle<GridCellProxyStyle>(); }
+
+int cellTextRoom(const QAbstractItemView* view, int columnWidth)
+{
+    // A table's cell leaves its last pixel to the grid line.
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const int gridLine = table && table->showGrid() ? 1 : 0;
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return columnWidth - gridLine - 2 * margin;
+}
+
+int headingTextRoom(const QHeaderView* header, int sectionWidth)
+{
+    return sectionWidth - 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+}
+
+int textNeed(const QFont& font, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    // Laid out as the item view lays out a cell's text, one line per line break.
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(widest));
+}
 
 } // namespace platform::ui

@@ -1,5 +1,9 @@
 #pragma once
 
+class QAbstractItemView;
+class QFont;
+class QHeaderView;
+class QString;
 class QStyle;
 
 namespace platform::ui {
@@ -8,5 +12,16 @@ namespace platform::ui {
 // between a cell's text and its borders, so a date or an id fits the column widths the screens
 // were designed for. Headings, scroll bars and editors keep the application's style.
 QStyle* gridCellStyle();
+
+// The width a cell's text has in a column of the view as the item delegate draws it: the cell
+// less the grid line, less the text margin the view's style keeps on either side.
+int cellTextRoom(const QAbstractItemView* view, int columnWidth);
+
+// The width a heading's line has in a section of the header: the section less its margins.
+int headingTextRoom(const QHeaderView* header, int sectionWidth);
+
+// The whole pixels text needs in the font to be drawn uncut, its widest line counted. The
+// delegate cuts a line whose exact (fractional) width is over its room, so this rounds up.
+int textNeed(const QFont& font, const QString& text);
 
 } // namespace platform::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/LayoutCheck.h"
 
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/GridCellStyle.h"
 #include "platform/ui/TabStrip.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -217,13 +220,31 @@ void checkTabs(const QTabWidget* tabs, QStringList& faults)
     }
 }
 
+// A cell's text as its delegate shows it (a date or a number in the view's locale).
+QString shownCellText(const QTableView* table, const QModelIndex& index)
+{
+    const QVariant value = table->model()->data(index, Qt::DisplayRole);
+    if (const auto* delegate = qobject_cast<const QStyledItemDelegate*>(table->itemDelegateForIndex(index)))
+        return value.isValid() ? delegate->displayText(value, table->locale()) : QString();
+    return value.toString();
+}
+
+// A header that marks the selection's columns draws their headings bold.
+QFont headingFont(const QHeaderView* header, int col)
+{
+    QFont font = header->font();
+    const QItemSelectionModel* selection = header->selectionModel();
+    if (header->highlightSections() && selection && selection->columnIntersectsSelection(col, header->rootIndex()))
+        font.setBold(true);
+    return font;
+}
+
 // Each shown column must hold its heading (which wraps on blanks, so its longest word) and the
 // text of every row that shows; a cut cell ends in "…" and a cut heading loses its end.
 void checkGridColumns(const QTableView* table, QStringList& faults)
 {
     const QAbstractItemModel* model = table->model();
     const QHeaderView* header = table->horizontalHeader();
-    const int gridLine = table->showGrid() ? 1 : 0;
     const int first = table->rowAt(0);
     int last = table->rowAt(table->viewport()->height() - 1);
     if (last < 0)
@@ -235,10 +256,9 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
         const QString caption = model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
         const QString named = QStringLiteral("%1[%2]").arg(where(table), QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         if (header->isVisibleTo(table)) {
-            const QFontMetrics headFont(header->font());
-            const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const QFont font = headingFont(header, col);
             for (const QString& word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-                const int need = headFont.horizontalAdvance(word) + 2 * headerMargin;
+                const int need = textNeed(font, word) + width - headingTextRoom(header, width);
                 if (need > width) {
                     faults << QStringLiteral("%1: the heading's \"%2\" is cut (needs %3, has %4)").arg(named, word).arg(need).arg(width);
                     break;
@@ -248,13 +268,13 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
         for (int row = first; row >= 0 && row <= last; ++row) {
             const QModelIndex index = model->index(row, col);
             const int need = gridCellNeed(table, index);
-            if (need > width - gridLine) {
+            if (need > width) {
                 faults << QStringLiteral("%1: row %2 shows \"%3\" cut (needs %4, has %5)")
                               .arg(named)
                               .arg(row + 1)
-                              .arg(model->data(index, Qt::DisplayRole).toString())
+                              .arg(shownCellText(table, index))
                               .arg(need)
-                              .arg(width - gridLine);
+                              .arg(width);
                 break;
             }
         }
@@ -354,29 +374,24 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
 
 int gridCellNeed(const QTableView* table, const QModelIndex& index)
 {
-    const QAbstractItemModel* model = table->model();
-    if (model->data(index, Qt::CheckStateRole).isValid())
+    if (table->model()->data(index, Qt::CheckStateRole).isValid())
         return 0;
-    const QString text = model->data(index, Qt::DisplayRole).toString();
+    const QString text = shownCellText(table, index);
     if (text.isEmpty())
         return 0;
-    const QVariant font = model->data(index, Qt::FontRole);
-    const QFontMetrics fm = font.isValid() ? QFontMetrics(font.value<QFont>()) : QFontMetrics(table->font());
-    int need = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        need = std::max(need, fm.horizontalAdvance(line));
-    return need + 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const QVariant font = table->model()->data(index, Qt::FontRole);
+    const QFont shown = font.isValid() ? font.value<QFont>().resolve(table->font()) : table->font();
+    const int width = table->columnWidth(index.column());
+    return textNeed(shown, text) + width - cellTextRoom(table, width);
 }
 
 int gridHeadingNeed(const QTableView* table, int col)
 {
     const QHeaderView* header = table->horizontalHeader();
     const QString caption = table->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-    const QFontMetrics headFont(header->font());
-    int need = 0;
-    for (const QString& line : caption.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        need = std::max(need, headFont.horizontalAdvance(line));
-    return need == 0 ? 0 : need + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int need = textNeed(headingFont(header, col), caption);
+    const int width = header->sectionSize(col);
+    return need == 0 ? 0 : need + width - headingTextRoom(header, width);
 }
 
 QStringList gridColumnFaults(const QWidget* window)

@@ -26,8 +26,8 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace =
 // "grid[heading]: what is cut". Kept apart from layoutFaults: what is cut depends on the data.
 QStringList gridColumnFaults(const QWidget* window);
 
-// The width a column of the table needs to show a cell's text whole (0 for an empty or check-box
-// cell), and to show its heading on one line.
+// The width a column of the table needs to show a cell's text whole as its delegate draws it
+// (0 for an empty or check-box cell), and to show its heading on one line.
 int gridCellNeed(const QTableView* table, const QModelIndex& index);
 int gridHeadingNeed(const QTableView* table, int col);
 

@@ -1,7 +1,10 @@
 #include "platform/ui/LayoutCheck.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QImage>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -40,4 +43,60 @@ TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
     grid->horizontalHeader()->resizeSection(1, head.horizontalAdvance(QStringLiteral("import_priority")) + 20);
     QApplication::processEvents();
     EXPECT_TRUE(ui::gridColumnFaults(&window).isEmpty()) << ui::gridColumnFaults(&window).join(u'\n').toStdString();
+}
+
+// The check agrees with what the grid draws to the pixel: a column one or two pixels short of the
+// text's exact (fractional) width shows it elided and is a fault; the width the check asks for
+// shows it whole. "Drawn elided" is told by drawing the cell again with eliding turned off.
+TEST(LayoutCheck, AGridCellCutByAPixelOrTwoIsAFault)
+{
+    const QString id = QStringLiteral("900-00-0001");
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* grid = new QTableWidget(1, 1, &window);
+    grid->setObjectName(QStringLiteral("grdTest"));
+    grid->setGeometry(0, 0, 300, 100);
+    grid->setHorizontalHeaderLabels({QStringLiteral("ID")});
+    grid->setItem(0, 0, new QTableWidgetItem(id));
+    // A size whose advances are fractional, so that whole-pixel sums round the text's width down.
+    QFont font = grid->font();
+    bool fractional = false;
+    for (qreal size = 8.0; size < 14.0 && !fractional; size += 0.25) {
+        font.setPointSizeF(size);
+        fractional = QFontMetricsF(font).horizontalAdvance(id) > QFontMetrics(font).horizontalAdvance(id);
+    }
+    ASSERT_TRUE(fractional) << "no font size rounds the text's width down";
+    grid->setFont(font);
+    window.resize(300, 100);
+    window.show();
+    QApplication::processEvents();
+
+    const auto drawnElided = [&] {
+        const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+        grid->setTextElideMode(Qt::ElideRight);
+        const QImage elided = grid->viewport()->grab(cell).toImage();
+        grid->setTextElideMode(Qt::ElideNone);
+        const QImage whole = grid->viewport()->grab(cell).toImage();
+        grid->setTextElideMode(Qt::ElideRight);
+        return elided != whole;
+    };
+    grid->setColumnWidth(0, 200);
+    const int need = ui::gridCellNeed(grid, grid->model()->index(0, 0));
+    // Whole pixels of advance would have let the column be a pixel narrower than the text needs.
+    EXPECT_LT(QFontMetrics(font).horizontalAdvance(id) + 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1, need);
+
+    const struct {
+        int shortBy;
+        bool cut;
+    } cases[] = {{2, true}, {1, true}, {0, false}};
+    for (const auto& c : cases) {
+        grid->setColumnWidth(0, need - c.shortBy);
+        QApplication::processEvents();
+        const QStringList faults = ui::gridColumnFaults(&window);
+        EXPECT_EQ(drawnElided(), c.cut) << "short by " << c.shortBy;
+        EXPECT_EQ(!faults.isEmpty(), c.cut) << "short by " << c.shortBy << ": " << faults.join(u'\n').toStdString();
+        if (c.cut && !faults.isEmpty()) {
+            EXPECT_TRUE(faults[0].startsWith(QStringLiteral("grdTest[ID]: row 1 shows \"900-00-0001\" cut"))) << faults[0].toStdString();
+        }
+    }
 }
