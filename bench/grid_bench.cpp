@@ -4,9 +4,11 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -89,6 +91,27 @@ void BM_GridPageThroughAll(benchmark::State& state)
     benchmark::DoNotOptimize(visible);
 }
 BENCHMARK(BM_GridPageThroughAll)->Unit(benchmark::kMillisecond);
+
+// A drop-down list over every person opened under its box, as a name search combo opens it.
+void BM_DropDownOpenOnAllRows(benchmark::State& state)
+{
+    ui::DataControl dat;
+    dat.setDatabase(big().db);
+    dat.setRecordSource(kQuery);
+    dat.refresh();
+    QLineEdit box;
+    box.show();
+    ui::DropDownGrid list;
+    list.addColumn(QStringLiteral("Name"), QStringLiteral("p_last_name"), 1800);
+    list.addColumn(QStringLiteral("Person ID"), QStringLiteral("p_person_id"), 1200);
+    list.setDataControl(&dat);
+    for (auto _ : state) {
+        list.openUnder(&box);
+        list.grab();
+        list.close();
+    }
+}
+BENCHMARK(BM_DropDownOpenOnAllRows)->Unit(benchmark::kMillisecond);
 
 // The raw query read to its end in SQLite.
 void BM_RawQueryAllRows(benchmark::State& state)

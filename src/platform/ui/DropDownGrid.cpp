@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace platform::ui {
 
 namespace eng = platform::engine;
@@ -78,15 +80,18 @@ QString DropDownGrid::listField() const
 void DropDownGrid::showAt(const QPoint& topLeft, int minWidth)
 {
     // Each column as wide as its heading and its widest row (never narrower than it was made), the
-    // list as wide as its columns within the screen.
+    // list as wide as its columns within the screen. A long list (every person) is measured on its
+    // first rows only, so that it opens at once.
+    constexpr int kRowsMeasured = 500;
     const QAbstractItemModel* model = mList->model();
+    const int measured = std::min(model->rowCount(), kRowsMeasured);
     int width = mList->verticalHeader()->width() + 2 * frameWidth() + 4;
     for (int i = 0; i < mList->columnCount(); ++i) {
         if (mList->isColumnHidden(i))
             continue;
         int need = std::max(8, twipsToPixels(mList->column(i)->width()));
         need = std::max(need, gridHeadingNeed(mList, i));
-        for (int row = 0; row < model->rowCount(); ++row)
+        for (int row = 0; row < measured; ++row)
             need = std::max(need, gridCellNeed(mList, model->index(row, i)));
         mList->setColumnWidth(i, need);
         width += need;
