@@ -266,9 +266,7 @@ void frmPostExperience::mLoad()
     if (!mDataFilter.sClause.isEmpty()) {
         persons += mDataFilter.sWhere_Clause;
         // The experience rows keep to the same persons.
-        mPersonFilter = eng::SqlFragment(" AND pe_person_id IN (SELECT p_person_id FROM tbl_zefra_persons WHERE ");
-        mPersonFilter += mDataFilter.sClause;
-        mPersonFilter.append(QStringLiteral(")"));
+        mPersonFilter = eng::SqlFragment(" AND ") + gsAGO_DataFilter_PersonRows(msAGO_DataFilter, QStringLiteral("pe_person_id"));
     }
     persons.append(QStringLiteral(" ORDER BY p_name_last_first_mi"));
     datName->setRecordSource(persons);
