@@ -23,6 +23,19 @@ constexpr int kReportProgramWaitSeconds = 10; // a program that never listens is
 constexpr int kReportSilenceMs = 60000; // no answer and no progress for this long: not answering
 } // namespace
 
+QString gsReports_TypedCriteriaRefusal()
+{
+    if (gbAGO_IsNone(gsAGO_ObtainPermission(QStringLiteral("rptTest"))))
+        return QStringLiteral("You do not have permission to run 'rptTest'.");
+    // Typed criteria may read any table, so no condition added to them could hold them to the
+    // persons a data filter allows.
+    const QString filter = gsAGO_ObtainDataFilter(QStringLiteral("rptTest"));
+    if (filter == gsAGO_FilterOLA || filter == gsAGO_FilterSelf)
+        return QStringLiteral("Your data filter limits the persons you may see, so typed criteria are not available to "
+                              "you.");
+    return {};
+}
+
 int giReportProgram_WaitSeconds()
 {
     bool ok = false;
@@ -180,9 +193,9 @@ bool ReportProgram::showPreview()
 
 bool ReportProgram::produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath)
 {
-    if (gbAGO_IsNone(gsAGO_ObtainPermission(QStringLiteral("rptTest")))) {
+    if (const QString refusal = gsReports_TypedCriteriaRefusal(); !refusal.isEmpty()) {
         if (message)
-            *message = QStringLiteral("You do not have permission to run 'rptTest'.");
+            *message = refusal;
         return false;
     }
     return mSend({{QStringLiteral("cmd"), QStringLiteral("open")},

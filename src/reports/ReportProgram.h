@@ -22,6 +22,10 @@ struct WhereCondition {
 // fragment adds nothing.
 void gPrepWhereCondition(WhereCondition& where, const WhereCondition& fragment);
 
+// Why the current user may not run typed criteria (rptTest): no permission for it, or a data filter
+// for it, which no condition added to typed criteria could hold them to. Empty when they may.
+QString gsReports_TypedCriteriaRefusal();
+
 // How long a report program may take to listen once started, in seconds: the Reports value
 // "Report_Program_Wait_Seconds" when it is a whole number from 1 to 600, else 10.
 int giReportProgram_WaitSeconds();

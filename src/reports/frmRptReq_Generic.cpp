@@ -710,8 +710,6 @@ void frmRptReq_Generic::mAGO_Apply_DataFilter_Self()
     if (msAGO_DataFilter.compare(gsAGO_FilterSelf, Qt::CaseInsensitive) != 0)
         return;
     msAGO_DataFilter = gsAGO_FilterSelf;
-    // Rebuilt for every report chosen: never the condition of an earlier report.
-    mFilters.self = gRptReq_SelfFilter(gsUser_Id);
     if (!gbRptReq_IsSelfReport(name)) {
         // A person-limited user gets no report the persons filter cannot limit.
         mStepNotDefined(QStringLiteral("mAGO_Apply_DataFilter_Self"));
@@ -1057,13 +1055,16 @@ void frmRptReq_Generic::mObtain_Persons(bool vbClear)
     try {
         eng::SqlFragment sql(" SELECT      p_person_id              ,    p_name_last_first_mi  AS xName_LastFirstMid "
                              "   FROM     tbl_zefra_persons ");
-        const eng::SqlFragment where = mtFilter_StateOrgs_Where.sql;
-        if (!where.isEmpty()) {
+        eng::SqlFragment where = mtFilter_StateOrgs_Where.sql;
+        // Without a unit the employment statuses are not applied, as the list always was.
+        if (!where.isEmpty() && !mFilters.employmentStatus.isEmpty())
+            where += eng::SqlFragment(" AND ") + mFilters.employmentStatus.sql;
+        // Only the persons the report's data filter allows, whatever the unit step chose.
+        const eng::SqlFragment limit = gRptReq_DataFilter(mReportName(), msAGO_DataFilter).sql;
+        if (!limit.isEmpty())
+            where = where.isEmpty() ? limit : where + eng::SqlFragment(" AND ") + limit;
+        if (!where.isEmpty())
             sql += eng::SqlFragment(" WHERE ") + where;
-            // Without a unit the employment statuses are not applied, as the list always was.
-            if (!mFilters.employmentStatus.isEmpty())
-                sql += eng::SqlFragment(" AND ") + mFilters.employmentStatus.sql;
-        }
         sql.append(QStringLiteral(" ORDER BY p_name_last_first_mi"));
         eng::Recordset rs = gdbApplication.openRecordset(sql, eng::dbOpenForwardOnly);
         for (; !rs.eof(); rs.moveNext())
@@ -1332,12 +1333,17 @@ void frmRptReq_Generic::cmdProduceReport_Click()
                 gsGEWA_Edit(txtWhereCondition->toPlainText(), QStringLiteral("OpenReport WhereCondition Parameter:"), false);
                 return;
             }
+            // A refusal is a notice, not an error.
+            if (const QString refusal = gsReports_TypedCriteriaRefusal(); !refusal.isEmpty()) {
+                ui::msgBox(refusal, ui::OKOnly | ui::Information, kCaption);
+                return;
+            }
             ui::Hourglass busy;
             if (!ReportProgram::instance().produceTyped(txtWhereCondition->toPlainText(), view, &message))
                 ui::msgBox(message, ui::OKOnly | ui::Critical, errorTitle);
             return;
         }
-        const std::optional<WhereCondition> where = gRptReq_ReportWhere(name, self, mbSteps_FromTable, mFilters);
+        const std::optional<WhereCondition> where = gRptReq_ReportWhere(name, msAGO_DataFilter, mbSteps_FromTable, mFilters);
         if (!where) {
             mStepNotDefined(QStringLiteral("cmdProduceReport_Click"));
             return;

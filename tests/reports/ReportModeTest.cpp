@@ -84,6 +84,15 @@ TEST_F(ReportMode, TypedCriteriaOnlyForUsersWhoMayOpenRptTest)
     EXPECT_FALSE(program.produceTyped(criteria, zefra::kViewPrint, &message, pdf));
     EXPECT_FALSE(program.isRunning()) << "refused before any report process starts";
     EXPECT_FALSE(QFileInfo::exists(pdf));
+    // A data filter could not hold typed criteria to its persons: refused as well, in any letter case.
+    for (const char* filter : {"OLA", "self"}) {
+        zefra::gaAGO = {{QStringLiteral("rptTest"), QStringLiteral("Full"), QLatin1String(filter), QStringLiteral("ZefraDataEntry"), 1}};
+        EXPECT_FALSE(program.produceTyped(criteria, zefra::kViewPrint, &message, pdf)) << filter;
+        EXPECT_EQ(message, zefra::gsReports_TypedCriteriaRefusal());
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Your data filter"))) << message.toStdString();
+        EXPECT_FALSE(program.isRunning());
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
     zefra::gaAGO = {{QStringLiteral("rptTest"), QStringLiteral("Full"), QStringLiteral("None"), QStringLiteral("ZefraManager"), 1}};
     ASSERT_TRUE(program.produceTyped(criteria, zefra::kViewPrint, &message, pdf)) << message.toStdString();
     EXPECT_TRUE(pdfText(pdf).contains(idText(first)));
