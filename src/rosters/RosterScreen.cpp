@@ -465,12 +465,7 @@ void RosterScreen::mRoster_Refresh()
     }
 }
 
-eng::SqlFragment RosterScreen::mDataFilterClause() const
-{
-    if (msDataFilter != gsAGO_FilterOLA && msDataFilter != gsAGO_FilterSelf)
-        return {};
-    return gAGO_DataFilter_Persons(msDataFilter).sClause;
-}
+eng::SqlFragment RosterScreen::mDataFilterClause() const { return gAGO_DataFilter_Persons(msDataFilter).sClause; }
 
 void RosterScreen::mObtain_Persons(const QString& dataFilter)
 {
