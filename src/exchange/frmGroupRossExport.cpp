@@ -85,8 +85,12 @@ bool frmGroupRossExport::mPeople_Refresh(const OrgUnitChoice& unit)
 {
     try {
         ui::Hourglass hourglass;
-        const QList<exchange::RossPerson> persons = exchange::gRoss_PersonList(
-            gdbApplication, eng::SqlFragment(" AND ") + gsOrgUnit_ChoiceCondition(unit), platform::runtime::Clock::now());
+        // The unit's persons that the data filter allows: the file holds only what the grid lists.
+        eng::SqlFragment where = eng::SqlFragment(" AND ") + gsOrgUnit_ChoiceCondition(unit);
+        if (const eng::SqlFragment filter = gExchange_UserDataFilter(kObject); !filter.isEmpty())
+            where += eng::SqlFragment(" AND (") + filter + eng::SqlFragment(")");
+        const QList<exchange::RossPerson> persons =
+            exchange::gRoss_PersonList(gdbApplication, where, platform::runtime::Clock::now());
         mListed = unit;
         grdPeople->setRowCount(static_cast<int>(persons.size()));
         for (int r = 0; r < persons.size(); ++r) {
