@@ -528,7 +528,7 @@ void frmInstrCoord::DisplayPeople()
     }
     auto* picker = ui::findForm<frmPersonDD>();
     if (!picker) {
-        picker = new frmPersonDD;
+        picker = new frmPersonDD(nullptr, QStringLiteral("frmInstrCoord"));
         picker->setAttribute(Qt::WA_DeleteOnClose);
         ui::registerForm(picker);
     }
