@@ -77,6 +77,11 @@ bool ReportProgram::isRunning() const { return mProcess && mProcess->state() == 
 
 void ReportProgram::letGo()
 {
+    if (mbWaiting) {
+        // The channel is in use further down the stack: the request is cancelled and returns first.
+        mbLetGoPending = true;
+        return;
+    }
     delete mChannel; // the report process ends when its program goes
     mChannel = nullptr;
     if (mProcess) {
@@ -154,14 +159,23 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
     QString ignored;
     QString& text = message ? *message : ignored;
     mLastFile.clear();
+    mbLastCancelled = false;
     if (!mEnsureStarted(&text))
         return false;
     platform::reports::ReportChannelClient::Waiting waiting;
     if (progress)
-        waiting = [&progress](const QVariantMap* p) {
-            return p ? progress(p->value(QStringLiteral("done")).toInt(), p->value(QStringLiteral("pages")).toInt()) : progress(-1, -1);
+        waiting = [this, &progress](const QVariantMap* p) {
+            const bool go =
+                p ? progress(p->value(QStringLiteral("done")).toInt(), p->value(QStringLiteral("pages")).toInt()) : progress(-1, -1);
+            return go && !mbLetGoPending;
         };
+    mbWaiting = true;
     const QVariantMap answer = mChannel->request(request, kReportSilenceMs, waiting);
+    mbWaiting = false;
+    if (mbLetGoPending) {
+        mbLetGoPending = false;
+        letGo();
+    }
     if (answer.isEmpty()) {
         text = QStringLiteral("The report program did not answer.");
         mAbandon();
@@ -169,6 +183,7 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
     }
     text = answer.value(QStringLiteral("message")).toString();
     mLastFile = answer.value(QStringLiteral("file")).toString();
+    mbLastCancelled = answer.value(QStringLiteral("cancelled")).toBool();
     return answer.value(QStringLiteral("ok")).toBool();
 }
 
@@ -191,7 +206,8 @@ bool ReportProgram::showPreview()
     return mSend({{QStringLiteral("cmd"), QStringLiteral("show")}}, nullptr);
 }
 
-bool ReportProgram::produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath)
+bool ReportProgram::produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath,
+                                 const Progress& progress)
 {
     if (const QString refusal = gsReports_TypedCriteriaRefusal(); !refusal.isEmpty()) {
         if (message)
@@ -204,7 +220,7 @@ bool ReportProgram::produceTyped(const QString& criteria, int view, QString* mes
                   {QStringLiteral("where"), criteria},
                   {QStringLiteral("typed"), true},
                   {QStringLiteral("pdf"), pdfPath}},
-                 message);
+                 message, progress);
 }
 
 } // namespace zefra

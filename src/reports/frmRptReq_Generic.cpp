@@ -485,6 +485,7 @@ void frmRptReq_Generic::mLoad()
     }
     mbIncident_Ticked = false;
     mObtain_Training_needs(true);
+    gGrid_FitColumnsToRows(grdtScheduled_training);
 }
 
 void frmRptReq_Generic::firstActivation()
@@ -514,6 +515,17 @@ void frmRptReq_Generic::firstActivation()
     m_SelGrid_Refresh();
     mShowStep();
     gMainWindow_NormalPointer(this);
+}
+
+bool frmRptReq_Generic::queryUnload()
+{
+    if (mbProducing) {
+        mbCancelReport = true;
+        mbCloseAfterRun = true;
+        cmdCancelReport->setEnabled(false);
+        return false;
+    }
+    return RecordScreen::queryUnload();
 }
 
 void frmRptReq_Generic::unloading()
@@ -1174,6 +1186,7 @@ void frmRptReq_Generic::mObtain_Training_needs(bool vbClear)
             sql += eng::SqlFragment(" WHERE ") + mFilters.stateOrgs.sql;
         datTraining_needs->setRecordSource(sql);
         datTraining_needs->refresh();
+        gGrid_FitColumnsToRows(grdtTraining_Needs);
         msSQL_TrainingNeeds = conditionKey(mFilters.stateOrgs);
         mbTrainingNeedsBuilt = true;
     } catch (const eng::RaisedError& e) {
@@ -1271,7 +1284,7 @@ void frmRptReq_Generic::mBarCodeLabels(bool show)
         QApplication::processEvents(); // seen before the work starts
 }
 
-bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondition& where, QString* message)
+bool frmRptReq_Generic::mProduce(const std::function<bool(const ReportProgram::Progress&)>& produce, int view)
 {
     mbCancelReport = false;
     const QList<QWidget*> locked{vstRptReq, cmdNext, cmdPrevious};
@@ -1284,7 +1297,7 @@ bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondi
     prgReport->show();
     cmdCancelReport->setEnabled(true);
     cmdCancelReport->show();
-    const bool ok = ReportProgram::instance().produce(name, view, where, message, QString(), [this](int done, int pages) {
+    const bool ok = produce([this](int done, int pages) {
         if (pages > 0) {
             prgReport->setRange(0, pages);
             prgReport->setValue(done);
@@ -1300,13 +1313,25 @@ bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondi
     for (int i = 0; i < locked.size(); ++i)
         locked.at(i)->setEnabled(wasEnabled.at(i));
     const QString file = ReportProgram::instance().lastFile();
-    if (ok && view == kViewPrint && !file.isEmpty() &&
+    // Closed meanwhile: the user no longer waits for the file.
+    if (ok && !mbCloseAfterRun && view == kViewPrint && !file.isEmpty() &&
         ui::msgBox(QStringLiteral("No printer is installed: the report was written to\n%1\n\nOpen it now?").arg(QDir::toNativeSeparators(file)),
                    ui::YesNo | ui::Information, kCaption) == ui::Yes &&
         !ui::openDocument(file))
         ui::msgBox(QStringLiteral("No program to show PDF files is set up on this computer. The report stays in\n%1").arg(QDir::toNativeSeparators(file)),
                    ui::OKOnly | ui::Exclamation, kCaption);
     return ok;
+}
+
+void frmRptReq_Generic::mReportNotProduced(const QString& message)
+{
+    if (ReportProgram::instance().lastCancelled()) {
+        // The user's own choice: told, not warned; a window being closed is not told at all.
+        if (!mbCloseAfterRun)
+            ui::msgBox(message, ui::OKOnly | ui::Information, kCaption);
+        return;
+    }
+    ui::msgBox(message, ui::OKOnly | ui::Critical, kCaption + QStringLiteral(".cmdProduceReport_Click_Error -- Error"));
 }
 
 void frmRptReq_Generic::cmdProduceReport_Click()
@@ -1321,8 +1346,18 @@ void frmRptReq_Generic::cmdProduceReport_Click()
     const bool self = msAGO_DataFilter == gsAGO_FilterSelf;
     const bool display = !optDisplayWhereconditionOnly->isHidden() && optDisplayWhereconditionOnly->isChecked();
     const int view = optPrint_Preview->isChecked() ? kViewPreview : kViewPrint;
-    const QString errorTitle = kCaption + QStringLiteral(".cmdProduceReport_Click_Error -- Error");
     QString message;
+    // A close meanwhile waits for the run's end; the window then closes.
+    mbProducing = true;
+    struct Producing {
+        frmRptReq_Generic* s;
+        ~Producing()
+        {
+            s->mbProducing = false;
+            if (s->mbCloseAfterRun)
+                QMetaObject::invokeMethod(s, [w = s] { w->unload(); }, Qt::QueuedConnection);
+        }
+    } producing{this};
     try {
         if (name == u"rptTest") {
             if (self) {
@@ -1339,8 +1374,12 @@ void frmRptReq_Generic::cmdProduceReport_Click()
                 return;
             }
             ui::Hourglass busy;
-            if (!ReportProgram::instance().produceTyped(txtWhereCondition->toPlainText(), view, &message))
-                ui::msgBox(message, ui::OKOnly | ui::Critical, errorTitle);
+            const QString criteria = txtWhereCondition->toPlainText();
+            const auto typed = [&](const ReportProgram::Progress& progress) {
+                return ReportProgram::instance().produceTyped(criteria, view, &message, QString(), progress);
+            };
+            if (!mProduce(typed, view))
+                mReportNotProduced(message);
             return;
         }
         const std::optional<WhereCondition> where = gRptReq_ReportWhere(name, msAGO_DataFilter, mbSteps_FromTable, mFilters);
@@ -1377,8 +1416,12 @@ void frmRptReq_Generic::cmdProduceReport_Click()
             // The card reads the bar-code table just filled; the level has limited its qualifications.
             reportWhere = {};
         }
-        if (!mProduce(card ? QStringLiteral("rptIncidentQualCard") : name, view, reportWhere, &message))
-            ui::msgBox(message, ui::OKOnly | ui::Critical, errorTitle);
+        const QString report = card ? QStringLiteral("rptIncidentQualCard") : name;
+        const auto run = [&](const ReportProgram::Progress& progress) {
+            return ReportProgram::instance().produce(report, view, reportWhere, &message, QString(), progress);
+        };
+        if (!mProduce(run, view))
+            mReportNotProduced(message);
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
         gError_Handler(e.number(), kCaption + QStringLiteral(".cmdProduceReport_Click_Error"));

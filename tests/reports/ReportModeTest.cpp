@@ -74,6 +74,30 @@ TEST_F(ReportMode, ProducesReportsIntoFilesAndPrintsIntoThePdfFolderWithoutPrint
     EXPECT_FALSE(program.isRunning());
 }
 
+// A window that closes while its report runs lets the report program go from inside the run's own
+// progress: the run is cancelled first and the process ends once the run has returned, never under it.
+TEST_F(ReportMode, LettingGoDuringARunCancelsItAndEndsTheProcessAfterIt)
+{
+    zefra::ReportProgram& program = zefra::ReportProgram::instance();
+    const QString pdf = dir.filePath(QStringLiteral("persons.pdf"));
+    QString message;
+    int reports = 0;
+    const bool ok = program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf, [&](int, int) {
+        if (++reports == 1)
+            program.letGo();
+        return true;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(program.lastCancelled()) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("The report was cancelled."));
+    EXPECT_FALSE(program.isRunning());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    // The next report starts a process of its own.
+    ASSERT_TRUE(program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf)) << message.toStdString();
+    EXPECT_FALSE(program.lastCancelled());
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
 TEST_F(ReportMode, TypedCriteriaOnlyForUsersWhoMayOpenRptTest)
 {
     const QString first = column(QStringLiteral("SELECT min(p_person_id) FROM tbl_zefra_persons")).value(0);

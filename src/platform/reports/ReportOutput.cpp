@@ -3,6 +3,7 @@
 #include "platform/runtime/SharedFiles.h"
 #include "platform/ui/Prompts.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -146,7 +147,7 @@ QPointer<QWidget> gPreview;
 
 } // namespace
 
-QWidget* showPreview(const ReportDocument& doc)
+QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder)
 {
     closePreview();
     auto* window = new QWidget;
@@ -189,17 +190,26 @@ QWidget* showPreview(const ReportDocument& doc)
         if (!printDocument(pages->document(), printer))
             ui::msgBox(QStringLiteral("The report could not be sent to the printer."), ui::OKOnly | ui::Critical);
     });
-    QObject::connect(save, &QPushButton::clicked, window, [pages] {
-        const ui::FileDialogResult chosen =
-            ui::showSave({.title = QStringLiteral("Save as PDF"), .initialDir = QString(), .filter = QStringLiteral("PDF files (*.pdf)|*.pdf")});
+    QObject::connect(save, &QPushButton::clicked, window, [pages, saveFolder] {
+        const ReportDocument& shown = pages->document();
+        const QString name = shown.definition().name + u'_' + shown.runDate().toString(QStringLiteral("yyyyMMdd")) +
+                             QStringLiteral(".pdf");
+        const QString proposed = saveFolder.isEmpty() ? name : QDir(saveFolder).filePath(name);
+        // The proposed name is the same all day: replacing a file is asked first.
+        const ui::FileDialogResult chosen = ui::showSave({.title = QStringLiteral("Save as PDF"),
+                                                          .initialDir = proposed,
+                                                          .filter = QStringLiteral("PDF files (*.pdf)|*.pdf"),
+                                                          .flags = ui::kFileOverwritePrompt});
         if (chosen.path.isEmpty())
             return;
         QString path = chosen.path;
         if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             path += QStringLiteral(".pdf");
         QString error;
-        if (!writePdf(pages->document(), path, &error))
+        if (!writePdf(shown, path, &error))
             ui::msgBox(QStringLiteral("The report could not be written to '%1': %2").arg(path, error), ui::OKOnly | ui::Critical);
+        else
+            ui::msgBox(QStringLiteral("The report was saved to\n%1").arg(QDir::toNativeSeparators(path)), ui::OKOnly | ui::Information);
     });
     window->resize(680, 800);
     window->show();

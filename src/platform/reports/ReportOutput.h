@@ -19,7 +19,9 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error = n
 bool printDocument(const ReportDocument& doc, QPrinter& printer, const ReportDocument::Progress& progress = {});
 
 // The one preview window: showing a document closes the previous preview and raises the new one.
-QWidget* showPreview(const ReportDocument& doc);
+// Its Save as PDF offers `saveFolder` (the installation's reports folder) and a file named after
+// the report and its run date.
+QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder = QString());
 QWidget* currentPreview();
 void closePreview();
 
