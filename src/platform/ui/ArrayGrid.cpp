@@ -147,7 +147,7 @@ ArrayGrid::ArrayGrid(QWidget* parent) : QTableView(parent), mModel(new ArrayGrid
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(22);
+    verticalHeader()->setFixedWidth(12); // narrow: the columns keep the room they had
     // The row selectors are part of the grid: a release over them is the grid's mouse-up.
     verticalHeader()->viewport()->installEventFilter(this);
 }
