@@ -1081,6 +1081,8 @@ bool frmPersonOrgInfo::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseButtonDblClick && (watched == optSex_M || watched == optSex_F)) {
         txtSex->clear();
         mShowSex();
+        // The release that ends the double-click is no second click: it would set the sex again.
+        static_cast<QAbstractButton*>(watched)->setDown(false);
         return true;
     }
     if (type != QEvent::MouseButtonPress || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)

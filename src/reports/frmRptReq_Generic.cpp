@@ -453,11 +453,15 @@ frmRptReq_Generic::~frmRptReq_Generic() = default;
 
 bool frmRptReq_Generic::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter in the type-ahead box toggles the person it moved the list to.
+    // Enter in the type-ahead box toggles the person its text names (as the list shows the name);
+    // a text that names nobody toggles nobody.
     if (watched == cboPC && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            mPersons_Toggle();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int row = grdtPersons->findRow(1, cboPC->currentText());
+            if (row >= 0 && grdtPersons->setRow(row))
+                mPersons_Toggle();
+        }
     }
     return RecordScreen::eventFilter(watched, event);
 }

@@ -161,6 +161,12 @@ public:
                 !static_cast<QWidget*>(object)->isActiveWindow())
                 return false;
         }
+        // The open editor lies on its cell: a double-click in it is the grid's DblClick, as on any
+        // cell (the screens' double-click commands work again on the cell they just opened).
+        if (event->type() == QEvent::MouseButtonDblClick && object == mEditor.data()) {
+            emit mGrid->doubleClicked(mGrid->currentIndex());
+            return true;
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             int code = k->key();
@@ -1441,8 +1447,14 @@ void RecordGrid::keyPressEvent(QKeyEvent* event)
 void RecordGrid::mousePressEvent(QMouseEvent* event)
 {
     // A drop-down's list takes no focus: the box or cell it serves keeps its edit and the keys.
-    if (focusPolicy() != Qt::NoFocus)
+    // A press from the window system was given the focus on its way here; asking again would run the
+    // leave check of the control left (and its refusal) a second time.
+    if (focusPolicy() != Qt::NoFocus && !event->spontaneous())
         setFocus(Qt::MouseFocusReason);
+    // The control left refused to be left: the press does nothing more.
+    if (QWidget* focus = window()->focusWidget();
+        focusPolicy() != Qt::NoFocus && focus && focus != this && !isAncestorOf(focus))
+        return;
     const QPoint pos = event->position().toPoint();
     emit mouseDown(buttonOf(event->button()), shiftOf(event->modifiers()), pixelsToTwips(pos.x()), pixelsToTwips(pos.y()));
     const QModelIndex index = indexAt(pos);
