@@ -125,6 +125,100 @@ TEST(MaskedEditTest, TypedLiteralsTheMaskShowsAreTakenSilently)
     }
 }
 
+// Entered by Tab or by a click anywhere in it, a masked box takes the keys typed next from its first
+// empty slot, or replaces its whole text when no slot is empty; a click past what was typed in the
+// box that has the focus puts the caret where typing goes on. A box given the focus back by a
+// window over it keeps its caret.
+TEST(MaskedEditTest, EnteredByTabOrClickTypingStartsAtTheFirstEmptySlot)
+{
+    enum class Enter { Tab, Backtab, ClickEnd, ClickMiddle, ClickAgainAtEnd };
+    const struct {
+        const char* name;
+        const char* mask;
+        const char* text;
+        Enter enter;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"empty date by Tab", "##/##/####", "", Enter::Tab, "06152024", "06/15/2024"},
+        {"empty date by Shift+Tab", "##/##/####", "", Enter::Backtab, "0615", "06/15/____"},
+        {"empty phone by Tab", "(###) ###-####", "", Enter::Tab, "4065551234", "(406) 555-1234"},
+        {"empty date clicked right of its text", "##/##/####", "", Enter::ClickEnd, "0615", "06/15/____"},
+        {"empty date clicked in its middle", "##/##/####", "", Enter::ClickMiddle, "01", "01/__/____"},
+        {"day missing, by Tab", "##/##/####", "06/__/2024", Enter::Tab, "15", "06/15/2024"},
+        {"day missing, clicked", "##/##/####", "06/__/2024", Enter::ClickEnd, "15", "06/15/2024"},
+        {"full date by Tab", "##/##/####", "06/15/2024", Enter::Tab, "07042025", "07/04/2025"},
+        {"full date clicked", "##/##/####", "06/15/2024", Enter::ClickMiddle, "0704", "07/04/____"},
+        {"focused, clicked past the typed part", "##/##/####", "06/1_/____", Enter::ClickAgainAtEnd, "5", "06/15/____"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::PromptRecorder prompts;
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* before = new QLineEdit(&form);
+        auto* med = new ui::MaskedEdit(&form);
+        auto* after = new QLineEdit(&form);
+        layout->addWidget(before);
+        layout->addWidget(med);
+        layout->addWidget(after);
+        med->setMask(QString::fromUtf8(c.mask));
+        if (QString::fromUtf8(c.mask).startsWith(QLatin1String("##/")))
+            med->setFormat(QStringLiteral("mm/dd/yyyy"));
+        med->setMaskedText(QString::fromUtf8(c.text));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        const QPoint middle(med->width() / 2, med->height() / 2);
+        const QPoint end(med->width() - 4, med->height() / 2);
+        switch (c.enter) {
+        case Enter::Tab:
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            break;
+        case Enter::Backtab:
+            after->setFocus();
+            QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        case Enter::ClickEnd:
+            before->setFocus();
+            QTest::mouseClick(med, Qt::LeftButton, {}, end);
+            break;
+        case Enter::ClickMiddle:
+            before->setFocus();
+            QTest::mouseClick(med, Qt::LeftButton, {}, middle);
+            break;
+        case Enter::ClickAgainAtEnd:
+            med->setFocus(Qt::OtherFocusReason);
+            med->setCursorPosition(0);
+            QTest::mouseClick(med, Qt::LeftButton, {}, end);
+            break;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), med);
+        QTest::keyClicks(med, QString::fromUtf8(c.typed));
+        EXPECT_EQ(med->maskedText(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(prompts.takeBeeps(), 0);
+    }
+
+    // A box over the window gives the focus back: the caret stays where the user left it.
+    ui::PromptRecorder prompts;
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* med = new ui::MaskedEdit(&form);
+    layout->addWidget(med);
+    med->setMask(QStringLiteral("##/##/####"));
+    med->setMaskedText(QStringLiteral("06/15/2024"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    med->setFocus();
+    med->setCursorPosition(3);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(med, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(med, &in);
+    EXPECT_FALSE(med->hasSelectedText());
+    EXPECT_EQ(med->cursorPosition(), 3);
+}
+
 TEST(KeyedToolbarTest, RecordButtonsByKeyIndexAndTooltipSet)
 {
     struct Case {
