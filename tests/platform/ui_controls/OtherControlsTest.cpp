@@ -525,6 +525,93 @@ TEST_F(DataComboTest, KeysTypedWhileTheListIsOpenReachTheComboAndItsLabelFocuses
     EXPECT_EQ(cbos->text(), "BX001");
 }
 
+// Enter on the open list picks the row the typed text begins or the arrows moved to, nothing else:
+// a typed text that begins no row closes the list, stays as typed and leaves no row chosen. A
+// screen whose key-down ends Enter (a look-up of its own) still gets the list's pick. A search rule
+// lets a text typed as shown ("AC-2") find its row.
+TEST_F(DataComboTest, EnterOnTheOpenListPicksOnlyTheRowMeant)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* cbos = new ui::DataCombo(&form);
+    layout->addWidget(cbos);
+    cbos->setDataControl(dat.get());
+    cbos->addColumn("Code", "code");
+    cbos->addColumn("Name", "name");
+    int clicks = 0;
+    bool screenEndsEnter = false;
+    QObject::connect(cbos, &ui::DataCombo::click, [&] { ++clicks; });
+    QObject::connect(cbos, &ui::DataCombo::keyDown, [&](int& code, int) {
+        if (screenEndsEnter && code == Qt::Key_Return)
+            code = 0;
+    });
+    QObject::connect(cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
+        if (ascii != 13 && ascii != 27)
+            cbos->setDroppedDown(true);
+    });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    cbos->setFocus(Qt::MouseFocusReason);
+    const auto send = [](Qt::Key key, const char* text = nullptr) {
+        QWidget* to = QApplication::activePopupWidget();
+        if (!to)
+            to = QApplication::focusWidget();
+        if (text)
+            QTest::keyClicks(to, QString::fromLatin1(text));
+        else
+            QTest::keyClick(to, key);
+        QCoreApplication::processEvents();
+    };
+    // Typed, then found: Enter picks the row the text begins.
+    send(Qt::Key_unknown, "ac");
+    ASSERT_TRUE(cbos->droppedDown());
+    send(Qt::Key_Return);
+    EXPECT_EQ(cbos->text(), "AC200");
+    EXPECT_EQ(clicks, 1);
+
+    // Typed, found nothing: the list closes, nothing is picked or chosen.
+    cbos->lineEdit()->selectAll();
+    send(Qt::Key_unknown, "ZZ");
+    ASSERT_TRUE(cbos->droppedDown());
+    EXPECT_EQ(cbos->dropDownList()->list()->row(), 1); // still where "ac" put it
+    EXPECT_FALSE(cbos->bookmark().valid);
+    send(Qt::Key_Return);
+    EXPECT_FALSE(cbos->droppedDown());
+    EXPECT_EQ(cbos->text(), "ZZ");
+    EXPECT_EQ(clicks, 1);
+
+    // Found nothing, then arrowed to a row: that row is meant.
+    send(Qt::Key_unknown, "Q");
+    ASSERT_TRUE(cbos->droppedDown());
+    send(Qt::Key_Down);
+    send(Qt::Key_Return);
+    EXPECT_EQ(cbos->text(), "BX001");
+    EXPECT_EQ(clicks, 2);
+
+    // The screen's key-down ends Enter: the open list still picks the row arrowed to.
+    screenEndsEnter = true;
+    cbos->lineEdit()->selectAll();
+    send(Qt::Key_unknown, "a");
+    ASSERT_TRUE(cbos->droppedDown());
+    send(Qt::Key_Down);
+    send(Qt::Key_Return);
+    EXPECT_FALSE(cbos->droppedDown());
+    EXPECT_EQ(cbos->text(), "AC200");
+    EXPECT_EQ(clicks, 3);
+    screenEndsEnter = false;
+
+    // Searched as the rule says: the text as typed, dash and all, finds its row.
+    cbos->setSearchRule([](const QString& typed) { return QString(typed).remove(QLatin1Char('-')); });
+    cbos->lineEdit()->selectAll();
+    send(Qt::Key_unknown, "BX-0");
+    ASSERT_TRUE(cbos->bookmark().valid);
+    EXPECT_EQ(cbos->dropDownList()->list()->row(), 2);
+    send(Qt::Key_Return);
+    EXPECT_EQ(cbos->text(), "BX001");
+    EXPECT_EQ(clicks, 4);
+    EXPECT_EQ(dat->position(), 0); // the listed data control never moved
+}
+
 // Every combo's list is its own: typing, moving in the list and picking leave the data control
 // where it is (its pending row is neither written nor left); the bookmark names the chosen row of
 // the data control, setting it positions the list, and the list follows the data control's rows.
