@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QSet>
 #include <QStyle>
-#include <QTest>
 
 using namespace platform;
 
@@ -196,17 +195,6 @@ TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
     grid->show();
     QApplication::setActiveWindow(grid.get());
     grid->setFocus();
-    // Where the window system sends a key: the open list, else the focus.
-    const auto send = [](Qt::Key key, char ch = 0) {
-        QWidget* to = QApplication::activePopupWidget();
-        if (!to)
-            to = QApplication::focusWidget();
-        if (ch)
-            QTest::keyClick(to, ch);
-        else
-            QTest::keyClick(to, key);
-        QCoreApplication::processEvents();
-    };
     const auto startIn = [&](int row) {
         grid->setDataChanged(false);
         ASSERT_TRUE(grid->setCurrentCell(row, 2));
@@ -215,47 +203,47 @@ TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
 
     // A code that begins no row: nothing picked or meant, the typed text stays.
     startIn(0);
-    send(Qt::Key_Z, 'z');
+    sendKeyAsDelivered(Qt::Key_Z, 'z');
     ASSERT_TRUE(ddt.isOpen());
     EXPECT_FALSE(ddt.currentRow().isValid());
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_FALSE(ddt.isOpen());
     EXPECT_EQ(picks, 0);
     EXPECT_EQ(grid->editText(), "z");
     // Typing on in the open cell opens the list again; Esc closes it, Enter ends the edit.
-    send(Qt::Key_Q, 'q');
+    sendKeyAsDelivered(Qt::Key_Q, 'q');
     EXPECT_TRUE(ddt.isOpen());
-    send(Qt::Key_Escape);
+    sendKeyAsDelivered(Qt::Key_Escape);
     EXPECT_FALSE(ddt.isOpen());
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_FALSE(grid->editActive());
     EXPECT_EQ(picks, 0);
     EXPECT_EQ(grid->cellText(0, "Kind"), "zq");
 
     // Arrowed to after typing: picked; typed and found: picked.
     startIn(1);
-    send(Qt::Key_A, 'a');
+    sendKeyAsDelivered(Qt::Key_A, 'a');
     ASSERT_TRUE(ddt.isOpen());
-    send(Qt::Key_Down);
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Down);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_EQ(picks, 1);
     EXPECT_EQ(grid->cellText(1, "Kind"), "AC200");
     startIn(1);
-    send(Qt::Key_B, 'b');
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_B, 'b');
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_EQ(picks, 2);
     EXPECT_EQ(grid->cellText(1, "Kind"), "BX001");
 
     // Tab leaves the cell: the list closes and the next keys go into the next cell.
     startIn(2);
-    send(Qt::Key_C, 'c');
+    sendKeyAsDelivered(Qt::Key_C, 'c');
     ASSERT_TRUE(ddt.isOpen());
-    send(Qt::Key_Tab);
+    sendKeyAsDelivered(Qt::Key_Tab);
     EXPECT_FALSE(ddt.isOpen());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(grid->col(), 3);
-    send(Qt::Key_7, '7');
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_7, '7');
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_EQ(picks, 2);
     EXPECT_EQ(grid->cellText(2, "Kind"), "c");
     EXPECT_EQ(grid->cellText(2, "Number"), "7");
@@ -263,7 +251,7 @@ TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
     // The grid moved to another row under the open list (its data control moved): Enter in the
     // list writes into no row.
     startIn(0);
-    send(Qt::Key_A, 'a');
+    sendKeyAsDelivered(Qt::Key_A, 'a');
     ASSERT_TRUE(ddt.isOpen());
     grid->cancelCellEdit();
     ASSERT_TRUE(dat->moveTo(3));

@@ -482,45 +482,33 @@ TEST_F(DataComboTest, KeysTypedWhileTheListIsOpenReachTheComboAndItsLabelFocuses
     QTest::keyClick(other, Qt::Key_S, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), cbos->lineEdit());
 
-    const auto send = [](Qt::Key key, char ch = 0) {
-        QWidget* to = QApplication::activePopupWidget();
-        if (to && to->focusWidget())
-            to = to->focusWidget();
-        if (!to)
-            to = QApplication::focusWidget();
-        if (ch)
-            QTest::keyClick(to, ch);
-        else
-            QTest::keyClick(to, key);
-        QCoreApplication::processEvents();
-    };
-    send(Qt::Key_A, 'a');
+    sendKeyAsDelivered(Qt::Key_A, 'a');
     ASSERT_TRUE(cbos->droppedDown());
     ASSERT_EQ(QApplication::activePopupWidget(), cbos->dropDownList());
-    send(Qt::Key_C, 'c');
+    sendKeyAsDelivered(Qt::Key_C, 'c');
     EXPECT_EQ(cbos->text(), "ac");
     EXPECT_EQ(cbos->dropDownList()->list()->row(), 1); // AC200
-    send(Qt::Key_Down);
+    sendKeyAsDelivered(Qt::Key_Down);
     EXPECT_EQ(cbos->dropDownList()->list()->row(), 2); // BX001
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_FALSE(cbos->droppedDown());
     EXPECT_EQ(cbos->text(), "BX001");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(keyDowns.size(), 4); // every key reached the combo's own events
 
-    send(Qt::Key_Backspace);
-    send(Qt::Key_Escape);
+    sendKeyAsDelivered(Qt::Key_Backspace);
+    sendKeyAsDelivered(Qt::Key_Escape);
     EXPECT_FALSE(cbos->droppedDown());
     EXPECT_EQ(cbos->text(), "BX00");
 
     // Tab out of the open list: it closes and stays closed; the next keys go to the next box.
-    send(Qt::Key_1, '1');
+    sendKeyAsDelivered(Qt::Key_1, '1');
     ASSERT_TRUE(cbos->droppedDown());
-    send(Qt::Key_Tab);
+    sendKeyAsDelivered(Qt::Key_Tab);
     EXPECT_FALSE(cbos->droppedDown());
     EXPECT_EQ(QApplication::focusWidget(), other);
-    send(Qt::Key_Q, 'q');
-    send(Qt::Key_Z, 'z');
+    sendKeyAsDelivered(Qt::Key_Q, 'q');
+    sendKeyAsDelivered(Qt::Key_Z, 'z');
     EXPECT_EQ(other->text(), "qz");
     EXPECT_EQ(cbos->text(), "BX001");
 }
@@ -552,49 +540,39 @@ TEST_F(DataComboTest, EnterOnTheOpenListPicksOnlyTheRowMeant)
     form.show();
     QApplication::setActiveWindow(&form);
     cbos->setFocus(Qt::MouseFocusReason);
-    const auto send = [](Qt::Key key, const char* text = nullptr) {
-        QWidget* to = QApplication::activePopupWidget();
-        if (!to)
-            to = QApplication::focusWidget();
-        if (text)
-            QTest::keyClicks(to, QString::fromLatin1(text));
-        else
-            QTest::keyClick(to, key);
-        QCoreApplication::processEvents();
-    };
     // Typed, then found: Enter picks the row the text begins.
-    send(Qt::Key_unknown, "ac");
+    typeAsDelivered("ac");
     ASSERT_TRUE(cbos->droppedDown());
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_EQ(cbos->text(), "AC200");
     EXPECT_EQ(clicks, 1);
 
     // Typed, found nothing: the list closes, nothing is picked or chosen.
     cbos->lineEdit()->selectAll();
-    send(Qt::Key_unknown, "ZZ");
+    typeAsDelivered("ZZ");
     ASSERT_TRUE(cbos->droppedDown());
     EXPECT_EQ(cbos->dropDownList()->list()->row(), 1); // still where "ac" put it
     EXPECT_FALSE(cbos->bookmark().valid);
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_FALSE(cbos->droppedDown());
     EXPECT_EQ(cbos->text(), "ZZ");
     EXPECT_EQ(clicks, 1);
 
     // Found nothing, then arrowed to a row: that row is meant.
-    send(Qt::Key_unknown, "Q");
+    typeAsDelivered("Q");
     ASSERT_TRUE(cbos->droppedDown());
-    send(Qt::Key_Down);
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Down);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_EQ(cbos->text(), "BX001");
     EXPECT_EQ(clicks, 2);
 
     // The screen's key-down ends Enter: the open list still picks the row arrowed to.
     screenEndsEnter = true;
     cbos->lineEdit()->selectAll();
-    send(Qt::Key_unknown, "a");
+    typeAsDelivered("a");
     ASSERT_TRUE(cbos->droppedDown());
-    send(Qt::Key_Down);
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Down);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_FALSE(cbos->droppedDown());
     EXPECT_EQ(cbos->text(), "AC200");
     EXPECT_EQ(clicks, 3);
@@ -603,10 +581,10 @@ TEST_F(DataComboTest, EnterOnTheOpenListPicksOnlyTheRowMeant)
     // Searched as the rule says: the text as typed, dash and all, finds its row.
     cbos->setSearchRule([](const QString& typed) { return QString(typed).remove(QLatin1Char('-')); });
     cbos->lineEdit()->selectAll();
-    send(Qt::Key_unknown, "BX-0");
+    typeAsDelivered("BX-0");
     ASSERT_TRUE(cbos->bookmark().valid);
     EXPECT_EQ(cbos->dropDownList()->list()->row(), 2);
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_EQ(cbos->text(), "BX001");
     EXPECT_EQ(clicks, 4);
     EXPECT_EQ(dat->position(), 0); // the listed data control never moved
