@@ -1037,7 +1037,8 @@ void frmPersonOrgInfo::connectEvents()
     // The search combos.
     mSearch = new PersonSearchCombos(this, {cbosSearch_Persons, cbosSearch_PersonsSSN, datPersons, datPersonsSSN, kCaption});
     mSearch->pendingChanges = [this] { return mbSearchPending(); };
-    mSearch->mbValidationFailed = &mbValidationFailed_;
+    mSearch->validationFailed = [this] { return mbValidationFailed_; };
+    mSearch->clearValidationFailed = [this] { mbValidationFailed_ = false; };
     mSearch->attach();
 }
 

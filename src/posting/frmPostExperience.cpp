@@ -560,7 +560,10 @@ void frmPostExperience::m_datIncidents_RepositionBySearch()
     if (mbPairPending(*mIncidents) || mbPairPending(*mExperience))
         return;
     try {
-        // The row the list stands on: the picked one, or the one the typed text found.
+        // The row the list stands on: the picked one, or the one the typed text found; a typed
+        // number that begins no incident found none.
+        if (!SSDBCombo1->dropDownList()->rowMatches())
+            return;
         eng::Bookmark bm = SSDBCombo1->dropDownList()->list()->bookmark();
         if (!bm.valid)
             bm = SSDBCombo1->bookmark();

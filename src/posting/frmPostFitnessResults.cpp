@@ -197,7 +197,8 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     PersonSearchControls search{cbosSearch_Persons, SSDBCombo1, datPersons, datPersonsSSN, kCaption};
     mSearch = new PersonSearchCombos(this, search);
     mSearch->pendingChanges = [this] { return mbPendingChanges(); };
-    mSearch->mbValidationFailed = &mPair->mbValidationFailed;
+    mSearch->validationFailed = [this] { return mPair->mbValidationFailed; };
+    mSearch->clearValidationFailed = [this] { mPair->mbValidationFailed = false; };
     mSearch->afterSync = [this] { gGrid_SelBookmarks_Clear(grdtPersons); };
     mSearch->attach();
     // Closing either list moves to its row.

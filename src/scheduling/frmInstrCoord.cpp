@@ -197,7 +197,8 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
                            QStringLiteral("pi_name_last_first_mi")};
     mSearch = new PersonSearchCombos(this, p);
     mSearch->pendingChanges = [this] { return mbEditing() || (DatICSSN->hasRecordset() && DatICSSN->editMode() != eng::dbEditNone); };
-    mSearch->mbValidationFailed = &mbValidationFailed;
+    mSearch->validationFailed = [this] { return mbValidationFailed; };
+    mSearch->clearValidationFailed = [this] { mbValidationFailed = false; };
     mSearch->attach();
     connectEvents();
 }
