@@ -33,7 +33,6 @@ private:
     void mExport();
     void mClose();
     OrgFilterPanel* mPanel = nullptr;
-    std::optional<OrgUnitChoice> mListed; // the unit whose persons the grid shows
 };
 
 } // namespace zefra
