@@ -43,10 +43,7 @@ QList<forms::Control> unitControls()
                                .source = eng::SqlFragment("SELECT * FROM tbl_zefra_nwcgs WHERE state_nwcg NOT LIKE '%*%' ORDER BY 1")}),
         control(&S::lblState_nwcg, {.name = "lblState_nwcg", .at = {120, 270, 1440, 255}, .caption = "State-NWCG:", .tip = tip}),
         control(&S::cbosState_nwcg, {.name = "cbosState_nwcg", .at = {1680, 240, 3480, 315}, .tip = tip, .data = "datNWCGs",
-                                     .columns = {{.caption = "State-NWCG", .field = "state_nwcg", .width = 1400},
-                                                 {.caption = "Name", .field = "state_nwcg_name", .width = 2500},
-                                                 {.caption = "Geographic Area", .field = "nwcg_geograpnic_area", .width = 1800}},
-                                     .listField = "state_nwcg"}),
+                                     .columns = gOrgUnit_StateColumns(), .listField = "state_nwcg"}),
     };
     for (int n = 1; n <= 4; ++n) {
         const QString lv = QString::number(n);
@@ -56,9 +53,7 @@ QList<forms::Control> unitControls()
                                              .caption = "Org Level " + lv + ":", .tip = tip});
         out << item(&S::cbosOrg_Level, n, 1,
                     {.name = "cbosOrg_Level", .at = {1680, top, 3480, 315}, .tip = tip, .data = QStringLiteral("datOrgs_Level(%1)").arg(n),
-                     .columns = {{.caption = "Org Level " + lv + " Code", .field = "org_level" + lv + "_abbrev", .width = 1500},
-                                 {.caption = "Org Level " + lv + " Name", .field = "org_level" + lv + "_name", .width = 2500}},
-                     .listField = "org_level" + lv + "_abbrev"});
+                     .columns = gOrgUnit_LevelColumns(n), .listField = "org_level" + lv + "_abbrev"});
     }
     return out;
 }
