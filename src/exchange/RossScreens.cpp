@@ -359,22 +359,24 @@ bool gbRoss_DeleteRefusedReadOnly(const QString& objectName)
     return true;
 }
 
-std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
-                                      const QStringList* scopeIds, const RossExportOptions& options,
-                                      const QString& noData, const std::function<bool()>& named)
+std::optional<qint64> gRoss_ExportRun(const RossExportOptions& options, const QString& noData,
+                                      const std::function<std::optional<RossRunPersons>()>& persons)
 {
     // Kept for the session: the file name and the document are addressed with them.
     gsROSS_DispatchOrg = options.dispatchOrg;
     gsROSS_ProvidingOrg = options.providingOrg;
     const std::optional<QString> path = askXmlPath();
-    if (!path || (named && !named()))
+    if (!path)
+        return std::nullopt;
+    const std::optional<RossRunPersons> run = persons();
+    if (!run)
         return std::nullopt;
     QString listing;
     try {
         std::optional<ui::Hourglass> hourglass;
         hourglass.emplace();
         const QDateTime now = rt::Clock::now();
-        const QList<RossShortId> shortIds = gRoss_ShortIds(gdbApplication, checkedIds, options.levels, now);
+        const QList<RossShortId> shortIds = gRoss_ShortIds(gdbApplication, run->checkedIds, options.levels, now);
         if (!shortIds.isEmpty()) {
             hourglass.reset();
             listing = gsRoss_ListingPath(*path);
@@ -384,14 +386,15 @@ std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStri
             gNotepad_ShowThenDelete(listing);
             return std::nullopt;
         }
-        if (gRoss_CountQualifying(gdbApplication, scopeIds, options.levels, now) == 0) {
+        const QStringList* scope = run->scopeIds ? &*run->scopeIds : nullptr;
+        if (gRoss_CountQualifying(gdbApplication, scope, options.levels, now) == 0) {
             hourglass.reset();
             ui::msgBox(noData, ui::OKOnly | ui::Information, kRossTitle);
             return std::nullopt;
         }
         // Records exist but none of the exported persons has one (all unticked, or the levels leave
         // theirs out): the file still goes out, with no ROW.
-        return gRoss_WriteDocumentFile(*path, gdbApplication, exportIds, options, now).rows;
+        return gRoss_WriteDocumentFile(*path, gdbApplication, run->exportIds, options, now).rows;
     } catch (const eng::RaisedError& e) {
         if (!listing.isEmpty())
             QFile::remove(listing);

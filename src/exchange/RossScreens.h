@@ -130,14 +130,21 @@ void gRoss_ShowHelp(QWidget* owner);
 // shown and the answer is true; nothing is deleted.
 bool gbRoss_DeleteRefusedReadOnly(const QString& objectName);
 
+// The persons of an export run: the short-id listing is made over `checkedIds`; the run says `noData`
+// when the persons of `scopeIds` (every person when unset) have no qualifying record under the
+// levels; the document holds `exportIds` (no ROW at all when none of them qualifies).
+struct RossRunPersons {
+    QStringList checkedIds;
+    QStringList exportIds;
+    std::optional<QStringList> scopeIds;
+};
+
 // The export run both ROSS screens share, after their own checks: the file name (asked again until
-// it passes), the short-id listing over `checkedIds` (shown in frmNotepad and deleted afterwards;
-// no file then), the refusal `noData` when the persons of `scopeIds` (every person when null) have no
-// qualifying record under the levels, else the document of `exportIds` (no ROW at all when none of
-// them qualifies) and the file, replaced whole. The rows written, or nothing when the run stopped (it
-// has said why). `named`, when given, runs once the file is named and may stop the run (it says why).
-std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
-                                      const QStringList* scopeIds, const RossExportOptions& options,
-                                      const QString& noData, const std::function<bool()>& named = {});
+// it passes), the screen's `persons` (read once the file is named; nothing stops the run, after the
+// screen said why), the short-id listing (shown in frmNotepad and deleted afterwards; no file then),
+// the refusal `noData`, else the document and the file, replaced whole. The rows written, or nothing
+// when the run stopped (it has said why).
+std::optional<qint64> gRoss_ExportRun(const RossExportOptions& options, const QString& noData,
+                                      const std::function<std::optional<RossRunPersons>()>& persons);
 
 } // namespace zefra::exchange

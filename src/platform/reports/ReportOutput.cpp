@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -48,12 +49,35 @@ ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const en
     return rows;
 }
 
+ReportDocument textDocument(const QString& title, const QString& text, QDate runDate)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    ReportRows rows;
+    for (const QString& line : lines) {
+        QVariantList cells;
+        for (const QString& cell : line.split(u'\t'))
+            cells << cell;
+        while (rows.fields.size() < cells.size())
+            rows.fields << QStringLiteral("c%1").arg(rows.fields.size() + 1);
+        rows.rows << cells;
+    }
+    ReportDefinition def;
+    def.name = QStringLiteral("text");
+    def.title = title;
+    for (const QString& field : rows.fields)
+        def.columns << ReportColumn{field, QString(), 1};
+    return ReportDocument(std::move(def), std::move(rows), runDate);
+}
+
 bool writePdf(const ReportDocument& doc, const QString& path, QString* error, const ReportDocument::Progress& progress)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Reports hold personal data and lie in the installation's shared folder.
+    if (const QString why = runtime::gsShare_OpenSaveFile(file, runtime::ShareRole::Data); !why.isEmpty()) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
     {
@@ -70,14 +94,6 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error, co
                 *error = stopped ? QStringLiteral("The report was cancelled.") : QStringLiteral("The report could not be drawn.");
             return false;
         }
-    }
-    // Reports hold personal data and lie in the installation's shared folder.
-    if (const QString why = runtime::gsShare_File(path, runtime::ShareRole::Data, static_cast<int>(file.handle()));
-        !why.isEmpty()) {
-        file.cancelWriting();
-        if (error)
-            *error = why;
-        return false;
     }
     if (!file.commit()) {
         if (error)
