@@ -23,6 +23,7 @@
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/TypeAhead.h"
 #include "reports/IncidentCard.h"
 #include "reports/ReportMode.h"
 
@@ -351,6 +352,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
             grdtPersons->setRow(index);
     });
     cboPC->installEventFilter(this);
+    ui::openListAtTypedText(cboPC);
     connect(cmdClearAll, &QPushButton::clicked, this, [this] {
         cmdClearAll->setEnabled(false);
         ui::Hourglass busy;
