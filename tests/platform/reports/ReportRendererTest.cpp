@@ -161,6 +161,34 @@ TEST(ReportRenderer, LongCellsAndHeadingsWrapInsteadOfBeingCut)
     EXPECT_GT(second, lastOfFirst);
 }
 
+// A group heading wider than the line (as a training need's heading with "(continued)" after it on
+// the next page) wraps onto further lines instead of running off the page, on every page it heads.
+TEST(ReportRenderer, LongGroupHeadingsWrapOnEveryPage)
+{
+    const QString need = QStringLiteral("ZQ-NOR / (Wildcard) / (Wildcard) / (Wildcard) / (Wildcard)   Position: SCKN / AH  Status "
+                                        "Check-In Recorder  -  Total Needs: 10, Need To Train: 9");
+    ReportDefinition d = tableDefinition();
+    d.groupCaptions = {QStringLiteral("Organization")};
+    ReportRows rows = unitRows(90);
+    for (QVariantList& r : rows.rows)
+        r[0] = need;
+    QTemporaryDir dir;
+    const ReportDocument doc(d, rows, QDate(2026, 1, 2));
+    ASSERT_GE(doc.pageCount(), 2);
+    const QString pdf = dir.filePath(QStringLiteral("g.pdf"));
+    ASSERT_TRUE(writePdf(doc, pdf));
+    const QStringList p = pages(pdfText(pdf));
+    ASSERT_EQ(p.size(), doc.pageCount());
+    EXPECT_TRUE(allWordsInOrder(p.front(), QStringLiteral("Organization: ") + need)) << p.front().toStdString();
+    for (int i = 1; i < p.size(); ++i)
+        EXPECT_TRUE(allWordsInOrder(p.at(i), QStringLiteral("Organization: ") + need + QStringLiteral(" (continued)")))
+            << i << "\n" << p.at(i).toStdString();
+    // Every row is still printed once, below its heading.
+    const QString all = p.join(QString());
+    for (int i = 0; i < 90; ++i)
+        EXPECT_EQ(all.count(QStringLiteral("Person%1").arg(i, 3, 10, QChar(u'0'))), 1) << i;
+}
+
 // A line too short for every text whole: the columns that need little more than their longest word
 // get all they need first, so only the widest text (a list of phone numbers) wraps, not the names.
 TEST(ReportRenderer, OnlyTheWidestTextsWrapWhenTheLineIsShort)
