@@ -131,8 +131,11 @@ void settle(QWidget* window, QWidget* w, const Control& c)
         label->setText(c.caption);
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
         button->setText(c.caption);
-    else if (auto* frame = qobject_cast<QGroupBox*>(w))
+    else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
         frame->setTitle(c.caption);
+        // A frame shown over other controls hides them.
+        frame->setAutoFillBackground(true);
+    }
     if (auto* push = qobject_cast<QPushButton*>(w))
         push->setAutoDefault(false);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {

@@ -155,9 +155,10 @@ void frmStation_info::firstActivation()
             grdtStation_info->clearSelBookmarks();
             grdtStation_info->addSelBookmark(datStation_info->recordset().bookmark());
         }
+        // The styles go by the "*" of the captions, so before the zip heading loses its own.
+        mPrep_grdt_RequiredColumns(grdtStation_info, QStringLiteral("QualsStyle"));
         grdtStation_info->setHeadLines(2);
         grdtStation_info->column(kSiZip)->setCaption(QStringLiteral(" Zip Code\r99999-9999"));
-        mPrep_grdt_RequiredColumns(grdtStation_info, QStringLiteral("QualsStyle"));
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(" -- Form_Activate"));
     }
