@@ -110,6 +110,8 @@ void addColumns(QWidget* window, const QList<Column>& columns, const std::functi
             col->setDropDown(ddt);
         col->setAutoDropDown(c.autoDropDown);
         col->setCopyable(c.copy);
+        if (c.growsToData)
+            col->setGrowsToData(true);
         if (!c.valueItems.isEmpty()) {
             QList<ui::ValueItem> items;
             for (const auto& [shown, stored] : c.valueItems)

@@ -44,6 +44,7 @@ struct Column {
     QList<std::pair<QString, QString>> valueItems = {}; // shown text, stored value
     QString requiredStyle = {}; // heading style of a required column ("*" caption)
     bool copy = false; // Duplicate copies it into the new row (never an audit column or the row's id)
+    bool growsToData = false; // the width may not hold the data: the column grows to it
 };
 
 // The columns of a grid whose Duplicate copies the whole row.

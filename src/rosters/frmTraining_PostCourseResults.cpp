@@ -48,7 +48,7 @@ QList<forms::Control> controls()
     QList<forms::Column> roster = {
         {.caption = "*Student", .width = 2400, .dropDown = "ddtPersonLookUp", .autoDropDown = true},
         {.caption = "*Person ID", .field = "ptra_person_id", .width = 1100},
-        {.caption = "State Org Levels", .width = 2200, .locked = true},
+        {.caption = "State Org Levels", .width = 2200, .locked = true, .growsToData = true},
         {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date, .copy = true},
         {.caption = "Completed Date", .field = "ptra_completed_date", .width = 1100, .mask = mask, .format = date, .copy = true},
         {.caption = "Score", .field = "ptra_score", .width = 800, .copy = true},

@@ -41,18 +41,6 @@ namespace {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
-// Grid columns that cut a heading or a cell of the demo data (window.grid[heading]), found since
-// the check measures them and not mended yet: a new one fails at once, and a listed one that shows
-// whole fails too, so the list only shrinks.
-const QStringList kColumnsNotMendedYet = {
-    "frmpostexperience.grdtPersons[Quality]",
-    "frmrptreq_generic.grdtReports[Description]",
-    "frmtraining_postcourseresults.grdtPersons_training[State Org Levels]",
-    "frmtraining_studentselections.grdtScheduled_training[Host Agency]",
-    "frmtraining_studentselections.grdtScheduled_training[Location]",
-    "frmtraining_studentselections.grdtPersons_training[State Org Levels]",
-};
-
 class EveryWindow : public InstalledFixture {
 protected:
     static void SetUpTestSuite()
@@ -109,12 +97,8 @@ protected:
             ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
         }
-        QStringList cutColumns;
         for (const QString& fault : ui::gridColumnFaults(window)) {
-            const QString column = picture + QLatin1Char('.') + fault.section(QStringLiteral(": "), 0, 0);
-            cutColumns << column;
-            if (!kColumnsNotMendedYet.contains(column))
-                ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
+            ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
         }
         // Each drop-down list opened: its columns show their headings and rows whole.
@@ -131,9 +115,6 @@ protected:
             }
             list->close();
         }
-        for (const QString& listed : kColumnsNotMendedYet)
-            if (listed.startsWith(picture + QLatin1Char('.')) && !cutColumns.contains(listed))
-                ADD_FAILURE() << listed.toStdString() << " shows whole now: take it off the list";
         window->grab().save(QDir(shots).filePath(picture + QStringLiteral(".png")));
         summary << picture + QStringLiteral(": grids showing rows: ") + ui::gridsShowingRows(window).join(QStringLiteral(", "));
         ui::unloadForm(window);
