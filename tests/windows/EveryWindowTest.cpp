@@ -54,7 +54,10 @@ protected:
     {
         zefra::InstallOptions options;
         options.demo = true;
-        makeInstallation(options);
+        // A long installation path, whatever the machine's temporary folder: the windows that show
+        // it must show it whole there too.
+        makeInstallation(options, QStringLiteral("a-folder-with-a-deliberately-long-name-as-shared-installations-have/") +
+                                      QStringLiteral("corvantis-qualification-records-demo-installation-for-window-tests"));
         zefra::gOpenApplicationDatabase(install.applicationMdb);
         zefra::gsUser_Id = QStringLiteral("admin");
         zefra::gAGO_Establish();
