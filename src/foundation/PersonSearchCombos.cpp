@@ -74,7 +74,8 @@ void PersonSearchCombos::attach()
                                                                                                      QStringLiteral(".cbosSearch_Persons_KeyPress_Error"));
                                                                   }
                                                               },
-                                                              .pending = pending});
+                                                              .pending = pending,
+                                                              .escape = [this] { mShowCurrent(); }});
     // The id combo passes over its errors.
     mById = new SearchCombo(mControls.cbosSearch_PersonsSSN, {.move = [this] {
                                                                   try {
@@ -82,7 +83,8 @@ void PersonSearchCombos::attach()
                                                                   } catch (const eng::RaisedError&) {
                                                                   }
                                                               },
-                                                              .pending = pending});
+                                                              .pending = pending,
+                                                              .escape = [this] { mShowCurrent(); }});
 }
 
 // An unarmed combo only takes the focus and arms; a refused save is spent; pending changes stop.
