@@ -212,13 +212,16 @@ void PersonSearchCombos::mShowCurrent()
 void gPersonSearchBar_Add(QToolBar* tb, QWidget* dat, QWidget* nameCaption, QWidget* byName, QWidget* idCaption,
                           QWidget* byId)
 {
-    // A caption box shows its text whole (its margins and cursor room on top); the id search an id
-    // of nine digits beside its drop-down button; the name search takes what is left.
+    // A caption box shows its text whole (its margins and cursor room on top), a caption label its
+    // text and a little room before its combo; the id search an id of nine digits beside its
+    // drop-down button; the name search takes what is left.
     const auto fitCaption = [](QWidget* caption) {
-        if (auto* box = qobject_cast<QLineEdit*>(caption))
+        if (auto* box = qobject_cast<QLineEdit*>(caption)) {
             caption->setFixedWidth(QFontMetrics(box->font()).horizontalAdvance(box->text()) + 6);
-        else if (auto* label = qobject_cast<QLabel*>(caption))
+        } else if (auto* label = qobject_cast<QLabel*>(caption)) {
+            label->setContentsMargins(0, 0, 4, 0);
             caption->setFixedWidth(label->sizeHint().width());
+        }
     };
     fitCaption(nameCaption);
     fitCaption(idCaption);

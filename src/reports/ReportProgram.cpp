@@ -148,7 +148,10 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
         waiting = [&progress](const QVariantMap* p) {
             return p ? progress(p->value(QStringLiteral("done")).toInt(), p->value(QStringLiteral("pages")).toInt()) : progress(-1, -1);
         };
-    const QVariantMap answer = mChannel->request(request, kReportSilenceMs, waiting);
+    QVariantMap sent = request;
+    if (mRequester && mRequester->isVisible() && request.value(QStringLiteral("cmd")).toString() == u"open")
+        sent.insert(QStringLiteral("over"), mRequester->frameGeometry());
+    const QVariantMap answer = mChannel->request(sent, kReportSilenceMs, waiting);
     if (answer.isEmpty()) {
         text = QStringLiteral("The report program did not answer.");
         mAbandon();

@@ -2,7 +2,9 @@
 
 #include "platform/engine/Engine.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -47,6 +49,8 @@ public:
     bool produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath = QString());
     // Brings the preview of the last report to the front; false when there is none.
     bool showPreview();
+    // The window that asks for reports: a preview opens centred over it.
+    void setRequester(QWidget* window) { mRequester = window; }
     // Ends the report process (its preview closes with it).
     void letGo();
     bool isRunning() const;
@@ -58,6 +62,7 @@ private:
     void mAbandon();
     QProcess* mProcess = nullptr;
     QString mLastFile;
+    QPointer<QWidget> mRequester;
     class Channel;
     Channel* mChannel = nullptr;
 };

@@ -215,6 +215,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
 {
     setObjectName(QStringLiteral("frmRptReq_Generic"));
     setWindowTitle(kCaption);
+    ReportProgram::instance().setRequester(this);
     vstRptReq = new ui::TabStrip(this);
     vstRptReq->setObjectName(QStringLiteral("vstRptReq"));
     for (int i = 0; i < 12; ++i) {

@@ -3,6 +3,7 @@
 #include "platform/runtime/SharedFiles.h"
 #include "platform/ui/Prompts.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -12,10 +13,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRect>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform::reports {
 
@@ -146,7 +151,7 @@ QPointer<QWidget> gPreview;
 
 } // namespace
 
-QWidget* showPreview(const ReportDocument& doc)
+QWidget* showPreview(const ReportDocument& doc, const QRect& over)
 {
     closePreview();
     auto* window = new QWidget;
@@ -203,6 +208,17 @@ QWidget* showPreview(const ReportDocument& doc)
     });
     window->resize(680, 800);
     window->show();
+    if (over.isValid()) {
+        // Over the window that asked, within the screen it stands on (its frame counted).
+        QRect place(QPoint(), window->frameGeometry().size());
+        place.moveCenter(over.center());
+        if (const QScreen* screen = QGuiApplication::screenAt(over.center())) {
+            const QRect room = screen->availableGeometry();
+            place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() + 1 - place.width())));
+            place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() + 1 - place.height())));
+        }
+        window->move(place.topLeft());
+    }
     window->raise();
     window->activateWindow();
     gPreview = window;

@@ -4,6 +4,7 @@
 #include "platform/reports/ReportDocument.h"
 
 class QPrinter;
+class QRect;
 class QWidget;
 
 namespace platform::reports {
@@ -18,8 +19,9 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error = n
               const ReportDocument::Progress& progress = {});
 bool printDocument(const ReportDocument& doc, QPrinter& printer, const ReportDocument::Progress& progress = {});
 
-// The one preview window: showing a document closes the previous preview and raises the new one.
-QWidget* showPreview(const ReportDocument& doc);
+// The one preview window: showing a document closes the previous preview and raises the new one,
+// centred over `over` (the frame of the window that asked, in screen pixels) when it is given.
+QWidget* showPreview(const ReportDocument& doc, const QRect& over = {});
 QWidget* currentPreview();
 void closePreview();
 
