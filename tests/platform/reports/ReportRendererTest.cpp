@@ -5,13 +5,17 @@
 #include "platform/ui/Prompts.h"
 #include "support/PdfText.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <cstdlib>
 
 using namespace platform::reports;
 
@@ -257,6 +261,29 @@ TEST(ReportRenderer, OnePreviewAtATimeTheNextClosesTheLast)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(currentPreview(), nullptr);
+}
+
+// The preview opens over the window that asked for it, centred on it as far as the screen allows.
+TEST(ReportRenderer, APreviewOpensCentredOverTheWindowThatAsked)
+{
+    const ReportDocument doc(tableDefinition(), unitRows(4), QDate(2026, 1, 2));
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect middle(room.center() - QPoint(150, 100), QSize(300, 200));
+    const QRect atRight(room.right() - 200, room.top() + 10, 200, 100);
+    for (const QRect& over : {middle, atRight}) {
+        QWidget* preview = showPreview(doc, QString(), over);
+        ASSERT_TRUE(preview);
+        const QRect at = preview->frameGeometry();
+        EXPECT_GE(at.left(), room.left());
+        EXPECT_GE(at.top(), room.top());
+        EXPECT_LE(at.right(), room.right() + 1);
+        if (over == middle)
+            EXPECT_LE(std::abs(at.center().x() - over.center().x()), 4) << at.center().x() << " " << over.center().x();
+        else
+            EXPECT_GT(at.left(), room.left() + 20); // as far right as it fits, not at the corner
+    }
+    closePreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 namespace {
