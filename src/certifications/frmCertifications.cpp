@@ -35,7 +35,6 @@
 
 #include <optional>
 #include <QAction>
-#include <QApplication>
 #include <QColor>
 #include <QGroupBox>
 #include <QLabel>
@@ -916,16 +915,10 @@ void frmCertifications::m_grdt_AfterDelete(GridPair& pair)
 
 // A tab grid holding changes keeps the focus (the person, the tab and the window wait for the
 // row); nothing is written by leaving it.
-void frmCertifications::grdt_LostFocus(GridPair& pair)
+void frmCertifications::grdt_Left(GridPair& pair)
 {
-    if (pair.mGrid_LostFocus_Skip.consume()) {
-        return;
-    }
-    if (!pair.grdt->dataChanged() || pair.grdt->openDropDown() || QApplication::activePopupWidget())
-        return;
-    if (QWidget* active = QApplication::activeWindow(); active && active != window())
-        return;
-    pair.grdt->setFocus();
+    if (pair.grdt->dataChanged())
+        pair.grdt->setFocus();
 }
 
 bool frmCertifications::mbIsValid(GridPair& pair, int sel)

@@ -210,7 +210,7 @@ protected:
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
     void mError_ByControl(QObject* rocControl, int vlErr_Number) override;
-    void grdt_LostFocus(GridPair& pair) override;
+    void grdt_Left(GridPair& pair) override;
 
 private:
     // What each tab brings: its caption in messages, its pair (none until the tab is built), its

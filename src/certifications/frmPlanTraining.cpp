@@ -17,11 +17,11 @@
 #include "platform/runtime/DateParse.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +106,7 @@ frmPlanTraining::frmPlanTraining(QWidget* parent) : ShellDialog(parent)
     g->column(1)->setVisible(false);
     txtPlanned_Date->setMask(QStringLiteral("##/##/####"));
     txtPlanned_Date->setFormat(QStringLiteral("mm/dd/yyyy"));
-    txtPlanned_Date->installEventFilter(this);
+    ui::onFocusLeave(txtPlanned_Date, [this] { txtPlanned_Date_LostFocus(); });
     connect(txtPlanned_Date, &ui::MaskedEdit::maskedTextChanged, this, [this] { mbPlannedDateRefused = false; });
 
     connect(cmdPlanSelectedTraining, &QPushButton::clicked, this, [this] { cmdPlanSelectedTraining_Click(); });
@@ -183,17 +183,6 @@ void frmPlanTraining::txtPlanned_Date_LostFocus()
         // The focus comes back once the move that took it away is over.
         QMetaObject::invokeMethod(txtPlanned_Date, [box = txtPlanned_Date] { box->setFocus(); }, Qt::QueuedConnection);
     }
-}
-
-bool frmPlanTraining::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == txtPlanned_Date && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Another window (a message box, the calendar) taking the focus is no exit.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            txtPlanned_Date_LostFocus();
-    }
-    return ShellDialog::eventFilter(watched, event);
 }
 
 void frmPlanTraining::cmdPlanSelectedTraining_Click()

@@ -51,7 +51,6 @@ public:
 
 protected:
     bool load() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mAGO_Apply();

@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 
@@ -183,7 +184,7 @@ void OrgFilterPanel::attach()
 bool OrgFilterPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mC.cmdApplyFilter && event->type() == QEvent::FocusIn &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        !ui::focusCrossesWindows(mC.cmdApplyFilter, static_cast<QFocusEvent*>(event)->reason()))
         mLists->mState_nwcg_RemoveDash();
     return QObject::eventFilter(watched, event);
 }

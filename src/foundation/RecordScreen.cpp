@@ -13,11 +13,11 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 
 #include <algorithm>
@@ -555,22 +555,23 @@ void RecordScreen::mReportGridFailure(GridPair& pair, const eng::RaisedError& er
 
 // ---- grids ----
 
+bool RecordScreen::mbGridLeft(const GridPair& pair) const
+{
+    return !pair.mGrid_LostFocus_Skip.armed() && !pair.grdt->openDropDown() && !ui::focusCrossesWindows(pair.grdt);
+}
+
 void RecordScreen::grdt_LostFocus(GridPair& pair)
 {
-    if (pair.mGrid_LostFocus_Skip.consume()) {
+    if (pair.mGrid_LostFocus_Skip.consume())
         return;
-    }
-    // A box of the program's own (a refusal shown during the commit) takes the focus too: the grid
-    // is not being left for another control then.
-    if (mbCommitting)
+    // A refusal shown during the commit takes the focus too: the grid is not being left then.
+    if (mbCommitting || !mbGridLeft(pair))
         return;
-    // Nor is it left when its own drop-down list opens.
-    if (pair.grdt->openDropDown() || QApplication::activePopupWidget())
-        return;
-    if (QWidget* active = QApplication::activeWindow(); active && active != window())
-        return;
-    if (QWidget* now = QApplication::focusWidget(); now && now->window() != window())
-        return;
+    grdt_Left(pair);
+}
+
+void RecordScreen::grdt_Left(GridPair& pair)
+{
     if (!pair.grdt->dataChanged())
         return;
     mbCommitting = true;

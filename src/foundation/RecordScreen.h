@@ -193,8 +193,14 @@ protected:
     virtual void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error);
     // A failed commit of the Update verb (as a rule: mReportVerbFailure).
     virtual void mReportUpdateFailure(GridPair& pair, const platform::engine::RaisedError& error);
-    // The grid's lost focus: commits its pending row.
+    // The grid's lost focus: consumes the pair's skip pass, or, when the grid was left
+    // (mbGridLeft), runs grdt_Left.
     virtual void grdt_LostFocus(GridPair& pair);
+    // The grid was left for another control of its window: commits its pending row.
+    virtual void grdt_Left(GridPair& pair);
+    // The grid's lost focus is a leaving: no skip pass is armed, its own drop-down is not open and
+    // the focus did not go to a box, a popup or another window (which give it back when they close).
+    bool mbGridLeft(const GridPair& pair) const;
     // The grid's selection change: one selected row.
     virtual void grdt_SelChange(GridPair& pair, bool& cancel);
     // Before a grid deletes rows (the Delete verb or its Del key): refused while changes are

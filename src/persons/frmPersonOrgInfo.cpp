@@ -29,6 +29,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/PopupMenu.h"
@@ -37,7 +38,6 @@
 
 #include <QAction>
 #include <QColor>
-#include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -908,25 +908,14 @@ void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
     }
 }
 
-void frmPersonOrgInfo::grdt_LostFocus(GridPair& pair)
+void frmPersonOrgInfo::grdt_Left(GridPair& pair)
 {
-    if (&pair != mPhones) {
-        RecordScreen::grdt_LostFocus(pair);
+    if (&pair == mPhones && pair.grdt->dataChanged() &&
+        (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2))) {
+        pair.grdt->setFocus();
         return;
     }
-    if (pair.mGrid_LostFocus_Skip.consume()) {
-        return;
-    }
-    ui::RecordGrid* grid = pair.grdt;
-    if (!grid->dataChanged() || grid->openDropDown() || QApplication::activePopupWidget())
-        return;
-    if (QWidget* active = QApplication::activeWindow(); active && active != window())
-        return;
-    if (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2)) {
-        grid->setFocus();
-        return;
-    }
-    RecordScreen::grdt_LostFocus(pair);
+    RecordScreen::grdt_Left(pair);
 }
 
 // ---- errors ----
@@ -1046,9 +1035,7 @@ bool frmPersonOrgInfo::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A box of the program's own or another window taking the focus is no exit.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        if (ui::focusCrossesWindows(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()))
             return RecordScreen::eventFilter(watched, event);
         // Each checked field with its selector; the date boxes complete their year first.
         const QList<std::tuple<QWidget*, int, bool>> exits = {
@@ -1162,7 +1149,6 @@ void frmPersonOrgInfo::mShowSex()
 
 void frmPersonOrgInfo::mDateLabel_RightClick(ui::MaskedEdit* box, QLabel* label)
 {
-    SkipOnce::Hold hold(mPersons->mGrid_LostFocus_Skip);
     gDatePanel_ForMaskedBox(box, label, mbAGO_ReadOnly());
 }
 

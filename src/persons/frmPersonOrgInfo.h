@@ -180,7 +180,7 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mError_ByControl(QObject* rocControl, int vlErr_Number) override;
-    void grdt_LostFocus(GridPair& pair) override;
+    void grdt_Left(GridPair& pair) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -18,7 +18,6 @@
 #include "platform/ui/RecordGrid.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
@@ -370,17 +369,15 @@ void RuleEditor::mTB_Delete()
 
 // ---- grids ----
 
-void RuleEditor::grdt_LostFocus(GridPair& pair)
+void RuleEditor::grdt_Left(GridPair& pair)
 {
     const Detail* d = detailOf(pair);
-    const bool leaving = !pair.mGrid_LostFocus_Skip.armed() && !pair.grdt->openDropDown() && !QApplication::activePopupWidget() &&
-                         !(QApplication::activeWindow() && QApplication::activeWindow() != window());
-    if (d && !d->finishEditing.isEmpty() && leaving && pair.grdt->onAddNewRow() && pair.grdt->dataChanged()) {
+    if (d && !d->finishEditing.isEmpty() && pair.grdt->onAddNewRow() && pair.grdt->dataChanged()) {
         ui::msgBox(d->finishEditing, ui::OKOnly);
         pair.grdt->setFocus();
         return;
     }
-    RecordScreen::grdt_LostFocus(pair);
+    RecordScreen::grdt_Left(pair);
 }
 
 } // namespace zefra

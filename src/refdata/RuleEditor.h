@@ -91,7 +91,7 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
-    void grdt_LostFocus(GridPair& pair) override;
+    void grdt_Left(GridPair& pair) override;
 
 private:
     void mMaster_Validate(int& action);

@@ -19,22 +19,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-// A box that comes to the front while it is answered, as a real one does: the window behind it
-// loses the active window (and its open cell editor the focus) until the box goes.
-class FrontBoxRecorder : public ui::PromptRecorder {
-public:
-    ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
-    {
-        QWidget* behind = QApplication::activeWindow();
-        QWidget box;
-        box.show();
-        QApplication::setActiveWindow(&box);
-        const ui::MsgResult answer = PromptRecorder::messageBox(prompt, style, title);
-        QApplication::setActiveWindow(behind);
-        return answer;
-    }
-};
-
 // What a scenario cannot see of the Post Fitness screen: which person the grid stands on, the id
 // search's list before a unit is applied, and a reload that fails.
 class PostFitnessScreenTest : public AppDatabaseFixture {
@@ -152,7 +136,8 @@ TEST_F(PostFitnessScreenTest, ExitAfterARefusedCellShowsOneBoxAtATime)
     ASSERT_GE(certifier, 0);
     ASSERT_TRUE(grid->setCurrentCell(0, certifier));
     grid->setFocus();
-    FrontBoxRecorder boxes;
+    ui::PromptRecorder boxes;
+    boxes.setBoxesTakeActivation(true);
     QTest::keyClick(grid, 'Q');
     ASSERT_TRUE(grid->editActive());
     QWidget* editor = QApplication::focusWidget();

@@ -74,7 +74,8 @@ void expectNoMessage(Runner& r, const Step&)
     Runner::fail(QStringLiteral("every message checked"), QStringLiteral("unchecked: ") + texts.join(QStringLiteral(", ")));
 }
 
-// "shown": each box takes the activation while it is answered, as a box on the screen does.
+// "shown" (the default): each box takes the activation while it is answered, as a box on the
+// screen does; "queued": answers touch no focus.
 void promptFocus(Runner& r, const Step& s)
 {
     const QString mode = r.text(s, 0);

@@ -277,6 +277,8 @@ RunResult Runner::run()
     ui::setTerminator([](int code) { gExitCode = code; });
     m_recorder.setFailureCallback([this](const QString& what) { m_promptFailures << what; });
     zefra::forms::setLayoutFaultReport([this](const QString& faults) { m_layoutFaults << faults; });
+    // Each answered box takes the activation and gives it back, as one shown on a display does.
+    m_recorder.setBoxesTakeActivation(true);
     ui::setModalHook([this](QWidget* window) { onModal(window); });
     m_popupWatcher = makePopupWatcher(*this);
 

@@ -3,6 +3,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QFocusEvent>
@@ -234,10 +235,6 @@ void DataCombo::leave()
     emit lostFocus();
 }
 
-namespace {
-bool passingFocus(Qt::FocusReason reason) { return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason; }
-} // namespace
-
 bool DataCombo::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != mEdit)
@@ -286,14 +283,14 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
     // the focus coming back from it no entering; the window's first activation enters the combo.
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && mHoldsFocus))
+        if (focusCrossesWindows(mEdit, reason) && (reason != Qt::ActiveWindowFocusReason || mHoldsFocus))
             return false;
         mHoldsFocus = true;
         emit gotFocus();
         return false;
     }
     case QEvent::FocusOut:
-        if (!passingFocus(static_cast<QFocusEvent*>(event)->reason())) {
+        if (!focusCrossesWindows(mEdit, static_cast<QFocusEvent*>(event)->reason())) {
             mHoldsFocus = false;
             // Leaving the combo closes its list, which would otherwise take the next keys.
             setDroppedDown(false);

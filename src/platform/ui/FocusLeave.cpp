@@ -1,10 +1,36 @@
 #include "platform/ui/FocusLeave.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QWidget>
 
 namespace platform::ui {
+
+namespace {
+
+// Qt moves the focus and the activation before it tells the control it lost them.
+bool focusOrActivationElsewhere(const QWidget* control)
+{
+    if (QApplication::activeWindow() && !control->isActiveWindow())
+        return true;
+    const QWidget* now = QApplication::focusWidget();
+    return now && now->window() != control->window();
+}
+
+} // namespace
+
+// After the event a menu still open has taken the focus; during it a popup gives its own reason (a
+// drop-down list open as the focus moves on is no reason to stay).
+bool focusCrossesWindows(const QWidget* control)
+{
+    return QApplication::activePopupWidget() || focusOrActivationElsewhere(control);
+}
+
+bool focusCrossesWindows(const QWidget* control, Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || focusOrActivationElsewhere(control);
+}
 
 namespace {
 
@@ -18,11 +44,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                mOnLeave();
-        }
+        if (event->type() == QEvent::FocusOut &&
+            !focusCrossesWindows(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()))
+            mOnLeave();
         return QObject::eventFilter(watched, event);
     }
 

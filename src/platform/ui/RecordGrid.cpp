@@ -6,6 +6,7 @@
 #include "platform/runtime/Twips.h"
 #include "platform/ui/CaptionBar.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/GridCellButton.h"
 #include "platform/ui/GridCellStyle.h"
 #include "platform/ui/GridModel.h"
@@ -165,9 +166,7 @@ public:
             // Nor does a box, a menu or another window coming to the front: the editor gets the
             // focus back when they close. Checking the cell here would repeat a refusal's message
             // (a box shown by the check itself or by a verb) and check a cell the user has not left.
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-                !static_cast<QWidget*>(object)->isActiveWindow())
+            if (focusCrossesWindows(static_cast<QWidget*>(object), static_cast<QFocusEvent*>(event)->reason()))
                 return false;
         }
         // The open editor lies on its cell: a double-click in it is the grid's DblClick, as on any
