@@ -475,11 +475,15 @@ void frmPostFitnessResults::connectEvents()
                 gGrid_PopupMenu(this, grdtPersons, mnuExpirationDate);
         }
     });
-    connect(mnuPropagate_Certifier, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::Certifier); });
-    connect(mnuPropagate_Effective_date, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::EffectiveDate); });
+    connect(mnuPropagate_Certifier, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::Certifier, msSelectedIds()); });
+    connect(mnuPropagate_Effective_date, &QAction::triggered, this,
+            [this] { mPropagate(PropagateWhat::EffectiveDate, msSelectedIds()); });
+    // Both copy to the persons selected when the item was chosen: the first copy re-reads the list,
+    // which clears the selection.
     connect(mnuPropagate_Both, &QAction::triggered, this, [this] {
-        mPropagate(PropagateWhat::EffectiveDate);
-        mPropagate(PropagateWhat::Certifier);
+        const QStringList ids = msSelectedIds();
+        mPropagate(PropagateWhat::EffectiveDate, ids);
+        mPropagate(PropagateWhat::Certifier, ids);
     });
 }
 
@@ -563,7 +567,15 @@ void frmPostFitnessResults::mRecalc_p_expiration_date()
     }
 }
 
-void frmPostFitnessResults::mPropagate(PropagateWhat what)
+QStringList frmPostFitnessResults::msSelectedIds() const
+{
+    QStringList ids;
+    for (const eng::Bookmark& bm : grdtPersons->selBookmarks())
+        ids << grdtPersons->column(cId)->cellValue(bm).toString();
+    return ids;
+}
+
+void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& ids)
 {
     const bool certifier = what == PropagateWhat::Certifier;
     QAction* item = certifier ? mnuPropagate_Certifier : mnuPropagate_Effective_date;
@@ -576,9 +588,6 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what)
     ui::GridColumn* column = grdtPersons->column(certifier ? cCertifier : cEffective);
     ui::GridColumn* expiration = grdtPersons->column(cExpiration);
     QVariant v;
-    QStringList ids;
-    for (const eng::Bookmark& bm : grdtPersons->selBookmarks())
-        ids << grdtPersons->column(cId)->cellValue(bm).toString();
     for (int row = 0; row < grdtPersons->dataRowCount(); ++row) {
         if (grdtPersons->cellValue(row, QStringLiteral("Person ID")).toString() == msSourceId) {
             v = grdtPersons->cellValue(row, column->caption());
