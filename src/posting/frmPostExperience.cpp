@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QToolButton>
 
 namespace zefra {
@@ -250,6 +249,8 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
     mIncidents->msGridErrorTitle = QStringLiteral("Incidents");
     mExperience = &addPair(datPersons, grdtPersons);
     mExperience->msAuditPrefix = QStringLiteral("pe");
+    // An experience row and the qualification dates it extends are written as one unit.
+    datPersons->setWriteInTransaction(true);
     for (GridPair* p : {mIncidents, mExperience})
         p->mbNoDuplicate = true;
     setPermissionObject(QStringLiteral("frmPostExperience"));
@@ -444,17 +445,12 @@ void frmPostExperience::connectEvents()
             gError_Handler(e.number(), kCaption + QStringLiteral(".grdtPersons_UnboundColumnFetch_Error"));
         }
     });
-    // The saved row keeps the person's qualifications current.
-    connect(datPersons, &ui::DataControl::rowInserted, this, [this] { mbRowWritten = true; });
-    connect(datPersons, &ui::DataControl::rowUpdated, this, [this] { mbRowWritten = true; });
+    // The saved row keeps the person's qualifications current, in the transaction of its write.
     connect(grdtPersons, &ui::RecordGrid::afterUpdate, this, [this] {
         if (!mbSavedPending)
             return;
         mbSavedPending = false;
-        mbInCurrency = true;
         gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown);
-        mbInCurrency = false;
-        mEndSaveTransaction();
     });
 
     for (GridPair* pair : {mIncidents, mExperience}) {
@@ -735,30 +731,6 @@ void frmPostExperience::dat_Validate(GridPair& pair, int& action, bool& save)
     if (&pair != mExperience)
         return;
     mbSavedPending = save && action != ui::DataActionDelete && !mbAGO_ReadOnly();
-    if (!mbSavedPending || mbSaveTransaction)
-        return;
-    gdbApplication.workspace().beginTrans();
-    mbSaveTransaction = true;
-    mbRowWritten = false;
-    // A write that fails never reaches the after-update: its transaction ends here.
-    QTimer::singleShot(0, this, [this] { mEndSaveTransaction(); });
-}
-
-void frmPostExperience::mEndSaveTransaction()
-{
-    if (!mbSaveTransaction || mbInCurrency)
-        return;
-    mbSaveTransaction = false;
-    try {
-        if (mbRowWritten)
-            gdbApplication.workspace().commitTrans();
-        else
-            gdbApplication.workspace().rollback();
-    } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".datPersons_Validate_Error"));
-        datPersons->refresh();
-    }
 }
 
 void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)

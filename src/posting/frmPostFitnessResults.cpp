@@ -333,9 +333,12 @@ bool frmPostFitnessResults::mbPersons_IsValid(int sel)
     return true;
 }
 
+// A save that changes the person marks the qualifications updated today; one that changes nothing
+// writes nothing.
 void frmPostFitnessResults::mNormalise(GridPair&)
 {
-    grdtPersons->column(cQualsUpdated)->setValue(rt::Clock::today());
+    if (datPersons->holdsChange())
+        grdtPersons->column(cQualsUpdated)->setValue(rt::Clock::today());
 }
 
 // ---- verbs ----
@@ -419,7 +422,9 @@ void frmPostFitnessResults::connectEvents()
             return;
         gSound_Beep(1);
         ui::msgBox(refusal, ui::OKOnly | ui::Exclamation, title);
-        if (msLevel() == u"N" && (col == cEffective || col == cExpiration) && !mPanel->mbPending())
+        // The date is emptied; an empty one stays as it is, so the refusal leaves nothing pending.
+        if (msLevel() == u"N" && (col == cEffective || col == cExpiration) && !mPanel->mbPending() &&
+            !grdtPersons->column(col)->value().isNull())
             grdtPersons->column(col)->setValue(QVariant());
         mPair->mError_IgnoreNext.skipNext();
         cancel = true;

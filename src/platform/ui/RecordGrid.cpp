@@ -905,8 +905,9 @@ bool RecordGrid::beforeWrite()
 
 bool RecordGrid::isAdding() const { return onAddNewRow() && (mAddStarted || !mPending.isEmpty()); }
 
-void RecordGrid::writeChanges(eng::Recordset& rs)
+QList<std::pair<QString, QVariant>> RecordGrid::pendingFieldValues() const
 {
+    QList<std::pair<QString, QVariant>> out;
     for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
         if (!mModel->isBound(it.key()))
             continue;
@@ -914,8 +915,23 @@ void RecordGrid::writeChanges(eng::Recordset& rs)
         QVariant v = it.value();
         if (c->checkBox() && !v.isNull())
             v = truthy(v);
-        rs.setValue(c->dataField().trimmed(), v);
+        out.append({c->dataField().trimmed(), v});
     }
+    return out;
+}
+
+void RecordGrid::writeChanges(eng::Recordset& rs)
+{
+    for (const auto& [field, value] : pendingFieldValues())
+        rs.setValue(field, value);
+}
+
+bool RecordGrid::holdsChange(const eng::Recordset& rs) const
+{
+    if (isAdding())
+        return true;
+    const auto pending = pendingFieldValues();
+    return std::any_of(pending.begin(), pending.end(), [&rs](const auto& fv) { return rs.wouldChange(fv.first, fv.second); });
 }
 
 void RecordGrid::afterWrite()

@@ -316,6 +316,9 @@ private:
     bool hasChanges() const override { return dataChanged(); }
     bool beforeWrite() override;
     void writeChanges(engine::Recordset& rs) override;
+    bool holdsChange(const engine::Recordset& rs) const override;
+    // The pending values of the bound columns, by field, as the write stores them.
+    QList<std::pair<QString, QVariant>> pendingFieldValues() const;
     void afterWrite() override;
     void discardChanges() override;
     void showCurrent() override;
