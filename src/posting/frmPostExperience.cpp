@@ -19,6 +19,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/PopupMenu.h"
@@ -179,6 +180,12 @@ private:
 QString plain(const QString& caption) { return gsStr_RemoveEach(caption, {QStringLiteral("&")}); }
 
 QDate rtDate(const QString& text) { return platform::runtime::parseDate(text).value_or(QDate()); }
+
+QDate storedDate(const QVariant& value)
+{
+    const std::optional<QDateTime> when = platform::runtime::toDateTime(value);
+    return when ? when->date() : QDate();
+}
 
 } // namespace
 
@@ -684,16 +691,15 @@ bool frmPostExperience::mbPersons_IsValid(int sel)
 
 bool frmPostExperience::mbDuplicateKey()
 {
-    const eng::Bookmark bm = grdtPersons->bookmark();
     auto value = [this](int c) { return grdtPersons->column(c)->value(); };
     const QDate date = rtDate(grdtPersons->column(pDate)->text());
-    if (!bm.valid) {
-        // a new row: always counted
-    } else {
-        bool changed = false;
-        for (int c : {pId, pType, pCode, pRisk, pDate})
-            if (textOf(grdtPersons->column(c)->cellValue(bm)) != textOf(value(c)))
-                changed = true;
+    // A stored row is counted only when a key value differs from the one stored for it (as the
+    // table compares them, without regard to case), so it is never its own duplicate.
+    if (!grdtPersons->onAddNewRow()) {
+        auto stored = [this](int c) { return grdtPersons->gridModel()->storedValue(grdtPersons->row(), c); };
+        bool changed = storedDate(stored(pDate)) != date;
+        for (int c : {pId, pType, pCode, pRisk})
+            changed = changed || textOf(stored(c)).compare(textOf(value(c)), Qt::CaseInsensitive) != 0;
         if (!changed)
             return false;
     }

@@ -628,6 +628,9 @@ bool frmTraining_scheduled::mbPersonName_Valid(PersonFrame& frame)
     if (!frame.dat->hasRecordset())
         return false;
     eng::Recordset rs = frame.dat->cloneRecordset();
+    // An empty list (nobody qualified for the course) holds no name at all.
+    if (rs.recordCount() == 0)
+        return false;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         if (rs.value(QStringLiteral("Name")).toString() == text)
             return true;

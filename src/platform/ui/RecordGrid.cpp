@@ -846,6 +846,10 @@ bool RecordGrid::moveTo(int row, int col)
     }
     mCol = col;
     syncView();
+    // The new row is a reposition of the data control too: what follows its current record
+    // (detail lists, pick lists) shows the new row's, not the last row's.
+    if (onAddNewRow())
+        emit mData->reposition();
     emit rowColChange(lastRow, lastCol);
     return true;
 }

@@ -127,7 +127,8 @@ private:
 // The record grid: a QTableView over its data control's recordset. The current row is the data
 // control's current record; edits of the current row are kept in the grid (DataChanged) until the
 // row is committed (moving to another row, Update, the data control's own moves), which raises
-// BeforeUpdate, the data control's Validate, the write, and AfterUpdate.
+// BeforeUpdate, the data control's Validate, the write, and AfterUpdate. Moving onto the row for
+// adding raises the data control's Reposition, as a move to a stored row does.
 //
 // Events are Qt signals (connect directly); out-parameters are references the handler may set.
 // Failures of what the user started (moving, deleting with the Del key) raise Error with

@@ -622,3 +622,16 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
     EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
     EXPECT_EQ(stored("name", "CA001").toString(), "Touched");
 }
+
+// Moving onto the row for adding repositions the data control as a move to a stored row does, so
+// what follows the current record can show the new row's (nothing).
+TEST_F(ControlsFixture, TheNewRowIsARepositionToo)
+{
+    QList<bool> onNewRow;
+    QObject::connect(dat.get(), &ui::DataControl::reposition, [&] { onNewRow << grid->onAddNewRow(); });
+    ASSERT_TRUE(grid->setRow(2));
+    ASSERT_TRUE(grid->goToAddNewRow());
+    ASSERT_TRUE(grid->setCol(1)); // another column of the same row is no reposition
+    ASSERT_TRUE(grid->setRow(0));
+    EXPECT_EQ(onNewRow, (QList<bool>{false, true, false}));
+}
