@@ -6,6 +6,7 @@
 #include "foundation/ReportsInterface.h"
 #include "platform/reports/ReportChannel.h"
 #include "platform/reports/ReportOutput.h"
+#include "platform/runtime/Clock.h"
 #include "reports/ReportDefinitions.h"
 
 #include <QApplication>
@@ -124,7 +125,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
             throw;
         }
         mReports.limitRunTime(0);
-        rpt::ReportDocument doc(*def, std::move(rows), QDate::currentDate());
+        rpt::ReportDocument doc(*def, std::move(rows), platform::runtime::Clock::today());
         // Pages as they are drawn, a few times a second: the program knows this process still works.
         QElapsedTimer sinceReport;
         sinceReport.start();
@@ -141,7 +142,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
         QString pdf = request.value(QStringLiteral("pdf")).toString();
         const int view = request.value(QStringLiteral("view")).toInt();
         if (pdf.isEmpty() && view == kViewPreview) {
-            rpt::showPreview(doc);
+            rpt::showPreview(doc, mPdfFolder);
             return ok;
         }
         if (pdf.isEmpty() && !QPrinterInfo::availablePrinterNames().isEmpty()) {
@@ -154,7 +155,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
             if (mPdfFolder.isEmpty() || !QFileInfo(mPdfFolder).isDir())
                 return processorAnswer(false, QStringLiteral("No printer is defined for this computer.  You will need to define a "
                                                     "default printer before previewing or printing reports."));
-            pdf = mPdfFolder + u'/' + name + QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmss_zzz")) +
+            pdf = mPdfFolder + u'/' + name + platform::runtime::Clock::now().toString(QStringLiteral("_yyyyMMdd_HHmmss_zzz")) +
                   QStringLiteral(".pdf");
         }
         QString error;
