@@ -718,6 +718,19 @@ CREATE INDEX idx_ts_coordinator_id ON tbl_zefra_training_scheduled (ts_coordinat
 -- Facility look-ups and changes of a facility's name.
 CREATE INDEX idx_ts_facility ON tbl_zefra_training_scheduled (ts_facility_name);
 
+-- A renamed facility keeps its trainees: their training rows hold the name as text (rosters and
+-- results find a course's students by it), so the new name goes there as it goes to the scheduled
+-- courses. A change of letter case alone is carried too (the key compares without case, so the
+-- cascade leaves it).
+CREATE TRIGGER trg_tl_facility_renamed AFTER UPDATE OF tl_facility_name ON tbl_zefra_training_locations
+FOR EACH ROW WHEN NEW.tl_facility_name IS NOT OLD.tl_facility_name COLLATE BINARY
+BEGIN
+    UPDATE tbl_zefra_training_scheduled SET ts_facility_name = NEW.tl_facility_name
+        WHERE ts_facility_name = OLD.tl_facility_name;
+    UPDATE tbl_zefra_persons_training SET ptra_course_location = NEW.tl_facility_name
+        WHERE ptra_course_location = OLD.tl_facility_name;
+END;
+
 -- Courses a roster person may teach. The same course may stand more than once for one person
 -- (renewed with another expiration date).
 CREATE TABLE tbl_zefra_persons_instructor_qualifications (

@@ -104,8 +104,11 @@ void gRecord_SetField(ui::DataControl* dat, ui::RecordGrid* grid, const QString&
 
 void gRecord_StampAudit(ui::DataControl* dat, ui::RecordGrid* grid, const QString& prefix)
 {
-    const QDateTime now = rt::Clock::now();
     const bool adding = gbRecord_IsAdding(dat, grid);
+    // A save with nothing changed is no save: it writes nothing, so it stamps nothing.
+    if (!adding && !dat->holdsChange())
+        return;
+    const QDateTime now = rt::Clock::now();
     gRecord_SetField(dat, grid, prefix + QStringLiteral("_modified_date"), now);
     gRecord_SetField(dat, grid, prefix + QStringLiteral("_modified_by"), gsUser_Id);
     if (adding) {

@@ -41,8 +41,9 @@ bool gbRecord_IsAdding(platform::ui::DataControl* dat, platform::ui::RecordGrid*
 // field, else in the recordset's edit buffer (the record is put into edit first when it is not).
 void gRecord_SetField(platform::ui::DataControl* dat, platform::ui::RecordGrid* grid, const QString& field,
                       const QVariant& value);
-// The audit columns <prefix>_modified_by/_date on every save, and <prefix>_created_by/_date when
-// adding: the current user id and the current date and time.
+// The audit columns <prefix>_modified_by/_date on every save that changes the record, and
+// <prefix>_created_by/_date when adding: the current user id and the current date and time. A record
+// saved as it was stored is not written (DataControl::holdsChange), and so not stamped.
 void gRecord_StampAudit(platform::ui::DataControl* dat, platform::ui::RecordGrid* grid, const QString& prefix);
 // Whether a field is one of those audit columns (a one-word prefix: "ptar_target_created_date" is not).
 bool gbField_IsAudit(const QString& field);

@@ -19,6 +19,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/PopupMenu.h"
@@ -32,7 +33,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QToolButton>
 
 namespace zefra {
@@ -181,6 +181,12 @@ QString plain(const QString& caption) { return gsStr_RemoveEach(caption, {QStrin
 
 QDate rtDate(const QString& text) { return platform::runtime::parseDate(text).value_or(QDate()); }
 
+QDate storedDate(const QVariant& value)
+{
+    const std::optional<QDateTime> when = platform::runtime::toDateTime(value);
+    return when ? when->date() : QDate();
+}
+
 } // namespace
 
 // ---- the incident cascade ----
@@ -250,6 +256,8 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
     mIncidents->msGridErrorTitle = QStringLiteral("Incidents");
     mExperience = &addPair(datPersons, grdtPersons);
     mExperience->msAuditPrefix = QStringLiteral("pe");
+    // An experience row and the qualification dates it extends are written as one unit.
+    datPersons->setWriteInTransaction(true);
     for (GridPair* p : {mIncidents, mExperience})
         p->mbNoDuplicate = true;
     setPermissionObject(QStringLiteral("frmPostExperience"));
@@ -442,17 +450,12 @@ void frmPostExperience::connectEvents()
             gError_Handler(e.number(), kCaption + QStringLiteral(".grdtPersons_UnboundColumnFetch_Error"));
         }
     });
-    // The saved row keeps the person's qualifications current.
-    connect(datPersons, &ui::DataControl::rowInserted, this, [this] { mbRowWritten = true; });
-    connect(datPersons, &ui::DataControl::rowUpdated, this, [this] { mbRowWritten = true; });
+    // The saved row keeps the person's qualifications current, in the transaction of its write.
     connect(grdtPersons, &ui::RecordGrid::afterUpdate, this, [this] {
         if (!mbSavedPending)
             return;
         mbSavedPending = false;
-        mbInCurrency = true;
         gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown);
-        mbInCurrency = false;
-        mEndSaveTransaction();
     });
 
     for (GridPair* pair : {mIncidents, mExperience}) {
@@ -689,16 +692,15 @@ bool frmPostExperience::mbPersons_IsValid(int sel)
 
 bool frmPostExperience::mbDuplicateKey()
 {
-    const eng::Bookmark bm = grdtPersons->bookmark();
     auto value = [this](int c) { return grdtPersons->column(c)->value(); };
     const QDate date = rtDate(grdtPersons->column(pDate)->text());
-    if (!bm.valid) {
-        // a new row: always counted
-    } else {
-        bool changed = false;
-        for (int c : {pId, pType, pCode, pRisk, pDate})
-            if (textOf(grdtPersons->column(c)->cellValue(bm)) != textOf(value(c)))
-                changed = true;
+    // A stored row is counted only when a key value differs from the one stored for it (as the
+    // table compares them, without regard to case), so it is never its own duplicate.
+    if (!grdtPersons->onAddNewRow()) {
+        auto stored = [this](int c) { return grdtPersons->gridModel()->storedValue(grdtPersons->row(), c); };
+        bool changed = storedDate(stored(pDate)) != date;
+        for (int c : {pId, pType, pCode, pRisk})
+            changed = changed || textOf(stored(c)).compare(textOf(value(c)), Qt::CaseInsensitive) != 0;
         if (!changed)
             return false;
     }
@@ -736,30 +738,6 @@ void frmPostExperience::dat_Validate(GridPair& pair, int& action, bool& save)
     if (&pair != mExperience)
         return;
     mbSavedPending = save && action != ui::DataActionDelete && !mbAGO_ReadOnly();
-    if (!mbSavedPending || mbSaveTransaction)
-        return;
-    gdbApplication.workspace().beginTrans();
-    mbSaveTransaction = true;
-    mbRowWritten = false;
-    // A write that fails never reaches the after-update: its transaction ends here.
-    QTimer::singleShot(0, this, [this] { mEndSaveTransaction(); });
-}
-
-void frmPostExperience::mEndSaveTransaction()
-{
-    if (!mbSaveTransaction || mbInCurrency)
-        return;
-    mbSaveTransaction = false;
-    try {
-        if (mbRowWritten)
-            gdbApplication.workspace().commitTrans();
-        else
-            gdbApplication.workspace().rollback();
-    } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".datPersons_Validate_Error"));
-        datPersons->refresh();
-    }
 }
 
 void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)

@@ -122,13 +122,8 @@ private:
     bool mbSearchArmed = false;
     bool mbSkipValidation = false;
     bool mbEmptyList = false;
-    void mEndSaveTransaction();
     ExperienceFacts mSaved;
     bool mbSavedPending = false;
-    // An experience row and the qualification dates it extends are written in one transaction.
-    bool mbSaveTransaction = false;
-    bool mbRowWritten = false;
-    bool mbInCurrency = false;
 };
 
 } // namespace zefra

@@ -336,9 +336,12 @@ bool frmPostFitnessResults::mbPersons_IsValid(int sel)
     return true;
 }
 
+// A save that changes the person marks the qualifications updated today; one that changes nothing
+// writes nothing.
 void frmPostFitnessResults::mNormalise(GridPair&)
 {
-    grdtPersons->column(cQualsUpdated)->setValue(rt::Clock::today());
+    if (datPersons->holdsChange())
+        grdtPersons->column(cQualsUpdated)->setValue(rt::Clock::today());
 }
 
 // ---- verbs ----
@@ -422,7 +425,9 @@ void frmPostFitnessResults::connectEvents()
             return;
         gSound_Beep(1);
         ui::msgBox(refusal, ui::OKOnly | ui::Exclamation, title);
-        if (msLevel() == u"N" && (col == cEffective || col == cExpiration) && !mPanel->mbPending())
+        // The date is emptied; an empty one stays as it is, so the refusal leaves nothing pending.
+        if (msLevel() == u"N" && (col == cEffective || col == cExpiration) && !mPanel->mbPending() &&
+            !grdtPersons->column(col)->value().isNull())
             grdtPersons->column(col)->setValue(QVariant());
         mPair->mError_IgnoreNext.skipNext();
         cancel = true;
@@ -478,11 +483,15 @@ void frmPostFitnessResults::connectEvents()
                 gGrid_PopupMenu(this, grdtPersons, mnuExpirationDate);
         }
     });
-    connect(mnuPropagate_Certifier, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::Certifier); });
-    connect(mnuPropagate_Effective_date, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::EffectiveDate); });
+    connect(mnuPropagate_Certifier, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::Certifier, msSelectedIds()); });
+    connect(mnuPropagate_Effective_date, &QAction::triggered, this,
+            [this] { mPropagate(PropagateWhat::EffectiveDate, msSelectedIds()); });
+    // Both copy to the persons selected when the item was chosen: the first copy re-reads the list,
+    // which clears the selection.
     connect(mnuPropagate_Both, &QAction::triggered, this, [this] {
-        mPropagate(PropagateWhat::EffectiveDate);
-        mPropagate(PropagateWhat::Certifier);
+        const QStringList ids = msSelectedIds();
+        mPropagate(PropagateWhat::EffectiveDate, ids);
+        mPropagate(PropagateWhat::Certifier, ids);
     });
 }
 
@@ -566,7 +575,15 @@ void frmPostFitnessResults::mRecalc_p_expiration_date()
     }
 }
 
-void frmPostFitnessResults::mPropagate(PropagateWhat what)
+QStringList frmPostFitnessResults::msSelectedIds() const
+{
+    QStringList ids;
+    for (const eng::Bookmark& bm : grdtPersons->selBookmarks())
+        ids << grdtPersons->column(cId)->cellValue(bm).toString();
+    return ids;
+}
+
+void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& ids)
 {
     const bool certifier = what == PropagateWhat::Certifier;
     QAction* item = certifier ? mnuPropagate_Certifier : mnuPropagate_Effective_date;
@@ -579,9 +596,6 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what)
     ui::GridColumn* column = grdtPersons->column(certifier ? cCertifier : cEffective);
     ui::GridColumn* expiration = grdtPersons->column(cExpiration);
     QVariant v;
-    QStringList ids;
-    for (const eng::Bookmark& bm : grdtPersons->selBookmarks())
-        ids << grdtPersons->column(cId)->cellValue(bm).toString();
     for (int row = 0; row < grdtPersons->dataRowCount(); ++row) {
         if (grdtPersons->cellValue(row, QStringLiteral("Person ID")).toString() == msSourceId) {
             v = grdtPersons->cellValue(row, column->caption());

@@ -81,7 +81,9 @@ private:
     void connectEvents();
     bool mbListLoaded() const;
     bool mbNeedsFilter();
-    void mPropagate(PropagateWhat what);
+    // Copies to the listed persons (those selected when the item was chosen).
+    void mPropagate(PropagateWhat what, const QStringList& ids);
+    QStringList msSelectedIds() const;
     void mSortColumn(int col);
     void mnu_refdata_Click();
     QString msLevel() const;

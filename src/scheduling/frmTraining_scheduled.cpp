@@ -388,6 +388,17 @@ void frmTraining_scheduled::connectEvents()
         gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
     });
     connect(grid, &ui::RecordGrid::mouseDown, this, [this](int button, int, int, int) { grdtScheduledTraining_MouseDown(button); });
+    // Del on a stored row that holds changes, none selected (a row with changes cannot be selected):
+    // the refusal a delete of a selected row gets, rather than nothing at all.
+    connect(grid, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
+        ui::RecordGrid* g = grdtScheduledTraining;
+        if (keyCode != Qt::Key_Delete || g->editActive() || !g->selBookmarks().isEmpty() || g->onAddNewRow() || mbAGO_ReadOnly())
+            return;
+        if (!mbPairPending(*mPair) && !mbBoxesPending())
+            return;
+        keyCode = 0;
+        mDelete_RefusePending();
+    });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
         gGrid_EditCell_InGEWA(col, grdtScheduledTraining->column(kComment), mPair->mGrid_LostFocus_Skip, true);
     });
@@ -616,6 +627,9 @@ bool frmTraining_scheduled::mbPersonName_Valid(PersonFrame& frame)
     if (!frame.dat->hasRecordset())
         return false;
     eng::Recordset rs = frame.dat->cloneRecordset();
+    // An empty list (nobody qualified for the course) holds no name at all.
+    if (rs.recordCount() == 0)
+        return false;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         if (rs.value(QStringLiteral("Name")).toString() == text)
             return true;
@@ -1069,15 +1083,20 @@ void frmTraining_scheduled::mAfterDelete_Reposition()
     grdtScheduledTraining->refetch();
 }
 
+void frmTraining_scheduled::mDelete_RefusePending()
+{
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("Record cannot be Deleted while there are pending changes.  ") + gsCrLf(2) + kPendingAdvice,
+               ui::OKOnly | ui::Exclamation, QStringLiteral("Delete Training Scheduled Record -- Warning"));
+}
+
 void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
     cancel = true;
     if (mbAGO_ReadOnly() || !datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow() || !mbHasRows())
         return;
     if (mbPairPending(pair) || mbBoxesPending()) {
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("Record cannot be Deleted while there are pending changes.  ") + gsCrLf(2) + kPendingAdvice,
-                   ui::OKOnly | ui::Exclamation, QStringLiteral("Delete Training Scheduled Record -- Warning"));
+        mDelete_RefusePending();
         pair.mError_IgnoreNext.skipNext();
         return;
     }

@@ -189,6 +189,7 @@ private:
     void mAfterDelete_Reposition();
     bool mbHasRows() const;
     bool mbBoxesPending() const;
+    void mDelete_RefusePending();
 
     GridPair* mPair = nullptr;
     PersonFrame mInstr;

@@ -233,6 +233,18 @@ void Recordset::update() { impl("Update").update(); }
 void Recordset::cancelUpdate() { impl("CancelUpdate").cancelUpdate(); }
 void Recordset::deleteRecord() { impl("Delete").deleteRecord(); }
 int Recordset::editMode() const { return impl("EditMode").editMode; }
+bool Recordset::wouldChange(const QString& name, const QVariant& value) const
+{
+    Impl& i = impl("Fields");
+    return i.wouldChange(i.fieldIndex(name), value);
+}
+bool Recordset::editChanged() const
+{
+    const Impl& i = impl("EditMode");
+    if (i.editMode == dbEditAdd)
+        return true;
+    return i.editMode == dbEditInProgress && std::any_of(i.editChanged.begin(), i.editChanged.end(), [](char c) { return c != 0; });
+}
 Bookmark Recordset::lastModified() const { return impl("LastModified").lastModified; }
 
 // ---- Impl -----------------------------------------------------------------------------------
@@ -942,6 +954,17 @@ void Recordset::Impl::setField(int index, const QVariant& value)
     editValues[i] = stored;
     // Update writes only what differs from the row as read: an untouched column keeps its bytes.
     editChanged[i] = editMode == dbEditAdd || !sameAsRead(stored, editOriginal[i]);
+}
+
+bool Recordset::Impl::wouldChange(int index, const QVariant& value)
+{
+    if (editMode == dbEditAdd)
+        return true;
+    const size_t i = static_cast<size_t>(index);
+    QVariant stored;
+    if (toStorage(value, plan->fields[i].type, stored) != 0)
+        return true;
+    return !sameAsRead(stored, editMode == dbEditInProgress ? editOriginal[i] : currentValues("Fields")[i]);
 }
 
 void Recordset::Impl::requireUpdatable(const char* operation) const

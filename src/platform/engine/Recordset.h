@@ -131,6 +131,13 @@ public:
     void cancelUpdate();
     void deleteRecord();
     int editMode() const;
+    // While editing: whether a value set differs from the row as read (Update would write it); a
+    // new record always counts as changed.
+    bool editChanged() const;
+    // Whether setting the field to the value would change the current record as read (as the field
+    // stores it: 2 and "2" in a number field are the same); a value the field cannot take counts as
+    // a change (the write reports it), and so does anything on a new record.
+    bool wouldChange(const QString& name, const QVariant& value) const;
     Bookmark lastModified() const;
 
     struct Impl;

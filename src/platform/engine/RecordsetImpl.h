@@ -241,6 +241,7 @@ struct Recordset::Impl {
     QVariant rawValue(int index);
     QVariant value(int index);
     void setField(int index, const QVariant& value);
+    bool wouldChange(int index, const QVariant& value);
     void edit();
     void addNew();
     void update();

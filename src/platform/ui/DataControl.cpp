@@ -326,6 +326,12 @@ void DataControl::write()
         if (c->hasChanges())
             c->writeChanges(rs);
     }
+    // No change, no write: what was typed or set equals the record as stored.
+    if (!adding && !rs.editChanged()) {
+        discardAll();
+        showAll();
+        return;
+    }
     rs.update();
     for (const auto& b : mBindings)
         b->changed = false;
@@ -339,6 +345,32 @@ void DataControl::write()
         emit rowUpdated(rs.absolutePosition());
     for (BoundClient* c : mClients)
         c->afterWrite();
+}
+
+bool DataControl::holdsChange() const
+{
+    if (!mRs)
+        return false;
+    if (mRs->editMode() == eng::dbEditAdd || std::any_of(mClients.begin(), mClients.end(), [](BoundClient* c) { return c->isAdding(); }))
+        return true;
+    if (mRs->editMode() == eng::dbEditInProgress && mRs->editChanged())
+        return true;
+    for (const auto& b : mBindings) {
+        if (b->changed && b->widget && mRs->wouldChange(b->field, wholeCharacters(b->property.read(b->widget))))
+            return true;
+    }
+    return std::any_of(mClients.begin(), mClients.end(), [this](BoundClient* c) { return c->hasChanges() && c->holdsChange(*mRs); });
+}
+
+void DataControl::writeUnit()
+{
+    if (!mWriteInTransaction) {
+        write();
+        return;
+    }
+    eng::Transaction tx(mDatabase.workspace());
+    write();
+    tx.commit();
 }
 
 // The clients' own checks, Validate, then the write of what is pending. False when cancelled.
@@ -367,7 +399,7 @@ bool DataControl::commitPending(int action)
     if (!dataChanged() && mRs->editMode() == eng::dbEditNone)
         return true;
     try {
-        write();
+        writeUnit();
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
         throw;
@@ -380,7 +412,7 @@ void DataControl::updateRecord()
     if (!mRs)
         throw noRecordset();
     try {
-        write();
+        writeUnit();
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
         throw;

@@ -60,6 +60,12 @@ public:
     virtual void showCurrent() = 0;
     // Whether the pending changes are a new record.
     virtual bool isAdding() const { return false; }
+    // Whether writing the pending changes would change the current record of the recordset.
+    virtual bool holdsChange(const engine::Recordset& rs) const
+    {
+        (void)rs;
+        return hasChanges();
+    }
 };
 
 // The data control: a record source (a table name or a SELECT with bound values) on a database,
@@ -170,6 +176,15 @@ public:
     // Validate (action) and write what is pending, as a move does before it moves. False when
     // cancelled; an engine failure throws.
     bool commitPending(int action);
+    // Whether what is pending would change the record: a new record, a value set in the recordset's
+    // edit buffer, or a changed bound control or grid cell whose value differs from the one stored.
+    // A write with none is no write (its edits are dropped), so a screen stamps its audit columns
+    // only when this holds.
+    bool holdsChange() const;
+    // The write of a record and what its clients do after it (a grid's AfterUpdate) as one engine
+    // transaction, begun once Validate has let the write go: a failure leaves none of it written.
+    bool writeInTransaction() const { return mWriteInTransaction; }
+    void setWriteInTransaction(bool on) { mWriteInTransaction = on; }
 
     // Runs an operation the user started: a failure goes to the Error event instead of the caller.
     // Returns false when it failed.
@@ -195,6 +210,7 @@ signals:
 private:
     struct Binding;
     void write();
+    void writeUnit();
     void discardAll();
     void showAll();
     bool moveBy(int action, const std::function<void()>& move);
@@ -211,6 +227,7 @@ private:
     engine::SqlFragment mSource;
     int mType = engine::dbOpenDynaset;
     bool mReadOnly = false;
+    bool mWriteInTransaction = false;
     std::unique_ptr<engine::Recordset> mRs;
     QList<BoundClient*> mClients;
     QList<std::shared_ptr<Binding>> mBindings;

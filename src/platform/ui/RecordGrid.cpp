@@ -883,6 +883,10 @@ bool RecordGrid::moveTo(int row, int col)
     }
     mCol = col;
     syncView();
+    // The new row is a reposition of the data control too: what follows its current record
+    // (detail lists, pick lists) shows the new row's, not the last row's.
+    if (onAddNewRow())
+        emit mData->reposition();
     emit rowColChange(lastRow, lastCol);
     return true;
 }
@@ -942,8 +946,9 @@ bool RecordGrid::beforeWrite()
 
 bool RecordGrid::isAdding() const { return onAddNewRow() && (mAddStarted || !mPending.isEmpty()); }
 
-void RecordGrid::writeChanges(eng::Recordset& rs)
+QList<std::pair<QString, QVariant>> RecordGrid::pendingFieldValues() const
 {
+    QList<std::pair<QString, QVariant>> out;
     for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
         if (!mModel->isBound(it.key()))
             continue;
@@ -951,8 +956,23 @@ void RecordGrid::writeChanges(eng::Recordset& rs)
         QVariant v = it.value();
         if (c->checkBox() && !v.isNull())
             v = truthy(v);
-        rs.setValue(c->dataField().trimmed(), v);
+        out.append({c->dataField().trimmed(), v});
     }
+    return out;
+}
+
+void RecordGrid::writeChanges(eng::Recordset& rs)
+{
+    for (const auto& [field, value] : pendingFieldValues())
+        rs.setValue(field, value);
+}
+
+bool RecordGrid::holdsChange(const eng::Recordset& rs) const
+{
+    if (isAdding())
+        return true;
+    const auto pending = pendingFieldValues();
+    return std::any_of(pending.begin(), pending.end(), [&rs](const auto& fv) { return rs.wouldChange(fv.first, fv.second); });
 }
 
 void RecordGrid::afterWrite()

@@ -132,7 +132,8 @@ private:
 // The record grid: a QTableView over its data control's recordset. The current row is the data
 // control's current record; edits of the current row are kept in the grid (DataChanged) until the
 // row is committed (moving to another row, Update, the data control's own moves), which raises
-// BeforeUpdate, the data control's Validate, the write, and AfterUpdate.
+// BeforeUpdate, the data control's Validate, the write, and AfterUpdate. Moving onto the row for
+// adding raises the data control's Reposition, as a move to a stored row does.
 //
 // Events are Qt signals (connect directly); out-parameters are references the handler may set.
 // Failures of what the user started (moving, deleting with the Del key) raise Error with
@@ -321,6 +322,9 @@ private:
     bool hasChanges() const override { return dataChanged(); }
     bool beforeWrite() override;
     void writeChanges(engine::Recordset& rs) override;
+    bool holdsChange(const engine::Recordset& rs) const override;
+    // The pending values of the bound columns, by field, as the write stores them.
+    QList<std::pair<QString, QVariant>> pendingFieldValues() const;
     void afterWrite() override;
     void discardChanges() override;
     void showCurrent() override;

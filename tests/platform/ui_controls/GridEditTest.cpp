@@ -556,3 +556,82 @@ TEST(DataControlDatabaseName, OpensByNameAtRefreshSharingAnOpenConnection)
     dat.setDatabase(open);
     EXPECT_EQ(dat.property("DatabaseName").toString(), open.name());
 }
+
+// No change, no write: a row whose edits equal what is stored (as the field stores them) is not
+// written and raises no AfterUpdate; holdsChange says so beforehand, which is what the audit stamps ask.
+TEST_F(ControlsFixture, OnlyARowThatHoldsAChangeIsWritten)
+{
+    QList<bool> holds;
+    int afterUpdates = 0;
+    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool& save) {
+        if (save)
+            holds << dat->holdsChange();
+    });
+    QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] { ++afterUpdates; });
+
+    ASSERT_TRUE(grid->editCell(1, "Name", "Beta"));
+    grid->column("Number")->setValue(QStringLiteral("2")); // the number as text: the same number
+    ASSERT_TRUE(grid->update());
+    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_EQ(dat->editMode(), engine::dbEditNone);
+    EXPECT_EQ(afterUpdates, 0);
+
+    ASSERT_TRUE(grid->editCell(1, "Name", "beta")); // another case is another value
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("name", "AC200").toString(), "beta");
+    EXPECT_EQ(afterUpdates, 1);
+
+    ASSERT_TRUE(grid->goToAddNewRow()); // a new row always counts
+    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(afterUpdates, 2);
+
+    // Bound controls likewise: a text set back as it was is no change.
+    QLineEdit kind;
+    dat->bindField(&kind, "kind");
+    ASSERT_TRUE(dat->moveFirst());
+    kind.setText("XX");
+    kind.setText("RT"); // typed away and back
+    EXPECT_TRUE(dat->boundChanged(&kind));
+    ASSERT_TRUE(dat->update());
+    EXPECT_FALSE(dat->dataChanged());
+    kind.setText("ST");
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(stored("kind", "AB123").toString(), "ST");
+    EXPECT_EQ(holds, (QList<bool>{false, true, true, false, true}));
+}
+
+// A write in a transaction takes what the after-update writes with it: a failure there leaves none.
+TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
+{
+    dat->setWriteInTransaction(true);
+    bool fail = true;
+    QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] {
+        db.execute("UPDATE tbl_codes SET name = 'Touched' WHERE code = 'CA001'");
+        if (fail)
+            throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
+    });
+    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
+    EXPECT_THROW(grid->update(), engine::RaisedError);
+    EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
+    EXPECT_EQ(stored("name", "CA001").toString(), "Delta");
+
+    fail = false;
+    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
+    EXPECT_EQ(stored("name", "CA001").toString(), "Touched");
+}
+
+// Moving onto the row for adding repositions the data control as a move to a stored row does, so
+// what follows the current record can show the new row's (nothing).
+TEST_F(ControlsFixture, TheNewRowIsARepositionToo)
+{
+    QList<bool> onNewRow;
+    QObject::connect(dat.get(), &ui::DataControl::reposition, [&] { onNewRow << grid->onAddNewRow(); });
+    ASSERT_TRUE(grid->setRow(2));
+    ASSERT_TRUE(grid->goToAddNewRow());
+    ASSERT_TRUE(grid->setCol(1)); // another column of the same row is no reposition
+    ASSERT_TRUE(grid->setRow(0));
+    EXPECT_EQ(onNewRow, (QList<bool>{false, true, false}));
+}
