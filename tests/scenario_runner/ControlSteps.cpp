@@ -623,6 +623,8 @@ void setText(Runner& r, const Step& s)
         chooseItem(combo, text);
         return;
     }
+    // A person clicks the box first, and that click closes a list left open elsewhere.
+    closePopupsOutside(w);
     focusControl(w);
     if (auto* dataCombo = qobject_cast<ui::DataCombo*>(w)) {
         typeIntoDataCombo(dataCombo, text);
