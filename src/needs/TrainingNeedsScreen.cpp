@@ -146,8 +146,7 @@ void TrainingNeedsScreen::mObtain_Training_needs_Clear()
     try {
         datTraining_needs->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
+        gError_Handler(e, mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
     }
     grid->setEnabled(false);
 }
@@ -172,8 +171,7 @@ bool TrainingNeedsScreen::mObtain_Training_needs(const OrgUnitChoice& unit)
         mAfterLoad();
         return true;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
+        gError_Handler(e, mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
         try {
             datTraining_needs->setRecordSource(previous);
             datTraining_needs->refresh();
@@ -239,8 +237,7 @@ bool TrainingNeedsScreen::mbTraining_needs_IsValid(int sel)
                                 title);
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), mSetup.caption + QStringLiteral(".mbTraining_needs_IsValid_Error"));
+        gError_Handler(e, mSetup.caption + QStringLiteral(".mbTraining_needs_IsValid_Error"));
         return false;
     }
     return true;

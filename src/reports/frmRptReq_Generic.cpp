@@ -506,8 +506,7 @@ void frmRptReq_Generic::firstActivation()
         mObtain_Employment_statuses();
         mObtain_Incidents();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Activate_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".Form_Activate_Error"));
     }
     mlPersons_Selected = 0;
     maSelPersons.clear();
@@ -547,8 +546,7 @@ void frmRptReq_Generic::mObtain_Reports()
         }
         rs.close();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Reports_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Reports_Error"));
         return;
     }
     mxaReports.redim(1, static_cast<int>(rows.size()), 0, 2);
@@ -632,8 +630,7 @@ void frmRptReq_Generic::mReports_RowChange()
     try {
         mObtain_Employment_statuses();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Employment_statuses_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Employment_statuses_Error"));
     }
     msSQL_Persons.clear();
     mbPersonsBuilt = false;
@@ -674,8 +671,7 @@ bool frmRptReq_Generic::mPrepSteps_AsPer_rptreq_rpt_steps()
         }
         rs.close();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mPrepSteps_AsPer_rptreq_rpt_steps_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mPrepSteps_AsPer_rptreq_rpt_steps_Error"));
         return false;
     }
     if (steps.isEmpty())
@@ -1070,8 +1066,7 @@ void frmRptReq_Generic::mObtain_Persons(bool vbClear)
             rows.append({rs.value(1).toString(), rs.value(0).toString()});
         rs.close();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_Error"));
         return;
     }
     msSQL_Persons = conditionKey(mtFilter_StateOrgs_Where);
@@ -1176,8 +1171,7 @@ void frmRptReq_Generic::mObtain_Training_needs(bool vbClear)
         msSQL_TrainingNeeds = conditionKey(mFilters.stateOrgs);
         mbTrainingNeedsBuilt = true;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Training_needs_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Training_needs_Error"));
     }
 }
 
@@ -1205,8 +1199,7 @@ void frmRptReq_Generic::mCode_Enter(ui::DataCombo* combo, QLineEdit* risk, QLine
             {combo->text(), risk->text()}));
         title->setText(found.toString());
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".%1_KeyDown_Error").arg(combo->objectName()));
+        gError_Handler(e, kCaption + QStringLiteral(".%1_KeyDown_Error").arg(combo->objectName()));
     }
 }
 
@@ -1221,8 +1214,7 @@ void frmRptReq_Generic::mObtain_Card_Defaults()
         txtApprovedBy->setText(d.approvedBy);
         txtTitle->setText(d.title);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Card_Defaults_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Card_Defaults_Error"));
     }
 }
 
@@ -1237,8 +1229,7 @@ void frmRptReq_Generic::mObtain_SSN_Mask()
         chkMaskSSN->setChecked(masked);
         mbSSNMask_Hold = false;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_SSN_Mask_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_SSN_Mask_Error"));
     }
 }
 
@@ -1252,8 +1243,7 @@ void frmRptReq_Generic::chkMaskSSN_Click()
         gUpdate_SSN_Mask(reports, chkMaskSSN->isChecked());
         ws.close();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".chkMaskSSN_Click_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".chkMaskSSN_Click_Error"));
     }
 }
 
@@ -1374,8 +1364,7 @@ void frmRptReq_Generic::cmdProduceReport_Click()
         if (!mProduce(card ? QStringLiteral("rptIncidentQualCard") : name, view, reportWhere, &message))
             ui::msgBox(message, ui::OKOnly | ui::Critical, errorTitle);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".cmdProduceReport_Click_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".cmdProduceReport_Click_Error"));
     }
 }
 
