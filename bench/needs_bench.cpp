@@ -63,7 +63,7 @@ void BM_NeedsAnalysis(benchmark::State& state)
     const zefra::OrgUnitChoice& u = unit();
     long long check = 0;
     for (auto _ : state)
-        check = readAll(zefra::gsNeeds_CountsSql(u, QDate::currentDate()));
+        check = readAll(zefra::gsNeeds_CountsSql(u, QDate::currentDate(), {}));
     state.counters["check"] = static_cast<double>(check);
 }
 BENCHMARK(BM_NeedsAnalysis)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -74,7 +74,7 @@ void BM_NeedsAnalysisScreenLoad(benchmark::State& state)
     const zefra::OrgUnitChoice& u = unit();
     long long check = 0;
     for (auto _ : state) {
-        zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, QDate::currentDate());
+        zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, QDate::currentDate(), {});
         check = readAll(zefra::gsNeeds_GridSql(u));
     }
     state.counters["check"] = static_cast<double>(check);
@@ -162,7 +162,7 @@ void BM_RawNeedsAnalysis(benchmark::State& state)
         check += r[4] + r[5] + r[6];
     state.counters["check"] = static_cast<double>(check);
     // Only a statement that gives the analysis' very counts is a fair comparison.
-    if (rows != countRows(zefra::gsNeeds_CountsSql(u, QDate::currentDate())))
+    if (rows != countRows(zefra::gsNeeds_CountsSql(u, QDate::currentDate(), {})))
         state.SkipWithError("the raw statement's counts differ from the analysis'");
 }
 BENCHMARK(BM_RawNeedsAnalysis)->Unit(benchmark::kMillisecond)->Iterations(5);

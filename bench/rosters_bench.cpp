@@ -56,7 +56,7 @@ void BM_OpenCandidates2000(benchmark::State& state)
     unit.levels = {"(Wildcard)", "(Wildcard)", "(Wildcard)", "(Wildcard)"};
     for (auto _ : state) {
         // The roster of the course, then the candidates in the array the grid shows.
-        eng::Recordset roster = zefra::gdbApplication.openRecordset(zefra::gsRoster_SelectionsSql(course, unit));
+        eng::Recordset roster = zefra::gdbApplication.openRecordset(zefra::gsRoster_SelectionsSql(course, unit, {}));
         benchmark::DoNotOptimize(roster.eof());
         zefra::CandidateList list;
         list.load(zefra::gdbApplication, zefra::gsRoster_CandidatesSql(course, unit, {}));

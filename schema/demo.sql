@@ -345,12 +345,14 @@ JOIN (SELECT 'WORK' AS type, 1 AS k, 1 AS every
   ON p.rowid % t.every = 0;
 
 -- A few persons on the instructor and coordinator roster, with their contact data (the roster keeps its own).
+-- Every one of them teaches (so each unit with a roster entry has courses and instructors to list);
+-- some coordinate too.
 INSERT INTO tbl_zefra_persons_instructors (
     pi_person_id, pi_last_name, pi_first_name, pi_middle_initial, pi_name_last_first_mi,
     pi_instructor, pi_coordinator, pi_agency, pi_phone, pi_pager, pi_fax, pi_electronic_address,
     pi_created_by, pi_created_date, pi_modified_by, pi_modified_date)
 SELECT p.p_person_id, p.p_last_name, p.p_first_name, p.p_middle_initial, p.p_name_last_first_mi,
-       CASE WHEN p.rowid % 3 <> 0 THEN -1 ELSE 0 END,
+       -1,
        CASE WHEN p.rowid % 3 <> 1 THEN -1 ELSE 0 END,
        'Demo Agency ' || p.p_state_nwcg,
        (SELECT pph_phone_number FROM tbl_zefra_persons_phone_numbers

@@ -353,7 +353,9 @@ void frmCertifications::connectEvents()
     p.idListNameColumn = QStringLiteral("xName_LastFirstMid");
     mSearch = new PersonSearchCombos(this, p);
     mSearch->pendingChanges = [this] { return !mb_grdtPersons_NoPendingChanges() || !mb_datPersons_NotEditing(); };
-    mSearch->mbValidationFailed = &mbSkipPersonSync;
+    // A tab row refused on the way (its save guard) holds the person: the search's refused save.
+    mSearch->validationFailed = [this] { return mbSkipPersonSync; };
+    mSearch->clearValidationFailed = [this] { mbSkipPersonSync = false; };
     mSearch->afterSync = [this] { mSetfocusAccordingToTab(); };
     mSearch->attach();
     mSearch->nameSearch()->setCloseUp(SearchCombo::CloseUp::MovesOnChoice);

@@ -29,6 +29,14 @@ const QString kStations = QStringLiteral("tbl_zefra_station_info");
 const QString kStationLinks = QStringLiteral("tbl_zefra_orgs_stations");
 const QString kStationsExport = QStringLiteral("tbl_zefra_station_info_IP1");
 const QString kLinksExport = QStringLiteral("tbl_zefra_orgs_stations_IP9");
+const QString kPersons = QStringLiteral("tbl_zefra_persons");
+
+// A file the import refuses before it copies anything: what is wrong with it, in the user's words.
+QString refusal(const QString& why)
+{
+    return QStringLiteral("The export file cannot be imported: ") + why + QStringLiteral(" Nothing was changed.") +
+           gsCrLf(2) + QStringLiteral("Please select the correct file or Cancel.");
+}
 
 // The import's own answer for a row that the engine refused; other errors end the import.
 bool isRowRefusal(int number)
@@ -72,8 +80,8 @@ TableCopy planCopy(eng::Database& db, const QString& exportTable, const QString&
     const QList<ColumnInfo> targetCols = gExchange_Columns(db, QStringLiteral("main"), target);
     const QList<ColumnInfo> exportCols = gExchange_Columns(db, kSourceAlias, exportTable);
     if (exportCols.isEmpty() || exportCols.first().name.compare(u"UpdateMsg", Qt::CaseInsensitive) != 0)
-        throw eng::RaisedError(eng::err::ItemNotFound,
-                               QStringLiteral("The export table %1 has no UpdateMsg column.").arg(exportTable));
+        throw eng::RaisedError(eng::err::ItemNotFound, refusal(QStringLiteral("its table %1 has no UpdateMsg column "
+                                                                              "first.").arg(exportTable)));
     for (qsizetype i = 1; i < exportCols.size(); ++i) {
         const QString& name = exportCols[i].name;
         if (name == u"Selected")
@@ -84,8 +92,8 @@ TableCopy planCopy(eng::Database& db, const QString& exportTable, const QString&
         // Columns are matched by name: a column this installation does not have refuses the import.
         if (found == targetCols.end())
             throw eng::RaisedError(eng::err::ItemNotFound,
-                                   QStringLiteral("The column %1 of the export table %2 is not a column of %3 in this "
-                                                  "database.").arg(name, exportTable, target));
+                                   refusal(QStringLiteral("its table %1 has the column %2, which the table %3 of this "
+                                                          "database does not have.").arg(exportTable, name, target)));
         copy.targetColumns.append(eng::quoteIdentifier(found->name));
         if (overrides.contains(found->name.toLower())) {
             copy.sourceExprs.append(overrides.value(found->name.toLower()));
@@ -302,7 +310,8 @@ struct PlannedTable {
 QList<PlannedTable> planRegular(eng::Database& db, const QStringList& fileTables)
 {
     QStringList allowed{kStations, kStationLinks};
-    for (const CatalogueRow& row : gExport_Catalogue(db))
+    const QList<CatalogueRow> catalogue = gExport_Catalogue(db);
+    for (const CatalogueRow& row : catalogue)
         if (row.exported())
             allowed.append(row.tableName);
     QList<PlannedTable> plan;
@@ -313,15 +322,34 @@ QList<PlannedTable> planRegular(eng::Database& db, const QStringList& fileTables
             continue;
         if (gbImport_IsProtectedTable(target))
             throw eng::RaisedError(eng::err::ItemNotFound,
-                                   QStringLiteral("The export file holds the table %1. Permissions, access rows and settings "
-                                                  "belong to each installation and are never imported.").arg(name));
+                                   refusal(QStringLiteral("it holds the table %1, and permissions, access rows and "
+                                                          "settings belong to each installation and are never "
+                                                          "imported.").arg(name)));
         if (!allowed.contains(target, Qt::CaseInsensitive) || target.compare(u"tmp_persons", Qt::CaseInsensitive) == 0)
             throw eng::RaisedError(eng::err::ItemNotFound,
-                                   QStringLiteral("The export file holds the table %1, which this installation does not "
-                                                  "import.").arg(name));
+                                   refusal(QStringLiteral("it holds the table %1, which this installation does not "
+                                                          "import.").arg(name)));
         if (name == kLinksExport)
             continue; // taken with their stations
         plan.append({name, db.checkTable(target), priority});
+    }
+    // The person tables go out as one group: their records without the persons would all be refused.
+    const auto isTarget = [](const QString& table) {
+        return [table](const PlannedTable& t) { return t.target.compare(table, Qt::CaseInsensitive) == 0; };
+    };
+    if (std::none_of(plan.begin(), plan.end(), isTarget(kPersons))) {
+        QString personsTable = kPersons;
+        for (const CatalogueRow& row : catalogue)
+            if (row.tableName.compare(kPersons, Qt::CaseInsensitive) == 0)
+                personsTable += QStringLiteral("_IP") + QString::number(row.importPriority);
+        for (const CatalogueRow& row : catalogue) {
+            const auto records = std::find_if(plan.begin(), plan.end(), isTarget(row.tableName));
+            if (row.tableType.compare(u"PERS", Qt::CaseInsensitive) == 0 && records != plan.end())
+                throw eng::RaisedError(eng::err::ItemNotFound,
+                                       refusal(QStringLiteral("it holds the persons' records of the table %1 but not "
+                                                              "the persons themselves (no table %2).")
+                                                   .arg(records->exportTable, personsTable)));
+        }
     }
     std::stable_sort(plan.begin(), plan.end(), [](const PlannedTable& a, const PlannedTable& b) { return a.priority < b.priority; });
     return plan;
@@ -348,13 +376,27 @@ QList<PlannedTable> planIndividual(eng::Database& db, const QStringList& fileTab
                                         [&](const QString& t) { return t.compare(wanted, Qt::CaseInsensitive) == 0; });
         if (found == fileTables.end())
             throw eng::RaisedError(eng::err::ItemNotFound,
-                                   QStringLiteral("The export file has no table %1; it is not a whole individual export. "
-                                                  "Nothing was imported.").arg(wanted));
+                                   refusal(QStringLiteral("it has no table %1, so it is not a whole individual "
+                                                          "export.").arg(wanted)));
         QString target;
         int priority = 0;
         splitExportName(wanted, target, priority);
         plan.append({*found, db.checkTable(target), n});
     }
+    return plan;
+}
+
+// The tables of the attached file in the order they are merged, each held to its target's columns
+// (the station links too): a file the merge would stop on is refused here, before anything is done.
+QList<PlannedTable> planFile(eng::Database& db, bool individual)
+{
+    const QStringList fileTables = gExchange_Tables(db, kSourceAlias);
+    const QList<PlannedTable> plan = individual ? planIndividual(db, fileTables) : planRegular(db, fileTables);
+    for (const PlannedTable& t : plan)
+        planCopy(db, t.exportTable, t.target);
+    const bool stations = std::any_of(plan.begin(), plan.end(), [](const PlannedTable& t) { return t.exportTable == kStationsExport; });
+    if (!individual && stations && fileTables.contains(kLinksExport))
+        planCopy(db, kLinksExport, db.checkTable(kStationLinks));
     return plan;
 }
 
@@ -432,6 +474,17 @@ ExportFileCheck gImport_CheckFile(const QString& path)
     return check;
 }
 
+QString gsImport_FileRefusal(eng::Database& db, const QString& file, bool individual)
+{
+    try {
+        AttachedFile attached(db, QFileInfo(file).absoluteFilePath(), kSourceAlias);
+        planFile(db, individual);
+    } catch (const eng::RaisedError& e) {
+        return e.number() == eng::err::ItemNotFound ? e.description() : gsExchange_ErrorText(e.number(), e.description());
+    }
+    return {};
+}
+
 ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individual, const OrgUnit& unit)
 {
     ImportResult result;
@@ -440,8 +493,7 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
         {
             // All or nothing: the file's answers and the database's rows are committed together.
             eng::Transaction tx(db.workspace());
-            const QStringList fileTables = gExchange_Tables(db, kSourceAlias);
-            const QList<PlannedTable> plan = individual ? planIndividual(db, fileTables) : planRegular(db, fileTables);
+            const QList<PlannedTable> plan = planFile(db, individual);
             if (individual) {
                 const auto persons = std::find_if(plan.begin(), plan.end(), [](const PlannedTable& t) {
                     return t.exportTable.compare(gaExport_IndividualTableNames().first(), Qt::CaseInsensitive) == 0;
@@ -481,10 +533,15 @@ void gImport_Backup(eng::Database& db, const QString& backupPath)
 {
     const QString part = backupPath + QStringLiteral(".part");
     QFile::remove(part);
-    db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
-    if (const QString why = platform::runtime::gsShare_File(part, platform::runtime::ShareRole::Data); !why.isEmpty()) {
+    QFile::remove(part + QStringLiteral("-journal"));
+    // The installation's from its first byte: VACUUM INTO fills the empty file it is given.
+    if (const QString why = platform::runtime::gsShare_CreateFile(part, platform::runtime::ShareRole::Data); !why.isEmpty())
+        throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(part, why));
+    try {
+        db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
+    } catch (...) {
         QFile::remove(part);
-        throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot share '%1': %2.").arg(part, why));
+        throw;
     }
     gExchange_ReplaceWithPart(part, backupPath);
 }

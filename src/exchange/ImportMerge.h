@@ -43,6 +43,12 @@ struct ImportEndMessage {
 };
 ImportEndMessage gImport_EndMessage(int refused, const QString& file);
 
+// The file's tables held to this database before anything is backed up or copied: every table one
+// the installation imports, each column one its target has, an individual export whole, a regular
+// one with its persons wherever it holds their records. Empty, or the refusal to show (it names the
+// table or column).
+QString gsImport_FileRefusal(platform::engine::Database& db, const QString& file, bool individual);
+
 // The merge into `db`. Regular: the tables of the local catalogue plus the station pair, by
 // import priority; individual: the sixteen tables (and the code tables a file carries), with `unit`
 // written into the persons. Each row not taken is answered in the file's UpdateMsg and counted.

@@ -486,15 +486,9 @@ RossWritten gRoss_WriteDocumentFile(const QString& path, eng::Database& db, cons
                                     const RossExportOptions& options, const QDateTime& now)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
-    const RossWritten written = gRoss_WriteDocument(db, personIds, options, now, file);
-    if (const QString why =
-            platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, static_cast<int>(file.handle()));
-        !why.isEmpty()) {
-        file.cancelWriting();
+    if (const QString why = platform::runtime::gsShare_OpenSaveFile(file, platform::runtime::ShareRole::Data); !why.isEmpty())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
-    }
+    const RossWritten written = gRoss_WriteDocument(db, personIds, options, now, file);
     if (!file.commit())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
     return written;
@@ -522,9 +516,9 @@ RossPathCheck gRoss_CheckPath(const QString& chosen)
 void gRoss_WriteFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, static_cast<int>(file.handle())).isEmpty() ||
-        !file.commit())
+    if (const QString why = platform::runtime::gsShare_OpenSaveFile(file, platform::runtime::ShareRole::Data); !why.isEmpty())
+        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
+    if (file.write(bytes) != bytes.size() || !file.commit())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
 }
 

@@ -29,7 +29,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -46,33 +45,9 @@ namespace {
 const QString kRossTitle = QStringLiteral("Zefra");
 const QString kRossNameCaption = QStringLiteral("Name (Last, First, Mid)");
 
-// The picker's list: as in the grids the screens were first made with, a plain click or key only
-// moves the current row; rows are selected with Ctrl or Shift held, or by their row heads.
-class RossPickGrid : public QTableWidget {
-public:
-    using QTableWidget::QTableWidget;
-
-protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
-    {
-        Qt::KeyboardModifiers keys;
-        if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-                      event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonDblClick))
-            keys = static_cast<const QMouseEvent*>(event)->modifiers();
-        else if (event && event->type() == QEvent::KeyPress)
-            keys = static_cast<const QKeyEvent*>(event)->modifiers();
-        else
-            return QTableWidget::selectionCommand(index, event);
-        if (!(keys & (Qt::ControlModifier | Qt::ShiftModifier)))
-            return QItemSelectionModel::NoUpdate;
-        return QTableWidget::selectionCommand(index, event);
-    }
-};
-
-QTableWidget* rossGrid(QWidget* window, const QString& name, const QStringList& captions, bool pick = false)
+QTableWidget* rossGrid(QWidget* window, const QString& name, const QStringList& captions)
 {
-    auto* grid = pick ? new RossPickGrid(0, static_cast<int>(captions.size()), window)
-                      : new QTableWidget(0, static_cast<int>(captions.size()), window);
+    auto* grid = new QTableWidget(0, static_cast<int>(captions.size()), window);
     grid->setObjectName(name);
     grid->setHorizontalHeaderLabels(captions);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -85,15 +60,14 @@ QTableWidget* rossGrid(QWidget* window, const QString& name, const QStringList& 
 
 } // namespace
 
-void gRoss_FitPeopleColumns(QTableWidget* grid)
+void gRoss_FitPeopleColumns(QTableView* grid)
 {
     // Headings whole: the name takes the room the tick and the id leave.
     QHeaderView* head = grid->horizontalHeader();
     head->setStretchLastSection(false);
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        const QTableWidgetItem* caption = grid->horizontalHeaderItem(c);
-        head->setSectionResizeMode(c, caption && caption->text() == kRossNameCaption ? QHeaderView::Stretch
-                                                                                       : QHeaderView::ResizeToContents);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const bool name = grid->model()->headerData(c, Qt::Horizontal).toString() == kRossNameCaption;
+        head->setSectionResizeMode(c, name ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     }
 }
 
@@ -140,24 +114,6 @@ private:
     std::function<void()> mOnEnter;
 };
 
-// The release of a mouse button over a grid, with the keys held.
-class RossReleaseFilter : public QObject {
-public:
-    RossReleaseFilter(QObject* parent, std::function<void(Qt::KeyboardModifiers)> onRelease)
-        : QObject(parent), mOnRelease(std::move(onRelease))
-    {
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease)
-            mOnRelease(static_cast<QMouseEvent*>(event)->modifiers());
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(Qt::KeyboardModifiers)> mOnRelease;
-};
-
 // The Save As dialog until a name passes its checks; nothing when cancelled.
 std::optional<QString> askXmlPath()
 {
@@ -191,8 +147,13 @@ RossPicker::RossPicker(QWidget* window, int left, int top, int height) : QObject
     lblPeople = new QLabel(window);
     lblPeople->setObjectName(QStringLiteral("lblPeople"));
     FormCore::placeTwips(lblPeople, left, top, 4800, 255);
-    grdPeople = rossGrid(window, QStringLiteral("grdPeople"),
-                         {QStringLiteral("Selected"), kRossNameCaption, QStringLiteral("Person ID")}, true);
+    grdPeople = new ui::ArrayGrid(window);
+    grdPeople->setObjectName(QStringLiteral("grdPeople"));
+    grdPeople->addColumn(QStringLiteral("Selected"), 0, 800, true);
+    grdPeople->addColumn(kRossNameCaption, 1, 2400);
+    grdPeople->addColumn(QStringLiteral("Person ID"), 2, 1100);
+    grdPeople->setArray(&mxaPeople);
+    gRoss_FitPeopleColumns(grdPeople);
     FormCore::placeTwips(grdPeople, left, top + 300, 4800, height - 300);
     lblNames = new QLabel(QStringLiteral("Type in name wanted"), window);
     lblNames->setObjectName(QStringLiteral("lblNames"));
@@ -206,34 +167,38 @@ RossPicker::RossPicker(QWidget* window, int left, int top, int height) : QObject
     FormCore::placeTwips(SelGrid, left + 4920, top + 720, 3600, height - 720);
     FormCore::setBackColour(SelGrid, QColor(0xC0, 0xFF, 0xC0));
 
-    grdPeople->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tmrSelPersons = new ui::Timer(window);
     tmrSelPersons->setObjectName(QStringLiteral("tmrSelPersons"));
     tmrSelPersons->setInterval(5);
     connect(tmrSelPersons, &ui::Timer::timeout, this, [this] { mSelPersons_Timer(); });
-    grdPeople->viewport()->installEventFilter(new RossReleaseFilter(this, [this](Qt::KeyboardModifiers keys) {
-        if (grdPeople->selectionModel()->hasSelection() || keys == Qt::ControlModifier)
+    connect(grdPeople, &ui::ArrayGrid::mouseUp, this, [this](int, int shift) {
+        if (!grdPeople->selectedRows().isEmpty() || shift == 2)
             tmrSelPersons->setEnabled(true);
-    }));
-    connect(grdPeople, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { toggle(row); });
-    connect(cboPC, &QComboBox::activated, this, [this](int k) {
-        if (k >= 0 && k < grdPeople->rowCount())
-            grdPeople->setCurrentCell(k, 1);
     });
-    cboPC->installEventFilter(new RossEnterFilter(this, [this] { toggle(grdPeople->currentRow()); }));
+    connect(grdPeople, &ui::ArrayGrid::dblClick, this, [this] { toggle(grdPeople->row()); });
+    connect(cboPC, &QComboBox::activated, this, [this](int k) { grdPeople->setRow(k); });
+    // Enter flips the person the typed name names; a name that names nobody flips nobody.
+    cboPC->installEventFilter(new RossEnterFilter(this, [this] {
+        const int row = grdPeople->findRow(1, cboPC->currentText());
+        if (row >= 0 && grdPeople->setRow(row))
+            toggle(row);
+    }));
 }
 
 void RossPicker::fill(const QList<RossPerson>& persons)
 {
     mListed = persons;
     mChosen.clear();
-    grdPeople->setRowCount(static_cast<int>(persons.size()));
+    const int n = static_cast<int>(persons.size());
+    mxaPeople.redim(0, n - 1, 0, 2);
     cboPC->clear();
-    for (int r = 0; r < persons.size(); ++r) {
-        grdPeople->setItem(r, 0, gRoss_TickItem(false));
-        rossSetRow(grdPeople, r, {persons[r].name, persons[r].personId}, 1);
+    for (int r = 0; r < n; ++r) {
+        mxaPeople.setValue(r, 0, 0);
+        mxaPeople.setValue(r, 1, persons[r].name);
+        mxaPeople.setValue(r, 2, persons[r].personId);
         cboPC->addItem(persons[r].name);
     }
+    grdPeople->rebind();
     cboPC->setEditText(QString());
     lblPeople->clear();
     mSelGridRow = 0;
@@ -256,23 +221,20 @@ void RossPicker::toggleRows(const QList<int>& rows)
 void RossPicker::mSelPersons_Timer()
 {
     tmrSelPersons->setEnabled(false);
-    QList<int> rows;
-    for (const QModelIndex& index : grdPeople->selectionModel()->selectedRows())
-        rows << index.row();
+    const QList<int> rows = grdPeople->selectedRows();
     if (rows.isEmpty())
         return;
     toggleRows(rows);
-    grdPeople->clearSelection();
+    grdPeople->clearSelectedRows();
 }
 
 bool RossPicker::mFlip(int row)
 {
     if (row < 0 || row >= mListed.size())
         return false;
-    QTableWidgetItem* tick = grdPeople->item(row, 0);
     const RossPerson& person = mListed[row];
-    if (!gbRoss_Ticked(tick)) {
-        gRoss_SetTicked(tick, true);
+    if (mxaPeople.value(row, 0).toInt() == 0) {
+        mxaPeople.setValue(row, 0, 1);
         // Name order by character code; equal names keep the order they were chosen in.
         qsizetype at = mChosen.size();
         for (qsizetype i = 0; i < mChosen.size(); ++i)
@@ -283,9 +245,10 @@ bool RossPicker::mFlip(int row)
         mChosen.insert(at, person);
         mSelGridRow = at;
     } else {
-        gRoss_SetTicked(tick, false);
+        mxaPeople.setValue(row, 0, 0);
         mChosen.removeIf([&](const RossPerson& p) { return p.personId == person.personId; });
     }
+    grdPeople->refreshRow(row);
     return true;
 }
 
@@ -396,22 +359,24 @@ bool gbRoss_DeleteRefusedReadOnly(const QString& objectName)
     return true;
 }
 
-std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
-                                      const QStringList* scopeIds, const RossExportOptions& options,
-                                      const QString& noData, const std::function<bool()>& named)
+std::optional<qint64> gRoss_ExportRun(const RossExportOptions& options, const QString& noData,
+                                      const std::function<std::optional<RossRunPersons>()>& persons)
 {
     // Kept for the session: the file name and the document are addressed with them.
     gsROSS_DispatchOrg = options.dispatchOrg;
     gsROSS_ProvidingOrg = options.providingOrg;
     const std::optional<QString> path = askXmlPath();
-    if (!path || (named && !named()))
+    if (!path)
+        return std::nullopt;
+    const std::optional<RossRunPersons> run = persons();
+    if (!run)
         return std::nullopt;
     QString listing;
     try {
         std::optional<ui::Hourglass> hourglass;
         hourglass.emplace();
         const QDateTime now = rt::Clock::now();
-        const QList<RossShortId> shortIds = gRoss_ShortIds(gdbApplication, checkedIds, options.levels, now);
+        const QList<RossShortId> shortIds = gRoss_ShortIds(gdbApplication, run->checkedIds, options.levels, now);
         if (!shortIds.isEmpty()) {
             hourglass.reset();
             listing = gsRoss_ListingPath(*path);
@@ -421,14 +386,15 @@ std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStri
             gNotepad_ShowThenDelete(listing);
             return std::nullopt;
         }
-        if (gRoss_CountQualifying(gdbApplication, scopeIds, options.levels, now) == 0) {
+        const QStringList* scope = run->scopeIds ? &*run->scopeIds : nullptr;
+        if (gRoss_CountQualifying(gdbApplication, scope, options.levels, now) == 0) {
             hourglass.reset();
             ui::msgBox(noData, ui::OKOnly | ui::Information, kRossTitle);
             return std::nullopt;
         }
         // Records exist but none of the exported persons has one (all unticked, or the levels leave
         // theirs out): the file still goes out, with no ROW.
-        return gRoss_WriteDocumentFile(*path, gdbApplication, exportIds, options, now).rows;
+        return gRoss_WriteDocumentFile(*path, gdbApplication, run->exportIds, options, now).rows;
     } catch (const eng::RaisedError& e) {
         if (!listing.isEmpty())
             QFile::remove(listing);

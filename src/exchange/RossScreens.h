@@ -2,6 +2,7 @@
 
 #include "exchange/RossExport.h"
 #include "foundation/OrgFilterPanel.h"
+#include "platform/ui/ArrayGrid.h"
 
 #include <QObject>
 #include <QRect>
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -30,10 +32,11 @@ class Timer;
 // pick persons one by one, and the export run from the file dialog to the finished file.
 namespace zefra::exchange {
 
-// The picker: the listed persons with a tick "N"/"Y" (`grdPeople`), the chosen ones in name order
-// (`SelGrid`) and a type-ahead list of the names (`cboPC`). A double-click or Enter in the list
-// flips the current person; rows selected with the mouse (several, or with Ctrl held) are flipped
-// together by `tmrSelPersons` once the button is released.
+// The picker: the listed persons with a tick (`grdPeople`), the chosen ones in name order
+// (`SelGrid`) and a type-ahead list of the names (`cboPC`). A double-click flips the current
+// person, Enter in the list the person its text names; rows selected by their row selectors or with
+// Ctrl or Shift are flipped together by `tmrSelPersons` once the button is released. A name chosen
+// in the list only moves to its row.
 class RossPicker : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +44,7 @@ public:
     // and the type-ahead list beside it.
     RossPicker(QWidget* window, int left, int top, int height);
 
-    QTableWidget* grdPeople = nullptr;
+    platform::ui::ArrayGrid* grdPeople = nullptr;
     QLabel* lblPeople = nullptr; // the picker's caption: "Person(s) selected: <n>"
     QLabel* lblNames = nullptr;
     QComboBox* cboPC = nullptr;
@@ -64,6 +67,7 @@ private:
     void mSelPersons_Timer();
     void mSelGrid_Refresh();
     QList<RossPerson> mListed;
+    platform::ui::GridArray mxaPeople; // per listed person: the tick (0 or 1), the name, the person id
     QList<RossPerson> mChosen;
     qsizetype mSelGridRow = 0; // the chosen-list position of the person added last
 };
@@ -114,7 +118,7 @@ bool gbRoss_ExportAllowed(const RossOptionControls& c, const QString& replaceQue
 // ticked or an empty box.
 QTableWidgetItem* gRoss_TickItem(bool ticked);
 // The person grids' columns: the name stretches, the others fit their headings and values.
-void gRoss_FitPeopleColumns(QTableWidget* grid);
+void gRoss_FitPeopleColumns(QTableView* grid);
 bool gbRoss_Ticked(const QTableWidgetItem* item);
 void gRoss_SetTicked(QTableWidgetItem* item, bool ticked);
 
@@ -126,14 +130,21 @@ void gRoss_ShowHelp(QWidget* owner);
 // shown and the answer is true; nothing is deleted.
 bool gbRoss_DeleteRefusedReadOnly(const QString& objectName);
 
+// The persons of an export run: the short-id listing is made over `checkedIds`; the run says `noData`
+// when the persons of `scopeIds` (every person when unset) have no qualifying record under the
+// levels; the document holds `exportIds` (no ROW at all when none of them qualifies).
+struct RossRunPersons {
+    QStringList checkedIds;
+    QStringList exportIds;
+    std::optional<QStringList> scopeIds;
+};
+
 // The export run both ROSS screens share, after their own checks: the file name (asked again until
-// it passes), the short-id listing over `checkedIds` (shown in frmNotepad and deleted afterwards;
-// no file then), the refusal `noData` when the persons of `scopeIds` (every person when null) have no
-// qualifying record under the levels, else the document of `exportIds` (no ROW at all when none of
-// them qualifies) and the file, replaced whole. The rows written, or nothing when the run stopped (it
-// has said why). `named`, when given, runs once the file is named and may stop the run (it says why).
-std::optional<qint64> gRoss_ExportRun(const QStringList& checkedIds, const QStringList& exportIds,
-                                      const QStringList* scopeIds, const RossExportOptions& options,
-                                      const QString& noData, const std::function<bool()>& named = {});
+// it passes), the screen's `persons` (read once the file is named; nothing stops the run, after the
+// screen said why), the short-id listing (shown in frmNotepad and deleted afterwards; no file then),
+// the refusal `noData`, else the document and the file, replaced whole. The rows written, or nothing
+// when the run stopped (it has said why).
+std::optional<qint64> gRoss_ExportRun(const RossExportOptions& options, const QString& noData,
+                                      const std::function<std::optional<RossRunPersons>()>& persons);
 
 } // namespace zefra::exchange

@@ -5,17 +5,21 @@
 #include "exchange/ExchangeState.h"
 #include "exchange/ExportDialog.h"
 #include "foundation/AppDatabase.h"
+#include "foundation/DatabaseFiles.h"
 #include "foundation/ExchangeModes.h"
+#include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/OrgFilterPanel.h"
 #include "foundation/OrgUnitPickLists.h"
+#include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
 #include "platform/ui/Prompts.h"
 
-#include <QComboBox>
-#include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 
 namespace zefra {
@@ -25,18 +29,33 @@ namespace ui = platform::ui;
 
 namespace {
 
-QStringList listOf(const eng::SqlFragment& sql)
-{
-    QStringList items;
-    eng::Recordset rs = gdbApplication.openRecordset(sql, eng::dbOpenSnapshot);
-    for (; !rs.eof(); rs.moveNext())
-        items << rs.field(0).value().toString();
-    return items;
-}
+using forms::control;
+using forms::item;
+using S = frmExpOrgSel;
 
-bool inList(const QComboBox* box, const QString& text)
+// The unit's lists as the other unit screens show them: the State-NWCG with its name and geographic
+// area, each level's code with its name. States whose code holds "*" are no unit of persons.
+QList<forms::Control> unitControls()
 {
-    return box->findText(text, Qt::MatchFixedString) >= 0;
+    const QString tip = QStringLiteral("Filter Value");
+    QList<forms::Control> out{
+        control(&S::datNWCGs, {.name = "datNWCGs", .table = "tbl_zefra_nwcgs",
+                               .source = eng::SqlFragment("SELECT * FROM tbl_zefra_nwcgs WHERE state_nwcg NOT LIKE '%*%' ORDER BY 1")}),
+        control(&S::lblState_nwcg, {.name = "lblState_nwcg", .at = {120, 270, 1440, 255}, .caption = "State-NWCG:", .tip = tip}),
+        control(&S::cbosState_nwcg, {.name = "cbosState_nwcg", .at = {1680, 240, 3480, 315}, .tip = tip, .data = "datNWCGs",
+                                     .columns = gOrgUnit_StateColumns(), .listField = "state_nwcg"}),
+    };
+    for (int n = 1; n <= 4; ++n) {
+        const QString lv = QString::number(n);
+        const int top = 240 + n * 480;
+        out << item(&S::datOrgs_Level, n, 1, {.name = "datOrgs_Level", .table = "tbl_zefra_orgs_level" + lv});
+        out << item(&S::lblOrg_Level, n, 1, {.name = "lblOrg_Level", .at = {120, top + 30, 1440, 255},
+                                             .caption = "Org Level " + lv + ":", .tip = tip});
+        out << item(&S::cbosOrg_Level, n, 1,
+                    {.name = "cbosOrg_Level", .at = {1680, top, 3480, 315}, .tip = tip, .data = QStringLiteral("datOrgs_Level(%1)").arg(n),
+                     .columns = gOrgUnit_LevelColumns(n), .listField = "org_level" + lv + "_abbrev"});
+    }
+    return out;
 }
 
 } // namespace
@@ -46,29 +65,33 @@ frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(parent)
     setObjectName(QStringLiteral("frmExpOrgSel"));
     setWindowTitle(QStringLiteral("Zefra  Select People By Organization"));
     setClientTwips(6000, 3600);
-    const auto addRow = [this](const QString& name, const QString& caption, int top) {
-        auto* label = new QLabel(caption, this);
-        label->setObjectName(QStringLiteral("lbl") + name);
-        label->setToolTip(QStringLiteral("Filter Value"));
-        placeTwips(label, 120, top, 1440, 315);
-        auto* box = new QComboBox(this);
-        box->setObjectName(QStringLiteral("cbos") + name);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        placeTwips(box, 1680, top, 3480, 315);
-        return box;
+    forms::build(this, unitControls());
+    OrgUnitCombos combos;
+    combos.cbosState_nwcg = cbosState_nwcg;
+    combos.cbosOrg_Level = cbosOrg_Level;
+    combos.datNWCGs = datNWCGs;
+    combos.datOrgs_Level = datOrgs_Level;
+    combos.caption = windowTitle();
+    mLists = new OrgUnitPickLists(this, OrgPickVariant::PersonScreen, combos);
+    // A key opens the list; the State-NWCG shows its dash while it has the focus, typing takes it away.
+    const auto openOnKey = [](ui::DataCombo* combo) {
+        return [combo](int& keyAscii) {
+            if (keyAscii != 13 && !combo->droppedDown())
+                combo->setDroppedDown(true);
+        };
     };
-    cbosState_nwcg = addRow(QStringLiteral("State_nwcg"), QStringLiteral("State-NWCG:"), 240);
+    connect(cbosState_nwcg, &ui::DataCombo::gotFocus, this, [this] { mLists->mState_nwcg_SetFormat(); });
+    connect(cbosState_nwcg, &ui::DataCombo::change, this, [this] { cbosState_nwcg->setDisplayFormat(QString()); });
+    connect(cbosState_nwcg, &ui::DataCombo::keyPress, this, openOnKey(cbosState_nwcg));
     for (int n = 1; n <= 4; ++n) {
-        cbosOrg_Level[n] = addRow(QStringLiteral("Org_Level(%1)").arg(n), QStringLiteral("Org Level %1:").arg(n), 240 + n * 480);
-        cbosOrg_Level[n]->setProperty("Index", n);
-        connect(cbosOrg_Level[n], &QComboBox::activated, this, [this, n] {
-            std::array<QString, 4> levels;
-            for (int i = 1; i <= 4; ++i)
-                levels[i - 1] = cbosOrg_Level[i]->currentText();
+        ui::DataCombo* combo = cbosOrg_Level[static_cast<size_t>(n - 1)];
+        connect(combo, &ui::DataCombo::keyPress, this, openOnKey(combo));
+        // A "(Wildcard)" or "(Placeholder)" chosen is carried down to the later levels.
+        connect(combo, &ui::DataCombo::click, this, [this, n] {
+            std::array<QString, 4> levels = mLists->maLevelTexts();
             if (n < 4 && giOrgUnit_CarryDown(levels, n) == n)
                 for (int i = n + 1; i <= 4; ++i)
-                    cbosOrg_Level[i]->setEditText(levels[i - 1]);
+                    cbosOrg_Level[static_cast<size_t>(i - 1)]->setText(levels[static_cast<size_t>(i - 1)]);
         });
     }
     const char* captions[2] = {"Accept Selections and Return", "Cancel Selections and Return"};
@@ -91,22 +114,20 @@ bool frmExpOrgSel::load()
         setWindowTitle(QStringLiteral("Select Organizations for Import Data"));
     else if (gbExport_IndividualMode)
         setWindowTitle(QStringLiteral("Individual Selection of People By Organization"));
+    // An import gives its persons one unit: "(Wildcard)" is no unit there.
+    const QString levelList = gbImport_IndividualExport
+                                  ? QStringLiteral("SELECT * FROM tbl_zefra_orgs_level%1 WHERE org_level%1_abbrev <> '(Wildcard)' ORDER BY 1")
+                                  : QStringLiteral("SELECT * FROM tbl_zefra_orgs_level%1 ORDER BY 1");
+    for (int n = 1; n <= 4; ++n)
+        datOrgs_Level[static_cast<size_t>(n - 1)]->setRecordSource(eng::SqlFragment(levelList.arg(n)));
+    gApplyDatabase(this);
     try {
-        cbosState_nwcg->addItems(
-            listOf("SELECT state_nwcg FROM tbl_zefra_nwcgs WHERE state_nwcg NOT LIKE '%*%' ORDER BY 1"));
-        // An import gives its persons one unit: "(Wildcard)" is no unit there.
-        const QString levelList = gbImport_IndividualExport
-                                      ? QStringLiteral("SELECT org_level%1_abbrev FROM tbl_zefra_orgs_level%1 WHERE "
-                                                       "org_level%1_abbrev <> '(Wildcard)' ORDER BY 1")
-                                      : QStringLiteral("SELECT org_level%1_abbrev FROM tbl_zefra_orgs_level%1 ORDER BY 1");
-        for (int n = 1; n <= 4; ++n)
-            cbosOrg_Level[n]->addItems(listOf(eng::SqlFragment(levelList.arg(n))));
+        for (ui::DataControl* dat : {datNWCGs, datOrgs_Level[0], datOrgs_Level[1], datOrgs_Level[2], datOrgs_Level[3]})
+            dat->refresh();
     } catch (const eng::RaisedError& e) {
         ui::msgBox(e.description(), ui::OKOnly);
         return false;
     }
-    for (QComboBox* box : {cbosState_nwcg, cbosOrg_Level[1], cbosOrg_Level[2], cbosOrg_Level[3], cbosOrg_Level[4]})
-        box->setEditText(QString());
     return true;
 }
 
@@ -129,11 +150,12 @@ void frmExpOrgSel::mClearSelection()
 void frmExpOrgSel::mAccept()
 {
     StateOrgRow row;
-    row.state = gsStateNwcg_RemoveDash(cbosState_nwcg->currentText().trimmed());
-    row.stateInList = inList(cbosState_nwcg, row.state);
+    row.state = gsStateNwcg_RemoveDash(cbosState_nwcg->text().trimmed());
+    row.stateInList = gbPickList_Contains(datNWCGs, QStringLiteral("state_nwcg"), row.state);
     for (int n = 1; n <= 4; ++n) {
-        row.levels[static_cast<size_t>(n - 1)] = cbosOrg_Level[n]->currentText();
-        row.levelInList[static_cast<size_t>(n - 1)] = inList(cbosOrg_Level[n], cbosOrg_Level[n]->currentText());
+        const auto i = static_cast<size_t>(n - 1);
+        row.levels[i] = cbosOrg_Level[i]->text();
+        row.levelInList[i] = cbosOrg_Level[i]->isItemInList();
     }
     const std::optional<StateOrgRefusal> refusal =
         gStateOrgFilter_Refusal(row, {.testState = true, .focusOnLevelFailure = true, .testOla = false}, {}, false, {});
@@ -141,7 +163,7 @@ void frmExpOrgSel::mAccept()
         if (refusal->focus == 0)
             cbosState_nwcg->setFocus();
         else if (refusal->focus > 0)
-            cbosOrg_Level[refusal->focus]->setFocus();
+            cbosOrg_Level[static_cast<size_t>(refusal->focus - 1)]->setFocus();
         // Titled and sounded as the group screens' copy of the check.
         gSound_Beep(1);
         ui::msgBox(refusal->message, ui::OKOnly | ui::Exclamation, QString());

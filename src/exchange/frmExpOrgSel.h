@@ -3,10 +3,19 @@
 #include "foundation/ShellDialog.h"
 #include "platform/engine/SqlFragment.h"
 
-class QComboBox;
+#include <array>
+
+class QLabel;
 class QPushButton;
 
+namespace platform::ui {
+class DataCombo;
+class DataControl;
+} // namespace platform::ui
+
 namespace zefra {
+
+class OrgUnitPickLists;
 
 // One organisation unit (a State-NWCG and Org Levels 1 to 4): the persons of an export chosen by
 // unit (recorded for the table-group export, or exported at once in the individual export), or
@@ -16,8 +25,12 @@ class frmExpOrgSel : public ShellDialog {
 public:
     explicit frmExpOrgSel(QWidget* parent = nullptr);
 
-    QComboBox* cbosState_nwcg = nullptr;
-    QComboBox* cbosOrg_Level[5] = {}; // 1 to 4
+    QLabel* lblState_nwcg = nullptr;
+    platform::ui::DataCombo* cbosState_nwcg = nullptr;
+    platform::ui::DataControl* datNWCGs = nullptr;
+    std::array<QLabel*, 4> lblOrg_Level{};                   // Org Levels 1 to 4
+    std::array<platform::ui::DataCombo*, 4> cbosOrg_Level{};
+    std::array<platform::ui::DataControl*, 4> datOrgs_Level{};
     QPushButton* cmdOrgSel[2] = {};
 
 protected:
@@ -32,6 +45,7 @@ private:
     bool mExport(const platform::engine::SqlFragment& where);
     void mClearSelection();
     bool mbClosedByButton = false;
+    OrgUnitPickLists* mLists = nullptr; // the State-NWCG's format by its length
 };
 
 } // namespace zefra

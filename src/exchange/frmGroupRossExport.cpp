@@ -81,13 +81,20 @@ bool frmGroupRossExport::load()
 
 void frmGroupRossExport::activated() { mPanel->mActivate(); }
 
+// The unit's persons that the data filter allows: the grid and the file hold no one else.
+QList<exchange::RossPerson> frmGroupRossExport::mUnitPersons(const OrgUnitChoice& unit) const
+{
+    eng::SqlFragment where = eng::SqlFragment(" AND ") + gsOrgUnit_ChoiceCondition(unit);
+    if (const eng::SqlFragment filter = gExchange_UserDataFilter(kObject); !filter.isEmpty())
+        where += eng::SqlFragment(" AND (") + filter + eng::SqlFragment(")");
+    return exchange::gRoss_PersonList(gdbApplication, where, platform::runtime::Clock::now());
+}
+
 bool frmGroupRossExport::mPeople_Refresh(const OrgUnitChoice& unit)
 {
     try {
         ui::Hourglass hourglass;
-        const QList<exchange::RossPerson> persons = exchange::gRoss_PersonList(
-            gdbApplication, eng::SqlFragment(" AND ") + gsOrgUnit_ChoiceCondition(unit), platform::runtime::Clock::now());
-        mListed = unit;
+        const QList<exchange::RossPerson> persons = mUnitPersons(unit);
         grdPeople->setRowCount(static_cast<int>(persons.size()));
         for (int r = 0; r < persons.size(); ++r) {
             grdPeople->setItem(r, 0, exchange::gRoss_TickItem(true));
@@ -117,20 +124,23 @@ void frmGroupRossExport::mExport()
     if (refusal.isEmpty() &&
         !exchange::gbRoss_UnitComplete(unit, QStringLiteral("You must select all 4 organizational levels to Export.")))
         return;
-    // The unit's row check is the run's first step, once the file is named.
-    const auto unitChecked = [this, &unit] {
+    // Once the file is named: the row check, then the unit as the combos hold it now (chosen from the
+    // lists or typed since the grid was filled). Its persons go out unless unticked in the grid.
+    const auto unitPersons = [this, &unit]() -> std::optional<exchange::RossRunPersons> {
         if (!mPanel->mbStateOrgFilter_IsValid())
-            return false;
-        // The file holds the persons the grid lists, so the grid must show the unit now chosen: a unit
-        // typed after the list was made gets its own list, for the user to look over first.
-        if (!mListed || mListed->state != unit.state || mListed->levels != unit.levels) {
-            ui::msgBox(QStringLiteral("The organization was changed after its persons were listed. The list now shows "
-                                      "the persons of the organization chosen; check it, then Export again."),
-                       ui::OKOnly | ui::Information, kTitle);
-            mPeople_Refresh(unit);
-            return false;
+            return std::nullopt;
+        QStringList unticked;
+        for (int r = 0; r < grdPeople->rowCount(); ++r)
+            if (!exchange::gbRoss_Ticked(grdPeople->item(r, 0)))
+                unticked << grdPeople->item(r, 2)->text();
+        exchange::RossRunPersons run;
+        for (const exchange::RossPerson& person : mUnitPersons(unit)) {
+            run.checkedIds << person.personId;
+            if (!unticked.contains(person.personId))
+                run.exportIds << person.personId;
         }
-        return true;
+        run.scopeIds = run.checkedIds;
+        return run;
     };
     const QString question =
         QStringLiteral("You have selected to delete all your data in the ROSS database associated with the following: "
@@ -140,18 +150,11 @@ void frmGroupRossExport::mExport()
                        "wanted?");
     if (!exchange::gbRoss_ExportAllowed(options, question))
         return;
-    QStringList listed;
-    QStringList ticked;
-    for (int r = 0; r < grdPeople->rowCount(); ++r) {
-        listed << grdPeople->item(r, 2)->text();
-        if (exchange::gbRoss_Ticked(grdPeople->item(r, 0)))
-            ticked << listed.last();
-    }
     std::optional<qint64> written;
     try {
-        written = exchange::gRoss_ExportRun(listed, ticked, &listed, exchange::gRoss_Options(options),
+        written = exchange::gRoss_ExportRun(exchange::gRoss_Options(options),
                                             QStringLiteral("There are no data that match this combination of organizations."),
-                                            unitChecked);
+                                            unitPersons);
     } catch (const eng::RaisedError& e) {
         ui::msgBox(e.description(), ui::OKOnly);
     }

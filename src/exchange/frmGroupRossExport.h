@@ -29,11 +29,11 @@ protected:
     void cancelRequested() override { unload(); }
 
 private:
+    QList<exchange::RossPerson> mUnitPersons(const OrgUnitChoice& unit) const;
     bool mPeople_Refresh(const OrgUnitChoice& unit);
     void mExport();
     void mClose();
     OrgFilterPanel* mPanel = nullptr;
-    std::optional<OrgUnitChoice> mListed; // the unit whose persons the grid shows
 };
 
 } // namespace zefra

@@ -112,6 +112,12 @@ void frmImport::mSelect()
         ui::msgBox(check.message, ui::OKOnly | ui::Information, kZefra);
         return;
     }
+    // A file the merge would stop on is refused before the backup, in plain words.
+    if (const QString refusal = exchange::gsImport_FileRefusal(gdbApplication, file, check.individual); !refusal.isEmpty()) {
+        mStatus(QString());
+        ui::msgBox(refusal, ui::OKOnly | ui::Information, kZefra);
+        return;
+    }
     mStatus(QStringLiteral("Now making a backup of your database..."));
     mImport_Perform(file);
     mStatus(QString());

@@ -73,8 +73,8 @@ void frmIndividualRossSel::mExport()
     std::optional<qint64> written;
     try {
         const QStringList ids = picker->chosenIds();
-        written = exchange::gRoss_ExportRun(ids, ids, nullptr, exchange::gRoss_Options(options),
-                                            QStringLiteral("No data matches your selection criteria."));
+        written = exchange::gRoss_ExportRun(exchange::gRoss_Options(options), QStringLiteral("No data matches your selection criteria."),
+                                            [&ids] { return exchange::RossRunPersons{ids, ids, std::nullopt}; });
     } catch (const eng::RaisedError& e) {
         ui::msgBox(e.description(), ui::OKOnly);
     }

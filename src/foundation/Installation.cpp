@@ -307,13 +307,19 @@ void buildApplication(engine::DBEngine& engine, const InstallOptions& options, c
     db.close();
 }
 
-void buildReports(engine::DBEngine& engine, const InstallResult& paths)
+void buildReports(engine::DBEngine& engine, const InstallOptions& options, const InstallResult& paths)
 {
     engine::Database db = engine.createDatabase(paths.reportsMdb);
     {
         engine::Transaction tx(engine.defaultWorkspace());
         db.executeScript(schemaScript(QStringLiteral("reports.sql")));
         db.executeScript(schemaScript(QStringLiteral("reports_rows.sql")));
+        // The demo's cards carry an approver, as an installation's do once its first card is made.
+        if (options.demo)
+            db.execute(engine::SqlFragment("UPDATE tbl_zefra_card_defaults SET cd_approved_by = ?, cd_date_approved = ?, "
+                                           "cd_title = ?",
+                                           {QStringLiteral("Demo Training Officer Quillby"),
+                                            platform::runtime::Clock::today(), QStringLiteral("Demo Training Officer")}));
         tx.commit();
     }
     const QString connect = QStringLiteral(";DATABASE=") + paths.applicationMdb;
@@ -431,7 +437,7 @@ InstallResult createInstallation(const InstallOptions& options)
             engine::DBEngine engine;
             QList<std::pair<DemoUser, QString>> demo;
             buildApplication(engine, options, staged, security, demo);
-            buildReports(engine, staged);
+            buildReports(engine, options, staged);
             // The links name the database where it will be, not where it is built.
             engine::Database reports = engine.openDatabase(staged.reportsMdb);
             reports.execute(engine::SqlFragment("UPDATE engine_links SET connect = ?",

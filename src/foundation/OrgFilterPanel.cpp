@@ -79,6 +79,20 @@ std::optional<StateOrgRefusal> gStateOrgFilter_Refusal(const StateOrgRow& row, c
     return std::nullopt;
 }
 
+QList<forms::Column> gOrgUnit_StateColumns()
+{
+    return {{.caption = "State-NWCG", .field = "state_nwcg", .width = 1400},
+            {.caption = "Name", .field = "state_nwcg_name", .width = 2500},
+            {.caption = "Geographic Area", .field = "nwcg_geograpnic_area", .width = 1800}};
+}
+
+QList<forms::Column> gOrgUnit_LevelColumns(int level)
+{
+    const QString lv = QString::number(level);
+    return {{.caption = "Org Level " + lv + " Code", .field = "org_level" + lv + "_abbrev", .width = 1500},
+            {.caption = "Org Level " + lv + " Name", .field = "org_level" + lv + "_name", .width = 2500}};
+}
+
 QList<forms::Control> gOrgFilterPanel_Controls(OrgFilterControls& c, int left, int top, const QString& tip)
 {
     const QString f = QStringLiteral("fraPersonOrg");
@@ -90,10 +104,7 @@ QList<forms::Control> gOrgFilterPanel_Controls(OrgFilterControls& c, int left, i
                                .tip = tip}),
         into(c.cbosState_nwcg,
              {.name = "cbosState_nwcg", .at = {180, 480, 1560, 315}, .parent = f, .tip = tip, .data = "datNWCGs",
-              .columns = {{.caption = "State-NWCG", .field = "state_nwcg", .width = 1400},
-                          {.caption = "Name", .field = "state_nwcg_name", .width = 2500},
-                          {.caption = "Geographic Area", .field = "nwcg_geograpnic_area", .width = 1800}},
-              .listField = "state_nwcg"}),
+              .columns = gOrgUnit_StateColumns(), .listField = "state_nwcg"}),
     };
     for (int n = 1; n <= 4; ++n) {
         const QString lv = QString::number(n);
@@ -108,9 +119,7 @@ QList<forms::Control> gOrgFilterPanel_Controls(OrgFilterControls& c, int left, i
         forms::Control cbo = into(
             c.cbosOrg_Level[i],
             {.name = "cbosOrg_Level", .at = {x, 480, 1800, 315}, .parent = f, .tip = tip,
-             .data = QStringLiteral("datOrgs_Level(%1)").arg(n),
-             .columns = {{.caption = "Org Level " + lv + " Code", .field = "org_level" + lv + "_abbrev", .width = 1500},
-                         {.caption = "Org Level " + lv + " Name", .field = "org_level" + lv + "_name", .width = 2500}},
+             .data = QStringLiteral("datOrgs_Level(%1)").arg(n), .columns = gOrgUnit_LevelColumns(n),
              .listField = "org_level" + lv + "_abbrev"});
         cbo.index = n;
         out << dat << lbl << cbo;

@@ -77,6 +77,11 @@ struct OrgFilterControls {
     QPushButton* cmdApplyFilter = nullptr;
 };
 
+// The pick lists' columns of every unit choice: the State-NWCG code, its name and geographic area;
+// a level's code and name.
+QList<forms::Column> gOrgUnit_StateColumns();
+QList<forms::Column> gOrgUnit_LevelColumns(int level);
+
 // The panel's declarations for forms::build: the frame at (left, top), its labels and combos with
 // the tooltip ("Filter Value" or "Filter Values"), the list data controls and Apply Filter.
 QList<forms::Control> gOrgFilterPanel_Controls(OrgFilterControls& c, int left, int top,

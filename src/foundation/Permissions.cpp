@@ -140,7 +140,12 @@ QString gsAGO_ObtainPermission(const QString& objName)
 QString gsAGO_ObtainDataFilter(const QString& objName)
 {
     const AGO* entry = mFind(objName);
-    return entry ? entry->sData_Filter : gsAGO_None;
+    if (!entry)
+        return gsAGO_None;
+    for (const QString& known : {gsAGO_FilterOLA, gsAGO_FilterSelf})
+        if (entry->sData_Filter.compare(known, Qt::CaseInsensitive) == 0)
+            return known;
+    return entry->sData_Filter;
 }
 
 bool gbAGO_IsNone(const QString& permission) { return permission.compare(gsAGO_None, Qt::CaseInsensitive) == 0; }
@@ -224,6 +229,15 @@ AGO_DataFilter gAGO_DataFilter_Persons(const QString& dataFilter)
         gAGO_DataFilter_AUG(filter);
     }
     return filter;
+}
+
+eng::SqlFragment gsAGO_DataFilter_PersonRows(const QString& dataFilter, const QString& personIdColumn)
+{
+    const AGO_DataFilter persons = gAGO_DataFilter_Persons(dataFilter);
+    if (persons.sClause.isEmpty())
+        return {};
+    return eng::SqlFragment(personIdColumn + QStringLiteral(" IN (SELECT p_person_id FROM tbl_zefra_persons")) +
+           persons.sWhere_Clause + eng::SqlFragment(")");
 }
 
 } // namespace zefra

@@ -54,6 +54,8 @@ bool glAGO_Load();
 bool glAGO_LoadGroups(const QStringList& groups);
 
 // The permission or data filter of the object (name compared without case); "None" without entry.
+// A data filter of "OLA" or "Self" in any letter case comes back as gsAGO_FilterOLA or
+// gsAGO_FilterSelf, so that every caller limits what the group's row limits.
 QString gsAGO_ObtainPermission(const QString& objName);
 QString gsAGO_ObtainDataFilter(const QString& objName);
 
@@ -70,6 +72,9 @@ void gAGO_DataFilter_OLA(AGO_DataFilter& filter);
 // The filter on the person table's own columns (p_person_id, p_state_nwcg, p_org_level1 ...) for a
 // data-filter value: "OLA" by the units, "Self" by the associated persons, anything else none.
 AGO_DataFilter gAGO_DataFilter_Persons(const QString& dataFilter);
+// The same for the rows of another table that name their person in `personIdColumn` (a row whose
+// person is missing passes no filter). Empty without a filter.
+platform::engine::SqlFragment gsAGO_DataFilter_PersonRows(const QString& dataFilter, const QString& personIdColumn);
 
 // True when the current user is associated with at least one person. Otherwise, when bShowMsg,
 // one beep and the message ("0" stands for the standard text) under the title. Errors: false.

@@ -75,6 +75,8 @@ void PersonSearchCombos::attach()
                                                                   }
                                                               },
                                                               .pending = pending});
+    // An id is typed as it is shown, 000-00-0000; the list holds it without the dashes.
+    mControls.cbosSearch_PersonsSSN->setSearchRule([](const QString& typed) { return QString(typed).remove(QLatin1Char('-')); });
     // The id combo passes over its errors.
     mById = new SearchCombo(mControls.cbosSearch_PersonsSSN, {.move = [this] {
                                                                   try {

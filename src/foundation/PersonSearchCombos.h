@@ -58,9 +58,11 @@ public:
     PersonSearchCombos(QObject* parent, const PersonSearchControls& controls);
 
     // Hooks of the screen: pending changes (a new person, an edit, a changed detail row) stop a
-    // choice; the flag of a refused save (the person's Validate) is the screen's own.
+    // choice; the flag of a refused save (the person's Validate) is the screen's own: read through
+    // validationFailed, spent through clearValidationFailed.
     std::function<bool()> pendingChanges;
-    bool* mbValidationFailed = nullptr;
+    std::function<bool()> validationFailed;
+    std::function<void()> clearValidationFailed;
 
     // The variants of other screens: idChosen replaces the id synchronisation (a screen whose id
     // combo runs procedures of its own); afterSync runs at the end of each synchronisation that got
@@ -89,11 +91,11 @@ public:
 
 private:
     bool mbPending() const { return pendingChanges && pendingChanges(); }
-    bool mbFailed() const { return mbValidationFailed && *mbValidationFailed; }
+    bool mbFailed() const { return validationFailed && validationFailed(); }
     void mClearFailed()
     {
-        if (mbValidationFailed)
-            *mbValidationFailed = false;
+        if (clearValidationFailed)
+            clearValidationFailed();
     }
     bool mbSyncMayRun(SearchCombo* search);
     bool mbStep(const std::function<void()>& step);

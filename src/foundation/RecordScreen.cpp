@@ -259,6 +259,10 @@ void RecordScreen::mTB_Add()
             pair.dat->addNew();
             return;
         }
+        // The grid takes the focus first, so that what is typed next goes into its new row and not
+        // into the control the user was in (a search combo, another grid).
+        if (pair.grdt->isVisible())
+            pair.grdt->setFocus();
         if (pair.grdt->goToAddNewRow())
             pair.grdt->setCol(pair.miFirstEditableCol);
     } catch (const eng::RaisedError& e) {

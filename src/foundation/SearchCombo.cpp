@@ -67,7 +67,8 @@ SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mC
 
 void SearchCombo::mMove()
 {
-    if (mHooks.move)
+    // A typed text that begins no row chose nothing: there is nowhere to move.
+    if (mHooks.move && mCombo->bookmark().valid)
         mHooks.move();
 }
 

@@ -13,6 +13,7 @@ class DataCombo;
 // - the focus arms the combo; a key down arms it for Enter and disarms it for any other key, a key
 //   up of any other key disarms it: typing a name therefore searches without moving;
 // - a key press opens the list; Enter moves, unless a change is pending (the list then closes);
+//   a typed text that begins no row of the list chose nothing, and nothing moves;
 // - a choice in the list moves when the combo is armed and nothing is pending; an unarmed choice
 //   (a click after typing) only arms it; a choice refused by a pending change is taken back;
 // - where the screen says so, typing leaves it armed: every choice moves;

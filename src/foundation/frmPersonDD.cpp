@@ -2,6 +2,7 @@
 
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
+#include "foundation/Permissions.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/engine/EngineError.h"
 #include "platform/runtime/Twips.h"
@@ -28,10 +29,16 @@ namespace {
 namespace engine = platform::engine;
 
 // The fields are read by position: id, display name, last, first, middle initial, e-mail; ordered by
-// the display name.
-const engine::SqlFragment kPersonsQuery(QStringLiteral("Select p_person_id, p_name_last_first_mi, p_last_name, ")
-                                        + QStringLiteral("p_first_name, p_middle_initial, p_electronic_address "
-                                                         "from tbl_zefra_persons order by 2"));
+// the display name. Only the persons the data filter of the caller's screen allows.
+engine::SqlFragment personsQuery(const QString& dataFilterObject)
+{
+    engine::SqlFragment sql(QStringLiteral("Select p_person_id, p_name_last_first_mi, p_last_name, ")
+                            + QStringLiteral("p_first_name, p_middle_initial, p_electronic_address from tbl_zefra_persons"));
+    if (!dataFilterObject.isEmpty())
+        sql += gAGO_DataFilter_Persons(gsAGO_ObtainDataFilter(dataFilterObject)).sWhere_Clause;
+    sql.append(QStringLiteral(" order by 2"));
+    return sql;
+}
 
 QTreeView* twoColumnView()
 {
@@ -45,7 +52,8 @@ QTreeView* twoColumnView()
 
 } // namespace
 
-frmPersonDD::frmPersonDD(QWidget* parent) : ShellDialog(parent)
+frmPersonDD::frmPersonDD(QWidget* parent, QString dataFilterObject)
+    : ShellDialog(parent), msDataFilterObject(std::move(dataFilterObject))
 {
     setObjectName(QStringLiteral("frmPersonDD"));
     setWindowTitle(QStringLiteral("Zefra  Select Person"));
@@ -131,7 +139,7 @@ void frmPersonDD::mPersons_Open()
     mPersons_Close();
     try {
         mdbPersons = engine::DBEngine::instance().defaultWorkspace().openDatabase(gsApplicationMdb, false, true);
-        mrsPersons = mdbPersons.openRecordset(kPersonsQuery, engine::dbOpenSnapshot);
+        mrsPersons = mdbPersons.openRecordset(personsQuery(msDataFilterObject), engine::dbOpenSnapshot);
     } catch (const engine::RaisedError& error) {
         mPersons_Close();
         platform::ui::msgBox(error.description(), platform::ui::OKOnly);

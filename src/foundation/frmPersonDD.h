@@ -16,11 +16,12 @@ namespace zefra {
 
 // The person picker: one person of the application database from a type-ahead list of display
 // names and dashed ids, read through a read-only connection of its own. Loaded once by its caller,
-// shown any number of times; gbPersonDD_Canceled tells whether the user left without a pick.
+// shown any number of times; gbPersonDD_Canceled tells whether the user left without a pick. With
+// the name of the screen it picks for, it lists only the persons that screen's data filter allows.
 class frmPersonDD : public ShellDialog {
     Q_OBJECT
 public:
-    explicit frmPersonDD(QWidget* parent = nullptr);
+    explicit frmPersonDD(QWidget* parent = nullptr, QString dataFilterObject = QString());
     ~frmPersonDD() override;
 
     QString PID() const { return msPID; }
@@ -61,6 +62,7 @@ private:
     QStandardItemModel* mModel = nullptr;
     QCompleter* mCompleter = nullptr;
     QString msPID, msLName, msFName, msMI, msEMAIL;
+    QString msDataFilterObject;
 };
 
 } // namespace zefra

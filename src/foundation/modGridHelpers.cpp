@@ -10,16 +10,24 @@
 #include "platform/runtime/DateParse.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Numeric.h"
+#include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/GridCellStyle.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStyle>
+
+#include <numeric>
 
 namespace zefra {
 
@@ -177,6 +185,57 @@ void gGrid_SelBookmarks_Clear(ui::RecordGrid* grid)
 {
     while (!grid->selBookmarks().isEmpty())
         grid->removeSelBookmark(0);
+}
+
+void gGrid_FitColumnsToRows(ui::RecordGrid* grid)
+{
+    const QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    const QHeaderView* header = grid->horizontalHeader();
+    QList<int> shown, need, width;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (!grid->column(c)->visible() || grid->isColumnHidden(c))
+            continue;
+        const int now = grid->columnWidth(c);
+        // What the column cannot do without: its widest row, and its heading's longest word (a
+        // heading wraps on blanks).
+        int rows = 0;
+        for (int r = 0; r < model->rowCount(); ++r)
+            rows = std::max(rows, ui::gridCellNeed(grid, model->index(r, c)));
+        int least = rows;
+        const QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (const QString& word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            least = std::max(least, ui::textNeed(header->font(), word) + now - ui::headingTextRoom(header, now));
+        shown << c;
+        need << least;
+        width << std::max(now, rows);
+    }
+    // Wider than the rows area (a vertical scroll bar counted in): the columns that have more than
+    // they need give some back, each in proportion to what it can spare.
+    const int room = grid->width() - 2 * grid->frameWidth() - (grid->verticalHeader()->isHidden() ? 0 : grid->verticalHeader()->width()) -
+                     grid->QWidget::style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    int over = std::accumulate(width.begin(), width.end(), 0) - room;
+    int spare = 0;
+    for (int i = 0; i < shown.size(); ++i)
+        spare += std::max(0, width.at(i) - need.at(i));
+    if (over > 0 && spare > 0) {
+        const int take = std::min(over, spare);
+        int taken = 0;
+        for (int i = 0; i < shown.size(); ++i) {
+            const int give = std::max(0, width.at(i) - need.at(i)) * take / spare;
+            width[i] -= give;
+            taken += give;
+        }
+        for (int i = 0; i < shown.size() && taken < take; ++i)
+            if (width.at(i) > need.at(i)) {
+                --width[i];
+                ++taken;
+            }
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        if (width.at(i) != grid->columnWidth(shown.at(i)))
+            grid->column(shown.at(i))->setWidth(platform::pixelsToTwips(width.at(i)));
 }
 
 void gGrid_PopupMenu(QWidget* window, ui::RecordGrid* grid, QMenu* menu)

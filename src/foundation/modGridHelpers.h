@@ -49,6 +49,11 @@ bool gbForm_DataChanged(QWidget* window, bool boundOnly = true);
 void gGrid_SelBookmarks_Reduce(platform::ui::RecordGrid* grid, bool& cancel);
 void gGrid_SelBookmarks_Clear(platform::ui::RecordGrid* grid);
 
+// Sizes the shown columns of a list that only shows rows (a step's choice of rows) from those rows:
+// each grows to its widest row; where the columns are then wider than the grid, those wider than
+// their rows and heading words need give back the difference, so no cell is cut where the grid has room.
+void gGrid_FitColumnsToRows(platform::ui::RecordGrid* grid);
+
 // The window's popup menu over the grid, at the mouse.
 void gGrid_PopupMenu(QWidget* window, platform::ui::RecordGrid* grid, QMenu* menu);
 

@@ -23,10 +23,19 @@ bool hasPatternCharacter(const QString& code)
 // A qualification counts while it expires after today: from tomorrow on, whatever time is stored.
 QString currentFrom(const QDate& today) { return today.addDays(1).toString(Qt::ISODate); }
 
-eng::SqlFragment unitPersonsCte(const OrgUnitChoice& unit)
+// The unit's persons that the data filter lets through.
+eng::SqlFragment unitPersonsWhere(const OrgUnitChoice& unit, const eng::SqlFragment& dataFilter)
+{
+    eng::SqlFragment sql = gsNeeds_UnitPersonsWhere(unit);
+    if (!dataFilter.isEmpty())
+        sql += eng::SqlFragment(" AND (") + dataFilter + eng::SqlFragment(")");
+    return sql;
+}
+
+eng::SqlFragment unitPersonsCte(const OrgUnitChoice& unit, const eng::SqlFragment& dataFilter)
 {
     eng::SqlFragment sql(" xUnitPersons AS (SELECT p_person_id FROM tbl_zefra_persons WHERE ");
-    sql += gsNeeds_UnitPersonsWhere(unit);
+    sql += unitPersonsWhere(unit, dataFilter);
     sql.append(QStringLiteral(")"));
     return sql;
 }
@@ -64,13 +73,13 @@ eng::SqlFragment gsNeeds_UnitRowsWhere(const OrgUnitChoice& unit, const QString&
     return sql;
 }
 
-eng::SqlFragment gsNeeds_CountsSql(const OrgUnitChoice& unit, const QDate& today)
+eng::SqlFragment gsNeeds_CountsSql(const OrgUnitChoice& unit, const QDate& today, const eng::SqlFragment& dataFilter)
 {
     eng::SqlFragment sql("WITH xNeeds AS (SELECT rowid AS xRowId, tn_job_code, tn_risk_type, tn_total_needs "
                          "FROM tbl_zefra_training_needs WHERE ");
     sql += gsNeeds_UnitRowsWhere(unit);
     sql.append(QStringLiteral("),"));
-    sql += unitPersonsCte(unit);
+    sql += unitPersonsCte(unit, dataFilter);
     sql += eng::SqlFragment(
         ", xQuals AS (SELECT pq_qual_code AS xCode, pq_qual_risk_type AS xRisk,"
         " SUM(pq_qual_type = 'JOB') AS xJob,"
@@ -181,7 +190,7 @@ eng::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts)
     return sql;
 }
 
-void gNeeds_StoreCounts(eng::Database db, const OrgUnitChoice& unit, const QDate& today)
+void gNeeds_StoreCounts(eng::Database db, const OrgUnitChoice& unit, const QDate& today, const eng::SqlFragment& dataFilter)
 {
     db.execute(eng::SqlFragment(
         "CREATE TEMP TABLE IF NOT EXISTS xNeedsCounts (xJobCode TEXT COLLATE NOCASE, xRiskType TEXT COLLATE NOCASE,"
@@ -191,7 +200,7 @@ void gNeeds_StoreCounts(eng::Database db, const OrgUnitChoice& unit, const QDate
     eng::SqlFragment fill("INSERT INTO temp.xNeedsCounts SELECT n.tn_job_code, n.tn_risk_type, c.xTotal_Qualified,"
                           " c.xTotal_Priority1_Not, c.xTotal_Priority1, c.xTotal_PositionAsTarget, c.xTotal_QualAsTrainee"
                           " FROM (");
-    fill += gsNeeds_CountsSql(unit, today);
+    fill += gsNeeds_CountsSql(unit, today, dataFilter);
     fill.append(QStringLiteral(") AS c INNER JOIN tbl_zefra_training_needs AS n ON n.rowid = c.xRowId"));
     db.execute(fill);
 }
@@ -206,26 +215,27 @@ const char* kNameOrder = " ORDER BY p_last_name, p_first_name, p_middle_initial"
 } // namespace
 
 eng::SqlFragment gsNeeds_PersonsQualifiedSql(const OrgUnitChoice& unit, const QString& qualType, const QString& jobCode,
-                                             const QString& riskType, const QDate& today)
+                                             const QString& riskType, const QDate& today, const eng::SqlFragment& dataFilter)
 {
     eng::SqlFragment sql(QStringLiteral("SELECT pq_person_id, pq_preferrred_position") + QLatin1String(kPersonColumns) +
                              QStringLiteral(" FROM tbl_zefra_persons_quals INNER JOIN tbl_zefra_persons"
                                             " ON pq_person_id = p_person_id WHERE pq_qual_type = ? AND pq_qual_code = ?"
                                             " AND pq_qual_risk_type = ? AND pq_expiration_date >= ? AND "),
                          {qualType, jobCode, riskType, currentFrom(today)});
-    sql += gsNeeds_UnitPersonsWhere(unit);
+    sql += unitPersonsWhere(unit, dataFilter);
     sql.append(QLatin1String(kNameOrder));
     return sql;
 }
 
-eng::SqlFragment gsNeeds_PersonsTargetSql(const OrgUnitChoice& unit, const QString& jobCode, const QString& riskType)
+eng::SqlFragment gsNeeds_PersonsTargetSql(const OrgUnitChoice& unit, const QString& jobCode, const QString& riskType,
+                                          const eng::SqlFragment& dataFilter)
 {
     eng::SqlFragment sql(QStringLiteral("SELECT ptar_person_id, ptar_priority") + QLatin1String(kPersonColumns) +
                              QStringLiteral(" FROM tbl_zefra_persons_targets INNER JOIN tbl_zefra_persons"
                                             " ON ptar_person_id = p_person_id WHERE ptar_job_code = ?"
                                             " AND ptar_job_risk_type = ? AND "),
                          {jobCode, riskType});
-    sql += gsNeeds_UnitPersonsWhere(unit);
+    sql += unitPersonsWhere(unit, dataFilter);
     sql.append(QLatin1String(kNameOrder));
     return sql;
 }

@@ -26,8 +26,10 @@ platform::engine::SqlFragment gsNeeds_UnitRowsWhere(const OrgUnitChoice& unit, c
 // One row per requirement of the unit: xRowId (the requirement's rowid) and the six computed
 // columns xTotal_Qualified, xTotal_Priority1_Not, xTotal_Priority1, xNeedToTrain,
 // xTotal_PositionAsTarget, xTotal_QualAsTrainee. A qualification is current when it expires after
-// `today`.
-platform::engine::SqlFragment gsNeeds_CountsSql(const OrgUnitChoice& unit, const QDate& today);
+// `today`. Only the persons that pass the data filter's condition on tbl_zefra_persons (empty: no
+// filter) are counted, here and in the person lists below.
+platform::engine::SqlFragment gsNeeds_CountsSql(const OrgUnitChoice& unit, const QDate& today,
+                                                const platform::engine::SqlFragment& dataFilter);
 
 // The same counts as correlated subqueries per requirement row (kept for comparison only).
 platform::engine::SqlFragment gsNeeds_CorrelatedCountsSql(const OrgUnitChoice& unit, const QDate& today);
@@ -40,14 +42,15 @@ platform::engine::SqlFragment gsNeeds_CorrelatedCountsSql(const OrgUnitChoice& u
 platform::engine::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts = true);
 
 // Works the counts out for the unit into the connection's temporary table the grid reads.
-void gNeeds_StoreCounts(platform::engine::Database db, const OrgUnitChoice& unit, const QDate& today);
+void gNeeds_StoreCounts(platform::engine::Database db, const OrgUnitChoice& unit, const QDate& today,
+                        const platform::engine::SqlFragment& dataFilter);
 
 // The persons behind a count, by name: current qualifications of the type ('JOB' or 'TRN') in the
 // position, or the persons with the position as a target.
 platform::engine::SqlFragment gsNeeds_PersonsQualifiedSql(const OrgUnitChoice& unit, const QString& qualType,
                                                           const QString& jobCode, const QString& riskType,
-                                                          const QDate& today);
+                                                          const QDate& today, const platform::engine::SqlFragment& dataFilter);
 platform::engine::SqlFragment gsNeeds_PersonsTargetSql(const OrgUnitChoice& unit, const QString& jobCode,
-                                                       const QString& riskType);
+                                                       const QString& riskType, const platform::engine::SqlFragment& dataFilter);
 
 } // namespace zefra

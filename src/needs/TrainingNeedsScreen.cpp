@@ -3,6 +3,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
+#include "foundation/Permissions.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/SearchCombo.h"
 #include "foundation/modGridHelpers.h"
@@ -65,7 +66,7 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     if (mSetup.withCounts)
         mSort->beforeRequery = [this] {
             if (mApplied)
-                gNeeds_StoreCounts(gdbApplication, *mApplied, platform::runtime::Clock::today());
+                gNeeds_StoreCounts(gdbApplication, *mApplied, platform::runtime::Clock::today(), mPersonsFilter());
         };
     connect(grdt, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
         if (!mPanel->mbPending())
@@ -151,12 +152,14 @@ void TrainingNeedsScreen::mObtain_Training_needs_Clear()
     grid->setEnabled(false);
 }
 
+eng::SqlFragment TrainingNeedsScreen::mPersonsFilter() const { return gAGO_DataFilter_Persons(mPanel->msAGO_DataFilter).sClause; }
+
 bool TrainingNeedsScreen::mObtain_Training_needs(const OrgUnitChoice& unit)
 {
     const eng::SqlFragment previous = datTraining_needs->recordSource();
     try {
         if (mSetup.withCounts)
-            gNeeds_StoreCounts(gdbApplication, unit, platform::runtime::Clock::today());
+            gNeeds_StoreCounts(gdbApplication, unit, platform::runtime::Clock::today(), mPersonsFilter());
         const eng::SqlFragment previousBase = mSort->baseQuery();
         mSort->setBaseQuery(gsNeeds_GridSql(unit, mSetup.withCounts));
         datTraining_needs->setRecordSource(mSort->recordSource());

@@ -82,6 +82,8 @@ protected:
     // The search label and combo onto the toolbar, after the data control, and their events.
     void mSearch_Attach(platform::ui::KeyedToolbar* tb);
     bool mbNeedsFilter();
+    // The persons the counts and person lists may read: the data filter's condition (empty: none).
+    platform::engine::SqlFragment mPersonsFilter() const;
 
     GridPair* mPair = nullptr;
     OrgFilterPanel* mPanel = nullptr;

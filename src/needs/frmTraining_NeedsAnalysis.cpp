@@ -222,8 +222,9 @@ void frmTraining_NeedsAnalysis::mObtain_PersonLists()
                 continue;
             }
             const QDate today = platform::runtime::Clock::today();
-            l.dat->setRecordSource(l.type ? gsNeeds_PersonsQualifiedSql(*mApplied, QLatin1String(l.type), job, risk, today)
-                                          : gsNeeds_PersonsTargetSql(*mApplied, job, risk));
+            l.dat->setRecordSource(l.type ? gsNeeds_PersonsQualifiedSql(*mApplied, QLatin1String(l.type), job, risk, today,
+                                                                        mPersonsFilter())
+                                          : gsNeeds_PersonsTargetSql(*mApplied, job, risk, mPersonsFilter()));
             l.dat->refresh();
             l.grdt->setEnabled(true);
         } catch (const eng::RaisedError& e) {

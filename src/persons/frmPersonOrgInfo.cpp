@@ -1037,7 +1037,8 @@ void frmPersonOrgInfo::connectEvents()
     // The search combos.
     mSearch = new PersonSearchCombos(this, {cbosSearch_Persons, cbosSearch_PersonsSSN, datPersons, datPersonsSSN, kCaption});
     mSearch->pendingChanges = [this] { return mbSearchPending(); };
-    mSearch->mbValidationFailed = &mbValidationFailed_;
+    mSearch->validationFailed = [this] { return mbValidationFailed_; };
+    mSearch->clearValidationFailed = [this] { mbValidationFailed_ = false; };
     mSearch->attach();
 }
 
@@ -1081,6 +1082,8 @@ bool frmPersonOrgInfo::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseButtonDblClick && (watched == optSex_M || watched == optSex_F)) {
         txtSex->clear();
         mShowSex();
+        // The release that ends the double-click is no second click: it would set the sex again.
+        static_cast<QAbstractButton*>(watched)->setDown(false);
         return true;
     }
     if (type != QEvent::MouseButtonPress || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)

@@ -16,10 +16,12 @@ const char* const kFitnessColumns = " SELECT p_person_id, p_name_last_first_mi A
 
 } // namespace
 
-eng::SqlFragment gsFitness_PersonsSql(const OrgUnitChoice& unit)
+eng::SqlFragment gsFitness_PersonsSql(const OrgUnitChoice& unit, const eng::SqlFragment& dataFilter)
 {
     eng::SqlFragment sql(QString::fromLatin1(kFitnessColumns) + QStringLiteral(" WHERE 1 = 1 "));
     sql += gsOrgUnit_PersonsCondition(unit);
+    if (!dataFilter.isEmpty())
+        sql += eng::SqlFragment(" AND (") + dataFilter + eng::SqlFragment(") ");
     return sql;
 }
 

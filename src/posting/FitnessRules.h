@@ -15,8 +15,9 @@ namespace zefra {
 
 // The persons of the chosen unit with their fitness columns, the codes bound: "*" in the State-NWCG
 // stands for every state, a "(Wildcard)" level for every unit at that level; every other level
-// matches its code as it is.
-platform::engine::SqlFragment gsFitness_PersonsSql(const OrgUnitChoice& unit);
+// matches its code as it is. Only the persons the data filter's condition (on tbl_zefra_persons,
+// empty for none) lets through: a unit chosen never widens it.
+platform::engine::SqlFragment gsFitness_PersonsSql(const OrgUnitChoice& unit, const platform::engine::SqlFragment& dataFilter);
 // The id search list before the first load: the persons the data filter allows.
 platform::engine::SqlFragment gsFitness_IdListSql(const platform::engine::SqlFragment& filterWhere);
 

@@ -266,9 +266,7 @@ void frmPostExperience::mLoad()
     if (!mDataFilter.sClause.isEmpty()) {
         persons += mDataFilter.sWhere_Clause;
         // The experience rows keep to the same persons.
-        mPersonFilter = eng::SqlFragment(" AND pe_person_id IN (SELECT p_person_id FROM tbl_zefra_persons WHERE ");
-        mPersonFilter += mDataFilter.sClause;
-        mPersonFilter.append(QStringLiteral(")"));
+        mPersonFilter = eng::SqlFragment(" AND ") + gsAGO_DataFilter_PersonRows(msAGO_DataFilter, QStringLiteral("pe_person_id"));
     }
     persons.append(QStringLiteral(" ORDER BY p_name_last_first_mi"));
     datName->setRecordSource(persons);
@@ -559,7 +557,10 @@ void frmPostExperience::m_datIncidents_RepositionBySearch()
     if (mbPairPending(*mIncidents) || mbPairPending(*mExperience))
         return;
     try {
-        // The row the list stands on: the picked one, or the one the typed text found.
+        // The row the list stands on: the picked one, or the one the typed text found; a typed
+        // number that begins no incident found none.
+        if (!SSDBCombo1->dropDownList()->rowMatches())
+            return;
         eng::Bookmark bm = SSDBCombo1->dropDownList()->list()->bookmark();
         if (!bm.valid)
             bm = SSDBCombo1->bookmark();

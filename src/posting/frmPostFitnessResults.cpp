@@ -197,7 +197,8 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     PersonSearchControls search{cbosSearch_Persons, SSDBCombo1, datPersons, datPersonsSSN, kCaption};
     mSearch = new PersonSearchCombos(this, search);
     mSearch->pendingChanges = [this] { return mbPendingChanges(); };
-    mSearch->mbValidationFailed = &mPair->mbValidationFailed;
+    mSearch->validationFailed = [this] { return mPair->mbValidationFailed; };
+    mSearch->clearValidationFailed = [this] { mPair->mbValidationFailed = false; };
     mSearch->afterSync = [this] { gGrid_SelBookmarks_Clear(grdtPersons); };
     mSearch->attach();
     // Closing either list moves to its row.
@@ -210,8 +211,10 @@ void frmPostFitnessResults::mLoad()
 {
     gCenterForm(this);
     mPanel->mAGO_Apply_DataFilter();
-    // Before the first load the id search offers only the persons the data filter allows.
+    // Every list of the screen, the id search before the first load included, offers only the
+    // persons the data filter allows ("Self" too, whatever unit the panel chooses).
     const AGO_DataFilter filter = gAGO_DataFilter_Persons(mPanel->msAGO_DataFilter);
+    mDataFilter = filter.sClause;
     try {
         datPersonsSSN->setRecordSource(gsFitness_IdListSql(filter.sWhere_Clause));
         datPersonsSSN->refresh();
@@ -251,7 +254,7 @@ bool frmPostFitnessResults::mObtain_Persons(const OrgUnitChoice& unit)
 {
     const eng::SqlFragment previous = datPersons->recordSource();
     const eng::SqlFragment previousSSN = datPersonsSSN->recordSource();
-    const eng::SqlFragment base = gsFitness_PersonsSql(unit);
+    const eng::SqlFragment base = gsFitness_PersonsSql(unit, mDataFilter);
     try {
         eng::SqlFragment source = base;
         source.append(msSort.isEmpty() ? kNameOrder : msSort);

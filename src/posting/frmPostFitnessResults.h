@@ -90,6 +90,7 @@ private:
     OrgFilterPanel* mPanel = nullptr;
     PersonSearchCombos* mSearch = nullptr;
     platform::engine::SqlFragment mBase;
+    platform::engine::SqlFragment mDataFilter; // the persons' condition of the data filter (empty: none)
     QString msSort;
     QString msSortTag;
     QString msSourceId; // the row the propagate menu was opened on

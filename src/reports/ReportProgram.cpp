@@ -24,6 +24,19 @@ constexpr int kReportProgramWaitSeconds = 10; // a program that never listens is
 constexpr int kReportSilenceMs = 60000; // no answer and no progress for this long: not answering
 } // namespace
 
+QString gsReports_TypedCriteriaRefusal()
+{
+    if (gbAGO_IsNone(gsAGO_ObtainPermission(QStringLiteral("rptTest"))))
+        return QStringLiteral("You do not have permission to run 'rptTest'.");
+    // Typed criteria may read any table, so no condition added to them could hold them to the
+    // persons a data filter allows.
+    const QString filter = gsAGO_ObtainDataFilter(QStringLiteral("rptTest"));
+    if (filter == gsAGO_FilterOLA || filter == gsAGO_FilterSelf)
+        return QStringLiteral("Your data filter limits the persons you may see, so typed criteria are not available to "
+                              "you.");
+    return {};
+}
+
 int giReportProgram_WaitSeconds()
 {
     bool ok = false;
@@ -65,6 +78,11 @@ bool ReportProgram::isRunning() const { return mProcess && mProcess->state() == 
 
 void ReportProgram::letGo()
 {
+    if (mbWaiting) {
+        // The channel is in use further down the stack: the request is cancelled and returns first.
+        mbLetGoPending = true;
+        return;
+    }
     delete mChannel; // the report process ends when its program goes
     mChannel = nullptr;
     if (mProcess) {
@@ -142,14 +160,23 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
     QString ignored;
     QString& text = message ? *message : ignored;
     mLastFile.clear();
+    mbLastCancelled = false;
     if (!mEnsureStarted(&text))
         return false;
     platform::reports::ReportChannelClient::Waiting waiting;
     if (progress)
-        waiting = [&progress](const QVariantMap* p) {
-            return p ? progress(p->value(QStringLiteral("done")).toInt(), p->value(QStringLiteral("pages")).toInt()) : progress(-1, -1);
+        waiting = [this, &progress](const QVariantMap* p) {
+            const bool go =
+                p ? progress(p->value(QStringLiteral("done")).toInt(), p->value(QStringLiteral("pages")).toInt()) : progress(-1, -1);
+            return go && !mbLetGoPending;
         };
+    mbWaiting = true;
     const QVariantMap answer = mChannel->request(request, kReportSilenceMs, waiting);
+    mbWaiting = false;
+    if (mbLetGoPending) {
+        mbLetGoPending = false;
+        letGo();
+    }
     if (answer.isEmpty()) {
         text = QStringLiteral("The report program did not answer.");
         mAbandon();
@@ -157,6 +184,7 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
     }
     text = answer.value(QStringLiteral("message")).toString();
     mLastFile = answer.value(QStringLiteral("file")).toString();
+    mbLastCancelled = answer.value(QStringLiteral("cancelled")).toBool();
     return answer.value(QStringLiteral("ok")).toBool();
 }
 
@@ -180,11 +208,12 @@ bool ReportProgram::showPreview()
     return mSend({{QStringLiteral("cmd"), QStringLiteral("show")}}, nullptr);
 }
 
-bool ReportProgram::produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath)
+bool ReportProgram::produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath,
+                                 const Progress& progress)
 {
-    if (gbAGO_IsNone(gsAGO_ObtainPermission(QStringLiteral("rptTest")))) {
+    if (const QString refusal = gsReports_TypedCriteriaRefusal(); !refusal.isEmpty()) {
         if (message)
-            *message = QStringLiteral("You do not have permission to run 'rptTest'.");
+            *message = refusal;
         return false;
     }
     return mSend({{QStringLiteral("cmd"), QStringLiteral("open")},
@@ -194,7 +223,7 @@ bool ReportProgram::produceTyped(const QString& criteria, int view, QString* mes
                   {QStringLiteral("typed"), true},
                   {QStringLiteral("pdf"), pdfPath},
                   {QStringLiteral("now"), platform::runtime::Clock::now()}},
-                 message);
+                 message, progress);
 }
 
 } // namespace zefra

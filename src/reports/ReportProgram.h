@@ -22,6 +22,10 @@ struct WhereCondition {
 // fragment adds nothing.
 void gPrepWhereCondition(WhereCondition& where, const WhereCondition& fragment);
 
+// Why the current user may not run typed criteria (rptTest): no permission for it, or a data filter
+// for it, which no condition added to typed criteria could hold them to. Empty when they may.
+QString gsReports_TypedCriteriaRefusal();
+
 // How long a report program may take to listen once started, in seconds: the Reports value
 // "Report_Program_Wait_Seconds" when it is a whole number from 1 to 600, else 10.
 int giReportProgram_WaitSeconds();
@@ -43,11 +47,15 @@ public:
                  const QString& pdfPath = QString(), const Progress& progress = {});
     // The file a printing without a printer wrote (empty when it went to a printer).
     QString lastFile() const { return mLastFile; }
+    // The last request ended because it was cancelled (not because it failed).
+    bool lastCancelled() const { return mbLastCancelled; }
     // rptTest with the criteria the user typed: only for a user whose permission opens rptTest.
-    bool produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath = QString());
+    bool produceTyped(const QString& criteria, int view, QString* message, const QString& pdfPath = QString(),
+                      const Progress& progress = {});
     // Brings the preview of the last report to the front; false when there is none.
     bool showPreview();
-    // Ends the report process (its preview closes with it).
+    // Ends the report process (its preview closes with it). Called while a request waits on it
+    // (from its progress), it cancels that request and ends the process once the request returns.
     void letGo();
     bool isRunning() const;
 
@@ -58,6 +66,9 @@ private:
     void mAbandon();
     QProcess* mProcess = nullptr;
     QString mLastFile;
+    bool mbLastCancelled = false;
+    bool mbWaiting = false;      // a request waits on the channel
+    bool mbLetGoPending = false; // let go once it returns
     class Channel;
     Channel* mChannel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "reports/RptReqFilters.h"
 
+#include "foundation/Globals.h"
 #include "foundation/OrgFilterPanel.h"
 #include "foundation/Permissions.h"
 
@@ -294,14 +295,42 @@ WhereCondition gRptReq_SelfFilter(const QString& userId)
                         quoted(userId) + QStringLiteral("           AND  augup_person_id  =  p_person_id ) "));
 }
 
-std::optional<WhereCondition> gRptReq_ReportWhere(const QString& report, bool self, bool stepsFromTable,
+WhereCondition gRptReq_DataFilter(const QString& report, const QString& dataFilter)
+{
+    if (dataFilter == gsAGO_FilterSelf)
+        return gRptReq_SelfFilter(gsUser_Id);
+    if (dataFilter != gsAGO_FilterOLA || report == u"rptTrainingScheduleList")
+        return {};
+    const QString prefix = kNeedsColumnReports.contains(report) ? QStringLiteral("tn_") : QStringLiteral("p_");
+    AGO_DataFilter filter;
+    filter.sCol_State_nwcg = prefix + QStringLiteral("state_nwcg");
+    filter.sCol_Org_Level1 = prefix + QStringLiteral("org_level1");
+    filter.sCol_Org_Level2 = prefix + QStringLiteral("org_level2");
+    filter.sCol_Org_Level3 = prefix + QStringLiteral("org_level3");
+    filter.sCol_Org_Level4 = prefix + QStringLiteral("org_level4");
+    gAGO_DataFilter_OLA(filter);
+    QString jet = QStringLiteral("    EXISTS           (SELECT *         FROM   tbl_zefra_uac_ola_user_org         WHERE  "
+                                 "olauo_user_id     =  ") +
+                  quoted(gsUser_Id) + QStringLiteral("           AND  olauo_state_nwcg  =   ") + filter.sCol_State_nwcg +
+                  u' ';
+    for (int n = 1; n <= 4; ++n)
+        jet += QStringLiteral("          AND  %1 LIKE IIF(olauo_org_level%2 = '(Wildcard)', '*', olauo_org_level%2) ")
+                   .arg(prefix + QStringLiteral("org_level%1").arg(n))
+                   .arg(n);
+    return fragment(eng::SqlFragment(u'(' + filter.sClause.text() + u')', filter.sClause.values()), jet + u')');
+}
+
+std::optional<WhereCondition> gRptReq_ReportWhere(const QString& report, const QString& dataFilter, bool stepsFromTable,
                                                    const RptFragments& f)
 {
     if (report == u"rptTest" || !fullLists().contains(report))
         return std::nullopt;
     WhereCondition where;
-    if (self) {
-        gPrepWhereCondition(where, f.self);
+    if (dataFilter == gsAGO_FilterSelf) {
+        // A person-limited user gets no report the persons filter cannot limit.
+        if (!gbRptReq_IsSelfReport(report))
+            return std::nullopt;
+        gPrepWhereCondition(where, gRptReq_DataFilter(report, dataFilter));
         if (!stepsFromTable && kNeedsColumnReports.contains(report))
             gPrepWhereCondition(where, f.qualsJob);
         return where;
@@ -339,7 +368,9 @@ std::optional<WhereCondition> gRptReq_ReportWhere(const QString& report, bool se
         parts = {&f.stateOrgs, &f.taskBooksJob, &f.employmentStatus};
     for (const WhereCondition* p : parts)
         gPrepWhereCondition(where, *p);
+    gPrepWhereCondition(where, gRptReq_DataFilter(report, dataFilter));
     return where;
 }
+
 
 } // namespace zefra

@@ -87,10 +87,14 @@ WhereCondition gRptReq_EmploymentStatusFilter(const QStringList& codes);
 WhereCondition gRptReq_IncidentsFilter(const QString& incidentNo);
 // The persons associated with the user.
 WhereCondition gRptReq_SelfFilter(const QString& userId);
+// The current user's data filter on the report's rows: "Self" the persons associated with the user,
+// "OLA" the rows of the units the user's access rows open (a training-needs report by the
+// requirement's unit, any other by the person's). Nothing for another value, and for the schedule
+// list, whose rows are courses.
+WhereCondition gRptReq_DataFilter(const QString& report, const QString& dataFilter);
 
 // What Produce Report joins for a report.
 struct RptFragments {
-    WhereCondition self;
     WhereCondition stateOrgs;
     WhereCondition persons;
     WhereCondition employmentStatus;
@@ -102,11 +106,12 @@ struct RptFragments {
     WhereCondition trainingNeeds;
     WhereCondition incidents;
 };
-// The WhereCondition of a report; nothing for a report the wizard does not know (rptTest takes
-// the typed criteria elsewhere). In Self mode the Self condition always applies, whatever the
-// steps were; otherwise the fragments the report's steps built apply, also when the steps came
-// from the steps table.
-std::optional<WhereCondition> gRptReq_ReportWhere(const QString& report, bool self, bool stepsFromTable,
+// The WhereCondition of a report for a user with the data filter `dataFilter`; nothing for a report
+// the wizard does not know (rptTest takes the typed criteria elsewhere), nor for a report the "Self"
+// filter cannot limit. The fragments the report's steps built apply (also when the steps came from
+// the steps table; "Self" skips the filter steps), and the data filter always applies on top of
+// them: a step never widens what the user may see.
+std::optional<WhereCondition> gRptReq_ReportWhere(const QString& report, const QString& dataFilter, bool stepsFromTable,
                                                    const RptFragments& f);
 
 } // namespace zefra

@@ -453,11 +453,15 @@ frmRptReq_Generic::~frmRptReq_Generic() = default;
 
 bool frmRptReq_Generic::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter in the type-ahead box toggles the person it moved the list to.
+    // Enter in the type-ahead box toggles the person its text names (as the list shows the name);
+    // a text that names nobody toggles nobody.
     if (watched == cboPC && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            mPersons_Toggle();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int row = grdtPersons->findRow(1, cboPC->currentText());
+            if (row >= 0 && grdtPersons->setRow(row))
+                mPersons_Toggle();
+        }
     }
     return RecordScreen::eventFilter(watched, event);
 }
@@ -485,6 +489,7 @@ void frmRptReq_Generic::mLoad()
     }
     mbIncident_Ticked = false;
     mObtain_Training_needs(true);
+    gGrid_FitColumnsToRows(grdtScheduled_training);
 }
 
 void frmRptReq_Generic::firstActivation()
@@ -513,6 +518,17 @@ void frmRptReq_Generic::firstActivation()
     m_SelGrid_Refresh();
     mShowStep();
     gMainWindow_NormalPointer(this);
+}
+
+bool frmRptReq_Generic::queryUnload()
+{
+    if (mbProducing) {
+        mbCancelReport = true;
+        mbCloseAfterRun = true;
+        cmdCancelReport->setEnabled(false);
+        return false;
+    }
+    return RecordScreen::queryUnload();
 }
 
 void frmRptReq_Generic::unloading()
@@ -706,8 +722,6 @@ void frmRptReq_Generic::mAGO_Apply_DataFilter_Self()
     if (msAGO_DataFilter.compare(gsAGO_FilterSelf, Qt::CaseInsensitive) != 0)
         return;
     msAGO_DataFilter = gsAGO_FilterSelf;
-    // Rebuilt for every report chosen: never the condition of an earlier report.
-    mFilters.self = gRptReq_SelfFilter(gsUser_Id);
     if (!gbRptReq_IsSelfReport(name)) {
         // A person-limited user gets no report the persons filter cannot limit.
         mStepNotDefined(QStringLiteral("mAGO_Apply_DataFilter_Self"));
@@ -1053,13 +1067,16 @@ void frmRptReq_Generic::mObtain_Persons(bool vbClear)
     try {
         eng::SqlFragment sql(" SELECT      p_person_id              ,    p_name_last_first_mi  AS xName_LastFirstMid "
                              "   FROM     tbl_zefra_persons ");
-        const eng::SqlFragment where = mtFilter_StateOrgs_Where.sql;
-        if (!where.isEmpty()) {
+        eng::SqlFragment where = mtFilter_StateOrgs_Where.sql;
+        // Without a unit the employment statuses are not applied, as the list always was.
+        if (!where.isEmpty() && !mFilters.employmentStatus.isEmpty())
+            where += eng::SqlFragment(" AND ") + mFilters.employmentStatus.sql;
+        // Only the persons the report's data filter allows, whatever the unit step chose.
+        const eng::SqlFragment limit = gRptReq_DataFilter(mReportName(), msAGO_DataFilter).sql;
+        if (!limit.isEmpty())
+            where = where.isEmpty() ? limit : where + eng::SqlFragment(" AND ") + limit;
+        if (!where.isEmpty())
             sql += eng::SqlFragment(" WHERE ") + where;
-            // Without a unit the employment statuses are not applied, as the list always was.
-            if (!mFilters.employmentStatus.isEmpty())
-                sql += eng::SqlFragment(" AND ") + mFilters.employmentStatus.sql;
-        }
         sql.append(QStringLiteral(" ORDER BY p_name_last_first_mi"));
         eng::Recordset rs = gdbApplication.openRecordset(sql, eng::dbOpenForwardOnly);
         for (; !rs.eof(); rs.moveNext())
@@ -1168,6 +1185,7 @@ void frmRptReq_Generic::mObtain_Training_needs(bool vbClear)
             sql += eng::SqlFragment(" WHERE ") + mFilters.stateOrgs.sql;
         datTraining_needs->setRecordSource(sql);
         datTraining_needs->refresh();
+        gGrid_FitColumnsToRows(grdtTraining_Needs);
         msSQL_TrainingNeeds = conditionKey(mFilters.stateOrgs);
         mbTrainingNeedsBuilt = true;
     } catch (const eng::RaisedError& e) {
@@ -1260,7 +1278,7 @@ void frmRptReq_Generic::mBarCodeLabels(bool show)
         QApplication::processEvents(); // seen before the work starts
 }
 
-bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondition& where, QString* message)
+bool frmRptReq_Generic::mProduce(const std::function<bool(const ReportProgram::Progress&)>& produce, int view)
 {
     mbCancelReport = false;
     const QList<QWidget*> locked{vstRptReq, cmdNext, cmdPrevious};
@@ -1273,7 +1291,7 @@ bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondi
     prgReport->show();
     cmdCancelReport->setEnabled(true);
     cmdCancelReport->show();
-    const bool ok = ReportProgram::instance().produce(name, view, where, message, QString(), [this](int done, int pages) {
+    const bool ok = produce([this](int done, int pages) {
         if (pages > 0) {
             prgReport->setRange(0, pages);
             prgReport->setValue(done);
@@ -1289,13 +1307,25 @@ bool frmRptReq_Generic::mProduce(const QString& name, int view, const WhereCondi
     for (int i = 0; i < locked.size(); ++i)
         locked.at(i)->setEnabled(wasEnabled.at(i));
     const QString file = ReportProgram::instance().lastFile();
-    if (ok && view == kViewPrint && !file.isEmpty() &&
+    // Closed meanwhile: the user no longer waits for the file.
+    if (ok && !mbCloseAfterRun && view == kViewPrint && !file.isEmpty() &&
         ui::msgBox(QStringLiteral("No printer is installed: the report was written to\n%1\n\nOpen it now?").arg(QDir::toNativeSeparators(file)),
                    ui::YesNo | ui::Information, kCaption) == ui::Yes &&
         !ui::openDocument(file))
         ui::msgBox(QStringLiteral("No program to show PDF files is set up on this computer. The report stays in\n%1").arg(QDir::toNativeSeparators(file)),
                    ui::OKOnly | ui::Exclamation, kCaption);
     return ok;
+}
+
+void frmRptReq_Generic::mReportNotProduced(const QString& message)
+{
+    if (ReportProgram::instance().lastCancelled()) {
+        // The user's own choice: told, not warned; a window being closed is not told at all.
+        if (!mbCloseAfterRun)
+            ui::msgBox(message, ui::OKOnly | ui::Information, kCaption);
+        return;
+    }
+    ui::msgBox(message, ui::OKOnly | ui::Critical, kCaption + QStringLiteral(".cmdProduceReport_Click_Error -- Error"));
 }
 
 void frmRptReq_Generic::cmdProduceReport_Click()
@@ -1310,8 +1340,18 @@ void frmRptReq_Generic::cmdProduceReport_Click()
     const bool self = msAGO_DataFilter == gsAGO_FilterSelf;
     const bool display = !optDisplayWhereconditionOnly->isHidden() && optDisplayWhereconditionOnly->isChecked();
     const int view = optPrint_Preview->isChecked() ? kViewPreview : kViewPrint;
-    const QString errorTitle = kCaption + QStringLiteral(".cmdProduceReport_Click_Error -- Error");
     QString message;
+    // A close meanwhile waits for the run's end; the window then closes.
+    mbProducing = true;
+    struct Producing {
+        frmRptReq_Generic* s;
+        ~Producing()
+        {
+            s->mbProducing = false;
+            if (s->mbCloseAfterRun)
+                QMetaObject::invokeMethod(s, [w = s] { w->unload(); }, Qt::QueuedConnection);
+        }
+    } producing{this};
     try {
         if (name == u"rptTest") {
             if (self) {
@@ -1322,12 +1362,21 @@ void frmRptReq_Generic::cmdProduceReport_Click()
                 gsGEWA_Edit(txtWhereCondition->toPlainText(), QStringLiteral("OpenReport WhereCondition Parameter:"), false);
                 return;
             }
+            // A refusal is a notice, not an error.
+            if (const QString refusal = gsReports_TypedCriteriaRefusal(); !refusal.isEmpty()) {
+                ui::msgBox(refusal, ui::OKOnly | ui::Information, kCaption);
+                return;
+            }
             ui::Hourglass busy;
-            if (!ReportProgram::instance().produceTyped(txtWhereCondition->toPlainText(), view, &message))
-                ui::msgBox(message, ui::OKOnly | ui::Critical, errorTitle);
+            const QString criteria = txtWhereCondition->toPlainText();
+            const auto typed = [&](const ReportProgram::Progress& progress) {
+                return ReportProgram::instance().produceTyped(criteria, view, &message, QString(), progress);
+            };
+            if (!mProduce(typed, view))
+                mReportNotProduced(message);
             return;
         }
-        const std::optional<WhereCondition> where = gRptReq_ReportWhere(name, self, mbSteps_FromTable, mFilters);
+        const std::optional<WhereCondition> where = gRptReq_ReportWhere(name, msAGO_DataFilter, mbSteps_FromTable, mFilters);
         if (!where) {
             mStepNotDefined(QStringLiteral("cmdProduceReport_Click"));
             return;
@@ -1361,8 +1410,12 @@ void frmRptReq_Generic::cmdProduceReport_Click()
             // The card reads the bar-code table just filled; the level has limited its qualifications.
             reportWhere = {};
         }
-        if (!mProduce(card ? QStringLiteral("rptIncidentQualCard") : name, view, reportWhere, &message))
-            ui::msgBox(message, ui::OKOnly | ui::Critical, errorTitle);
+        const QString report = card ? QStringLiteral("rptIncidentQualCard") : name;
+        const auto run = [&](const ReportProgram::Progress& progress) {
+            return ReportProgram::instance().produce(report, view, reportWhere, &message, QString(), progress);
+        };
+        if (!mProduce(run, view))
+            mReportNotProduced(message);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, kCaption + QStringLiteral(".cmdProduceReport_Click_Error"));
     }

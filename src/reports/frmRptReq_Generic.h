@@ -6,6 +6,7 @@
 #include "reports/RptReqFilters.h"
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -126,6 +127,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mLoad() override;
     void firstActivation() override;
+    // While a report is produced the close is held back: the run is cancelled and the window
+    // closes once it has ended.
+    bool queryUnload() override;
     void unloading() override;
 
 private:
@@ -168,11 +172,13 @@ private:
     void mObtain_SSN_Mask();
     void chkMaskSSN_Click();
     void cmdProduceReport_Click();
-    // Produces the report with its progress on the window (pages drawn, Cancel), the rest of the
-    // window locked meanwhile; says where a printing without a printer wrote its file.
     // "Processing Bar Code Data" and its progress text, shown while a card's symbols are made.
     void mBarCodeLabels(bool show);
-    bool mProduce(const QString& name, int view, const WhereCondition& where, QString* message);
+    // Runs `produce` with its progress on the window (pages drawn, Cancel), the rest of the window
+    // locked meanwhile; says where a printing without a printer wrote its file.
+    bool mProduce(const std::function<bool(const ReportProgram::Progress&)>& produce, int view);
+    // A run that did not succeed: a cancelled one is a notice, a failure an error.
+    void mReportNotProduced(const QString& message);
     void mStepNotDefined(const QString& title);
 
     OrgFilterPanel* mPanel = nullptr;
@@ -192,6 +198,8 @@ private:
     bool mbUnloadOnActivate = false;
     bool mbSSNMask_Hold = false;
     bool mbCancelReport = false;
+    bool mbProducing = false;     // Produce Report runs
+    bool mbCloseAfterRun = false; // the window was closed meanwhile
     int miBarCodeMsg_Ticks = 0;
 };
 

@@ -53,25 +53,27 @@ QString nameOrder(bool middle)
 
 } // namespace
 
-eng::SqlFragment gsRoster_SelectionsSql(const ScheduledCourse& course, const OrgUnitChoice& unit)
+eng::SqlFragment gsRoster_SelectionsSql(const ScheduledCourse& course, const OrgUnitChoice& unit,
+                                        const eng::SqlFragment& dataFilter)
 {
     eng::SqlFragment sql(QString::fromLatin1(kRosterColumns));
     sql += eng::SqlFragment(" WHERE ptra_course_code = ? AND ptra_course_risk_type = ? AND ptra_completed_date IS NULL ",
                             {course.code, course.riskType});
     eng::SqlFragment persons(" AND ");
     persons += gsRoster_UnitCondition(unit);
+    persons += andFilter(dataFilter);
     sql += personExists(persons);
     sql.append(nameOrder(false));
     return sql;
 }
 
-eng::SqlFragment gsRoster_ResultsSql(const ScheduledCourse& course)
+eng::SqlFragment gsRoster_ResultsSql(const ScheduledCourse& course, const eng::SqlFragment& dataFilter)
 {
     eng::SqlFragment sql(QString::fromLatin1(kRosterColumns));
     sql += eng::SqlFragment(" WHERE ptra_course_code = ? AND ptra_course_risk_type = ? AND ptra_completed_date IS NULL "
                             "AND ptra_planned_date = ? AND ptra_course_location = ? ",
                             {course.code, course.riskType, course.start, course.facility});
-    sql += personExists({});
+    sql += personExists(andFilter(dataFilter));
     sql.append(nameOrder(true));
     return sql;
 }

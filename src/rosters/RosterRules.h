@@ -31,10 +31,12 @@ struct ScheduledCourse {
 platform::engine::SqlFragment gsRoster_UnitCondition(const OrgUnitChoice& unit);
 
 // Student Selections: the uncompleted rows of the course code and risk type whose persons lie in
-// the unit. The data filter does not limit them: a person it hides shows without name or unit.
-platform::engine::SqlFragment gsRoster_SelectionsSql(const ScheduledCourse& course, const OrgUnitChoice& unit);
-// Post Course Results: the selected students without a completed date, whatever the data filter.
-platform::engine::SqlFragment gsRoster_ResultsSql(const ScheduledCourse& course);
+// the unit and pass the data filter's condition on tbl_zefra_persons (empty: no filter).
+platform::engine::SqlFragment gsRoster_SelectionsSql(const ScheduledCourse& course, const OrgUnitChoice& unit,
+                                                     const platform::engine::SqlFragment& dataFilter);
+// Post Course Results: the selected students without a completed date whose persons pass the data
+// filter's condition.
+platform::engine::SqlFragment gsRoster_ResultsSql(const ScheduledCourse& course, const platform::engine::SqlFragment& dataFilter);
 // The number of selected students per scheduled course: those who have not completed it yet.
 platform::engine::SqlFragment gsRoster_NumStudentsSql();
 

@@ -266,9 +266,10 @@ void RosterScreen::connectSearch()
     });
     connect(cbosSearch, &ui::DataCombo::keyPress, this, [this](int& key) {
         cbosSearch->setDroppedDown(true);
-        if (key != 13)
+        // Enter moves at once, to the course the typed code found (none: nowhere); the move's own
+        // guard writes a pending roster row first (or stays).
+        if (key != 13 || !cbosSearch->bookmark().valid)
             return;
-        // Enter moves at once; the move's own guard writes a pending roster row first (or stays).
         try {
             datScheduled_training->moveToBookmark(cbosSearch->bookmark());
         } catch (const eng::RaisedError& e) {
@@ -465,12 +466,7 @@ void RosterScreen::mRoster_Refresh()
     }
 }
 
-eng::SqlFragment RosterScreen::mDataFilterClause() const
-{
-    if (msDataFilter != gsAGO_FilterOLA && msDataFilter != gsAGO_FilterSelf)
-        return {};
-    return gAGO_DataFilter_Persons(msDataFilter).sClause;
-}
+eng::SqlFragment RosterScreen::mDataFilterClause() const { return gAGO_DataFilter_Persons(msDataFilter).sClause; }
 
 void RosterScreen::mObtain_Persons(const QString& dataFilter)
 {

@@ -120,8 +120,8 @@ frmTraining_PostCourseResults::frmTraining_PostCourseResults(QWidget* parent)
 void frmTraining_PostCourseResults::mLoad()
 {
     gCenterForm(this);
-    // No data filter here: every student of the course shows, and any person can be entered.
-    mObtain_Persons(QString());
+    // The students and the persons that can be entered are those the data filter allows.
+    mObtain_Persons(gsAGO_ObtainDataFilter(QStringLiteral("frmTraining_PostCourseResults")));
     mbReady = true;
     mCourseChanged();
 }
@@ -169,7 +169,7 @@ bool frmTraining_PostCourseResults::mObtain_Persons_training()
     }
     try {
         ui::Hourglass busy;
-        datPersons_training->setRecordSource(gsRoster_ResultsSql(*course));
+        datPersons_training->setRecordSource(gsRoster_ResultsSql(*course, mDataFilterClause()));
         datPersons_training->refresh();
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_training_Error"));

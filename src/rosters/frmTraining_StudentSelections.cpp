@@ -297,7 +297,7 @@ bool frmTraining_StudentSelections::mObtain_Persons_training()
     try {
         ui::Hourglass busy;
         grdtPersons_training->setEnabled(true);
-        datPersons_training->setRecordSource(gsRoster_SelectionsSql(*course, mUnit));
+        datPersons_training->setRecordSource(gsRoster_SelectionsSql(*course, mUnit, mDataFilterClause()));
         datPersons_training->refresh();
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_training_Error"));

@@ -197,7 +197,8 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
                            QStringLiteral("pi_name_last_first_mi")};
     mSearch = new PersonSearchCombos(this, p);
     mSearch->pendingChanges = [this] { return mbEditing() || (DatICSSN->hasRecordset() && DatICSSN->editMode() != eng::dbEditNone); };
-    mSearch->mbValidationFailed = &mbValidationFailed;
+    mSearch->validationFailed = [this] { return mbValidationFailed; };
+    mSearch->clearValidationFailed = [this] { mbValidationFailed = false; };
     mSearch->attach();
     connectEvents();
 }
@@ -528,7 +529,7 @@ void frmInstrCoord::DisplayPeople()
     }
     auto* picker = ui::findForm<frmPersonDD>();
     if (!picker) {
-        picker = new frmPersonDD;
+        picker = new frmPersonDD(nullptr, QStringLiteral("frmInstrCoord"));
         picker->setAttribute(Qt::WA_DeleteOnClose);
         ui::registerForm(picker);
     }

@@ -915,6 +915,8 @@ void frmTraining_scheduled::mTB_Add()
         (datTrainingScheduled->recordset().editMode() != eng::dbEditNone || grdtScheduledTraining->dataChanged() || mbBoxesPending()))
         return;
     try {
+        if (grdtScheduledTraining->isVisible())
+            grdtScheduledTraining->setFocus();
         if (grdtScheduledTraining->onAddNewRow() || grdtScheduledTraining->goToAddNewRow())
             grdtScheduledTraining->setCol(kCourse);
         mPerson_Empty(mInstr);

@@ -720,7 +720,7 @@ void frmZefra_Main::mTraining_Dispatch()
         const QString screen = QLatin1String(entry.screen);
         // The instructor roster picks its persons from a picker loaded beforehand.
         if (screen == u"frmInstrCoord" && hasScreen(screen) && gbAGO_Allows(screen)) {
-            auto* picker = new frmPersonDD;
+            auto* picker = new frmPersonDD(nullptr, screen);
             picker->setAttribute(Qt::WA_DeleteOnClose);
             ui::registerForm(picker);
         }

@@ -10,12 +10,17 @@
 #include "foundation/Installation.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
+#include "support/GroupMember.h"
 #include "support/PreparedInstallation.h"
 #include "support/WaitForFile.h"
+#include "support/WriteModeWatch.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -119,7 +124,7 @@ TEST(ExportNames, SaveDialogsStartBesideTheDatabase)
     RossExportOptions options;
     options.dispatchOrg = QStringLiteral("CODC");
     options.providingOrg = QStringLiteral("COBLM");
-    EXPECT_FALSE(gRoss_ExportRun({}, {}, nullptr, options, QString()).has_value());
+    EXPECT_FALSE(gRoss_ExportRun(options, QString(), [] { return RossRunPersons{}; }).has_value());
     ASSERT_EQ(prompts.dialogs().size(), 2);
     EXPECT_EQ(prompts.dialogs()[0].initialDir, QDir(where.path()).filePath(QStringLiteral("ZefraExp050406.mdb")));
     EXPECT_EQ(prompts.dialogs()[1].initialDir, QDir(where.path()).filePath(QStringLiteral("zefra_CODC_05-04-2006_COBLM.xml")));
@@ -365,6 +370,30 @@ TEST_F(Exchange, IndividualExportWithoutATableIsAFailure)
     EXPECT_TRUE(result.failed);
     EXPECT_TRUE(result.message.contains("tbl_zefra_persons_quals_IP4"));
     EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons"), 0);
+}
+
+// The import's backup is the installation's from its first byte: every write into it and its journal
+// finds the group's mode, so one left by a killed import is not readable by other accounts either.
+TEST_F(Exchange, TheImportBackupIsTheGroupsWhileItIsWritten)
+{
+    const QString folder = QFileInfo(paths["dst"]).absolutePath();
+    const gid_t group = testsupport::shareFolder(folder);
+    const mode_t umaskBefore = ::umask(022);
+    target.close();
+    {
+        testsupport::WriteModeWatch watch;
+        target = eng::DBEngine::instance().openDatabase(paths["dst"]);
+        gImport_Backup(target, QDir(folder).filePath(QStringLiteral("Zefra_BU.mdb")));
+        ::umask(umaskBefore);
+        const QList<testsupport::WriteModeWatch::Seen> seen = watch.of(folder, QStringLiteral("Zefra_BU.mdb"));
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const auto& s) { return s.write && s.path.endsWith(u".part"); }));
+        for (const auto& s : seen) {
+            EXPECT_EQ(s.mode, 0660u) << s.path.toStdString() << (s.write ? " written" : " opened");
+            EXPECT_EQ(s.group, group) << s.path.toStdString();
+        }
+    }
+    ::umask(umaskBefore);
+    EXPECT_EQ(testsupport::fileMode(QDir(folder).filePath(QStringLiteral("Zefra_BU.mdb"))).section(u' ', 4), QStringLiteral("mode 0660"));
 }
 
 TEST_F(Exchange, AFailedImportLeavesDatabaseAndFileAsTheyWere)

@@ -147,6 +147,9 @@ TEST_F(InstallationTest, TheReportsDatabaseReadsTheApplicationsPersonsThroughIts
     for (const char* table : {"tbl_zefra_persons", "tbl_zefra_version_info"})
         EXPECT_EQ(reports.tableDef(QString::fromLatin1(table)).connect, QStringLiteral(";DATABASE=") + demo->applicationMdb);
     EXPECT_EQ(reports.lookup("SELECT vr_version FROM tbl_zefra_version_rpts").toString(), QStringLiteral("V5.0.0"));
+    // The demo's incident cards carry an approver and a title from the start.
+    EXPECT_EQ(reports.lookup("SELECT cd_approved_by || '|' || cd_title FROM tbl_zefra_card_defaults").toString(),
+              QStringLiteral("Demo Training Officer Quillby|Demo Training Officer"));
 }
 
 // The demo's bulk load drops the large tables' indexes and makes them again.
@@ -380,6 +383,8 @@ TEST(InstallationPlainTest, WithoutDemoThereAreNoPersonsAndNoDemoUsers)
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     engine::DBEngine engine;
     EXPECT_EQ(engine.openDatabase(result.applicationMdb, false, true).lookup("SELECT count(*) FROM tbl_zefra_persons").toInt(), 0);
+    // An installation's own cards start without approval texts.
+    EXPECT_TRUE(engine.openDatabase(result.reportsMdb, false, true).lookup("SELECT cd_approved_by FROM tbl_zefra_card_defaults").isNull());
     const security::Workgroup wg(engine, result.workGroupMdw);
     EXPECT_EQ(wg.users(), (QStringList{QStringLiteral("boss"), QStringLiteral("ZefraOwner")}));
     EXPECT_TRUE(wg.validate(QStringLiteral("boss"), QStringLiteral("Boss-Pw")));

@@ -227,3 +227,56 @@ TEST_F(Permissions, UserHasPersonAsksOnlyWhenToldTo)
     EXPECT_FALSE(gbAUG_UserHasPerson(true, QStringLiteral("0"), QStringLiteral("T")));
     EXPECT_TRUE(recorder.uncheckedCount() == 0);
 }
+
+// A group's filter in any letter case limits as the named filter does: "ola" is no way around "OLA".
+TEST_F(Permissions, DataFilterValuesCompareWithoutCase)
+{
+    sql("INSERT INTO tbl_zefra_uac_ago_groups VALUES ('Lower', 'Full', 'ola', 0), ('Upper', 'Full', 'SELF', 0), "
+        "('Other', 'Full', 'Everything', 0)");
+    sql("INSERT INTO tbl_zefra_uac_ago_groups_objects VALUES ('Lower', 'frmA'), ('Upper', 'frmB'), ('Other', 'frmC')");
+    ASSERT_FALSE(glAGO_LoadGroups({"Lower", "Upper", "Other"}));
+    EXPECT_EQ(gsAGO_ObtainDataFilter(QStringLiteral("frmA")), gsAGO_FilterOLA);
+    EXPECT_EQ(gsAGO_ObtainDataFilter(QStringLiteral("frmB")), gsAGO_FilterSelf);
+    EXPECT_EQ(gsAGO_ObtainDataFilter(QStringLiteral("frmC")), QStringLiteral("Everything"));
+    EXPECT_FALSE(gAGO_DataFilter_Persons(gsAGO_ObtainDataFilter(QStringLiteral("frmA"))).sClause.isEmpty());
+    EXPECT_FALSE(gAGO_DataFilter_Persons(gsAGO_ObtainDataFilter(QStringLiteral("frmB"))).sClause.isEmpty());
+    EXPECT_TRUE(gAGO_DataFilter_Persons(gsAGO_ObtainDataFilter(QStringLiteral("frmC"))).sClause.isEmpty());
+}
+
+// Rows of another table keyed by a person pass when their person does; a row whose person is
+// missing passes no filter.
+TEST_F(Permissions, PersonRowsKeepToTheirPersonsFilter)
+{
+    gsUser_Id = QStringLiteral("clerk");
+    sql("INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg, p_org_level1, "
+        "p_org_level2, p_org_level3, p_org_level4) VALUES "
+        "('111111111', 'A', 'A', 'CANOR', 'FOR', 'X', 'X', 'X'), ('222222222', 'B', 'B', 'CANOR', 'BLM', 'X', 'X', 'X'), "
+        "('333333333', 'C', 'C', 'ORRSF', 'FOR', 'X', 'X', 'X')");
+    sql("INSERT INTO tbl_zefra_uac_ola_user_org (olauo_user_id, olauo_state_nwcg, olauo_org_level1, olauo_org_level2, "
+        "olauo_org_level3, olauo_org_level4) VALUES ('clerk', 'CANOR', 'FOR', '(Wildcard)', '(Wildcard)', '(Wildcard)')");
+    sql("INSERT INTO tbl_zefra_uac_aug_user_persons (augup_user_id, augup_person_id) VALUES ('clerk', '333333333')");
+    gdbApplication.executeScript(QStringLiteral("CREATE TABLE rows_of (r_person TEXT)"));
+    sql("INSERT INTO rows_of VALUES ('111111111'), ('222222222'), ('333333333'), ('999999999'), ('111111111')");
+    struct Case {
+        const char* filter;
+        const char* passing;
+    };
+    const Case cases[] = {
+        {"OLA", "111111111,111111111"},
+        {"Self", "333333333"},
+        {"None", "111111111,111111111,222222222,333333333,999999999"},
+    };
+    for (const Case& c : cases) {
+        const eng::SqlFragment condition = gsAGO_DataFilter_PersonRows(QLatin1String(c.filter), QStringLiteral("r_person"));
+        eng::SqlFragment query("SELECT r_person FROM rows_of");
+        if (!condition.isEmpty())
+            query += eng::SqlFragment(" WHERE ") + condition;
+        query.append(QStringLiteral(" ORDER BY 1"));
+        QStringList got;
+        eng::Recordset rs = gdbApplication.openRecordset(query, eng::dbOpenForwardOnly);
+        for (; !rs.eof(); rs.moveNext())
+            got << rs.value(0).toString();
+        EXPECT_EQ(got.join(u','), QLatin1String(c.passing)) << c.filter;
+        EXPECT_EQ(condition.values().contains(QStringLiteral("clerk")), qstrcmp(c.filter, "None") != 0) << c.filter;
+    }
+}

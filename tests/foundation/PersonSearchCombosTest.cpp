@@ -53,7 +53,8 @@ protected:
         openMs = t.elapsed();
         search = new PersonSearchCombos(form.get(), c);
         search->pendingChanges = [this] { return pending; };
-        search->mbValidationFailed = &validationFailed;
+        search->validationFailed = [this] { return validationFailed; };
+        search->clearValidationFailed = [this] { validationFailed = false; };
         search->attach();
         // The person's own Validate: a refusal cancels the move and sets the screen's flag.
         QObject::connect(c.datPersons, &ui::DataControl::validate, [this](int& action, bool&) {

@@ -7,7 +7,11 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -129,6 +133,27 @@ TEST_F(RecordScreenTest, AddStampsCreatedAndModifiedAndStoresBlanksAsNull)
     click("Update");
     EXPECT_EQ(row("C"), QStringLiteral("C|<null>||clerk|2026-03-04 05:06:07|clerk|2026-03-04 05:06:07"));
     EXPECT_EQ(recorder.uncheckedCount(), 0);
+}
+
+// Add clicked while another control has the focus (a search box): the grid takes the focus in its
+// new row, so the keys typed next go into the row's first editable cell.
+TEST_F(RecordScreenTest, AddLeavesTheFocusInTheNewRow)
+{
+    frmThings& s = open();
+    auto* search = new QLineEdit(&s);
+    search->setObjectName(QStringLiteral("cbosFind"));
+    s.show();
+    QApplication::setActiveWindow(&s);
+    search->setFocus(Qt::MouseFocusReason);
+    QToolButton* add = s.toolbar()->toolButton(QStringLiteral("Add"));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    ASSERT_TRUE(s.grid->onAddNewRow());
+    EXPECT_EQ(QApplication::focusWidget(), s.grid);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("C"));
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(s.grid->editText(), QStringLiteral("C"));
+    EXPECT_EQ(s.grid->col(), 0);
 }
 
 TEST_F(RecordScreenTest, UpdateStampsModifiedOnly)

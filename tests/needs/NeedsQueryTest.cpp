@@ -203,9 +203,9 @@ TEST_F(NeedsQueryTest, CountsMatchThePlainComputation)
         SCOPED_TRACE(qPrintable(u.state + u'|' + u.levels[0] + u'|' + u.levels[1] + u'|' + u.levels[2]));
         const QList<Counts> expected = reference(u);
         ASSERT_FALSE(expected.isEmpty());
-        EXPECT_EQ(run(zefra::gsNeeds_CountsSql(u, kToday)), expected);
+        EXPECT_EQ(run(zefra::gsNeeds_CountsSql(u, kToday, {})), expected);
         EXPECT_EQ(run(zefra::gsNeeds_CorrelatedCountsSql(u, kToday)), expected);
-        zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, kToday);
+        zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, kToday, {});
         EXPECT_EQ(run(zefra::gsNeeds_GridSql(u)), expected);
     }
 }
@@ -239,7 +239,7 @@ TEST_F(NeedsQueryTest, ReportViewsGiveTheScreensCounts)
         SCOPED_TRACE(qPrintable(u.state + u'|' + u.levels[0] + u'|' + u.levels[1] + u'|' + u.levels[2]));
         const QList<Counts> expected = reference(u, today);
         ASSERT_EQ(expected.size(), 2);
-        EXPECT_EQ(run(zefra::gsNeeds_CountsSql(u, today)), expected);
+        EXPECT_EQ(run(zefra::gsNeeds_CountsSql(u, today, {})), expected);
         SqlFragment view("SELECT * FROM rptTrainingNeedsSummary WHERE ");
         view += zefra::gsNeeds_UnitRowsWhere(u);
         view.append(QStringLiteral(" ORDER BY xRowId"));
@@ -304,7 +304,7 @@ TEST_F(NeedsQueryTest, NeedToTrainAndExpiry)
                 "pq_effective_date, pq_expiration_date, pq_preferrred_position) VALUES (?, 'JOB', 'FFT1', 'WF', "
                 "'2020-01-01', ?, ?)",
                 {inUnitIds[i], c.expires, c.preferences[i]});
-        const QList<Counts> got = run(zefra::gsNeeds_CountsSql(u, kToday));
+        const QList<Counts> got = run(zefra::gsNeeds_CountsSql(u, kToday, {}));
         ASSERT_EQ(got.size(), 1);
         EXPECT_EQ(got[0][0], c.qualified);
         EXPECT_EQ(got[0][2], c.first);
@@ -322,7 +322,7 @@ TEST_F(NeedsQueryTest, StoredCountsFollowThePositionNotTheRowId)
     addNeed(u, QStringLiteral("FFT1"), 5);
     const QList<Counts> counted = reference(u);
     ASSERT_GT(counted[1][0], 0);
-    zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, kToday);
+    zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, kToday, {});
     const qlonglong lastId =
         zefra::gdbApplication.lookup(SqlFragment("SELECT rowid FROM tbl_zefra_training_needs WHERE tn_job_code = 'FFT1'")).toLongLong();
     sql("DELETE FROM tbl_zefra_training_needs WHERE tn_job_code = 'FFT1'");
@@ -351,7 +351,7 @@ TEST_F(NeedsQueryTest, UnknownPositionDropsOutOfTheAnalysis)
     const OrgUnitChoice u = unit("ID001", "A", "B", "C", "D");
     addNeed(u, QStringLiteral("FFT1"), 2);
     addNeed(u, QStringLiteral("GONE"), 3);
-    zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, kToday);
+    zefra::gNeeds_StoreCounts(zefra::gdbApplication, u, kToday, {});
     auto rows = [](const SqlFragment& query) {
         eng::Recordset rs = zefra::gdbApplication.openRecordset(query + SqlFragment(" ORDER BY n.tn_job_code"), eng::dbOpenDynaset);
         QStringList out;
@@ -377,9 +377,9 @@ TEST_F(NeedsQueryTest, PersonListsMatchTheCounts)
             ++n;
         return n;
     };
-    EXPECT_EQ(count(zefra::gsNeeds_PersonsQualifiedSql(u, "JOB", "FFT2", "WF", kToday)), c[0]);
-    EXPECT_EQ(count(zefra::gsNeeds_PersonsQualifiedSql(u, "TRN", "FFT2", "WF", kToday)), c[5]);
-    EXPECT_EQ(count(zefra::gsNeeds_PersonsTargetSql(u, "FFT2", "WF")), c[4]);
+    EXPECT_EQ(count(zefra::gsNeeds_PersonsQualifiedSql(u, "JOB", "FFT2", "WF", kToday, {})), c[0]);
+    EXPECT_EQ(count(zefra::gsNeeds_PersonsQualifiedSql(u, "TRN", "FFT2", "WF", kToday, {})), c[5]);
+    EXPECT_EQ(count(zefra::gsNeeds_PersonsTargetSql(u, "FFT2", "WF", {})), c[4]);
 }
 
 } // namespace

@@ -77,7 +77,7 @@ TEST_F(PostingTest, PersonsOfTheUnit)
         {{"ID001' OR 'a'='a", {W, W, W, W}}, {}},
     };
     for (const Case& c : cases) {
-        SqlFragment sql = zefra::gsFitness_PersonsSql(c.unit);
+        SqlFragment sql = zefra::gsFitness_PersonsSql(c.unit, {});
         sql.append(QStringLiteral(" ORDER BY p_person_id"));
         EXPECT_EQ(ids(sql), c.expected) << c.unit.state.toStdString() << c.unit.levels[1].toStdString();
     }

@@ -82,7 +82,7 @@ TEST_F(NeedsReportsTest, SummaryShowsTheScreensCounts)
     EXPECT_TRUE(text.contains(QStringLiteral("Training Needs Summary")));
     EXPECT_TRUE(text.contains(QStringLiteral("Organization: ") + unit.state.left(2) + u'-' + unit.state.mid(2) + QStringLiteral(" / ") +
                               unit.levels[0]));
-    platform::engine::Recordset rs = app.openRecordset(zefra::gsNeeds_CountsSql(unit, QDate::currentDate()),
+    platform::engine::Recordset rs = app.openRecordset(zefra::gsNeeds_CountsSql(unit, QDate::currentDate(), {}),
                                                        platform::engine::dbOpenForwardOnly);
     const QList<QStringList> positions{held1, unheld1};
     const QStringList lines = text.split(u'\n');
@@ -123,9 +123,9 @@ TEST_F(NeedsReportsTest, DetailListsThePersonsBehindTheCounts)
     ASSERT_FALSE(text.startsWith(u'<')) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Training Needs Details")));
     const QDate today = QDate::currentDate();
-    const QStringList qualified = ids(zefra::gsNeeds_PersonsQualifiedSql(unit, QStringLiteral("JOB"), held1[0], held1[1], today));
-    const QStringList behind = qualified + ids(zefra::gsNeeds_PersonsQualifiedSql(unit, QStringLiteral("TRN"), held1[0], held1[1], today)) +
-                               ids(zefra::gsNeeds_PersonsTargetSql(unit, held1[0], held1[1]));
+    const QStringList qualified = ids(zefra::gsNeeds_PersonsQualifiedSql(unit, QStringLiteral("JOB"), held1[0], held1[1], today, {}));
+    const QStringList behind = qualified + ids(zefra::gsNeeds_PersonsQualifiedSql(unit, QStringLiteral("TRN"), held1[0], held1[1], today, {})) +
+                               ids(zefra::gsNeeds_PersonsTargetSql(unit, held1[0], held1[1], {}));
     ASSERT_FALSE(qualified.isEmpty());
     EXPECT_EQ(text.count(QStringLiteral("Qualified ")), qualified.size());
     for (const QString& id : column(QStringLiteral("SELECT p_person_id FROM tbl_zefra_persons"))) {

@@ -3,7 +3,13 @@
 #include "reports/ReportDefinitions.h"
 #include "reports/ReportMode.h"
 
+#include "platform/reports/ReportOutput.h"
+#include "platform/runtime/Clock.h"
+#include "platform/ui/Prompts.h"
+
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QRegularExpression>
 
 // For each report: a condition as the request screen builds it, the persons that must be listed
 // (worked out from the base tables, not from the report's view) and whether every other person
@@ -193,6 +199,10 @@ TEST_F(ReportsFixture, ReportsCarryTheColumnsAndSectionsTheirNamesPromise)
                    {job[0], job[1]});
     EXPECT_TRUE(text.contains(idText(expired))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("no prerequisites")));
+    // The target position shows with its risk type.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("%1\\s+%2\\s+no prerequisites")
+                                                     .arg(QRegularExpression::escape(job[0]), QRegularExpression::escape(job[1])))))
+        << text.toStdString();
     // ... and is no reason to train.
     EXPECT_FALSE(produce(processor, QStringLiteral("rptTrainingCandidates"), QString(), {}).contains(QStringLiteral("no prerequisites")));
     // Training Planned: a planned course since taken shows when it was completed; one still open shows no date.
@@ -300,4 +310,41 @@ TEST_F(ReportsFixture, UnknownReportIsRefused)
     produce(processor, QStringLiteral("rptNoSuch"), QString(), {}, &answer);
     EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(answer.value(QStringLiteral("message")).toString(), QStringLiteral("The report 'rptNoSuch' does not exist."));
+}
+
+namespace {
+// Takes the save dialog's proposal and cancels it.
+class ProposedFile : public platform::ui::PromptHandler {
+public:
+    platform::ui::MsgResult messageBox(const QString&, int, const QString&) override { return platform::ui::OK; }
+    std::optional<QString> openFile(const platform::ui::FileOpenRequest& request) override
+    {
+        proposed = request.initialDir;
+        return QString();
+    }
+    QString proposed;
+};
+} // namespace
+
+// The run date is the clock's; the preview's Save as PDF proposes the installation's reports folder
+// and a file named after the report and that date.
+TEST_F(ReportsFixture, RunDateFromTheClockNamesThePreviewsFile)
+{
+    const QString folder = dir.filePath(QStringLiteral("Reports"));
+    zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), folder);
+    platform::runtime::Clock::set(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+    EXPECT_TRUE(produce(processor, QStringLiteral("rptPersons"), QString(), {}).contains(QStringLiteral("Run Date: 03/15/2026")));
+    const QVariantMap answer = processor.handle({{QStringLiteral("cmd"), QStringLiteral("open")},
+                                                 {QStringLiteral("report"), QStringLiteral("rptPersons")},
+                                                 {QStringLiteral("view"), zefra::kViewPreview}});
+    platform::runtime::Clock::useRealTime();
+    ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool()) << answer.value(QStringLiteral("message")).toString().toStdString();
+    QWidget* preview = platform::reports::currentPreview();
+    ASSERT_TRUE(preview);
+    ProposedFile dialog;
+    platform::ui::setPromptHandler(&dialog);
+    preview->findChild<QPushButton*>(QStringLiteral("cmdSavePdf"))->click();
+    platform::ui::setPromptHandler(nullptr);
+    platform::reports::closePreview();
+    EXPECT_EQ(dialog.proposed, folder + QStringLiteral("/rptPersons_20260315.pdf"));
 }

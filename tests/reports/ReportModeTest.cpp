@@ -105,6 +105,30 @@ TEST_F(ReportMode, ReportsTakeTheDayOfTheRequestingProgram)
     }
 }
 
+// A window that closes while its report runs lets the report program go from inside the run's own
+// progress: the run is cancelled first and the process ends once the run has returned, never under it.
+TEST_F(ReportMode, LettingGoDuringARunCancelsItAndEndsTheProcessAfterIt)
+{
+    zefra::ReportProgram& program = zefra::ReportProgram::instance();
+    const QString pdf = dir.filePath(QStringLiteral("persons.pdf"));
+    QString message;
+    int reports = 0;
+    const bool ok = program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf, [&](int, int) {
+        if (++reports == 1)
+            program.letGo();
+        return true;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(program.lastCancelled()) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("The report was cancelled."));
+    EXPECT_FALSE(program.isRunning());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    // The next report starts a process of its own.
+    ASSERT_TRUE(program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf)) << message.toStdString();
+    EXPECT_FALSE(program.lastCancelled());
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
 TEST_F(ReportMode, TypedCriteriaOnlyForUsersWhoMayOpenRptTest)
 {
     const QString first = column(QStringLiteral("SELECT min(p_person_id) FROM tbl_zefra_persons")).value(0);
@@ -115,6 +139,15 @@ TEST_F(ReportMode, TypedCriteriaOnlyForUsersWhoMayOpenRptTest)
     EXPECT_FALSE(program.produceTyped(criteria, zefra::kViewPrint, &message, pdf));
     EXPECT_FALSE(program.isRunning()) << "refused before any report process starts";
     EXPECT_FALSE(QFileInfo::exists(pdf));
+    // A data filter could not hold typed criteria to its persons: refused as well, in any letter case.
+    for (const char* filter : {"OLA", "self"}) {
+        zefra::gaAGO = {{QStringLiteral("rptTest"), QStringLiteral("Full"), QLatin1String(filter), QStringLiteral("ZefraDataEntry"), 1}};
+        EXPECT_FALSE(program.produceTyped(criteria, zefra::kViewPrint, &message, pdf)) << filter;
+        EXPECT_EQ(message, zefra::gsReports_TypedCriteriaRefusal());
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Your data filter"))) << message.toStdString();
+        EXPECT_FALSE(program.isRunning());
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
     zefra::gaAGO = {{QStringLiteral("rptTest"), QStringLiteral("Full"), QStringLiteral("None"), QStringLiteral("ZefraManager"), 1}};
     ASSERT_TRUE(program.produceTyped(criteria, zefra::kViewPrint, &message, pdf)) << message.toStdString();
     EXPECT_TRUE(pdfText(pdf).contains(idText(first)));

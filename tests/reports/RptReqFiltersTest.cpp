@@ -169,8 +169,8 @@ TEST(RptReqFragments, FixedTexts)
 TEST(RptReqFragments, ReportTableJoinsItsFragmentsInOrder)
 {
     const auto frag = [](const char* jet) { return WhereCondition{engine::SqlFragment(QLatin1String(jet)), QLatin1String(jet)}; };
+    zefra::gsUser_Id = QStringLiteral("clerk");
     zefra::RptFragments f;
-    f.self = frag("S");
     f.stateOrgs = frag("U");
     f.persons = frag("P");
     f.employmentStatus = frag("E");
@@ -182,39 +182,67 @@ TEST(RptReqFragments, ReportTableJoinsItsFragmentsInOrder)
     f.incidents = frag("I");
     struct Case {
         const char* report;
-        bool self;
+        const char* filter; // the user's data filter for the report
         bool fromTable;
-        const char* where;
+        const char* where;  // "S" and "O" stand for the Self and OLA conditions
     } cases[] = {
-        {"rptPersons", false, false, "U AND E AND P"},
-        {"rptPersonsCrewList", false, false, "U AND E"},
-        {"rptIncidentQualCard", false, false, "U AND E AND P"},
-        {"rptPersonsQual", false, false, "U AND E AND Q"},
-        {"rptPersonsTargets", false, false, "U AND E AND T"},
-        {"rptTrainingPlanned", false, false, "U AND K"},
-        {"rptTrainingCourseRoster", false, false, "C"},
-        {"rptTrainingNominationForm", false, false, "U AND P AND C"},
-        {"rptTrainingCandidates", false, false, "K"},
-        {"rptTrainingNeedsSummary", false, false, "U AND Q"},
-        {"rptTrainingCoursesNeeded", false, false, "U AND Q"},
-        {"rptPersonsByIncident", false, false, "I"},
-        {"rptPersonsNeedingReview", false, false, "U"},
-        {"rptTaskBooksToExpire", false, false, "U AND B AND E"},
-        {"rptTrainingScheduleList", false, false, ""},
+        {"rptPersons", "None", false, "U AND E AND P"},
+        {"rptPersonsCrewList", "None", false, "U AND E"},
+        {"rptIncidentQualCard", "None", false, "U AND E AND P"},
+        {"rptPersonsQual", "None", false, "U AND E AND Q"},
+        {"rptPersonsTargets", "None", false, "U AND E AND T"},
+        {"rptTrainingPlanned", "None", false, "U AND K"},
+        {"rptTrainingCourseRoster", "None", false, "C"},
+        {"rptTrainingNominationForm", "None", false, "U AND P AND C"},
+        {"rptTrainingCandidates", "None", false, "K"},
+        {"rptTrainingNeedsSummary", "None", false, "U AND Q"},
+        {"rptTrainingCoursesNeeded", "None", false, "U AND Q"},
+        {"rptPersonsByIncident", "None", false, "I"},
+        {"rptPersonsNeedingReview", "None", false, "U"},
+        {"rptTaskBooksToExpire", "None", false, "U AND B AND E"},
+        {"rptTrainingScheduleList", "None", false, ""},
         // Steps from the steps table: the fragments the steps built apply all the same.
-        {"rptPersons", false, true, "U AND E AND P"},
+        {"rptPersons", "None", true, "U AND E AND P"},
         // Self mode: the Self condition, also when the steps came from the steps table.
-        {"rptPersons", true, false, "S"},
-        {"rptPersons", true, true, "S"},
-        {"rptTrainingNeedsDetail", true, false, "S AND Q"},
+        {"rptPersons", "Self", false, "S"},
+        {"rptPersons", "Self", true, "S"},
+        {"rptTrainingNeedsDetail", "Self", false, "S AND Q"},
+        {"rptTrainingCourseRoster", "Self", false, "S"},
+        // "OLA" always holds to the user's units, on top of whatever the steps chose: also the
+        // reports without a unit step.
+        {"rptPersons", "OLA", false, "U AND E AND P AND O"},
+        {"rptPersons", "OLA", true, "U AND E AND P AND O"},
+        {"rptTrainingCandidates", "OLA", false, "K AND O"},
+        {"rptTrainingCourseRoster", "OLA", false, "C AND O"},
+        {"rptPersonsByIncident", "OLA", false, "I AND O"},
+        {"rptTrainingNeedsSummary", "OLA", false, "U AND Q AND O"},
+        // The schedule lists courses, not persons.
+        {"rptTrainingScheduleList", "OLA", false, ""},
     };
     for (const Case& c : cases) {
-        const std::optional<WhereCondition> w = zefra::gRptReq_ReportWhere(QLatin1String(c.report), c.self, c.fromTable, f);
+        const QString filter = QLatin1String(c.filter);
+        const std::optional<WhereCondition> w = zefra::gRptReq_ReportWhere(QLatin1String(c.report), filter, c.fromTable, f);
         ASSERT_TRUE(w.has_value()) << c.report;
-        EXPECT_EQ(w->jetText, QLatin1String(c.where)) << c.report << " self " << c.self << " table " << c.fromTable;
+        QString got = w->jetText;
+        const QString limit = zefra::gRptReq_DataFilter(QLatin1String(c.report), filter).jetText;
+        if (!limit.isEmpty())
+            got.replace(limit, filter == u"Self" ? QStringLiteral("S") : QStringLiteral("O"));
+        EXPECT_EQ(got, QLatin1String(c.where)) << c.report << " filter " << c.filter << " table " << c.fromTable;
+        // The text that runs carries the user as a bound value, never pasted.
+        EXPECT_EQ(w->sql.values().contains(QStringLiteral("clerk")), filter != u"None" && !limit.isEmpty()) << c.report;
+        EXPECT_FALSE(w->sql.text().contains(QStringLiteral("clerk"))) << c.report;
     }
     f.trainingNeeds = frag("N");
-    EXPECT_EQ(zefra::gRptReq_ReportWhere(QStringLiteral("rptTrainingNeedsDetail"), false, false, f)->jetText, QStringLiteral("N AND Q"));
-    EXPECT_FALSE(zefra::gRptReq_ReportWhere(QStringLiteral("rptNoSuch"), false, false, f).has_value());
-    EXPECT_FALSE(zefra::gRptReq_ReportWhere(QStringLiteral("rptTest"), false, false, f).has_value());
+    EXPECT_EQ(zefra::gRptReq_ReportWhere(QStringLiteral("rptTrainingNeedsDetail"), QStringLiteral("None"), false, f)->jetText,
+              QStringLiteral("N AND Q"));
+    EXPECT_FALSE(zefra::gRptReq_ReportWhere(QStringLiteral("rptNoSuch"), QStringLiteral("None"), false, f).has_value());
+    EXPECT_FALSE(zefra::gRptReq_ReportWhere(QStringLiteral("rptTest"), QStringLiteral("None"), false, f).has_value());
+    // A report the person filter cannot limit gives a "Self" user nothing to run.
+    EXPECT_FALSE(zefra::gRptReq_ReportWhere(QStringLiteral("rptPersonsByIncident"), QStringLiteral("Self"), false, f).has_value());
+    // The training-needs reports hold to the requirement's unit, the others to the person's.
+    EXPECT_TRUE(zefra::gRptReq_DataFilter(QStringLiteral("rptTrainingNeedsDetail"), QStringLiteral("OLA")).sql.text().contains(
+        QStringLiteral("olauo_state_nwcg  =   tn_state_nwcg")));
+    EXPECT_TRUE(zefra::gRptReq_DataFilter(QStringLiteral("rptTrainingCandidates"), QStringLiteral("OLA")).sql.text().contains(
+        QStringLiteral("olauo_state_nwcg  =   p_state_nwcg")));
+    zefra::gsUser_Id.clear();
 }

@@ -81,17 +81,17 @@ TEST_F(RosterRulesTest, SelectionsRosterListsUncompletedRowsOfTheUnit)
     training("100000004", "S-130", "2025-07-01", "Boise Center");  // other state
     training("100000005", "S-130", "2025-07-01", QVariant(), "2025-07-03"); // completed
     training("100000005", "S-190", "2025-07-01", "Boise Center");  // other course
-    EXPECT_EQ(ids(zefra::gsRoster_SelectionsSql(course, unit)), (QStringList{"100000001", "100000002"}));
+    EXPECT_EQ(ids(zefra::gsRoster_SelectionsSql(course, unit, {})), (QStringList{"100000001", "100000002"}));
     zefra::OrgUnitChoice any;
     any.state = "*";
     any.levels = {"(Wildcard)", "(Wildcard)", "(Wildcard)", "(Wildcard)"};
-    EXPECT_EQ(ids(zefra::gsRoster_SelectionsSql(course, any)).size(), 4);
+    EXPECT_EQ(ids(zefra::gsRoster_SelectionsSql(course, any, {})).size(), 4);
     // A unit code is a value, never a pattern or SQL.
     zefra::OrgUnitChoice quoted = unit;
     quoted.levels[0] = "A' OR '1'='1";
-    EXPECT_TRUE(ids(zefra::gsRoster_SelectionsSql(course, quoted)).isEmpty());
+    EXPECT_TRUE(ids(zefra::gsRoster_SelectionsSql(course, quoted, {})).isEmpty());
     quoted.levels[0] = "%";
-    EXPECT_TRUE(ids(zefra::gsRoster_SelectionsSql(course, quoted)).isEmpty());
+    EXPECT_TRUE(ids(zefra::gsRoster_SelectionsSql(course, quoted, {})).isEmpty());
 }
 
 TEST_F(RosterRulesTest, ResultsRosterListsTheSelectedStudents)
@@ -100,7 +100,7 @@ TEST_F(RosterRulesTest, ResultsRosterListsTheSelectedStudents)
     training("100000002", "S-130", "2025-07-01", "BOISE CENTER"); // case differs: still a student here
     training("100000003", "S-130", "2025-07-01", "Elsewhere");
     training("100000004", "S-130", "2025-07-01", "Boise Center", "2025-07-03");
-    EXPECT_EQ(ids(zefra::gsRoster_ResultsSql(course)), (QStringList{"100000001", "100000002"}));
+    EXPECT_EQ(ids(zefra::gsRoster_ResultsSql(course, {})), (QStringList{"100000001", "100000002"}));
     sql("INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date, "
         "ts_facility_name) VALUES ('S-130', 'WF', '2025-07-01', '2025-07-03', 'Boise Center')");
     EXPECT_EQ(ids(zefra::gsRoster_NumStudentsSql(), 4), QStringList{"2"}); // a student who completed it is no longer selected

@@ -198,7 +198,8 @@ expect frmRec.grdtItems caption "Items"
 }
 
 // Selected rows are the grid's own (SelChange may reduce them, and the view shows what stands);
-// a double-click raises DblClick and a click Click.
+// the clicks are the mouse's: each press raises Click, the double-click DblClick and then opens the
+// current cell for typing.
 TEST_F(RecordGridSteps, SelectionClicksAndDoubleClicksReachTheRecordGrid)
 {
     const sc::RunResult r = run(QStringLiteral(R"(
@@ -211,7 +212,7 @@ grid-dblclick frmRec.grdtItems 2 "Name"
     ASSERT_EQ(grid->selBookmarks().size(), 2);
     EXPECT_TRUE(grid->isSelected(0));
     EXPECT_TRUE(grid->isSelected(2));
-    EXPECT_EQ(window->log, (QStringList{"SelChange", "Click", "DblClick"}));
+    EXPECT_EQ(window->log, (QStringList{"SelChange", "Click", "Click", "Click", "DblClick", "BeforeColEdit 1"}));
 
     const sc::RunResult all = run(QStringLiteral("grid-select frmRec.grdtItems 1 2 3\n"));
     EXPECT_TRUE(all.passed) << all.report.toStdString();

@@ -27,6 +27,14 @@ void focusControl(QWidget* widget);
 void leaveControl(QWidget* widget);
 Qt::KeyboardModifiers modifiersFrom(Runner& runner, const Step& step, int i);
 void rightClickAt(QWidget* widget, const QPoint& pos, Qt::KeyboardModifiers modifiers);
+// The left button as the mouse gives it, at a point of the widget, through the application's event
+// delivery (event filters run; a press gives the focus as the widget's policy says): press and
+// release; for a double-click press, release, press, double-click, release, with what comes due
+// between the two clicks (the timers a release starts) run as it does on a display.
+void clickAt(QWidget* widget, const QPoint& pos, Qt::KeyboardModifiers modifiers);
+void doubleClickAt(QWidget* widget, const QPoint& pos, Qt::KeyboardModifiers modifiers);
+// A click outside an open drop-down list or type-ahead popup closes it first.
+void closePopupsOutside(QWidget* target);
 
 QString itemText(const QAbstractItemModel* model, int row); // the text of the row's first column
 void chooseItem(QComboBox* combo, const QString& item);

@@ -8,6 +8,7 @@
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/RecordGrid.h"
+#include "platform/ui/Timer.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -285,6 +286,58 @@ void rightClickAt(QWidget* w, const QPoint& pos, Qt::KeyboardModifiers mods)
     QApplication::sendEvent(w, &event);
 }
 
+// As it does for a person (popup menus are the popup step's).
+void closePopupsOutside(QWidget* target)
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (qobject_cast<QMenu*>(popup) || popup == target->window())
+            return;
+        popup->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+namespace {
+
+// The window system gives a press to the widget lying under the pointer (an open cell editor over a
+// grid's rows, for one) and the release to the widget that took the press.
+struct PointerTarget {
+    QPointer<QWidget> widget;
+    QPoint pos;
+};
+
+PointerTarget underPointer(QWidget* w, const QPoint& pos)
+{
+    QWidget* top = w->childAt(pos);
+    return top ? PointerTarget{top, top->mapFrom(w, pos)} : PointerTarget{w, pos};
+}
+
+} // namespace
+
+void clickAt(QWidget* w, const QPoint& pos, Qt::KeyboardModifiers mods)
+{
+    const PointerTarget at = underPointer(w, pos);
+    QTest::mousePress(at.widget, Qt::LeftButton, mods, at.pos);
+    if (at.widget)
+        QTest::mouseRelease(at.widget, Qt::LeftButton, mods, at.pos);
+}
+
+void doubleClickAt(QWidget* w, const QPoint& pos, Qt::KeyboardModifiers mods)
+{
+    QPointer<QWidget> guard(w);
+    clickAt(w, pos, mods);
+    // The second click follows after a moment: what the first one started and falls due runs first.
+    ui::waitIdle();
+    if (!guard)
+        return;
+    const PointerTarget at = underPointer(w, pos);
+    QTest::mousePress(at.widget, Qt::LeftButton, mods, at.pos);
+    if (at.widget)
+        QTest::mouseDClick(at.widget, Qt::LeftButton, mods, at.pos);
+    if (at.widget)
+        QTest::mouseRelease(at.widget, Qt::LeftButton, mods, at.pos);
+}
+
 QString itemText(const QAbstractItemModel* model, int row)
 {
     return model->index(row, 0).data(Qt::DisplayRole).toString();
@@ -356,18 +409,6 @@ namespace {
 
 // ---- click, dblclick, rightclick ----
 
-// A click outside an open drop-down list or type-ahead popup closes it first, as it does for a
-// person (popup menus are the popup step's).
-void closePopupsOutside(QWidget* target)
-{
-    while (QWidget* popup = QApplication::activePopupWidget()) {
-        if (qobject_cast<QMenu*>(popup) || popup == target->window())
-            return;
-        popup->close();
-        QCoreApplication::processEvents();
-    }
-}
-
 std::pair<QWidget*, QPoint> pointOf(QWidget* w);
 
 void clickObject(QObject* o, Qt::KeyboardModifiers mods)
@@ -381,7 +422,7 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
                     requireReachable(button);
                     requireSeen(button, button->rect().center());
                     closePopupsOutside(button);
-                    QTest::mouseClick(button, Qt::LeftButton, mods, button->rect().center());
+                    clickAt(button, button->rect().center(), mods);
                     return;
                 }
         a->trigger();
@@ -389,7 +430,8 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
     }
     QWidget* w = asWidget(o, QStringLiteral("a control"));
     requireReachable(w);
-    requireSeen(w, w->rect().center());
+    const auto [target, pos] = pointOf(w);
+    requireSeen(target, pos);
     closePopupsOutside(w);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         // The press takes the focus first (the box left runs its leave checks); a check box or
@@ -417,12 +459,12 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
             at = b->style()->subElementRect(check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &opt, b).center();
         }
         QPointer<QAbstractButton> alive(b);
-        QTest::mouseClick(b, Qt::LeftButton, mods, at);
+        clickAt(b, at, mods);
         if (alive && policy)
             b->setFocusPolicy(*policy);
         return;
     }
-    QTest::mouseClick(w, Qt::LeftButton, mods, w->rect().center());
+    clickAt(target, pos, mods);
 }
 
 void click(Runner& r, const Step& s) { clickObject(requireControl(r.text(s, 0)), modifiersFrom(r, s, 1)); }
@@ -446,7 +488,7 @@ void dblclick(Runner& r, const Step& s)
     const auto [target, pos] = pointOf(w);
     requireSeen(target, pos);
     closePopupsOutside(w);
-    QTest::mouseDClick(target, Qt::LeftButton, modifiersFrom(r, s, 1), pos);
+    doubleClickAt(target, pos, modifiersFrom(r, s, 1));
 }
 
 void rightclick(Runner& r, const Step& s)

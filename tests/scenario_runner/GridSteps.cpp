@@ -287,28 +287,51 @@ QModelIndex cellOf(Runner& r, const Step& s, QAbstractItemView* view)
     return view->model()->index(row, columnOf(view, r.text(s, 2)));
 }
 
-// The cell a click lands on, made current without changing the selection.
-std::pair<QAbstractItemView*, QModelIndex> clickedCell(Runner& r, const Step& s)
+// The middle of the cell a click lands on: scrolled into the rows area (the current cell stays
+// where it is until the click moves it), and seen there.
+std::pair<QAbstractItemView*, QPoint> clickedCell(Runner& r, const Step& s)
 {
     QAbstractItemView* view = requireGrid(r, s);
     requireReachable(view);
     const QModelIndex index = cellOf(r, s, view);
-    makeCurrent(view, index);
+    view->scrollTo(index);
     requireCellSeen(view, index);
-    return {view, index};
+    closePopupsOutside(view);
+    return {view, view->visualRect(index).intersected(view->viewport()->rect()).center()};
 }
 
 void gridClick(Runner& r, const Step& s)
 {
-    const auto [view, index] = clickedCell(r, s);
-    emit view->pressed(index);
-    emit view->clicked(index);
+    const auto [view, at] = clickedCell(r, s);
+    clickAt(view->viewport(), at, modifiersFrom(r, s, 3));
 }
 
 void gridDblclick(Runner& r, const Step& s)
 {
-    const auto [view, index] = clickedCell(r, s);
-    emit view->doubleClicked(index);
+    const auto [view, at] = clickedCell(r, s);
+    doubleClickAt(view->viewport(), at, Qt::NoModifier);
+}
+
+// A click on a row's selector (the row head at its left), as rows are selected.
+void gridRowhead(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    requireReachable(view);
+    auto* table = qobject_cast<QTableView*>(view);
+    if (!table)
+        Runner::fail(QStringLiteral("a grid with row selectors"), describe(view));
+    const int row = rowOf(r, s, 1, view);
+    QHeaderView* heads = table->verticalHeader();
+    if (!heads->isVisible())
+        Runner::fail(describe(view) + QStringLiteral(" with row selectors"), QStringLiteral("it shows none"));
+    table->scrollTo(view->model()->index(row, 0));
+    const int y = heads->sectionViewportPosition(row) + heads->sectionSize(row) / 2;
+    const QPoint at(heads->width() / 2, y);
+    if (!heads->viewport()->rect().contains(at))
+        Runner::fail(QStringLiteral("row %1's selector visible").arg(row + 1), QStringLiteral("it lies outside the rows area"));
+    requireSeen(heads->viewport(), at);
+    closePopupsOutside(view);
+    clickAt(heads->viewport(), at, modifiersFrom(r, s, 2));
 }
 
 // With "keep" the current cell stays where it was, so a right click on another cell can be tried.
@@ -379,7 +402,8 @@ void addGridSteps(QList<StepDef>& steps)
 {
     steps << StepDef{"grid", 4, 4, gridEdit, "grid W.G ROW \"CAPTION\" \"TEXT\""}
           << StepDef{"grid-select", 2, -1, gridSelect, "grid-select W.G ROW..."}
-          << StepDef{"grid-click", 3, 3, gridClick, "grid-click W.G ROW \"CAPTION\""}
+          << StepDef{"grid-click", 3, 4, gridClick, "grid-click W.G ROW \"CAPTION\" [Shift|Ctrl|Alt]"}
+          << StepDef{"grid-rowhead", 2, 3, gridRowhead, "grid-rowhead W.G ROW [Shift|Ctrl|Alt]"}
           << StepDef{"grid-dblclick", 3, 3, gridDblclick, "grid-dblclick W.G ROW \"CAPTION\""}
           << StepDef{"grid-rightclick", 3, 4, gridRightclick, "grid-rightclick W.G ROW \"CAPTION\" [keep]"}
           << StepDef{"grid-head", 2, 2, gridHead, "grid-head W.G \"CAPTION\""}

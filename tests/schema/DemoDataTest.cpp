@@ -90,6 +90,17 @@ TEST(DemoData, ThousandPersonsLoadWithSoundUnitsAndDependants)
     EXPECT_EQ(db.rows("SELECT count(*) > 0, sum(piq_expiration_date < date('now')) > 0, sum(piq_expiration_date >= date('now')) > 0"
                       " FROM tbl_zefra_persons_instructor_qualifications"),
               (std::vector<Row>{{"1", "1", "1"}}));
+    // Every unit with a roster entry has an instructor qualified to teach in force, the
+    // administrator's home unit (Lakeview) among them.
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT p.p_state_nwcg) FROM tbl_zefra_persons_instructors pi"
+                        " JOIN tbl_zefra_persons p ON p.p_person_id = pi.pi_person_id WHERE NOT EXISTS"
+                        " (SELECT 1 FROM tbl_zefra_persons_instructors i JOIN tbl_zefra_persons x ON x.p_person_id = i.pi_person_id"
+                        "  JOIN tbl_zefra_persons_instructor_qualifications q ON q.piq_person_id = i.pi_person_id"
+                        "  WHERE x.p_state_nwcg = p.p_state_nwcg AND q.piq_expiration_date >= date('now'))"),
+              "0");
+    EXPECT_NE(db.scalar("SELECT count(*) FROM tbl_zefra_persons_instructors pi JOIN tbl_zefra_persons p"
+                        " ON p.p_person_id = pi.pi_person_id WHERE p.p_state_nwcg = 'ZQLAKE'"),
+              "0");
     // The reports read the roster names of a course's instructor and coordinator.
     EXPECT_EQ(db.scalar("SELECT count(*) FROM qry_zefra_training_scheduled AS q JOIN tbl_zefra_persons_instructors AS pi"
                         " ON pi.pi_person_id = q.ts_instructor_id WHERE q.ts_instructor IS NOT pi.pi_name_last_first_mi"),

@@ -12,6 +12,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/engine/Recordset.h"
+#include "platform/ui/ArrayGrid.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Forms.h"
@@ -32,6 +33,7 @@
 #include <QTableWidget>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QWidget>
@@ -255,6 +257,46 @@ TEST_F(EveryWindow, ReportRequestShowsEveryTabWhole)
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
             EXPECT_EQ(zefra::forms::layoutFaults(window).join(u'\n').toStdString(), "");
+        }
+    });
+}
+
+// The report request's step lists show their rows whole where the grid has room: the scheduled
+// courses (Location, Host Agency) and the training needs of the default unit (Job Title).
+TEST_F(EveryWindow, ReportRequestStepListsShowTheirRowsWhole)
+{
+    withShown(QStringLiteral("frmRptReq_Generic"), [](QWidget* window) {
+        auto* reports = window->findChild<ui::ArrayGrid*>(QStringLiteral("grdtReports"));
+        auto* next = window->findChild<QPushButton*>(QStringLiteral("cmdNext"));
+        auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("vstRptReq"));
+        ASSERT_TRUE(reports && next && tabs);
+        const struct {
+            const char* report;
+            int nexts;
+            const char* grid;
+        } cases[] = {{"Course Roster", 1, "grdtScheduled_training"}, {"Training Needs Summary", 2, "grdtTraining_Needs"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.report);
+            while (window->findChild<QPushButton*>(QStringLiteral("cmdPrevious"))->isEnabled())
+                window->findChild<QPushButton*>(QStringLiteral("cmdPrevious"))->click();
+            bool found = false;
+            // View row i is the list's row i + 1.
+            for (int i = 0; i < reports->model()->rowCount() && !found; ++i)
+                if (reports->model()->index(i, 0).data().toString() == QLatin1String(c.report))
+                    found = reports->setRow(i + 1);
+            ASSERT_TRUE(found);
+            for (int i = 0; i < c.nexts; ++i)
+                next->click();
+            QCoreApplication::processEvents();
+            auto* grid = window->findChild<QTableView*>(QLatin1String(c.grid));
+            ASSERT_TRUE(grid && grid->isVisible()) << tabs->tabText(tabs->currentIndex()).toStdString();
+            ASSERT_GT(grid->model()->rowCount(), 0);
+            QStringList cut;
+            for (const QString& fault : ui::gridColumnFaults(window))
+                if (fault.startsWith(QLatin1String(c.grid)))
+                    cut << fault;
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+            window->grab().save(QDir(shots).filePath(QStringLiteral("frmrptreq_generic-") + QLatin1String(c.grid) + QStringLiteral(".png")));
         }
     });
 }

@@ -297,9 +297,13 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
     if (lockRc != 0)
         conn->fail(lockRc, QStringLiteral("Permission denied: cannot lock '%1'.").arg(path), source);
 
-    int flags = openFlags(readOnly);
-    if (create)
-        flags |= SQLITE_OPEN_CREATE;
+    // A new file is the installation's before its first page is written (SQLite gives its journals
+    // the database's mode).
+    if (create) {
+        if (const QString why = runtime::gsShare_CreateFile(conn->mPath, runtime::ShareRole::Data); !why.isEmpty())
+            conn->fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(path, why), source);
+    }
+    const int flags = openFlags(readOnly);
     const int rc = sqlite3_open_v2(QFile::encodeName(conn->mPath).constData(), &conn->mDb, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = conn->mDb ? fromUtf8(sqlite3_errmsg(conn->mDb)) : QString();
@@ -308,10 +312,6 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
         conn->fail(err::CannotOpen, QStringLiteral("Cannot open the database '%1': %2").arg(path, msg), source);
     }
     conn->configure();
-    if (create) {
-        if (const QString why = runtime::gsShare_File(conn->mPath, runtime::ShareRole::Data); !why.isEmpty())
-            conn->fail(75, QStringLiteral("Path/File access error: cannot share '%1': %2.").arg(path, why), source);
-    }
     conn->mWorkspace->connections.push_back(conn);
     return conn;
 }

@@ -262,6 +262,9 @@ void DBEngine::compactDatabase(const QString& source, const QString& destination
     if (lock.acquire(QFileInfo(source).absoluteFilePath(), true, false) != 0)
         mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(source), where);
 
+    // The copy is the installation's from its first byte: VACUUM INTO fills an empty file it is given.
+    if (const QString why = runtime::gsShare_CreateFile(destination, runtime::ShareRole::Data); !why.isEmpty())
+        mState->fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(destination, why), where);
     RawDb db;
     int rc = openSource(source, mState->busyTimeoutMs, db);
     QString message;
@@ -281,8 +284,6 @@ void DBEngine::compactDatabase(const QString& source, const QString& destination
         message = db.message();
     else
         message = integrityProblem(destination);
-    if (rc == SQLITE_OK && message.isEmpty())
-        message = runtime::gsShare_File(destination, runtime::ShareRole::Data);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(destination);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
@@ -308,6 +309,8 @@ void DBEngine::copyDatabaseFile(const QString& source, const QString& destinatio
     const QString temp = destination + QStringLiteral(".part");
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
+    if (const QString why = runtime::gsShare_CreateFile(temp, runtime::ShareRole::Data); !why.isEmpty())
+        mState->fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(temp, why), where);
     QString message;
     int rc = SQLITE_OK;
     {
@@ -315,8 +318,7 @@ void DBEngine::copyDatabaseFile(const QString& source, const QString& destinatio
         rc = openSource(source, mState->busyTimeoutMs, from);
         RawDb to;
         if (rc == SQLITE_OK)
-            rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+            rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc == SQLITE_OK) {
             detail::registerCaseFold(to.db);
             sqlite3_busy_timeout(to.db, mState->busyTimeoutMs);
@@ -334,8 +336,6 @@ void DBEngine::copyDatabaseFile(const QString& source, const QString& destinatio
     }
     if (rc == SQLITE_OK)
         message = integrityProblem(temp);
-    if (rc == SQLITE_OK && message.isEmpty())
-        message = runtime::gsShare_File(temp, runtime::ShareRole::Data);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(temp);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;

@@ -125,13 +125,16 @@ bool ReportChannelServer::mCancelAsked(QLocalSocket* socket)
 {
     socket->waitForReadyRead(0);
     mBuffer += socket->readAll();
+    while (std::optional<QVariantMap> message = takeMessage(mBuffer))
+        mWaiting << *message;
+    // The program sends one request at a time: a cancel waiting here is the running request's, also
+    // one that came in with the request itself.
     bool cancel = false;
-    while (std::optional<QVariantMap> message = takeMessage(mBuffer)) {
-        if (message->value(QStringLiteral("cmd")).toString() == u"cancel")
+    for (qsizetype i = mWaiting.size() - 1; i >= 0; --i)
+        if (mWaiting.at(i).value(QStringLiteral("cmd")).toString() == u"cancel") {
+            mWaiting.removeAt(i);
             cancel = true;
-        else
-            mWaiting << *message;
-    }
+        }
     return cancel;
 }
 

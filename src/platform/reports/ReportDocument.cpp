@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -140,7 +141,8 @@ QString ReportDocument::mCellText(int row, int column) const
 }
 
 // Each column gets what its widest cell or heading needs when the line has room for all; else
-// each keeps at least its longest word and the rest of the line goes where most text is wanting.
+// each keeps at least its longest word and the rest of the line is shared out, the columns that
+// need least getting all they need first.
 void ReportDocument::mSizeColumns()
 {
     const int n = static_cast<int>(mDef.columns.size());
@@ -177,10 +179,24 @@ void ReportDocument::mSizeColumns()
     for (int c = 0; c < n; ++c) {
         if (allWanted <= line)
             mColumnWidths[c] = wanted[c] + (line - allWanted) * (shares > 0 ? share[c] / shares : 1.0 / n);
-        else if (allLeast <= line)
-            mColumnWidths[c] = least[c] + (line - allLeast) * (wanted[c] - least[c]) / (allWanted - allLeast);
-        else
+        else if (allLeast > line)
             mColumnWidths[c] = line * least[c] / allLeast;
+        else
+            mColumnWidths[c] = least[c];
+    }
+    if (allWanted > line && allLeast <= line) {
+        // The room beyond the longest words, shared evenly: a column that wants less than its share
+        // gets all it wants (its text stays on one line) and passes the rest on to the wider ones.
+        QList<int> byWant(n);
+        std::iota(byWant.begin(), byWant.end(), 0);
+        std::sort(byWant.begin(), byWant.end(), [&](int a, int b) { return wanted[a] - least[a] < wanted[b] - least[b]; });
+        double left = line - allLeast;
+        for (int i = 0; i < n; ++i) {
+            const int c = byWant.at(i);
+            const double give = std::min(wanted[c] - least[c], left / (n - i));
+            mColumnWidths[c] += give;
+            left -= give;
+        }
     }
     int headingLines = 1;
     for (int c = 0; c < n; ++c) {

@@ -21,6 +21,7 @@ public:
 
     const ReportDefinition& definition() const { return mDef; }
     const ReportRows& rows() const { return mRows; }
+    QDate runDate() const { return mRunDate; }
     int pageCount() const { return static_cast<int>(mPages.size()); }
     QSizeF pageSize() const; // points
 

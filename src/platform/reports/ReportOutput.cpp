@@ -3,6 +3,7 @@
 #include "platform/runtime/SharedFiles.h"
 #include "platform/ui/Prompts.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -12,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -47,12 +49,35 @@ ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const en
     return rows;
 }
 
+ReportDocument textDocument(const QString& title, const QString& text, QDate runDate)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    ReportRows rows;
+    for (const QString& line : lines) {
+        QVariantList cells;
+        for (const QString& cell : line.split(u'\t'))
+            cells << cell;
+        while (rows.fields.size() < cells.size())
+            rows.fields << QStringLiteral("c%1").arg(rows.fields.size() + 1);
+        rows.rows << cells;
+    }
+    ReportDefinition def;
+    def.name = QStringLiteral("text");
+    def.title = title;
+    for (const QString& field : rows.fields)
+        def.columns << ReportColumn{field, QString(), 1};
+    return ReportDocument(std::move(def), std::move(rows), runDate);
+}
+
 bool writePdf(const ReportDocument& doc, const QString& path, QString* error, const ReportDocument::Progress& progress)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Reports hold personal data and lie in the installation's shared folder.
+    if (const QString why = runtime::gsShare_OpenSaveFile(file, runtime::ShareRole::Data); !why.isEmpty()) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
     {
@@ -69,14 +94,6 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error, co
                 *error = stopped ? QStringLiteral("The report was cancelled.") : QStringLiteral("The report could not be drawn.");
             return false;
         }
-    }
-    // Reports hold personal data and lie in the installation's shared folder.
-    if (const QString why = runtime::gsShare_File(path, runtime::ShareRole::Data, static_cast<int>(file.handle()));
-        !why.isEmpty()) {
-        file.cancelWriting();
-        if (error)
-            *error = why;
-        return false;
     }
     if (!file.commit()) {
         if (error)
@@ -146,7 +163,7 @@ QPointer<QWidget> gPreview;
 
 } // namespace
 
-QWidget* showPreview(const ReportDocument& doc)
+QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder)
 {
     closePreview();
     auto* window = new QWidget;
@@ -189,17 +206,26 @@ QWidget* showPreview(const ReportDocument& doc)
         if (!printDocument(pages->document(), printer))
             ui::msgBox(QStringLiteral("The report could not be sent to the printer."), ui::OKOnly | ui::Critical);
     });
-    QObject::connect(save, &QPushButton::clicked, window, [pages] {
-        const ui::FileDialogResult chosen =
-            ui::showSave({.title = QStringLiteral("Save as PDF"), .initialDir = QString(), .filter = QStringLiteral("PDF files (*.pdf)|*.pdf")});
+    QObject::connect(save, &QPushButton::clicked, window, [pages, saveFolder] {
+        const ReportDocument& shown = pages->document();
+        const QString name = shown.definition().name + u'_' + shown.runDate().toString(QStringLiteral("yyyyMMdd")) +
+                             QStringLiteral(".pdf");
+        const QString proposed = saveFolder.isEmpty() ? name : QDir(saveFolder).filePath(name);
+        // The proposed name is the same all day: replacing a file is asked first.
+        const ui::FileDialogResult chosen = ui::showSave({.title = QStringLiteral("Save as PDF"),
+                                                          .initialDir = proposed,
+                                                          .filter = QStringLiteral("PDF files (*.pdf)|*.pdf"),
+                                                          .flags = ui::kFileOverwritePrompt});
         if (chosen.path.isEmpty())
             return;
         QString path = chosen.path;
         if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             path += QStringLiteral(".pdf");
         QString error;
-        if (!writePdf(pages->document(), path, &error))
+        if (!writePdf(shown, path, &error))
             ui::msgBox(QStringLiteral("The report could not be written to '%1': %2").arg(path, error), ui::OKOnly | ui::Critical);
+        else
+            ui::msgBox(QStringLiteral("The report was saved to\n%1").arg(QDir::toNativeSeparators(path)), ui::OKOnly | ui::Information);
     });
     window->resize(680, 800);
     window->show();

@@ -12,6 +12,10 @@ namespace platform::reports {
 // for all rows), ordered by the group fields and then the sort fields.
 ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where);
 
+// A plain text as a document titled `title`: each line a row, cut at its tabs into columns (so a
+// listing of names and ids prints as a table), with the run date and page numbers of every report.
+ReportDocument textDocument(const QString& title, const QString& text, QDate runDate);
+
 // Writes the document to a PDF file, replaced whole; false with `error` set when it cannot or
 // `progress` stopped it (the file is then left as it was).
 bool writePdf(const ReportDocument& doc, const QString& path, QString* error = nullptr,
@@ -19,7 +23,9 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error = n
 bool printDocument(const ReportDocument& doc, QPrinter& printer, const ReportDocument::Progress& progress = {});
 
 // The one preview window: showing a document closes the previous preview and raises the new one.
-QWidget* showPreview(const ReportDocument& doc);
+// Its Save as PDF offers `saveFolder` (the installation's reports folder) and a file named after
+// the report and its run date.
+QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder = QString());
 QWidget* currentPreview();
 void closePreview();
 

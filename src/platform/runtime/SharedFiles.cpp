@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -35,6 +37,29 @@ QString gsShare_File(const QString& path, ShareRole role, int fd, std::optional<
         return {};
     const int rc = fd >= 0 ? ::fchmod(fd, mode) : ::chmod(p.constData(), mode);
     return rc == 0 ? QString() : QString::fromLocal8Bit(::strerror(errno));
+}
+
+QString gsShare_CreateFile(const QString& path, ShareRole role)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QString::fromLocal8Bit(::strerror(errno));
+    const QString why = gsShare_File(path, role, fd);
+    ::close(fd);
+    if (!why.isEmpty())
+        ::unlink(p.constData());
+    return why;
+}
+
+QString gsShare_OpenSaveFile(QSaveFile& file, ShareRole role)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const QString why = gsShare_File(file.fileName(), role, static_cast<int>(file.handle()));
+    if (!why.isEmpty())
+        file.cancelWriting();
+    return why;
 }
 
 } // namespace platform::runtime

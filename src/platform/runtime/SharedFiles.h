@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QSaveFile;
+
 #include <sys/types.h>
 
 namespace platform::runtime {
@@ -21,5 +23,16 @@ enum class ShareRole {
 // user is not a member of is left as it is; the mode is always set, so nothing is world-readable.
 // Returns an empty text, or why the mode could not be set.
 QString gsShare_File(const QString& path, ShareRole role, int fd = -1, std::optional<gid_t> group = std::nullopt);
+
+// Creates `path` new and empty (an existing file or link is refused), readable by its owner alone
+// until it has the installation's group and the mode of its role: a copy of shared data written
+// into it afterwards is never open to other accounts, not even while it is written or when the
+// writer is killed. Returns an empty text, or why (the file is then gone).
+QString gsShare_CreateFile(const QString& path, ShareRole role);
+
+// Opens a file to be replaced whole for writing and gives its work file the installation's group and
+// the mode of its role before anything is written. Returns an empty text, or why (nothing is then
+// left behind).
+QString gsShare_OpenSaveFile(QSaveFile& file, ShareRole role);
 
 } // namespace platform::runtime

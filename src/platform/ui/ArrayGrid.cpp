@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
@@ -90,7 +91,12 @@ QVariant ArrayGridModel::data(const QModelIndex& index, int role) const
 
 QVariant ArrayGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section >= mGrid->columnCount())
+    if (role != Qt::DisplayRole)
+        return {};
+    // The row selector shows the current row.
+    if (orientation == Qt::Vertical)
+        return section == mGrid->mViewRow ? QVariant(QStringLiteral("\u25B8")) : QVariant();
+    if (section >= mGrid->columnCount())
         return {};
     QString caption = mGrid->column(section).caption;
     caption.replace(u'\r', mGrid->headLines() > 1 ? u'\n' : u' ');
@@ -140,12 +146,10 @@ ArrayGrid::ArrayGrid(QWidget* parent) : QTableView(parent), mModel(new ArrayGrid
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(18);
-    // The item view's double-click signal (a driver's) reaches the row as the mouse's does; the
-    // mouse's own double-click never raises it here.
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && mArray)
-            doubleClickRow(mArray->lowerBound(1) + index.row());
-    });
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(12); // narrow: the columns keep the room they had
+    // The row selectors are part of the grid: a release over them is the grid's mouse-up.
+    verticalHeader()->viewport()->installEventFilter(this);
 }
 
 void ArrayGrid::setArray(GridArray* array)
@@ -193,8 +197,8 @@ void ArrayGrid::rebind()
     mModel->reset();
     mSelected.clear();
     mViewRow = mArray && mArray->rowCount() > 0 ? 0 : -1;
-    if (mViewRow >= 0 && columnCount() > 0)
-        setCurrentIndex(mModel->index(0, std::min(mCol, columnCount() - 1)));
+    if (mViewRow >= 0)
+        moveCurrent(0, mCol);
     mSyncing = false;
     applyWidths();
 }
@@ -219,8 +223,7 @@ bool ArrayGrid::setRow(int row)
     if (viewRow != mViewRow) {
         mViewRow = viewRow;
         mSyncing = true;
-        if (columnCount() > 0)
-            setCurrentIndex(mModel->index(viewRow, std::min(mCol, columnCount() - 1)));
+        moveCurrent(viewRow, mCol);
         mSyncing = false;
         emit rowColChange();
     }
@@ -234,9 +237,17 @@ void ArrayGrid::setCol(int col)
     mCol = col;
     if (mViewRow >= 0) {
         mSyncing = true;
-        setCurrentIndex(mModel->index(mViewRow, col));
+        moveCurrent(mViewRow, col);
         mSyncing = false;
     }
+}
+
+// Moving the current row selects nothing: the selection is the user's, for the selection refresh.
+void ArrayGrid::moveCurrent(int viewRow, int col)
+{
+    if (columnCount() > 0)
+        selectionModel()->setCurrentIndex(mModel->index(viewRow, std::min(col, columnCount() - 1)), QItemSelectionModel::NoUpdate);
+    verticalHeader()->viewport()->update();
 }
 
 void ArrayGrid::selectRows(const QList<int>& rows, bool add)
@@ -280,6 +291,27 @@ QString ArrayGrid::cellText(int row, int col) const
     if (!column(col).format.isEmpty() && !v.isNull())
         return platform::runtime::format(v, column(col).format);
     return v.toString();
+}
+
+int ArrayGrid::findRow(int col, const QString& text) const
+{
+    if (!mArray)
+        return -1;
+    auto shown = [](QString s) {
+        while (!s.isEmpty() && s.back().isSpace())
+            s.chop(1);
+        return s;
+    };
+    const QString wanted = shown(text);
+    if (wanted.isEmpty())
+        return -1;
+    auto names = [&](int r) { return shown(cellText(r, col)).compare(wanted, Qt::CaseInsensitive) == 0; };
+    if (row() >= 0 && names(row()))
+        return row();
+    for (int r = mArray->lowerBound(1); r <= mArray->upperBound(1); ++r)
+        if (names(r))
+            return r;
+    return -1;
 }
 
 bool ArrayGrid::doubleClickRow(int row)
@@ -327,6 +359,11 @@ void ArrayGrid::mouseDoubleClickEvent(QMouseEvent* event)
 void ArrayGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     QTableView::mouseReleaseEvent(event);
+    emitMouseUp(event);
+}
+
+void ArrayGrid::emitMouseUp(const QMouseEvent* event)
+{
     int shift = 0;
     if (event->modifiers() & Qt::ShiftModifier)
         shift |= 1;
@@ -337,9 +374,52 @@ void ArrayGrid::mouseReleaseEvent(QMouseEvent* event)
     emit mouseUp(event->button() == Qt::RightButton ? 2 : 1, shift);
 }
 
+bool ArrayGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            mSelectorKeys = static_cast<QMouseEvent*>(event)->modifiers();
+        else if (event->type() == QEvent::MouseButtonRelease) {
+            // The rows were selected by the press (and the drag): the screen's refresh finds them.
+            mSelectorKeys.reset();
+            emitMouseUp(static_cast<QMouseEvent*>(event));
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+QItemSelectionModel::SelectionFlags ArrayGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // A row selector selects its row (Ctrl adds or removes it, Shift extends to it).
+    if (mSelectorKeys) {
+        const auto rows = QItemSelectionModel::Rows;
+        if (*mSelectorKeys & Qt::ShiftModifier)
+            return QItemSelectionModel::SelectCurrent | rows;
+        if (*mSelectorKeys & Qt::ControlModifier)
+            return QItemSelectionModel::Toggle | rows;
+        return QItemSelectionModel::ClearAndSelect | rows;
+    }
+    Qt::KeyboardModifiers keys;
+    if (!event)
+        return QItemSelectionModel::NoUpdate; // the current row moved by the program
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: keys = static_cast<const QMouseEvent*>(event)->modifiers(); break;
+    case QEvent::KeyPress: keys = static_cast<const QKeyEvent*>(event)->modifiers(); break;
+    default: return QTableView::selectionCommand(index, event);
+    }
+    // A plain click or key only moves the current row.
+    if (!(keys & (Qt::ControlModifier | Qt::ShiftModifier)))
+        return QItemSelectionModel::NoUpdate;
+    return QTableView::selectionCommand(index, event);
+}
+
 void ArrayGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    verticalHeader()->viewport()->update();
     if (mSyncing || !current.isValid())
         return;
     mCol = current.column();

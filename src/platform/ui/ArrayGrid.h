@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace platform::ui {
@@ -61,9 +62,11 @@ private:
 
 // The record grid's array mode: a read-only grid over a GridArray that the screen owns, for rows
 // that come from no data control (candidate lists, person pickers). The screen changes the array
-// and calls rebind() or refreshRow(); the grid never writes the array. A double-click raises
-// dblClick on the current row; the release of the mouse raises mouseUp (the screens' selection
-// refresh reads selectedRows() then).
+// and calls rebind() or refreshRow(); the grid never writes the array. A click on a cell, a key or
+// setRow() only moves the current row (its row selector shows it); rows are selected by their row
+// selectors or by a click with Ctrl or Shift held. A double-click raises dblClick on the current
+// row; the release of the mouse over the rows or the row selectors raises mouseUp (the screens'
+// selection refresh reads selectedRows() then).
 class ArrayGrid : public QTableView {
     Q_OBJECT
 public:
@@ -108,6 +111,9 @@ public:
 
     // The text a cell shows.
     QString cellText(int row, int col) const;
+    // The row whose cell in column col shows text as typed (trailing blanks and case not counted):
+    // the current row when it does, else the first that does; -1 when none does.
+    int findRow(int col, const QString& text) const;
 
     // Drives the grid as a person would, without a display.
     bool doubleClickRow(int row);
@@ -127,11 +133,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class ArrayGridModel;
     QVariant cell(int viewRow, int col) const;
     void applyWidths();
+    void moveCurrent(int viewRow, int col);
+    void emitMouseUp(const QMouseEvent* event);
 
     GridArray* mArray = nullptr;
     ArrayGridModel* mModel = nullptr;
@@ -141,6 +151,8 @@ private:
     int mCol = 0;
     QList<int> mSelected;
     bool mSyncing = false;
+    // The keys held while a row selector is pressed: its rows are selected as they say.
+    std::optional<Qt::KeyboardModifiers> mSelectorKeys;
 };
 
 } // namespace platform::ui

@@ -5,8 +5,6 @@
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/RecordGrid.h"
 
-#include <algorithm>
-
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -162,7 +160,7 @@ void DataCombo::setDroppedDown(bool down)
                 // Not a row of the list any more: the text decides.
             }
         }
-        mList->search(text());
+        mList->search(searchText(text()));
     } else {
         mList->close();
     }
@@ -176,48 +174,45 @@ void DataCombo::typed(const QString& text)
     mDataChanged = true;
     emit textChanged(text);
     emit change();
-    if (mList->search(text))
-        mBookmark = mList->list()->bookmark();
+    mBookmark = mList->search(searchText(text)) ? mList->list()->bookmark() : eng::Bookmark();
 }
 
 // The keys that act on the open list: moving in it, closing it (Esc, or Tab on the way out).
 bool DataCombo::listKey(int key)
 {
-    RecordGrid* list = mList->list();
-    int row = list->row();
+    int rows = 0;
     switch (key) {
     case Qt::Key_Escape: mList->close(); return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: mList->close(); return false;
-    case Qt::Key_Up: --row; break;
-    case Qt::Key_Down: ++row; break;
-    case Qt::Key_PageUp: row -= 10; break;
-    case Qt::Key_PageDown: row += 10; break;
+    case Qt::Key_Up: rows = -1; break;
+    case Qt::Key_Down: rows = 1; break;
+    case Qt::Key_PageUp: rows = -10; break;
+    case Qt::Key_PageDown: rows = 10; break;
     default: return false;
     }
-    row = std::clamp(row, 0, std::max(0, list->dataRowCount() - 1));
-    try {
-        if (list->dataRowCount() > 0 && list->setCurrentCell(row, list->col()))
-            mBookmark = list->bookmark();
-    } catch (const eng::RaisedError&) {
-        // A list that cannot be read stays where it is.
-    }
+    if (mList->moveBy(rows))
+        mBookmark = mList->list()->bookmark();
     return true;
 }
 
 void DataCombo::typeText(const QString& chars)
 {
     for (const QChar c : chars) {
+        const bool enterOnList = c == QLatin1Char('\r') && droppedDown();
         int code = c.toUpper().unicode();
         emit keyDown(code, 0);
-        if (code == 0)
+        if (code == 0) {
+            if (enterOnList && droppedDown())
+                mList->pickOnEnter();
             continue;
+        }
         int ascii = c.unicode();
         emit keyPress(ascii);
         if (ascii != 0) {
             if (ascii == 13) {
                 if (droppedDown())
-                    mList->pickCurrent();
+                    mList->pickOnEnter();
             } else {
                 mEdit->insert(QString(QChar(ascii))); // raises textEdited, hence Change and the search
             }
@@ -250,11 +245,17 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enterOnList = enter && droppedDown();
         int code = k->key();
         emit keyDown(code, (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0) |
                                (k->modifiers() & Qt::AltModifier ? 4 : 0));
-        if (code == 0)
+        if (code == 0) {
+            // A screen's own use of Enter (a look-up that ends the key) leaves the open list its pick.
+            if (enterOnList && droppedDown())
+                mList->pickOnEnter();
             return true;
+        }
         if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
             setDroppedDown(true);
             return true;
@@ -263,13 +264,13 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
             return true;
         // Tab moves the focus on: no KeyPress, which would open the list again on the way out.
         const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
-        if ((k->text().size() == 1 && !tab) || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            int ascii = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ? 13 : k->text().at(0).unicode();
+        if ((k->text().size() == 1 && !tab) || enter) {
+            int ascii = enter ? 13 : k->text().at(0).unicode();
             emit keyPress(ascii);
             if (ascii == 0)
                 return true;
             if (ascii == 13 && droppedDown()) {
-                mList->pickCurrent();
+                mList->pickOnEnter();
                 return true;
             }
         }

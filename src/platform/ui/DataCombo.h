@@ -21,8 +21,9 @@ class GridColumn;
 // the data control, and moving it there is a step the screen declares (SearchCombo). Typing
 // positions the list on the first row whose list field begins with the text; picking a row puts
 // its list field into the text (shown through the display format, "@@-@@@", when one is set) and
-// keeps its bookmark. It can be bound to a field of another data control (its text is the bound
-// value). Leaving the combo closes its list.
+// keeps its bookmark; a typed text that begins no row leaves no row chosen, and Enter then picks
+// nothing. It can be bound to a field of another data control (its text is the bound value).
+// Leaving the combo closes its list.
 class DataCombo : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
@@ -56,6 +57,10 @@ public:
         mFormatRule = std::move(rule);
         mBareValue = std::move(bare);
     }
+
+    // What a typed text is searched as: an id typed as it is shown ("900-00-0002") is searched
+    // without its display dashes. None: the text as typed.
+    void setSearchRule(std::function<QString(const QString&)> rule) { mSearchRule = std::move(rule); }
 
     // Whether the text is the list field of a row of the current list (no regard to case).
     bool isItemInList() const;
@@ -101,6 +106,7 @@ private:
     void showText(const QString& text);
     void showValue(const QString& value);
     bool listKey(int key);
+    QString searchText(const QString& text) const { return mSearchRule ? mSearchRule(text) : text; }
 
     QLineEdit* mEdit = nullptr;
     QToolButton* mButton = nullptr;
@@ -108,6 +114,7 @@ private:
     QString mFormat;
     std::function<QString(const QString&)> mFormatRule;
     std::function<QString(const QString&)> mBareValue;
+    std::function<QString(const QString&)> mSearchRule;
     bool mFormatInForce = false;
     engine::Bookmark mBookmark;
     QString mTextBeforePick;

@@ -57,6 +57,7 @@ QVariant ListRow::value(const QString& field) const
 
 void DropDownGrid::setDataControl(DataControl* dataControl) { mMirror->setMirrorOf(dataControl); }
 DataControl* DropDownGrid::sourceDataControl() const { return mMirror->mirrorOf(); }
+RecordGrid* DropDownGrid::owner() const { return mOwner; }
 
 void DropDownGrid::raiseError(const eng::RaisedError& e)
 {
@@ -116,7 +117,9 @@ void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
 {
     mAnchor = nullptr;
     mOwner = grid;
+    mOwnerRow = grid->row();
     mOwnerCol = col;
+    mRowMatches = true;
     showAt(cell.bottomLeft(), cell.width());
     if (grid->editActive())
         search(grid->editText().trimmed());
@@ -125,8 +128,10 @@ void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
 void DropDownGrid::openUnder(QWidget* anchor)
 {
     mOwner = nullptr;
+    mOwnerRow = -1;
     mOwnerCol = -1;
     mAnchor = anchor;
+    mRowMatches = true;
     showAt(anchor->mapToGlobal(QPoint(0, anchor->height())), anchor->width());
 }
 
@@ -183,6 +188,8 @@ int DropDownGrid::findRow(const QString& field, const QString& text) const
 
 bool DropDownGrid::search(const QString& text)
 {
+    // A text that begins no row leaves the list where it stands, but not on a row it names.
+    mRowMatches = text.isEmpty();
     DataControl* dc = dataControl();
     if (!dc || !dc->hasRecordset() || text.isEmpty())
         return false;
@@ -190,11 +197,28 @@ bool DropDownGrid::search(const QString& text)
         eng::Recordset rs = dc->cloneRecordset();
         if (!rs.findFirst(eng::Criteria(listField(), eng::Criteria::Like, eng::jetLikeEscape(text) + QLatin1Char('*'))))
             return false;
-        return mList->setCurrentCell(rs.absolutePosition(), mList->col());
+        mRowMatches = mList->setCurrentCell(rs.absolutePosition(), mList->col());
+        return mRowMatches;
     } catch (const eng::RaisedError& e) {
         raiseError(e);
         return false;
     }
+}
+
+bool DropDownGrid::moveBy(int rows)
+{
+    const int count = mList->dataRowCount();
+    if (count == 0)
+        return false;
+    const int row = std::clamp(mList->row() + rows, 0, count - 1);
+    try {
+        if (!mList->setCurrentCell(row, mList->col()))
+            return false;
+    } catch (const eng::RaisedError&) {
+        return false; // a list that cannot be read stays where it is
+    }
+    mRowMatches = true;
+    return true;
 }
 
 QVariant DropDownGrid::valueAt(int row) const
@@ -234,12 +258,16 @@ ListRow DropDownGrid::rowValues(int row) const
     return out;
 }
 
-ListRow DropDownGrid::currentRow() const { return rowValues(mList->row()); }
+ListRow DropDownGrid::currentRow() const { return mRowMatches ? rowValues(mList->row()) : ListRow(); }
 
 bool DropDownGrid::chooseRow(int row)
 {
     if (row < 0 || row >= mList->dataRowCount())
         return false;
+    if (mOwner && (mOwner->row() != mOwnerRow || mOwner->col() != mOwnerCol)) {
+        close();
+        return false;
+    }
     try {
         if (!mList->setCurrentCell(row, mList->col()))
             return false;
@@ -277,6 +305,14 @@ bool DropDownGrid::chooseByFirstColumn(const QString& text)
 
 bool DropDownGrid::pickCurrent() { return chooseRow(mList->row()); }
 
+bool DropDownGrid::pickOnEnter()
+{
+    if (mRowMatches)
+        return pickCurrent();
+    close();
+    return false;
+}
+
 void DropDownGrid::keyPressEvent(QKeyEvent* event)
 {
     // The open list holds the keyboard, but typing belongs to the box it hangs under: every key
@@ -285,21 +321,19 @@ void DropDownGrid::keyPressEvent(QKeyEvent* event)
         return;
     switch (event->key()) {
     case Qt::Key_Escape: close(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: pickCurrent(); return;
-    case Qt::Key_Up:
-        if (mList->row() > 0)
-            mList->setRow(mList->row() - 1);
-        return;
-    case Qt::Key_Down:
-        if (mList->row() + 1 < mList->dataRowCount())
-            mList->setRow(mList->row() + 1);
-        return;
+    case Qt::Key_Up: moveBy(-1); return;
+    case Qt::Key_Down: moveBy(1); return;
     default: break;
     }
-    // Typing goes on in the owner's cell; the list follows it.
-    if (mOwner && !event->text().isEmpty()) {
+    // Typing goes on in the owner's cell, and the list follows it; Enter and Tab are the cell's
+    // keys as well (its key events run, and leaving the cell closes the list).
+    const bool cellKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab;
+    if (mOwner && (cellKey || !event->text().isEmpty())) {
         mOwner->pressKey(event->key(), event->modifiers(), event->text());
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        pickOnEnter();
         return;
     }
     QFrame::keyPressEvent(event);

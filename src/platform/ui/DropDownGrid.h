@@ -68,13 +68,27 @@ public:
 
     // Positions on the first row whose bound column begins with the text (no regard to case).
     bool search(const QString& text);
-    // Picks a row: its bound value goes to the owner, the list closes, Picked is raised.
+    // Moves the list's current row by rows (within the list), as the arrow keys do.
+    bool moveBy(int rows);
+    // Whether the row the list stands on is the one meant: the last text searched (none yet, or an
+    // empty one) begins it, or the user moved to it in the list.
+    bool rowMatches() const { return mRowMatches; }
+    // Picks a row: its bound value goes to the owner, the list closes, Picked is raised. A list
+    // opened for a grid cell writes only into that cell: once the grid has left it, nothing is
+    // picked and the list closes.
     bool chooseRow(int row);
     bool chooseByFirstColumn(const QString& text);
     bool pickCurrent();
+    // Enter on the open list: picks the row it stands on when that row is the one meant; otherwise
+    // only closes the list, leaving the typed text (and a cell's edit) as it is. False when nothing
+    // was picked.
+    bool pickOnEnter();
+    // The grid whose cell the list is open for (none when it serves a box).
+    RecordGrid* owner() const;
     // The bound value of a row.
     QVariant valueAt(int row) const;
-    // The values of a row, and of the row the list stands on (invalid when there is none).
+    // The values of a row, and of the row the list stands on when it is the one meant (invalid when
+    // there is none, or the typed text begins no row).
     ListRow rowValues(int row) const;
     ListRow currentRow() const;
     // The row whose bound column equals the text (no regard to case), or -1.
@@ -105,8 +119,10 @@ private:
     QString mListField;
     QPointer<RecordGrid> mOwner;
     QPointer<QWidget> mAnchor; // the box a list opened under takes the keys typed while it is open
+    int mOwnerRow = -1;
     int mOwnerCol = -1;
     bool mOpen = false;
+    bool mRowMatches = true;
     bool mClosingOnPick = false;
 };
 

@@ -6,6 +6,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <utility>
 
 namespace platform::ui {
 
@@ -280,6 +283,17 @@ void MaskedEdit::clearSlots(int from, int to)
     }
 }
 
+int MaskedEdit::typingPosition() const
+{
+    int after = 0;
+    for (int i = 0; i < mMask.length() && i < mValue.size(); ++i) {
+        if (!mMask.isLiteral(i) && mValue.at(i) != mMask.promptChar())
+            after = i + 1;
+    }
+    const int next = mMask.nextSlot(after);
+    return next < 0 ? mMask.length() : next;
+}
+
 void MaskedEdit::moveAfterTyped()
 {
     deselect();
@@ -287,13 +301,18 @@ void MaskedEdit::moveAfterTyped()
         end(false);
         return;
     }
-    int after = 0;
+    setCursorPosition(typingPosition());
+}
+
+void MaskedEdit::placeOnEntering()
+{
     for (int i = 0; i < mMask.length() && i < mValue.size(); ++i) {
-        if (!mMask.isLiteral(i) && mValue.at(i) != mMask.promptChar())
-            after = i + 1;
+        if (!mMask.isLiteral(i) && mValue.at(i) == mMask.promptChar()) {
+            setCursorPosition(i);
+            return;
+        }
     }
-    const int next = mMask.nextSlot(after);
-    setCursorPosition(next < 0 ? mMask.length() : next);
+    selectAll();
 }
 
 void MaskedEdit::typeText(const QString& chars)
@@ -311,6 +330,7 @@ void MaskedEdit::typeText(const QString& chars)
 
 void MaskedEdit::keyPressEvent(QKeyEvent* event)
 {
+    mEnteringByMouse = false;
     if (mMask.isEmpty() || isReadOnly()) {
         QLineEdit::keyPressEvent(event);
         return;
@@ -372,10 +392,42 @@ void MaskedEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     show();
+    // Entering it: the caret where the next key has room. A box or window giving the focus back
+    // (or the program moving it) leaves the caret where it was.
+    if (mMask.isEmpty() || isReadOnly())
+        return;
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: placeOnEntering(); break;
+    case Qt::MouseFocusReason:
+        placeOnEntering();
+        mEnteringByMouse = true; // the press that follows would put the caret under the mouse
+        break;
+    default: break;
+    }
+}
+
+void MaskedEdit::mousePressEvent(QMouseEvent* event)
+{
+    const bool entering = std::exchange(mEnteringByMouse, false);
+    if (mMask.isEmpty() || isReadOnly() || event->button() != Qt::LeftButton) {
+        QLineEdit::mousePressEvent(event);
+        return;
+    }
+    // A press inside a selection would start a drag and lose the selection on release.
+    if (entering)
+        deselect();
+    QLineEdit::mousePressEvent(event);
+    if (entering)
+        placeOnEntering();
+    else if (!hasSelectedText() && cursorPosition() > typingPosition())
+        setCursorPosition(typingPosition());
 }
 
 void MaskedEdit::focusOutEvent(QFocusEvent* event)
 {
+    mEnteringByMouse = false;
     QLineEdit::focusOutEvent(event);
     show();
 }

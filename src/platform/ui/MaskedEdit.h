@@ -58,7 +58,9 @@ private:
 // The masked edit box: a text box that takes input only where its mask has a slot, shows the prompt
 // character in empty slots and the literals in place, and shows its display format while it does
 // not have the focus. Without a mask it is a plain text box. Text() reads with prompts and
-// literals ("__/__/____" when empty with the date mask), ClipText() without them.
+// literals ("__/__/____" when empty with the date mask), ClipText() without them. Entered by Tab,
+// an access key or a click, it puts the caret on its first empty slot, or selects its whole text
+// when no slot is empty; a click past what was typed puts the caret where typing goes on.
 class MaskedEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString maskedText READ maskedText WRITE setMaskedText NOTIFY maskedTextChanged USER true)
@@ -95,6 +97,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -104,11 +107,15 @@ private:
     void clearSlots(int from, int to);
     void show(int cursor = -1);
     void changed(bool typed);
+    // The slot after the last one filled (the mask's end when there is none).
+    int typingPosition() const;
+    void placeOnEntering();
 
     InputMask mMask;
     QString mFormat;
     QString mValue;
     bool mDataChanged = false;
+    bool mEnteringByMouse = false; // the focus came with a press that has not reached the box yet
 };
 
 } // namespace platform::ui

@@ -115,6 +115,14 @@ public:
                 if (!mFilling)
                     mGrid->setEditText(t);
             });
+            // Typed into the open cell (its list closed by Esc or by an Enter that picked nothing):
+            // the list opens again and follows, as for the key that opened the cell.
+            connect(editor, &QLineEdit::textEdited, mGrid, [this](const QString& t) {
+                if (mFilling)
+                    return;
+                mGrid->setEditText(t);
+                mGrid->listFollowsTyping();
+            });
         }
         editor->setFrame(false);
         mEditor = editor;
@@ -160,6 +168,12 @@ public:
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
                 !static_cast<QWidget*>(object)->isActiveWindow())
                 return false;
+        }
+        // The open editor lies on its cell: a double-click in it is the grid's DblClick, as on any
+        // cell (the screens' double-click commands work again on the cell they just opened).
+        if (event->type() == QEvent::MouseButtonDblClick && object == mEditor.data()) {
+            emit mGrid->doubleClicked(mGrid->currentIndex());
+            return true;
         }
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
@@ -815,6 +829,12 @@ bool RecordGrid::moveTo(int row, int col)
     col = std::clamp(col, 0, std::max(0, columnCount() - 1));
     const eng::Bookmark lastRow = bookmark();
     const int lastCol = mCol;
+    // Leaving the cell closes its list before the cell's checks run: a refusal's box must not leave
+    // it open, taking the keys, and a pick in it could only write into another cell.
+    if (row != mRow || col != mCol) {
+        if (DropDownGrid* dd = openDropDown())
+            dd->close();
+    }
     if (row == mRow) {
         if (col != mCol) {
             if (!endCellEdit())
@@ -1149,10 +1169,19 @@ void RecordGrid::openDropDownOf(int col)
     c->dropDown()->openFor(this, col, QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
 }
 
+void RecordGrid::listFollowsTyping()
+{
+    const GridColumn* c = column(mCol);
+    if (c && c->autoDropDown() && c->dropDown() && !c->dropDown()->isOpen())
+        openDropDownOf(mCol);
+    if (DropDownGrid* dd = openDropDown())
+        dd->search(mEditText);
+}
+
 DropDownGrid* RecordGrid::openDropDown() const
 {
     const GridColumn* c = column(mCol);
-    return c && c->dropDown() && c->dropDown()->isOpen() ? c->dropDown() : nullptr;
+    return c && c->dropDown() && c->dropDown()->isOpen() && c->dropDown()->owner() == this ? c->dropDown() : nullptr;
 }
 
 bool RecordGrid::dropDownCurrent()
@@ -1218,10 +1247,7 @@ void RecordGrid::typeChar(QChar ch)
         text += ch;
     }
     setEditText(text);
-    if (c->autoDropDown() && c->dropDown() && !c->dropDown()->isOpen())
-        openDropDownOf(mCol);
-    if (DropDownGrid* dd = openDropDown())
-        dd->search(mEditText);
+    listFollowsTyping();
     if (starting && isVisible()) {
         QTableView::edit(indexOf(mRow, mCol));
         // The typed key starts the text: the editor goes on after it rather than replacing it. A
@@ -1297,11 +1323,25 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         }
         return;
     case Qt::Key_F2: beginCellEdit(0); return;
-    case Qt::Key_Up: runForUser([this] { return moveTo(std::max(0, mRow - 1), mCol); }); return;
-    case Qt::Key_Down: runForUser([this] { return moveTo(mRow + 1, mCol); }); return;
+    case Qt::Key_Up:
+        if (dd)
+            dd->moveBy(-1);
+        else
+            runForUser([this] { return moveTo(std::max(0, mRow - 1), mCol); });
+        return;
+    case Qt::Key_Down:
+        if (dd)
+            dd->moveBy(1);
+        else
+            runForUser([this] { return moveTo(mRow + 1, mCol); });
+        return;
     case Qt::Key_Left: runForUser([this] { return moveTo(mRow, std::max(0, mCol - 1)); }); return;
     case Qt::Key_Right:
-    case Qt::Key_Tab: runForUser([this] { return moveTo(mRow, std::min(columnCount() - 1, mCol + 1)); }); return;
+    case Qt::Key_Tab:
+        if (dd && key == Qt::Key_Tab)
+            dd->close(); // even in the last column, where Tab moves nowhere
+        runForUser([this] { return moveTo(mRow, std::min(columnCount() - 1, mCol + 1)); });
+        return;
     default: break;
     }
     if (ascii >= 32)
@@ -1310,8 +1350,10 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
 
 void RecordGrid::pressEnter()
 {
+    // The open list takes Enter: it picks the row meant, or only closes (a typed code that begins
+    // no row stays in the cell's edit, for the next Enter or the cell's checks).
     if (DropDownGrid* dd = openDropDown()) {
-        dd->pickCurrent();
+        dd->pickOnEnter();
         return;
     }
     if (endCellEdit())
@@ -1441,8 +1483,14 @@ void RecordGrid::keyPressEvent(QKeyEvent* event)
 void RecordGrid::mousePressEvent(QMouseEvent* event)
 {
     // A drop-down's list takes no focus: the box or cell it serves keeps its edit and the keys.
-    if (focusPolicy() != Qt::NoFocus)
+    // A press from the window system was given the focus on its way here; asking again would run the
+    // leave check of the control left (and its refusal) a second time.
+    if (focusPolicy() != Qt::NoFocus && !event->spontaneous())
         setFocus(Qt::MouseFocusReason);
+    // The control left refused to be left: the press does nothing more.
+    if (QWidget* focus = window()->focusWidget();
+        focusPolicy() != Qt::NoFocus && focus && focus != this && !isAncestorOf(focus))
+        return;
     const QPoint pos = event->position().toPoint();
     emit mouseDown(buttonOf(event->button()), shiftOf(event->modifiers()), pixelsToTwips(pos.x()), pixelsToTwips(pos.y()));
     const QModelIndex index = indexAt(pos);

@@ -336,6 +336,8 @@ private:
     void pressEnter();
     void typeChar(QChar ch);
     void openDropDownOf(int col);
+    // An auto drop-down column's list opens on a typed key and follows the cell's text.
+    void listFollowsTyping();
     void applyColumnWidths();
     QModelIndex indexOf(int row, int col) const;
     int columnAt(const QString& caption) const;

@@ -2,10 +2,13 @@
 
 #include "support/GroupMember.h"
 #include "support/KilledWriter.h"
+#include "support/WriteModeWatch.h"
 
 #include "platform/engine/Connection.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -206,6 +209,33 @@ TEST_F(Files, FilesMadeOrReplacedStayWritableForTheGroup)
         EXPECT_EQ(written, SQLITE_OK) << "the other member writes " << file.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(work));
+}
+
+// A copy is the installation's from its first byte: every write into the compacted copy, the backup
+// being made and a new database (and into their journals) finds the group's mode, so a copy left by a
+// killed writer is never readable by other accounts either.
+TEST_F(Files, CopiesAreTheGroupsWhileTheyAreWritten)
+{
+    const gid_t group = testsupport::shareFolder(mDir.path());
+    const mode_t umaskBefore = ::umask(022);
+    {
+        testsupport::WriteModeWatch watch;
+        engine.compactDatabase(app, path(QStringLiteral("Zefra_temp.mdb")));
+        engine.copyDatabaseFile(app, path(QStringLiteral("ZefraCMPBU.mdb")));
+        engine.createDatabase(path(QStringLiteral("new.mdb"))).executeScript(QStringLiteral("CREATE TABLE t (x TEXT);"));
+        ::umask(umaskBefore);
+        for (const QString& copy : {QStringLiteral("Zefra_temp.mdb"), QStringLiteral("ZefraCMPBU.mdb.part"), QStringLiteral("new.mdb")}) {
+            const QList<testsupport::WriteModeWatch::Seen> seen = watch.of(mDir.path(), copy);
+            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const auto& s) { return s.write; })) << copy.toStdString();
+            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const auto& s) { return s.path.endsWith(u"-journal"); }))
+                << copy.toStdString();
+            for (const auto& s : seen) {
+                EXPECT_EQ(s.mode, 0660u) << s.path.toStdString() << (s.write ? " written" : " opened");
+                EXPECT_EQ(s.group, group) << s.path.toStdString();
+            }
+        }
+    }
+    ::umask(umaskBefore);
 }
 
 // A lock file an older version left 0644 with its maker's group is mended by its owner's next open:

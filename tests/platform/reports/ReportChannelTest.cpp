@@ -4,6 +4,8 @@
 #include "platform/reports/ReportChannel.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -110,6 +112,45 @@ TEST(ReportChannel, ProgressKeepsARequestAliveAndCancelReachesIt)
                                                 [&reports](const QVariantMap* p) { return !p || ++reports < 2; });
     EXPECT_GE(cancelled.value(QStringLiteral("cancelled")).toInt(), 2);
     EXPECT_LE(cancelled.value(QStringLiteral("cancelled")).toInt(), 6);
+}
+
+// A cancel sent right behind its request (it arrives with it, before the first progress report)
+// still stops the request at that report.
+TEST(ReportChannel, CancelArrivingWithItsRequestStopsIt)
+{
+    const QString name = channelName("early");
+    ReportChannelServer server(name, QCoreApplication::applicationPid(), [](const QVariantMap&, const ReportChannelServer::Progress& progress) {
+        for (int i = 1; i <= 20; ++i)
+            if (!progress({{QStringLiteral("page"), i}}))
+                return QVariantMap{{QStringLiteral("cancelled"), i}};
+        return QVariantMap{{QStringLiteral("done"), 20}};
+    });
+    ASSERT_TRUE(server.listen());
+    QVariantMap answer;
+    QThread* t = QThread::create([&] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(2000))
+            return;
+        socket.write(frameMessage({{QStringLiteral("cmd"), QStringLiteral("open")}}) +
+                     frameMessage({{QStringLiteral("cmd"), QStringLiteral("cancel")}}));
+        socket.flush();
+        QByteArray buffer;
+        QDeadlineTimer limit(3000);
+        while (!limit.hasExpired() && socket.waitForReadyRead(int(limit.remainingTime()))) {
+            buffer += socket.readAll();
+            while (std::optional<QVariantMap> message = takeMessage(buffer))
+                if (!message->value(kProgressKey).toBool()) {
+                    answer = *message;
+                    return;
+                }
+        }
+    });
+    t->start();
+    while (!t->wait(5))
+        QCoreApplication::processEvents();
+    delete t;
+    EXPECT_EQ(answer.value(QStringLiteral("cancelled")).toInt(), 1) << answer.value(QStringLiteral("done")).toInt();
 }
 
 // The request window runs its event loop while it waits, which takes bytes off the socket: the

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -160,6 +161,38 @@ TEST(ReportRenderer, LongCellsAndHeadingsWrapInsteadOfBeingCut)
     EXPECT_GT(second, lastOfFirst);
 }
 
+// A line too short for every text whole: the columns that need little more than their longest word
+// get all they need first, so only the widest text (a list of phone numbers) wraps, not the names.
+TEST(ReportRenderer, OnlyTheWidestTextsWrapWhenTheLineIsShort)
+{
+    ReportDefinition d;
+    d.name = QStringLiteral("rptCrew");
+    d.title = QStringLiteral("Crew");
+    d.columns = {{QStringLiteral("id"), QStringLiteral("Person ID"), 1.1},
+                 {QStringLiteral("name"), QStringLiteral("Name (Last, First, Mid)"), 2.2},
+                 {QStringLiteral("port"), QStringLiteral("Jetport"), 0.8},
+                 {QStringLiteral("phones"), QStringLiteral("Phone Numbers"), 3}};
+    const QStringList names{QStringLiteral("Quillby-Farrowdale, Jonathan Maximilian"), QStringLiteral("Abernathy, Pat Q"),
+                            QStringLiteral("Westfield-Ridgeway, Annabel Christina")};
+    ReportRows rows;
+    rows.fields = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("port"), QStringLiteral("phones")};
+    for (int i = 0; i < names.size(); ++i)
+        rows.rows << QVariantList{QStringLiteral("900-00-000%1").arg(i), names.at(i), QStringLiteral("ZQN"),
+                                  QStringLiteral("WORK 208-555-01%1; HOME 208-555-02%1; PAGER 208-555-03%1; FAX 208-555-04%1; "
+                                                 "CELL 208-555-05%1; WORK 208-555-06%1")
+                                      .arg(i, 2, 10, QChar(u'0'))};
+    QTemporaryDir dir;
+    const ReportDocument doc(d, rows, QDate(2026, 1, 2));
+    const QString pdf = dir.filePath(QStringLiteral("crew.pdf"));
+    ASSERT_TRUE(writePdf(doc, pdf));
+    const QString text = pdfText(pdf);
+    for (const QString& name : names)
+        EXPECT_TRUE(text.contains(name)) << name.toStdString() << "\n" << text.toStdString();
+    // The phone numbers do wrap: the line has no room for them whole.
+    EXPECT_TRUE(allWordsInOrder(text, rows.rows.front().back().toString()));
+    EXPECT_FALSE(text.contains(rows.rows.front().back().toString()));
+}
+
 TEST(ReportRenderer, EmptyResultSaysSoOnThePage)
 {
     QTemporaryDir dir;
@@ -208,8 +241,13 @@ public:
         messages << prompt;
         return platform::ui::OK;
     }
-    std::optional<QString> openFile(const platform::ui::FileOpenRequest&) override { return mPath; }
+    std::optional<QString> openFile(const platform::ui::FileOpenRequest& request) override
+    {
+        requested = request.initialDir;
+        return mPath;
+    }
     QStringList messages;
+    QString requested;
 
 private:
     QString mPath;
@@ -236,7 +274,25 @@ TEST(ReportRenderer, PreviewZoomsAndSavesAsPdf)
     platform::ui::setPromptHandler(&answer);
     preview->findChild<QPushButton*>(QStringLiteral("cmdSavePdf"))->click();
     platform::ui::setPromptHandler(nullptr);
-    EXPECT_TRUE(answer.messages.isEmpty()) << answer.messages.join(u'\n').toStdString();
+    EXPECT_EQ(answer.messages, QStringList{QStringLiteral("The report was saved to\n") + dir.filePath(QStringLiteral("saved.pdf"))});
     EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("saved.pdf"))).contains(QStringLiteral("Person003")));
+    closePreview();
+}
+
+// Save as PDF starts in the folder the preview was given (the installation's reports folder) with
+// the report's name and its run date as the file name.
+TEST(ReportRenderer, PreviewProposesTheReportsFolderAndANameWithTheRunDate)
+{
+    QTemporaryDir dir;
+    const ReportDocument doc(tableDefinition(), unitRows(2), QDate(2026, 1, 2));
+    QWidget* preview = showPreview(doc, dir.path());
+    ASSERT_TRUE(preview);
+    SaveAnswer answer{QString()}; // cancels the dialog
+    platform::ui::setPromptHandler(&answer);
+    preview->findChild<QPushButton*>(QStringLiteral("cmdSavePdf"))->click();
+    platform::ui::setPromptHandler(nullptr);
+    EXPECT_EQ(answer.requested, dir.filePath(QStringLiteral("rptSample_20260102.pdf")));
+    EXPECT_TRUE(answer.messages.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
     closePreview();
 }

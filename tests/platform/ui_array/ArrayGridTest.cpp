@@ -3,6 +3,7 @@
 #include "platform/ui/ArrayGrid.h"
 #include "platform/ui/GridCellButton.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -114,12 +115,6 @@ TEST_F(ArrayGridTest, DoubleClickAndSelectionRaiseTheirEvents)
     EXPECT_EQ(dbl.count(), 1);
     EXPECT_FALSE(grid.doubleClickRow(3)); // below the last row: nothing
     EXPECT_EQ(dbl.count(), 1);
-    // The item view's double-click signal is the same event, on the row it names.
-    emit grid.doubleClicked(grid.model()->index(1, 1));
-    EXPECT_EQ(dbl.count(), 2);
-    EXPECT_EQ(grid.row(), 1);
-    emit grid.doubleClicked(QModelIndex());
-    EXPECT_EQ(dbl.count(), 2);
 
     grid.selectRows({2, 0, 2, 7});
     EXPECT_EQ(grid.selectedRows(), (QList<int>{2, 0}));
@@ -160,6 +155,92 @@ TEST_F(ArrayGridTest, ColumnButtonRaisesButtonClickFromItsCurrentCellOnly)
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, gridCellButtonRectCenter(other));
     EXPECT_EQ(pressed.count(), 2);
     EXPECT_EQ(grid.row(), 0);
+}
+
+// As the mouse uses the grid: a click makes its row current and selects nothing; a double-click
+// raises DblClick once on its row; a row selector selects its row (Ctrl adds one, as a Ctrl click on
+// a cell does) and its release is the grid's mouse-up; moving the current row by the program selects
+// nothing.
+TEST_F(ArrayGridTest, ClicksMoveTheCurrentRowAndRowSelectorsSelect)
+{
+    grid.resize(600, 300);
+    grid.show();
+    QSignalSpy dbl(&grid, &ArrayGrid::dblClick);
+    QSignalSpy up(&grid, &ArrayGrid::mouseUp);
+    QWidget* rows = grid.viewport();
+    auto middle = [&](int row) { return grid.visualRect(grid.model()->index(row, 1)).center(); };
+
+    QTest::mouseClick(rows, Qt::LeftButton, {}, middle(1));
+    EXPECT_EQ(grid.row(), 1);
+    EXPECT_TRUE(grid.selectedRows().isEmpty());
+    EXPECT_FALSE(grid.selectionModel()->hasSelection());
+    ASSERT_EQ(up.count(), 1);
+    EXPECT_EQ(up.at(0).at(1).toInt(), 0);
+
+    // The mouse's double-click: press, release, press, double-click, release.
+    QTest::mousePress(rows, Qt::LeftButton, {}, middle(2));
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, middle(2));
+    QTest::mousePress(rows, Qt::LeftButton, {}, middle(2));
+    QTest::mouseDClick(rows, Qt::LeftButton, {}, middle(2));
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, middle(2));
+    EXPECT_EQ(dbl.count(), 1);
+    EXPECT_EQ(grid.row(), 2);
+    EXPECT_TRUE(grid.selectedRows().isEmpty());
+    EXPECT_EQ(up.count(), 3);
+
+    QHeaderView* heads = grid.verticalHeader();
+    ASSERT_TRUE(heads->isVisible());
+    auto head = [&](int row) { return QPoint(heads->width() / 2, heads->sectionViewportPosition(row) + 4); };
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, head(0));
+    EXPECT_EQ(grid.selectedRows(), (QList<int>{0}));
+    EXPECT_EQ(up.count(), 4);
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, middle(2));
+    EXPECT_EQ(grid.selectedRows(), (QList<int>{0, 2}));
+    ASSERT_EQ(up.count(), 5);
+    EXPECT_EQ(up.at(4).at(1).toInt(), 2);
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::ControlModifier, head(0));
+    EXPECT_EQ(grid.selectedRows(), (QList<int>{2}));
+    // A plain click leaves the selection as it stands.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, middle(1));
+    EXPECT_EQ(grid.selectedRows(), (QList<int>{2}));
+    EXPECT_EQ(grid.row(), 1);
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, head(1));
+    EXPECT_EQ(grid.selectedRows(), (QList<int>{1}));
+
+    grid.clearSelectedRows();
+    EXPECT_TRUE(grid.setRow(0));
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.row(), 1);
+    EXPECT_FALSE(grid.selectionModel()->hasSelection());
+    // The row selector shows the current row.
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("\u25B8"));
+    EXPECT_FALSE(grid.model()->headerData(0, Qt::Vertical).isValid());
+}
+
+// The type-ahead's look-up: a name as it shows (trailing blanks and case not counted); the current
+// row first among equal names; nothing for a name no row shows.
+TEST(ArrayGridFindTest, FindsTheRowANameShownNames)
+{
+    GridArray array(0, 3, 0, 0);
+    const char* names[] = {"Abel, Cyd Q", "Fernhollow, Ebba ", "Same, Name", "Same, Name"};
+    for (int r = 0; r < 4; ++r)
+        array.setValue(r, 0, QString::fromLatin1(names[r]));
+    ArrayGrid grid;
+    grid.addColumn("Name", 0);
+    grid.setArray(&array);
+    struct Case {
+        const char* typed;
+        int row;
+    };
+    const Case cases[] = {
+        {"Fernhollow, Ebba", 1}, {"Fernhollow, Ebba ", 1}, {"fernhollow, ebba", 1}, {"Abel, Cyd Q", 0},
+        {"Abel, Cyd", -1},       {"Fernhollow, Eb", -1},   {"", -1},                 {"  ", -1},
+        {"Same, Name", 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grid.findRow(0, QString::fromLatin1(c.typed)), c.row) << c.typed;
+    grid.setRow(3);
+    EXPECT_EQ(grid.findRow(0, QStringLiteral("same, name")), 3);
 }
 
 TEST(ArrayGridBoundsTest, NonZeroLowerBoundRowsMapToViewRows)

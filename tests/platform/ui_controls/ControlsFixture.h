@@ -7,9 +7,33 @@
 #include "platform/ui/PromptRecorder.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
+
+// A key as the window system delivers it: to the open popup (a drop-down list; its focus widget, or
+// the popup itself) while one is shown, else to the focus widget.
+inline void sendKeyAsDelivered(Qt::Key key, char ch = 0)
+{
+    QWidget* to = QApplication::activePopupWidget();
+    if (to && to->focusWidget())
+        to = to->focusWidget();
+    if (!to)
+        to = QApplication::focusWidget();
+    if (ch)
+        QTest::keyClick(to, ch);
+    else
+        QTest::keyClick(to, key);
+    QCoreApplication::processEvents();
+}
+
+inline void typeAsDelivered(const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        sendKeyAsDelivered(Qt::Key_unknown, *c);
+}
 
 // A database with a small code table, a data control on it and a grid bound to that data control.
 class ControlsFixture : public ::testing::Test {

@@ -170,6 +170,99 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     EXPECT_EQ(grid->column("Kind")->value().toString(), "CA001");
 }
 
+// On a display a list opened by typing holds the keyboard and hands the cell its keys. Enter picks
+// the row the typed text begins or the arrows moved to; a typed code that begins no row picks
+// nothing: the list closes, the code stays in the cell's edit, typing on opens the list again and
+// Enter with the list closed ends the edit. Leaving
+// the cell by Tab closes the list, so the keys typed next go into the next cell; a list whose cell
+// the grid left another way writes nothing.
+TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
+{
+    ui::DataControl datList;
+    datList.setDatabase(db);
+    datList.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
+    datList.refresh();
+    ui::DropDownGrid ddt;
+    ddt.setDataControl(&datList);
+    ddt.addColumn("Code", "code");
+    ddt.addColumn("Name", "name");
+    int picks = 0;
+    QObject::connect(&ddt, &ui::DropDownGrid::picked, [&](const ui::ListRow&) { ++picks; });
+    auto* kind = grid->column("Kind");
+    kind->setDropDown(&ddt);
+    kind->setAutoDropDown(true);
+    grid->resize(700, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    grid->setFocus();
+    const auto startIn = [&](int row) {
+        grid->setDataChanged(false);
+        ASSERT_TRUE(grid->setCurrentCell(row, 2));
+        grid->setFocus();
+    };
+
+    // A code that begins no row: nothing picked or meant, the typed text stays.
+    startIn(0);
+    sendKeyAsDelivered(Qt::Key_Z, 'z');
+    ASSERT_TRUE(ddt.isOpen());
+    EXPECT_FALSE(ddt.currentRow().isValid());
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_FALSE(ddt.isOpen());
+    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(grid->editText(), "z");
+    // Typing on in the open cell opens the list again; Esc closes it, Enter ends the edit.
+    sendKeyAsDelivered(Qt::Key_Q, 'q');
+    EXPECT_TRUE(ddt.isOpen());
+    sendKeyAsDelivered(Qt::Key_Escape);
+    EXPECT_FALSE(ddt.isOpen());
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_FALSE(grid->editActive());
+    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(grid->cellText(0, "Kind"), "zq");
+
+    // Arrowed to after typing: picked; typed and found: picked.
+    startIn(1);
+    sendKeyAsDelivered(Qt::Key_A, 'a');
+    ASSERT_TRUE(ddt.isOpen());
+    sendKeyAsDelivered(Qt::Key_Down);
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(grid->cellText(1, "Kind"), "AC200");
+    startIn(1);
+    sendKeyAsDelivered(Qt::Key_B, 'b');
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_EQ(picks, 2);
+    EXPECT_EQ(grid->cellText(1, "Kind"), "BX001");
+
+    // Tab leaves the cell: the list closes and the next keys go into the next cell.
+    startIn(2);
+    sendKeyAsDelivered(Qt::Key_C, 'c');
+    ASSERT_TRUE(ddt.isOpen());
+    sendKeyAsDelivered(Qt::Key_Tab);
+    EXPECT_FALSE(ddt.isOpen());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(grid->col(), 3);
+    sendKeyAsDelivered(Qt::Key_7, '7');
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_EQ(picks, 2);
+    EXPECT_EQ(grid->cellText(2, "Kind"), "c");
+    EXPECT_EQ(grid->cellText(2, "Number"), "7");
+
+    // The grid moved to another row under the open list (its data control moved): Enter in the
+    // list writes into no row.
+    startIn(0);
+    sendKeyAsDelivered(Qt::Key_A, 'a');
+    ASSERT_TRUE(ddt.isOpen());
+    grid->cancelCellEdit();
+    ASSERT_TRUE(dat->moveTo(3));
+    ASSERT_EQ(grid->row(), 3);
+    ddt.pickCurrent();
+    EXPECT_FALSE(ddt.isOpen());
+    EXPECT_EQ(picks, 2);
+    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_EQ(grid->cellText(3, "Kind"), "RT");
+}
+
 // The grid reads only the rows it shows: 100,000 rows open at once and scrolling to the end reads
 // the last rows, not the ones between.
 TEST(GridLarge, HundredThousandRowsAreFetchedAsTheyComeIntoView)

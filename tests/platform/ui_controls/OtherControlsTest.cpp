@@ -125,6 +125,100 @@ TEST(MaskedEditTest, TypedLiteralsTheMaskShowsAreTakenSilently)
     }
 }
 
+// Entered by Tab or by a click anywhere in it, a masked box takes the keys typed next from its first
+// empty slot, or replaces its whole text when no slot is empty; a click past what was typed in the
+// box that has the focus puts the caret where typing goes on. A box given the focus back by a
+// window over it keeps its caret.
+TEST(MaskedEditTest, EnteredByTabOrClickTypingStartsAtTheFirstEmptySlot)
+{
+    enum class Enter { Tab, Backtab, ClickEnd, ClickMiddle, ClickAgainAtEnd };
+    const struct {
+        const char* name;
+        const char* mask;
+        const char* text;
+        Enter enter;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"empty date by Tab", "##/##/####", "", Enter::Tab, "06152024", "06/15/2024"},
+        {"empty date by Shift+Tab", "##/##/####", "", Enter::Backtab, "0615", "06/15/____"},
+        {"empty phone by Tab", "(###) ###-####", "", Enter::Tab, "4065551234", "(406) 555-1234"},
+        {"empty date clicked right of its text", "##/##/####", "", Enter::ClickEnd, "0615", "06/15/____"},
+        {"empty date clicked in its middle", "##/##/####", "", Enter::ClickMiddle, "01", "01/__/____"},
+        {"day missing, by Tab", "##/##/####", "06/__/2024", Enter::Tab, "15", "06/15/2024"},
+        {"day missing, clicked", "##/##/####", "06/__/2024", Enter::ClickEnd, "15", "06/15/2024"},
+        {"full date by Tab", "##/##/####", "06/15/2024", Enter::Tab, "07042025", "07/04/2025"},
+        {"full date clicked", "##/##/####", "06/15/2024", Enter::ClickMiddle, "0704", "07/04/____"},
+        {"focused, clicked past the typed part", "##/##/####", "06/1_/____", Enter::ClickAgainAtEnd, "5", "06/15/____"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::PromptRecorder prompts;
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* before = new QLineEdit(&form);
+        auto* med = new ui::MaskedEdit(&form);
+        auto* after = new QLineEdit(&form);
+        layout->addWidget(before);
+        layout->addWidget(med);
+        layout->addWidget(after);
+        med->setMask(QString::fromUtf8(c.mask));
+        if (QString::fromUtf8(c.mask).startsWith(QLatin1String("##/")))
+            med->setFormat(QStringLiteral("mm/dd/yyyy"));
+        med->setMaskedText(QString::fromUtf8(c.text));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        const QPoint middle(med->width() / 2, med->height() / 2);
+        const QPoint end(med->width() - 4, med->height() / 2);
+        switch (c.enter) {
+        case Enter::Tab:
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            break;
+        case Enter::Backtab:
+            after->setFocus();
+            QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        case Enter::ClickEnd:
+            before->setFocus();
+            QTest::mouseClick(med, Qt::LeftButton, {}, end);
+            break;
+        case Enter::ClickMiddle:
+            before->setFocus();
+            QTest::mouseClick(med, Qt::LeftButton, {}, middle);
+            break;
+        case Enter::ClickAgainAtEnd:
+            med->setFocus(Qt::OtherFocusReason);
+            med->setCursorPosition(0);
+            QTest::mouseClick(med, Qt::LeftButton, {}, end);
+            break;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), med);
+        QTest::keyClicks(med, QString::fromUtf8(c.typed));
+        EXPECT_EQ(med->maskedText(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(prompts.takeBeeps(), 0);
+    }
+
+    // A box over the window gives the focus back: the caret stays where the user left it.
+    ui::PromptRecorder prompts;
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* med = new ui::MaskedEdit(&form);
+    layout->addWidget(med);
+    med->setMask(QStringLiteral("##/##/####"));
+    med->setMaskedText(QStringLiteral("06/15/2024"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    med->setFocus();
+    med->setCursorPosition(3);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(med, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(med, &in);
+    EXPECT_FALSE(med->hasSelectedText());
+    EXPECT_EQ(med->cursorPosition(), 3);
+}
+
 TEST(KeyedToolbarTest, RecordButtonsByKeyIndexAndTooltipSet)
 {
     struct Case {
@@ -388,47 +482,112 @@ TEST_F(DataComboTest, KeysTypedWhileTheListIsOpenReachTheComboAndItsLabelFocuses
     QTest::keyClick(other, Qt::Key_S, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), cbos->lineEdit());
 
-    const auto send = [](Qt::Key key, char ch = 0) {
-        QWidget* to = QApplication::activePopupWidget();
-        if (to && to->focusWidget())
-            to = to->focusWidget();
-        if (!to)
-            to = QApplication::focusWidget();
-        if (ch)
-            QTest::keyClick(to, ch);
-        else
-            QTest::keyClick(to, key);
-        QCoreApplication::processEvents();
-    };
-    send(Qt::Key_A, 'a');
+    sendKeyAsDelivered(Qt::Key_A, 'a');
     ASSERT_TRUE(cbos->droppedDown());
     ASSERT_EQ(QApplication::activePopupWidget(), cbos->dropDownList());
-    send(Qt::Key_C, 'c');
+    sendKeyAsDelivered(Qt::Key_C, 'c');
     EXPECT_EQ(cbos->text(), "ac");
     EXPECT_EQ(cbos->dropDownList()->list()->row(), 1); // AC200
-    send(Qt::Key_Down);
+    sendKeyAsDelivered(Qt::Key_Down);
     EXPECT_EQ(cbos->dropDownList()->list()->row(), 2); // BX001
-    send(Qt::Key_Return);
+    sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_FALSE(cbos->droppedDown());
     EXPECT_EQ(cbos->text(), "BX001");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(keyDowns.size(), 4); // every key reached the combo's own events
 
-    send(Qt::Key_Backspace);
-    send(Qt::Key_Escape);
+    sendKeyAsDelivered(Qt::Key_Backspace);
+    sendKeyAsDelivered(Qt::Key_Escape);
     EXPECT_FALSE(cbos->droppedDown());
     EXPECT_EQ(cbos->text(), "BX00");
 
     // Tab out of the open list: it closes and stays closed; the next keys go to the next box.
-    send(Qt::Key_1, '1');
+    sendKeyAsDelivered(Qt::Key_1, '1');
     ASSERT_TRUE(cbos->droppedDown());
-    send(Qt::Key_Tab);
+    sendKeyAsDelivered(Qt::Key_Tab);
     EXPECT_FALSE(cbos->droppedDown());
     EXPECT_EQ(QApplication::focusWidget(), other);
-    send(Qt::Key_Q, 'q');
-    send(Qt::Key_Z, 'z');
+    sendKeyAsDelivered(Qt::Key_Q, 'q');
+    sendKeyAsDelivered(Qt::Key_Z, 'z');
     EXPECT_EQ(other->text(), "qz");
     EXPECT_EQ(cbos->text(), "BX001");
+}
+
+// Enter on the open list picks the row the typed text begins or the arrows moved to, nothing else:
+// a typed text that begins no row closes the list, stays as typed and leaves no row chosen. A
+// screen whose key-down ends Enter (a look-up of its own) still gets the list's pick. A search rule
+// lets a text typed as shown ("AC-2") find its row.
+TEST_F(DataComboTest, EnterOnTheOpenListPicksOnlyTheRowMeant)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* cbos = new ui::DataCombo(&form);
+    layout->addWidget(cbos);
+    cbos->setDataControl(dat.get());
+    cbos->addColumn("Code", "code");
+    cbos->addColumn("Name", "name");
+    int clicks = 0;
+    bool screenEndsEnter = false;
+    QObject::connect(cbos, &ui::DataCombo::click, [&] { ++clicks; });
+    QObject::connect(cbos, &ui::DataCombo::keyDown, [&](int& code, int) {
+        if (screenEndsEnter && code == Qt::Key_Return)
+            code = 0;
+    });
+    QObject::connect(cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
+        if (ascii != 13 && ascii != 27)
+            cbos->setDroppedDown(true);
+    });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    cbos->setFocus(Qt::MouseFocusReason);
+    // Typed, then found: Enter picks the row the text begins.
+    typeAsDelivered("ac");
+    ASSERT_TRUE(cbos->droppedDown());
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_EQ(cbos->text(), "AC200");
+    EXPECT_EQ(clicks, 1);
+
+    // Typed, found nothing: the list closes, nothing is picked or chosen.
+    cbos->lineEdit()->selectAll();
+    typeAsDelivered("ZZ");
+    ASSERT_TRUE(cbos->droppedDown());
+    EXPECT_EQ(cbos->dropDownList()->list()->row(), 1); // still where "ac" put it
+    EXPECT_FALSE(cbos->bookmark().valid);
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_FALSE(cbos->droppedDown());
+    EXPECT_EQ(cbos->text(), "ZZ");
+    EXPECT_EQ(clicks, 1);
+
+    // Found nothing, then arrowed to a row: that row is meant.
+    typeAsDelivered("Q");
+    ASSERT_TRUE(cbos->droppedDown());
+    sendKeyAsDelivered(Qt::Key_Down);
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_EQ(cbos->text(), "BX001");
+    EXPECT_EQ(clicks, 2);
+
+    // The screen's key-down ends Enter: the open list still picks the row arrowed to.
+    screenEndsEnter = true;
+    cbos->lineEdit()->selectAll();
+    typeAsDelivered("a");
+    ASSERT_TRUE(cbos->droppedDown());
+    sendKeyAsDelivered(Qt::Key_Down);
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_FALSE(cbos->droppedDown());
+    EXPECT_EQ(cbos->text(), "AC200");
+    EXPECT_EQ(clicks, 3);
+    screenEndsEnter = false;
+
+    // Searched as the rule says: the text as typed, dash and all, finds its row.
+    cbos->setSearchRule([](const QString& typed) { return QString(typed).remove(QLatin1Char('-')); });
+    cbos->lineEdit()->selectAll();
+    typeAsDelivered("BX-0");
+    ASSERT_TRUE(cbos->bookmark().valid);
+    EXPECT_EQ(cbos->dropDownList()->list()->row(), 2);
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_EQ(cbos->text(), "BX001");
+    EXPECT_EQ(clicks, 4);
+    EXPECT_EQ(dat->position(), 0); // the listed data control never moved
 }
 
 // Every combo's list is its own: typing, moving in the list and picking leave the data control

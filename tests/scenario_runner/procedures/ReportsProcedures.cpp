@@ -2,10 +2,15 @@
 
 #include "support/PdfText.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <memory>
 
 // The report written last into FOLDER under the name pattern (rptPersons_*.pdf), read with
 // pdftotext: "True" when every TEXT is in it and every "!TEXT" is not; otherwise what differs.
@@ -58,3 +63,33 @@ ZEFRA_SCENARIO_PROCEDURE(test_Stopwatch, "START|SECONDS", [](const QVariantList&
     const qint64 passed = gScenarioStopwatch.elapsed();
     return QVariant(passed < arg.toLongLong() * 1000 ? QStringLiteral("True") : QString::number(passed));
 }, 1, 1);
+
+// In the middle of the next report run of WINDOW (once its progress bar prgReport shows the first
+// pages drawn, before the last), what a person does then, once: "close" the window (its close box,
+// as Alt+F4) or "cancel" (its Cancel button). It arrives as their input does, between two progress
+// reports. "True" once armed.
+ZEFRA_SCENARIO_PROCEDURE(test_DuringReportRun, "WINDOW close|cancel", [](const QVariantList& a) {
+    const QString name = zefra::scenario::argText(a, 0);
+    const QString action = zefra::scenario::argText(a, 1);
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            window = w;
+    auto* bar = window ? window->findChild<QProgressBar*>(QStringLiteral("prgReport")) : nullptr;
+    auto* cancel = window ? window->findChild<QPushButton*>(QStringLiteral("cmdCancelReport")) : nullptr;
+    if (!bar || !cancel)
+        return QVariant(QStringLiteral("no window %1 with prgReport and cmdCancelReport").arg(name));
+    if (action != u"close" && action != u"cancel")
+        return QVariant(QStringLiteral("close or cancel, not %1").arg(action));
+    auto armed = std::make_shared<QMetaObject::Connection>();
+    *armed = QObject::connect(bar, &QProgressBar::valueChanged, window, [armed, bar, window, cancel, action](int value) {
+        if (value <= 0 || value >= bar->maximum())
+            return;
+        QObject::disconnect(*armed);
+        if (action == u"close")
+            QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(cancel, [cancel] { cancel->click(); }, Qt::QueuedConnection);
+    });
+    return QVariant(QStringLiteral("True"));
+}, 2, 2);
