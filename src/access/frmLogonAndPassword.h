@@ -52,6 +52,8 @@ private:
     void mNormalLogon();
     void mChangePassword();
     void mMorphToChangePasswordMode();
+    void mNewPasswordRows_Show(bool show);
+    void mLabels_Fit();
     void mNewPasswordChanged(QLineEdit* changed);
     void mMessage(const QString& text);
 

@@ -118,7 +118,8 @@ void TrainingNeedsScreen::mSearch_Attach(ui::KeyedToolbar* tb)
         }
     },
                                            .pending = [this] { return mbPairPending(*mPair); },
-                                           .typingDisarms = mSetup.searchRemembers});
+                                           .typingDisarms = mSetup.searchRemembers,
+                                           .escape = {}});
     // The list opens at the need chosen last.
     if (mSetup.searchRemembers)
         connect(cbosSearch, &ui::DataCombo::gotFocus, this, [this] { cbosSearch->setBookmark(mSearchBookmark); });
