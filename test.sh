@@ -9,7 +9,7 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEFRA_WARNINGS_AS_ERRORS=ON -DZEFRA_BUILD_BENCH=OFF
 cmake --build build -j "$jobs"
 cd build
 ctest --output-on-failure -j "$jobs"

@@ -1,5 +1,8 @@
 # Shared settings for every target of the project.
 set(ZEFRA_WARNINGS -Wall -Wextra -Wpedantic)
+if(ZEFRA_WARNINGS_AS_ERRORS)
+  list(APPEND ZEFRA_WARNINGS -Werror)
+endif()
 # In a unity batch every file but the first counts as included, so a test fixture in an anonymous
 # namespace would be reported as if a header declared it.
 if(CMAKE_UNITY_BUILD)

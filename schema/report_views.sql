@@ -34,17 +34,17 @@ CREATE TEMP VIEW rptPersonsQual AS SELECT * FROM rptPersonsCerts;
 CREATE TEMP VIEW rptPersonsQualSummary AS SELECT * FROM rptPersonsCerts;
 
 CREATE TEMP VIEW rptCheckQualifications AS
-SELECT c.*, CASE WHEN c.pq_expiration_date < date('now', 'localtime') THEN 'Expired'
-                 WHEN c.pq_expiration_date <= date('now', 'localtime', '+' || w.quals_mm || ' months') THEN 'Expiring'
+SELECT c.*, CASE WHEN c.pq_expiration_date < clock_today() THEN 'Expired'
+                 WHEN c.pq_expiration_date <= date(clock_today(), '+' || w.quals_mm || ' months') THEN 'Expiring'
                  ELSE 'Current' END AS qual_status
 FROM rptPersonsCerts c, rpt_warn_months w;
 
 -- Expiring within the warning months, and those already expired in a section of their own.
 CREATE TEMP VIEW rptQualsToExpire AS
-SELECT c.*, CASE WHEN date(c.pq_expiration_date) < date('now', 'localtime') THEN 'Expired'
+SELECT c.*, CASE WHEN date(c.pq_expiration_date) < clock_today() THEN 'Expired'
                  ELSE 'Expiring Within ' || w.quals_mm || ' Months' END AS expire_section
 FROM rptPersonsCerts c, rpt_warn_months w
-WHERE c.pq_expiration_date <= date('now', 'localtime', '+' || w.quals_mm || ' months');
+WHERE c.pq_expiration_date <= date(clock_today(), '+' || w.quals_mm || ' months');
 
 CREATE TEMP VIEW rptPersonsCrewList AS
 SELECT b.*, (SELECT group_concat(pph_phone_number_type || ' ' || pph_phone_number, ', ')
@@ -56,10 +56,10 @@ SELECT b.* FROM rpt_persons_base b WHERE b.p_fitness_level IS NOT NULL;
 
 CREATE TEMP VIEW rptPersonsFitnessExpire AS
 SELECT b.* FROM rpt_persons_base b, rpt_warn_months w
-WHERE b.p_fitness_expiration_date <= date('now', 'localtime', '+' || w.quals_mm || ' months');
+WHERE b.p_fitness_expiration_date <= date(clock_today(), '+' || w.quals_mm || ' months');
 
 CREATE TEMP VIEW rptPersonsNeedingReview AS
-SELECT b.* FROM rpt_persons_base b WHERE b.p_review_date <= date('now', 'localtime');
+SELECT b.* FROM rpt_persons_base b WHERE b.p_review_date <= clock_today();
 
 CREATE TEMP VIEW rptPersonsTargets AS
 SELECT b.*, t.ptar_job_code, t.ptar_job_risk_type, t.ptar_target_created_date, t.ptar_priority, js.job_title
@@ -88,7 +88,7 @@ LEFT JOIN tbl_zefra_jobs_skills js ON js.job_code = k.ptas_job_code AND js.job_r
 CREATE TEMP VIEW rptTaskBooksToExpire AS
 SELECT k.* FROM rptPersonsTaskBooks k, rpt_warn_months w
 WHERE k.ptas_completed_date IS NULL
-  AND k.ptas_expiration_date <= date('now', 'localtime', '+' || w.taskbooks_mm || ' months');
+  AND k.ptas_expiration_date <= date(clock_today(), '+' || w.taskbooks_mm || ' months');
 
 CREATE TEMP VIEW rpt_training_base AS
 SELECT b.*, tr.ptra_course_code AS course_code, tr.ptra_course_risk_type AS risk_type, tr.ptra_planned_date,
@@ -206,7 +206,7 @@ CREATE TEMP VIEW rpt_needs_unit_quals AS
 SELECT u.xRowId, u.xPersonId, q.pq_qual_type AS xQualType, q.pq_preferrred_position AS xPriority
 FROM rpt_needs_unit_persons u
 JOIN tbl_zefra_persons_quals q ON q.pq_person_id = u.xPersonId AND q.pq_qual_code = u.xCode AND q.pq_qual_risk_type = u.xRisk
-WHERE q.pq_qual_type IN ('JOB', 'TRN') AND q.pq_expiration_date >= date('now', 'localtime', '+1 day');
+WHERE q.pq_qual_type IN ('JOB', 'TRN') AND q.pq_expiration_date >= date(clock_today(), '+1 day');
 
 CREATE TEMP VIEW rpt_needs_unit_targets AS
 SELECT u.xRowId, u.xPersonId, t.ptar_priority AS xPriority

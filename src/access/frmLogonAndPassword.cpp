@@ -28,6 +28,9 @@ namespace {
 constexpr int kPasswordLength = 14;
 constexpr int kClientWidth = 5940;
 constexpr int kLogonHeight = 1080;
+constexpr int kLabelLeft = 150;
+constexpr int kLabelWidth = 1560;
+constexpr int kBoxLeft = 1815;
 
 const QString kDefinedTail = QStringLiteral("If this problem persists, contact the Zefra Manager/System Administrator.");
 
@@ -38,7 +41,7 @@ QLineEdit* mTextBox(QWidget* parent, const char* name, int top, int maxLength, b
     box->setMaxLength(maxLength);
     if (password)
         box->setEchoMode(QLineEdit::Password);
-    ShellDialog::placeTwips(box, 1815, top, 2325, 315);
+    ShellDialog::placeTwips(box, kBoxLeft, top, 2325, 315);
     return box;
 }
 
@@ -56,14 +59,7 @@ frmLogonAndPassword::frmLogonAndPassword(QWidget* parent) : ShellDialog(parent)
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
         lblLabels[i]->setProperty("Index", i);
         lblLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        placeTwips(lblLabels[i], 150, tops[i], 1560, 285);
-        // Right-aligned against its box: a caption the font draws wider grows to the left.
-        const QRect at = lblLabels[i]->geometry();
-        const int need = lblLabels[i]->sizeHint().width();
-        if (need > at.width()) {
-            const int left = std::max(0, at.right() + 1 - need);
-            lblLabels[i]->setGeometry(left, at.y(), at.right() + 1 - left, at.height());
-        }
+        placeTwips(lblLabels[i], kLabelLeft, tops[i], kLabelWidth, 285);
     }
     txtUser_Id = mTextBox(this, "txtUser_Id", 150, 20, false);
     txtCurrentPassword = mTextBox(this, "txtCurrentPassword", 570, kPasswordLength, true);
@@ -75,6 +71,8 @@ frmLogonAndPassword::frmLogonAndPassword(QWidget* parent) : ShellDialog(parent)
     lblLabels[3]->setBuddy(txtNewPassword);
     txtNewPassword->setFocusPolicy(Qt::ClickFocus);
     txtVerifyNewPassword->setFocusPolicy(Qt::ClickFocus);
+    // The log-on shows two rows; the new-password rows come with the change-password mode.
+    mNewPasswordRows_Show(false);
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -149,10 +147,39 @@ void frmLogonAndPassword::mMorphToChangePasswordMode()
     txtCurrentPassword->setEnabled(false);
     cmdOK->setEnabled(false);
     setFixedSize(width(), platform::twipsToPixels(1530 + 315 + 150));
+    mNewPasswordRows_Show(true);
     if (isVisible())
         txtNewPassword->setFocus();
     txtNewPassword->setFocusPolicy(Qt::StrongFocus);
     txtVerifyNewPassword->setFocusPolicy(Qt::StrongFocus);
+}
+
+// Right-aligned against its box: a caption the font draws wider grows to the left, and when the
+// margin is not enough the boxes move right (there is room before the buttons). Again when the
+// rows are shown, the font being the shown window's by then.
+void frmLogonAndPassword::mLabels_Fit()
+{
+    const int gap = platform::twipsToPixels(kBoxLeft - kLabelLeft - kLabelWidth);
+    int need = platform::twipsToPixels(kLabelWidth);
+    for (QLabel* label : lblLabels) {
+        QString caption = label->text();
+        caption.remove(u'&');
+        need = std::max(need, label->fontMetrics().horizontalAdvance(caption) + 2 * label->margin() + 2 * label->frameWidth());
+    }
+    const int boxLeft = std::max(platform::twipsToPixels(kBoxLeft), need + gap);
+    for (QLabel* label : lblLabels) {
+        const int left = std::min(platform::twipsToPixels(kLabelLeft), boxLeft - gap - need);
+        label->setGeometry(left, label->y(), boxLeft - gap - left, label->height());
+    }
+    for (QLineEdit* box : {txtUser_Id, txtCurrentPassword, txtNewPassword, txtVerifyNewPassword})
+        box->move(boxLeft, box->y());
+}
+
+void frmLogonAndPassword::mNewPasswordRows_Show(bool show)
+{
+    for (QWidget* row : std::initializer_list<QWidget*>{lblLabels[2], lblLabels[3], txtNewPassword, txtVerifyNewPassword})
+        row->setVisible(show);
+    mLabels_Fit();
 }
 
 QString frmLogonAndPassword::msFmtCurrentPassword_Pad(const QString& sCurrentPassword_UnPad)

@@ -12,8 +12,14 @@ namespace zefra {
 // The one dialog that logs a user on and changes a password. The caller presets ChangePasswordMode,
 // User_Id and PassWord (or nothing, for a log-on), shows it modally, reads Successfull, User_Id and
 // PassWord, and unloads it. The dialog never ends the program and never writes the registry.
+// Opened by window name too (the main window's log-on and password items): its preset and results
+// are properties of the same names.
 class frmLogonAndPassword : public ShellDialog {
     Q_OBJECT
+    Q_PROPERTY(QVariant User_Id MEMBER User_Id)
+    Q_PROPERTY(QVariant PassWord MEMBER PassWord)
+    Q_PROPERTY(bool ChangePasswordMode MEMBER ChangePasswordMode)
+    Q_PROPERTY(bool Successfull READ Successfull)
 public:
     explicit frmLogonAndPassword(QWidget* parent = nullptr);
     ~frmLogonAndPassword() override;
@@ -46,6 +52,8 @@ private:
     void mNormalLogon();
     void mChangePassword();
     void mMorphToChangePasswordMode();
+    void mNewPasswordRows_Show(bool show);
+    void mLabels_Fit();
     void mNewPasswordChanged(QLineEdit* changed);
     void mMessage(const QString& text);
 

@@ -190,8 +190,7 @@ int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& fact
                        QStringLiteral("Update Persons' Qualification Currency -- Warning"));
         }
     } catch (const platform::engine::RaisedError& e) {
-        platform::engine::setCurrentError(e);
-        gError_Handler(e.number(), caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
+        gError_Handler(e, caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("Unable to Update some or all 'Qualification' status' for this 'Experience'."),
                    ui::Exclamation, QStringLiteral("Update Persons' Qualification Currency -- Error"));
@@ -203,8 +202,7 @@ int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& fact
             ui::msgBox(gsCurrency_WarningText(), ui::Exclamation, QStringLiteral("Qualification Status Check -- Warning"));
         }
     } catch (const platform::engine::RaisedError& e) {
-        platform::engine::setCurrentError(e);
-        gError_Handler(e.number(), caption + QStringLiteral(".m_grdtPersons_experience_CurrencyCheck_pq_Error"));
+        gError_Handler(e, caption + QStringLiteral(".m_grdtPersons_experience_CurrencyCheck_pq_Error"));
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("Unable to confirm 'Qualification' status for this 'Experience'."), ui::Exclamation,
                    QStringLiteral("Qualification Status Check -- Error"));

@@ -1125,7 +1125,6 @@ void frmCertifications::mRecalc_pe_expiration_date()
         const std::optional<QDate> expires = gdQual_Expiration(row.type, effective.value_or(QDate()), years);
         if (!expires) {
             // A position without a certification period: nothing to compute from.
-            eng::setCurrentError(94, kCaption, QStringLiteral("Invalid use of Null"));
             gError_Handler(94, kCaption + QStringLiteral(".mRecalc_pe_expiration_date_Error"));
             return;
         }

@@ -319,8 +319,7 @@ void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq()
         const auto when = rt::toDateTime(cell(kExpColDate));
         facts.experienceDate = when ? when->date() : QDate();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
+        gError_Handler(e, gsCertifications_Caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
         return;
     }
     gCurrency_UpdateAndCheck(gsCertifications_Caption, facts, mbCurrencyWarningShown);

@@ -291,8 +291,7 @@ void frmCertifications::mTaskBooks_BeforeUpdate(bool& cancel)
 
 void frmCertifications::mTaskBook_Failed(const eng::RaisedError& e, const char* procedure, const QString& message, const QString& title)
 {
-    eng::setCurrentError(e);
-    gError_Handler(e.number(), gsCertifications_Caption + QLatin1Char('.') + QLatin1String(procedure) + QStringLiteral("_Error"));
+    gError_Handler(e, gsCertifications_Caption + QLatin1Char('.') + QLatin1String(procedure) + QStringLiteral("_Error"));
     gSound_Beep(1);
     ui::msgBox(message, ui::OKOnly | ui::Exclamation, title);
 }

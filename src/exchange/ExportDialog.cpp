@@ -5,10 +5,10 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/Globals.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -31,7 +31,7 @@ QString gsExport_AskFile(bool tableGroup)
     const QString title = QStringLiteral("Zefra");
     for (;;) {
         ui::FileOpenRequest request;
-        request.initialDir = gsExchange_SaveStart(gsExport_DefaultName(QDate::currentDate()));
+        request.initialDir = gsExchange_SaveStart(gsExport_DefaultName(platform::runtime::Clock::today()));
         request.cancelError = true;
         const ui::FileDialogResult answer = ui::showSave(request);
         if (answer.error == ui::kCancelError)

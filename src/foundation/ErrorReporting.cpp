@@ -49,6 +49,8 @@ void gError_Handler(int number, const QString& source)
     errors.refresh();
 }
 
+void gError_Handler(const eng::RaisedError& error, const QString& source) { gError_Handler(error.number(), source); }
+
 void gError_DataAccess(const QString& title)
 {
     const eng::CurrentError current = eng::currentError();

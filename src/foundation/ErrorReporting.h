@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform::engine {
+class RaisedError;
+}
+
 namespace zefra {
 
 // The program's name at the head of an error box whose caller named no source.
@@ -17,6 +21,8 @@ QString gsError_Text(int number, const QString& description);
 // error; refreshes the engine's error collection when it offered the window. Numbers above 16 bits
 // (32755, 32768, 32769) are shown in full.
 void gError_Handler(int number, const QString& source);
+// A trapped engine failure reported from the source: the box above for its number.
+void gError_Handler(const platform::engine::RaisedError& error, const QString& source);
 
 // The current error with its own description, with the Yes/No offer of the database errors window,
 // titled with the title alone. Leaves the current error and the engine's errors as they are.

@@ -289,7 +289,7 @@ void buildApplication(engine::DBEngine& engine, const InstallOptions& options, c
                 continue;
             const QString comment = QStringLiteral("Association made by User: %1\nAt Workstation: zefra-setup\n"
                                                    "On this Date: %2")
-                                        .arg(options.adminName, QDateTime::currentDateTime().toString(
+                                        .arg(options.adminName, platform::runtime::Clock::now().toString(
                                                                     QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             db.execute(engine::SqlFragment("INSERT INTO tbl_zefra_uac_aug_user_persons (augup_user_id, "
                                            "augup_person_id, augup_comment) VALUES (?, ?, ?)",

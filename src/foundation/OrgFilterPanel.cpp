@@ -218,8 +218,7 @@ bool OrgFilterPanel::mPrefillFromDefault(bool apply)
                 row << rs.value(i);
         rs.close();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), mOpt.caption + QStringLiteral(".Form_Load"));
+        gError_Handler(e, mOpt.caption + QStringLiteral(".Form_Load"));
         return false;
     }
     if (row.isEmpty())
@@ -323,8 +322,7 @@ void OrgFilterPanel::cmdApplyFilter_Click()
         mAppliedUnit = choice;
         mC.cmdApplyFilter->setEnabled(false);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), mOpt.caption + QStringLiteral(".cmdApplyFilter_Click"));
+        gError_Handler(e, mOpt.caption + QStringLiteral(".cmdApplyFilter_Click"));
     }
 }
 
@@ -335,8 +333,7 @@ void OrgFilterPanel::mRefreshLists()
         try {
             dat->refresh();
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            gError_Handler(e.number(), mOpt.caption + "." + forms::sourceName(dat) + QStringLiteral("_Error"));
+            gError_Handler(e, mOpt.caption + "." + forms::sourceName(dat) + QStringLiteral("_Error"));
         }
     }
 }

@@ -80,8 +80,12 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (mClaimFd >= 0)
+    // The claim goes with the instance: the file is removed while it is still locked (a start that
+    // opened it meanwhile finds it gone once it has the lock, and claims a new one).
+    if (mClaimFd >= 0) {
+        ::unlink(QFile::encodeName(mClaimPath).constData());
         ::close(mClaimFd);
+    }
 }
 
 QString SingleInstance::defaultName()
@@ -142,22 +146,32 @@ bool SingleInstance::mClaim()
     const QString path = mName.startsWith(u'/') ? mName + QStringLiteral(".lock")
                                                 : (runtime.isEmpty() ? QDir::tempPath() : runtime) + u'/' + mName +
                                                       QStringLiteral(".lock");
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return true; // no lock to be had here: the socket alone decides, as before
-    // In the shared temporary folder another account may have made the file first and hold it: such
-    // a lock says nothing about this account's instance.
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
-        ::close(fd);
+    const QByteArray name = QFile::encodeName(path);
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return true; // no lock to be had here: the socket alone decides, as before
+        // In the shared temporary folder another account may have made the file first and hold it:
+        // such a lock says nothing about this account's instance.
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+            ::close(fd);
+            return true;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        // An instance that ended meanwhile removed the file this lock is on: claim the new one.
+        struct stat now = {};
+        if (::stat(name.constData(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        mClaimFd = fd; // held until the instance ends
+        mClaimPath = path;
         return true;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    mClaimFd = fd; // held until the process ends
-    return true;
 }
 
 void SingleInstance::mServe()

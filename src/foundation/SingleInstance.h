@@ -41,6 +41,7 @@ private:
     bool mClaim();
     QString mName;
     int mClaimFd = -1;
+    QString mClaimPath;
     QLocalServer* mServer = nullptr;
     Activator mActivator;
 };

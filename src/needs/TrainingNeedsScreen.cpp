@@ -118,7 +118,8 @@ void TrainingNeedsScreen::mSearch_Attach(ui::KeyedToolbar* tb)
         }
     },
                                            .pending = [this] { return mbPairPending(*mPair); },
-                                           .typingDisarms = mSetup.searchRemembers});
+                                           .typingDisarms = mSetup.searchRemembers,
+                                           .escape = {}});
     // The list opens at the need chosen last.
     if (mSetup.searchRemembers)
         connect(cbosSearch, &ui::DataCombo::gotFocus, this, [this] { cbosSearch->setBookmark(mSearchBookmark); });
@@ -147,8 +148,7 @@ void TrainingNeedsScreen::mObtain_Training_needs_Clear()
     try {
         datTraining_needs->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
+        gError_Handler(e, mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
     }
     grid->setEnabled(false);
 }
@@ -175,8 +175,7 @@ bool TrainingNeedsScreen::mObtain_Training_needs(const OrgUnitChoice& unit)
         mAfterLoad();
         return true;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
+        gError_Handler(e, mSetup.caption + QStringLiteral(".mObtain_Training_needs_Error"));
         try {
             datTraining_needs->setRecordSource(previous);
             datTraining_needs->refresh();
@@ -242,8 +241,7 @@ bool TrainingNeedsScreen::mbTraining_needs_IsValid(int sel)
                                 title);
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), mSetup.caption + QStringLiteral(".mbTraining_needs_IsValid_Error"));
+        gError_Handler(e, mSetup.caption + QStringLiteral(".mbTraining_needs_IsValid_Error"));
         return false;
     }
     return true;

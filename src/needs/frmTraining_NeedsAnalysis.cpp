@@ -209,8 +209,7 @@ void frmTraining_NeedsAnalysis::mObtain_PersonLists()
             risk = grdtTraining_Needs->column(cRisk)->value().toString();
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".datTraining_needs_Reposition_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".datTraining_needs_Reposition_Error"));
         current = false;
     }
     ui::Hourglass busy;
@@ -229,8 +228,7 @@ void frmTraining_NeedsAnalysis::mObtain_PersonLists()
             l.dat->refresh();
             l.grdt->setEnabled(true);
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            gError_Handler(e.number(), kCaption + QLatin1Char('.') + QLatin1String(l.name) + QStringLiteral("_Error"));
+            gError_Handler(e, kCaption + QLatin1Char('.') + QLatin1String(l.name) + QStringLiteral("_Error"));
         }
     }
 }

@@ -180,8 +180,7 @@ void frmTraining_WorkforceRequirements::mTitleFunction_SearchAndFmt()
         }
         mTitleFunction_Show(title, area);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), windowTitle() + QStringLiteral(".mTitleFunction_SearchAndFmt_Error"));
+        gError_Handler(e, windowTitle() + QStringLiteral(".mTitleFunction_SearchAndFmt_Error"));
     }
 }
 
@@ -196,8 +195,7 @@ void frmTraining_WorkforceRequirements::mTitleFunctionCode_Fmt(const ui::ListRow
             riskCol->setValue(risk);
         mTitleFunction_Show(job.value(QStringLiteral("job_title")), job.value(QStringLiteral("job_functional_area")));
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), windowTitle() + QStringLiteral(".mTitleFunctionCode_Fmt_Error"));
+        gError_Handler(e, windowTitle() + QStringLiteral(".mTitleFunctionCode_Fmt_Error"));
     }
 }
 
@@ -213,8 +211,7 @@ void frmTraining_WorkforceRequirements::mTitleFunction_Fetch(const eng::Bookmark
                           : "SELECT job_functional_area FROM tbl_zefra_jobs_skills WHERE job_code = ? AND job_risk_type = ?",
             {job, risk}));
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), windowTitle() + QStringLiteral(".mTitleFunction_SearchAndFmt_Error"));
+        gError_Handler(e, windowTitle() + QStringLiteral(".mTitleFunction_SearchAndFmt_Error"));
     }
 }
 
@@ -236,8 +233,7 @@ void frmTraining_WorkforceRequirements::mnu_refdata_Click()
         try {
             datJobs_skills->refresh();
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            gError_Handler(e.number(), windowTitle() + QStringLiteral(".datJobs_skills_Error"));
+            gError_Handler(e, windowTitle() + QStringLiteral(".datJobs_skills_Error"));
         }
         p->mbRefDataMenu_Active = false;
     };

@@ -311,8 +311,7 @@ void frmPostExperience::mObtain_Incidents()
         datFindIncident->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_zefra_incidents ORDER BY incident_no"));
         datFindIncident->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Incidents_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Incidents_Error"));
     }
 }
 
@@ -345,8 +344,7 @@ void frmPostExperience::mObtain_Persons_Exp(bool vbProcessError)
     } catch (const eng::RaisedError& e) {
         if (!vbProcessError)
             throw;
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_Error"));
     }
 }
 
@@ -446,8 +444,7 @@ void frmPostExperience::connectEvents()
             value = gdbApplication.lookup(
                 eng::SqlFragment("SELECT p_name_last_first_mi FROM tbl_zefra_persons WHERE p_person_id = ?", {id}));
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            gError_Handler(e.number(), kCaption + QStringLiteral(".grdtPersons_UnboundColumnFetch_Error"));
+            gError_Handler(e, kCaption + QStringLiteral(".grdtPersons_UnboundColumnFetch_Error"));
         }
     });
     // The saved row keeps the person's qualifications current, in the transaction of its write.
@@ -628,8 +625,7 @@ bool frmPostExperience::mbIncidents_IsValid(int sel)
         if (sel == 6 && !inList(iMgmt, datMgmtLevels, "mgmt_level"))
             return refuse(iMgmt, gsMsg_MustSelectExisting(col(iMgmt)->caption()), title);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mbIncidents_IsValid_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mbIncidents_IsValid_Error"));
         return false;
     }
     return true;
@@ -683,8 +679,7 @@ bool frmPostExperience::mbPersons_IsValid(int sel)
         if (sel == 1 && empty(pId))
             return refuse(pName, gsMsg_MustSelectExisting(col(pName)->caption()), title);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mbPersons_IsValid_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mbPersons_IsValid_Error"));
         return false;
     }
     return true;
@@ -714,8 +709,7 @@ bool frmPostExperience::mbDuplicateKey()
         if (n == 0)
             return false;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtPersons_DuplicateKeyCheck_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".m_grdtPersons_DuplicateKeyCheck_Error"));
         return true;
     }
     gSound_Beep(1);

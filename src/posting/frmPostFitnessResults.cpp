@@ -219,8 +219,7 @@ void frmPostFitnessResults::mLoad()
         datPersonsSSN->setRecordSource(gsFitness_IdListSql(filter.sWhere_Clause));
         datPersonsSSN->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".datPersonsSSN_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".datPersonsSSN_Error"));
     }
     mObtain_Persons_Clear();
     mPanel->mPrefillFromDefault();
@@ -246,8 +245,7 @@ void frmPostFitnessResults::mObtain_Persons_Clear()
     try {
         datPersons->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_Error"));
     }
     grdtPersons->setEnabled(false);
 }
@@ -270,8 +268,7 @@ bool frmPostFitnessResults::mObtain_Persons(const OrgUnitChoice& unit)
         grdtPersons->setEnabled(true);
         return true;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_Error"));
         // The list keeps the unit it showed.
         try {
             datPersons->setRecordSource(previous);
@@ -329,8 +326,7 @@ bool frmPostFitnessResults::mbPersons_IsValid(int sel)
             }
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mbPersons_IsValid_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mbPersons_IsValid_Error"));
         return false;
     }
     return true;
@@ -570,8 +566,7 @@ void frmPostFitnessResults::mRecalc_p_expiration_date()
         const QDate from = rt::parseDate(effective).value_or(QDate());
         expiration->setValue(gdFitness_Expiration(from, period.toInt()));
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mRecalc_p_expiration_date_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mRecalc_p_expiration_date_Error"));
     }
 }
 
@@ -638,9 +633,8 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
                        ui::OKOnly | ui::Exclamation, c);
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + (certifier ? QStringLiteral(".mnuPropagate_Certifier_Click_Error")
-                                                         : QStringLiteral(".mnuPropagate_Effective_date_Click_Error")));
+        gError_Handler(e, kCaption + (certifier ? QStringLiteral(".mnuPropagate_Certifier_Click_Error")
+                                                : QStringLiteral(".mnuPropagate_Effective_date_Click_Error")));
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("The '") + c + QStringLiteral("' ") + QStringLiteral("process was interrupted by an Error and the ") +
                        QStringLiteral("'") + (certifier ? column : expiration)->caption() + QStringLiteral("' ") +

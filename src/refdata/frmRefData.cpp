@@ -252,8 +252,7 @@ void frmRefData::mPrep_grdtRefData()
         menuBar->resize(width(), menuBar->height());
     } catch (const eng::RaisedError& e) {
         mbConfigurationError_ = true;
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), windowTitle() + u'/' + Obj_name + QStringLiteral(".mPrep_grdtRefData"));
+        gError_Handler(e, windowTitle() + u'/' + Obj_name + QStringLiteral(".mPrep_grdtRefData"));
     }
 }
 
@@ -301,8 +300,7 @@ void frmRefData::mPrep_grdtRefData_DropDowns(ui::GridColumn* column, const RefDa
         datDropDown[static_cast<size_t>(k)]->setRecordSource(gRefData_SelectFrom(gdbApplication, table, fields));
     } catch (const eng::RaisedError& e) {
         mbConfigurationError_ = true;
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), windowTitle() + u'/' + Obj_name + QStringLiteral(".mPrep_grdtRefData_DropDowns"));
+        gError_Handler(e, windowTitle() + u'/' + Obj_name + QStringLiteral(".mPrep_grdtRefData_DropDowns"));
     }
 }
 
@@ -346,8 +344,7 @@ void frmRefData::dat_Validate(GridPair& pair, int& action, bool& save)
             return;
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), source);
+        gError_Handler(e, source);
     }
     msRequiredCaption.clear();
     try {
@@ -368,8 +365,7 @@ void frmRefData::dat_Validate(GridPair& pair, int& action, bool& save)
             }
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), source);
+        gError_Handler(e, source);
     }
     pair.msFieldLabel = msRequiredCaption;
 }

@@ -104,6 +104,12 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
         return processorAnswer(false, QStringLiteral("The report '%1' does not exist.").arg(name));
     if (request.value(QStringLiteral("typed")).toBool() && typedConditionHasTail(request.value(QStringLiteral("where")).toString()))
         return processorAnswer(false, QStringLiteral("The criteria must be one condition, without ';'."));
+    // The requesting program's time: its reports are dated, and judge what has expired, by its
+    // clock, not by this process's.
+    QDateTime now = request.value(QStringLiteral("now")).toDateTime();
+    if (!now.isValid())
+        now = platform::runtime::Clock::now();
+    mReports.setToday(now.date());
     try {
         const engine::SqlFragment where(request.value(QStringLiteral("where")).toString(),
                                         request.value(QStringLiteral("values")).toList());
@@ -125,7 +131,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
             throw;
         }
         mReports.limitRunTime(0);
-        rpt::ReportDocument doc(*def, std::move(rows), platform::runtime::Clock::today());
+        rpt::ReportDocument doc(*def, std::move(rows), now.date());
         // Pages as they are drawn, a few times a second: the program knows this process still works.
         QElapsedTimer sinceReport;
         sinceReport.start();
@@ -155,7 +161,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
             if (mPdfFolder.isEmpty() || !QFileInfo(mPdfFolder).isDir())
                 return processorAnswer(false, QStringLiteral("No printer is defined for this computer.  You will need to define a "
                                                     "default printer before previewing or printing reports."));
-            pdf = mPdfFolder + u'/' + name + platform::runtime::Clock::now().toString(QStringLiteral("_yyyyMMdd_HHmmss_zzz")) +
+            pdf = mPdfFolder + u'/' + name + now.toString(QStringLiteral("_yyyyMMdd_HHmmss_zzz")) +
                   QStringLiteral(".pdf");
         }
         QString error;

@@ -5,6 +5,7 @@
 #include "foundation/Permissions.h"
 #include "platform/registry/Registry.h"
 #include "platform/reports/ReportChannel.h"
+#include "platform/runtime/Clock.h"
 #include "reports/ReportMode.h"
 
 #include <QCoreApplication>
@@ -198,7 +199,8 @@ bool ReportProgram::produce(const QString& name, int view, const WhereCondition&
                   {QStringLiteral("view"), view},
                   {QStringLiteral("where"), where.sql.text()},
                   {QStringLiteral("values"), where.sql.values()},
-                  {QStringLiteral("pdf"), pdfPath}},
+                  {QStringLiteral("pdf"), pdfPath},
+                  {QStringLiteral("now"), platform::runtime::Clock::now()}},
                  message, progress);
 }
 
@@ -222,7 +224,8 @@ bool ReportProgram::produceTyped(const QString& criteria, int view, QString* mes
                   {QStringLiteral("view"), view},
                   {QStringLiteral("where"), criteria},
                   {QStringLiteral("typed"), true},
-                  {QStringLiteral("pdf"), pdfPath}},
+                  {QStringLiteral("pdf"), pdfPath},
+                  {QStringLiteral("now"), platform::runtime::Clock::now()}},
                  message, progress);
 }
 

@@ -514,8 +514,7 @@ void frmRptReq_Generic::firstActivation()
         mObtain_Employment_statuses();
         mObtain_Incidents();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Activate_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".Form_Activate_Error"));
     }
     mlPersons_Selected = 0;
     maSelPersons.clear();
@@ -566,8 +565,7 @@ void frmRptReq_Generic::mObtain_Reports()
         }
         rs.close();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Reports_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Reports_Error"));
         return;
     }
     mxaReports.redim(1, static_cast<int>(rows.size()), 0, 2);
@@ -651,8 +649,7 @@ void frmRptReq_Generic::mReports_RowChange()
     try {
         mObtain_Employment_statuses();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Employment_statuses_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Employment_statuses_Error"));
     }
     msSQL_Persons.clear();
     mbPersonsBuilt = false;
@@ -693,8 +690,7 @@ bool frmRptReq_Generic::mPrepSteps_AsPer_rptreq_rpt_steps()
         }
         rs.close();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mPrepSteps_AsPer_rptreq_rpt_steps_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mPrepSteps_AsPer_rptreq_rpt_steps_Error"));
         return false;
     }
     if (steps.isEmpty())
@@ -1090,8 +1086,7 @@ void frmRptReq_Generic::mObtain_Persons(bool vbClear)
             rows.append({rs.value(1).toString(), rs.value(0).toString()});
         rs.close();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_Error"));
         return;
     }
     msSQL_Persons = conditionKey(mtFilter_StateOrgs_Where);
@@ -1197,8 +1192,7 @@ void frmRptReq_Generic::mObtain_Training_needs(bool vbClear)
         msSQL_TrainingNeeds = conditionKey(mFilters.stateOrgs);
         mbTrainingNeedsBuilt = true;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Training_needs_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Training_needs_Error"));
     }
 }
 
@@ -1226,8 +1220,7 @@ void frmRptReq_Generic::mCode_Enter(ui::DataCombo* combo, QLineEdit* risk, QLine
             {combo->text(), risk->text()}));
         title->setText(found.toString());
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".%1_KeyDown_Error").arg(combo->objectName()));
+        gError_Handler(e, kCaption + QStringLiteral(".%1_KeyDown_Error").arg(combo->objectName()));
     }
 }
 
@@ -1242,8 +1235,7 @@ void frmRptReq_Generic::mObtain_Card_Defaults()
         txtApprovedBy->setText(d.approvedBy);
         txtTitle->setText(d.title);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Card_Defaults_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Card_Defaults_Error"));
     }
 }
 
@@ -1258,8 +1250,7 @@ void frmRptReq_Generic::mObtain_SSN_Mask()
         chkMaskSSN->setChecked(masked);
         mbSSNMask_Hold = false;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_SSN_Mask_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_SSN_Mask_Error"));
     }
 }
 
@@ -1273,8 +1264,7 @@ void frmRptReq_Generic::chkMaskSSN_Click()
         gUpdate_SSN_Mask(reports, chkMaskSSN->isChecked());
         ws.close();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".chkMaskSSN_Click_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".chkMaskSSN_Click_Error"));
     }
 }
 
@@ -1430,8 +1420,7 @@ void frmRptReq_Generic::cmdProduceReport_Click()
         if (!mProduce(run, view))
             mReportNotProduced(message);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".cmdProduceReport_Click_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".cmdProduceReport_Click_Error"));
     }
 }
 

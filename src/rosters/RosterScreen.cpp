@@ -493,8 +493,7 @@ void RosterScreen::mObtain_Persons(const QString& dataFilter)
         datPersons->setRecordSource(sql);
         datPersons->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), msCaption + QStringLiteral(".mObtain_Persons_Error"));
+        gError_Handler(e, msCaption + QStringLiteral(".mObtain_Persons_Error"));
     }
 }
 
@@ -520,8 +519,7 @@ std::optional<RosterScreen::LookupPerson> RosterScreen::mLookup(const QString& p
         if (!rs.eof())
             found = LookupPerson{rs.value(0).toString(), rs.value(1).toString()};
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), msCaption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error"));
+        gError_Handler(e, msCaption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error"));
         return std::nullopt;
     }
     mPersons.insert(key, found);

@@ -173,8 +173,7 @@ bool frmTraining_PostCourseResults::mObtain_Persons_training()
         datPersons_training->setRecordSource(gsRoster_ResultsSql(*course, mDataFilterClause()));
         datPersons_training->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_training_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_training_Error"));
         return false;
     }
     return true;
@@ -275,8 +274,7 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
             return;
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mnuPropagateCompDate_Click_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mnuPropagateCompDate_Click_Error"));
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("The '") + n + QStringLiteral("' process was interrupted by an Error and the '") +
                        QStringLiteral("Completed Date' value may not have been Propagated to all the Selected Persons.") +

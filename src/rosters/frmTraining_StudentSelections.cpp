@@ -325,8 +325,7 @@ bool frmTraining_StudentSelections::mObtain_Persons_training()
         datPersons_training->setRecordSource(gsRoster_SelectionsSql(*course, mUnit, mDataFilterClause()));
         datPersons_training->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mObtain_Persons_training_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_training_Error"));
         return false;
     }
     cmdAddPersons->setEnabled(!mbAGO_ReadOnly());
@@ -512,8 +511,7 @@ void frmTraining_StudentSelections::cmdAddPersons_Click()
         mCandidates.load(gdbApplication, gsRoster_CandidatesSql(*course, mUnit, mDataFilterClause()));
     } catch (const eng::RaisedError& e) {
         // The list is not shown; the screen is usable again.
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), kCaption + QStringLiteral(".cmdAddPersons_Click_Error"));
+        gError_Handler(e, kCaption + QStringLiteral(".cmdAddPersons_Click_Error"));
         mCandidates_Lock(false);
         return;
     }

@@ -210,8 +210,7 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
                 if (datPersons->hasRecordset())
                     gDataControl_Navigate(datPersons, how);
             } catch (const eng::RaisedError& e) {
-                eng::setCurrentError(e);
-                gError_Handler(e.number(), kCaption + QStringLiteral(".mProcess_mnuTB_DataControl"));
+                gError_Handler(e, kCaption + QStringLiteral(".mProcess_mnuTB_DataControl"));
             }
         });
     }

@@ -1,6 +1,5 @@
 #include "shell/frmZefra_Main.h"
 
-#include "access/frmLogonAndPassword.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/CRegistry.h"
 #include "foundation/Configuration.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
 #include "platform/ui/Timer.h"
@@ -74,6 +74,27 @@ QMenu* mMenu(QWidget* parent, const char* name, const QString& caption)
     menu->setObjectName(QLatin1String(name));
     menu->menuAction()->setObjectName(QLatin1String(name));
     return menu;
+}
+
+// What the log-on dialog (opened by its window name) left when its modal show returned.
+struct LogonAnswer {
+    bool successful = false;
+    QVariant userId;
+    QVariant password;
+};
+
+LogonAnswer mLogon(const ScreenArgs& preset)
+{
+    LogonAnswer answer;
+    ScreenOpen request;
+    request.name = QStringLiteral("frmLogonAndPassword");
+    request.args = preset;
+    request.checkPermission = false;
+    request.afterShow = [&answer](QWidget* logon) {
+        answer = {logon->property("Successfull").toBool(), logon->property("User_Id"), logon->property("PassWord")};
+    };
+    openScreen(request);
+    return answer;
 }
 
 void mInfo(const QString& text, const QString& title)
@@ -464,8 +485,7 @@ void frmZefra_Main::mRefData_LoadMenuEntries()
     } catch (const eng::RaisedError& e) {
         // The entries read so far stay, and are gated like the others.
         miRefData_Count = i;
-        eng::setCurrentError(e);
-        gError_Handler(e.number(), QStringLiteral("Corvantis.mRefData_LoadMenuEntries"));
+        gError_Handler(e, QStringLiteral("Corvantis.mRefData_LoadMenuEntries"));
     }
 }
 
@@ -635,7 +655,7 @@ void frmZefra_Main::mPopup(QMenu* menu, QPushButton* button)
 {
     const QPoint at(button->x() + static_cast<int>(0.12 * button->width()),
                     button->y() + static_cast<int>(0.85 * button->height()));
-    menu->exec(button->parentWidget()->mapToGlobal(at));
+    ui::popupMenu(menu, button->parentWidget(), QPoint(platform::pixelsToTwips(at.x()), platform::pixelsToTwips(at.y())));
 }
 
 bool frmZefra_Main::mbSelfCheck(const QString& objName, const QString& title)
@@ -795,15 +815,13 @@ void frmZefra_Main::mChangeUser_ID()
     const QString title = QStringLiteral("Logon as another User");
     if (!mbZefra_Main_Only(title))
         return;
-    frmLogonAndPassword* logon = gLogonAndPassword_Show();
-    if (!logon->Successfull()) {
-        ui::unloadForm(logon);
+    const LogonAnswer logon = mLogon({});
+    if (!logon.successful) {
         mInfo(QStringLiteral("You did NOT complete the Logon.") + gsCrLf(2) + kNothingChanged, title);
         return;
     }
-    gsUser_Id = logon->User_Id.toString();
-    gUser_HoldPassword(logon->PassWord.toString());
-    ui::unloadForm(logon);
+    gsUser_Id = logon.userId.toString();
+    gUser_HoldPassword(logon.password.toString());
     gAGO_Establish();
     mAGO_Apply();
     if (ui::programEnded())
@@ -823,15 +841,15 @@ void frmZefra_Main::mChangePassword()
     const QString title = QStringLiteral("Change Password");
     if (!mbZefra_Main_Only(title))
         return;
-    frmLogonAndPassword* logon = gLogonAndPassword_Show(true, gsUser_Id, gvUser_Password);
-    if (logon->Successfull()) {
-        gUser_HoldPassword(logon->PassWord.toString());
-        ui::unloadForm(logon);
+    const LogonAnswer logon = mLogon({{QStringLiteral("ChangePasswordMode"), true},
+                                      {QStringLiteral("User_Id"), gsUser_Id},
+                                      {QStringLiteral("PassWord"), gvUser_Password}});
+    if (logon.successful) {
+        gUser_HoldPassword(logon.password.toString());
         mInfo(QStringLiteral("Your password has been changed."), title + QStringLiteral(" -- Confirmation"));
         return;
     }
     mInfo(QStringLiteral("You did not complete changing the password.") + gsCrLf(2) + kNothingChanged, title);
-    ui::unloadForm(logon);
 }
 
 void frmZefra_Main::mChangeDatabase()

@@ -9,8 +9,10 @@
 #include "platform/ui/PromptRecorder.h"
 #include "foundation/Installation.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
 #include "support/GroupMember.h"
 #include "support/PreparedInstallation.h"
+#include "support/WaitForFile.h"
 #include "support/WriteModeWatch.h"
 
 #include <QDir>
@@ -109,9 +111,10 @@ const OrgUnit kUnit{QStringLiteral("ZQNOR"), {QStringLiteral("RG1"), QStringLite
 } // namespace
 
 // The save dialogs start in the installation's folder with their default names, not wherever the
-// program happens to run from.
+// program happens to run from; the names carry the program's day.
 TEST(ExportNames, SaveDialogsStartBesideTheDatabase)
 {
+    platform::runtime::Clock::set(QDateTime(QDate(2006, 5, 4), QTime(10, 0)));
     QTemporaryDir where;
     zefra::gsApplicationMdb_Dir = where.path();
     platform::ui::PromptRecorder prompts;
@@ -123,9 +126,10 @@ TEST(ExportNames, SaveDialogsStartBesideTheDatabase)
     options.providingOrg = QStringLiteral("COBLM");
     EXPECT_FALSE(gRoss_ExportRun(options, QString(), [] { return RossRunPersons{}; }).has_value());
     ASSERT_EQ(prompts.dialogs().size(), 2);
-    EXPECT_EQ(prompts.dialogs()[0].initialDir, QDir(where.path()).filePath(gsExport_DefaultName(QDate::currentDate())));
-    EXPECT_TRUE(prompts.dialogs()[1].initialDir.startsWith(where.path() + QStringLiteral("/zefra_CODC_")));
+    EXPECT_EQ(prompts.dialogs()[0].initialDir, QDir(where.path()).filePath(QStringLiteral("ZefraExp050406.mdb")));
+    EXPECT_EQ(prompts.dialogs()[1].initialDir, QDir(where.path()).filePath(QStringLiteral("zefra_CODC_05-04-2006_COBLM.xml")));
     zefra::gsApplicationMdb_Dir.clear();
+    platform::runtime::Clock::useRealTime();
 }
 
 TEST(ExportNames, DefaultNameAndPathTests)
@@ -546,9 +550,7 @@ TEST_F(Exchange, AKilledImportLeavesTheTargetIntact)
             gImport_Merge(db, file, false, {}); // killed somewhere inside
     }
     // Kill while the import's journal is on disk (inside its transaction).
-    const QString journal = targetPath + QStringLiteral("-journal");
-    for (int i = 0; i < 200000 && !QFileInfo::exists(journal); ++i)
-        usleep(50);
+    EXPECT_TRUE(testsupport::waitForFile(targetPath + QStringLiteral("-journal"))) << "the import never began";
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     eng::DBEngine engine;

@@ -10,6 +10,7 @@
 #include "support/GroupMember.h"
 #include "support/PreparedInstallation.h"
 #include "support/QtPrinters.h"
+#include "support/WaitForFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -629,7 +629,8 @@ TEST_F(RossDeletion, AKilledDeletionLeavesNoAuditLines)
 {
     sql("CREATE TABLE slow_n (i INTEGER)");
     sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) INSERT INTO slow_n SELECT i FROM n");
-    sql("CREATE TRIGGER slow BEFORE DELETE ON tbl_zefra_persons BEGIN "
+    // After the first row is gone: the journal then holds the transaction while the trigger runs.
+    sql("CREATE TRIGGER slow AFTER DELETE ON tbl_zefra_persons BEGIN "
         "SELECT count(*) FROM slow_n a, slow_n b, slow_n c, slow_n d; END");
     const QString file = db.name();
     db.close();
@@ -642,7 +643,7 @@ TEST_F(RossDeletion, AKilledDeletionLeavesNoAuditLines)
         return 0;
     });
     ASSERT_TRUE(started.wait());
-    QThread::msleep(700);
+    EXPECT_TRUE(testsupport::waitForFile(file + QStringLiteral("-journal"))) << "the deletion never began";
     ::kill(child, SIGKILL);
     EXPECT_EQ(testsupport::waitChild(child), -1) << "the deletion ended before it was killed";
     db = eng::DBEngine::instance().openDatabase(file);

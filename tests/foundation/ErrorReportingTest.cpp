@@ -115,6 +115,28 @@ TEST_F(ErrorReportingTest, TheStandardBoxTextsAndTitles)
     EXPECT_TRUE(rec.failures().isEmpty());
 }
 
+// A trap reports what it caught by its number: the box and the window show the catalogue text of
+// the number under the trap's source, not the engine's own wording.
+TEST_F(ErrorReportingTest, ACaughtEngineErrorIsReportedByItsNumberFromTheSource)
+{
+    errors().set(threeErrors());
+    rec.answer(ui::Yes);
+    ui::ModalScript script;
+    WindowSeen seen;
+    script.then([&](QWidget* w) { seen = look(w); });
+    gError_Handler(eng::EngineError(3022, QStringLiteral("Duplicate key."), QStringLiteral("DAO.Recordset")),
+                   QStringLiteral("Screen.mSave_Error"));
+    const auto m = rec.takeNext();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->title, QStringLiteral("Screen.mSave_Error -- Error"));
+    EXPECT_TRUE(m->text.contains(QStringLiteral("Number:      3022\r\nDescription: ") + kDuplicate)) << m->text.toStdString();
+    EXPECT_EQ(seen.source, QStringLiteral("Screen.mSave_Error"));
+    EXPECT_EQ(seen.description, kDuplicate);
+    EXPECT_FALSE(eng::currentError().isSet());
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_TRUE(rec.failures().isEmpty());
+}
+
 TEST_F(ErrorReportingTest, YesOpensTheWindowWithTheEngineErrorsAndNoDoesNot)
 {
     for (const ui::MsgResult answer : {ui::Yes, ui::No}) {

@@ -2,6 +2,7 @@
 #include "foundation/Installation.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
+#include "platform/runtime/Clock.h"
 #include "platform/security/Workgroup.h"
 #include "support/ForkedChild.h"
 #include "support/GroupMember.h"
@@ -49,7 +50,10 @@ protected:
         options.demo = true;
         options.persons = 7;
         options.programPath = program;
+        // Made at a moment of the program's clock, which the demo users' associations carry.
+        platform::runtime::Clock::set(QDateTime(QDate(2007, 8, 9), QTime(10, 11, 12)));
         demo = new InstallResult(createInstallation(options));
+        platform::runtime::Clock::useRealTime();
     }
     static void TearDownTestSuite()
     {
@@ -192,6 +196,11 @@ TEST_F(InstallationTest, TheWorkgroupHoldsTheGroupsTheOwnerTheAdministratorAndTh
     EXPECT_EQ(app.lookup(engine::SqlFragment("SELECT count(*) FROM tbl_zefra_uac_aug_user_persons u JOIN tbl_zefra_persons p "
                                              "ON p.p_person_id = u.augup_person_id WHERE u.augup_user_id IN (?, ?)",
                                              {QStringLiteral("selfentry"), QStringLiteral("selfview")}))
+                  .toInt(),
+              2);
+    EXPECT_EQ(app.lookup("SELECT count(*) FROM tbl_zefra_uac_aug_user_persons WHERE augup_comment = "
+                         "'Association made by User: admin' || char(10) || 'At Workstation: zefra-setup' || char(10) || "
+                         "'On this Date: 2007-08-09 10:11:12'")
                   .toInt(),
               2);
     EXPECT_EQ(app.lookup("SELECT count(*) FROM tbl_zefra_uac_aug_Excluded_Users WHERE augeu_user_id = 'ZefraOwner'").toInt(), 1);

@@ -115,6 +115,23 @@ TEST(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver)
     EXPECT_TRUE(next.isListening());
 }
 
+// An instance that ends takes its socket and its claim with it; the next start claims afresh.
+TEST(SingleInstanceTest, AnEndedInstanceLeavesNothingInItsFolder)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("corvantis"));
+    const auto left = [&] { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); };
+    {
+        SingleInstance first(name);
+        ASSERT_EQ(first.check(QString()), SingleInstance::Outcome::Alone);
+        EXPECT_EQ(left(), (QStringList{QStringLiteral("corvantis"), QStringLiteral("corvantis.lock")}));
+    }
+    EXPECT_EQ(left(), QStringList());
+    SingleInstance next(name);
+    EXPECT_EQ(next.check(QString(), 500), SingleInstance::Outcome::Alone);
+    EXPECT_TRUE(next.isListening());
+}
+
 // The name as it lies in a world-writable sticky folder such as /tmp, where other accounts can be first.
 static QString nameInSharedFolder(const QTemporaryDir& shared, int n)
 {

@@ -4,14 +4,15 @@
 #include "foundation/Installation.h"
 #include "foundation/ReportsInterface.h"
 #include "platform/reports/ReportChannel.h"
+#include "platform/runtime/Clock.h"
 #include "reports/ReportProgram.h"
+#include "support/WaitForFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QThread>
 
 namespace engine = platform::engine;
 
@@ -72,6 +73,36 @@ TEST_F(ReportMode, ProducesReportsIntoFilesAndPrintsIntoThePdfFolderWithoutPrint
     EXPECT_EQ(message, QStringLiteral("The report 'rptNoSuch' does not exist."));
     program.letGo();
     EXPECT_FALSE(program.isRunning());
+}
+
+// The report process dates a report, and judges what is due, by the requesting program's clock:
+// a program whose clock stands before the reviews fell due gets a report without them.
+TEST_F(ReportMode, ReportsTakeTheDayOfTheRequestingProgram)
+{
+    namespace rt = platform::runtime;
+    // The fixture's reviews fell due yesterday.
+    const QString reviewDate = column(QStringLiteral("SELECT date('now', '-1 day')")).value(0);
+    const QStringList due = column(QStringLiteral("SELECT p_person_id FROM tbl_zefra_persons WHERE p_review_date = ?"), {reviewDate});
+    ASSERT_FALSE(due.isEmpty());
+    const QDate before = QDate::fromString(reviewDate.left(10), Qt::ISODate).addDays(-1);
+    ASSERT_TRUE(before.isValid()) << reviewDate.toStdString();
+    zefra::ReportProgram& program = zefra::ReportProgram::instance();
+    const QString pdf = dir.filePath(QStringLiteral("review.pdf"));
+    QString message;
+    for (const bool frozen : {true, false}) {
+        SCOPED_TRACE(frozen ? "clock before the reviews" : "real clock");
+        if (frozen)
+            rt::Clock::set(QDateTime(before, QTime(9, 30)));
+        else
+            rt::Clock::useRealTime();
+        ASSERT_TRUE(program.produce(QStringLiteral("rptPersonsNeedingReview"), zefra::kViewPrint, {}, &message, pdf))
+            << message.toStdString();
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Run Date: ") + rt::Clock::today().toString(QStringLiteral("MM/dd/yyyy"))))
+            << text.toStdString();
+        for (const QString& id : due)
+            EXPECT_EQ(text.contains(idText(id)), !frozen) << id.toStdString();
+    }
 }
 
 // A window that closes while its report runs lets the report program go from inside the run's own
@@ -135,14 +166,9 @@ TEST_F(ReportMode, ReportProcessStartedByAnyoneElseServesNobody)
     starter.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" --report --socket \"$1\"; :"),
                                              zefra::gsMSAccess_Path, name});
     ASSERT_TRUE(starter.waitForStarted());
+    ASSERT_TRUE(testsupport::waitForFile(QDir::temp().filePath(name))) << "the report process never listened";
     platform::reports::ReportChannelClient client(name);
-    bool connected = false;
-    for (int i = 0; i < 300 && !connected; ++i) {
-        connected = client.connectToServer(50);
-        if (!connected)
-            QThread::msleep(20);
-    }
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(client.connectToServer(5000));
     EXPECT_TRUE(client.request({{QStringLiteral("cmd"), QStringLiteral("close")}}, 3000).isEmpty());
     starter.kill();
     starter.waitForFinished();

@@ -4,6 +4,7 @@
 #include "platform/ui/Fonts.h"
 #include "scenario_runner/Procedures.h"
 #include "scenario_runner/ScenarioRunner.h"
+#include "support/TemporaryFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +42,7 @@ QStringList scenarioFiles(const QStringList& paths, QStringList& missing)
 
 int main(int argc, char** argv)
 {
+    const RunFolders folders;
     // Never a display: the program is driven offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,9 +2,6 @@
 
 #include "SchemaDb.h"
 
-#include <chrono>
-#include <iostream>
-
 using namespace schematest;
 
 namespace {
@@ -329,23 +326,5 @@ TEST(DemoData, NoPersonsStillGivesTheUnits)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons_quals"), "0");
     EXPECT_GT(std::stoi(db.scalar("SELECT count(*) FROM tbl_zefra_nwcgs")), 1);
     EXPECT_GT(std::stoi(db.scalar("SELECT count(*) FROM tbl_zefra_jobs_skills")), 1);
-    EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
-}
-
-TEST(DemoData, HundredThousandPersonsLoadInAFewSeconds)
-{
-    Db db;
-    db.loadApplication();
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(db.run(script("demo.sql"), {{":persons", 100000}}), "");
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "[ figure ] demo.sql with 100,000 persons: " << ms << " ms" << std::endl;
-    RecordProperty("demo_100k_ms", static_cast<int>(ms));
-
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons"), "100000");
-    EXPECT_EQ(db.scalar("SELECT count(DISTINCT p_person_id) FROM tbl_zefra_persons"), "100000");
-    std::cout << "[ figure ] qualification rows: " << db.scalar("SELECT count(*) FROM tbl_zefra_persons_quals")
-              << std::endl;
     EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
 }

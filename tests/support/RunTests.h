@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/security/PasswordHash.h"
+#include "support/TemporaryFolder.h"
 
 #include <QApplication>
 
-// The main of every test binary: one QApplication, offscreen so widgets can be made without a
-// display, password hashes at libsodium's minimum Argon2id cost (tests of the cost set it
+// The main of every test binary: the run's temporary folder, one QApplication, offscreen so widgets
+// can be made without a display, password hashes at libsodium's minimum Argon2id cost (tests of the cost set it
 // themselves), then `configure` (what the program sets before its first call), then the tests.
 inline int runTests(int argc, char** argv, void (*configure)())
 {
+    const RunFolders folders;
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

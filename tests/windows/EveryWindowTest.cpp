@@ -204,6 +204,16 @@ TEST_F(EveryWindow, ScreensShowWhole)
             check(name, name, {}, planFor);
         else if (name == u"frmola_user_org")
             check(name, name, {}, {}, chooseDemoUser);
+        else if (name == u"frmlogonandpassword") {
+            // As the log-on opens it (no preset) and as the password change does.
+            check(name, name);
+            check(name, name + QStringLiteral("-changepassword"), {},
+                  [](QWidget* w) {
+                      w->setProperty("ChangePasswordMode", true);
+                      w->setProperty("User_Id", QStringLiteral("admin"));
+                      w->setProperty("PassWord", QString());
+                  });
+        }
         else
             check(name, name);
     }

@@ -3,6 +3,7 @@
 #include "platform/engine/CaseFold.h"
 #include "platform/engine/FieldTypes.h"
 #include "platform/engine/SqlFragment.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/SharedFiles.h"
 
 #include <QDir>
@@ -55,6 +56,16 @@ void asReadFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const QByteArray read = QString::fromUtf8(data, sqlite3_value_bytes(argv[0])).toUtf8();
     sqlite3_result_text(ctx, read.constData(), static_cast<int>(read.size()), SQLITE_TRANSIENT);
+}
+
+// Today as ISO text, from the clock seam (or the day the connection was given), so that SQL's
+// dates agree with the program's: clock_today() where SQLite would read date('now', 'localtime').
+void clockTodayFunction(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const auto* conn = static_cast<const Connection*>(sqlite3_user_data(ctx));
+    const QDate day = conn->today.isValid() ? conn->today : runtime::Clock::today();
+    const QByteArray text = day.toString(Qt::ISODate).toLatin1();
+    sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 void collectKey(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -313,6 +324,8 @@ void Connection::configure()
                                nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(mDb, "engine_as_read", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                asReadFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(mDb, "clock_today", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, this, clockTodayFunction, nullptr,
+                               nullptr, nullptr);
     sqlite3_create_function_v2(mDb, "engine_keys", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr, collectKey, endKeys, nullptr);
     // Reading the schema proves the file is a database before anything else runs on it. It is read
     // under one shared lock, and nothing else here needs one (the links table is looked up in the

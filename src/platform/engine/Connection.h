@@ -2,6 +2,7 @@
 
 #include "platform/engine/EngineError.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -165,6 +166,8 @@ public:
     // Where the SQL function engine_keys(key) appends the keys of the statement being stepped: all
     // keys in one step instead of one step per row. Null outside that step.
     std::vector<qint64>* keySink = nullptr;
+    // The day the SQL function clock_today() gives; invalid: the clock's today.
+    QDate today;
 
 private:
     Connection() = default;

@@ -151,6 +151,8 @@ bool Database::timeLimitReached() const
     return found != runTimeLimits().end() && found->second.reached;
 }
 
+void Database::setToday(const QDate& day) { conn("SetToday").today = day; }
+
 void Database::close()
 {
     if (mConn)

@@ -3,6 +3,7 @@
 #include "platform/engine/Recordset.h"
 #include "platform/engine/SqlFragment.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -78,6 +79,10 @@ public:
     // (a recursive query). timeLimitReached() tells whether the last limit ended a statement.
     void limitRunTime(int ms);
     bool timeLimitReached() const;
+
+    // The day SQL's clock_today() gives on this connection: another program's day (the report
+    // process takes the requesting program's); an invalid date returns to the clock's today.
+    void setToday(const QDate& day);
 
     friend bool operator==(const Database& a, const Database& b) { return a.mConn == b.mConn; }
 

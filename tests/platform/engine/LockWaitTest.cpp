@@ -64,18 +64,23 @@ TEST_F(LockWait, LongTransactionLeavesReadersReadingUntilItsCommit)
     EXPECT_EQ(waitChild(writer), 0);
 }
 
-// A lock held shorter than the busy timeout is waited for; a longer one gives 3260 after about the
-// timeout, not at once and not much later.
+// A lock held shorter than the busy timeout (another workstation's commit of 150 ms) is waited
+// for; one held until the reader gave up gives 3260 after about the timeout, not at once and not
+// much later.
 TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
 {
-    for (const int holdMs : {150, 1500}) {
+    for (const int holdMs : {150, 0}) {
         Pipe locked;
+        Pipe readerDone;
         const pid_t holder = startChild([&] {
             sqlite3* raw = nullptr;
             sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
             sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
             locked.signal();
-            ::usleep(static_cast<useconds_t>(holdMs) * 1000);
+            if (holdMs > 0)
+                ::usleep(static_cast<useconds_t>(holdMs) * 1000);
+            else
+                readerDone.wait();
             sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(raw);
             return 0;
@@ -90,11 +95,12 @@ TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
             count = db.lookup("SELECT count(*) FROM r");
         });
         const qint64 waited = timer.elapsed();
-        if (holdMs < 600) {
+        readerDone.signal();
+        if (holdMs > 0) {
             EXPECT_EQ(error, 0) << "held " << holdMs << " ms";
             EXPECT_EQ(count.toInt(), 2);
         } else {
-            EXPECT_EQ(error, 3260) << "held " << holdMs << " ms";
+            EXPECT_EQ(error, 3260) << "held until the reader gave up";
             EXPECT_GE(waited, 550);
             EXPECT_LT(waited, 1400);
         }
@@ -118,19 +124,20 @@ TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
             Workspace ws = db.workspace();
             QElapsedTimer running;
             running.start();
-            ready.signal();
-            while (running.elapsed() < 2500) {
+            for (bool first = true; running.elapsed() < 2500; first = false) {
                 Transaction tx(ws);
                 db.execute("UPDATE r SET v = v WHERE id = 1");
                 ::usleep(10000); // the work of a transaction
                 tx.commit();
+                if (first)
+                    ready.signal();
             }
             return 0;
         }));
     }
+    // Every other workstation has committed once: they are writing back to back.
     for (auto& ready : started)
         ASSERT_TRUE(ready->wait());
-    ::usleep(100000);
     engine.setBusyTimeoutMs(600);
     Database db = engine.openDatabase(file);
     Workspace ws = db.workspace();
@@ -186,14 +193,15 @@ TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
         << "after " << waited.elapsed() << " ms";
     EXPECT_EQ(waitChild(busy), 0);
 
-    // One holder that never commits still ends the wait at the busy timeout.
+    // One holder that does not commit before the writer gave up still ends the wait at the busy timeout.
     Pipe held;
+    Pipe writerDone;
     const pid_t holder = startChild([&] {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         held.signal();
-        ::usleep(2500000);
+        writerDone.wait();
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         return 0;
@@ -207,5 +215,6 @@ TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
               }),
               3260);
     EXPECT_LT(waited.elapsed(), 2300);
+    writerDone.signal();
     EXPECT_EQ(waitChild(holder), 0);
 }

@@ -7,8 +7,11 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -22,8 +25,9 @@ QString channelName(const char* tag)
 }
 
 // The client talks from a thread of its own, so the server's event loop here can answer.
+// `answered` runs in that thread once the request has returned.
 QVariantMap askFromThread(const QString& name, const QVariantMap& request, int silenceMs = 2000,
-                          const ReportChannelClient::Waiting& waiting = {})
+                          const ReportChannelClient::Waiting& waiting = {}, const std::function<void()>& answered = {})
 {
     QVariantMap answer;
     bool connected = false;
@@ -32,6 +36,8 @@ QVariantMap askFromThread(const QString& name, const QVariantMap& request, int s
         connected = client.connectToServer(2000);
         if (connected)
             answer = client.request(request, silenceMs, waiting);
+        if (answered)
+            answered();
     });
     t->start();
     while (!t->wait(5))
@@ -69,7 +75,10 @@ TEST(ReportChannel, ServesOnlyTheProcessItWasStartedFor)
 TEST(ReportChannel, ProgressKeepsARequestAliveAndCancelReachesIt)
 {
     const QString name = channelName("progress");
-    ReportChannelServer server(name, QCoreApplication::applicationPid(), [](const QVariantMap& r, const ReportChannelServer::Progress& progress) {
+    // Pages take their time (the silence limit counts real time); a request asked to stay silent
+    // answers only once the program has given it up.
+    QSemaphore givenUp;
+    ReportChannelServer server(name, QCoreApplication::applicationPid(), [&givenUp](const QVariantMap& r, const ReportChannelServer::Progress& progress) {
         const int steps = r.value(QStringLiteral("steps")).toInt();
         const int pauseMs = r.value(QStringLiteral("pause")).toInt();
         for (int i = 1; i <= steps; ++i) {
@@ -77,7 +86,8 @@ TEST(ReportChannel, ProgressKeepsARequestAliveAndCancelReachesIt)
             if (!progress({{QStringLiteral("page"), i}}))
                 return QVariantMap{{QStringLiteral("cancelled"), i}};
         }
-        QThread::msleep(r.value(QStringLiteral("tail")).toInt());
+        if (r.value(QStringLiteral("silent")).toBool())
+            givenUp.acquire();
         return QVariantMap{{QStringLiteral("done"), steps}};
     });
     ASSERT_TRUE(server.listen());
@@ -91,10 +101,11 @@ TEST(ReportChannel, ProgressKeepsARequestAliveAndCancelReachesIt)
                                            });
     EXPECT_EQ(slow.value(QStringLiteral("done")).toInt(), 6);
     EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5, 6}));
-    // Silent for longer than the limit: no answer.
-    EXPECT_TRUE(askFromThread(name, {{QStringLiteral("steps"), 1}, {QStringLiteral("pause"), 10}, {QStringLiteral("tail"), 900}}, 400)
+    // Silent for longer than the limit: no answer. The late answer comes before the next request,
+    // which does not take it for its own.
+    EXPECT_TRUE(askFromThread(name, {{QStringLiteral("steps"), 1}, {QStringLiteral("pause"), 10}, {QStringLiteral("silent"), true}},
+                              400, {}, [&givenUp] { givenUp.release(); })
                     .isEmpty());
-    QThread::msleep(600); // the late answer of the abandoned request is not taken for the next one
     // Cancel after the second page: the request stops at its next report.
     int reports = 0;
     const QVariantMap cancelled = askFromThread(name, {{QStringLiteral("steps"), 50}, {QStringLiteral("pause"), 30}}, 2000,

@@ -1,0 +1,20 @@
+# The temporary folder of a test run (the build's tmp/, which the test mains make TMPDIR):
+# MODE=empty clears it before the run, MODE=check fails on whatever the run left in it.
+#   cmake -DDIR=<folder> -DMODE=empty|check -P temporary_folder.cmake
+if(MODE STREQUAL "empty")
+  file(REMOVE_RECURSE ${DIR})
+  file(MAKE_DIRECTORY ${DIR})
+elseif(MODE STREQUAL "check")
+  file(GLOB left RELATIVE ${DIR} LIST_DIRECTORIES true ${DIR}/* ${DIR}/.*)
+  list(FILTER left EXCLUDE REGEX "^\\.\\.?$")
+  list(LENGTH left count)
+  foreach(entry IN LISTS left)
+    message(NOTICE "left in the temporary folder: ${entry}")
+  endforeach()
+  if(count GREATER 0)
+    message(FATAL_ERROR "the tests left ${count} file(s) or folder(s) in ${DIR}")
+  endif()
+  message(STATUS "the tests left ${DIR} empty")
+else()
+  message(FATAL_ERROR "usage: cmake -DDIR=<folder> -DMODE=empty|check -P temporary_folder.cmake")
+endif()
