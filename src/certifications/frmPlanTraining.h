@@ -61,7 +61,6 @@ private:
     void txtPlanned_Date_LostFocus();
 
     bool mbTrainingActuallyPlanned = false;
-    bool mbReadOnly = false;
     bool mbPlannedDateRefused = false;
 };
 

@@ -106,7 +106,8 @@ QList<forms::Control> controls()
 
 } // namespace
 
-frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent) : RecordScreen(parent)
+frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent)
+    : RecordScreen(ScreenGuard::object(QStringLiteral("frmStation_info")), parent)
 {
     setObjectName(QStringLiteral("frmStation_info"));
     setWindowTitle(kCaption);
@@ -130,7 +131,6 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent) : Reco
     mOrg->miDuplicateCol = 0;
     mOrg->msGridErrorTitle = kOrgCaption;
     // The link grid's rules run in its column events; the toolbar's Update checks the row first.
-    setPermissionObject(QStringLiteral("frmStation_info"));
     connectEvents();
 }
 

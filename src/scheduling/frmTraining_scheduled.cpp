@@ -249,7 +249,7 @@ bool isBlankDate(const QString& text) { return text.trimmed().isEmpty() || text 
 
 } // namespace
 
-frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(parent)
+frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmTraining_scheduled")), parent)
 {
     setObjectName(QStringLiteral("frmTraining_scheduled"));
     setWindowTitle(kCaption);
@@ -294,7 +294,6 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(par
     mPair = &addPair(datTrainingScheduled, grdtScheduledTraining);
     mPair->miFirstEditableCol = kCourse;
     mPair->mbGuardIgnoresEmpty = true;
-    setPermissionObject(QStringLiteral("frmTraining_scheduled"));
 
     datTrainingScheduled->bindField(txtSponsorAgency, QStringLiteral("ts_sponsor_agency"));
     datTrainingScheduled->bindField(medTuition, QStringLiteral("ts_tuition"));
@@ -390,7 +389,7 @@ void frmTraining_scheduled::connectEvents()
     });
     connect(grid, &ui::RecordGrid::mouseDown, this, [this](int button, int, int, int) { grdtScheduledTraining_MouseDown(button); });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        gGrid_EditCell_InGEWA(col, grdtScheduledTraining->column(kComment), mPair->mGrid_LostFocus_Skip, true);
+        mEditCell_InGEWA(*mPair, col, grdtScheduledTraining->column(kComment));
     });
     connect(mnuStartDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kStartDate); });
     connect(mnuEndDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kEndDate); });
@@ -798,7 +797,7 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
 
 void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save)
 {
-    if (save && !mbAGO_ReadOnly() && datTrainingScheduled->recordCount() < 1 && !mbExplicitSave) {
+    if (save && datTrainingScheduled->recordCount() < 1 && !mbExplicitSave) {
         // A first course is saved by a verb, never by leaving its row.
         save = false;
         return;
@@ -1073,7 +1072,7 @@ void frmTraining_scheduled::mAfterDelete_Reposition()
 void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
     cancel = true;
-    if (mbAGO_ReadOnly() || !datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow() || !mbHasRows())
+    if (!datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow() || !mbHasRows())
         return;
     if (mbPairPending(pair) || mbBoxesPending()) {
         gSound_Beep(1);
@@ -1190,7 +1189,7 @@ void frmTraining_scheduled::grdtScheduledTraining_MouseDown(int button)
 // same questions about the planned trainees.
 void frmTraining_scheduled::mEditDate_InPanel(int col)
 {
-    gGrid_EditCell_InDatePanel(grdtScheduledTraining->column(col), mPair->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+    mEditCell_InDatePanel(*mPair, grdtScheduledTraining->column(col));
 }
 
 // ---- menus ----

@@ -24,6 +24,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
 #include "platform/ui/Timer.h"
@@ -53,6 +54,7 @@ const QString kZefra = QStringLiteral("Zefra");
 const QString kNothingChanged = QStringLiteral("Nothing has been changed.");
 
 using platform::twipsToPixels;
+using platform::pixelsToTwips;
 
 void mPlace(QWidget* w, int left, int top, int width, int height)
 {
@@ -635,7 +637,7 @@ void frmZefra_Main::mPopup(QMenu* menu, QPushButton* button)
 {
     const QPoint at(button->x() + static_cast<int>(0.12 * button->width()),
                     button->y() + static_cast<int>(0.85 * button->height()));
-    menu->exec(button->parentWidget()->mapToGlobal(at));
+    ui::popupMenu(menu, button->parentWidget(), QPoint(pixelsToTwips(at.x()), pixelsToTwips(at.y())));
 }
 
 bool frmZefra_Main::mbSelfCheck(const QString& objName, const QString& title)
