@@ -57,6 +57,8 @@ const QString kPendingExit =
     QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone.");
 const QString kUndoTip = QStringLiteral("Undo All Pending Changes");
 const QString kUpdateTip = QStringLiteral("Update Record Now");
+// Wide enough for the header to show a whole unit and every date beside its label.
+constexpr int kWindowWidth = 12240;
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kWhite(0xFF, 0xFF, 0xFF);
@@ -114,29 +116,31 @@ QList<forms::Control> header()
     // The toolbar's position toggle moves the person frame, the fitness frame and the tabs only, so
     // the search combos ride in the person frame and the dates in the fitness frame.
     return {
-        control(&S::fraPersonOrg, {.name = p, .at = {60, 360, 6360, 1780}}),
+        control(&S::fraPersonOrg, {.name = p, .at = {60, 360, 6760, 1780}}),
         label(&S::lblPerson_Id, "lblPerson_Id", {60, 250, 1100, 255}, "Person Id:", p),
         control(&S::medPerson_Id, {.name = "medPerson_Id", .at = {1200, 220, 1320, 300}, .parent = p}),
         label(&S::lblName, "lblName", {2640, 250, 700, 255}, "Name:", p),
         control(&S::txtLast_Name, {.name = "txtLast_Name", .at = {3360, 220, 1500, 300}, .parent = p}),
         control(&S::txtFirst_Name, {.name = "txtFirst_Name", .at = {4900, 220, 1000, 300}, .parent = p}),
         control(&S::txtMiddle_Initial, {.name = "txtMiddle_Initial", .at = {5940, 220, 360, 300}, .parent = p}),
-        label(&S::lblState_Orgs, "lblState_Orgs", {60, 620, 1700, 255}, "State-Orgs(1-4):", p),
-        control(&S::txtState_Orgs, {.name = "txtState_Orgs", .at = {1800, 590, 4500, 300}, .parent = p}),
-        control(&S::fraFitness, {.name = f, .at = {6480, 360, 5220, 1780}}),
+        label(&S::lblState_Orgs, "lblState_Orgs", {60, 620, 1460, 255}, "State-Orgs(1-4):", p),
+        // Wide enough for a unit whose four levels are placeholders.
+        control(&S::txtState_Orgs, {.name = "txtState_Orgs", .at = {1560, 590, 5080, 300}, .parent = p}),
+        control(&S::fraFitness, {.name = f, .at = {6880, 360, 5300, 1780}}),
         label(&S::lblFitness_level, "lblFitness_level", {60, 250, 1300, 255}, "Fitness Level:", f),
         control(&S::txtFitness_level, {.name = "txtFitness_level", .at = {1400, 220, 900, 300}, .parent = f}),
-        label(&S::lblFitness_Effective_Date, "lblFitness_Effective_Date", {60, 620, 1500, 255}, "Effective Date:", f),
-        control(&S::txtFitness_Effective_Date, {.name = "txtFitness_Effective_Date", .at = {1600, 590, 1200, 300}, .parent = f}),
-        label(&S::lblFitness_Expiration_Date, "lblFitness_Expiration_Date", {2900, 620, 900, 255}, "Expires:", f),
-        control(&S::txtFitness_Expiration_Date, {.name = "txtFitness_Expiration_Date", .at = {3840, 590, 1200, 300}, .parent = f}),
-        control(&S::fraDates, {.name = d, .at = {40, 900, 5140, 840}, .parent = f}),
+        label(&S::lblFitness_Effective_Date, "lblFitness_Effective_Date", {60, 620, 1360, 255}, "Effective Date:", f),
+        control(&S::txtFitness_Effective_Date, {.name = "txtFitness_Effective_Date", .at = {1440, 590, 1160, 300}, .parent = f}),
+        label(&S::lblFitness_Expiration_Date, "lblFitness_Expiration_Date", {2680, 620, 800, 255}, "Expires:", f),
+        control(&S::txtFitness_Expiration_Date, {.name = "txtFitness_Expiration_Date", .at = {3500, 590, 1160, 300}, .parent = f}),
+        control(&S::fraDates, {.name = d, .at = {40, 900, 5220, 840}, .parent = f}),
         label(&S::lblAnt_Separation_Date, "lblAnt_Separation_Date", {60, 80, 2300, 255}, "Anticipated Separation:", d),
-        control(&S::txtAnt_Separation_Date, {.name = "txtAnt_Separation_Date", .at = {2400, 50, 1200, 300}, .parent = d}),
+        control(&S::txtAnt_Separation_Date, {.name = "txtAnt_Separation_Date", .at = {2400, 50, 1160, 300}, .parent = d}),
         label(&S::lblReview_Date, "lblReview_Date", {60, 450, 1220, 255}, "Review Date:", d),
         control(&S::txtReview_Date, {.name = "txtReview_Date", .at = {1300, 420, 1160, 300}, .parent = d}),
-        label(&S::lblQuals_Updated, "lblQuals_Updated", {2520, 450, 1400, 255}, "Quals Updated:", d),
-        control(&S::txtQuals_Updated, {.name = "txtQuals_Updated", .at = {3930, 420, 1200, 300}, .parent = d}),
+        label(&S::lblQuals_Updated, "lblQuals_Updated", {2520, 450, 1420, 255}, "Quals Updated:", d),
+        // The boxes keep clear of the frame's edge.
+        control(&S::txtQuals_Updated, {.name = "txtQuals_Updated", .at = {3960, 420, 1160, 300}, .parent = d}),
         label(&S::lblSearch_Persons, "lblSearch_Persons", {60, 1020, 1400, 255}, "Name Search:", p),
         control(&S::cbosSearch_Persons,
                 {.name = "cbosSearch_Persons", .at = {1500, 990, 4800, 300}, .parent = p, .data = "datPersons",
@@ -176,13 +180,13 @@ QList<forms::Column> qualColumns()
 QList<forms::Control> tabs()
 {
     return {
-        control(&S::tabvCertifications, {.name = "tabvCertifications", .at = {60, 2280, 11640, 4900}}),
+        control(&S::tabvCertifications, {.name = "tabvCertifications", .at = {60, 2280, 12060, 4900}}),
         control(&S::fraTab_Quals, {.name = "fraTab_Quals"}),
         control(&S::fraTab_Training, {.name = "fraTab_Training"}),
         control(&S::fraTab_Experience, {.name = "fraTab_Experience"}),
         control(&S::fraTab_Targets, {.name = "fraTab_Targets"}),
         control(&S::fraTab_TaskBooks, {.name = "fraTab_TaskBooks"}),
-        control(&S::grdtPersons_Quals, {.name = "grdtPersons_Quals", .at = {60, 60, 11400, 4300}, .parent = "fraTab_Quals",
+        control(&S::grdtPersons_Quals, {.name = "grdtPersons_Quals", .at = {60, 60, 11820, 4300}, .parent = "fraTab_Quals",
                                         .data = "datPersons_Quals", .columns = qualColumns()}),
         control(&S::cmdTargetPositions_PlanTraining, {.name = "cmdTargetPositions_PlanTraining", .at = {60, 3900, 1800, 360},
                                                       .caption = "Pl&an Training", .parent = "fraTab_Targets"}),
@@ -207,10 +211,12 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
     setWindowTitle(kCaption);
     miInitialTab = args.value(QStringLiteral("InitialTab"), 0).toInt();
     forms::build(this, lists() + header() + tabs());
-    resize(platform::twipsToPixels(11820), platform::twipsToPixels(8520));
+    // 8520 twips is the window's outer height, its title bar and borders counted: inside them the
+    // window ends with the toolbar docked at its bottom.
+    resize(platform::twipsToPixels(kWindowWidth), platform::twipsToPixels(7890));
 
     // Menus: File, Reports, T&oolbar, Reference Data; the popups of the tab grids.
-    const RecordMenuBar bar = gRecordMenuBar_Make(this, 11820);
+    const RecordMenuBar bar = gRecordMenuBar_Make(this, kWindowWidth);
     menuBar = bar.menuBar;
     mnuFile = bar.mnuFile;
     mnuFile_Exit = bar.mnuFile_Exit;
@@ -246,7 +252,7 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
 
     // The toolbar sits at the bottom; its buttons run this window's dispatch.
     ui::KeyedToolbar* tb = toolbar();
-    placeTwips(tb, 0, 7260, 11820, 630);
+    placeTwips(tb, 0, 7260, kWindowWidth, 630);
     connect(tb, &ui::KeyedToolbar::doubleClicked, this,
             [this] { gToolbar_TogglePosition(toolbar(), fraPersonOrg, fraFitness, tabvCertifications); });
 
@@ -677,8 +683,10 @@ void frmCertifications::mUpdate_p_quals_updated()
     try {
         gdbApplication.execute(eng::SqlFragment("UPDATE tbl_zefra_persons SET p_quals_updated = ? WHERE p_person_id = ?",
                                                 {today, person}));
-        // The header shows the stamp at once; the person list is not read again.
+        // The header shows the stamp at once, and again when the person is shown after a move:
+        // the person's row is read anew (the list itself is not re-queried).
         txtQuals_Updated->setText(rt::formatDate(today, QStringLiteral("mm/dd/yyyy")));
+        datPersons->rereadRows({datPersons->position()});
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".mUpdate_p_quals_updated"));
     }

@@ -41,7 +41,7 @@ QList<forms::Column> experienceColumns()
         {.caption = "*Qual", .field = "pe_job_code", .width = 900, .dropDown = "ddtJobs_skills", .copy = true},
         {.caption = "*Risk", .field = "pe_job_risk_type", .width = 700, .copy = true},
         {.caption = "Description", .width = 2400, .locked = true, .copy = true},
-        {.caption = "*Incident#", .field = "pe_incident_no", .width = 1300, .dropDown = "ddtIncidents", .copy = true},
+        {.caption = "*Incident#", .field = "pe_incident_no", .width = 1300, .dropDown = "ddtIncidents", .copy = true, .growsToData = true},
         {.caption = "Incident Name", .width = 2000, .locked = true, .copy = true},
         {.caption = "*Date", .field = "pe_experience_date", .width = 1100, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
         {.caption = "OP", .field = "pe_operational_periods", .width = 500, .copy = true},
@@ -78,7 +78,7 @@ QList<forms::Control> experienceControls()
                                      .columns = {{.caption = "Code", .field = "eval_code", .width = 700},
                                                  {.caption = "Description", .field = "eval_description", .width = 2500}},
                                      .listField = "eval_code"}),
-        control(&S::grdtPersons_experience, {.name = "grdtPersons_experience", .at = {60, 60, 11400, 4300},
+        control(&S::grdtPersons_experience, {.name = "grdtPersons_experience", .at = {60, 60, 11820, 4300},
                                              .parent = "fraTab_Experience", .data = "datPersons_experience",
                                              .columns = experienceColumns()}),
     };

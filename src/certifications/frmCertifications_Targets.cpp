@@ -29,7 +29,7 @@ QList<forms::Control> targetControls()
     return {
         control(&S::datPersons_Targets, {.name = "datPersons_Targets", .table = "tbl_zefra_persons_targets"}),
         control(&S::grdtPersons_targets,
-                {.name = "grdtPersons_targets", .at = {60, 60, 11400, 1800}, .parent = "fraTab_Targets", .data = "datPersons_Targets",
+                {.name = "grdtPersons_targets", .at = {60, 60, 11820, 1800}, .parent = "fraTab_Targets", .data = "datPersons_Targets",
                  .columns = {{.caption = "ptar_person_id", .field = "ptar_person_id", .width = 2725},
                              {.caption = "*Target", .field = "ptar_job_code", .width = 1667, .dropDown = "ddtJobs_skills"},
                              {.caption = "*Risk", .field = "ptar_job_risk_type", .width = 767},

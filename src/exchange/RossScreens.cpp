@@ -14,6 +14,7 @@
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/TypeAhead.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/AppVersion.h"
 #include "platform/ui/Modal.h"
@@ -161,6 +162,7 @@ RossPicker::RossPicker(QWidget* window, int left, int top, int height) : QObject
     cboPC->setObjectName(QStringLiteral("cboPC"));
     cboPC->setEditable(true);
     cboPC->setInsertPolicy(QComboBox::NoInsert);
+    ui::openListAtTypedText(cboPC);
     FormCore::placeTwips(cboPC, left + 4920, top + 300, 3600, 315);
     SelGrid = rossGrid(window, QStringLiteral("SelGrid"), {kRossNameCaption, QStringLiteral("Person ID")});
     FormCore::placeTwips(SelGrid, left + 4920, top + 720, 3600, height - 720);

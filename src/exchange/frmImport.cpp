@@ -33,7 +33,7 @@ frmImport::frmImport(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringL
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import Zefra Data"));
     setClientTwips(7560, 4800);
-    lblFilePath = new QLabel(this);
+    lblFilePath = new platform::ui::PathLabel(this);
     lblFilePath->setObjectName(QStringLiteral("lblFilePath"));
     placeTwips(lblFilePath, 3480, 120, 3960, 285);
     dirDirectories = new DirListBox(this);
@@ -63,8 +63,7 @@ frmImport::frmImport(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringL
         filFiles->setToolTip(QStringLiteral("No file(s) selected"));
     });
     connect(filFiles, &FileListBox::pathChanged, this, [this] {
-        lblFilePath->setText(filFiles->path());
-        lblFilePath->setToolTip(filFiles->path());
+        lblFilePath->setPath(filFiles->path());
         cmdSelect->setEnabled(false);
     });
     connect(filFiles, &QListWidget::itemClicked, this, [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ShellDialog.h"
+#include "platform/ui/PathLabel.h"
 
 class QPushButton;
 class QStatusBar;
@@ -19,7 +20,7 @@ public:
 
     DirListBox* dirDirectories = nullptr;
     FileListBox* filFiles = nullptr;
-    QLabel* lblFilePath = nullptr;
+    platform::ui::PathLabel* lblFilePath = nullptr;
     QPushButton* cmdSelect = nullptr;
     QPushButton* cmdCancel = nullptr;
     QStatusBar* StatusBar1 = nullptr;

@@ -6,12 +6,19 @@
 #include "foundation/Sound.h"
 #include "platform/engine/EngineError.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/DataCombo.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Prompts.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPalette>
 #include <QPointer>
+#include <QTextEdit>
 
 namespace zefra {
 
@@ -175,10 +182,25 @@ QFont FormCore::formFont(double points, bool bold)
     return font;
 }
 
+namespace {
+
+// Text boxes, combos and lists paint their base, not the window colour behind them.
+bool paintsBase(const QWidget* control)
+{
+    return qobject_cast<const QLineEdit*>(control) || qobject_cast<const QAbstractSpinBox*>(control) ||
+           qobject_cast<const QComboBox*>(control) || qobject_cast<const QAbstractItemView*>(control) ||
+           qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QTextEdit*>(control) ||
+           qobject_cast<const platform::ui::DataCombo*>(control);
+}
+
+} // namespace
+
 void FormCore::setBackColour(QWidget* control, const QColor& colour)
 {
     QPalette p = control->palette();
     p.setColor(QPalette::Window, colour);
+    if (paintsBase(control))
+        p.setColor(QPalette::Base, colour);
     control->setPalette(p);
     control->setAutoFillBackground(true);
 }

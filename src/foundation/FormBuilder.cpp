@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <utility>
+
 namespace zefra::forms {
 
 namespace eng = platform::engine;
@@ -33,9 +35,15 @@ QList<Column> copiedWhole(QList<Column> columns)
 
 namespace {
 
+std::function<void(const QString&)>& layoutFaultReport()
+{
+    static std::function<void(const QString&)> report;
+    return report;
+}
+
 // The declarations of a window, kept as a child so they live and die with it. They check the window
 // once it first shows, after what its show has set going (the first activation) has run: what a
-// person would find wrong is logged, and asserted in Debug builds.
+// person would find wrong is logged, and handed to the report a test sets.
 class Declarations : public QObject {
 public:
     explicit Declarations(QWidget* window) : QObject(window), mWindow(window)
@@ -65,8 +73,9 @@ private:
             return;
         const QString text = mWindow->objectName() + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
         qWarning("Layout faults in %s", qPrintable(text));
-        // A window that does not show whole stops a Debug build at once, so none reaches a user.
-        Q_ASSERT_X(false, "layout check", qPrintable(text));
+        // A text that depends on the data may not fit: the program goes on, a test fails.
+        if (layoutFaultReport())
+            layoutFaultReport()(text);
     }
     QWidget* mWindow;
     bool mChecked = false;
@@ -101,6 +110,8 @@ void addColumns(QWidget* window, const QList<Column>& columns, const std::functi
             col->setDropDown(ddt);
         col->setAutoDropDown(c.autoDropDown);
         col->setCopyable(c.copy);
+        if (c.growsToData)
+            col->setGrowsToData(true);
         if (!c.valueItems.isEmpty()) {
             QList<ui::ValueItem> items;
             for (const auto& [shown, stored] : c.valueItems)
@@ -122,8 +133,11 @@ void settle(QWidget* window, QWidget* w, const Control& c)
         label->setText(c.caption);
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
         button->setText(c.caption);
-    else if (auto* frame = qobject_cast<QGroupBox*>(w))
+    else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
         frame->setTitle(c.caption);
+        // A frame shown over other controls hides them.
+        frame->setAutoFillBackground(true);
+    }
     if (auto* push = qobject_cast<QPushButton*>(w))
         push->setAutoDefault(false);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -185,6 +199,11 @@ void report(QWidget* window, const QWidget* control, int number)
 }
 
 } // namespace
+
+std::function<void(const QString&)> setLayoutFaultReport(std::function<void(const QString&)> report)
+{
+    return std::exchange(layoutFaultReport(), std::move(report));
+}
 
 QString objectNameOf(const Control& c) { return c.index >= 0 ? QStringLiteral("%1(%2)").arg(c.name).arg(c.index) : c.name; }
 

@@ -44,6 +44,7 @@ struct Column {
     QList<std::pair<QString, QString>> valueItems = {}; // shown text, stored value
     QString requiredStyle = {}; // heading style of a required column ("*" caption)
     bool copy = false; // Duplicate copies it into the new row (never an audit column or the row's id)
+    bool growsToData = false; // the width may not hold the data: the column grows to it
 };
 
 // The columns of a grid whose Duplicate copies the whole row.
@@ -105,8 +106,11 @@ void build(QWidget* window, const QList<Control>& controls);
 
 // What a person would find wrong with the window as it shows (platform/ui/LayoutCheck.h), with
 // the controls declared to share space left to share it. build() runs it once the window first
-// shows: the faults are logged, and asserted in Debug builds.
+// shows: the faults are logged and handed to the report set below (tests fail on them).
 QStringList layoutFaults(const QWidget* window);
+// Where the check at first show hands the faults it found ("window: fault; fault"), besides the
+// log; returns the report set before.
+std::function<void(const QString&)> setLayoutFaultReport(std::function<void(const QString&)> report);
 
 // What was declared for a window, with the widget made of each.
 struct Built {

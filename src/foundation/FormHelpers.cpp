@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -69,6 +70,14 @@ void gCenterForm(QWidget* window)
     const QSize size = window->frameGeometry().size();
     window->move(area.x() + qRound((area.width() - size.width()) / 2.0),
                  area.y() + qRound((area.height() - size.height()) / 2.0));
+}
+
+int giWindow_CaptionNeed(const QWidget* window)
+{
+    QFont title = window->font();
+    title.setBold(true);
+    constexpr int kTitleBarRoom = 120; // the icon, the three buttons and the margins
+    return QFontMetrics(title).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;
 }
 
 void gSelectAllText(QWidget* control)

@@ -74,7 +74,8 @@ void PersonSearchCombos::attach()
                                                                                                      QStringLiteral(".cbosSearch_Persons_KeyPress_Error"));
                                                                   }
                                                               },
-                                                              .pending = pending});
+                                                              .pending = pending,
+                                                              .escape = [this] { mShowCurrent(); }});
     // An id is typed as it is shown, 000-00-0000; the list holds it without the dashes.
     mControls.cbosSearch_PersonsSSN->setSearchRule([](const QString& typed) { return QString(typed).remove(QLatin1Char('-')); });
     // The id combo passes over its errors.
@@ -84,7 +85,8 @@ void PersonSearchCombos::attach()
                                                                   } catch (const eng::RaisedError&) {
                                                                   }
                                                               },
-                                                              .pending = pending});
+                                                              .pending = pending,
+                                                              .escape = [this] { mShowCurrent(); }});
 }
 
 // An unarmed combo only takes the focus and arms; a refused save is spent; pending changes stop.
@@ -212,13 +214,16 @@ void PersonSearchCombos::mShowCurrent()
 void gPersonSearchBar_Add(QToolBar* tb, QWidget* dat, QWidget* nameCaption, QWidget* byName, QWidget* idCaption,
                           QWidget* byId)
 {
-    // A caption box shows its text whole (its margins and cursor room on top); the id search an id
-    // of nine digits beside its drop-down button; the name search takes what is left.
+    // A caption box shows its text whole (its margins and cursor room on top), a caption label its
+    // text and a little room before its combo; the id search an id of nine digits beside its
+    // drop-down button; the name search takes what is left.
     const auto fitCaption = [](QWidget* caption) {
-        if (auto* box = qobject_cast<QLineEdit*>(caption))
+        if (auto* box = qobject_cast<QLineEdit*>(caption)) {
             caption->setFixedWidth(QFontMetrics(box->font()).horizontalAdvance(box->text()) + 6);
-        else if (auto* label = qobject_cast<QLabel*>(caption))
+        } else if (auto* label = qobject_cast<QLabel*>(caption)) {
+            label->setContentsMargins(0, 0, 4, 0);
             caption->setFixedWidth(label->sizeHint().width());
+        }
     };
     fitCaption(nameCaption);
     fitCaption(idCaption);

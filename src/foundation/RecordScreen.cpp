@@ -498,7 +498,7 @@ namespace {
 
 ErrorRouting gridRouting(const GridPair& pair)
 {
-    return {pair.msGridErrorTitle, pair.meConflict == GridPair::Conflict::ShowCurrent};
+    return {pair.msGridErrorTitle, pair.meConflict == GridPair::Conflict::ShowCurrent, pair.msConflictTitle};
 }
 
 } // namespace

@@ -57,8 +57,10 @@ struct GridPair {
     bool mbDeleteNamesGrid = false;
 
     // How the pair's errors read (the shared handlers do the rest, so no screen copies them):
-    // the titles' source of the grid's errors (empty: the grid's name) ...
+    // the titles' source of the grid's errors (empty: the grid's name), and of a multi-user
+    // conflict where it names what the pair holds instead (empty: the same) ...
     QString msGridErrorTitle;
+    QString msConflictTitle;
     // ... what a multi-user conflict does with the rows: read them all again, or show the current
     // record again from the database ...
     enum class Conflict { Requery, ShowCurrent } meConflict = Conflict::Requery;

@@ -10,18 +10,26 @@ namespace ui = platform::ui;
 
 namespace {
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == 13; }
+bool isEscape(int key) { return key == Qt::Key_Escape || key == 27; }
 } // namespace
 
 SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mCombo(combo), mHooks(std::move(hooks))
 {
     mArmed = !mHooks.typingDisarms;
     connect(combo, &ui::DataCombo::gotFocus, this, [this] { mArmed = true; });
-    connect(combo, &ui::DataCombo::keyDown, this, [this](int& key, int) { mArmed = isEnter(key) || !mHooks.typingDisarms; });
+    connect(combo, &ui::DataCombo::keyDown, this, [this](int& key, int) {
+        mArmed = isEnter(key) || !mHooks.typingDisarms;
+        // What was typed is given up (the open list then closes on the key itself).
+        if (isEscape(key) && mHooks.escape)
+            mHooks.escape();
+    });
     connect(combo, &ui::DataCombo::keyUp, this, [this](int& key, int) {
         if (!isEnter(key) && mHooks.typingDisarms)
             mArmed = false;
     });
     connect(combo, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+        if (isEscape(keyAscii) && mHooks.escape)
+            return; // Esc gives the search up; it opens no list
         mCombo->setDroppedDown(true);
         if (keyAscii != 13)
             return;

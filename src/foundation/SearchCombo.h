@@ -18,7 +18,8 @@ class DataCombo;
 //   (a click after typing) only arms it; a choice refused by a pending change is taken back;
 // - where the screen says so, typing leaves it armed: every choice moves;
 // - where the screen says so, the list closing (on a choice, or however it closes) moves as well,
-//   unless something is pending.
+//   unless something is pending;
+// - Esc closes the list and, where the screen says what, shows the current record again.
 namespace zefra {
 
 class SearchCombo : public QObject {
@@ -34,6 +35,8 @@ public:
         CloseUp closeUp = CloseUp::Stays;
         // False: the combo is always armed, so a choice after typing moves at once.
         bool typingDisarms = true;
+        // Esc: what the combo shows again (the current record) once its list has closed.
+        std::function<void()> escape;
     };
 
     SearchCombo(platform::ui::DataCombo* combo, Hooks hooks);

@@ -1,5 +1,7 @@
 #include "foundation/SingleInstance.h"
 
+#include "platform/runtime/LocalSocket.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -71,7 +73,10 @@ std::optional<SingleInstance::Outcome> mAsk(QLocalSocket& socket, const QString&
 
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), mName(std::move(name)) {}
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent), mName(platform::runtime::localSocketName(name))
+{
+}
 
 SingleInstance::~SingleInstance()
 {

@@ -72,6 +72,8 @@ frmDatePanel::frmDatePanel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded
 
     fraDate = new QFrame(this);
     fraDate->setObjectName(QStringLiteral("fraDate"));
+    // The frame hides what lies under it: the "..." once it has expanded the panel.
+    fraDate->setAutoFillBackground(true);
     placeTwips(fraDate, 0, 0, 3600, 2760);
 
     lblDateValue = strip(fraDate, "lblDateValue", QStringLiteral("Date Value (Long)"),

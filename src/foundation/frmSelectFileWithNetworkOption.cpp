@@ -129,7 +129,7 @@ frmSelectFileWithNetworkOption::frmSelectFileWithNetworkOption(QWidget* parent) 
     dirDirectories = new DirListBox(this);
     dirDirectories->setObjectName(QStringLiteral("dirDirectories"));
     placeTwips(dirDirectories, 120, 540, 2820, 2460);
-    lblFilePath = new QLabel(this);
+    lblFilePath = new platform::ui::PathLabel(this);
     lblFilePath->setObjectName(QStringLiteral("lblFilePath"));
     placeTwips(lblFilePath, 3120, 120, 4815, 315);
     filFiles = new FileListBox(this);
@@ -156,8 +156,7 @@ frmSelectFileWithNetworkOption::frmSelectFileWithNetworkOption(QWidget* parent) 
         filFiles->setToolTip(kNoFileSelected);
     });
     connect(filFiles, &FileListBox::pathChanged, this, [this] {
-        lblFilePath->setText(filFiles->path());
-        lblFilePath->setToolTip(filFiles->path());
+        lblFilePath->setPath(filFiles->path());
         cmdSelect->setEnabled(false);
     });
     connect(filFiles, &FileListBox::patternChanged, this, [this] {

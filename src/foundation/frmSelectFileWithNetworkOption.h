@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ShellDialog.h"
+#include "platform/ui/PathLabel.h"
 
 #include <QListWidget>
 
@@ -73,7 +74,7 @@ public:
     QComboBox* drvDrives = nullptr;
     DirListBox* dirDirectories = nullptr;
     FileListBox* filFiles = nullptr;
-    QLabel* lblFilePath = nullptr;
+    platform::ui::PathLabel* lblFilePath = nullptr;
     QPushButton* cmdSelect = nullptr;
     QPushButton* cmdNetwork = nullptr;
     QPushButton* cmdCancel = nullptr;

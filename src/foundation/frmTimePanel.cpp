@@ -11,6 +11,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Timer.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -152,6 +153,19 @@ frmTimePanel::frmTimePanel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded
     optTimeFmt_24Hrs = new QRadioButton(QStringLiteral("24 Hrs"), this);
     optTimeFmt_24Hrs->setObjectName(QStringLiteral("optTimeFmt_24Hrs"));
     placeTwips(optTimeFmt_24Hrs, kFormatLeft, 660, 780, 285);
+    // The notation's captions show whole in the panel's bold font: the window widens for them.
+    const int designed = optTimeFmt_12Hrs->width();
+    const int formatWidth = std::max({designed, optTimeFmt_12Hrs->sizeHint().width(), optTimeFmt_24Hrs->sizeHint().width()});
+    for (QRadioButton* format : {optTimeFmt_12Hrs, optTimeFmt_24Hrs})
+        format->resize(formatWidth, format->height());
+    resize(width() + formatWidth - designed, height());
+    // Each pair is one choice of its own: option buttons left to themselves would take am/pm, in
+    // the frame within the window, into the notation's choice.
+    for (auto [first, second] : {std::pair{optTimeFmt_12Hrs, optTimeFmt_24Hrs}, std::pair{optTime_Am, optTime_Pm}}) {
+        auto* pair = new QButtonGroup(this);
+        pair->addButton(first);
+        pair->addButton(second);
+    }
 
     mArrowUp[0] = arrowPicture(true, false);
     mArrowUp[1] = arrowPicture(true, true);
@@ -235,7 +249,7 @@ void frmTimePanel::mLoad()
         const int cut = static_cast<int>(
             platform::runtime::roundHalfEven(kFrameWidth - (kSeparatorLeft + kSeparatorWidth / 2.0)));
         placeTwips(fraTime, kFrameLeft, 60, kFrameWidth - cut, 1080);
-        resize(twipsToPixels(kWindowWidth - cut), height());
+        resize(width() - twipsToPixels(cut), height());
         fraTime_AmPm->move(twipsToPixels(kAmPmLeft - cut), fraTime_AmPm->y());
         optTimeFmt_12Hrs->move(twipsToPixels(kFormatLeft - cut), optTimeFmt_12Hrs->y());
         optTimeFmt_24Hrs->move(twipsToPixels(kFormatLeft - cut), optTimeFmt_24Hrs->y());

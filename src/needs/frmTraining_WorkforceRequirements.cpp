@@ -34,7 +34,7 @@ const QString kCaption = QStringLiteral("Zefra     Training - Workforce Requirem
 QList<forms::Control> controls(S* s)
 {
     const eng::SqlFragment none("SELECT *, '' AS job_functional_area, '' AS job_title FROM tbl_zefra_training_needs WHERE 0 = 1");
-    QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 330);
+    QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 330, QStringLiteral("Filter Values"));
     out += QList<forms::Control>{
         control(&S::datTraining_needs_, {.name = "datTraining_needs", .table = "tbl_zefra_training_needs", .source = none}),
         control(&S::datJobs_skills, {.name = "datJobs_skills", .table = "tbl_zefra_jobs_skills",

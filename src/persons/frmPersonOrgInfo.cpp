@@ -1207,7 +1207,10 @@ void frmPersonOrgInfo::mEmpty_Station_info()
 void frmPersonOrgInfo::mStationAddress_RightClick(QWidget* box, bool checkState)
 {
     if (checkState) {
-        mOrgs->cbosState_nwcg_LostFocus();
+        // A press that took the focus from the State-NWCG combo has run its leave check (and told
+        // the user) already: one action, one warning.
+        if (!mOrgs->mbState_nwcg_Invalid)
+            mOrgs->cbosState_nwcg_LostFocus();
         if (mOrgs->mbState_nwcg_Invalid)
             return;
     }

@@ -126,10 +126,13 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent)
     mStation->miDuplicateCol = 0;
     mStation->msIdentityField = QStringLiteral("si_station_id");
     mStation->msGridErrorTitle = kStationCaption;
+    // A multi-user conflict is titled by what the pair holds, not by its grid's caption.
+    mStation->msConflictTitle = QStringLiteral("Station Information");
     mOrg = &addPair(datOrg, grdtOrg);
     mOrg->miFirstEditableCol = kOsState;
     mOrg->miDuplicateCol = 0;
     mOrg->msGridErrorTitle = kOrgCaption;
+    mOrg->msConflictTitle = QStringLiteral("Organization Information");
     // The link grid's rules run in its column events; the toolbar's Update checks the row first.
     connectEvents();
 }
@@ -155,9 +158,10 @@ void frmStation_info::firstActivation()
             grdtStation_info->clearSelBookmarks();
             grdtStation_info->addSelBookmark(datStation_info->recordset().bookmark());
         }
+        // The styles go by the "*" of the captions, so before the zip heading loses its own.
+        mPrep_grdt_RequiredColumns(grdtStation_info, QStringLiteral("QualsStyle"));
         grdtStation_info->setHeadLines(2);
         grdtStation_info->column(kSiZip)->setCaption(QStringLiteral(" Zip Code\r99999-9999"));
-        mPrep_grdt_RequiredColumns(grdtStation_info, QStringLiteral("QualsStyle"));
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(" -- Form_Activate"));
     }
@@ -413,12 +417,6 @@ bool frmStation_info::mbDuplicateLinkReported(GridPair& pair)
     return true;
 }
 
-// A multi-user conflict is titled by what the pair holds, not by its grid's caption.
-ErrorRouting frmStation_info::mConflictRouting(const GridPair& pair) const
-{
-    return {&pair == mOrg ? kOrgCaption : kStationCaption, false,
-            &pair == mOrg ? QStringLiteral("Organization Information") : QStringLiteral("Station Information")};
-}
 
 void frmStation_info::grdt_Error(GridPair& pair, int dataErr, int& response)
 {
@@ -427,7 +425,7 @@ void frmStation_info::grdt_Error(GridPair& pair, int dataErr, int& response)
         return;
     if (gbDBEngineErrors_Contains(eng::err::WriteConflict))
         gError_ByControl_Grid(dataErr, pair.mError_IgnoreNext, pair.mGrid_LostFocus_Skip, pair.dat, pair.grdt, nullptr,
-                              mConflictRouting(pair));
+                              {pair.msGridErrorTitle, false, pair.msConflictTitle});
     else
         RecordScreen::grdt_Error(pair, dataErr, response);
 }
@@ -439,7 +437,7 @@ void frmStation_info::mReportVerbFailure(GridPair& pair, const eng::RaisedError&
         return;
     if (gbDBEngineErrors_Contains(eng::err::WriteConflict))
         gError_ByControl(error.number(), pair.mError_IgnoreNext, pair.dat, pair.grdt,
-                         {QString(), false, mConflictRouting(pair).conflictTitleSource});
+                         {QString(), false, pair.msConflictTitle});
     else
         RecordScreen::mReportVerbFailure(pair, error);
 }

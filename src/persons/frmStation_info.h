@@ -72,7 +72,6 @@ private:
     void mFind_Organization();
     bool mbOneStationSelected();
     bool mbDuplicateLinkReported(GridPair& pair);
-    ErrorRouting mConflictRouting(const GridPair& pair) const;
     void grdtOrg_BeforeColUpdate(int col, bool& cancel);
 
     GridPair* mStation = nullptr;

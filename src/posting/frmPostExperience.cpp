@@ -136,7 +136,7 @@ QList<forms::Control> controls()
                              {.caption = "*Exp. Date", .field = "pe_experience_date", .width = 1100, .mask = mask, .format = date},
                              {.caption = "OP", .field = "pe_operational_periods", .width = 500},
                              {.caption = "*Eval", .field = "pe_evaluation", .width = 600, .dropDown = "ddtEvaluation"},
-                             {.caption = "Quality", .field = "pe_quality", .width = 1200, .button = true},
+                             {.caption = "Quality", .field = "pe_quality", .width = 1200, .button = true, .growsToData = true},
                              {.caption = "Comments", .field = "pe_comments", .width = 1800, .button = true},
                              {.caption = "pe_created_date", .field = "pe_created_date", .width = 2000, .locked = true},
                              {.caption = "pe_created_by", .field = "pe_created_by", .width = 1800, .locked = true},

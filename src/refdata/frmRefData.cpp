@@ -242,7 +242,8 @@ void frmRefData::mPrep_grdtRefData()
         const RefDataFit fit =
             gRefData_FitWidths(gridWidth, pixelsToTwips(width()), builtWidth, gridMargin, pixelsToTwips(grdtRefData->x()), 0);
         grdtRefData->resize(twipsToPixels(fit.gridWidth), grdtRefData->height());
-        resize(twipsToPixels(fit.windowWidth), height());
+        // A narrow table's window still shows its caption whole.
+        resize(std::max(twipsToPixels(fit.windowWidth), giWindow_CaptionNeed(this)), height());
         toolbar()->resize(width(), toolbar()->height());
         menuBar->resize(width(), menuBar->height());
     } catch (const eng::RaisedError& e) {

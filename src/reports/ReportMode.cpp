@@ -142,7 +142,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
         QString pdf = request.value(QStringLiteral("pdf")).toString();
         const int view = request.value(QStringLiteral("view")).toInt();
         if (pdf.isEmpty() && view == kViewPreview) {
-            rpt::showPreview(doc, mPdfFolder);
+            rpt::showPreview(doc, mPdfFolder, request.value(QStringLiteral("over")).toRect());
             return ok;
         }
         if (pdf.isEmpty() && !QPrinterInfo::availablePrinterNames().isEmpty()) {

@@ -169,8 +169,11 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
                 p ? progress(p->value(QStringLiteral("done")).toInt(), p->value(QStringLiteral("pages")).toInt()) : progress(-1, -1);
             return go && !mbLetGoPending;
         };
+    QVariantMap sent = request;
+    if (mRequester && mRequester->isVisible() && request.value(QStringLiteral("cmd")).toString() == u"open")
+        sent.insert(QStringLiteral("over"), mRequester->frameGeometry());
     mbWaiting = true;
-    const QVariantMap answer = mChannel->request(request, kReportSilenceMs, waiting);
+    const QVariantMap answer = mChannel->request(sent, kReportSilenceMs, waiting);
     mbWaiting = false;
     if (mbLetGoPending) {
         mbLetGoPending = false;

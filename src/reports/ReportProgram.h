@@ -2,7 +2,9 @@
 
 #include "platform/engine/Engine.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -54,6 +56,8 @@ public:
                       const Progress& progress = {});
     // Brings the preview of the last report to the front; false when there is none.
     bool showPreview();
+    // The window that asks for reports: a preview opens centred over it.
+    void setRequester(QWidget* window) { mRequester = window; }
     // Ends the report process (its preview closes with it). Called while a request waits on it
     // (from its progress), it cancels that request and ends the process once the request returns.
     void letGo();
@@ -66,6 +70,7 @@ private:
     void mAbandon();
     QProcess* mProcess = nullptr;
     QString mLastFile;
+    QPointer<QWidget> mRequester;
     bool mbLastCancelled = false;
     bool mbWaiting = false;      // a request waits on the channel
     bool mbLetGoPending = false; // let go once it returns

@@ -23,6 +23,7 @@
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/TypeAhead.h"
 #include "reports/IncidentCard.h"
 #include "reports/ReportMode.h"
 
@@ -215,6 +216,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
 {
     setObjectName(QStringLiteral("frmRptReq_Generic"));
     setWindowTitle(kCaption);
+    ReportProgram::instance().setRequester(this);
     vstRptReq = new ui::TabStrip(this);
     vstRptReq->setObjectName(QStringLiteral("vstRptReq"));
     for (int i = 0; i < 12; ++i) {
@@ -240,7 +242,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
                                                                      QStringLiteral(".datOrgs_Level_Error(%1)").arg(n));
 
     grdtReports = arrayGrid(fraRptReq[0], "grdtReports",
-                            {{"Name", 0, 3000, false}, {"Description", 1, 5600, false}, {"agoo_obj_name", 2, 1600, false}});
+                            {{"Name", 0, 2500, false}, {"Description", 1, 6900, false}, {"agoo_obj_name", 2, 1600, false}});
     placeTwips(grdtReports, 120, 120, 10000, 4100);
     grdtReports->setColumnButton(kReportsDescriptionColumn, true);
     // The report's own name is the program's, read by the steps; the user chooses by the other two.
@@ -351,6 +353,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
             grdtPersons->setRow(index);
     });
     cboPC->installEventFilter(this);
+    ui::openListAtTypedText(cboPC);
     connect(cmdClearAll, &QPushButton::clicked, this, [this] {
         cmdClearAll->setEnabled(false);
         ui::Hourglass busy;

@@ -149,11 +149,18 @@ void RosterScreen::connectCommon()
     });
     connectSearch();
 
-    // The person picked by name: its id (and on Student Selections the course's date and place).
+    // The person picked by name: its id (and on Student Selections its name and unit, shown before
+    // the row is saved, and the course's date and place).
     connect(ddtPersons, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& person) {
         col("ptra_person_id")->setValue(person.value(QStringLiteral("p_person_id")));
         if (meKind != Kind::Selections)
             return;
+        ui::GridColumn* orgs = grdtPersons_training->column(QStringLiteral("State Org Levels"));
+        for (auto [cell, field] : {std::pair{nameColumn(), "p_name_last_first_mi"}, std::pair{orgs, "xStateOrgLevels"}}) {
+            const QVariant value = person.value(QLatin1String(field));
+            if (cell && cell->value().toString() != value.toString())
+                cell->setValue(value);
+        }
         if (const auto c = mCurrentCourse()) {
             col("ptra_planned_date")->setValue(c->start);
             col("ptra_course_location")->setValue(c->facility);

@@ -48,7 +48,7 @@ QList<forms::Control> controls()
     QList<forms::Column> roster = {
         {.caption = "*Student", .width = 2400, .dropDown = "ddtPersonLookUp", .autoDropDown = true},
         {.caption = "*Person ID", .field = "ptra_person_id", .width = 1100},
-        {.caption = "State Org Levels", .width = 2200, .locked = true},
+        {.caption = "State Org Levels", .width = 2200, .locked = true, .growsToData = true},
         {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date, .copy = true},
         {.caption = "Completed Date", .field = "ptra_completed_date", .width = 1100, .mask = mask, .format = date, .copy = true},
         {.caption = "Score", .field = "ptra_score", .width = 800, .copy = true},
@@ -64,7 +64,7 @@ QList<forms::Control> controls()
                  .source = eng::SqlFragment("Select a.*, b.p_name_last_first_mi as ts_instructor from tbl_zefra_training_scheduled a "
                                             "left join tbl_zefra_persons b on a.ts_instructor_id = b.p_person_id")}),
         control(&R::grdtScheduled_training,
-                {.name = "grdtScheduled_training", .at = {10, 570, 11040, 2505}, .caption = "Scheduled Courses",
+                {.name = "grdtScheduled_training", .at = {10, 330, 11040, 2505}, .caption = "Scheduled Courses",
                  .data = "datScheduled_training",
                  .columns = {{.caption = "Course Code", .field = "ts_course_code", .width = 1000},
                              {.caption = "Risk Type", .field = "ts_risk_type", .width = 600},
@@ -82,7 +82,7 @@ QList<forms::Control> controls()
                                              {.caption = "Person ID", .field = "p_person_id", .width = 1100, .format = "000-00-0000"}},
                                  .listField = "xName_LFM"}),
         control(&R::datPersons_training, {.name = "datPersons_training", .table = "tbl_zefra_persons_training"}),
-        control(&R::grdtPersons_training, {.name = "grdtPersons_training", .at = {10, 3210, 11040, 3915},
+        control(&R::grdtPersons_training, {.name = "grdtPersons_training", .at = {10, 2970, 11040, 3915},
                                            .caption = "Persons Course Results", .data = "datPersons_training",
                                            .columns = roster}),
         control(&R::txtSearch, {.name = "txtSearch_Persons", .at = {0, 0, 600, 300}}),
@@ -102,8 +102,9 @@ frmTraining_PostCourseResults::frmTraining_PostCourseResults(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmTraining_PostCourseResults"));
     forms::build(this, controls());
-    resize(platform::twipsToPixels(11085), platform::twipsToPixels(7830));
-    mInit(11085, 7200);
+    // The courses start right under the menu bar; the toolbar ends the window.
+    resize(platform::twipsToPixels(11085), platform::twipsToPixels(7590));
+    mInit(11085, 6960);
     for (const char* hidden : {"ptra_course_location", "ptra_instructor", "ptra_host_agency", "ptra_hours", "ptra_created_date",
                                "ptra_created_by", "ptra_modified_date", "ptra_modified_by", "ptra_course_code",
                                "ptra_course_risk_type"})

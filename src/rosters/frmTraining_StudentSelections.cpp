@@ -29,7 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 
@@ -57,7 +60,7 @@ QList<forms::Control> controls(S* s)
         {.caption = "Selected", .width = 950, .locked = true, .checkBox = true},
         {.caption = "*Name", .width = 2400, .dropDown = "ddtPersons", .autoDropDown = true},
         {.caption = "*Person ID", .field = "ptra_person_id", .width = 1100},
-        {.caption = "State Org Levels", .width = 2200, .locked = true},
+        {.caption = "State Org Levels", .width = 2200, .locked = true, .growsToData = true},
         {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date, .copy = true},
         {.caption = "Course Priority", .field = "ptra_priority", .width = 950, .copy = true},
         {.caption = "Location", .field = "ptra_course_location", .width = 3050, .button = true},
@@ -83,9 +86,9 @@ QList<forms::Control> controls(S* s)
                              {.caption = "Start Date", .field = "ts_start_date", .width = 1100, .format = date},
                              {.caption = "End Date", .field = "ts_end_date", .width = 1100, .format = date},
                              {.caption = "Instructor", .field = "p_name_last_first_mi", .width = 2025},
-                             {.caption = "Location", .field = "ts_facility_name", .width = 1800},
+                             {.caption = "Location", .field = "ts_facility_name", .width = 1800, .growsToData = true},
                              {.caption = "Hours", .field = "ts_hours", .width = 700},
-                             {.caption = "Host Agency", .field = "ts_sponsor_agency", .width = 1200},
+                             {.caption = "Host Agency", .field = "ts_sponsor_agency", .width = 1200, .growsToData = true},
                              {.caption = "Max Size", .field = "ts_size", .width = 700},
                              {.caption = "Students Selected", .width = 950, .locked = true}}}),
         control(&R::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons",
@@ -133,7 +136,7 @@ frmTraining_StudentSelections::frmTraining_StudentSelections(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmTraining_StudentSelections"));
     forms::build(this, controls(this));
-    resize(platform::twipsToPixels(11010), platform::twipsToPixels(7860));
+    resize(platform::twipsToPixels(11010), platform::twipsToPixels(7770)); // ends with the toolbar
     mInit(11010, 7140);
     fraReqClass->setVisible(false);
     fraReqClass->raise();
@@ -211,6 +214,28 @@ void frmTraining_StudentSelections::firstActivation()
     }
     // A user with a default unit sees the roster of the first course at once.
     mPanel->mPrefillFromDefault();
+    mShowEveryCourseColumn();
+}
+
+// The course list shows each of its columns, Students Selected too, without scrolling: where the
+// courses' texts make the columns wider than the list, the window widens to them.
+void frmTraining_StudentSelections::mShowEveryCourseColumn()
+{
+    ui::RecordGrid* courses = grdtScheduled_training;
+    int need = courses->verticalHeader()->width() + 2 * courses->frameWidth();
+    for (int i = 0; i < courses->model()->columnCount(); ++i)
+        if (!courses->isColumnHidden(i))
+            need += courses->columnWidth(i);
+    if (courses->verticalScrollBar()->maximum() > 0 ||
+        courses->model()->rowCount() * courses->verticalHeader()->defaultSectionSize() > courses->viewport()->height())
+        need += courses->verticalScrollBar()->sizeHint().width();
+    const int extra = need - courses->width();
+    if (extra <= 0)
+        return;
+    resize(width() + extra, height());
+    for (QWidget* w : std::initializer_list<QWidget*>{menus.menuBar, toolbar(), grdtScheduled_training, grdtPersons_training, fraReqClass})
+        w->resize(w->width() + extra, w->height());
+    gCenterForm(this);
 }
 
 void frmTraining_StudentSelections::activated()
@@ -310,12 +335,19 @@ bool frmTraining_StudentSelections::mObtain_Persons_training()
 void frmTraining_StudentSelections::mCourseChanged()
 {
     cmdAddPersons->setEnabled(false);
-    if (mCurrentCourse() && (mPanel->mApplied() || mPanel->mbState_nwcg_Accepted)) {
+    const bool course = mCurrentCourse().has_value();
+    const eng::Bookmark at = course ? datScheduled_training->recordset().bookmark() : eng::Bookmark();
+    const bool moved = at != mvCourseShown;
+    mvCourseShown = at;
+    if (course && (mPanel->mApplied() || mPanel->mbState_nwcg_Accepted)) {
         mPanel->cmdApplyFilter_Click();
         return;
     }
     mObtain_Persons_training_Clear();
-    panel.cmdApplyFilter->setEnabled(mCurrentCourse().has_value());
+    panel.cmdApplyFilter->setEnabled(course);
+    // Once the screen is open, a move to another course without a unit asks for one.
+    if (course && moved && !mLoading)
+        mPanel->cmdApplyFilter_Click();
 }
 
 bool frmTraining_StudentSelections::mbRosterOpen()

@@ -73,6 +73,7 @@ private:
     int miCourseCount(const platform::engine::Bookmark& bm);
     void mCounts_Discard();
     void mnu_refdata_Click();
+    void mShowEveryCourseColumn();
 
     OrgFilterPanel* mPanel = nullptr;
     OrgUnitChoice mUnit;
@@ -83,6 +84,8 @@ private:
     bool mbCountsFailed = false;
     // The hourglass from the start of the load to the end of the first activation.
     std::optional<platform::ui::Hourglass> mLoading;
+    // The course the roster last followed: a refresh on the same course is no move.
+    platform::engine::Bookmark mvCourseShown;
 };
 
 } // namespace zefra

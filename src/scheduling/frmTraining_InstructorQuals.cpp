@@ -456,7 +456,8 @@ void frmTraining_InstructorQuals::firstActivation()
     ui::setWindowHourglass(this, false);
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
         ui::setWindowHourglass(main, false);
-    resize(width(), platform::twipsToPixels(8250));
+    // The window keeps its designed size: the 8250 twips it is given here are its outer height,
+    // title bar, borders and menu counted, which ends it with its docked toolbar.
 }
 
 void frmTraining_InstructorQuals::mTab_Changed()

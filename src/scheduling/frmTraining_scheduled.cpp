@@ -93,12 +93,11 @@ QList<forms::Control> lists()
     const QList<Column> roster = {{.caption = "Name", .field = "Name", .width = 2400},
                                   {.caption = "ID", .field = "ID", .width = 1100},
                                   {.caption = "Agency", .field = "Agency", .width = 1500}};
-    QList<Column> instructorCols = roster;
-    instructorCols << Column{.caption = "Instructor", .field = "Instructor", .width = 1100}
-                   << Column{.caption = "Coordinator", .field = "Coordinator", .width = 1300};
-    QList<Column> coordinatorCols = roster;
-    coordinatorCols << Column{.caption = "Coordinator", .field = "Coordinator", .width = 1300}
-                    << Column{.caption = "Instructor", .field = "Instructor", .width = 1100};
+    // The roster's Yes/No flags show as ticks.
+    const Column instructorFlag{.caption = "Instructor", .field = "Instructor", .width = 1100, .checkBox = true};
+    const Column coordinatorFlag{.caption = "Coordinator", .field = "Coordinator", .width = 1300, .checkBox = true};
+    const QList<Column> instructorCols = roster + QList<Column>{instructorFlag, coordinatorFlag};
+    const QList<Column> coordinatorCols = roster + QList<Column>{coordinatorFlag, instructorFlag};
     const QDate today = rt::Clock::today();
     return {
         control(&S::datTrainingScheduled,

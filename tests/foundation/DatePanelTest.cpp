@@ -6,6 +6,7 @@
 #include "foundation/frmDateFmts.h"
 #include "foundation/frmDatePanel.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -194,6 +195,11 @@ TEST_F(DatePanel, MoreDateInformationUncoversTheSerialRows)
         EXPECT_GT(panel.cmdDone->y(), panel.fraDate->height());
         EXPECT_EQ(panel.cmdCancel->y(), panel.cmdDone->y());
         EXPECT_LE(serialBottom(), panel.fraDate->height());
+        // The frame now covers the "..." it was clicked on: where it stood shows no trace of it.
+        const QPoint middle = panel.lblMoreDateInfo->geometry().center();
+        const QImage shot = panel.grab().toImage();
+        EXPECT_NE(shot.pixelColor(middle), back(panel.lblMoreDateInfo));
+        EXPECT_EQ(shot.pixelColor(middle), back(panel.fraDate));
         panel.cmdCancel->click();
     });
     gsDatePanel_Show(QStringLiteral("5/4/2006"), QString(), QStringLiteral("Date"), true);

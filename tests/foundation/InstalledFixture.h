@@ -22,10 +22,11 @@ class InstalledFixture : public ::testing::Test {
 protected:
     void SetUp() override { makeInstallation(); }
     // Another fresh installation, which the configuration names from now on (the options as given,
-    // in a folder of its own).
-    void makeInstallation(zefra::InstallOptions options = {})
+    // in a folder of its own, `folder` within the test's temporary folder when given).
+    void makeInstallation(zefra::InstallOptions options = {}, const QString& folder = {})
     {
-        options.dir = dir.filePath(QStringLiteral("inst%1").arg(++installs));
+        ++installs;
+        options.dir = dir.filePath(folder.isEmpty() ? QStringLiteral("inst%1").arg(installs) : folder);
         install = testsupport::preparedInstallation(options);
         ASSERT_TRUE(install.ok) << install.message.toStdString();
         platform::registry::setStorePath(install.registryPath);

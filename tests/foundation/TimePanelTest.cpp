@@ -2,6 +2,7 @@
 
 #include "foundation/DialogEntryPoints.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/Timer.h"
 #include "foundation/frmTimePanel.h"
 
@@ -92,9 +93,20 @@ TEST_F(TimePanel, EntryPointResultFormatsAndCancel)
 TEST_F(TimePanel, HoursAndMinutesOnlyNarrowsTheWindow)
 {
     using platform::twipsToPixels;
-    modal.then([](QWidget* w) {
+    int full = 0;
+    modal.then([&full](QWidget* w) {
         auto& panel = as<frmTimePanel>(w);
-        EXPECT_EQ(panel.width(), twipsToPixels(5475 - 1072));
+        EXPECT_GE(panel.width(), twipsToPixels(5475));
+        full = panel.width();
+        // Every caption whole, the notation's too.
+        EXPECT_EQ(platform::ui::layoutFaults(&panel).join(u'\n').toStdString(), "");
+        panel.cmdCancel->click();
+    });
+    gvTimePanel_Show(QStringLiteral("2:30 pm"), false, QStringLiteral("Time"), true, false);
+    modal.then([full](QWidget* w) {
+        auto& panel = as<frmTimePanel>(w);
+        EXPECT_EQ(panel.width(), full - twipsToPixels(1072));
+        EXPECT_EQ(platform::ui::layoutFaults(&panel).join(u'\n').toStdString(), "");
         EXPECT_EQ(panel.fraTime->width(), twipsToPixels(3150 - 1072));
         EXPECT_EQ(panel.cmdDone->x(), panel.fraTime->x());
         EXPECT_EQ(panel.cmdCancel->x(), twipsToPixels(2280 - 510));
@@ -102,12 +114,6 @@ TEST_F(TimePanel, HoursAndMinutesOnlyNarrowsTheWindow)
         panel.cmdCancel->click();
     });
     gvTimePanel_Show(QStringLiteral("2:30 pm"), true, QStringLiteral("Time"), true, false);
-    modal.then([](QWidget* w) {
-        auto& panel = as<frmTimePanel>(w);
-        EXPECT_EQ(panel.width(), twipsToPixels(5475));
-        panel.cmdCancel->click();
-    });
-    gvTimePanel_Show(QStringLiteral("2:30 pm"), false, QStringLiteral("Time"), true, false);
 }
 
 TEST_F(TimePanel, KeysStepTheCurrentFieldAndMoveBetweenFields)
@@ -146,12 +152,23 @@ TEST_F(TimePanel, SwitchingNotationConvertsTheHour)
 {
     modal.then([](QWidget* w) {
         auto& panel = as<frmTimePanel>(w);
+        // The notation in force shows: one of its pair checked, am/pm left as they are.
+        const auto inForce = [&panel] {
+            return QStringLiteral("%1%2 %3%4")
+                .arg(panel.optTimeFmt_12Hrs->isChecked() ? "12" : "")
+                .arg(panel.optTimeFmt_24Hrs->isChecked() ? "24" : "")
+                .arg(panel.optTime_Am->isChecked() ? "am" : "")
+                .arg(panel.optTime_Pm->isChecked() ? "pm" : "");
+        };
+        EXPECT_EQ(inForce(), QStringLiteral("12 pm"));
         QTest::mouseClick(panel.optTimeFmt_24Hrs, Qt::LeftButton);
         EXPECT_EQ(fields(panel), QStringLiteral("14:00:00"));
+        EXPECT_EQ(inForce(), QStringLiteral("24 pm"));
         QTest::mouseClick(panel.optTimeFmt_24Hrs, Qt::LeftButton); // already in force
         EXPECT_EQ(fields(panel), QStringLiteral("14:00:00"));
         QTest::mouseClick(panel.optTimeFmt_12Hrs, Qt::LeftButton);
         EXPECT_EQ(fields(panel), QStringLiteral("02:00:00 pm"));
+        EXPECT_EQ(inForce(), QStringLiteral("12 pm"));
         panel.optTime_Am->setChecked(true);
         panel.txtTime_HH->setText(QStringLiteral("12"));
         QTest::mouseClick(panel.optTimeFmt_24Hrs, Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include "refdata/RefDataFixture.h"
 
+#include "foundation/FormHelpers.h"
 #include "foundation/TextHelpers.h"
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/Twips.h"
@@ -94,7 +95,9 @@ TEST_F(RefDataScreen, NarrowColumnsShrinkGridAndWindow)
     // One column of 1.5 inches: 2160 + one pixel, the margin of the design columns, 500 of room.
     const int margin = platform::pixelsToTwips(platform::twipsToPixels(9705)) - 2 * 4590;
     EXPECT_EQ(grid().width(), platform::twipsToPixels(2160 + 15 + margin + 500));
-    EXPECT_EQ(screen->width(), platform::twipsToPixels(platform::pixelsToTwips(grid().width()) + 2 * 240));
+    // The window fits the grid, yet never cuts its caption.
+    EXPECT_EQ(screen->width(), std::max(platform::twipsToPixels(platform::pixelsToTwips(grid().width()) + 2 * 240),
+                                        zefra::giWindow_CaptionNeed(screen.get())));
     EXPECT_LT(screen->width(), windowBefore);
 }
 

@@ -94,6 +94,7 @@ private:
     bool m_failed = false;
     QString m_report;
     QStringList m_promptFailures;
+    QStringList m_layoutFaults; // windows that showed cut or overlapping controls
     bool m_endHandled = false;
     int m_folders = 0;
     std::optional<std::pair<QString, QString>> m_logon;

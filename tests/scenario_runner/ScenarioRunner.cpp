@@ -3,6 +3,7 @@
 #include "scenario_runner/Procedures.h"
 #include "scenario_runner/RunnerContext.h"
 
+#include "foundation/FormBuilder.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/Forms.h"
@@ -208,6 +209,8 @@ void Runner::execute(const Step& step)
             ui::waitIdle();
         if (!m_promptFailures.isEmpty())
             fail(QStringLiteral("an answer queued for every prompt"), m_promptFailures.join(QStringLiteral("; ")));
+        if (!m_layoutFaults.isEmpty())
+            fail(QStringLiteral("every window shown whole"), std::exchange(m_layoutFaults, {}).join(QStringLiteral("; ")));
     } catch (const StepFailure& f) {
         if (m_failed) // a step run inside this one's window failed first: that is the report
             return;
@@ -273,6 +276,7 @@ RunResult Runner::run()
     ui::resetProgramEnded();
     ui::setTerminator([](int code) { gExitCode = code; });
     m_recorder.setFailureCallback([this](const QString& what) { m_promptFailures << what; });
+    zefra::forms::setLayoutFaultReport([this](const QString& faults) { m_layoutFaults << faults; });
     ui::setModalHook([this](QWidget* window) { onModal(window); });
     m_popupWatcher = makePopupWatcher(*this);
 
@@ -288,6 +292,7 @@ RunResult Runner::run()
     platform::registry::setStorePath(QString());
     rt::Clock::useRealTime();
     m_recorder.setFailureCallback({});
+    zefra::forms::setLayoutFaultReport({});
     return {!m_failed, m_report};
 }
 

@@ -3,11 +3,14 @@
 
 #include "app/ScreenTable.h"
 #include "foundation/Configuration.h"
+#include "foundation/FormBuilder.h"
 
 int main(int argc, char** argv)
 {
     return runTests(argc, argv, [] {
         zefra::gConfigurePlatform();
         zefra::gRegisterScreens();
+        // A window that shows cut or overlapping controls fails the test that opened it.
+        zefra::forms::setLayoutFaultReport([](const QString& faults) { ADD_FAILURE() << "layout faults in " << faults.toStdString(); });
     });
 }

@@ -7,28 +7,37 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/Form.h"
 #include "foundation/FormBuilder.h"
+#include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/ArrayGrid.h"
+#include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/LayoutCheck.h"
+#include "platform/ui/RecordGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QPixmap>
@@ -43,18 +52,6 @@ namespace {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
-// Grid columns that cut a heading or a cell of the demo data (window.grid[heading]), found since
-// the check measures them and not mended yet: a new one fails at once, and a listed one that shows
-// whole fails too, so the list only shrinks.
-const QStringList kColumnsNotMendedYet = {
-    "frmpostexperience.grdtPersons[Quality]",
-    "frmrptreq_generic.grdtReports[Description]",
-    "frmtraining_postcourseresults.grdtPersons_training[State Org Levels]",
-    "frmtraining_studentselections.grdtScheduled_training[Host Agency]",
-    "frmtraining_studentselections.grdtScheduled_training[Location]",
-    "frmtraining_studentselections.grdtPersons_training[State Org Levels]",
-};
-
 class EveryWindow : public InstalledFixture {
 protected:
     static void SetUpTestSuite()
@@ -68,7 +65,10 @@ protected:
     {
         zefra::InstallOptions options;
         options.demo = true;
-        makeInstallation(options);
+        // A long installation path, whatever the machine's temporary folder: the windows that show
+        // it must show it whole there too.
+        makeInstallation(options, QStringLiteral("a-folder-with-a-deliberately-long-name-as-shared-installations-have/") +
+                                      QStringLiteral("corvantis-qualification-records-demo-installation-for-window-tests"));
         zefra::gOpenApplicationDatabase(install.applicationMdb);
         zefra::gsUser_Id = QStringLiteral("admin");
         zefra::gAGO_Establish();
@@ -111,12 +111,8 @@ protected:
             ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
         }
-        QStringList cutColumns;
         for (const QString& fault : ui::gridColumnFaults(window)) {
-            const QString column = picture + QLatin1Char('.') + fault.section(QStringLiteral(": "), 0, 0);
-            cutColumns << column;
-            if (!kColumnsNotMendedYet.contains(column))
-                ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
+            ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
         }
         // Each drop-down list opened: its columns show their headings and rows whole.
@@ -133,9 +129,6 @@ protected:
             }
             list->close();
         }
-        for (const QString& listed : kColumnsNotMendedYet)
-            if (listed.startsWith(picture + QLatin1Char('.')) && !cutColumns.contains(listed))
-                ADD_FAILURE() << listed.toStdString() << " shows whole now: take it off the list";
         window->grab().save(QDir(shots).filePath(picture + QStringLiteral(".png")));
         summary << picture + QStringLiteral(": grids showing rows: ") + ui::gridsShowingRows(window).join(QStringLiteral(", "));
         ui::unloadForm(window);
@@ -217,9 +210,13 @@ TEST_F(EveryWindow, ScreensShowWhole)
     writeSummary(QStringLiteral("screens.txt"));
 }
 
-// The reference-data editor, once for every table the menu lists.
+// The reference-data editor, once for every table the menu lists; a narrow table's window is still
+// wide enough for its caption.
 TEST_F(EveryWindow, ReferenceDataEditorsShowWhole)
 {
+    const auto captionWhole = [](QWidget* window) {
+        EXPECT_GE(window->width(), zefra::giWindow_CaptionNeed(window)) << window->windowTitle().toStdString();
+    };
     eng::Recordset rs = zefra::gdbApplication.openRecordset(
         eng::SqlFragment("SELECT rdo_obj_name, rdo_table_name, rdo_menu_caption FROM tbl_zefra_refdata_objects ORDER BY rdo_menu_seq"),
         eng::dbOpenSnapshot);
@@ -229,7 +226,8 @@ TEST_F(EveryWindow, ReferenceDataEditorsShowWhole)
               {{QStringLiteral("Obj_name"), rs.value(0)},
                {QStringLiteral("Table_name"), rs.value(1)},
                // As the main window passes it: the menu caption without its access key.
-               {QStringLiteral("GridCaption"), zefra::gsStr_RemoveEach(rs.value(2).toString(), {QStringLiteral("&"), QStringLiteral("...")})}});
+               {QStringLiteral("GridCaption"), zefra::gsStr_RemoveEach(rs.value(2).toString(), {QStringLiteral("&"), QStringLiteral("...")})}},
+              {}, captionWhole);
     rs.close();
     EXPECT_GT(tables, 0);
     writeSummary(QStringLiteral("refdata.txt"));
@@ -337,6 +335,80 @@ TEST_F(EveryWindow, WindowsTakeTheSizeSetAtLoad)
     }
 }
 
+// A window with its record toolbar docked at the bottom ends with it (no empty band under it), and
+// its first controls stand right under its menu bar.
+TEST_F(EveryWindow, NoEmptyBandsUnderToolbarOrMenu)
+{
+    for (const char* screen : {"frmTraining_InstructorQuals", "frmCertifications", "frmTraining_PostCourseResults",
+                               "frmTraining_StudentSelections", "frmPersonOrgInfo"}) {
+        SCOPED_TRACE(screen);
+        withShown(QString::fromLatin1(screen), [](QWidget* window) {
+            auto* toolbar = window->findChild<ui::KeyedToolbar*>(QString(), Qt::FindDirectChildrenOnly);
+            auto* menu = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_TRUE(toolbar && menu);
+            EXPECT_LE(window->height() - (toolbar->geometry().bottom() + 1), 2);
+            int firstTop = window->height();
+            for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (child != menu && child != toolbar && child->isVisible())
+                    firstTop = std::min(firstTop, child->y());
+            EXPECT_LE(firstTop - (menu->geometry().bottom() + 1), 6);
+        });
+    }
+}
+
+// The boxes of the certifications header stand inside their frames, clear of the frames' edges.
+TEST_F(EveryWindow, CertificationsHeaderBoxesKeepInsideTheirFrames)
+{
+    withShown(QStringLiteral("frmCertifications"), [](QWidget* window) {
+        int boxes = 0;
+        for (const char* frame : {"fraPersonOrg", "fraFitness", "fraDates"}) {
+            auto* f = window->findChild<QWidget*>(QLatin1String(frame));
+            ASSERT_TRUE(f);
+            for (QLineEdit* box : f->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!box->isVisible())
+                    continue;
+                ++boxes;
+                EXPECT_LE(box->geometry().right(), f->width() - 4) << box->objectName().toStdString();
+            }
+        }
+        EXPECT_GE(boxes, 9);
+    });
+}
+
+// The person searches in a record toolbar: each caption leaves a little room before its combo.
+TEST_F(EveryWindow, SearchCaptionsStandClearOfTheirCombos)
+{
+    const struct {
+        const char* screen;
+        const char* caption;
+        const char* combo;
+    } cases[] = {
+        {"frmTraining_InstructorQuals", "txtSearch_Persons", "cbosSearch_Persons"},
+        {"frmTraining_InstructorQuals", "Text1", "SSDBCombo1"},
+        {"frmPersonOrgInfo", "txtSearch_Persons", "cbosSearch_Persons"},
+        {"frmPersonOrgInfo", "txtPersonID", "cbosSearch_PersonsSSN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + "." + c.caption);
+        withShown(QString::fromLatin1(c.screen), [&](QWidget* window) {
+            auto* caption = window->findChild<QWidget*>(QLatin1String(c.caption));
+            auto* combo = window->findChild<QWidget*>(QLatin1String(c.combo));
+            ASSERT_TRUE(caption && combo);
+            QString text;
+            int textLeft = 0;
+            if (auto* label = qobject_cast<QLabel*>(caption)) {
+                text = label->text();
+                textLeft = label->contentsRect().left();
+            } else if (auto* box = qobject_cast<QLineEdit*>(caption)) {
+                text = box->text();
+                textLeft = 2; // the box's own margin before its text
+            }
+            const int textEnd = caption->mapTo(window, QPoint(textLeft, 0)).x() + caption->fontMetrics().horizontalAdvance(text);
+            EXPECT_GE(combo->mapTo(window, QPoint()).x() - textEnd, 3);
+        });
+    }
+}
+
 // The needs screens' toolbar search: the "Search:" label keeps to its text and its combo stands
 // right beside it, not at the far end of the toolbar.
 TEST_F(EveryWindow, TheNeedsSearchComboStandsBesideItsLabel)
@@ -372,6 +444,128 @@ TEST_F(EveryWindow, TheExportListsShowEveryColumnWhole)
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
             emit persons->cellDoubleClicked(0, 1);
             QCoreApplication::processEvents();
+        }
+    });
+}
+
+// The colour most of a picture's inside shows (a box's fill around its text).
+QColor mostShown(const QImage& shot, int margin)
+{
+    QHash<QRgb, int> seen;
+    for (int x = margin; x < shot.width() - margin; ++x)
+        for (int y = margin; y < shot.height() - margin; ++y)
+            ++seen[shot.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > seen.value(most))
+            most = it.key();
+    return QColor::fromRgb(most);
+}
+
+// The colours the screens give their boxes show on the screen, read from each box as drawn: the
+// light green of required and ROSS organisation boxes, the grey of the locked station boxes, the
+// red of an expired fitness; and the station grid's "Zip" heading is green like the other
+// required headings.
+TEST_F(EveryWindow, BoxColoursShow)
+{
+    const QColor green(0xC0, 0xFF, 0xC0), grey(0xF0, 0xF0, 0xF0), red(0xFF, 0x00, 0x00);
+    const auto drawn = [](QWidget* window, const char* name) {
+        auto* box = window->findChild<QWidget*>(QLatin1String(name));
+        if (auto* combo = qobject_cast<ui::DataCombo*>(box))
+            box = combo->lineEdit();
+        if (!box) {
+            ADD_FAILURE() << "no " << name;
+            return QString();
+        }
+        return mostShown(box->grab().toImage(), 3).name();
+    };
+    const struct {
+        const char* screen;
+        std::vector<std::pair<const char*, QColor>> boxes;
+    } cases[] = {
+        {"frmPersonOrgInfo",
+         {{"medPerson_Id", green}, {"txtLast_Name", green}, {"cbosState_nwcg", green}, {"cbosOrg_Level(4)", green},
+          {"txtStation_address_line1", grey}, {"txtStation_address_zip", grey}}},
+        {"frmIndividualRossSel", {{"txtDO", green}, {"txtPO", green}}},
+        {"frmGroupRossExport", {{"txtDO", green}, {"txtPO", green}}},
+        {"frmInstrCoord", {{"mIC_Id", green}, {"txtFirst_Name", green}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        withShown(QString::fromLatin1(c.screen), [&](QWidget* window) {
+            for (const auto& [name, colour] : c.boxes)
+                EXPECT_EQ(drawn(window, name).toStdString(), colour.name().toStdString()) << name;
+        });
+    }
+    withShown(QStringLiteral("frmCertifications"), [&](QWidget* window) {
+        auto* expires = window->findChild<QLineEdit*>(QStringLiteral("txtFitness_Expiration_Date"));
+        ASSERT_TRUE(expires);
+        expires->setText(QStringLiteral("01/31/2001"));
+        EXPECT_EQ(drawn(window, "txtFitness_Expiration_Date").toStdString(), red.name().toStdString());
+    });
+    withShown(QStringLiteral("frmStation_info"), [&](QWidget* window) {
+        auto* grid = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtStation_info"));
+        ASSERT_TRUE(grid);
+        QHeaderView* header = grid->horizontalHeader();
+        for (int col = 1; col <= 4; ++col) {
+            const QRect section(header->sectionViewportPosition(col), 0, header->sectionSize(col), header->height());
+            const QColor shown = mostShown(header->grab(section).toImage(), 2);
+            // The heading's style shades its colour: green is what stands out.
+            EXPECT_GT(shown.green() - shown.red(), 20) << col << " " << shown.name().toStdString();
+            EXPECT_GT(shown.green() - shown.blue(), 20) << col << " " << shown.name().toStdString();
+        }
+    });
+}
+
+// Student Selections: the course list shows every column, Students Selected too, without scrolling;
+// the candidates' frame, once shown, hides the controls under it (the Add Persons button there
+// shows nowhere through it).
+TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnder)
+{
+    withShown(QStringLiteral("frmTraining_StudentSelections"), [](QWidget* window) {
+        auto* courses = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtScheduled_training"));
+        ASSERT_TRUE(courses);
+        ASSERT_GT(courses->dataRowCount(), 0);
+        const int last = courses->column(QStringLiteral("Students Selected"))->index();
+        EXPECT_EQ(courses->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(courses->columnViewportPosition(last) + courses->columnWidth(last), courses->viewport()->width());
+
+        auto* frame = window->findChild<QWidget*>(QStringLiteral("fraReqClass"));
+        auto* under = window->findChild<QWidget*>(QStringLiteral("cmdAddPersons"));
+        ASSERT_TRUE(frame && under);
+        frame->setVisible(true);
+        frame->raise();
+        QCoreApplication::processEvents();
+        // The button's left end: clear of the frame's border and of its count labels.
+        const QRect button(under->mapTo(window, QPoint(10, 3)), QSize(40, under->height() - 6));
+        const QImage shot = window->grab(button).toImage();
+        // The frame's own face, where nothing lies on it (inside its left border, halfway down).
+        const QColor face = window->grab(QRect(frame->mapTo(window, QPoint(10, frame->height() / 2)), QSize(1, 1))).toImage().pixelColor(0, 0);
+        int differing = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y)
+                differing += shot.pixelColor(x, y) != face;
+        EXPECT_EQ(differing, 0) << "the button shows through the frame";
+        frame->setVisible(false);
+    });
+}
+
+// The schedule's instructor and coordinator pick lists show the roster's Yes/No flags as ticks, not
+// as -1 and 0.
+TEST_F(EveryWindow, RosterFlagsInTheSchedulePickListsShowAsTicks)
+{
+    withShown(QStringLiteral("frmTraining_scheduled"), [](QWidget* window) {
+        for (const char* name : {"cboInstructors", "cboCoord"}) {
+            SCOPED_TRACE(name);
+            auto* combo = window->findChild<ui::DataCombo*>(QLatin1String(name));
+            ASSERT_TRUE(combo);
+            ui::RecordGrid* list = combo->dropDownList()->list();
+            ASSERT_GT(list->model()->rowCount(), 0);
+            for (const char* flag : {"Instructor", "Coordinator"}) {
+                const QModelIndex cell = list->model()->index(0, list->column(QLatin1String(flag))->index());
+                EXPECT_TRUE(cell.data(Qt::CheckStateRole).isValid()) << flag;
+                EXPECT_EQ(cell.data(Qt::DisplayRole).toString().toStdString(), "") << flag;
+            }
         }
     });
 }

@@ -1,5 +1,7 @@
 #include "platform/reports/ReportChannel.h"
 
+#include "platform/runtime/LocalSocket.h"
+
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QLocalServer>
@@ -57,7 +59,7 @@ qint64 peerProcessId(QLocalSocket& socket, qint64* uid)
 }
 
 ReportChannelServer::ReportChannelServer(QString name, qint64 peerPid, Handler handler, QObject* parent)
-    : QObject(parent), mName(std::move(name)), mPeerPid(peerPid), mHandler(std::move(handler))
+    : QObject(parent), mName(runtime::localSocketName(name)), mPeerPid(peerPid), mHandler(std::move(handler))
 {
 }
 
@@ -137,6 +139,8 @@ bool ReportChannelServer::mCancelAsked(QLocalSocket* socket)
         }
     return cancel;
 }
+
+ReportChannelClient::ReportChannelClient(const QString& name) : mName(runtime::localSocketName(name)) {}
 
 ReportChannelClient::~ReportChannelClient() { delete mSocket; }
 

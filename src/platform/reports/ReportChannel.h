@@ -47,7 +47,7 @@ private:
 
 class ReportChannelClient {
 public:
-    explicit ReportChannelClient(QString name) : mName(std::move(name)) {}
+    explicit ReportChannelClient(const QString& name);
     ~ReportChannelClient();
     bool connectToServer(int timeoutMs);
     bool isConnected() const;

@@ -86,6 +86,10 @@ double longestWord(const QString& text, const QFontMetricsF& metrics)
     return widest;
 }
 
+// Section and group headings; each further line of a wrapped heading is one step lower.
+QFont headingFont(bool section) { return reportFont(section ? 12 : 10, true); }
+double headingStep(bool section) { return section ? 14 : 12; }
+
 // Draws the lines of `text` wrapped to the cell, from its top.
 void drawWrapped(QPainter& p, const QRectF& cell, const QString& text, double singleHeight)
 {
@@ -234,12 +238,28 @@ QString ReportDocument::mGroupText(int row) const
     return parts.join(QStringLiteral("   "));
 }
 
+QString ReportDocument::mHeadingText(const Line& line) const
+{
+    QString text = line.kind == Line::Section ? ReportRecord(mRows, line.row).text(mDef.sectionBy) : mGroupText(line.row);
+    if (line.continued)
+        text += QStringLiteral(" (continued)");
+    return text;
+}
+
+QStringList ReportDocument::mHeadingLines(const Line& line) const
+{
+    const QFont font = headingFont(line.kind == Line::Section);
+    const QString text = mHeadingText(line);
+    const double width = pageSize().width() - 2 * kMargin;
+    return QFontMetricsF(font).horizontalAdvance(text) <= width ? QStringList{text} : wrappedLines(text, font, width);
+}
+
 double ReportDocument::mLineHeight(const Line& line) const
 {
-    if (line.kind == Line::Section)
-        return kSectionHeight;
-    if (line.kind == Line::Group)
-        return kGroupHeight;
+    if (line.kind != Line::Row) {
+        const bool section = line.kind == Line::Section;
+        return (section ? kSectionHeight : kGroupHeight) + (mHeadingLines(line).size() - 1) * headingStep(section);
+    }
     return mDef.items.isEmpty() ? mRowHeights.value(line.row, kRowHeight) : mDef.bandHeight;
 }
 
@@ -275,26 +295,24 @@ void ReportDocument::mLayout()
         first = false;
         lastKey = key;
         lastSection = section;
-        const double need = mLineHeight(row) + (groupStarts ? kGroupHeight : 0) + (sectionStarts ? kSectionHeight : 0);
+        const auto heading = [&](Line::Kind kind, bool continued) {
+            const Line line{kind, r, continued};
+            page << line;
+            used += mLineHeight(line);
+        };
+        const double need = mLineHeight(row) + (groupStarts ? mLineHeight({Line::Group, r, false}) : 0) +
+                            (sectionStarts ? mLineHeight({Line::Section, r, false}) : 0);
         if (used + need > usable && !page.isEmpty()) {
             newPage();
-            if (!sectionStarts && sections) {
-                page << Line{Line::Section, r, true};
-                used += kSectionHeight;
-            }
-            if (!groupStarts && !groupFields.isEmpty()) {
-                page << Line{Line::Group, r, true};
-                used += kGroupHeight;
-            }
+            if (!sectionStarts && sections)
+                heading(Line::Section, true);
+            if (!groupStarts && !groupFields.isEmpty())
+                heading(Line::Group, true);
         }
-        if (sectionStarts) {
-            page << Line{Line::Section, r, false};
-            used += kSectionHeight;
-        }
-        if (groupStarts) {
-            page << Line{Line::Group, r, false};
-            used += kGroupHeight;
-        }
+        if (sectionStarts)
+            heading(Line::Section, false);
+        if (groupStarts)
+            heading(Line::Group, false);
         page << row;
         used += mLineHeight(row);
     }
@@ -338,22 +356,17 @@ void ReportDocument::paintPage(QPainter& p, int pageIndex) const
 
     const QFont plain = reportFont(9);
     for (const Line& line : mPages.value(pageIndex)) {
-        if (line.kind == Line::Section) {
-            p.setFont(reportFont(12, true));
-            QString text = ReportRecord(mRows, line.row).text(mDef.sectionBy);
-            if (line.continued)
-                text += QStringLiteral(" (continued)");
-            p.drawText(QRectF(kMargin, y + 4, width, kSectionHeight - 4), Qt::AlignLeft | Qt::AlignVCenter, text);
-            y += kSectionHeight;
-            continue;
-        }
-        if (line.kind == Line::Group) {
-            p.setFont(reportFont(10, true));
-            QString text = mGroupText(line.row);
-            if (line.continued)
-                text += QStringLiteral(" (continued)");
-            p.drawText(QRectF(kMargin, y + 2, width, kGroupHeight - 2), Qt::AlignLeft | Qt::AlignVCenter, text);
-            y += kGroupHeight;
+        if (line.kind != Line::Row) {
+            // A heading wider than the line goes on below, as a wrapped cell does.
+            const bool section = line.kind == Line::Section;
+            const double top = section ? 4 : 2;
+            const double single = (section ? kSectionHeight : kGroupHeight) - top;
+            p.setFont(headingFont(section));
+            const QStringList lines = mHeadingLines(line);
+            for (int i = 0; i < lines.size(); ++i)
+                p.drawText(QRectF(kMargin, y + top + i * headingStep(section), width, single), Qt::AlignLeft | Qt::AlignVCenter,
+                           lines.at(i));
+            y += mLineHeight(line);
             continue;
         }
         if (table) {

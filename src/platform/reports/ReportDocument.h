@@ -42,6 +42,8 @@ private:
     void mSizeColumns();
     void mLayout();
     double mLineHeight(const Line& line) const;
+    QString mHeadingText(const Line& line) const;
+    QStringList mHeadingLines(const Line& line) const;
     QString mGroupText(int row) const;
     QString mCellText(int row, int column) const;
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Prompts.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -13,11 +14,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform::reports {
 
@@ -163,7 +168,7 @@ QPointer<QWidget> gPreview;
 
 } // namespace
 
-QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder)
+QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder, const QRect& over)
 {
     closePreview();
     auto* window = new QWidget;
@@ -229,6 +234,17 @@ QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder)
     });
     window->resize(680, 800);
     window->show();
+    if (over.isValid()) {
+        // Over the window that asked, within the screen it stands on (its frame counted).
+        QRect place(QPoint(), window->frameGeometry().size());
+        place.moveCenter(over.center());
+        if (const QScreen* screen = QGuiApplication::screenAt(over.center())) {
+            const QRect room = screen->availableGeometry();
+            place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() + 1 - place.width())));
+            place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() + 1 - place.height())));
+        }
+        window->move(place.topLeft());
+    }
     window->raise();
     window->activateWindow();
     gPreview = window;

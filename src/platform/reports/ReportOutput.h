@@ -4,6 +4,7 @@
 #include "platform/reports/ReportDocument.h"
 
 class QPrinter;
+class QRect;
 class QWidget;
 
 namespace platform::reports {
@@ -22,10 +23,11 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error = n
               const ReportDocument::Progress& progress = {});
 bool printDocument(const ReportDocument& doc, QPrinter& printer, const ReportDocument::Progress& progress = {});
 
-// The one preview window: showing a document closes the previous preview and raises the new one.
+// The one preview window: showing a document closes the previous preview and raises the new one,
+// centred over `over` (the frame of the window that asked, in screen pixels) when it is given.
 // Its Save as PDF offers `saveFolder` (the installation's reports folder) and a file named after
 // the report and its run date.
-QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder = QString());
+QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder = QString(), const QRect& over = {});
 QWidget* currentPreview();
 void closePreview();
 

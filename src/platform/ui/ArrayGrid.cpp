@@ -140,6 +140,8 @@ private:
 ArrayGrid::ArrayGrid(QWidget* parent) : QTableView(parent), mModel(new ArrayGridModel(this))
 {
     setStyle(gridCellStyle());
+    setWordWrap(false); // one line per cell, as the record grid
+
     setModel(mModel);
     setItemDelegate(new ArrayGridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -78,7 +78,7 @@ QString DropDownGrid::listField() const
     return mList->columnCount() > 0 ? mList->column(0)->dataField() : QString();
 }
 
-void DropDownGrid::showAt(const QPoint& topLeft, int minWidth)
+void DropDownGrid::showAt(const QRect& anchor)
 {
     // Each column as wide as its heading and its widest row (never narrower than it was made), the
     // list as wide as its columns within the screen. A long list (every person) is measured on its
@@ -99,12 +99,15 @@ void DropDownGrid::showAt(const QPoint& topLeft, int minWidth)
     }
     if (model->rowCount() * mList->verticalHeader()->defaultSectionSize() > mList->viewport()->height())
         width += mList->verticalScrollBar()->sizeHint().width();
-    QPoint at = topLeft;
-    width = std::max(width, minWidth);
-    if (const QScreen* screen = QGuiApplication::screenAt(topLeft)) {
+    QPoint at(anchor.left(), anchor.bottom() + 1);
+    width = std::max(width, anchor.width());
+    if (const QScreen* screen = QGuiApplication::screenAt(anchor.center())) {
         const QRect room = screen->availableGeometry();
         width = std::min(width, room.width());
         at.setX(std::clamp(at.x(), room.left(), room.right() + 1 - width));
+        if (at.y() + height() > room.bottom() + 1)
+            at.setY(anchor.top() - height() >= room.top() ? anchor.top() - height()
+                                                          : std::max(room.top(), room.bottom() + 1 - height()));
     }
     resize(width, height());
     move(at);
@@ -120,7 +123,7 @@ void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
     mOwnerRow = grid->row();
     mOwnerCol = col;
     mRowMatches = true;
-    showAt(cell.bottomLeft(), cell.width());
+    showAt(cell);
     if (grid->editActive())
         search(grid->editText().trimmed());
 }
@@ -132,7 +135,7 @@ void DropDownGrid::openUnder(QWidget* anchor)
     mOwnerCol = -1;
     mAnchor = anchor;
     mRowMatches = true;
-    showAt(anchor->mapToGlobal(QPoint(0, anchor->height())), anchor->width());
+    showAt(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()));
 }
 
 void DropDownGrid::close()

@@ -111,7 +111,9 @@ protected:
 
 private:
     void raiseError(const engine::RaisedError& e);
-    void showAt(const QPoint& topLeft, int minWidth);
+    // Under the box or cell whose global rectangle is `anchor`, or over it where the screen has no
+    // room below.
+    void showAt(const QRect& anchor);
     bool forwardToAnchor(QKeyEvent* event);
 
     RecordGrid* mList = nullptr;

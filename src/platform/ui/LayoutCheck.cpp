@@ -74,7 +74,7 @@ struct Caption {
 std::optional<Caption> captionOf(const QWidget* w)
 {
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
-        if (label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+        if (label->text().isEmpty() || label->property("elidesInMiddle").toBool() || label->textFormat() == Qt::RichText ||
             (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
             return std::nullopt;
         int indent = label->indent();

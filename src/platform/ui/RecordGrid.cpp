@@ -9,6 +9,7 @@
 #include "platform/ui/GridCellButton.h"
 #include "platform/ui/GridCellStyle.h"
 #include "platform/ui/GridModel.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Prompts.h"
 
@@ -256,6 +257,12 @@ void GridColumn::setVisible(bool visible)
     mGrid->columnChanged(this);
 }
 
+void GridColumn::setGrowsToData(bool on)
+{
+    mGrowsToData = on;
+    mGrid->columnChanged(this);
+}
+
 void GridColumn::setButton(bool button)
 {
     mButton = button;
@@ -371,6 +378,8 @@ QString GridColumn::cellText(const eng::Bookmark& bookmark) const { return displ
 RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
 {
     setStyle(gridCellStyle());
+    // A cell shows its text on one line (an id or a code never breaks at its dash).
+    setWordWrap(false);
     setHorizontalHeader(new GridHeader(this));
     mModel = new GridModel(this);
     setModel(mModel);
@@ -595,10 +604,19 @@ void RecordGrid::columnChanged(GridColumn*)
 
 void RecordGrid::applyColumnWidths()
 {
+    // A long list is measured on its first rows, so that it shows at once.
+    constexpr int kRowsMeasured = 100;
+    const int measured = std::min(mModel->rowCount(), kRowsMeasured);
     for (int i = 0; i < columnCount(); ++i) {
         const GridColumn* c = column(i);
         setColumnHidden(i, !c->visible());
         setColumnWidth(i, std::max(8, twipsToPixels(c->width())));
+        if (!c->growsToData() || !c->visible())
+            continue;
+        int need = columnWidth(i);
+        for (int row = 0; row < measured; ++row)
+            need = std::max(need, gridCellNeed(this, mModel->index(row, i)));
+        setColumnWidth(i, need);
     }
     mModel->headerChanged(); // a narrower column may wrap its heading: the band's height follows
 }
@@ -991,6 +1009,8 @@ void RecordGrid::syncView()
 void RecordGrid::refetch()
 {
     mModel->dropCache();
+    if (std::any_of(mColumns.cbegin(), mColumns.cend(), [](const auto& c) { return c->growsToData(); }))
+        applyColumnWidths(); // unbound texts read anew may be wider
     viewport()->update();
 }
 

@@ -84,6 +84,10 @@ public:
     // The most characters a typed or pasted text keeps (0: no limit); unmasked columns only.
     int dataWidth() const { return mDataWidth; }
     void setDataWidth(int chars) { mDataWidth = chars; }
+    // A column whose width may not hold its data grows to the widest text of the first rows each
+    // time the rows are read again; it never shows narrower than its width.
+    bool growsToData() const { return mGrowsToData; }
+    void setGrowsToData(bool on);
 
     // The current row.
     QVariant value() const;
@@ -122,6 +126,7 @@ private:
     Qt::Alignment mAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString mTag;
     int mDataWidth = 0;
+    bool mGrowsToData = false;
 };
 
 // The record grid: a QTableView over its data control's recordset. The current row is the data

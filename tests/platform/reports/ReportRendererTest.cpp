@@ -5,13 +5,17 @@
 #include "platform/ui/Prompts.h"
 #include "support/PdfText.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <cstdlib>
 
 using namespace platform::reports;
 
@@ -161,6 +165,34 @@ TEST(ReportRenderer, LongCellsAndHeadingsWrapInsteadOfBeingCut)
     EXPECT_GT(second, lastOfFirst);
 }
 
+// A group heading wider than the line (as a training need's heading with "(continued)" after it on
+// the next page) wraps onto further lines instead of running off the page, on every page it heads.
+TEST(ReportRenderer, LongGroupHeadingsWrapOnEveryPage)
+{
+    const QString need = QStringLiteral("ZQ-NOR / (Wildcard) / (Wildcard) / (Wildcard) / (Wildcard)   Position: SCKN / AH  Status "
+                                        "Check-In Recorder  -  Total Needs: 10, Need To Train: 9");
+    ReportDefinition d = tableDefinition();
+    d.groupCaptions = {QStringLiteral("Organization")};
+    ReportRows rows = unitRows(90);
+    for (QVariantList& r : rows.rows)
+        r[0] = need;
+    QTemporaryDir dir;
+    const ReportDocument doc(d, rows, QDate(2026, 1, 2));
+    ASSERT_GE(doc.pageCount(), 2);
+    const QString pdf = dir.filePath(QStringLiteral("g.pdf"));
+    ASSERT_TRUE(writePdf(doc, pdf));
+    const QStringList p = pages(pdfText(pdf));
+    ASSERT_EQ(p.size(), doc.pageCount());
+    EXPECT_TRUE(allWordsInOrder(p.front(), QStringLiteral("Organization: ") + need)) << p.front().toStdString();
+    for (int i = 1; i < p.size(); ++i)
+        EXPECT_TRUE(allWordsInOrder(p.at(i), QStringLiteral("Organization: ") + need + QStringLiteral(" (continued)")))
+            << i << "\n" << p.at(i).toStdString();
+    // Every row is still printed once, below its heading.
+    const QString all = p.join(QString());
+    for (int i = 0; i < 90; ++i)
+        EXPECT_EQ(all.count(QStringLiteral("Person%1").arg(i, 3, 10, QChar(u'0'))), 1) << i;
+}
+
 // A line too short for every text whole: the columns that need little more than their longest word
 // get all they need first, so only the widest text (a list of phone numbers) wraps, not the names.
 TEST(ReportRenderer, OnlyTheWidestTextsWrapWhenTheLineIsShort)
@@ -229,6 +261,29 @@ TEST(ReportRenderer, OnePreviewAtATimeTheNextClosesTheLast)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(currentPreview(), nullptr);
+}
+
+// The preview opens over the window that asked for it, centred on it as far as the screen allows.
+TEST(ReportRenderer, APreviewOpensCentredOverTheWindowThatAsked)
+{
+    const ReportDocument doc(tableDefinition(), unitRows(4), QDate(2026, 1, 2));
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect middle(room.center() - QPoint(150, 100), QSize(300, 200));
+    const QRect atRight(room.right() - 200, room.top() + 10, 200, 100);
+    for (const QRect& over : {middle, atRight}) {
+        QWidget* preview = showPreview(doc, QString(), over);
+        ASSERT_TRUE(preview);
+        const QRect at = preview->frameGeometry();
+        EXPECT_GE(at.left(), room.left());
+        EXPECT_GE(at.top(), room.top());
+        EXPECT_LE(at.right(), room.right() + 1);
+        if (over == middle)
+            EXPECT_LE(std::abs(at.center().x() - over.center().x()), 4) << at.center().x() << " " << over.center().x();
+        else
+            EXPECT_GT(at.left(), room.left() + 20); // as far right as it fits, not at the corner
+    }
+    closePreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 namespace {

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QSet>
 #include <QStyle>
 
@@ -362,5 +364,59 @@ TEST_F(ControlsFixture, RowsAreaStaysInsideTheGridThroughResizes)
         // The first rows show: the row at the top of the rows area is the first.
         EXPECT_EQ(grid->rowAt(0), 0);
         grid->hide();
+    }
+}
+
+// A cell too narrow for its text shows it on one line, its end left out: an incident number is
+// never broken at its dash, leaving only its first letters ("ZX-…"). Read from the cell as drawn:
+// the text's ink runs on to the column's end.
+TEST_F(ControlsFixture, ACellShowsItsTextOnOneLine)
+{
+    db.execute(engine::SqlFragment("UPDATE tbl_codes SET name = 'ZX-ABCDEF-GHIJKL' WHERE code = 'AB123'"));
+    dat->refresh();
+    grid->resize(500, 200);
+    grid->show();
+    const QFontMetrics fm(grid->font());
+    const int column = grid->column("Name")->index();
+    grid->setColumnWidth(column, fm.horizontalAdvance(QStringLiteral("ZX-ABCDEF-GH")));
+    QApplication::processEvents();
+    const QImage cell = grid->viewport()->grab(grid->visualRect(grid->model()->index(0, column))).toImage();
+    const QColor paper = cell.pixelColor(0, 0);
+    int inkRight = -1;
+    for (int x = 0; x < cell.width() - 1; ++x)
+        for (int y = 1; y < cell.height() - 1; ++y)
+            if (cell.pixelColor(x, y) != paper)
+                inkRight = std::max(inkRight, x);
+    EXPECT_GT(inkRight, fm.horizontalAdvance(QStringLiteral("ZX-ABCDEF"))) << "ink ends at " << inkRight;
+}
+
+// A drop-down list opens under its box, and over it where the screen has no room below; it never
+// runs off the screen.
+TEST_F(ControlsFixture, ADropDownListStaysOnTheScreen)
+{
+    ui::DataControl datList;
+    datList.setDatabase(db);
+    datList.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
+    datList.refresh();
+    ui::DropDownGrid ddt;
+    ddt.setDataControl(&datList);
+    ddt.addColumn("Code", "code");
+    ddt.addColumn("Name", "name");
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    auto* box = new QLabel(QStringLiteral("box"), &window);
+    box->setGeometry(0, 0, 120, 20);
+    for (const int top : {room.top() + 40, room.bottom() - 60}) {
+        SCOPED_TRACE(top);
+        window.setGeometry(room.left() + 20, top, 200, 20);
+        window.show();
+        QApplication::processEvents();
+        ddt.openUnder(box);
+        const QRect list = ddt.frameGeometry();
+        const QRect anchor(box->mapToGlobal(QPoint(0, 0)), box->size());
+        EXPECT_TRUE(room.contains(list)) << list.top() << " " << list.bottom();
+        EXPECT_FALSE(list.intersects(anchor));
+        EXPECT_EQ(list.top() > anchor.top(), top < room.center().y());
+        ddt.close();
     }
 }

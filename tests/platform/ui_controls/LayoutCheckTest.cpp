@@ -1,9 +1,11 @@
 #include "platform/ui/LayoutCheck.h"
+#include "platform/ui/PathLabel.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -99,4 +101,38 @@ TEST(LayoutCheck, AGridCellCutByAPixelOrTwoIsAFault)
             EXPECT_TRUE(faults[0].startsWith(QStringLiteral("grdTest[ID]: row 1 shows \"900-00-0001\" cut"))) << faults[0].toStdString();
         }
     }
+}
+
+// A path label too narrow for its path leaves out the middle and keeps the start and the last
+// folder; the whole path is its text and its tooltip, and the check takes the shortening as meant.
+// A plain label with the same path is cut, and a fault.
+TEST(LayoutCheck, APathLabelShortensALongPathInTheMiddle)
+{
+    const QString path = QStringLiteral("/srv/shared/a-folder-with-a-deliberately-long-name/corvantis-installation");
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* shortened = new ui::PathLabel(&window);
+    shortened->setObjectName(QStringLiteral("lblFilePath"));
+    shortened->setGeometry(0, 0, 160, 20);
+    shortened->setPath(path);
+    window.resize(800, 60);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(shortened->text(), path);
+    EXPECT_EQ(shortened->toolTip(), path);
+    const QString shown = shortened->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/srv"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("installation"))) << shown.toStdString();
+    EXPECT_LE(shortened->fontMetrics().horizontalAdvance(shown), 160);
+    EXPECT_TRUE(ui::layoutFaults(&window).isEmpty()) << ui::layoutFaults(&window).join(u'\n').toStdString();
+    shortened->setGeometry(0, 0, 790, 20);
+    EXPECT_EQ(shortened->shownText(), path);
+
+    auto* plain = new QLabel(path, &window);
+    plain->setObjectName(QStringLiteral("lblPlain"));
+    plain->setGeometry(0, 30, 160, 20);
+    plain->show();
+    QApplication::processEvents();
+    EXPECT_EQ(ui::layoutFaults(&window).size(), 1);
 }

@@ -5,9 +5,12 @@
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/TabStrip.h"
+#include "platform/ui/TypeAhead.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -588,6 +591,45 @@ TEST_F(DataComboTest, EnterOnTheOpenListPicksOnlyTheRowMeant)
     EXPECT_EQ(cbos->text(), "BX001");
     EXPECT_EQ(clicks, 4);
     EXPECT_EQ(dat->position(), 0); // the listed data control never moved
+}
+
+// A name typed in a type-ahead combo, then the list opened with its button: the list stands on the
+// first name the text begins, so Enter takes that name and not the one chosen before.
+TEST(TypeAheadTest, OpenedListStandsOnTheNameTypedAndEnterTakesIt)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* cboPC = new QComboBox(&form);
+    layout->addWidget(cboPC);
+    cboPC->setEditable(true);
+    cboPC->setInsertPolicy(QComboBox::NoInsert);
+    cboPC->addItems({"Ashbramble, Corwin C", "Ashbramble, Fenna ", "Ashbramble, Hollis H", "Brackenwold, Jasper "});
+    ui::openListAtTypedText(cboPC);
+    QList<int> chosen;
+    QObject::connect(cboPC, &QComboBox::activated, [&](int k) { chosen.append(k); });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    cboPC->setFocus(Qt::MouseFocusReason);
+
+    struct Case {
+        const char* typed;
+        int listRow;
+    };
+    for (const Case& c : {Case{"Ashbramble, Ho", 2}, Case{"ashbramble, fenna", 1}, Case{"Brackenwold, Jasper", 3},
+                          Case{"Nobody", 0}}) {
+        cboPC->setCurrentIndex(0); // the entry chosen before
+        cboPC->setEditText(QString::fromUtf8(c.typed));
+        cboPC->showPopup();
+        EXPECT_EQ(cboPC->view()->currentIndex().row(), c.listRow) << c.typed;
+        cboPC->hidePopup();
+    }
+
+    cboPC->setCurrentIndex(0);
+    cboPC->setEditText("Ashbramble, Ho");
+    cboPC->showPopup();
+    sendKeyAsDelivered(Qt::Key_Return);
+    EXPECT_EQ(chosen, QList<int>{2});
+    EXPECT_EQ(cboPC->currentText(), "Ashbramble, Hollis H");
 }
 
 // Every combo's list is its own: typing, moving in the list and picking leave the data control
