@@ -47,7 +47,7 @@ QLineEdit* mTextBox(QWidget* parent, const char* name, int top, int maxLength, b
 
 } // namespace
 
-frmLogonAndPassword::frmLogonAndPassword(QWidget* parent) : ShellDialog(parent)
+frmLogonAndPassword::frmLogonAndPassword(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(QStringLiteral("frmLogonAndPassword"));
     setWindowTitle(QStringLiteral("Login"));

@@ -107,7 +107,7 @@ QList<forms::Control> controls()
 
 } // namespace
 
-frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(parent)
+frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmOLA_User_Org")), parent)
 {
     setObjectName(QStringLiteral("frmOLA_User_Org"));
     setWindowTitle(kCaption);
@@ -126,7 +126,6 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(parent)
     mPair->msDataErrorTitle = QStringLiteral("OLA User Org");
     mPair->mbUpdateFailureAsGrid = true;
     // Neither the main window nor any other screen opens it for "None"; "RO" keeps it to viewing.
-    setPermissionObject(QStringLiteral("frmOLA_User_Org"));
     connectEvents();
 }
 
@@ -189,7 +188,7 @@ void frmOLA_User_Org::connectEvents()
         });
     }
     connect(grdtOla_User_Org, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        gGrid_EditCell_InGEWA(col, grdtOla_User_Org->column(kOlaComment), mPair->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+        mEditCell_InGEWA(*mPair, col, grdtOla_User_Org->column(kOlaComment));
     });
     connect(grdtOla_User_Org, &ui::RecordGrid::afterUpdate, this, [this] {
         // After the grid has finished its own update.
@@ -382,10 +381,6 @@ void frmOLA_User_Org::mTB_Add()
     if (datOla_User_Org->hasRecordset() &&
         (datOla_User_Org->recordset().editMode() != eng::dbEditNone || grdtOla_User_Org->dataChanged()))
         return;
-    if (mbAGO_ReadOnly()) {
-        RecordScreen::mTB_Add(); // the view-privileges answer
-        return;
-    }
     try {
         // An empty grid stands on its new row already: it gets its Default all the same.
         if (!grdtOla_User_Org->goToAddNewRow())
@@ -401,7 +396,7 @@ void frmOLA_User_Org::mTB_Add()
 
 void frmOLA_User_Org::mTB_Duplicate()
 {
-    if (datOla_User_Org->hasRecordset() && datOla_User_Org->recordset().editMode() != eng::dbEditNone && !mbAGO_ReadOnly())
+    if (datOla_User_Org->hasRecordset() && datOla_User_Org->recordset().editMode() != eng::dbEditNone)
         return;
     RecordScreen::mTB_Duplicate();
 }

@@ -138,7 +138,7 @@ QList<forms::Control> controls()
 
 } // namespace
 
-frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(parent)
+frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(ScreenGuard::object(gsUsersAndGroups_Object), parent)
 {
     setObjectName(QStringLiteral("frmUsersAndGroups"));
     setWindowTitle(QStringLiteral("Zefra  Users And Groups"));

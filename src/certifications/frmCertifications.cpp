@@ -203,7 +203,8 @@ QString jobKey(const QString& code, const QString& risk) { return code.trimmed()
 
 } // namespace
 
-frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : RecordScreen(parent)
+frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
+    : RecordScreen(ScreenGuard::object(QStringLiteral("frmCertifications")), parent)
 {
     setObjectName(QStringLiteral("frmCertifications"));
     setWindowTitle(kCaption);
@@ -294,7 +295,6 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent) : 
     mPrereq_Build();
     mTaskBooks_Build();
 
-    setPermissionObject(QStringLiteral("frmCertifications"));
     connectEvents();
 }
 
@@ -404,7 +404,7 @@ void frmCertifications::connectEvents()
 
     auto item = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
     connect(item("mnuEffectiveDate_Select"), &QAction::triggered, this, [this] {
-        gGrid_EditCell_InDatePanel(grdtPersons_Quals->column(kQualColEffective), mQuals->mGrid_LostFocus_Skip, !mbReadOnly());
+        mEditCell_InDatePanel(*mQuals, grdtPersons_Quals->column(kQualColEffective));
     });
     connect(item("mnuEffectiveDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
     connect(item("mnuExpirationDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
@@ -862,10 +862,6 @@ bool frmCertifications::mbUpdate_CurrentTab()
 
 void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
-    if (mbReadOnly()) {
-        cancel = true;
-        return;
-    }
     const QString caption = mCurrentTab() ? mCurrentTab()->caption : QString();
     const QString prefix = QStringLiteral("Delete '") + caption + QStringLiteral("' ");
     try {
@@ -940,7 +936,7 @@ void frmCertifications::dat_Validate(GridPair& pair, int& action, bool& save)
 {
     const bool wanted = save;
     RecordScreen::dat_Validate(pair, action, save);
-    if (wanted && !save && !mbReadOnly())
+    if (wanted && !save)
         mbSkipPersonSync = true;
     else if (save)
         mbSkipPersonSync = false;
@@ -1101,6 +1097,9 @@ bool frmCertifications::mbPersons_Quals_IsValid(int Sel)
 
 void frmCertifications::mRecalc_pe_expiration_date()
 {
+    // A recalculation changes the row: not for a read-only user.
+    if (mbReadOnly())
+        return;
     ui::RecordGrid* g = grdtPersons_Quals;
     const QString title = gsQual_RecalcTitle;
     try {

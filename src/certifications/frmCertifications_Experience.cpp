@@ -181,7 +181,7 @@ void frmCertifications::mExperience_Build()
         else if (col == kExpColIncidentName || (current && col == kExpColIncident))
             popup = mnuIncident;
         else if (current && col == kExpColDate)
-            gGrid_EditCell_InDatePanel(grdtPersons_experience->column(kExpColDate), mExperience->mGrid_LostFocus_Skip, !mbReadOnly());
+            mEditCell_InDatePanel(*mExperience, grdtPersons_experience->column(kExpColDate));
         if (popup)
             gGrid_PopupMenu(this, grdtPersons_experience, popup);
     });

@@ -74,7 +74,7 @@ void frmCertifications::mTab_EditComments(GridPair& pair, int col, int commentsC
         return;
     ui::GridColumn* column = pair.grdt->column(col);
     const QString before = column->text();
-    gGrid_EditCell_InGEWA(col, column, pair.mGrid_LostFocus_Skip, !mbReadOnly());
+    mEditCell_InGEWA(pair, col, column);
     if (mbReadOnly() && column->text() != before)
         column->setText(before.isEmpty() ? QStringLiteral(" ") : before);
 }

@@ -104,7 +104,7 @@ void frmCertifications::mTargets_Build()
         if (col == kTarColDescription || (current && (col == kTarColTarget || col == kTarColRisk)))
             gGrid_PopupMenu(this, grdtPersons_targets, mnuDescription);
         else if (current && col == kTarColCreated)
-            gGrid_EditCell_InDatePanel(grdtPersons_targets->column(kTarColCreated), mTargets->mGrid_LostFocus_Skip, !mbReadOnly());
+            mEditCell_InDatePanel(*mTargets, grdtPersons_targets->column(kTarColCreated));
     });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { mTab_EditComments(*mTargets, col, kTarColComments); });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });

@@ -145,7 +145,7 @@ void frmCertifications::mTaskBooks_Build()
     QAction* recalc2 = gAction_Make(mnuPtasExpirationDate, "mnuPtasExpirationDate_Recalc", QStringLiteral("&Recalculate Expires Date"));
     mnuPtasExpirationDate->addAction(recalc2);
     connect(select, &QAction::triggered, this, [this] {
-        gGrid_EditCell_InDatePanel(grdtPersons_taskbooks->column(kTbkColInitiated), mTaskBooks->mGrid_LostFocus_Skip, !mbReadOnly());
+        mEditCell_InDatePanel(*mTaskBooks, grdtPersons_taskbooks->column(kTbkColInitiated));
     });
     connect(recalc, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
     connect(recalc2, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
@@ -185,7 +185,7 @@ void frmCertifications::mTaskBooks_Build()
             else if (col == kTbkColQual || col == kTbkColRisk || col == kTbkColDescription)
                 popup = mnuDescription;
             else if (col == kTbkColCompleted || col == kTbkColCertification)
-                gGrid_EditCell_InDatePanel(grdtPersons_taskbooks->column(col), mTaskBooks->mGrid_LostFocus_Skip, !mbReadOnly());
+                mEditCell_InDatePanel(*mTaskBooks, grdtPersons_taskbooks->column(col));
         } else if (onRow) {
             if (col == kTbkColDescription)
                 popup = mnuDescription;
@@ -235,6 +235,9 @@ bool frmCertifications::mbPersons_taskbooks_IsValid(int Sel)
 
 void frmCertifications::mRecalc_ptas_expiration_date()
 {
+    // A recalculation changes the row: not for a read-only user.
+    if (mbReadOnly())
+        return;
     ui::RecordGrid* g = grdtPersons_taskbooks;
     try {
         const QString initiated = g->column(kTbkColInitiated)->text();

@@ -363,7 +363,7 @@ void frmCertifications::training_MouseDown(int button, int x, int y)
         return;
     const int col = at.column();
     if (col == g->col() && (col == kTrnColPlanned || col == kTrnColCompleted)) {
-        gGrid_EditCell_InDatePanel(g->column(col), mTraining->mGrid_LostFocus_Skip, !mbReadOnly());
+        mEditCell_InDatePanel(*mTraining, g->column(col));
         return;
     }
     if (col == kTrnColDescription || (col == g->col() && (col == kTrnColCourse || col == kTrnColRisk)))

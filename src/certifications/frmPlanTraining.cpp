@@ -7,7 +7,6 @@
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
-#include "foundation/Permissions.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
@@ -76,7 +75,7 @@ QString buttonName(const QPushButton* button) { return gsStr_RemoveEach(button->
 
 } // namespace
 
-frmPlanTraining::frmPlanTraining(QWidget* parent) : ShellDialog(parent)
+frmPlanTraining::frmPlanTraining(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringLiteral("frmPlanTraining")), parent)
 {
     setObjectName(QStringLiteral("frmPlanTraining"));
     setWindowTitle(kCaption);
@@ -112,7 +111,7 @@ frmPlanTraining::frmPlanTraining(QWidget* parent) : ShellDialog(parent)
     connect(cmdPlanSelectedTraining, &QPushButton::clicked, this, [this] { cmdPlanSelectedTraining_Click(); });
     connect(lblPlanned_Date, &ClickLabel::pressed, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers) {
         if (button == Qt::RightButton)
-            gDatePanel_ForMaskedBox(txtPlanned_Date, lblPlanned_Date, mbReadOnly);
+            gDatePanel_ForMaskedBox(txtPlanned_Date, lblPlanned_Date, mbAGO_ReadOnly());
     });
     connect(datJobs_prereq_training, &ui::DataControl::error, this, [](int err, int& response) {
         response = ui::kDataErrContinue;
@@ -137,10 +136,8 @@ bool frmPlanTraining::load()
 
 void frmPlanTraining::mAGO_Apply()
 {
-    if (gsAGO_ObtainPermission(QStringLiteral("frmPlanTraining")) == u"RO") {
-        mbReadOnly = true;
+    if (mbAGO_ReadOnly())
         cmdPlanSelectedTraining->setEnabled(false);
-    }
 }
 
 void frmPlanTraining::mObtain_Jobs_prereq_training()

@@ -60,7 +60,6 @@ private:
     void txtPlanned_Date_LostFocus();
 
     bool mbTrainingActuallyPlanned = false;
-    bool mbReadOnly = false;
     bool mbPlannedDateRefused = false;
 };
 

@@ -4,7 +4,6 @@
 #include "exchange/ExportDialog.h"
 #include "exchange/RossDelete.h"
 #include "foundation/Globals.h"
-#include "foundation/Permissions.h"
 
 #include "foundation/FormHelpers.h"
 #include "foundation/Form.h"
@@ -352,9 +351,9 @@ QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOr
     return {};
 }
 
-bool gbRoss_DeleteRefusedReadOnly(const QString& objectName)
+bool gbRoss_DeleteRefusedReadOnly(bool readOnly)
 {
-    if (!gbAGO_IsReadOnly(gsAGO_ObtainPermission(objectName)))
+    if (!readOnly)
         return false;
     ui::msgBox(QStringLiteral("You have read-only access to this screen: you cannot delete individuals."),
                ui::OKOnly | ui::Information, kRossTitle);

@@ -126,9 +126,9 @@ void gRoss_SetTicked(QTableWidgetItem* item, bool ticked);
 QDialog* gRoss_MakeHelp(QWidget* owner);
 void gRoss_ShowHelp(QWidget* owner);
 
-// A deletion screen's Delete for a user whose permission for `objectName` is "RO": the refusal is
-// shown and the answer is true; nothing is deleted.
-bool gbRoss_DeleteRefusedReadOnly(const QString& objectName);
+// A deletion screen's Delete for a read-only user (the screen's guard is "RO"): the refusal is shown
+// and the answer is true; nothing is deleted.
+bool gbRoss_DeleteRefusedReadOnly(bool readOnly);
 
 // The persons of an export run: the short-id listing is made over `checkedIds`; the run says `noData`
 // when the persons of `scopeIds` (every person when unset) have no qualifying record under the

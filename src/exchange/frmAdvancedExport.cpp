@@ -17,7 +17,9 @@ namespace zefra {
 
 namespace ui = platform::ui;
 
-frmAdvancedExport::frmAdvancedExport(QWidget* parent) : ShellDialog(parent)
+// The ROSS export comes under the Preferences permission, the other exports under Import/Export.
+frmAdvancedExport::frmAdvancedExport(QWidget* parent)
+    : ShellDialog(ScreenGuard::object(gbROSS_Mode ? QStringLiteral("frmPreferences") : QStringLiteral("frmImpExp")), parent)
 {
     setObjectName(QStringLiteral("frmAdvancedExport"));
     setWindowTitle(QStringLiteral("Zefra  Advanced Export Properties"));

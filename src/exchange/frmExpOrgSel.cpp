@@ -60,7 +60,7 @@ QList<forms::Control> unitControls()
 
 } // namespace
 
-frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(parent)
+frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(QStringLiteral("frmExpOrgSel"));
     setWindowTitle(QStringLiteral("Zefra  Select People By Organization"));

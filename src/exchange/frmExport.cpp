@@ -43,7 +43,7 @@ QTableWidget* makeGrid(QWidget* parent, const QString& name, const QString& capt
 
 } // namespace
 
-frmExport::frmExport(QWidget* parent) : ShellDialog(parent)
+frmExport::frmExport(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringLiteral("frmImpExp")), parent)
 {
     setObjectName(QStringLiteral("frmExport"));
     setWindowTitle(QStringLiteral("Zefra Export "));

@@ -25,7 +25,7 @@ const QString kTitle = QStringLiteral("Zefra");
 const QString kObject = QStringLiteral("frmGroupRossDelete");
 } // namespace
 
-frmGroupRossDelete::frmGroupRossDelete(QWidget* parent) : ShellDialog(parent)
+frmGroupRossDelete::frmGroupRossDelete(QWidget* parent) : ShellDialog(ScreenGuard::object(kObject), parent)
 {
     setObjectName(kObject);
     setWindowTitle(QStringLiteral("Delete Individuals by Organization"));
@@ -77,7 +77,7 @@ bool frmGroupRossDelete::eventFilter(QObject* watched, QEvent* event)
 
 void frmGroupRossDelete::mDelete()
 {
-    if (exchange::gbRoss_DeleteRefusedReadOnly(kObject))
+    if (exchange::gbRoss_DeleteRefusedReadOnly(mbAGO_ReadOnly()))
         return;
     const OrgUnitChoice unit = mPanel->mChoice();
     if (!exchange::gbRoss_UnitComplete(unit, QStringLiteral("You must select all 4 organizational levels for Delete.")))

@@ -30,7 +30,7 @@ const QString kTitle = QStringLiteral("Zefra");
 const QString kObject = QStringLiteral("frmGroupRossExport");
 } // namespace
 
-frmGroupRossExport::frmGroupRossExport(QWidget* parent) : ShellDialog(parent)
+frmGroupRossExport::frmGroupRossExport(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(kObject);
     setWindowTitle(QStringLiteral("Export Zefra for ROSS"));

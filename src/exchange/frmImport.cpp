@@ -7,7 +7,6 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
-#include "foundation/Permissions.h"
 #include "foundation/frmSelectFileWithNetworkOption.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Hourglass.h"
@@ -29,7 +28,7 @@ namespace {
 const QString kZefra = QStringLiteral("Zefra");
 } // namespace
 
-frmImport::frmImport(QWidget* parent) : ShellDialog(parent)
+frmImport::frmImport(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringLiteral("frmImpExp")), parent)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import Zefra Data"));
@@ -92,7 +91,7 @@ void frmImport::mStatus(const QString& text)
 void frmImport::mSelect()
 {
     // Read-only users may look but not change the database.
-    if (gbAGO_IsReadOnly(gsAGO_ObtainPermission(QStringLiteral("frmImpExp")))) {
+    if (mbAGO_ReadOnly()) {
         ui::msgBox(QStringLiteral("You have read-only access to Export/Import: you cannot import data."),
                    ui::OKOnly | ui::Information, kZefra);
         return;

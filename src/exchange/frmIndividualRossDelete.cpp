@@ -18,7 +18,7 @@ namespace {
 const QString kTitle = QStringLiteral("Zefra");
 }
 
-frmIndividualRossDelete::frmIndividualRossDelete(QWidget* parent) : ShellDialog(parent)
+frmIndividualRossDelete::frmIndividualRossDelete(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringLiteral("frmIndividualRossDelete")), parent)
 {
     setObjectName(QStringLiteral("frmIndividualRossDelete"));
     setWindowTitle(QStringLiteral("Zefra  Delete People Individually"));
@@ -61,7 +61,7 @@ void frmIndividualRossDelete::unloading()
 
 void frmIndividualRossDelete::mDelete()
 {
-    if (exchange::gbRoss_DeleteRefusedReadOnly(objectName()))
+    if (exchange::gbRoss_DeleteRefusedReadOnly(mbAGO_ReadOnly()))
         return;
     if (picker->chosen().isEmpty()) {
         ui::msgBox(QStringLiteral("You have not selected any individuals to Delete."), ui::OKOnly | ui::Information, kTitle);

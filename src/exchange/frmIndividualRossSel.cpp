@@ -20,7 +20,7 @@ namespace {
 const QString kTitle = QStringLiteral("Zefra");
 }
 
-frmIndividualRossSel::frmIndividualRossSel(QWidget* parent) : ShellDialog(parent)
+frmIndividualRossSel::frmIndividualRossSel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(QStringLiteral("frmIndividualRossSel"));
     setWindowTitle(QStringLiteral("Zefra  Select People Individually"));

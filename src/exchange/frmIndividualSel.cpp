@@ -33,7 +33,7 @@ void showTick(QTableWidgetItem* item, const QString& selected) { exchange::gRoss
 
 } // namespace
 
-frmIndividualSel::frmIndividualSel(QWidget* parent) : ShellDialog(parent)
+frmIndividualSel::frmIndividualSel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(QStringLiteral("frmIndividualSel"));
     setWindowTitle(QStringLiteral("Zefra  Select People Individually"));

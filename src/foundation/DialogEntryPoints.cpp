@@ -37,7 +37,8 @@ QString gsGEWA_Edit(const QString& text, const QString& caption, bool doneEnable
     if (doneEnabled)
         window.cmdDone->setEnabled(true);
     platform::ui::showModal(&window);
-    const QString result = window.mbGEWA_Canceled ? text : window.txtGEWA->toPlainText();
+    // Without Done the text is only shown: nothing comes back, however the window was left.
+    const QString result = window.mbGEWA_Canceled || !doneEnabled ? text : window.txtGEWA->toPlainText();
     window.unload();
     return result;
 }
@@ -55,7 +56,7 @@ QString gsDatePanel_Show(const QVariant& date, const QString& resultFormat, cons
         panel.setWindowTitle(platform::ui::titleBarText(caption));
     }
     platform::ui::showModal(&panel);
-    const QString result = platform::runtime::isDate(panel.psDate) ? panel.psDate : handedIn;
+    const QString result = doneEnabled && platform::runtime::isDate(panel.psDate) ? panel.psDate : handedIn;
     panel.unload();
     QCoreApplication::processEvents();
     return result;

@@ -13,7 +13,7 @@ namespace zefra {
 QString gsGEWA_Edit(const QString& text, const QString& caption, bool doneEnabled);
 
 // The calendar: the chosen date in the result format (empty: "mm/dd/yyyy"), or the value handed in
-// as text when cancelled. A value that is not a date opens the calendar on today.
+// as text when cancelled or Done not offered. A value that is not a date opens the calendar on today.
 QString gsDatePanel_Show(const QVariant& date, const QString& resultFormat, const QString& caption, bool doneEnabled);
 
 // The time panel: the chosen time ("hhnn" with result24Hours, "hh:nn am/pm" with hoursMinutesOnly,

@@ -1,10 +1,14 @@
 #include "foundation/Form.h"
 
 #include "foundation/ErrorReporting.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/Sound.h"
 #include "platform/engine/EngineError.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Prompts.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -78,9 +82,37 @@ bool FormCore::ensureLoaded()
 {
     if (!mbLoaded) {
         mbLoaded = true;
-        mbLoadOk = load();
+        mbLoadOk = mbGuardAllows() && load();
     }
     return mbLoadOk;
+}
+
+bool FormCore::mbGuardAllows()
+{
+    if (!mGuard.guarded())
+        return true;
+    // An object without an entry, or no object named, reads "None".
+    const QString permission = gsAGO_ObtainPermission(mGuard.objectName());
+    if (gbAGO_IsNone(permission)) {
+        mbRefused = true;
+        refuseToShow();
+        return false;
+    }
+    if (gbAGO_IsReadOnly(permission))
+        permissionReadOnly();
+    return true;
+}
+
+void FormCore::refuseToShow()
+{
+    if (mbRefusalShown)
+        return;
+    mbRefusalShown = true;
+    const QString title = formWidget()->windowTitle();
+    gSound_Beep(1);
+    platform::ui::msgBox(QStringLiteral("This User '") + gsUser_Id +
+                             QStringLiteral("' does NOT have the appropriate Permissions to use '") + title + QStringLiteral("'."),
+                         platform::ui::OKOnly | platform::ui::Exclamation, title);
 }
 
 bool FormCore::unloadWindow()

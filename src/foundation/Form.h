@@ -1,9 +1,13 @@
 #pragma once
 
+#include "foundation/ScreenGuard.h"
+
 #include <QCloseEvent>
 #include <QFont>
 #include <QShowEvent>
 #include <QWidget>
+
+#include <utility>
 
 class QColor;
 
@@ -16,13 +20,21 @@ namespace zefra {
 // Activation follows the program, not the desktop: coming back to the program from another
 // program activates nothing, nor does the end of a message box; the return from another of the
 // program's windows does. The tracker behind it watches every window of the program.
+//
+// Every window declares whose permission guards it (ScreenGuard). Before load() the guard's
+// permission is read once: "None" refuses the window (the message, and it never shows), "RO" calls
+// permissionReadOnly() so the window is read-only before its own load runs.
 class FormCore {
 public:
+    explicit FormCore(ScreenGuard guard) : mGuard(std::move(guard)) {}
     virtual ~FormCore() = default;
 
     // Runs load() once; false when the window refused to load and must not show.
     bool ensureLoaded();
     bool isLoadedOnce() const { return mbLoaded; }
+    const ScreenGuard& guard() const { return mGuard; }
+    // The guard's "None" refused the window.
+    bool permissionRefused() const { return mbRefused; }
     // Closes the window for good (the original's Unload); the guard may still refuse.
     bool unloadWindow();
 
@@ -42,6 +54,12 @@ public:
 protected:
     // The window's load, after the constructor has declared its controls. False: not shown.
     virtual bool load() { return true; }
+    // The guard's permission is "RO": called once, before load().
+    virtual void permissionReadOnly() {}
+    // Names the object of a window guarded by its opener (ScreenGuard::namedByOpener), before the load.
+    void setPermissionObject(const QString& objName) { mGuard = ScreenGuard::object(objName); }
+    // The refusal of "None": one beep and the message, once.
+    void refuseToShow();
     // Once, at the first show, before activated().
     virtual void firstActivation() {}
     // At the first show and each time the window becomes the program's active window again.
@@ -60,6 +78,10 @@ protected:
 private:
     friend class FormTracker;
     void formActivated();
+    bool mbGuardAllows();
+    ScreenGuard mGuard;
+    bool mbRefused = false;
+    bool mbRefusalShown = false;
     bool mbLoaded = false;
     bool mbLoadOk = true;
     bool mbActivated = false;
@@ -67,11 +89,15 @@ private:
     bool mbClosingByCode = false;
 };
 
-// The base of the program's windows: Form<QWidget> for screens, Form<QDialog> for dialogs.
+// The base of the program's windows: Form<QWidget> for screens, Form<QDialog> for dialogs. The
+// guard comes first: no window is made without deciding it.
 template <class Base>
 class Form : public Base, public FormCore {
 public:
-    using Base::Base;
+    template <class... Args>
+    explicit Form(ScreenGuard guard, Args&&... args) : Base(std::forward<Args>(args)...), FormCore(std::move(guard))
+    {
+    }
 
     void setVisible(bool visible) override
     {

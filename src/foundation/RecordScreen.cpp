@@ -5,7 +5,6 @@
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/Globals.h"
-#include "foundation/Permissions.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
@@ -35,7 +34,7 @@ const QString kViewOnly = QStringLiteral("You only have View privileges for this
 
 } // namespace
 
-RecordScreen::RecordScreen(QWidget* parent) : Form<QWidget>(parent, Qt::Window) {}
+RecordScreen::RecordScreen(ScreenGuard guard, QWidget* parent) : Form<QWidget>(std::move(guard), parent, Qt::Window) {}
 
 RecordScreen::~RecordScreen() = default;
 
@@ -63,12 +62,6 @@ void RecordScreen::applyReadOnly(GridPair& pair)
 
 bool RecordScreen::load()
 {
-    if (!msPermissionObject.isEmpty())
-        mAGO_Apply_Permissions(msPermissionObject);
-    if (mbRefused) {
-        refuseToShow();
-        return false;
-    }
     mApplyDatabase();
     QList<const QObject*> paired;
     for (const GridPair* p : mPairs)
@@ -86,7 +79,14 @@ bool RecordScreen::load()
 void RecordScreen::connectPair(GridPair& pair)
 {
     GridPair* p = &pair;
-    connect(pair.dat, &ui::DataControl::validate, this, [this, p](int& action, bool& save) { dat_Validate(*p, action, save); });
+    connect(pair.dat, &ui::DataControl::validate, this, [this, p](int& action, bool& save) {
+        // Read-only writes nothing, whatever the screen's own Validate would do.
+        if (save && mbReadOnly) {
+            save = false;
+            return;
+        }
+        dat_Validate(*p, action, save);
+    });
     connect(pair.dat, &ui::DataControl::error, this, [this, p](int dataErr, int& response) { dat_Error(*p, dataErr, response); });
     // A refused write raises no second error: the skip-once flag ends with the refusal.
     connect(pair.dat, &ui::DataControl::actionCancelled, this, [p] { p->mError_IgnoreNext.clear(); });
@@ -96,7 +96,13 @@ void RecordScreen::connectPair(GridPair& pair)
     connect(grid, &ui::RecordGrid::error, this, [this, p](int dataErr, int& response) { grdt_Error(*p, dataErr, response); });
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, p] { grdt_LostFocus(*p); });
     connect(grid, &ui::RecordGrid::selChange, this, [this, p](bool& cancel) { grdt_SelChange(*p, cancel); });
-    connect(grid, &ui::RecordGrid::beforeDelete, this, [this, p](bool& cancel) { grdt_BeforeDelete(*p, cancel); });
+    connect(grid, &ui::RecordGrid::beforeDelete, this, [this, p](bool& cancel) {
+        if (mbReadOnly) {
+            cancel = true;
+            return;
+        }
+        grdt_BeforeDelete(*p, cancel);
+    });
 }
 
 GridPair* RecordScreen::pairOf(const QObject* control) const
@@ -115,6 +121,16 @@ void RecordScreen::mApplyDatabase() { gApplyDatabase(this); }
 void RecordScreen::mPrep_grdt_RequiredColumns(ui::RecordGrid* grid, const QString& styleName)
 {
     grid->setRequiredHeadingStyle(styleName, QColor(0xC0, 0xFF, 0xC0));
+}
+
+void RecordScreen::mEditCell_InGEWA(GridPair& pair, int colIndex, ui::GridColumn* column)
+{
+    gGrid_EditCell_InGEWA(colIndex, column, pair.mGrid_LostFocus_Skip, !mbReadOnly);
+}
+
+void RecordScreen::mEditCell_InDatePanel(GridPair& pair, ui::GridColumn* column)
+{
+    gGrid_EditCell_InDatePanel(column, pair.mGrid_LostFocus_Skip, !mbReadOnly);
 }
 
 // ---- toolbar ----
@@ -141,12 +157,12 @@ ui::RecordToolbarMenu* RecordScreen::mMakeToolbarMenu(bool withDuplicate)
     move(mMenu->previous, "MovePrevious");
     move(mMenu->next, "MoveNext");
     move(mMenu->last, "MoveLast");
-    connect(mMenu->add, &QAction::triggered, this, [this] { mTB_Add(); });
-    connect(mMenu->update, &QAction::triggered, this, [this] { mTB_Update(); });
-    connect(mMenu->remove, &QAction::triggered, this, [this] { mTB_Delete(); });
+    connect(mMenu->add, &QAction::triggered, this, [this] { mbRunVerb(Verb::Add); });
+    connect(mMenu->update, &QAction::triggered, this, [this] { mbRunVerb(Verb::Update); });
+    connect(mMenu->remove, &QAction::triggered, this, [this] { mbRunVerb(Verb::Delete); });
     if (mMenu->duplicate)
-        connect(mMenu->duplicate, &QAction::triggered, this, [this] { mTB_Duplicate(); });
-    connect(mMenu->undo, &QAction::triggered, this, [this] { mTB_Undo(); });
+        connect(mMenu->duplicate, &QAction::triggered, this, [this] { mbRunVerb(Verb::Duplicate); });
+    connect(mMenu->undo, &QAction::triggered, this, [this] { mbRunVerb(Verb::Undo); });
     if (mbReadOnly) {
         for (QAction* verb : mMenu->verbs())
             verb->setEnabled(false);
@@ -167,16 +183,9 @@ void RecordScreen::Toolbar_ButtonClick(const QString& key)
     GridPair& pair = target();
     bool ran = false;
     try {
-        if (mbBeforeVerb(verb)) {
-            switch (verb) {
-            case Verb::Add: mTB_Add(); break;
-            case Verb::Update: mTB_Update(); break;
-            case Verb::Delete: mTB_Delete(); break;
-            case Verb::Duplicate: mTB_Duplicate(); break;
-            case Verb::Undo: mTB_Undo(); break;
-            }
-            ran = true;
-        }
+        // Read-only refuses before the screen's own steps, which may already change the record.
+        if (!mbVerbRefusedReadOnly() && mbBeforeVerb(verb))
+            ran = mbRunVerb(verb);
     } catch (const eng::RaisedError& e) {
         ran = false;
         eng::setCurrentError(e);
@@ -190,6 +199,21 @@ void RecordScreen::Toolbar_ButtonClick(const QString& key)
     }
 }
 
+bool RecordScreen::mbRunVerb(Verb verb)
+{
+    // Held back here, so no screen's own verb needs to ask.
+    if (mbVerbRefusedReadOnly())
+        return false;
+    switch (verb) {
+    case Verb::Add: mTB_Add(); break;
+    case Verb::Update: mTB_Update(); break;
+    case Verb::Delete: mTB_Delete(); break;
+    case Verb::Duplicate: mTB_Duplicate(); break;
+    case Verb::Undo: mTB_Undo(); break;
+    }
+    return true;
+}
+
 bool RecordScreen::mbBeforeVerb(Verb verb)
 {
     // The common dispatch checks the row before Update and Duplicate, pending or not (an untouched
@@ -199,17 +223,7 @@ bool RecordScreen::mbBeforeVerb(Verb verb)
     return mbValidate(target(), 0);
 }
 
-// ---- permission ----
-
-QString RecordScreen::mAGO_Apply_Permissions(const QString& objName)
-{
-    const QString permission = gsAGO_ObtainPermission(objName);
-    if (gbAGO_IsNone(permission))
-        mbRefused = true;
-    else if (gbAGO_IsReadOnly(permission))
-        mSetReadOnly(true);
-    return permission;
-}
+// ---- read-only ----
 
 void RecordScreen::mSetReadOnly(bool readOnly)
 {
@@ -455,10 +469,6 @@ void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
 {
     if (!save)
         return;
-    if (mbReadOnly) {
-        save = false;
-        return;
-    }
     auto refuse = [&] {
         save = false;
         action = ui::DataActionCancel;
@@ -597,10 +607,6 @@ void RecordScreen::grdt_SelChange(GridPair& pair, bool& cancel)
 
 void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
-    if (mbReadOnly) {
-        cancel = true;
-        return;
-    }
     const bool named = pair.mbDeleteNamesGrid && pair.grdt;
     const QString caption = named ? pair.grdt->caption() : QString();
     if (named) {
@@ -675,7 +681,7 @@ bool RecordScreen::mbPendingChanges() const
 bool RecordScreen::queryUnload()
 {
     // A refused cell whose edit was dropped since (Undo from the menu) holds nothing back.
-    if (mbRefused || !mbPendingChanges()) {
+    if (permissionRefused() || !mbPendingChanges()) {
         mbColumnRefused = false;
         return true;
     }
@@ -695,17 +701,6 @@ void RecordScreen::unloading()
 {
     for (GridPair* p : mPairs)
         p->dat->close();
-}
-
-void RecordScreen::refuseToShow()
-{
-    if (mbRefusalShown)
-        return;
-    mbRefusalShown = true;
-    gSound_Beep(1);
-    ui::msgBox(QStringLiteral("This User '") + gsUser_Id + QStringLiteral("' does NOT have the appropriate Permissions to use '") +
-                   windowTitle() + QStringLiteral("'."),
-               ui::OKOnly | ui::Exclamation, windowTitle());
 }
 
 } // namespace zefra

@@ -16,6 +16,7 @@ class RaisedError;
 }
 namespace platform::ui {
 class DataControl;
+class GridColumn;
 class RecordGrid;
 } // namespace platform::ui
 
@@ -77,10 +78,11 @@ struct GridPair {
 // convention (validation, blank-to-Null, audit stamps), error routing to the shared handlers, the
 // grids' lost-focus commit and single selection, and the close guard.
 //
-// Two phases. The constructor declares: the controls (forms::build), the pairs, the toolbar, the
-// permission object. load(), run before the first show (openScreen, showModal, a test fixture), then
-// applies in this order: the permission, the application database, the first refresh of the lists,
-// and the screen's own mLoad(). Read-only holds for whatever is declared, before or after.
+// Two phases. The constructor declares: the guard (its permission object, given to the base), the
+// controls (forms::build), the pairs, the toolbar. load(), run before the first show (openScreen,
+// showModal, a test fixture), then applies in this order: the permission (FormCore: "None" refuses,
+// "RO" makes the screen read-only), the application database, the first refresh of the lists, and
+// the screen's own mLoad(). Read-only holds for whatever is declared, before or after.
 class RecordScreen : public Form<QWidget> {
     Q_OBJECT
 public:
@@ -89,7 +91,7 @@ public:
         tbDB,     // read-only users find the buttons and the T&oolbar verbs disabled
     };
 
-    explicit RecordScreen(QWidget* parent = nullptr);
+    explicit RecordScreen(ScreenGuard guard, QWidget* parent = nullptr);
     ~RecordScreen() override;
 
     // Pairs. The first pair added is the target until setTarget.
@@ -112,20 +114,17 @@ public:
     // The T&oolbar menu keeps only Record Position: its five verb items stay disabled.
     void mMenuVerbs_Off();
 
-    // The object whose permission load() applies (empty: none).
-    void setPermissionObject(const QString& objName) { msPermissionObject = objName; }
-    // Applies the permission of the object name: "None" (no regard to case) refuses the screen,
-    // which then never shows; "RO" makes it read-only. Returns the permission text.
-    QString mAGO_Apply_Permissions(const QString& objName);
+    // Read-only: the guard's "RO", or set by mSetReadOnly.
     bool mbAGO_ReadOnly() const { return mbReadOnly; }
-    bool mbAGO_Refused() const { return mbRefused; }
     // Makes every pair read-only: data controls refuse writes, grids allow no adding, changing or
     // deleting (the Del key included), tbDB buttons and menu verbs disabled. Pairs, toolbars and
-    // menus made later follow the state.
+    // menus made later follow the state. While read-only, the base also holds back every button and
+    // menu verb (before the screen's own), every save of a pair's Validate and every delete of a
+    // pair's grid, whatever the screen's overrides do, and the cell editors open without Done.
     void mSetReadOnly(bool readOnly);
 
     // Button dispatch by key ("Add", "Update", "Delete", "Duplicate", "Undo"): clears the column-
-    // refused flag, then mbBeforeVerb, the verb (mTB_...), mAfterVerb. Screens declare their own
+    // refused flag, then mbBeforeVerb, the verb (mTB_...; a read-only screen refuses it), mAfterVerb. Screens declare their own
     // steps in the two hooks; none replaces the dispatch or leaves out its guards. A failure is
     // reported on the target pair and still ends with mAfterVerb.
     enum class Verb { Add, Update, Delete, Duplicate, Undo };
@@ -157,6 +156,12 @@ public:
 
     // The named heading style (back colour light green) on the grid's required columns ("*").
     static void mPrep_grdt_RequiredColumns(platform::ui::RecordGrid* grid, const QString& styleName);
+
+    // The cell editors of a pair's grid, with its lost-focus commit held meanwhile: the text editor
+    // (only for the column's own button, colIndex) and the calendar. Done only while the screen
+    // may write.
+    void mEditCell_InGEWA(GridPair& pair, int colIndex, platform::ui::GridColumn* column);
+    void mEditCell_InDatePanel(GridPair& pair, platform::ui::GridColumn* column);
 
     // The validation as the verbs and the Validate event run it: clears the pair's last-validation
     // flag, runs mbIsValid, sets the flag on a refusal.
@@ -216,13 +221,15 @@ protected:
     // The close guard; the unload closes the pairs' data controls.
     bool queryUnload() override;
     void unloading() override;
-    // The permission "None": the message, once; the window is not shown.
-    void refuseToShow();
+    // The guard's "RO": the whole screen read-only before its load.
+    void permissionReadOnly() override { mSetReadOnly(true); }
 
 private:
     void connectPair(GridPair& pair);
     void applyReadOnly(GridPair& pair);
     bool mbVerbRefusedReadOnly();
+    // A button's or menu item's verb: false when read-only refused it.
+    bool mbRunVerb(Verb verb);
     QList<GridPair*> mPairs;
     std::vector<std::unique_ptr<GridPair>> mOwned;
     GridPair* mTarget = nullptr;
@@ -231,9 +238,6 @@ private:
     Flavour mFlavour = Flavour::Toolbar1;
     bool mbMenuVerbsOff = false;
     bool mbReadOnly = false;
-    bool mbRefused = false;
-    bool mbRefusalShown = false;
-    QString msPermissionObject;
     bool mbDeleteAsked = false;
     bool mbCommitting = false;
 };

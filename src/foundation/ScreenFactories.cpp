@@ -63,24 +63,46 @@ QWidget* createScreen(const QString& name, const ScreenArgs& args)
     return screen;
 }
 
+namespace {
+
+// The opener's check before the show: "None" for the object refuses, with the message.
+bool mbRefused(const ScreenOpen& request, const QString& object)
+{
+    if (!request.checkPermission || gbAGO_Allows(object))
+        return false;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("This User '") + gsUser_Id + QStringLiteral("' does NOT have the appropriate Permissions to use '") +
+                   request.title + QStringLiteral("'."),
+               ui::OKOnly | ui::Exclamation, request.title);
+    return true;
+}
+
+} // namespace
+
 bool openScreen(const ScreenOpen& request)
 {
-    const QString object = request.permissionObject.isEmpty() ? request.name : request.permissionObject;
-    if (request.checkPermission && !gbAGO_Allows(object)) {
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("This User '") + gsUser_Id +
-                       QStringLiteral("' does NOT have the appropriate Permissions to use '") + request.title +
-                       QStringLiteral("'."),
-                   ui::OKOnly | ui::Exclamation, request.title);
-        return false;
-    }
     if (!hasScreen(request.name)) {
-        gFeatureNotAvailable(request.title);
+        // Nothing declares this name's guard: its own name stands for it.
+        if (!mbRefused(request, request.permissionObject.isEmpty() ? request.name : request.permissionObject))
+            gFeatureNotAvailable(request.title);
         return false;
     }
     QPointer<QWidget> screen = createScreen(request.name, request.args);
     if (!screen)
         return false;
+    // The opener's object when it names one, else the screen's own guard (a window that declares
+    // none: its name).
+    QString object = request.permissionObject;
+    bool guarded = true;
+    if (object.isEmpty()) {
+        const FormCore* form = FormCore::of(screen);
+        guarded = !form || form->guard().guarded();
+        object = form ? form->guard().objectName() : request.name;
+    }
+    if (guarded && mbRefused(request, object)) {
+        delete screen;
+        return false;
+    }
     screen->setAttribute(Qt::WA_DeleteOnClose);
     if (screen->objectName().isEmpty())
         screen->setObjectName(request.name);

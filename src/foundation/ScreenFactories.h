@@ -41,7 +41,7 @@ QWidget* createScreen(const QString& name, const ScreenArgs& args = {});
 struct ScreenOpen {
     QString name;            // the window name
     ScreenArgs args;         // set before the show
-    QString permissionObject; // whose permission "None" refuses it; empty: the window name
+    QString permissionObject; // whose permission "None" refuses it; empty: the screen's own guard
     QString title;           // the title of the not-available notice and of a refusal
     QWidget* owner = nullptr;
     bool unloadAfter = true; // unload the screen when its modal show returns
@@ -51,8 +51,9 @@ struct ScreenOpen {
     std::function<void(QWidget* screen)> afterShow = {};
 };
 
-// Opens the screen modally: refused (with a message) when the user's permission for it is "None";
-// the not-available notice when no factory is registered. Returns when the screen's show returns;
+// Opens the screen modally: refused (with a message) when the user's permission for its object is
+// "None" (the object its opener names, else the one the screen declares; an unguarded screen is
+// never refused here); the not-available notice when no factory is registered. Returns when the screen's show returns;
 // true when it was shown.
 bool openScreen(const ScreenOpen& request);
 

@@ -32,7 +32,7 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
-ShellDialog::ShellDialog(QWidget* parent) : Form<QDialog>(parent)
+ShellDialog::ShellDialog(ScreenGuard guard, QWidget* parent) : Form<QDialog>(std::move(guard), parent)
 {
     setSizeGripEnabled(false);
 }

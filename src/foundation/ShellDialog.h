@@ -34,11 +34,15 @@ private:
 
 // The common ground of the reusable dialogs: layouts in twips, keys seen by the window before its
 // controls, and a close box or Escape that cancels instead of leaving a choice behind. Hiding ends a
-// modal show; the close of a hidden window is its unload. Load, activation and unload: Form.
+// modal show; the close of a hidden window is its unload. Load, activation, unload and the guard:
+// Form.
 class ShellDialog : public Form<QDialog> {
     Q_OBJECT
 public:
-    explicit ShellDialog(QWidget* parent = nullptr);
+    explicit ShellDialog(ScreenGuard guard, QWidget* parent = nullptr);
+
+    // The guard's permission is "RO" (known from the load on): the dialog changes nothing.
+    bool mbAGO_ReadOnly() const { return mbGuardReadOnly; }
 
 protected:
     void setClientTwips(int width, int height);
@@ -58,6 +62,10 @@ protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void permissionReadOnly() override { mbGuardReadOnly = true; }
+
+private:
+    bool mbGuardReadOnly = false;
 };
 
 } // namespace zefra

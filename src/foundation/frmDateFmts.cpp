@@ -76,7 +76,7 @@ QString frmDateFmts::generalLine()
     return QStringLiteral("Move the cursor over any value for a description of it's contents");
 }
 
-frmDateFmts::frmDateFmts(QWidget* parent) : ShellDialog(parent)
+frmDateFmts::frmDateFmts(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(QStringLiteral("frmDateFmts"));
     setWindowTitle(QStringLiteral("Date Formats"));

@@ -62,7 +62,7 @@ void pumpEvents() { QCoreApplication::processEvents(); }
 
 } // namespace
 
-frmDatePanel::frmDatePanel(QWidget* parent) : ShellDialog(parent)
+frmDatePanel::frmDatePanel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(QStringLiteral("frmDatePanel"));
     setNoControlBox(false);

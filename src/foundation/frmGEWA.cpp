@@ -62,7 +62,7 @@ QString selectedPlainText(const QPlainTextEdit* box)
 
 QString gsGEWA_OptionsKey() { return gsRegistry_GewaOptionsKey; }
 
-frmGEWA::frmGEWA(QWidget* parent) : ShellDialog(parent)
+frmGEWA::frmGEWA(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     platform::ui::setWindowHourglass(this, true);
     setObjectName(QStringLiteral("frmGEWA"));

@@ -27,7 +27,7 @@ namespace rpt = platform::reports;
 namespace rt = platform::runtime;
 namespace ui = platform::ui;
 
-frmNotepad::frmNotepad(const QString& path, QWidget* parent) : ShellDialog(parent), msPath(path)
+frmNotepad::frmNotepad(const QString& path, QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent), msPath(path)
 {
     setObjectName(QStringLiteral("frmNotepad"));
     setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - Notepad"));

@@ -53,7 +53,7 @@ QTreeView* twoColumnView()
 } // namespace
 
 frmPersonDD::frmPersonDD(QWidget* parent, QString dataFilterObject)
-    : ShellDialog(parent), msDataFilterObject(std::move(dataFilterObject))
+    : ShellDialog(ScreenGuard::unguarded(), parent), msDataFilterObject(std::move(dataFilterObject))
 {
     setObjectName(QStringLiteral("frmPersonDD"));
     setWindowTitle(QStringLiteral("Zefra  Select Person"));

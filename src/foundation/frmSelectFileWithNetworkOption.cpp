@@ -111,7 +111,7 @@ void FileListBox::mRefresh()
     }
 }
 
-frmSelectFileWithNetworkOption::frmSelectFileWithNetworkOption(QWidget* parent) : ShellDialog(parent)
+frmSelectFileWithNetworkOption::frmSelectFileWithNetworkOption(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(QStringLiteral("frmSelectFileWithNetworkOption"));
     setWindowTitle(QStringLiteral("Select a File With Network Option"));

@@ -56,7 +56,7 @@ QPixmap arrowPicture(bool up, bool pressed)
 
 } // namespace
 
-frmTimePanel::frmTimePanel(QWidget* parent) : ShellDialog(parent)
+frmTimePanel::frmTimePanel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(QStringLiteral("frmTimePanel"));
     setNoControlBox(false);

@@ -28,7 +28,8 @@ namespace zefra {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
-TrainingNeedsScreen::TrainingNeedsScreen(Setup setup, QWidget* parent) : RecordScreen(parent), mSetup(std::move(setup))
+TrainingNeedsScreen::TrainingNeedsScreen(Setup setup, QWidget* parent)
+    : RecordScreen(ScreenGuard::object(setup.objectName), parent), mSetup(std::move(setup))
 {
     setObjectName(mSetup.objectName);
     setWindowTitle(mSetup.caption);
@@ -40,7 +41,6 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     grid = grdt;
     mPair = &addPair(dat, grdt);
     mPair->mbDeleteNamesGrid = true;
-    setPermissionObject(mSetup.objectName);
 
     OrgFilterOptions options;
     options.objectName = mSetup.objectName;

@@ -274,7 +274,7 @@ QList<forms::Control> searchControls()
 
 } // namespace
 
-frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
+frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmPersonOrgInfo")), parent)
 {
     setObjectName(QStringLiteral("frmPersonOrgInfo"));
     setWindowTitle(kCaption);
@@ -356,7 +356,6 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(parent)
     mPhones->miFirstEditableCol = 1;
     mPhones->mbNoDuplicate = true; // Duplicate copies the person's tagged boxes, never phone rows
     setTarget(*mPersons);
-    setPermissionObject(QStringLiteral("frmPersonOrgInfo"));
     connectEvents();
 }
 
@@ -694,8 +693,6 @@ void frmPersonOrgInfo::dat_Validate(GridPair& pair, int& action, bool& save)
 
 void frmPersonOrgInfo::datPersons_Validate(int& action, bool& save)
 {
-    if (save && mbAGO_ReadOnly())
-        save = false;
     if (!save)
         return;
     // Into an empty list only an update saves (a close or move drops nothing typed: the close guard
@@ -878,8 +875,6 @@ bool frmPersonOrgInfo::mbPersons_Phone_Numbers_IsValid(int Sel)
 
 void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
 {
-    if (save && mbAGO_ReadOnly())
-        save = false;
     if (!save)
         return;
     if (!grdtPersons_Phone_Numbers->dataChanged() && datPersons_Phone_Numbers->editMode() == eng::dbEditNone)

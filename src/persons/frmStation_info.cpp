@@ -106,7 +106,8 @@ QList<forms::Control> controls()
 
 } // namespace
 
-frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent) : RecordScreen(parent)
+frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent)
+    : RecordScreen(ScreenGuard::object(QStringLiteral("frmStation_info")), parent)
 {
     setObjectName(QStringLiteral("frmStation_info"));
     setWindowTitle(kCaption);
@@ -133,7 +134,6 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent) : Reco
     mOrg->msGridErrorTitle = kOrgCaption;
     mOrg->msConflictTitle = QStringLiteral("Organization Information");
     // The link grid's rules run in its column events; the toolbar's Update checks the row first.
-    setPermissionObject(QStringLiteral("frmStation_info"));
     connectEvents();
 }
 

@@ -201,7 +201,7 @@ void gIncident_DeleteWithExperience(const QString& incidentNo)
 
 // ---- the window ----
 
-frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
+frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmPostExperience")), parent)
 {
     setObjectName(QStringLiteral("frmPostExperience"));
     setWindowTitle(kCaption);
@@ -260,7 +260,6 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(parent)
     datPersons->setWriteInTransaction(true);
     for (GridPair* p : {mIncidents, mExperience})
         p->mbNoDuplicate = true;
-    setPermissionObject(QStringLiteral("frmPostExperience"));
     connectEvents();
 }
 
@@ -426,7 +425,7 @@ void frmPostExperience::connectEvents()
     connect(grdtPersons, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mbCurrencyWarningShown = false;
         if (col == pQuality || col == pComments)
-            gGrid_EditCell_InGEWA(col, grdtPersons->column(col), mExperience->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            mEditCell_InGEWA(*mExperience, col, grdtPersons->column(col));
     });
     // A picked person or position also writes the other half of its key.
     connect(ddtName, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& person) {
@@ -500,7 +499,7 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
             }
         } else if (at.isValid() && at.row() == grid->row() && at.column() == grid->col() && at.column() == dateCol) {
             mbSkipValidation = true;
-            gGrid_EditCell_InDatePanel(grid->column(dateCol), pair.mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            mEditCell_InDatePanel(pair, grid->column(dateCol));
         }
     } catch (const eng::RaisedError& e) {
         mError_ByControl(pair.dat, e.number());
@@ -723,7 +722,7 @@ bool frmPostExperience::mbDuplicateKey()
 
 void frmPostExperience::dat_Validate(GridPair& pair, int& action, bool& save)
 {
-    if (&pair == mExperience && save && !mbAGO_ReadOnly() && action != ui::DataActionDelete) {
+    if (&pair == mExperience && save && action != ui::DataActionDelete) {
         // What the currency update reads once the row is written.
         auto text = [this](int c) { return grdtPersons->column(c)->text(); };
         mSaved = {text(pId), text(pType), text(pCode), text(pRisk), text(pEval), rtDate(text(pDate))};
@@ -731,7 +730,7 @@ void frmPostExperience::dat_Validate(GridPair& pair, int& action, bool& save)
     RecordScreen::dat_Validate(pair, action, save);
     if (&pair != mExperience)
         return;
-    mbSavedPending = save && action != ui::DataActionDelete && !mbAGO_ReadOnly();
+    mbSavedPending = save && action != ui::DataActionDelete;
 }
 
 void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)
@@ -808,11 +807,6 @@ bool frmPostExperience::mbConfirmDelete(GridPair& pair)
 
 void frmPostExperience::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
-    // Read-only users delete nothing, by the verb or by the grid's own key.
-    if (mbAGO_ReadOnly()) {
-        cancel = true;
-        return;
-    }
     if (mbPairPending(pair)) {
         const QString caption = plain(pair.grdt->caption());
         gSound_Beep(1);

@@ -109,7 +109,7 @@ QList<forms::Control> controls(S* s)
 
 } // namespace
 
-frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(parent)
+frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmPostFitnessResults")), parent)
 {
     setObjectName(QStringLiteral("frmPostFitnessResults"));
     setWindowTitle(kCaption);
@@ -146,7 +146,7 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
         QAction* r = gAction_Make(this, recalc, QStringLiteral("&Recalculate Expiration Date"));
         m->addAction(r);
         connect(s, &QAction::triggered, this, [this, col] {
-            gGrid_EditCell_InDatePanel(grdtPersons->column(col), mPair->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            mEditCell_InDatePanel(*mPair, grdtPersons->column(col));
         });
         connect(r, &QAction::triggered, this, [this] { mRecalc_p_expiration_date(); });
         return m;
@@ -183,7 +183,6 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(par
     mPair->msAuditPrefix = QStringLiteral("p");
     mPair->miFirstEditableCol = cLevel;
     mPair->mbNoDuplicate = true; // its Duplicate button and menu item do nothing
-    setPermissionObject(QStringLiteral("frmPostFitnessResults"));
 
     OrgFilterOptions options;
     options.objectName = QStringLiteral("frmPostFitnessResults");
@@ -447,7 +446,7 @@ void frmPostFitnessResults::connectEvents()
     });
     connect(grdtPersons, &ui::RecordGrid::buttonClick, this, [this](int col) {
         if (col == cComment)
-            gGrid_EditCell_InGEWA(col, grdtPersons->column(cComment), mPair->mGrid_LostFocus_Skip);
+            mEditCell_InGEWA(*mPair, col, grdtPersons->column(cComment));
     });
     grdtPersons->setCellStyleFetch([this](int, const eng::Bookmark& bm, int col, ui::GridStyle& style) {
         if (col != cExpiration)
@@ -528,6 +527,9 @@ void frmPostFitnessResults::mSortColumn(int col)
 
 void frmPostFitnessResults::mRecalc_p_expiration_date()
 {
+    // A recalculation changes the row: not for a read-only user.
+    if (mbAGO_ReadOnly())
+        return;
     ui::GridColumn* expiration = grdtPersons->column(cExpiration);
     const QString title = QStringLiteral("Recalculate '") + expiration->caption() + QStringLiteral("' ");
     try {

@@ -29,7 +29,7 @@ namespace zefra {
 namespace eng = platform::engine;
 namespace ui = platform::ui;
 
-RuleEditor::RuleEditor(QWidget* parent) : RecordScreen(parent) {}
+RuleEditor::RuleEditor(ScreenGuard guard, QWidget* parent) : RecordScreen(std::move(guard), parent) {}
 
 RuleEditor::~RuleEditor() = default;
 
@@ -348,7 +348,7 @@ void RuleEditor::mTB_Add()
     RecordScreen::mTB_Add();
     const Detail* d = detailOf(target());
     ui::RecordGrid* grid = target().grdt;
-    if (!d || !grid || mbAGO_ReadOnly() || !grid->onAddNewRow() || grid->dataChanged())
+    if (!d || !grid || !grid->onAddNewRow() || grid->dataChanged())
         return;
     try {
         if (d->defaultCol >= 0)
@@ -362,7 +362,7 @@ void RuleEditor::mTB_Add()
 void RuleEditor::mTB_Delete()
 {
     GridPair& pair = target();
-    if (mbDeleteQuietWhileEditing && !mbAGO_ReadOnly() && pair.dat->hasRecordset() && pair.dat->editMode() != eng::dbEditNone)
+    if (mbDeleteQuietWhileEditing && pair.dat->hasRecordset() && pair.dat->editMode() != eng::dbEditNone)
         return;
     RecordScreen::mTB_Delete();
 }

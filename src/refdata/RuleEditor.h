@@ -53,7 +53,7 @@ public:
         QVariant defaultValue = {};
     };
 
-    explicit RuleEditor(QWidget* parent = nullptr);
+    explicit RuleEditor(ScreenGuard guard, QWidget* parent = nullptr);
     ~RuleEditor() override;
 
     GridPair* master() const { return mMaster; }

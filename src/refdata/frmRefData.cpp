@@ -69,7 +69,7 @@ QList<forms::Control> controls()
 
 } // namespace
 
-frmRefData::frmRefData(QWidget* parent) : RecordScreen(parent)
+frmRefData::frmRefData(QWidget* parent) : RecordScreen(ScreenGuard::namedByOpener(), parent)
 {
     setObjectName(QStringLiteral("frmRefData"));
     setWindowTitle(QStringLiteral("Zefra  Reference Data"));
@@ -129,6 +129,8 @@ QWidget* frmRefData::create(const ScreenArgs& args)
     screen->Obj_name = args.value(QStringLiteral("Obj_name")).toString();
     screen->Table_name = args.value(QStringLiteral("Table_name")).toString();
     screen->GridCaption = args.value(QStringLiteral("GridCaption")).toString();
+    // The reference table's own object guards the editor.
+    screen->setPermissionObject(screen->Obj_name);
     return screen;
 }
 
@@ -140,12 +142,6 @@ bool frmRefData::load()
     gCenterForm(this);
     mApplyDatabase();
     mPrep_grdtRefData();
-    mAGO_Apply_Permissions(Obj_name);
-    if (mbAGO_Refused()) {
-        ui::setWindowHourglass(this, false);
-        refuseToShow();
-        return false;
-    }
     gCenterForm(this);
     mOpenDataControls();
     return true;
@@ -329,11 +325,6 @@ void frmRefData::dat_Validate(GridPair& pair, int& action, bool& save)
 {
     if (!save)
         return;
-    // A read-only user writes nothing, whichever way the save came.
-    if (mbAGO_ReadOnly()) {
-        save = false;
-        return;
-    }
     const QString source = Obj_name + QStringLiteral(".datRefData_Validate");
     pair.mbValidationFailed = false;
     try {

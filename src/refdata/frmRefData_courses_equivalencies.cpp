@@ -37,7 +37,7 @@ QList<forms::Control> controls()
 
 } // namespace
 
-frmRefData_courses_equivalencies::frmRefData_courses_equivalencies(QWidget* parent) : RuleEditor(parent)
+frmRefData_courses_equivalencies::frmRefData_courses_equivalencies(QWidget* parent) : RuleEditor(ScreenGuard::object(QStringLiteral("frmRefData_courses_equivalencies")), parent)
 {
     setObjectName(QStringLiteral("frmRefData_courses_equivalencies"));
     setWindowTitle(QStringLiteral("Zefra Reference Data"));
@@ -47,7 +47,6 @@ frmRefData_courses_equivalencies::frmRefData_courses_equivalencies(QWidget* pare
                .validName = "mbCourses_equivalencies_IsValid", .pickName = "m_grdtCourses_equivalencies_DescriptionAndCode_Fmt",
                .checks = gaCourses_equivalencies_Checks()},
               QStringLiteral("Toolbar1"), -1, ui::RecordTooltips::B, 0, 4080, 7800, 480);
-    setPermissionObject(QStringLiteral("frmRefData_courses_equivalencies"));
     mMakeMenus(7800, 4995);
 }
 

@@ -64,7 +64,7 @@ QList<forms::Control> controls()
 
 } // namespace
 
-frmRefData_courses_prereq::frmRefData_courses_prereq(QWidget* parent) : RuleEditor(parent)
+frmRefData_courses_prereq::frmRefData_courses_prereq(QWidget* parent) : RuleEditor(ScreenGuard::object(QStringLiteral("frmRefData_courses_prereq")), parent)
 {
     setObjectName(QStringLiteral("frmRefData_courses_prereq"));
     setWindowTitle(QStringLiteral("Zefra  Reference Data"));
@@ -81,7 +81,6 @@ frmRefData_courses_prereq::frmRefData_courses_prereq(QWidget* parent) : RuleEdit
                .obtainName = "mObtain_Courses_prereq_courses", .validName = "mbCourses_prereq_courses_IsValid",
                .pickName = "m_grdtCourses_prereq_courses_DescriptionAndCode_Fmt", .checks = gaCourses_prereq_courses_Checks()},
               QStringLiteral("Toolbar1(1)"), 1, ui::RecordTooltips::A, 3120, 6960, 2280, 375);
-    setPermissionObject(QStringLiteral("frmRefData_courses_prereq"));
     mMakeMenus(8505, 8250);
 }
 

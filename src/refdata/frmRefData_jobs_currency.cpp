@@ -39,7 +39,7 @@ QList<forms::Control> controls()
 
 } // namespace
 
-frmRefData_jobs_Currency::frmRefData_jobs_Currency(QWidget* parent) : RuleEditor(parent)
+frmRefData_jobs_Currency::frmRefData_jobs_Currency(QWidget* parent) : RuleEditor(ScreenGuard::object(QStringLiteral("frmRefData_jobs_currency")), parent)
 {
     setObjectName(QStringLiteral("frmRefData_jobs_Currency"));
     setWindowTitle(QStringLiteral("Zefra  Reference Data"));
@@ -56,7 +56,6 @@ frmRefData_jobs_Currency::frmRefData_jobs_Currency(QWidget* parent) : RuleEditor
                .obtainName = "mObtain_Jobs_currency", .validName = "mbJobs_currency_IsValid",
                .pickName = "m_grdtJobs_currency_DescriptionAndCode_Fmt", .checks = gaJobs_currency_Checks()},
               QStringLiteral("Toolbar1"), -1, ui::RecordTooltips::A, 0, 5820, 7710, 480);
-    setPermissionObject(QStringLiteral("frmRefData_jobs_currency"));
     mMakeMenus(7710, 6700);
 }
 

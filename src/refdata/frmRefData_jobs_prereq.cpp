@@ -51,7 +51,7 @@ QList<forms::Control> controls()
 
 } // namespace
 
-frmRefData_jobs_prereq::frmRefData_jobs_prereq(QWidget* parent) : RuleEditor(parent)
+frmRefData_jobs_prereq::frmRefData_jobs_prereq(QWidget* parent) : RuleEditor(ScreenGuard::object(QStringLiteral("frmRefData_jobs_prereq")), parent)
 {
     setObjectName(QStringLiteral("frmRefData_jobs_prereq"));
     setWindowTitle(QStringLiteral("Zefra  Reference Data"));
@@ -70,7 +70,6 @@ frmRefData_jobs_prereq::frmRefData_jobs_prereq(QWidget* parent) : RuleEditor(par
                .finishEditing = "Please finish editing of Training Prerequisites.", .defaultCol = 4, .defaultValue = QStringLiteral("RT")},
               QStringLiteral("Toolbar1(1)"), 1, ui::RecordTooltips::A, 120, 7500, 2280, 375);
     setDeleteQuietWhileEditing(true);
-    setPermissionObject(QStringLiteral("frmRefData_jobs_prereq"));
     mMakeMenus(11105, 8355);
 }
 

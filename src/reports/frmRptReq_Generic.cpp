@@ -212,7 +212,7 @@ ui::ArrayGrid* arrayGrid(QWidget* parent, const char* name, QList<std::tuple<con
 
 } // namespace
 
-frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(parent)
+frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmRptReq_Generic")), parent)
 {
     setObjectName(QStringLiteral("frmRptReq_Generic"));
     setWindowTitle(kCaption);

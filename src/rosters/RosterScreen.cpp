@@ -45,8 +45,8 @@ bool isEnterKey(int key) { return key == 13 || key == Qt::Key_Return || key == Q
 
 } // namespace
 
-RosterScreen::RosterScreen(Kind kind, const QString& caption, QWidget* parent)
-    : RecordScreen(parent), meKind(kind), msCaption(caption)
+RosterScreen::RosterScreen(ScreenGuard guard, Kind kind, const QString& caption, QWidget* parent)
+    : RecordScreen(std::move(guard), parent), meKind(kind), msCaption(caption)
 {
     setWindowTitle(caption);
 }
@@ -197,8 +197,7 @@ void RosterScreen::connectCommon()
     connect(grdtPersons_training, &ui::RecordGrid::buttonClick, this, [this](int column) {
         const QString field = grdtPersons_training->column(column)->dataField();
         if (field == u"ptra_comments" || (meKind == Kind::Selections && field == u"ptra_course_location"))
-            gGrid_EditCell_InGEWA(column, grdtPersons_training->column(column), roster().mGrid_LostFocus_Skip,
-                                  !mbAGO_ReadOnly());
+            mEditCell_InGEWA(roster(), column, grdtPersons_training->column(column));
     });
     grdtPersons_training->setCellTipFetch([this](int row, const eng::Bookmark&, int column, QString& tip) {
         // A cut cell shows its whole text as its tip; a cell shown in full has none.
@@ -560,8 +559,7 @@ void RosterScreen::mRoster_MouseDown(int button, int x, int y, const QList<const
             gGrid_PopupMenu(this, grdtPersons_training, mnuNameAndOrgLevels);
         for (const char* date : dateFields)
             if (field == QLatin1String(date))
-                gGrid_EditCell_InDatePanel(grdtPersons_training->column(at.column()), roster().mGrid_LostFocus_Skip,
-                                           !mbAGO_ReadOnly());
+                mEditCell_InDatePanel(roster(), grdtPersons_training->column(at.column()));
         return;
     }
     if (at.column() == nameColumn()->index() || caption == u"State Org Levels")

@@ -70,7 +70,7 @@ public:
     void m_cbosSearch_SyncWith_datScheduled_training();
 
 protected:
-    RosterScreen(Kind kind, const QString& caption, QWidget* parent);
+    RosterScreen(ScreenGuard guard, Kind kind, const QString& caption, QWidget* parent);
     // After forms::build: pairs, toolbar, menus, events.
     void mInit(int widthTwips, int toolbarTop);
     Kind kind() const { return meKind; }

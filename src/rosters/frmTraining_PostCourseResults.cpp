@@ -98,7 +98,7 @@ QList<forms::Control> controls()
 } // namespace
 
 frmTraining_PostCourseResults::frmTraining_PostCourseResults(QWidget* parent)
-    : RosterScreen(Kind::Results, kCaption, parent)
+    : RosterScreen(ScreenGuard::object(QStringLiteral("frmTraining_PostCourseResults")), Kind::Results, kCaption, parent)
 {
     setObjectName(QStringLiteral("frmTraining_PostCourseResults"));
     forms::build(this, controls());
@@ -114,7 +114,6 @@ frmTraining_PostCourseResults::frmTraining_PostCourseResults(QWidget* parent)
     mnuPropagate->addSeparator();
     mnuPropagateCompDate = gAction_Make(this, "mnuPropagateCompDate", QStringLiteral("&Propagate Completed Date"));
     mnuPropagate->addAction(mnuPropagateCompDate);
-    setPermissionObject(QStringLiteral("frmTraining_PostCourseResults"));
     connectEvents();
 }
 

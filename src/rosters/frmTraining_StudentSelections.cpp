@@ -132,7 +132,7 @@ QList<forms::Control> controls(S* s)
 } // namespace
 
 frmTraining_StudentSelections::frmTraining_StudentSelections(QWidget* parent)
-    : RosterScreen(Kind::Selections, kCaption, parent)
+    : RosterScreen(ScreenGuard::object(QStringLiteral("frmTraining_StudentSelections")), Kind::Selections, kCaption, parent)
 {
     setObjectName(QStringLiteral("frmTraining_StudentSelections"));
     forms::build(this, controls(this));
@@ -152,7 +152,6 @@ frmTraining_StudentSelections::frmTraining_StudentSelections(QWidget* parent)
     TimerStudentSel->setObjectName(QStringLiteral("TimerStudentSel"));
     TimerStudentSel->setInterval(5);
 
-    setPermissionObject(QStringLiteral("frmTraining_StudentSelections"));
 
     OrgFilterOptions options;
     options.objectName = QStringLiteral("frmTraining_StudentSelections");
@@ -462,7 +461,7 @@ void frmTraining_StudentSelections::mTB_Undo()
 // pending changes stay pending (nothing is saved on the way).
 void frmTraining_StudentSelections::mTB_Delete()
 {
-    if (!mbRosterOpen() || mbAGO_ReadOnly())
+    if (!mbRosterOpen())
         return;
     if (!datPersons_training->hasRecordset() || datPersons_training->recordCount() < 1)
         return;

@@ -111,7 +111,7 @@ QList<forms::Control> declarations()
 
 } // namespace
 
-frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
+frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmInstrCoord")), parent)
 {
     setObjectName(QStringLiteral("frmInstrCoord"));
     setWindowTitle(kCaption);
@@ -190,7 +190,6 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(parent)
         DatIC->bindField(w, QLatin1String(field));
 
     mIC = &addPair(DatIC, nullptr);
-    setPermissionObject(QStringLiteral("frmInstrCoord"));
 
     PersonSearchControls p{cbosSearch_Persons, cbosSearch_PersonsSSN, DatIC, DatICSSN, kCaption,
                            QStringLiteral("pi_person_id"), QStringLiteral("pi_name_last_first_mi"),
@@ -343,10 +342,6 @@ void frmInstrCoord::dat_Validate(GridPair&, int& action, bool& save)
 {
     if (!save)
         return;
-    if (mbAGO_ReadOnly()) {
-        save = false;
-        return;
-    }
     // On an empty roster a first row is saved by an update only; a move or a close drops it.
     if (mRecordCount() < 1 && !mbUpdating) {
         save = false;

@@ -170,7 +170,7 @@ bool isBlankDate(const QString& text) { return text.trimmed().isEmpty() || text 
 
 } // namespace
 
-frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : RecordScreen(parent)
+frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmTraining_InstructorQuals")), parent)
 {
     setObjectName(QStringLiteral("frmTraining_InstructorQuals"));
     setWindowTitle(kCaption);
@@ -261,7 +261,6 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mQuals->miFirstEditableCol = kQCourse;
     mSortHistory = new ui::ColumnSort(grdtTeachingHistory, datTeachingHistory, mSortMenu);
     mSortQuals = new ui::ColumnSort(grdtInstructorQuals, datInstructorQuals, mSortMenu);
-    setPermissionObject(QStringLiteral("frmTraining_InstructorQuals"));
 
     PersonSearchControls p{cbosSearch_Persons, SSDBCombo1, datPersons, datPersonsSSN, kCaption, QStringLiteral("pi_person_id"),
                            QStringLiteral("xName_LastFirstMid"), QStringLiteral("pi_name_last_first_mi")};
@@ -390,7 +389,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
         const int col = at.column();
         if (col == g->col() && col == dateCol) {
             // A viewer sees the date in the panel without Done.
-            gGrid_EditCell_InDatePanel(g->column(dateCol), pair.mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+            mEditCell_InDatePanel(pair, g->column(dateCol));
         } else if ((col == g->col() && (col == kHCourse || col == kHRisk)) || col == kHDescription) {
             // Course, risk type and description stand at the same places in both grids.
             gGrid_PopupMenu(this, g, mnuDescription);
@@ -398,7 +397,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     });
     // A viewer's editor opens read-only: the comment is shown, never written back.
     connect(grid, &ui::RecordGrid::buttonClick, this, [this, &pair, commentsCol](int col) {
-        gGrid_EditCell_InGEWA(col, pair.grdt->column(commentsCol), pair.mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+        mEditCell_InGEWA(pair, col, pair.grdt->column(commentsCol));
     });
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, &pair, tab] {
         // A row refused as the grid was left brings its tab back.
@@ -714,10 +713,6 @@ void frmTraining_InstructorQuals::mTB_Undo() { RecordScreen::mTB_Undo(); }
 
 void frmTraining_InstructorQuals::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
-    if (mbAGO_ReadOnly()) {
-        cancel = true;
-        return;
-    }
     const QString name = mTabName();
     const QString stem = QStringLiteral("Delete '") + name + QStringLiteral("' ");
     if (!pair.dat->hasRecordset() || pair.grdt->onAddNewRow() || pair.dat->recordCount() <= 0)

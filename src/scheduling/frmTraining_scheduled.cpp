@@ -248,7 +248,7 @@ bool isBlankDate(const QString& text) { return text.trimmed().isEmpty() || text 
 
 } // namespace
 
-frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(parent)
+frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmTraining_scheduled")), parent)
 {
     setObjectName(QStringLiteral("frmTraining_scheduled"));
     setWindowTitle(kCaption);
@@ -293,7 +293,6 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(par
     mPair = &addPair(datTrainingScheduled, grdtScheduledTraining);
     mPair->miFirstEditableCol = kCourse;
     mPair->mbGuardIgnoresEmpty = true;
-    setPermissionObject(QStringLiteral("frmTraining_scheduled"));
 
     datTrainingScheduled->bindField(txtSponsorAgency, QStringLiteral("ts_sponsor_agency"));
     datTrainingScheduled->bindField(medTuition, QStringLiteral("ts_tuition"));
@@ -400,7 +399,7 @@ void frmTraining_scheduled::connectEvents()
         mDelete_RefusePending();
     });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        gGrid_EditCell_InGEWA(col, grdtScheduledTraining->column(kComment), mPair->mGrid_LostFocus_Skip, true);
+        mEditCell_InGEWA(*mPair, col, grdtScheduledTraining->column(kComment));
     });
     connect(mnuStartDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kStartDate); });
     connect(mnuEndDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kEndDate); });
@@ -811,7 +810,7 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
 
 void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save)
 {
-    if (save && !mbAGO_ReadOnly() && datTrainingScheduled->recordCount() < 1 && !mbExplicitSave) {
+    if (save && datTrainingScheduled->recordCount() < 1 && !mbExplicitSave) {
         // A first course is saved by a verb, never by leaving its row.
         save = false;
         return;
@@ -1093,7 +1092,7 @@ void frmTraining_scheduled::mDelete_RefusePending()
 void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
     cancel = true;
-    if (mbAGO_ReadOnly() || !datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow() || !mbHasRows())
+    if (!datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow() || !mbHasRows())
         return;
     if (mbPairPending(pair) || mbBoxesPending()) {
         mDelete_RefusePending();
@@ -1208,7 +1207,7 @@ void frmTraining_scheduled::grdtScheduledTraining_MouseDown(int button)
 // same questions about the planned trainees.
 void frmTraining_scheduled::mEditDate_InPanel(int col)
 {
-    gGrid_EditCell_InDatePanel(grdtScheduledTraining->column(col), mPair->mGrid_LostFocus_Skip, !mbAGO_ReadOnly());
+    mEditCell_InDatePanel(*mPair, grdtScheduledTraining->column(col));
 }
 
 // ---- menus ----

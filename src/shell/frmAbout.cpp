@@ -99,7 +99,7 @@ private:
 
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent) : ShellDialog(parent)
+frmAbout::frmAbout(QWidget* parent) : ShellDialog(ScreenGuard::unguarded(), parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("Zefra  About"));

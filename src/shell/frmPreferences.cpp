@@ -49,7 +49,7 @@ void mStoreParameter(const QString& key, const QString& value)
 
 } // namespace
 
-frmPreferences::frmPreferences(QWidget* parent) : ShellDialog(parent)
+frmPreferences::frmPreferences(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringLiteral("frmPreferences")), parent)
 {
     setObjectName(QStringLiteral("frmPreferences"));
     setWindowTitle(QStringLiteral("Zefra  Preferences"));
@@ -91,6 +91,17 @@ frmPreferences::frmPreferences(QWidget* parent) : ShellDialog(parent)
     connect(cmdPreference[0], &QPushButton::clicked, this, &frmPreferences::mAccept);
     connect(cmdPreference[1], &QPushButton::clicked, this, [this] { unload(); });
     gCenterForm(this);
+}
+
+bool frmPreferences::load()
+{
+    // A read-only user sees the periods and changes nothing.
+    if (mbAGO_ReadOnly()) {
+        txtMonthsQualWarning->setReadOnly(true);
+        txtMonthsTasWarning->setReadOnly(true);
+        cmdPreference[0]->setEnabled(false);
+    }
+    return true;
 }
 
 void frmPreferences::firstActivation() { txtMonthsQualWarning->setFocus(); }

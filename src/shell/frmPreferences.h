@@ -19,6 +19,7 @@ public:
     QPushButton* cmdPreference[2] = {};
 
 protected:
+    bool load() override;
     void firstActivation() override;
     // Each activation reads the stored values again (not a return from another program).
     void activated() override { mFill(); }

@@ -53,6 +53,7 @@ const QString kZefra = QStringLiteral("Zefra");
 const QString kNothingChanged = QStringLiteral("Nothing has been changed.");
 
 using platform::twipsToPixels;
+using platform::pixelsToTwips;
 
 void mPlace(QWidget* w, int left, int top, int width, int height)
 {

@@ -3,6 +3,7 @@
 #include "access/UserAdministration.h"
 #include "access/frmUsersAndGroups.h"
 #include "foundation/Configuration.h"
+#include "foundation/Permissions.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/TextHelpers.h"
 #include "platform/ui/Forms.h"
@@ -33,6 +34,8 @@ protected:
     {
         InstalledFixture::SetUp();
         gOpenApplicationDatabase(install.applicationMdb);
+        // The screen itself refuses a user without its permission.
+        gaAGO = {{gsUsersAndGroups_Object, QStringLiteral("Full"), QStringLiteral("None"), QStringLiteral("ZefraManager"), 1}};
         const sec::ScopedAuthorizer allowAll(sec::allowEverything);
         sec::Workgroup wg;
         wg.append(wg.createGroup(QStringLiteral("Auditors")));
@@ -57,6 +60,7 @@ protected:
         sec::setAuthorizer(nullptr);
         gsUser_Id.clear();
         gvUser_Password.clear();
+        gaAGO.clear();
         InstalledFixture::TearDown();
     }
     static void sql(const char* statement) { gdbApplication.execute(eng::SqlFragment(statement)); }

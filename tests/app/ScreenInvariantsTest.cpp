@@ -1,18 +1,38 @@
 #include "foundation/InstalledFixture.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
+#include "foundation/TextHelpers.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Clock.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
+#include "platform/ui/Timer.h"
+#include "shell/frmZefra_Main.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QSet>
+#include <QCryptographicHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
@@ -21,6 +41,7 @@ namespace {
 
 namespace eng = platform::engine;
 namespace ui = platform::ui;
+namespace rt = platform::runtime;
 
 // What every registered screen holds to, whatever it declares: built over a demo installation,
 // one screen at a time. A new invariant is one more test calling forEachScreen.
@@ -86,6 +107,91 @@ protected:
         EXPECT_EQ(source->position(), position) << where;
         EXPECT_EQ(source->editMode(), eng::dbEditNone) << where;
         EXPECT_EQ(validates, 0) << where;
+    }
+    // The arguments an opener gives: the reference editor edits one seeded reference table.
+    QVariantMap argsFor(const QString& name)
+    {
+        if (name.compare(QStringLiteral("frmRefData"), Qt::CaseInsensitive) != 0)
+            return {};
+        eng::Recordset rs = zefra::gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT rdo_obj_name, rdo_table_name, rdo_menu_caption FROM tbl_zefra_refdata_objects"
+                             " ORDER BY rdo_menu_seq"));
+        if (rs.eof())
+            return {};
+        return {{QStringLiteral("Obj_name"), rs.value(0).toString()},
+                {QStringLiteral("Table_name"), rs.value(1).toString()},
+                {QStringLiteral("GridCaption"), rs.value(2).toString()}};
+    }
+    // The objects the seeded groups list, in lower case.
+    QSet<QString> seededObjects()
+    {
+        QSet<QString> out;
+        eng::Recordset rs = zefra::gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT DISTINCT agogo_obj_name FROM tbl_zefra_uac_ago_groups_objects"));
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.value(0).toString().toLower();
+        return out;
+    }
+    // The manager's entries (every object full), with one object given the permission (empty: the
+    // object has no entry at all).
+    void grantAllBut(const QString& object, const QString& permission)
+    {
+        ASSERT_FALSE(zefra::glAGO_LoadGroups({QStringLiteral("ZefraManager")}));
+        for (int i = zefra::gaAGO.size() - 1; i >= 0; --i) {
+            if (zefra::gaAGO[i].sObj_Name.compare(object, Qt::CaseInsensitive) != 0)
+                continue;
+            if (permission.isEmpty())
+                zefra::gaAGO.removeAt(i);
+            else
+                zefra::gaAGO[i].sPermission = permission;
+        }
+    }
+    // The screens guarded by an object of their own, each with that object.
+    QList<std::pair<QString, QString>> guardedScreens()
+    {
+        QList<std::pair<QString, QString>> out;
+        for (const QString& name : zefra::screenNames()) {
+            std::unique_ptr<QWidget> window(zefra::createScreen(name, argsFor(name)));
+            const zefra::FormCore* form = window ? zefra::FormCore::of(window.get()) : nullptr;
+            if (form && form->guard().guarded())
+                out.append({name, form->guard().objectName()});
+        }
+        return out;
+    }
+    // The application database as stored: a write of any kind changes it.
+    QByteArray storedData() const
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString& path : {install.applicationMdb, install.applicationMdb + QStringLiteral("-wal")}) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                hash.addData(file.readAll());
+        }
+        return hash.result();
+    }
+    static bool isRefusal(const ui::PromptRecord& record)
+    {
+        return record.text.contains(QStringLiteral("does NOT have the appropriate Permissions"));
+    }
+    void TearDown() override
+    {
+        zefra::gaAGO.clear();
+        zefra::gsUser_Id.clear();
+        InstalledFixture::TearDown();
+    }
+    // No pair holds a changed record after the step (dropped again, so the next step starts clean).
+    static void expectNothingPending(zefra::RecordScreen* screen, const std::string& after)
+    {
+        for (zefra::GridPair* pair : screen->pairs()) {
+            if (!pair->dat->hasRecordset() || pair->dat->editMode() == eng::dbEditNone)
+                continue;
+            ADD_FAILURE() << pair->dat->objectName().toStdString() << " holds a change after " << after;
+            try {
+                pair->dat->recordset().cancelUpdate();
+            } catch (const eng::RaisedError&) {
+                pair->dat->refresh(); // the change is the grid's own
+            }
+        }
     }
     static void press(QWidget* target, int key, const QString& text = {})
     {
@@ -188,6 +294,263 @@ TEST_F(ScreenInvariants, EveryRecordToolbarGoesThroughTheBaseDispatch)
         }
     });
     EXPECT_GE(toolbars, 20);
+}
+
+// Every window decides whose permission guards it: a record screen writes, so none is open to
+// everyone; a guarded window's object is one the seeded groups list, so a user can be given it.
+TEST_F(ScreenInvariants, EveryScreenIsGuardedByAnObjectTheGroupsList)
+{
+    const QSet<QString> seeded = seededObjects();
+    int guarded = 0;
+    for (const QString& name : zefra::screenNames()) {
+        std::unique_ptr<QWidget> window(zefra::createScreen(name, argsFor(name)));
+        ASSERT_NE(window, nullptr) << name.toStdString();
+        const zefra::FormCore* form = zefra::FormCore::of(window.get());
+        ASSERT_NE(form, nullptr) << name.toStdString() << " is no window of the program";
+        if (qobject_cast<zefra::RecordScreen*>(window.get())) {
+            EXPECT_TRUE(form->guard().guarded()) << name.toStdString() << " is a record screen open to everyone";
+        }
+        if (!form->guard().guarded())
+            continue;
+        ++guarded;
+        const QString object = form->guard().objectName();
+        EXPECT_TRUE(seeded.contains(object.toLower()))
+            << name.toStdString() << " is guarded by '" << object.toStdString() << "', which no group lists";
+    }
+    EXPECT_GE(guarded, 25);
+}
+
+// "None" for a screen's object refuses it wherever it is opened from: by name (as every opener
+// does), made directly and loaded, and on the main window every entry that opens it is disabled.
+// Neither a missing entry nor the letter case of the value lets it through.
+TEST_F(ScreenInvariants, NoneRefusesAScreenWhereverItIsOpenedFrom)
+{
+    zefra::gsUser_Id = QStringLiteral("admin");
+    ui::ModalScript modals; // no window is expected to show
+    int refused = 0;
+    for (const auto& [name, object] : guardedScreens()) {
+        const std::string where = name.toStdString();
+        for (const QString& none : {QStringLiteral("nONE"), QString()}) {
+            grantAllBut(object, none);
+            recorder.reset();
+            EXPECT_FALSE(zefra::openScreen({name, argsFor(name), QString(), QStringLiteral("Title")})) << where;
+            ASSERT_EQ(recorder.records().size(), 1) << where;
+            EXPECT_TRUE(isRefusal(recorder.records().first())) << where;
+
+            std::unique_ptr<QWidget> window(zefra::createScreen(name, argsFor(name)));
+            zefra::FormCore* form = zefra::FormCore::of(window.get());
+            recorder.reset();
+            EXPECT_FALSE(form->ensureLoaded()) << where;
+            EXPECT_TRUE(form->permissionRefused()) << where;
+            ASSERT_EQ(recorder.records().size(), 1) << where;
+            EXPECT_TRUE(isRefusal(recorder.records().first())) << where;
+            ++refused;
+        }
+    }
+    EXPECT_TRUE(modals.shown().isEmpty()) << modals.shown().join(u' ').toStdString();
+    EXPECT_GE(refused, 50);
+}
+
+// The main window offers no entry to a screen the user may not use: each entry that opens a guarded
+// window (found by using it with every permission granted) is disabled once the user's groups no
+// longer list the window's object.
+TEST_F(ScreenInvariants, TheMainWindowDisablesEveryEntryOfAScreenWithNone)
+{
+    zefra::gsUser_Id = QStringLiteral("admin");
+    rt::Clock::set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    // What opens a screen: its menu items and the buttons that open one straight away, in the order
+    // the window holds them (the reference tables' items share a name).
+    auto entries = [](zefra::frmZefra_Main* main) {
+        QList<QObject*> out;
+        const QSet<QString> commands = {QStringLiteral("mnuFile_Exit"), QStringLiteral("mnuOptions_ChangeDatabase"),
+                                        QStringLiteral("mnuOptions_ChangeReportsDatabase"),
+                                        QStringLiteral("mnuOptions_ChangeUser_ID"), QStringLiteral("mnuOptions_ChangePassword"),
+                                        QStringLiteral("mnuOptions_SA_COMPACT"), QStringLiteral("mnuOptions_Sounds")};
+        for (QAction* action : main->findChildren<QAction*>()) {
+            if (action->objectName().startsWith(QStringLiteral("mnu")) && !action->menu() &&
+                !commands.contains(action->objectName()))
+                out << action;
+        }
+        for (QPushButton* button : main->findChildren<QPushButton*>())
+            out << button;
+        return out;
+    };
+    // The menus the buttons pop up (menu -> button), found as the buttons are used.
+    QMap<QString, QString> poppedBy;
+    QString pressing;
+    ui::setPopupHook([&](QMenu* menu, QWidget*) -> QAction* {
+        if (!pressing.isEmpty())
+            poppedBy.insert(menu->objectName(), pressing);
+        return nullptr;
+    });
+    // Whether a user reaches the entry: it is enabled, and so is a way to it (the menu bar, an enabled
+    // menu above it, or an enabled button that pops its menu up).
+    std::function<bool(QAction*, zefra::frmZefra_Main*)> reachable = [&](QAction* action, zefra::frmZefra_Main* main) {
+        if (!action->isEnabled())
+            return false;
+        for (QObject* place : action->associatedObjects()) {
+            if (qobject_cast<QMenuBar*>(place))
+                return true;
+            auto* menu = qobject_cast<QMenu*>(place);
+            if (!menu)
+                continue;
+            if (reachable(menu->menuAction(), main))
+                return true;
+            auto* button = main->findChild<QPushButton*>(poppedBy.value(menu->objectName()));
+            if (button && button->isEnabled())
+                return true;
+        }
+        return false;
+    };
+    auto enabled = [&](QObject* entry, zefra::frmZefra_Main* main) {
+        if (auto* action = qobject_cast<QAction*>(entry))
+            return reachable(action, main);
+        return static_cast<QWidget*>(entry)->isEnabled();
+    };
+    // Entry index -> the object guarding the window it opens.
+    QMap<int, QString> opens;
+    {
+        auto main = std::make_unique<zefra::frmZefra_Main>();
+        const QList<QObject*> all = entries(main.get());
+        ui::setModalHook([](QWidget*) {});
+        for (QPushButton* button : main->findChildren<QPushButton*>()) {
+            pressing = button->objectName();
+            if (button->isEnabled())
+                button->click();
+            ui::waitIdle();
+        }
+        pressing.clear();
+        for (int i = 0; i < all.size(); ++i) {
+            if (!enabled(all[i], main.get()))
+                continue;
+            QString object;
+            ui::setModalHook([&](QWidget* window) {
+                const zefra::FormCore* form = zefra::FormCore::of(window);
+                if (object.isEmpty() && form && form->guard().guarded())
+                    object = form->guard().objectName();
+            });
+            if (auto* action = qobject_cast<QAction*>(all[i]))
+                action->trigger();
+            else
+                static_cast<QPushButton*>(all[i])->click();
+            ui::waitIdle();
+            ui::setModalHook({});
+            if (!object.isEmpty())
+                opens.insert(i, object);
+        }
+    }
+    recorder.reset();
+    ASSERT_GE(opens.size(), 25);
+    for (auto it = opens.cbegin(); it != opens.cend(); ++it) {
+        eng::SqlFragment hide("UPDATE tbl_zefra_uac_ago_groups_objects SET agogo_obj_name = 'hidden ' || agogo_obj_name"
+                              " WHERE agogo_obj_name = ");
+        hide.bind(it.value());
+        zefra::gdbApplication.execute(hide);
+        auto main = std::make_unique<zefra::frmZefra_Main>();
+        QObject* entry = entries(main.get()).value(it.key());
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(enabled(entry, main.get())) << entry->objectName().toStdString() << " opens " << it.value().toStdString();
+        eng::SqlFragment show("UPDATE tbl_zefra_uac_ago_groups_objects SET agogo_obj_name = substr(agogo_obj_name, 8)"
+                              " WHERE agogo_obj_name LIKE 'hidden %'");
+        zefra::gdbApplication.execute(show);
+    }
+    ui::setPopupHook({});
+    rt::Clock::useRealTime();
+}
+
+// "RO" for a record screen's object locks every way of writing: the T&oolbar menu's verbs are
+// disabled and the toolbar's verbs do nothing (a screen may leave its buttons on and answer them),
+// each pair's data control is read-only and its grid adds, changes and deletes nothing, so Del and
+// typing change nothing; the cell editors open without Done; and no item of any of its menus (the
+// popups of its grids and boxes) changes a record. Whatever is tried, the stored data stays as it was.
+TEST_F(ScreenInvariants, ReadOnlyLocksEveryWritePathOfARecordScreen)
+{
+    zefra::gsUser_Id = QStringLiteral("admin");
+    rt::Clock::set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    const QStringList verbs = {QStringLiteral("Add"), QStringLiteral("Update"), QStringLiteral("Delete"),
+                               QStringLiteral("Duplicate"), QStringLiteral("Undo")};
+    const QStringList verbItems = {QStringLiteral("&Add New Record"), QStringLiteral("&Update Record Now"),
+                                   QStringLiteral("D&elete Current Record"), QStringLiteral("&Duplicate Current Record"),
+                                   QStringLiteral("U&ndo All Pending Changes")};
+    // Every editor that opens shows its value without Done.
+    QStringList editorsWithDone;
+    int editors = 0;
+    ui::setModalHook([&](QWidget* window) {
+        const QString name = ui::windowName(window);
+        if (name != u"frmGEWA" && name != u"frmDatePanel")
+            return;
+        ++editors;
+        auto* done = window->findChild<QPushButton*>(QStringLiteral("cmdDone"));
+        if (done && done->isEnabled())
+            editorsWithDone << name;
+    });
+    ui::setPopupHook([](QMenu*, QWidget*) -> QAction* { return nullptr; });
+    int screens = 0;
+    for (const auto& [name, object] : guardedScreens()) {
+        grantAllBut(object, QStringLiteral("rO"));
+        std::unique_ptr<QWidget> window(zefra::createScreen(name, argsFor(name)));
+        auto* screen = qobject_cast<zefra::RecordScreen*>(window.get());
+        if (!screen)
+            continue;
+        const std::string where = name.toStdString();
+        ++screens;
+        window->show();
+        ASSERT_TRUE(screen->ensureLoaded()) << where;
+        ui::waitIdle();
+        EXPECT_TRUE(screen->mbAGO_ReadOnly()) << where;
+        const QByteArray before = storedData();
+        editorsWithDone.clear();
+
+        for (ui::KeyedToolbar* toolbar : screen->findChildren<ui::KeyedToolbar*>()) {
+            for (const QString& verb : verbs) {
+                if (!toolbar->button(verb))
+                    continue;
+                emit toolbar->buttonClick(verb);
+                expectNothingPending(screen, where + " toolbar " + verb.toStdString());
+            }
+        }
+        for (QAction* action : screen->findChildren<QAction*>()) {
+            if (verbItems.contains(action->text())) {
+                EXPECT_FALSE(action->isEnabled()) << where << ' ' << action->text().toStdString();
+            }
+        }
+        for (zefra::GridPair* pair : screen->pairs()) {
+            EXPECT_TRUE(pair->dat->readOnly()) << where << ' ' << pair->dat->objectName().toStdString();
+            ui::RecordGrid* grid = pair->grdt;
+            if (!grid)
+                continue;
+            const std::string at = where + '.' + grid->objectName().toStdString();
+            EXPECT_FALSE(grid->allowAddNew() || grid->allowUpdate() || grid->allowDelete()) << at;
+            grid->setFocus();
+            press(grid, Qt::Key_Delete);
+            press(grid, Qt::Key_B, QStringLiteral("b"));
+            for (ui::GridColumn* column : grid->columns())
+                emit grid->buttonClick(column->index());
+            EXPECT_FALSE(grid->editActive() && grid->dataChanged()) << at;
+            if (grid->editActive())
+                grid->cancelCellEdit();
+            expectNothingPending(screen, at + " keys and cell buttons");
+        }
+        // Every item of every menu it holds but the verbs (checked above) and its own closing.
+        for (QAction* action : screen->findChildren<QAction*>()) {
+            if (action->menu() || action->isSeparator() || !action->isEnabled() || verbItems.contains(action->text()) ||
+                action->text().contains(QStringLiteral("Close"), Qt::CaseInsensitive))
+                continue;
+            action->trigger();
+            ui::waitIdle();
+            expectNothingPending(screen, where + " menu item " + action->objectName().toStdString());
+        }
+        EXPECT_TRUE(editorsWithDone.isEmpty()) << where << ": " << editorsWithDone.join(u' ').toStdString();
+        EXPECT_EQ(storedData(), before) << where << " wrote";
+        window->close();
+        ui::waitIdle();
+        recorder.reset();
+    }
+    ui::setModalHook({});
+    ui::setPopupHook({});
+    rt::Clock::useRealTime();
+    EXPECT_GE(screens, 15);
+    EXPECT_GE(editors, 10);
 }
 
 } // namespace

@@ -21,6 +21,7 @@ namespace {
 template <class Base>
 class Probe : public zefra::Form<Base> {
 public:
+    Probe() : zefra::Form<Base>(zefra::ScreenGuard::unguarded()) {}
     int loads = 0;
     int first = 0;
     int activations = 0;

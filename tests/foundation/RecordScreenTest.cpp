@@ -29,6 +29,8 @@ public:
     // Where the read-only state is set, when a test sets it by hand: before or after the pair.
     enum class ReadOnly { ByPermission, BeforePair, AfterPair };
     explicit frmThings(ReadOnly readOnly = ReadOnly::ByPermission, Flavour flavour = Flavour::Toolbar1)
+        : RecordScreen(readOnly == ReadOnly::ByPermission ? zefra::ScreenGuard::object(QStringLiteral("frmThings"))
+                                                          : zefra::ScreenGuard::unguarded())
     {
         setObjectName(QStringLiteral("frmThings"));
         setWindowTitle(QStringLiteral("Zefra  Things"));
@@ -46,8 +48,6 @@ public:
         addPair(dat, grid).msAuditPrefix = QStringLiteral("it");
         if (readOnly == ReadOnly::AfterPair)
             mSetReadOnly(true);
-        if (readOnly == ReadOnly::ByPermission)
-            setPermissionObject(QStringLiteral("frmThings"));
     }
     bool mbIsValid(zefra::GridPair& pair, int sel) override
     {
