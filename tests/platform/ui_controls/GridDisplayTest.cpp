@@ -14,6 +14,25 @@
 #include <QSet>
 #include <QStyle>
 
+namespace {
+
+// The code table's pick list, as a screen's drop-down of code and name.
+struct CodeList {
+    explicit CodeList(const platform::engine::Database& db)
+    {
+        dat.setDatabase(db);
+        dat.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
+        dat.refresh();
+        ddt.setDataControl(&dat);
+        ddt.addColumn("Code", "code");
+        ddt.addColumn("Name", "name");
+    }
+    platform::ui::DataControl dat;
+    platform::ui::DropDownGrid ddt;
+};
+
+} // namespace
+
 using namespace platform;
 
 TEST_F(ControlsFixture, ValueItemsShowTheirTextAndStoreTheirValue)
@@ -127,15 +146,9 @@ TEST_F(ControlsFixture, EventsOfClicksKeysAndButtons)
 
 TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
 {
-    ui::DataControl datList;
-    datList.setDatabase(db);
-    datList.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
-    datList.refresh();
-    ui::DropDownGrid ddt;
+    CodeList list(db);
+    ui::DropDownGrid& ddt = list.ddt;
     ddt.setObjectName("ddtCodes");
-    ddt.setDataControl(&datList);
-    ddt.addColumn("Code", "code");
-    ddt.addColumn("Name", "name");
     ui::ListRow picked;
     QObject::connect(&ddt, &ui::DropDownGrid::picked, [&](const ui::ListRow& row) { picked = row; });
     auto* kind = grid->column("Kind");
@@ -152,7 +165,7 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     // The pick hands on the row's values; the listed data control never moved.
     EXPECT_EQ(picked.row(), 2);
     EXPECT_EQ(picked.value("CODE").toString(), "BX001");
-    EXPECT_EQ(datList.position(), 0);
+    EXPECT_EQ(list.dat.position(), 0);
     // The pick ended the cell's edit: the next key starts the cell anew, not after the code.
     EXPECT_FALSE(grid->editActive());
     grid->typeKeys("C");
@@ -180,14 +193,8 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
 // the grid left another way writes nothing.
 TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
 {
-    ui::DataControl datList;
-    datList.setDatabase(db);
-    datList.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
-    datList.refresh();
-    ui::DropDownGrid ddt;
-    ddt.setDataControl(&datList);
-    ddt.addColumn("Code", "code");
-    ddt.addColumn("Name", "name");
+    CodeList list(db);
+    ui::DropDownGrid& ddt = list.ddt;
     int picks = 0;
     QObject::connect(&ddt, &ui::DropDownGrid::picked, [&](const ui::ListRow&) { ++picks; });
     auto* kind = grid->column("Kind");
@@ -394,14 +401,8 @@ TEST_F(ControlsFixture, ACellShowsItsTextOnOneLine)
 // runs off the screen.
 TEST_F(ControlsFixture, ADropDownListStaysOnTheScreen)
 {
-    ui::DataControl datList;
-    datList.setDatabase(db);
-    datList.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
-    datList.refresh();
-    ui::DropDownGrid ddt;
-    ddt.setDataControl(&datList);
-    ddt.addColumn("Code", "code");
-    ddt.addColumn("Name", "name");
+    CodeList list(db);
+    ui::DropDownGrid& ddt = list.ddt;
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget window;
     auto* box = new QLabel(QStringLiteral("box"), &window);
