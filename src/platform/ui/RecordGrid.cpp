@@ -173,7 +173,7 @@ public:
             if (now && !mGrid->isAncestorOf(now)) {
                 QStyledItemDelegate::eventFilter(object, event);
                 if (!mGrid->editActive())
-                    emit mGrid->lostFocus();
+                    mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
                 return false;
             }
         }
@@ -1563,7 +1563,7 @@ void RecordGrid::focusOutEvent(QFocusEvent* event)
     QWidget* now = QApplication::focusWidget();
     if (now && (isAncestorOf(now) || now == this))
         return;
-    emit lostFocus();
+    leave(event->reason());
 }
 
 void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
