@@ -567,7 +567,10 @@ void RecordScreen::mReportGridFailure(GridPair& pair, const eng::RaisedError& er
 
 bool RecordScreen::mbGridLeft(const GridPair& pair) const
 {
-    return !pair.mGrid_LostFocus_Skip.armed() && !pair.grdt->openDropDown() && !ui::focusCrossesWindows(pair.grdt);
+    // Judged by the loss's own reason (another program taking the activation leaves no window of
+    // ours active to compare with) and by where the focus is now (a menu still open).
+    return !pair.mGrid_LostFocus_Skip.armed() && !pair.grdt->openDropDown() && !ui::focusCrossesWindows(pair.grdt) &&
+           !ui::focusCrossesWindows(pair.grdt, pair.grdt->lostFocusReason());
 }
 
 void RecordScreen::grdt_LostFocus(GridPair& pair)

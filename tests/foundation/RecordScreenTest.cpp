@@ -411,6 +411,31 @@ TEST_F(RecordScreenTest, LeavingTheGridCommitsUnlessAWindowOfItsOwnHasTheFocus)
     EXPECT_EQ(row("A").left(9), QStringLiteral("A|Apple|5"));
 }
 
+// On a display: another program taking the activation (no window of ours is active then) leaves
+// the grid's pending row alone; clicking another control of the screen afterwards saves it.
+TEST_F(RecordScreenTest, AnotherProgramTakingTheActivationIsNoLeaving)
+{
+    frmThings& s = open();
+    auto* search = new QLineEdit(&s);
+    s.show();
+    QApplication::setActiveWindow(&s);
+    s.grid->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), s.grid);
+    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Qty"), QStringLiteral("5")));
+    const int before = s.validations;
+
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(s.validations, before);
+    EXPECT_TRUE(s.mbPendingChanges());
+    EXPECT_EQ(row("A").left(9), QStringLiteral("A|Apple|1"));
+
+    QApplication::setActiveWindow(&s);
+    ASSERT_EQ(QApplication::focusWidget(), s.grid);
+    search->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(s.mbPendingChanges());
+    EXPECT_EQ(row("A").left(9), QStringLiteral("A|Apple|5"));
+}
+
 TEST_F(RecordScreenTest, SelectionKeepsTheLastRowAndIsRefusedWhilePending)
 {
     frmThings& s = open();

@@ -168,6 +168,14 @@ public:
             // (a box shown by the check itself or by a verb) and check a cell the user has not left.
             if (focusCrossesWindows(static_cast<QWidget*>(object), static_cast<QFocusEvent*>(event)->reason()))
                 return false;
+            // Another control of the window taking the focus from the open editor leaves the grid:
+            // the cell is ended first, and a refused cell keeps the editor (and the focus).
+            if (now && !mGrid->isAncestorOf(now)) {
+                QStyledItemDelegate::eventFilter(object, event);
+                if (!mGrid->editActive())
+                    mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
+                return false;
+            }
         }
         // The open editor lies on its cell: a double-click in it is the grid's DblClick, as on any
         // cell (the screens' double-click commands work again on the cell they just opened).
@@ -1575,7 +1583,7 @@ void RecordGrid::focusOutEvent(QFocusEvent* event)
     QWidget* now = QApplication::focusWidget();
     if (now && (isAncestorOf(now) || now == this))
         return;
-    emit lostFocus();
+    leave(event->reason());
 }
 
 void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -264,8 +264,15 @@ public:
     DropDownGrid* openDropDown() const;
     bool chooseInDropDown(const QString& firstColumnText);
     bool dropDownCurrent();
-    // The focus leaves the grid (LostFocus), as when the user clicks another control.
-    void leave() { emit lostFocus(); }
+    // The focus leaves the grid (LostFocus), as when the user clicks another control; the reason is
+    // that of the focus event (lostFocusReason), so the leave check can tell another window or
+    // program taking the activation from a move to another control.
+    void leave(Qt::FocusReason reason = Qt::OtherFocusReason)
+    {
+        mLostFocusReason = reason;
+        emit lostFocus();
+    }
+    Qt::FocusReason lostFocusReason() const { return mLostFocusReason; }
     QString cellText(int row, const QString& caption) const;
     QVariant cellValue(int row, const QString& caption) const;
 
@@ -367,6 +374,7 @@ private:
     int mRow = 0;
     int mCol = 0;
     bool mSyncing = false;
+    Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     bool mSyncingSelection = false;
     QHash<int, QVariant> mPending; // column -> value, the current row's edits
     bool mAddStarted = false;      // BeforeInsert passed for the add-new row

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -508,6 +509,52 @@ TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
     EXPECT_FALSE(grid->dataChanged());
     EXPECT_EQ(grid->cellText(0, "Date"), "03/15/2004");
     EXPECT_EQ(stored("d", "AB123").toString(), "2004-03-15");
+}
+
+// On a display: typing in a cell and then clicking another control of the window leaves the grid
+// from its open editor: the cell is ended, then the grid's LostFocus runs once; a refused cell keeps
+// the editor and the focus, and the grid is not left.
+TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QLineEdit;
+    grid->setParent(&window);
+    layout->addWidget(grid.get());
+    layout->addWidget(box);
+    struct GiveBack {
+        QWidget* grid;
+        ~GiveBack() { grid->setParent(nullptr); } // the fixture owns the grid
+    } giveBack{grid.get()};
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int leaves = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::lostFocus, [&] { ++leaves; });
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate,
+                     [&](int, const QVariant&, bool& cancel) { cancel = grid->editText() == "refused"; });
+    struct Case {
+        const char* typed;
+        int leaves;
+        bool editorKept;
+    };
+    const Case cases[] = {{"zed", 1, false}, {"refused", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        leaves = 0;
+        grid->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 1)).center());
+        QTest::keyClicks(grid.get(), c.typed);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(grid->editActive());
+        ASSERT_NE(editor, grid.get());
+        box->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(leaves, c.leaves);
+        EXPECT_EQ(grid->editActive(), c.editorKept);
+        EXPECT_EQ(QApplication::focusWidget() == box, !c.editorKept);
+        grid->setDataChanged(false);
+    }
 }
 
 // A data control given its database by file name (as a window's load does) opens it at the next
