@@ -87,7 +87,8 @@ public:
             while (grid->selBookmarks().size() > 2)
                 grid->removeSelBookmark(0);
         });
-        connect(grid, &ui::RecordGrid::lostFocus, this, [this] { grid->update(); });
+        // The grid's own context: it may lose the focus while the window is being destroyed.
+        connect(grid, &ui::RecordGrid::lostFocus, grid, [g = grid] { g->update(); });
         connect(cmdUndo, &QPushButton::clicked, this, [this] { dat->updateControls(); });
         dat->refresh();
     }
