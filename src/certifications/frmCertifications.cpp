@@ -643,9 +643,8 @@ void frmCertifications::mShowHeader()
     txtLast_Name->setText(text("p_last_name"));
     txtFirst_Name->setText(text("p_first_name"));
     txtMiddle_Initial->setText(text("p_middle_initial"));
-    // The code shown as everywhere else, with its display dash.
-    const QString storedState = text("p_state_nwcg");
-    const QString state = rt::formatText(storedState, gsStateNwcg_DisplayFormat(storedState));
+    // The unit as stored: the header is a plain text, not the State-NWCG combo with its display dash.
+    const QString state = text("p_state_nwcg");
     const QStringList levels{text("p_org_level1"), text("p_org_level2"), text("p_org_level3"), text("p_org_level4")};
     txtState_Orgs->setText(QStringList{state, levels[0], levels[1], levels[2], levels[3]}.join(QStringLiteral("; ")));
     txtState_Orgs->setToolTip(QStringLiteral("State-NWCG: ") + state + QStringLiteral(";  Org Level 1: ") + levels[0] +
