@@ -576,6 +576,8 @@ void frmTraining_scheduled::mPersonInfo_SearchAndFmt(PersonFrame& frame)
     frame.combo->setDataChanged(false);
 }
 
+// A pick writes the row's id from code, where no lock of the base reaches: a viewer's pick changes
+// nothing (the row would be left pending and the close refused).
 void frmTraining_scheduled::mPerson_Chosen(PersonFrame& frame)
 {
     if (mbAGO_ReadOnly() || !frame.combo->bookmark().valid || !frame.dat->hasRecordset())
