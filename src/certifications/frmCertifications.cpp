@@ -1152,7 +1152,7 @@ void frmCertifications::quals_KeyDown(int keyCode)
     mTab_EnterInCode(
         keyCode, col, {kQualColQual, kQualColRisk}, ddtJobs_skills, [this] { m_grdt_DescriptionAndCode_FmtFromJobSkills(ddtJobs_skills->currentRow()); },
         [this] { m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills(); });
-    if (!mbReadOnly() && (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && col == kQualColEffective)
+    if ((keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && col == kQualColEffective)
         mRecalc_pe_expiration_date();
 }
 

@@ -73,10 +73,7 @@ void frmCertifications::mTab_EditComments(GridPair& pair, int col, int commentsC
     if (col != commentsCol)
         return;
     ui::GridColumn* column = pair.grdt->column(col);
-    const QString before = column->text();
     mEditCell_InGEWA(pair, col, column);
-    if (mbReadOnly() && column->text() != before)
-        column->setText(before.isEmpty() ? QStringLiteral(" ") : before);
 }
 
 } // namespace zefra

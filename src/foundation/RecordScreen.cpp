@@ -204,6 +204,20 @@ bool RecordScreen::mbRunVerb(Verb verb)
     // Held back here, so no screen's own verb needs to ask.
     if (mbVerbRefusedReadOnly())
         return false;
+    mCallVerb(verb);
+    return true;
+}
+
+bool RecordScreen::mbRunOwnVerb(Verb verb)
+{
+    if (mbReadOnly)
+        return false;
+    mCallVerb(verb);
+    return true;
+}
+
+void RecordScreen::mCallVerb(Verb verb)
+{
     switch (verb) {
     case Verb::Add: mTB_Add(); break;
     case Verb::Update: mTB_Update(); break;
@@ -211,7 +225,6 @@ bool RecordScreen::mbRunVerb(Verb verb)
     case Verb::Duplicate: mTB_Duplicate(); break;
     case Verb::Undo: mTB_Undo(); break;
     }
-    return true;
 }
 
 bool RecordScreen::mbBeforeVerb(Verb verb)

@@ -176,6 +176,11 @@ protected:
     bool load() override;
     // The screen's own load steps: record sources, defaults, the first refresh of its pairs.
     virtual void mLoad() {}
+    // A verb the screen's own code runs outside the buttons and the menu (an empty list waiting with
+    // a new row, the save before another screen opens, a search's undo): held back while read-only,
+    // without the message a button gets; false then. The screen's verbs ask nothing of the
+    // permission: what runs them is the dispatch, this, or a verb or hook the dispatch let through.
+    bool mbRunOwnVerb(Verb verb);
     // Before a button's verb: false holds the verb back. By default Update and Duplicate check the
     // target's whole row first (selector 0), pending or not; the T&oolbar menu's verbs skip it. A
     // screen whose button goes straight to the verb says so here.
@@ -230,6 +235,7 @@ private:
     bool mbVerbRefusedReadOnly();
     // A button's or menu item's verb: false when read-only refused it.
     bool mbRunVerb(Verb verb);
+    void mCallVerb(Verb verb);
     QList<GridPair*> mPairs;
     std::vector<std::unique_ptr<GridPair>> mOwned;
     GridPair* mTarget = nullptr;

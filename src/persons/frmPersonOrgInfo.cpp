@@ -436,8 +436,6 @@ void frmPersonOrgInfo::mLoad()
 
 void frmPersonOrgInfo::mAGO_Apply()
 {
-    if (mbAGO_ReadOnly())
-        grdtPersons_Phone_Numbers->setAllowDelete(false);
     mnuStation_Info_Maintenance->setEnabled(!gbAGO_IsNone(gsAGO_ObtainPermission(QStringLiteral("frmStation_info"))));
     mAGO_Apply_DataFilter();
 }
@@ -475,8 +473,8 @@ void frmPersonOrgInfo::firstActivation()
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
         ui::setWindowHourglass(main, false);
     // A viewer has nothing to add: an empty list stays empty.
-    if (mRecordCount() < 1 && !mbAGO_ReadOnly())
-        mTB_Add();
+    if (mRecordCount() < 1)
+        mbRunOwnVerb(Verb::Add);
     if (mOrgs->mbOLA())
         mOrgs->mAGO_Apply_DataFilter_OLA_AllLevels();
 }
@@ -818,10 +816,9 @@ void frmPersonOrgInfo::mState_nwcg_ShowFormat()
 void frmPersonOrgInfo::mObtain_Persons_Phone_Numbers()
 {
     grdtPersons_Phone_Numbers->setToolTip(QString());
-    if (!mbAGO_ReadOnly()) {
-        grdtPersons_Phone_Numbers->setAllowAddNew(true);
-        grdtPersons_Phone_Numbers->setAllowUpdate(true);
-    }
+    // A read-only screen's lock holds over these.
+    grdtPersons_Phone_Numbers->setAllowAddNew(true);
+    grdtPersons_Phone_Numbers->setAllowUpdate(true);
     datPersons_Phone_Numbers->setRecordSource(phonesOf(datPersons->recordset().value(QStringLiteral("p_person_id"))));
     datPersons_Phone_Numbers->refresh();
 }

@@ -441,7 +441,7 @@ void frmPostFitnessResults::connectEvents()
     });
     connect(grdtPersons, &ui::RecordGrid::keyPress, this, [this](int& keyAscii) {
         const int col = grdtPersons->col();
-        if (keyAscii == 13 && !mbAGO_ReadOnly() && (col == cEffective || col == cExpiration))
+        if (keyAscii == 13 && (col == cEffective || col == cExpiration))
             mRecalc_p_expiration_date();
     });
     connect(grdtPersons, &ui::RecordGrid::buttonClick, this, [this](int col) {

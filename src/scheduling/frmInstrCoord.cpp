@@ -268,8 +268,8 @@ void frmInstrCoord::DatIC_Reposition()
             return;
         if (mRecordCount() < 1) {
             // An empty roster waits with a new row (a viewer has nothing to add).
-            if (!mbAGO_ReadOnly() && DatIC->editMode() != eng::dbEditAdd)
-                mTB_Add();
+            if (DatIC->editMode() != eng::dbEditAdd)
+                mbRunOwnVerb(Verb::Add);
             return;
         }
         if (DatIC->eof())
@@ -411,7 +411,7 @@ void frmInstrCoord::mAfterVerb(Verb verb, bool ran)
 
 void frmInstrCoord::mTB_Add()
 {
-    if (!DatIC->hasRecordset() || mbEditing() || mbAGO_ReadOnly())
+    if (!DatIC->hasRecordset() || mbEditing())
         return;
     try {
         if (DatIC->addNew())
@@ -424,7 +424,7 @@ void frmInstrCoord::mTB_Add()
 
 void frmInstrCoord::mTB_Update()
 {
-    if (!DatIC->hasRecordset() || mbAGO_ReadOnly())
+    if (!DatIC->hasRecordset())
         return;
     const int mode = DatIC->editMode();
     if (mRecordCount() < 1 && mode != eng::dbEditAdd)
@@ -463,8 +463,6 @@ void frmInstrCoord::mShowRow(const QString& personId)
 
 void frmInstrCoord::mTB_Undo()
 {
-    if (mbAGO_ReadOnly())
-        return;
     try {
         if (!DatIC->hasRecordset()) {
             DatIC->refresh();
@@ -479,7 +477,7 @@ void frmInstrCoord::mTB_Undo()
 
 void frmInstrCoord::mTB_Delete()
 {
-    if (mbAGO_ReadOnly() || !DatIC->hasRecordset() || mRecordCount() < 1)
+    if (!DatIC->hasRecordset() || mRecordCount() < 1)
         return;
     try {
         if (mbEditing() || gbForm_DataChanged(this, true)) {
@@ -499,10 +497,9 @@ void frmInstrCoord::mTB_Delete()
 
 // ---- Insert Person ----
 
+// A viewer never gets here: the load disables the button and the item.
 void frmInstrCoord::DisplayPeople()
 {
-    if (mbAGO_ReadOnly())
-        return;
     auto quietly = [](const std::function<void()>& step) {
         try {
             step();
@@ -517,7 +514,7 @@ void frmInstrCoord::DisplayPeople()
         return;
     }
     mbValidationFailed = false;
-    mTB_Update();
+    mbRunOwnVerb(Verb::Update);
     if (mbValidationFailed) {
         mbValidationFailed = false;
         return;
@@ -542,7 +539,7 @@ void frmInstrCoord::DisplayPeople()
         });
         return;
     }
-    mTB_Add();
+    mbRunOwnVerb(Verb::Add);
     if (DatIC->editMode() != eng::dbEditAdd)
         return;
     mIC_Id->setMaskedText(id);

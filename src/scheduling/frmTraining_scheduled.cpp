@@ -391,7 +391,7 @@ void frmTraining_scheduled::connectEvents()
     // the refusal a delete of a selected row gets, rather than nothing at all.
     connect(grid, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
         ui::RecordGrid* g = grdtScheduledTraining;
-        if (keyCode != Qt::Key_Delete || g->editActive() || !g->selBookmarks().isEmpty() || g->onAddNewRow() || mbAGO_ReadOnly())
+        if (keyCode != Qt::Key_Delete || g->editActive() || !g->selBookmarks().isEmpty() || g->onAddNewRow())
             return;
         if (!mbPairPending(*mPair) && !mbBoxesPending())
             return;
@@ -424,8 +424,6 @@ void frmTraining_scheduled::connectEvents()
         connect(frame->all, &QCheckBox::clicked, this, [this, frame] { mAllBox_Click(*frame); });
         // Typing in the combo changes the row: the name is checked and its id written at the save.
         connect(frame->combo, &ui::DataCombo::change, this, [this, frame] {
-            if (mbAGO_ReadOnly())
-                return;
             ui::GridColumn* id = grdtScheduledTraining->column(frame->idCol);
             id->setValue(frame->combo->text().trimmed().isEmpty() ? QVariant() : id->value());
         });
@@ -496,7 +494,7 @@ void frmTraining_scheduled::firstActivation()
 {
     try {
         if (!mbHasRows())
-            mTB_Add();
+            mbRunOwnVerb(Verb::Add);
         gCentury_Refresh();
         mPrep_grdt_RequiredColumns(grdtScheduledTraining, QStringLiteral("ScheduledTrainingStyle"));
         mObtain_Instructors(true);
@@ -578,6 +576,8 @@ void frmTraining_scheduled::mPersonInfo_SearchAndFmt(PersonFrame& frame)
     frame.combo->setDataChanged(false);
 }
 
+// A pick writes the row's id from code, where no lock of the base reaches: a viewer's pick changes
+// nothing (the row would be left pending and the close refused).
 void frmTraining_scheduled::mPerson_Chosen(PersonFrame& frame)
 {
     if (mbAGO_ReadOnly() || !frame.combo->bookmark().valid || !frame.dat->hasRecordset())
@@ -921,8 +921,6 @@ void frmTraining_scheduled::mAfterVerb(Verb verb, bool ran)
 
 void frmTraining_scheduled::mTB_Add()
 {
-    if (mbAGO_ReadOnly())
-        return;
     if (datTrainingScheduled->hasRecordset() &&
         (datTrainingScheduled->recordset().editMode() != eng::dbEditNone || grdtScheduledTraining->dataChanged() || mbBoxesPending()))
         return;
@@ -940,8 +938,6 @@ void frmTraining_scheduled::mTB_Add()
 
 void frmTraining_scheduled::mTB_Update()
 {
-    if (mbAGO_ReadOnly())
-        return;
     mbUpdateFailed = false;
     const bool pending = grdtScheduledTraining->dataChanged() || mbBoxesPending() ||
                          (datTrainingScheduled->hasRecordset() && datTrainingScheduled->editMode() != eng::dbEditNone);
@@ -977,8 +973,6 @@ void frmTraining_scheduled::mTB_Update()
 
 void frmTraining_scheduled::mTB_Undo()
 {
-    if (mbAGO_ReadOnly())
-        return;
     try {
         grdtScheduledTraining->setDataChanged(false);
         if (datTrainingScheduled->hasRecordset())
@@ -993,8 +987,6 @@ void frmTraining_scheduled::mTB_Undo()
 
 void frmTraining_scheduled::mTB_Duplicate()
 {
-    if (mbAGO_ReadOnly())
-        return;
     ui::RecordGrid* grid = grdtScheduledTraining;
     ui::setWindowHourglass(this, true);
     // The declared copy set; a blank instructor or coordinator id is copied as Null.
@@ -1124,7 +1116,7 @@ void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 
 void frmTraining_scheduled::mTB_Delete()
 {
-    if (mbAGO_ReadOnly() || !mbHasRows())
+    if (!mbHasRows())
         return;
     try {
         if (datTrainingScheduled->editMode() != eng::dbEditNone || grdtScheduledTraining->dataChanged()) {
@@ -1218,14 +1210,14 @@ bool frmTraining_scheduled::mbSaveBeforeMenu()
     const bool pending = grdtScheduledTraining->dataChanged() || mbBoxesPending() ||
                          (datTrainingScheduled->hasRecordset() && datTrainingScheduled->editMode() != eng::dbEditNone);
     if (!pending) {
-        mTB_Undo();
+        mbRunOwnVerb(Verb::Undo);
         return true;
     }
     if (!mbValidate(*mPair, 0))
         return false;
     mbExplicitSave = true;
     mbUpdateFailed = false;
-    mTB_Update();
+    mbRunOwnVerb(Verb::Update);
     const bool saved = !mbUpdateFailed && !grdtScheduledTraining->dataChanged() && !mbBoxesPending();
     if (saved)
         mbAddPending = false;
@@ -1265,7 +1257,7 @@ void frmTraining_scheduled::mStudentSelections_Click()
 
 void frmTraining_scheduled::cbosSearch_Click()
 {
-    mTB_Undo();
+    mbRunOwnVerb(Verb::Undo);
     try {
         mSearch_MoveTo();
     } catch (const eng::RaisedError&) {

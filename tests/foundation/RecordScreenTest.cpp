@@ -63,6 +63,7 @@ public:
     {
         afterLog << QStringLiteral("%1:%2").arg(static_cast<int>(verb)).arg(ran ? QStringLiteral("ran") : QStringLiteral("held"));
     }
+    using RecordScreen::mbRunOwnVerb;
     ui::DataControl* dat = nullptr;
     ui::RecordGrid* grid = nullptr;
     int validations = 0;
@@ -344,6 +345,26 @@ TEST_F(RecordScreenTest, ReadOnlyRefusesEveryWritePath)
     EXPECT_EQ(recorder.uncheckedCount(), 0);
     EXPECT_EQ(count(), 2);
     EXPECT_THROW(s.dat->deleteCurrent(), eng::RaisedError);
+    EXPECT_EQ(count(), 2);
+}
+
+// A verb the screen's own code runs (an empty list waiting with a new row) runs as it is while the
+// screen may write, outside the buttons' hooks; read-only holds every one back without the buttons'
+// message.
+TEST_F(RecordScreenTest, OwnCodesVerbsAreHeldBackWithoutAWordWhileReadOnly)
+{
+    using Verb = zefra::RecordScreen::Verb;
+    frmThings& writable = open();
+    EXPECT_TRUE(writable.mbRunOwnVerb(Verb::Add));
+    EXPECT_TRUE(writable.grid->onAddNewRow());
+    EXPECT_TRUE(writable.afterLog.isEmpty());
+    EXPECT_TRUE(writable.mbRunOwnVerb(Verb::Undo));
+    permission(QStringLiteral("rO"));
+    frmThings& viewer = open();
+    for (Verb verb : {Verb::Add, Verb::Update, Verb::Delete, Verb::Duplicate, Verb::Undo})
+        EXPECT_FALSE(viewer.mbRunOwnVerb(verb)) << static_cast<int>(verb);
+    EXPECT_FALSE(viewer.grid->onAddNewRow());
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
     EXPECT_EQ(count(), 2);
 }
 
