@@ -891,10 +891,10 @@ bool RecordGrid::moveTo(int row, int col)
     }
     mCol = col;
     syncView();
-    // The new row is a reposition of the data control too: what follows its current record
-    // (detail lists, pick lists) shows the new row's, not the last row's.
+    // The new row is a reposition of the data control too: its bound boxes and what follows its
+    // current record (detail lists, pick lists) show the new row's, not the last row's.
     if (onAddNewRow())
-        emit mData->reposition();
+        mData->showNewRow();
     emit rowColChange(lastRow, lastCol);
     return true;
 }
