@@ -593,4 +593,33 @@ TEST_F(EveryWindow, PeopleTicksTurnOnlyByDoubleClick)
     });
 }
 
+// The person screen's phone grid, for a person with three numbers: the three rows show whole, with
+// no scroll bar across the grid taking their room.
+TEST_F(EveryWindow, ThreePhoneNumbersShowWhole)
+{
+    withShown(QStringLiteral("frmPersonOrgInfo"), [](QWidget* window) {
+        auto* persons = window->findChild<ui::DataControl*>(QStringLiteral("datPersons"));
+        auto* phones = window->findChild<ui::DataControl*>(QStringLiteral("datPersons_Phone_Numbers"));
+        auto* grid = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtPersons_Phone_Numbers"));
+        ASSERT_TRUE(persons && phones && grid);
+        const QString person = persons->recordset().value(QStringLiteral("p_person_id")).toString();
+        zefra::gdbApplication.execute(eng::SqlFragment("DELETE FROM tbl_zefra_persons_phone_numbers WHERE pph_person_id = ?", {person}));
+        zefra::gdbApplication.execute(eng::SqlFragment(
+            "INSERT INTO tbl_zefra_persons_phone_numbers (pph_person_id, pph_phone_number_type, pph_phone_number) "
+            "VALUES (?, 'WORK', '406-555-0101'), (?, 'HOME', '406-555-0102'), (?, 'PAGER', '406-555-0103')",
+            {person, person, person}));
+        phones->refresh();
+        // The grid lays itself out again in steps (its scroll bars come and go), as it does on a display.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(grid->dataRowCount(), 3);
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        for (int row = 0; row < 3; ++row) {
+            const QRect shown = grid->visualRect(grid->model()->index(row, 2));
+            EXPECT_GE(shown.top(), 0) << row;
+            EXPECT_LE(shown.bottom(), grid->viewport()->height() - 1) << row;
+        }
+    });
+}
+
 } // namespace

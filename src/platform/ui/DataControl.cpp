@@ -435,8 +435,18 @@ void DataControl::updateControls()
     showAll();
 }
 
+void DataControl::showNewRow()
+{
+    mNewRowShown = true;
+    for (const auto& b : mBindings)
+        fillBinding(*b);
+    updateButtons();
+    emit reposition();
+}
+
 void DataControl::showAll()
 {
+    mNewRowShown = false;
     for (const auto& b : mBindings)
         fillBinding(*b);
     for (BoundClient* c : mClients)
@@ -593,7 +603,7 @@ void DataControl::fillBinding(Binding& b)
     if (!b.widget)
         return;
     QVariant value;
-    if (mRs && mRs->editMode() != eng::dbEditAdd && !mRs->bof() && !mRs->eof()) {
+    if (mRs && !mNewRowShown && mRs->editMode() != eng::dbEditAdd && !mRs->bof() && !mRs->eof()) {
         try {
             value = mRs->value(b.field);
         } catch (const eng::RaisedError&) {
@@ -614,7 +624,7 @@ void DataControl::bindingChanged(Binding& b)
     b.changed = true;
     if (b.widget)
         b.widget->setProperty("DataChanged", true);
-    noteChangeStarted(mRs && mRs->editMode() == eng::dbEditAdd);
+    noteChangeStarted(mRs && (mRs->editMode() == eng::dbEditAdd || mNewRowShown));
 }
 
 void DataControl::bindField(QWidget* widget, const QString& field)

@@ -140,6 +140,11 @@ public:
     void updateRecord();
     // Shows the current record again in the bound controls, dropping pending edits and a pending add.
     void updateControls();
+    // A grid bound here stands on its row for adding (a reposition too): the bound controls show
+    // the new record, empty, and what is typed into them starts that record, never an edit of the
+    // current one. It lasts until the next move, refresh or re-show of the current record.
+    void showNewRow();
+    bool showsNewRow() const { return mNewRowShown; }
 
     // Moves (each runs Validate, writes pending changes, then Reposition); false when cancelled.
     bool moveFirst();
@@ -232,6 +237,7 @@ private:
     QList<BoundClient*> mClients;
     QList<std::shared_ptr<Binding>> mBindings;
     bool mFilling = false;
+    bool mNewRowShown = false;
     QLabel* mCaption = nullptr;
     QToolButton* mFirst = nullptr;
     QToolButton* mPrevious = nullptr;

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 
@@ -395,7 +396,9 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Rows as close as the original grid's (a line of text and a little room): a small grid shows
+    // the rows its size was made for.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setFixedWidth(22);
     horizontalHeader()->setSectionsClickable(true);
@@ -614,18 +617,65 @@ void RecordGrid::applyColumnWidths()
     // A long list is measured on its first rows, so that it shows at once.
     constexpr int kRowsMeasured = 100;
     const int measured = std::min(mModel->rowCount(), kRowsMeasured);
+    mNaturalWidths.clear();
     for (int i = 0; i < columnCount(); ++i) {
         const GridColumn* c = column(i);
         setColumnHidden(i, !c->visible());
         setColumnWidth(i, std::max(8, twipsToPixels(c->width())));
-        if (!c->growsToData() || !c->visible())
-            continue;
-        int need = columnWidth(i);
-        for (int row = 0; row < measured; ++row)
-            need = std::max(need, gridCellNeed(this, mModel->index(row, i)));
-        setColumnWidth(i, need);
+        if (c->growsToData() && c->visible()) {
+            int need = columnWidth(i);
+            for (int row = 0; row < measured; ++row)
+                need = std::max(need, gridCellNeed(this, mModel->index(row, i)));
+            setColumnWidth(i, need);
+        }
+        mNaturalWidths[i] = columnWidth(i);
     }
+    mFittedWidth = -1;
+    fitLastColumn();
     mModel->headerChanged(); // a narrower column may wrap its heading: the band's height follows
+}
+
+// Columns that overflow the rows area by no more than a vertical scroll bar's width (the bar coming
+// up in a narrow grid) are fitted by narrowing the last column, never below what its heading and its
+// first rows show, so that no horizontal bar takes the height of the rows. A width the user gave the
+// column by dragging stays.
+void RecordGrid::fitLastColumn()
+{
+    if (mFitting)
+        return;
+    int last = -1;
+    int others = 0;
+    for (int i = columnCount() - 1; i >= 0; --i) {
+        if (isColumnHidden(i))
+            continue;
+        if (last < 0)
+            last = i;
+        else
+            others += columnWidth(i);
+    }
+    if (last < 0 || !mNaturalWidths.contains(last))
+        return;
+    const int natural = mNaturalWidths.value(last);
+    const int current = columnWidth(last);
+    if (current != natural && current != mFittedWidth)
+        return;
+    int wanted = natural;
+    const int overflow = others + natural - viewport()->width();
+    const int barWidth = QWidget::style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    if (overflow > 0 && overflow <= barWidth && natural - overflow >= 8) {
+        constexpr int kRowsMeasured = 100;
+        int need = gridHeadingNeed(this, last);
+        const int measured = std::min(mModel->rowCount(), kRowsMeasured);
+        for (int row = 0; row < measured && need <= natural - overflow; ++row)
+            need = std::max(need, gridCellNeed(this, mModel->index(row, last)));
+        if (need <= natural - overflow)
+            wanted = natural - overflow;
+    }
+    mFittedWidth = wanted == natural ? -1 : wanted;
+    if (wanted != current) {
+        const QScopedValueRollback guard(mFitting, true);
+        setColumnWidth(last, wanted);
+    }
 }
 
 void RecordGrid::setCaption(const QString& caption)
@@ -642,6 +692,7 @@ void RecordGrid::updateGeometries()
         if (const QMargins m = viewportMargins(); m.top() != top)
             setViewportMargins(m.left(), top, m.right(), m.bottom());
     });
+    fitLastColumn();
 }
 
 int RecordGrid::dataRowCount() const { return mModel->dataRows(); }
@@ -891,10 +942,10 @@ bool RecordGrid::moveTo(int row, int col)
     }
     mCol = col;
     syncView();
-    // The new row is a reposition of the data control too: what follows its current record
-    // (detail lists, pick lists) shows the new row's, not the last row's.
+    // The new row is a reposition of the data control too: its bound boxes and what follows its
+    // current record (detail lists, pick lists) show the new row's, not the last row's.
     if (onAddNewRow())
-        emit mData->reposition();
+        mData->showNewRow();
     emit rowColChange(lastRow, lastCol);
     return true;
 }

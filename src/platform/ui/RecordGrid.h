@@ -355,6 +355,7 @@ private:
     // An auto drop-down column's list opens on a typed key and follows the cell's text.
     void listFollowsTyping();
     void applyColumnWidths();
+    void fitLastColumn();
     QModelIndex indexOf(int row, int col) const;
     int columnAt(const QString& caption) const;
     void resetAll();
@@ -366,6 +367,9 @@ private:
     QString mCaption;
     QLabel* mCaptionBar = nullptr;
     int mHeadLines = 1;
+    QHash<int, int> mNaturalWidths; // column -> the width its declaration (and data) give it, pixels
+    int mFittedWidth = -1;          // the last column's width while narrowed to fit, else -1
+    bool mFitting = false;
     bool mAllowAddNew = true;
     bool mAllowUpdate = true;
     bool mAllowDelete = true;

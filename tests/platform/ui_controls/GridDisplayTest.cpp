@@ -2,6 +2,7 @@
 
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/GridModel.h"
+#include "platform/ui/LayoutCheck.h"
 
 #include "platform/ui/Fonts.h"
 
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 
@@ -372,6 +374,39 @@ TEST_F(ControlsFixture, RowsAreaStaysInsideTheGridThroughResizes)
         EXPECT_EQ(grid->rowAt(0), 0);
         grid->hide();
     }
+}
+
+// Columns a scroll bar's width or less wider than the rows area: the last one gives up its spare
+// room, so no scroll bar across the grid takes the rows' height; when they overflow by more, or once
+// the grid is wide again, it keeps its own width, and a width the user dragged it to stays.
+TEST_F(ControlsFixture, TheLastColumnGivesUpItsSpareRoomRatherThanABarAcross)
+{
+    grid->addColumn("Wide", "name", 3000);
+    const int wide = grid->columnWidth(4);
+    int others = 0;
+    for (int c = 0; c < 4; ++c)
+        others += grid->columnWidth(c);
+    grid->show();
+    const auto layOut = [&](int width) {
+        grid->resize(width, 200);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    layOut(others + wide + grid->verticalHeader()->width() + 2 * grid->frameWidth() - 7);
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(grid->columnWidth(4), wide - 7);
+    for (int row = 0; row < grid->dataRowCount(); ++row)
+        EXPECT_LE(platform::ui::gridCellNeed(grid.get(), grid->model()->index(row, 4)), grid->columnWidth(4)) << row;
+    layOut(others + grid->verticalHeader()->width() + 40);
+    EXPECT_TRUE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(grid->columnWidth(4), wide);
+    layOut(others + wide + 200);
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(grid->columnWidth(4), wide);
+    grid->setColumnWidth(4, wide + 100);
+    layOut(others + wide + 200);
+    EXPECT_EQ(grid->columnWidth(4), wide + 100);
+    grid->hide();
 }
 
 // A cell too narrow for its text shows it on one line, its end left out: an incident number is

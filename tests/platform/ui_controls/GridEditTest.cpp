@@ -339,6 +339,39 @@ TEST_F(ControlsFixture, BoundBoxesShowTheNewRecordOnceTheGridStartsIt)
     EXPECT_EQ(stored("n", "AB123").toInt(), 1);
 }
 
+// On the grid's new row the bound boxes show the new record before anything is typed, and a value
+// put into a box first starts that record: the record current before keeps its own. Undone, nothing
+// is written and the boxes show the current record again.
+TEST_F(ControlsFixture, BoundBoxesOnTheNewRowStartTheNewRecord)
+{
+    QLineEdit kind;
+    QLineEdit number;
+    dat->bindField(&kind, "kind");
+    dat->bindField(&number, "n");
+    ASSERT_TRUE(grid->goToAddNewRow());
+    EXPECT_EQ(kind.text(), "");
+    EXPECT_EQ(number.text(), "");
+    number.setText("7");
+    EXPECT_EQ(dat->editMode(), engine::dbEditAdd);
+    dat->updateControls();
+    EXPECT_EQ(dat->editMode(), engine::dbEditNone);
+    EXPECT_EQ(number.text(), "1");
+    EXPECT_EQ(count(), 4);
+
+    ASSERT_TRUE(grid->goToAddNewRow());
+    EXPECT_EQ(number.text(), "");
+    number.setText("9");
+    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    EXPECT_EQ(number.text(), "9");
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("n", "ZZ999").toInt(), 9);
+    EXPECT_EQ(stored("n", "AB123").toInt(), 1);
+    EXPECT_EQ(stored("kind", "AB123").toString(), "RT");
+    EXPECT_EQ(count(), 5);
+    ASSERT_TRUE(grid->setRow(0));
+    EXPECT_EQ(number.text(), "1");
+}
+
 TEST_F(ControlsFixture, DataControlReportsUserFailuresAs6160)
 {
     QLineEdit code;
