@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <initializer_list>
@@ -257,6 +258,7 @@ bool frmUsersAndGroups::mbGroupIsExcluded(const QString& vsGroup) const
 
 bool frmUsersAndGroups::mbPopulate_lstGroups()
 {
+    const auto locked = qScopeGuard([this] { mLockWrites_IfReadOnly(); });
     lstGroups_Available->clear();
     lstGroups_MemberOf->clear();
     cmdGroup_Add->setEnabled(false);
@@ -304,6 +306,7 @@ bool frmUsersAndGroups::mbPopulate_lstGroups()
 
 void frmUsersAndGroups::mPrep_AllOtherBasedOn_User(bool vbUserExists)
 {
+    const auto locked = qScopeGuard([this] { mLockWrites_IfReadOnly(); });
     if (!vbUserExists) {
         cmdUser_New->setEnabled(!cboUser->currentText().isEmpty());
         for (QPushButton* b : {cmdUser_Delete, cmdUser_ChangePassword, cmdUser_ClearPassword, cmdGroup_Add, cmdGroup_Remove})
@@ -350,6 +353,17 @@ void frmUsersAndGroups::mPrep_cmdUser_PersonAssociate_State(bool vbEnable)
     cbosPerson->setEnabled(vbEnable);
     cmdUser_PersonAssociate->setEnabled(vbEnable);
     cmdUser_PersonDisAssociate->setEnabled(!vbEnable);
+    mLockWrites_IfReadOnly();
+}
+
+void frmUsersAndGroups::mLockWrites_IfReadOnly()
+{
+    // A viewer sees the users, their groups and links, and has no button that would change them.
+    if (!mbAGO_ReadOnly())
+        return;
+    for (QPushButton* b : {cmdUser_New, cmdUser_Delete, cmdUser_ChangePassword, cmdUser_ClearPassword, cmdGroup_Add,
+                           cmdGroup_Remove, cmdUser_PersonAssociate, cmdUser_PersonDisAssociate})
+        b->setEnabled(false);
 }
 
 QString frmUsersAndGroups::msObtain_User_Person(const QString& vsUser)

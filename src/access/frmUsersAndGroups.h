@@ -68,6 +68,8 @@ private:
     bool mbPopulate_lstGroups();
     void mPrep_AllOtherBasedOn_User(bool vbUserExists);
     void mPrep_cmdUser_PersonAssociate_State(bool vbEnable);
+    // "RO": every button that writes stays disabled, whatever the chosen user allows.
+    void mLockWrites_IfReadOnly();
     QString msObtain_User_Person(const QString& vsUser);
     bool mb_cboUser_IsValid(const QString& vsMsg_Title, int& riUserInList);
     void mChangePassword(const QString& vsUser_Id, const QString& vsPassword);

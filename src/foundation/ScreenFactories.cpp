@@ -65,15 +65,28 @@ QWidget* createScreen(const QString& name, const ScreenArgs& args)
 
 namespace {
 
+// The name a refusal gives the screen: the opener's title, unless it gave none or its own caption
+// (which would name the opener); then the refused screen's own caption, else its window name.
+QString msRefusedTitle(const ScreenOpen& request, const QWidget* screen)
+{
+    const bool openersOwn = request.owner && request.title == request.owner->windowTitle();
+    if (!request.title.isEmpty() && !openersOwn)
+        return request.title;
+    if (screen && !screen->windowTitle().isEmpty())
+        return screen->windowTitle();
+    return request.title.isEmpty() ? request.name : request.title;
+}
+
 // The opener's check before the show: "None" for the object refuses, with the message.
-bool mbRefused(const ScreenOpen& request, const QString& object)
+bool mbRefused(const ScreenOpen& request, const QString& object, const QWidget* screen)
 {
     if (!request.checkPermission || gbAGO_Allows(object))
         return false;
+    const QString title = msRefusedTitle(request, screen);
     gSound_Beep(1);
     ui::msgBox(QStringLiteral("This User '") + gsUser_Id + QStringLiteral("' does NOT have the appropriate Permissions to use '") +
-                   request.title + QStringLiteral("'."),
-               ui::OKOnly | ui::Exclamation, request.title);
+                   title + QStringLiteral("'."),
+               ui::OKOnly | ui::Exclamation, title);
     return true;
 }
 
@@ -83,7 +96,7 @@ bool openScreen(const ScreenOpen& request)
 {
     if (!hasScreen(request.name)) {
         // Nothing declares this name's guard: its own name stands for it.
-        if (!mbRefused(request, request.permissionObject.isEmpty() ? request.name : request.permissionObject))
+        if (!mbRefused(request, request.permissionObject.isEmpty() ? request.name : request.permissionObject, nullptr))
             gFeatureNotAvailable(request.title);
         return false;
     }
@@ -99,7 +112,7 @@ bool openScreen(const ScreenOpen& request)
         guarded = !form || form->guard().guarded();
         object = form ? form->guard().objectName() : request.name;
     }
-    if (guarded && mbRefused(request, object)) {
+    if (guarded && mbRefused(request, object, screen)) {
         delete screen;
         return false;
     }

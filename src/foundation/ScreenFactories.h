@@ -42,7 +42,8 @@ struct ScreenOpen {
     QString name;            // the window name
     ScreenArgs args;         // set before the show
     QString permissionObject; // whose permission "None" refuses it; empty: the screen's own guard
-    QString title;           // the title of the not-available notice and of a refusal
+    QString title;           // the title of the not-available notice and of a refusal (none, or the
+                             // owner's own caption: the refusal names the screen by its caption)
     QWidget* owner = nullptr;
     bool unloadAfter = true; // unload the screen when its modal show returns
     bool checkPermission = true;

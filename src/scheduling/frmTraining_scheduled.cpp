@@ -451,23 +451,23 @@ void frmTraining_scheduled::connectEvents()
     connect(mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
     connect(mnuReports, &QAction::triggered, this, [this] {
         ui::setWindowHourglass(this, true);
-        mOpenScreen(QStringLiteral("frmRptReq_Generic"));
+        mOpenScreen(QStringLiteral("frmRptReq_Generic"), QStringLiteral("Reports"));
         ui::setWindowHourglass(this, false);
     });
     connect(mnu_refdata, &QAction::triggered, this, [this] { mRefData_Click(); });
     connect(mnuStudentSelections, &QAction::triggered, this, [this] { mStudentSelections_Click(); });
     connect(tmrPopUpMenu, &ui::Timer::timeout, this, [this] {
         tmrPopUpMenu->setEnabled(false);
-        mOpenScreen(QStringLiteral("frmTraining_StudentSelections"));
+        mOpenScreen(QStringLiteral("frmTraining_StudentSelections"), QStringLiteral("Student Selections"));
         ui::setWindowHourglass(this, false);
     });
 }
 
-void frmTraining_scheduled::mOpenScreen(const QString& name)
+void frmTraining_scheduled::mOpenScreen(const QString& name, const QString& title)
 {
     ScreenOpen request;
     request.name = name;
-    request.title = kCaption;
+    request.title = title;
     request.owner = this;
     openScreen(request);
 }

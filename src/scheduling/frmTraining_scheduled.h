@@ -180,7 +180,7 @@ private:
     void cbosSearch_Click();
     void mSearch_MoveTo();
     void mSearch_Refresh();
-    void mOpenScreen(const QString& name);
+    void mOpenScreen(const QString& name, const QString& title);
     // The stored values of the current row (before any pending edit).
     bool mbStoredKey(ScheduleKey& key) const;
     // Asks the location question and deletes the current row with its trainee update in one

@@ -2,6 +2,7 @@
 #include "foundation/FormBuilder.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/RecordValidation.h"
+#include "foundation/ScreenFactories.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/DataControl.h"
@@ -397,6 +398,44 @@ TEST_F(RecordScreenTest, NoneNeverShowsTheScreen)
     EXPECT_FALSE(s.isVisible());
     expectMessage(QStringLiteral("This User 'clerk' does NOT have the appropriate Permissions to use 'Zefra  Things'."),
                   QStringLiteral("Zefra  Things"));
+}
+
+// Opened by name from another screen, a refused screen is the one the message names: the opener's
+// title for it, or its own caption when the opener gives none or gives the opener's own caption.
+TEST_F(RecordScreenTest, ARefusalNamesTheScreenRefusedWhateverTheOpenerGives)
+{
+    zefra::registerScreen(QStringLiteral("frmThings"), [](const zefra::ScreenArgs&) { return new frmThings; });
+    QWidget opener;
+    opener.setWindowTitle(QStringLiteral("Zefra  Opener"));
+    const struct {
+        const char* title;
+        QWidget* owner;
+        const char* named;
+    } cases[] = {
+        {"Things", &opener, "Things"},
+        {"", &opener, "Zefra  Things"},
+        {"Zefra  Opener", &opener, "Zefra  Things"},
+        {"", nullptr, "Zefra  Things"},
+    };
+    for (const QString& none : {QStringLiteral("None"), QString()}) {
+        if (none.isEmpty())
+            zefra::gaAGO.clear(); // no entry at all
+        else
+            permission(none);
+        for (const auto& c : cases) {
+            recorder.answer(ui::OK);
+            zefra::ScreenOpen request;
+            request.name = QStringLiteral("frmThings");
+            request.title = QLatin1String(c.title);
+            request.owner = c.owner;
+            EXPECT_FALSE(zefra::openScreen(request)) << c.title;
+            const QString named = QLatin1String(c.named);
+            expectMessage(QStringLiteral("This User 'clerk' does NOT have the appropriate Permissions to use '") + named +
+                              QStringLiteral("'."),
+                          named);
+        }
+    }
+    zefra::unregisterScreen(QStringLiteral("frmThings"));
 }
 
 TEST_F(RecordScreenTest, AnotherWorkstationsChangeIsAConflictAndIsShown)
