@@ -489,8 +489,7 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
     const QModelIndex at = grid->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
     const int dateCol = &pair == mIncidents ? int(iStart) : int(pDate);
     try {
-        // Not offered to a viewer, as on the other posting screens.
-        if (!mbAGO_ReadOnly() && !grid->selBookmarks().isEmpty() && !mbPairPending(pair)) {
+        if (!grid->selBookmarks().isEmpty() && !mbPairPending(pair)) {
             if (at.isValid() && at.row() < grid->dataRowCount()) {
                 eng::Recordset rs = pair.dat->cloneRecordset();
                 rs.setAbsolutePosition(at.row());

@@ -464,8 +464,7 @@ void frmPostFitnessResults::connectEvents()
         if (button != 2)
             return;
         const QModelIndex at = grdtPersons->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
-        // A viewer is not offered the propagation: it writes every selected person.
-        if (!mbAGO_ReadOnly() && !grdtPersons->selBookmarks().isEmpty() && !mbPairPending(*mPair)) {
+        if (!grdtPersons->selBookmarks().isEmpty() && !mbPairPending(*mPair)) {
             if (!at.isValid() || at.row() >= grdtPersons->dataRowCount())
                 return;
             msSourceId = grdtPersons->cellValue(at.row(), QStringLiteral("Person ID")).toString();
