@@ -885,7 +885,8 @@ bool frmTraining_scheduled::mbBeforeVerb(Verb verb)
         return true;
     case Verb::Undo:
         mbAddPending = false;
-        miUndoPosition = datTrainingScheduled->position();
+        // On the new-row line no course is current: Undo then returns to the last one.
+        miUndoPosition = grdtScheduledTraining->onAddNewRow() ? -1 : datTrainingScheduled->position();
         return true;
     }
     return false;
