@@ -36,6 +36,9 @@ namespace eng = platform::engine;
 
 namespace {
 
+// A long list is measured on its first rows, so that it shows at once.
+constexpr int kRowsMeasured = 100;
+
 int shiftOf(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
@@ -614,8 +617,6 @@ void RecordGrid::columnChanged(GridColumn*)
 
 void RecordGrid::applyColumnWidths()
 {
-    // A long list is measured on its first rows, so that it shows at once.
-    constexpr int kRowsMeasured = 100;
     const int measured = std::min(mModel->rowCount(), kRowsMeasured);
     mNaturalWidths.clear();
     for (int i = 0; i < columnCount(); ++i) {
@@ -631,6 +632,7 @@ void RecordGrid::applyColumnWidths()
         mNaturalWidths[i] = columnWidth(i);
     }
     mFittedWidth = -1;
+    mFitRows = -1;
     fitLastColumn();
     mModel->headerChanged(); // a narrower column may wrap its heading: the band's height follows
 }
@@ -661,9 +663,13 @@ void RecordGrid::fitLastColumn()
         return;
     int wanted = natural;
     const int overflow = others + natural - viewport()->width();
+    // Every layout pass comes here: measure again only when the room or the rows changed.
+    if (overflow == mFitOverflow && mModel->rowCount() == mFitRows)
+        return;
+    mFitOverflow = overflow;
+    mFitRows = mModel->rowCount();
     const int barWidth = QWidget::style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
     if (overflow > 0 && overflow <= barWidth && natural - overflow >= 8) {
-        constexpr int kRowsMeasured = 100;
         int need = gridHeadingNeed(this, last);
         const int measured = std::min(mModel->rowCount(), kRowsMeasured);
         for (int row = 0; row < measured && need <= natural - overflow; ++row)

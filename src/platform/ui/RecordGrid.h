@@ -369,6 +369,8 @@ private:
     int mHeadLines = 1;
     QHash<int, int> mNaturalWidths; // column -> the width its declaration (and data) give it, pixels
     int mFittedWidth = -1;          // the last column's width while narrowed to fit, else -1
+    int mFitOverflow = 0;           // the overflow and row count the last fit was measured for
+    int mFitRows = -1;
     bool mFitting = false;
     bool mAllowAddNew = true;
     bool mAllowUpdate = true;
