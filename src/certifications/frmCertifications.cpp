@@ -12,7 +12,6 @@
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
-#include "foundation/OrgUnitPickLists.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"

@@ -144,7 +144,6 @@ public:
     // the new record, empty, and what is typed into them starts that record, never an edit of the
     // current one. It lasts until the next move, refresh or re-show of the current record.
     void showNewRow();
-    bool showsNewRow() const { return mNewRowShown; }
 
     // Moves (each runs Validate, writes pending changes, then Reposition); false when cancelled.
     bool moveFirst();
