@@ -15,6 +15,7 @@
 #include "foundation/modRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
 #include "platform/security/Workgroup.h"
 #include "platform/ui/DataCombo.h"
@@ -53,12 +54,16 @@ const eng::SqlFragment kPersonSource(
     "ifnull(p_last_name, '') || ', ' || ifnull(p_first_name, '') || ' ' || ifnull(p_middle_initial, '') AS xPersonName, "
     "p_job_title FROM tbl_zefra_persons ORDER BY xPersonName");
 
-QString invalidUserIdText()
+// The refusal of a User Id; a character no id may hold (an invisible one among them) is named.
+QString invalidUserIdText(const QString& name = QString())
 {
-    return QStringLiteral("This User Id is invalid.") + gsCrLf(2) +
-           QStringLiteral("Valid User Id's are from 1 to 20 characters in length and may include any value except a "
-                          "NULL(char(0)) character.") +
-           gsCrLf(2) + QStringLiteral("Enter a valid User Id and try again.");
+    QString text = QStringLiteral("This User Id is invalid.") + gsCrLf(2) +
+                   QStringLiteral("Valid User Id's are from 1 to 20 characters in length and may include any value except a "
+                                  "NULL(char(0)) character.");
+    if (const qsizetype at = platform::runtime::glText_FirstRefused(name, platform::runtime::TextUse::Identifier); at >= 0)
+        text += gsCrLf(2) + QStringLiteral("The User Id cannot hold the character ") +
+                platform::runtime::gsText_CharacterAt(name, at) + QLatin1Char('.');
+    return text + gsCrLf(2) + QStringLiteral("Enter a valid User Id and try again.");
 }
 
 // Where the name goes in a list kept in order without regard to case.
@@ -480,7 +485,7 @@ void frmUsersAndGroups::cmdUser_New_Click()
         gUser_Create(name, gSecurity_Settings().newUserPid, QString());
     } catch (const eng::RaisedError& e) {
         if (e.number() == eng::err::InvalidAccountName)
-            mErrorBox(invalidUserIdText(), op);
+            mErrorBox(invalidUserIdText(name), op);
         else
             gError_Handler(e.number(), msSource(QStringLiteral("cmdUser_New_Click")));
         return;

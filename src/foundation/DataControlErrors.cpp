@@ -65,16 +65,22 @@ bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouti
     return false;
 }
 
-// The 3421 message, with the column that holds the value of the wrong type when one is found.
+// The 3421 message, with the column that holds the value of the wrong type, or the character no
+// text field stores, when one is found.
 void showTypeMismatch(ui::RecordGrid* grdt, ui::DataControl* dat)
 {
     QString typeWord;
-    const QString caption = grdt && dat ? gsGrid_FindTypeMismatch(grdt, dat, typeWord) : QString();
+    QString named;
+    QString caption = gsGrid_FindTypeMismatch(grdt, dat, typeWord);
+    QString why = QStringLiteral("The field requires a '") + typeWord + QStringLiteral("' type.");
+    if (caption.isEmpty()) {
+        caption = gsGrid_FindRefusedCharacter(grdt, dat, named);
+        why = QStringLiteral("The field cannot hold the character ") + named + QLatin1Char('.');
+    }
     const QString text = caption.isEmpty()
                              ? QStringLiteral("There is a data mismatch in one of the fields. Please check your inputs.")
                              : QStringLiteral("There is a data mismatch in the field labelled '") + caption +
-                                   QStringLiteral("'. ") + QLatin1Char('\n') + QStringLiteral("The field requires a '") +
-                                   typeWord + QStringLiteral("' type.");
+                                   QStringLiteral("'. ") + QLatin1Char('\n') + why;
     ui::msgBox(text, ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/runtime/DateParse.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Numeric.h"
+#include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/GridCellStyle.h"
@@ -278,10 +279,15 @@ bool gbField_ValueFitsType(const ui::GridColumn* column, int fieldType, QString&
     }
 }
 
-QString gsGrid_FindTypeMismatch(ui::RecordGrid* grid, ui::DataControl* dat, QString& typeWord)
+namespace {
+
+// The first bound column that shows a text and of which `refused` (given the column and its
+// field's type) says so; null when there is none.
+template <class Refused>
+ui::GridColumn* mFirstRefusedColumn(ui::RecordGrid* grid, ui::DataControl* dat, Refused refused)
 {
     if (!grid || !dat || !dat->hasRecordset())
-        return QString();
+        return nullptr;
     eng::Recordset& rs = dat->recordset();
     for (ui::GridColumn* c : grid->columns()) {
         const QString field = c->dataField().trimmed();
@@ -296,13 +302,39 @@ QString gsGrid_FindTypeMismatch(ui::RecordGrid* grid, ui::DataControl* dat, QStr
         }
         if (type < 0 || c->text().isEmpty())
             continue;
-        QString word;
-        if (!gbField_ValueFitsType(c, type, word)) {
-            typeWord = word;
-            return c->caption();
-        }
+        if (refused(c, type))
+            return c;
     }
-    return QString();
+    return nullptr;
+}
+
+} // namespace
+
+QString gsGrid_FindTypeMismatch(ui::RecordGrid* grid, ui::DataControl* dat, QString& typeWord)
+{
+    const ui::GridColumn* c = mFirstRefusedColumn(grid, dat, [&](const ui::GridColumn* column, int type) {
+        QString word;
+        if (gbField_ValueFitsType(column, type, word))
+            return false;
+        typeWord = word;
+        return true;
+    });
+    return c ? c->caption() : QString();
+}
+
+QString gsGrid_FindRefusedCharacter(ui::RecordGrid* grid, ui::DataControl* dat, QString& named)
+{
+    const ui::GridColumn* c = mFirstRefusedColumn(grid, dat, [&](const ui::GridColumn* column, int type) {
+        if (type != eng::dbText && type != eng::dbMemo)
+            return false;
+        const QString text = column->value().toString();
+        const qsizetype at = rt::glText_FirstRefused(text, rt::TextUse::Stored);
+        if (at < 0)
+            return false;
+        named = rt::gsText_CharacterAt(text, at);
+        return true;
+    });
+    return c ? c->caption() : QString();
 }
 
 void gSubclass_QualsUpdated_Hook(QWidget* box)

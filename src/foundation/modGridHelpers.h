@@ -64,6 +64,9 @@ void gDataControl_Navigate(platform::ui::DataControl* dat, const QString& action
 // The caption of the first bound column whose (non-empty) text does not fit its field's type, with
 // the type word ("Integer", "Currency", "Number", "Date"); empty when every column fits.
 QString gsGrid_FindTypeMismatch(platform::ui::RecordGrid* grid, platform::ui::DataControl* dat, QString& typeWord);
+// The caption of the first bound text column whose text holds a character no text field stores,
+// with that character named ("U+202E at position 4"); empty when there is none.
+QString gsGrid_FindRefusedCharacter(platform::ui::RecordGrid* grid, platform::ui::DataControl* dat, QString& named);
 // Whether the column's value fits the field type (types without a test always fit).
 bool gbField_ValueFitsType(const platform::ui::GridColumn* column, int fieldType, QString& typeWord);
 

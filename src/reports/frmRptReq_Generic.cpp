@@ -785,6 +785,12 @@ void frmRptReq_Generic::cmdNext_Click()
         break;
     case kTabFinish:
         mObtain_SSN_Mask();
+        // Next is disabled on the last step and hands the focus on; a Space meant for it must not
+        // tick "Mask SSN", which is stored at once.
+        if (cmdProduceReport->isEnabled())
+            cmdProduceReport->setFocus();
+        else
+            cmdPrevious->setFocus();
         break;
     default:
         break;

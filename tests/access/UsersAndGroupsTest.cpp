@@ -208,6 +208,30 @@ TEST_F(UsersAndGroups, NewClearsLeftRowsOnlyForANameNoAccountHas)
     EXPECT_TRUE(recorder.failures().isEmpty());
 }
 
+// An id may not hold the joiners a stored text keeps: "Crew" and "Crew" with a joiner would look
+// alike. The refusal names the character, and no account is made.
+TEST_F(UsersAndGroups, AnIdWithAJoinerIsRefusedNamingTheCharacter)
+{
+    gUsersAndGroups_InstallAuthorizer();
+    gsUser_Id = QStringLiteral("admin");
+    frmUsersAndGroups screen;
+    ASSERT_TRUE(screen.ensureLoaded());
+    const QString name = QStringLiteral("Crew") + QChar(0x200D);
+    screen.cboUser->lineEdit()->selectAll();
+    screen.cboUser->lineEdit()->insert(name);
+    recorder.answer(platform::ui::OK);
+    screen.cmdUser_New->click();
+    const auto box = recorder.takeNext();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, QStringLiteral("This User Id is invalid.\r\n\r\nValid User Id's are from 1 to 20 characters in "
+                                        "length and may include any value except a NULL(char(0)) character.\r\n\r\n"
+                                        "The User Id cannot hold the character U+200D at position 5.\r\n\r\n"
+                                        "Enter a valid User Id and try again."));
+    EXPECT_EQ(box->title, QStringLiteral("Create New User -- Error"));
+    EXPECT_FALSE(sec::Workgroup().hasUser(name));
+    EXPECT_TRUE(recorder.failures().isEmpty());
+}
+
 TEST_F(UsersAndGroups, TheScreenIsNotOfferedWhenItsListsCannotBeRead)
 {
     sql("DROP TABLE tbl_zefra_uac_aug_Excluded_Users");

@@ -175,19 +175,35 @@ TEST_F(DataControlErrorsTest, SkipOnceIsConsumedByTheFirstErrorOnly)
     EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("This record already exists."));
 }
 
-TEST_F(DataControlErrorsTest, TypeMismatchNamesTheColumnAndItsType)
+// The 3421 message names the column whose text the field cannot take, and why: the type it
+// requires, or the character no text field stores (by its code, with its position).
+TEST_F(DataControlErrorsTest, TypeMismatchNamesTheColumnAndWhatItCannotHold)
 {
-    grid->setCurrentCell(0, 1);
-    grid->column(1)->setText(QStringLiteral("many"));
-    collection({3421});
-    eng::setCurrentError(6160, QStringLiteral("x"), QStringLiteral("y"));
-    recorder.answer(ui::OK);
-    QString label;
-    zefra::SkipOnce ignore;
-    zefra::gError_ByControl(6160, ignore, dat, grid, label);
-    EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("There is a data mismatch in the field labelled 'Count'. \n"
-                                                        "The field requires a 'Integer' type."));
-    EXPECT_TRUE(label.isEmpty());
+    const struct {
+        int column;
+        QString text;
+        QString message;
+    } cases[] = {
+        {1, QStringLiteral("many"),
+         QStringLiteral("There is a data mismatch in the field labelled 'Count'. \nThe field requires a 'Integer' type.")},
+        {2, QStringLiteral("ab") + QChar(0x202E) + QStringLiteral("cd"),
+         QStringLiteral("There is a data mismatch in the field labelled 'Note'. \n"
+                        "The field cannot hold the character U+202E at position 3.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        dat->refresh();
+        grid->setCurrentCell(0, c.column);
+        grid->column(c.column)->setText(c.text);
+        collection({3421});
+        eng::setCurrentError(6160, QStringLiteral("x"), QStringLiteral("y"));
+        recorder.answer(ui::OK);
+        QString label;
+        zefra::SkipOnce ignore;
+        zefra::gError_ByControl(6160, ignore, dat, grid, label);
+        EXPECT_EQ(recorder.takeNext()->text, c.message);
+        EXPECT_TRUE(label.isEmpty());
+    }
 }
 
 TEST_F(DataControlErrorsTest, ConflictRereadsTheDataControl)

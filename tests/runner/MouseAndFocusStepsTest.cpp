@@ -179,6 +179,8 @@ TEST_F(MouseAndFocusSteps, TabMovesAlongTheFocusChainAndKeysGoInAtTheCaret)
     window->txtCaret->setCursorPosition(2);
     const sc::RunResult r = run(R"(
 type frmInput.txtFirst "ab{Tab}new"
+expect frmInput.txtSecond focus True
+expect frmInput.txtFirst focus False
 type frmInput.txtCaret "XY"
 )");
     ASSERT_TRUE(r.passed) << r.report.toStdString();

@@ -816,6 +816,10 @@ void expectProperty(Runner& r, const Step& s)
         isBool = true;
         // A control of a loaded window keeps its own Visible while the window is hidden.
         seen = boolText(w ? (w->isWindow() ? w->isVisible() : w->isVisibleTo(w->window())) : a ? a->isVisible() : false);
+    } else if (property == u"focus") {
+        isBool = true;
+        // Where the next key goes: the control itself or its focus proxy.
+        seen = boolText(w && w->hasFocus());
     } else if (property == u"checked") {
         isBool = true;
         if (auto* b = qobject_cast<QAbstractButton*>(o))
@@ -825,7 +829,7 @@ void expectProperty(Runner& r, const Step& s)
         else
             Runner::fail(QStringLiteral("a check box, option or checkable item"), describe(o));
     } else {
-        Runner::fail(QStringLiteral("text, enabled, visible, checked, caption, tooltip, count or window-size"), property);
+        Runner::fail(QStringLiteral("text, enabled, visible, checked, focus, caption, tooltip, count or window-size"), property);
     }
     if (isBool) {
         const std::optional<bool> b = parseBool(wanted);

@@ -1,5 +1,7 @@
 #include "platform/engine/EngineError.h"
 
+#include "platform/engine/DBEngine.h"
+
 #include <QHash>
 
 namespace platform::engine {
@@ -112,10 +114,24 @@ QString standardDescription(int number)
     return it != texts.constEnd() ? *it : QStringLiteral("Application-defined or object-defined error");
 }
 
-RaisedError::RaisedError(int number, QString description, QString source)
+bool isEngineNumber(int number) { return (number >= 3000 && number <= 3999) || number == err::DependentRows; }
+
+RaisedError::RaisedError(Recorded, int number, QString description, QString source)
     : mNumber(number), mDescription(std::move(description)), mSource(std::move(source)),
       mWhat(QStringLiteral("%1 -- %2").arg(mNumber).arg(mDescription).toUtf8())
 {
+}
+
+RaisedError::RaisedError(int number, QString description, QString source)
+    : RaisedError(Recorded{}, number, std::move(description), std::move(source))
+{
+    // The errors window lists the collection beside the failure reported: an entry left by an
+    // earlier failure (a refused log-on) must not stand there as this one's cause.
+    Errors& errors = DBEngine::instance().errors();
+    if (isEngineNumber(mNumber))
+        errors.set({ErrorEntry{mNumber, mDescription, mSource}});
+    else if (!std::current_exception())
+        errors.clear();
 }
 
 bool Errors::contains(int number) const

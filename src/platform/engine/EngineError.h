@@ -60,14 +60,26 @@ inline constexpr int DependentRows = -2147467259;
 // The catalogue text of an error number: the standard message, not the text of one failure.
 QString standardDescription(int number);
 
+// Whether a number is one the database engine raises (3000 to 3999, and the refused delete).
+bool isEngineNumber(int number);
+
 // An error raised by code: number, description and source, as a trap reads them.
 class RaisedError : public std::exception {
 public:
+    // A failure the program finds itself. From then on the error collection of the program's engine
+    // (DBEngine::instance()) describes it and nothing older: an engine's number (a value check made
+    // in place of the engine's) becomes its one entry, as a failed engine call's does; any other
+    // number empties it, unless raised while a caught failure is handled, whose entries it reports on.
     RaisedError(int number, QString description, QString source = {});
     int number() const { return mNumber; }
     const QString& description() const { return mDescription; }
     const QString& source() const { return mSource; }
     const char* what() const noexcept override { return mWhat.constData(); }
+
+protected:
+    struct Recorded {};
+    // A failure that its engine has recorded already.
+    RaisedError(Recorded, int number, QString description, QString source);
 
 private:
     int mNumber;
@@ -79,7 +91,10 @@ private:
 // A failure of an engine call; the engine's error collection holds it too.
 class EngineError : public RaisedError {
 public:
-    using RaisedError::RaisedError;
+    EngineError(int number, QString description, QString source = {})
+        : RaisedError(Recorded{}, number, std::move(description), std::move(source))
+    {
+    }
 };
 
 struct ErrorEntry {

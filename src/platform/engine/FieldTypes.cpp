@@ -210,8 +210,8 @@ int toStorage(const QVariant& value, const ColumnType& column, QVariant& out)
         if (column.type == dbText && text.size() > column.size)
             return err::FieldTooSmall;
         // NUL, direction overrides and other invisible controls are never stored; line breaks and
-        // tabs are, since a text column may be a multi-line box's.
-        if (runtime::glText_FirstRefused(text, true) >= 0)
+        // tabs are, since a text column may be a multi-line box's, and so are the joiners.
+        if (runtime::glText_FirstRefused(text, runtime::TextUse::Stored) >= 0)
             return err::DataTypeConversion;
         out = text;
         return 0;

@@ -3,6 +3,7 @@
 #include "platform/engine/Connection.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/RecordsetImpl.h"
+#include "platform/runtime/TextRules.h"
 
 #include <sqlite3.h>
 
@@ -947,9 +948,17 @@ void Recordset::Impl::setField(int index, const QVariant& value)
                      .arg(f.type.size),
              "Field.Value");
     }
-    if (rc != 0)
+    if (rc != 0) {
+        // A character a text field refuses is named, so that the user can find an invisible one.
+        const bool text = f.type.type == dbText || f.type.type == dbMemo;
+        const QString typed = text && value.typeId() == QMetaType::QString ? value.toString() : QString();
+        if (const qsizetype at = runtime::glText_FirstRefused(typed, runtime::TextUse::Stored); at >= 0)
+            fail(rc, QStringLiteral("Data type conversion error: the field '%1' cannot hold the character %2.")
+                         .arg(f.name, runtime::gsText_CharacterAt(typed, at)),
+                 "Field.Value");
         fail(rc, QStringLiteral("Data type conversion error: the field '%1' cannot hold that value.").arg(f.name),
              "Field.Value");
+    }
     const size_t i = static_cast<size_t>(index);
     editValues[i] = stored;
     // Update writes only what differs from the row as read: an untouched column keeps its bytes.

@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -129,6 +130,8 @@ public:
         setFixedSize(int(page.width()) + 2 * kGap, (int(page.height()) + kGap) * mDoc.pageCount() + kGap);
         update();
     }
+    // The zoom at which a page and its margins take at most `width` pixels.
+    double zoomForWidth(int width) const { return (width - 2 * kGap - 1) / mDoc.pageSize().width(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -196,10 +199,11 @@ QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder, const
     layout->addLayout(tools);
     layout->addWidget(scroll);
     layout->addWidget(status);
-    const auto zoomBy = [pages, zoomText](double factor) {
-        pages->setZoom(pages->zoom() * factor);
+    const auto zoomTo = [pages, zoomText](double zoom) {
+        pages->setZoom(zoom);
         zoomText->setText(QStringLiteral("%1%").arg(qRound(pages->zoom() * 100)));
     };
+    const auto zoomBy = [pages, zoomTo](double factor) { zoomTo(pages->zoom() * factor); };
     QObject::connect(zoomIn, &QPushButton::clicked, window, [zoomBy] { zoomBy(1.25); });
     QObject::connect(zoomOut, &QPushButton::clicked, window, [zoomBy] { zoomBy(0.8); });
     QObject::connect(print, &QPushButton::clicked, window, [pages] {
@@ -234,6 +238,25 @@ QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder, const
     });
     window->resize(680, 800);
     window->show();
+    // A landscape page is wider than a portrait one: the window takes the page's whole width where
+    // the screen has room for it, else the zoom that shows that width; never more than the screen.
+    const QScreen* screen = over.isValid() ? QGuiApplication::screenAt(over.center()) : nullptr;
+    if (!screen)
+        screen = window->screen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        const QSize frame = window->frameGeometry().size() - window->size();
+        const QMargins margins = layout->contentsMargins();
+        const int chrome = margins.left() + margins.right() + 2 * scroll->frameWidth() +
+                           scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+        const int widest = room.width() - frame.width();
+        int width = std::max(680, pages->width() + chrome);
+        if (width > widest) {
+            zoomTo(pages->zoomForWidth(widest - chrome));
+            width = widest;
+        }
+        window->resize(width, std::min(800, room.height() - frame.height()));
+    }
     if (over.isValid()) {
         // Over the window that asked, within the screen it stands on (its frame counted).
         QRect place(QPoint(), window->frameGeometry().size());

@@ -40,8 +40,9 @@ QString gsText_WithoutSplitHalves(const QString& text)
     return whole.size() == text.size() ? text : whole;
 }
 
-qsizetype glText_FirstRefused(const QString& text, bool multiLine)
+qsizetype glText_FirstRefused(const QString& text, TextUse use)
 {
+    const bool stored = use == TextUse::Stored;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
@@ -54,13 +55,30 @@ qsizetype glText_FirstRefused(const QString& text, bool multiLine)
         }
         if (c.isSurrogate() || c.isNonCharacter())
             return i;
-        if (multiLine && (c == u'\r' || c == u'\n' || c == u'\t'))
+        if (stored && (c == u'\r' || c == u'\n' || c == u'\t' || c == QChar(0x200C) || c == QChar(0x200D)))
             continue;
         const QChar::Category category = c.category();
         if (category == QChar::Other_Control || category == QChar::Other_Format)
             return i;
     }
     return -1;
+}
+
+QString gsText_CharacterAt(const QString& text, qsizetype at)
+{
+    if (at < 0 || at >= text.size())
+        return QString();
+    const QChar c = text.at(at);
+    const char32_t code = c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()
+                              ? QChar::surrogateToUcs4(c, text.at(at + 1))
+                              : c.unicode();
+    // One more than the characters before it; the low half of a pair is no character of its own.
+    qsizetype position = 1;
+    for (qsizetype i = 0; i < at; ++i) {
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++position;
+    }
+    return QStringLiteral("U+%1 at position %2").arg(QString::number(code, 16).toUpper().rightJustified(4, u'0')).arg(position);
 }
 
 } // namespace platform::runtime

@@ -104,7 +104,7 @@ bool isValidAccountName(const QString& name, int maxLength)
     static const QString refused = QStringLiteral("\"/\\[]:|<>+=;,?*");
     if (name.isEmpty() || name.size() > maxLength || name.front() == u' ')
         return false;
-    return runtime::glText_FirstRefused(name, false) < 0 &&
+    return runtime::glText_FirstRefused(name, runtime::TextUse::Identifier) < 0 &&
            std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 32 || refused.contains(c); });
 }
 

@@ -106,3 +106,48 @@ TEST_F(Errors_, CatalogueHasTheStandardTextOfEveryNumberInUse)
     EXPECT_EQ(standardDescription(3021), QStringLiteral("No current record."));
     EXPECT_EQ(standardDescription(32768), QStringLiteral("Application-defined or object-defined error"));
 }
+
+// A failure the program finds itself leaves the program's error collection describing it alone,
+// so that the errors window never lists an older failure (a refused log-on) as its cause: an
+// engine's number (a value check made in place of the engine's) as its one entry, any other number
+// nothing, and one raised while a caught failure is handled keeps that failure's entries.
+TEST(RaisedErrors, TheProgramsOwnFailureReplacesWhatTheEngineRecordedBefore)
+{
+    Errors& errors = DBEngine::instance().errors();
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("none.mdb"));
+    const struct {
+        const char* what;
+        std::function<void()> raise;
+        int number;
+        QList<int> entries;
+    } cases[] = {
+        {"a value check", [] { throw RaisedError(3421, QStringLiteral("'13/45/2026' is not a date."), QStringLiteral("check")); },
+         3421, {3421}},
+        {"a failure of the program's own", [] { throw RaisedError(94, standardDescription(94)); }, 94, {}},
+        {"a failure wrapping a caught engine failure",
+         [&] {
+             try {
+                 DBEngine::instance().openDatabase(missing);
+             } catch (const RaisedError& e) {
+                 throw RaisedError(32769, QStringLiteral("Failed because: ") + e.description());
+             }
+         },
+         32769, {3024}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.set({ErrorEntry{3029, standardDescription(3029), QStringLiteral("Workgroup.Logon")}});
+        try {
+            c.raise();
+            ADD_FAILURE() << "nothing raised";
+        } catch (const RaisedError& e) {
+            EXPECT_EQ(e.number(), c.number);
+            QList<int> left;
+            for (int i = 0; i < errors.count(); ++i)
+                left << errors[i].number;
+            EXPECT_EQ(left, c.entries);
+        }
+    }
+    errors.clear();
+}

@@ -65,6 +65,10 @@ TEST_F(Types, WritesAreCheckedAgainstTypeAndSize)
         {"memo", QString(5000, QLatin1Char('x')), 0, QString(5000, QLatin1Char('x'))},
         {"code", QStringLiteral("AB") + QChar(0) + u'C', 3421, {}},                    // NUL
         {"code", QStringLiteral("AB") + QChar(0x202E) + u'C', 3421, {}},               // right-to-left override
+        // An emoji sequence and a Persian word hold joiners, which are kept.
+        {"memo", QString::fromUcs4(U"Crew \U0001F9D1\u200D\U0001F692"), 0, QString::fromUcs4(U"Crew \U0001F9D1\u200D\U0001F692")},
+        {"memo", QString::fromUcs4(U"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"), 0,
+         QString::fromUcs4(U"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645")},
         {"memo", QStringLiteral("one\r\n\ttwo"), 0, QStringLiteral("one\r\n\ttwo")}, // line breaks and tabs
         {"code", QString::fromUtf8("Zo\xC3\xAB"), 0, QString::fromUtf8("Zo\xC3\xAB")},
         {"b", 255, 0, 255},
@@ -104,6 +108,24 @@ TEST_F(Types, WritesAreCheckedAgainstTypeAndSize)
         rs.update();
         rs.setBookmark(rs.lastModified());
         EXPECT_EQ(rs.value(QString::fromUtf8(c.field)), c.readBack);
+    }
+}
+
+// A character a text field refuses is named with the field and its position, in the error and in
+// the collection the errors window lists.
+TEST_F(Types, ARefusedCharacterIsNamedWithItsFieldAndPosition)
+{
+    Recordset rs = db.openRecordset("SELECT * FROM t");
+    rs.addNew();
+    try {
+        rs.field(QStringLiteral("memo")).setValue(QString::fromUcs4(U"\U0001F692 K\u200Bim"));
+        ADD_FAILURE() << "accepted";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.number(), 3421);
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("Data type conversion error: the field 'memo' cannot hold the character U+200B at position 4."));
+        ASSERT_EQ(engine.errors().count(), 1);
+        EXPECT_EQ(engine.errors()[0].description, e.description());
     }
 }
 

@@ -9,8 +9,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -281,6 +284,36 @@ TEST(ReportRenderer, APreviewOpensCentredOverTheWindowThatAsked)
             EXPECT_LE(std::abs(at.center().x() - over.center().x()), 4) << at.center().x() << " " << over.center().x();
         else
             EXPECT_GT(at.left(), room.left() + 20); // as far right as it fits, not at the corner
+    }
+    closePreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A preview shows its page's whole width, a landscape page's too: the window is as wide as the page
+// where the screen has room for it, and only a window as wide as the screen allows shows the page
+// below 100%. The window stays within the screen.
+TEST(ReportRenderer, APreviewShowsThePagesWholeWidthWithinTheScreen)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        ReportDefinition d = tableDefinition();
+        d.landscape = landscape;
+        const ReportDocument doc(d, unitRows(90), QDate(2026, 1, 2));
+        QWidget* preview = showPreview(doc, QString(), QRect(room.center() - QPoint(150, 100), QSize(300, 200)));
+        ASSERT_TRUE(preview);
+        QCoreApplication::sendPostedEvents();
+        auto* scroll = preview->findChild<QScrollArea*>();
+        auto* pages = preview->findChild<QWidget*>(QStringLiteral("pgPreview"));
+        auto* zoom = preview->findChild<QLabel*>(QStringLiteral("lblZoom"));
+        ASSERT_TRUE(scroll && pages && zoom);
+        EXPECT_LE(pages->width(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        const QRect at = preview->frameGeometry();
+        EXPECT_TRUE(room.contains(at)) << at.width() << "x" << at.height() << " in " << room.width() << "x" << room.height();
+        if (zoom->text() != QStringLiteral("100%")) {
+            EXPECT_EQ(at.width(), room.width()) << zoom->text().toStdString();
+        }
     }
     closePreview();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

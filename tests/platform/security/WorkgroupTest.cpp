@@ -65,6 +65,9 @@ TEST(AccountNameTest, RefusesWhatTheWorkgroupRefuses)
         {QStringLiteral("line\nbreak"), false},
         {QStringLiteral("admin") + QChar(0x202E), false}, // right-to-left override
         {QStringLiteral("ad") + QChar(0x200B) + QStringLiteral("min"), false}, // zero-width space
+        // The joiners a stored text keeps would give an id that looks like another.
+        {QStringLiteral("ad") + QChar(0x200C) + QStringLiteral("min"), false},
+        {QStringLiteral("admin") + QChar(0x200D), false},
         {QString::fromUtf8("Zoe\xCC\x88"), true}, // a combining mark is a letter's part
     };
     for (const Case& c : cases)
