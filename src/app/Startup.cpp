@@ -107,10 +107,12 @@ bool mbAskToBrowse(const QString& firstLine)
     return true;
 }
 
-// The database of the workgroup file's base name beside it, without regard to case.
+// The database of the workgroup file's base name beside it, without regard to case. ".MDW" is looked
+// for in the file's own name: a folder such as groups.mdw v2 is not its extension.
 QString msCompanionDatabase(const QString& workgroup)
 {
-    const qsizetype dot = workgroup.indexOf(QStringLiteral(".MDW"), 0, Qt::CaseInsensitive);
+    const qsizetype name = workgroup.lastIndexOf(u'/') + 1;
+    const qsizetype dot = workgroup.indexOf(QStringLiteral(".MDW"), name, Qt::CaseInsensitive);
     const QString companion = dot < 0 ? QStringLiteral("MDB") : workgroup.left(dot + 1) + QStringLiteral("MDB");
     const QString found = gsFile_FindNoCase(QFileInfo(companion).absoluteFilePath());
     return found.isEmpty() || QFileInfo(found).isHidden() ? QString() : found;

@@ -127,13 +127,20 @@ ExportPathCheck gExport_CheckPath(const QString& chosen, bool checkFolder, const
             return check;
         }
     }
-    if (!chosen.contains(u'.')) {
+    // The extension is read from the file's own name: a dot in a folder (a home such as first.last,
+    // a folder v1.2) is none.
+    if (QFileInfo(trimmed).fileName().isEmpty()) {
+        check.message = QStringLiteral("Please enter an Export File Name.");
+        return check;
+    }
+    const QString name = QFileInfo(chosen).fileName();
+    if (!name.contains(u'.')) {
         check.notice = QStringLiteral("A .%1 extension will be appended to your file name.").arg(extension);
         check.path = trimmed + u'.' + extension;
         check.accepted = true;
         return check;
     }
-    if (!chosen.right(4).toUpper().endsWith(u'.' + extension.toUpper())) {
+    if (!name.right(4).toUpper().endsWith(u'.' + extension.toUpper())) {
         check.message = QStringLiteral("Either No extension or a %1 extension is needed for your file name.").arg(named);
         return check;
     }

@@ -24,7 +24,8 @@ struct ExportPathCheck {
     QString notice;
 };
 // checkFolder: the table-group export also refuses a folder that does not exist. The extension is
-// matched without case; `named` is how the refusal writes it.
+// that of the file's own name (a dot in a folder is none), matched without case; `named` is how the
+// refusal writes it. The length and "ZEFRA.MDB" tests read the whole path.
 ExportPathCheck gExport_CheckPath(const QString& chosen, bool checkFolder, const QString& extension = QStringLiteral("MDB"),
                                   const QString& named = QStringLiteral(".mdb"));
 

@@ -140,21 +140,53 @@ TEST(ExportNames, DefaultNameAndPathTests)
         bool accepted;
         const char* result; // the accepted path, or the start of the message
     };
+    const std::string longFolder = "/home/first.last/" + std::string(240, 'x') + "/v1.2";
+    const std::string longPath = longFolder + "/Export";
+    const std::string longAccepted = longPath + ".MDB";
     const Case cases[] = {
         {"", false, "Please enter an Export File Name."},
+        {"        ", false, "Please enter a more descriptive"},
         {"/a/b.mdb", false, "Please enter a more descriptive"},
+        {"/a.b/c.d", false, "Please enter a more descriptive"},
         {"/tmp/OldZefra.mdb", false, "Please do not use 'ZEFRA.MDB'"},
+        {"/srv/zefra.mdb.d/Export", false, "Please do not use 'ZEFRA.MDB'"},
         {"/tmp/ZefraExp050406.MDB", true, "/tmp/ZefraExp050406.MDB"},
         {"/tmp/Export", true, "/tmp/Export.MDB"},
-        {"/tmp.d/Export", false, "Either No extension"},
         {"/tmp/export.xls", false, "Either No extension"},
+        // A dot or a blank in a folder is no extension: the file's own name decides.
+        {"/tmp.d/Export", true, "/tmp.d/Export.MDB"},
+        {"/home/first.last/Export  ", true, "/home/first.last/Export.MDB"},
+        {"/home/first.last/my files v1.2/ZefraExp050406.mdb", true, "/home/first.last/my files v1.2/ZefraExp050406.mdb"},
+        {"/data/v1.2/Export.MDB", true, "/data/v1.2/Export.MDB"},
+        {"/data/old.mdb/Export", true, "/data/old.mdb/Export.MDB"},
+        {"/data/v1.2/Exportmdb", true, "/data/v1.2/Exportmdb.MDB"},
+        {"/data/v1.2/export.xls", false, "Either No extension"},
+        {"/data/v1.2/export.mdb.bak", false, "Either No extension"},
+        {"/first.last/x", true, "/first.last/x.MDB"},
+        {longPath.c_str(), true, longAccepted.c_str()},
+        // A folder without a file's name is no name.
+        {"/home/first.last/", false, "Please enter an Export File Name."},
+        {"/home/first.last/   ", false, "Please enter an Export File Name."},
     };
     for (const Case& c : cases) {
         const ExportPathCheck check = gExport_CheckPath(QString::fromUtf8(c.path), false);
         EXPECT_EQ(check.accepted, c.accepted) << c.path;
-        EXPECT_TRUE((c.accepted ? check.path : check.message).startsWith(QString::fromUtf8(c.result))) << c.path;
+        if (c.accepted)
+            EXPECT_EQ(check.path, QString::fromUtf8(c.result)) << c.path;
+        else
+            EXPECT_TRUE(check.message.startsWith(QString::fromUtf8(c.result))) << c.path << ": " << check.message.toStdString();
+        // The notice comes exactly when the extension was added.
+        EXPECT_EQ(!check.notice.isEmpty(), c.accepted && check.path != QString::fromUtf8(c.path)) << c.path;
     }
     EXPECT_TRUE(gExport_CheckPath("/no/such/folder/x.mdb", true).message.startsWith("The subdirectory"));
+    // The table-group export's folder test takes a folder of dots and blanks as it is.
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("first.last/my files v1.2"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const ExportPathCheck inFolder = gExport_CheckPath(folder + QStringLiteral("/Export"), true);
+    EXPECT_TRUE(inFolder.accepted) << inFolder.message.toStdString();
+    EXPECT_EQ(inFolder.path, folder + QStringLiteral("/Export.MDB"));
+    EXPECT_TRUE(gExport_CheckPath(folder + QStringLiteral("/none v1.2/Export"), true).message.startsWith("The subdirectory"));
 }
 
 TEST_F(Exchange, RegularRoundTripCopiesEveryTable)

@@ -483,6 +483,12 @@ TEST_F(Ross, FileNamesAndTheirChecks)
         {"/d/export.txt", false, "", "Either No extension or a .XML extension is needed for your file name."},
         {"/d/export.Xml", true, "/d/export.Xml", ""},
         {"/d/export_file", true, "/d/export_file.XML", "A .XML extension will be appended to your file name."},
+        // A dot in a folder is no extension.
+        {"/home/first.last/ross v1.2/export_file", true, "/home/first.last/ross v1.2/export_file.XML",
+         "A .XML extension will be appended to your file name."},
+        {"/home/first.last/export.XML", true, "/home/first.last/export.XML", ""},
+        {"/home/first.last/export.txt", false, "", "Either No extension or a .XML extension is needed for your file name."},
+        {"/home/first.last/", false, "", "Please enter an Export File Name."},
     };
     for (const Case& c : cases) {
         const RossPathCheck check = gRoss_CheckPath(QString::fromLatin1(c.chosen));

@@ -5,6 +5,7 @@
 #include "foundation/SingleInstance.h"
 #include "platform/ui/SendKeys.h"
 #include "support/GroupMember.h"
+#include "support/SocketFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,7 +119,7 @@ TEST(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver)
 // An instance that ends takes its socket and its claim with it; the next start claims afresh.
 TEST(SingleInstanceTest, AnEndedInstanceLeavesNothingInItsFolder)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(testsupport::socketFolderTemplate());
     const QString name = dir.filePath(QStringLiteral("corvantis"));
     const auto left = [&] { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); };
     {
@@ -145,8 +146,9 @@ TEST(SingleInstanceTest, AnotherAccountAnsweringOnTheNameIsNotTrusted)
 {
     if (!testsupport::canActAsOtherAccounts())
         GTEST_SKIP() << "needs root to act as another account";
-    QTemporaryDir shared;
+    QTemporaryDir shared(testsupport::socketFolderTemplate());
     const QString name = nameInSharedFolder(shared, 0);
+    ASSERT_LT(size_t(QFile::encodeName(name).size()), sizeof(sockaddr_un::sun_path));
     testsupport::Pipe listening;
     testsupport::Pipe received;
     const pid_t squatter = testsupport::startChild([&] {
@@ -184,7 +186,7 @@ TEST(SingleInstanceTest, AnotherAccountsLockFileIsNotTrusted)
 {
     if (!testsupport::canActAsOtherAccounts())
         GTEST_SKIP() << "needs root to act as another account";
-    QTemporaryDir shared;
+    QTemporaryDir shared(testsupport::socketFolderTemplate());
     const QString name = nameInSharedFolder(shared, 1);
     const QByteArray lock = QFile::encodeName(name + QStringLiteral(".lock"));
     const int held = ::open(lock.constData(), O_RDWR | O_CREAT, 0666);

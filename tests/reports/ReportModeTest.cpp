@@ -5,6 +5,7 @@
 #include "foundation/ReportsInterface.h"
 #include "platform/reports/ReportChannel.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/LocalSocket.h"
 #include "reports/ReportProgram.h"
 #include "support/WaitForFile.h"
 
@@ -166,7 +167,8 @@ TEST_F(ReportMode, ReportProcessStartedByAnyoneElseServesNobody)
     starter.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" --report --socket \"$1\"; :"),
                                              zefra::gsMSAccess_Path, name});
     ASSERT_TRUE(starter.waitForStarted());
-    ASSERT_TRUE(testsupport::waitForFile(QDir::temp().filePath(name))) << "the report process never listened";
+    ASSERT_TRUE(testsupport::waitForFile(QDir::temp().filePath(platform::runtime::localSocketName(name))))
+        << "the report process never listened";
     platform::reports::ReportChannelClient client(name);
     ASSERT_TRUE(client.connectToServer(5000));
     EXPECT_TRUE(client.request({{QStringLiteral("cmd"), QStringLiteral("close")}}, 3000).isEmpty());

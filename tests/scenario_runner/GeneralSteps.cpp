@@ -240,6 +240,13 @@ void expectFile(Runner& r, const Step& s)
     }
 }
 
+void makeFolder(Runner& r, const Step& s)
+{
+    const QString path = r.text(s, 0);
+    if (!QDir().mkpath(path))
+        Runner::fail(QStringLiteral("a folder at ") + path, QStringLiteral("none made"));
+}
+
 void copyFile(Runner& r, const Step& s)
 {
     const QString from = r.text(s, 0);
@@ -360,6 +367,7 @@ void addPromptSteps(QList<StepDef>& steps)
           << StepDef{"expect-result", 1, 1, expectResult, "expect-result \"VALUE\""}
           << StepDef{"start", 0, 2, start, "start [USER PASSWORD]"}
           << StepDef{"expect-exit", 0, 1, expectExit, "expect-exit [CODE]"}
+          << StepDef{"make-folder", 1, 1, makeFolder, "make-folder \"PATH\""}
           << StepDef{"copy-file", 2, 2, copyFile, "copy-file \"FROM\" \"TO\""}
           << StepDef{"expect-file", 2, 2, expectFile, "expect-file \"PATH\" exists|absent"}
           << StepDef{"expect-file-text", 2, 2, expectFileText, "expect-file-text \"PATH\" \"TEXT\""}

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/reports/ReportChannel.h"
+#include "platform/runtime/LocalSocket.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -129,7 +130,7 @@ TEST(ReportChannel, CancelArrivingWithItsRequestStopsIt)
     QVariantMap answer;
     QThread* t = QThread::create([&] {
         QLocalSocket socket;
-        socket.connectToServer(name);
+        socket.connectToServer(platform::runtime::localSocketName(name));
         if (!socket.waitForConnected(2000))
             return;
         socket.write(frameMessage({{QStringLiteral("cmd"), QStringLiteral("open")}}) +
