@@ -652,6 +652,13 @@ void setStoreLocations(const StoreLocations& locations)
 {
     QMutexLocker locker(&gMutex);
     gLocations = locations;
+    // The program changes its current folder later, and the processes it starts have their own:
+    // a relative path given now must keep naming the same file.
+    for (const QString& name : {locations.machineVariable, locations.userVariable}) {
+        const QString value = variable(name);
+        if (!value.isEmpty() && QFileInfo(value).isRelative())
+            qputenv(name.toLocal8Bit().constData(), QFile::encodeName(QFileInfo(value).absoluteFilePath()));
+    }
 }
 
 void setStorePath(const QString& path)

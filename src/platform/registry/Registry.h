@@ -53,7 +53,8 @@ LResult regQueryInfoKey(HKey key, QString* className, std::uint32_t* classLength
 
 // Configuration of the stores.
 // Where the program keeps them: each file is the one its variable names, else its default (the
-// user's relative to the home folder). Set once by the program before the first call.
+// user's relative to the home folder). Set once by the program before the first call; a variable
+// that holds a relative path is then made absolute, in the environment, against the current folder.
 struct StoreLocations {
     QString machineVariable;
     QString machineDefault;
