@@ -756,4 +756,26 @@ LResult readStringValue(HKey root, const QString& keyPath, const QString& valueN
     return ERROR_SUCCESS;
 }
 
+LResult readStringValueOfFile(const QString& file, const QString& keyPath, const QString& valueName, QString* text)
+{
+    QFile f(file);
+    if (!f.exists()) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("%1: does not exist").arg(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return failWith(f.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_BADDB,
+                        QStringLiteral("%1: cannot be read: %2").arg(file, f.errorString()));
+    RegKey root;
+    const RegParseResult parsed = parseRegFile(f.read(kMaxStoreFileBytes + 1), HKEY_LOCAL_MACHINE, root);
+    if (!parsed.ok) return failWith(ERROR_BADDB, QStringLiteral("%1, %2").arg(file, parsed.error));
+    QStringList levels;
+    if (const LResult r = splitKeyPath(keyPath, levels)) return failWith(r, QStringLiteral("bad key \"%1\"").arg(keyPath));
+    const RegKey* k = root.find(levels);
+    if (!k) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(keyPath));
+    const RegValue* v = k->value(valueName);
+    if (!v) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no value \"%1\"").arg(valueName));
+    if (v->type != REG_SZ)
+        return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("the value \"%1\" is not text").arg(valueName));
+    if (text) *text = textFromRegSz(v->data);
+    return ERROR_SUCCESS;
+}
+
 } // namespace platform::registry
