@@ -216,19 +216,8 @@ TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
     }
     // As root the start runs as another member of the folder's group; otherwise as this account.
     const bool asOther = testsupport::canActAsOtherAccounts();
-    const gid_t group = testsupport::shareFolder(options.dir);
-    const QByteArray above = QFile::encodeName(QFileInfo(root.path()).absolutePath());
-    struct stat aboveBefore = {};
-    ::stat(above.constData(), &aboveBefore);
-    if (asOther) {
-        ::chmod(above.constData(), (aboveBefore.st_mode & 07777) | 0111);
-        ::chmod(QFile::encodeName(root.path()).constData(), 0711);
-    }
-    for (const QFileInfo& f : QDir(options.dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QByteArray p = QFile::encodeName(f.absoluteFilePath());
-        ASSERT_EQ(::chown(p.constData(), static_cast<uid_t>(-1), group), 0);
-        ::chmod(p.constData(), f.isDir() ? 02770 : f.fileName() == u"registry.reg" ? 0640 : 0660);
-    }
+    const testsupport::SharedInstallation shared(root.path(), options.dir);
+    ASSERT_TRUE(shared.ok());
     const QByteArray folder = QFile::encodeName(options.dir);
     ASSERT_EQ(::chmod(folder.constData(), asOther ? 02750 : 0550), 0);
     reg::setStorePath(made.registryPath);
@@ -256,10 +245,9 @@ TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
                          qPrintable(checkStartSays));
         return ok ? 0 : 1;
     };
-    EXPECT_EQ(asOther ? testsupport::asOtherAccount(true, group, start) : start(), 0);
+    EXPECT_EQ(asOther ? testsupport::asOtherAccount(true, shared.group(), start) : start(), 0);
 
     ::chmod(folder.constData(), 02770);
-    ::chmod(above.constData(), aboveBefore.st_mode & 07777);
     reg::setStorePath(QString());
     gsWorkGroupMdw.clear();
     gsApplicationMdb.clear();

@@ -739,14 +739,12 @@ LResult setStringValue(HKey root, const QString& keyPath, const QString& valueNa
     return writeConfiguration(root, {ConfigEntry{keyPath, valueName, text}});
 }
 
-LResult readStringValue(HKey root, const QString& keyPath, const QString& valueName, QString* text)
+namespace {
+
+LResult stringValueIn(const RegKey& base, const QStringList& levels, const QString& keyPath, const QString& valueName,
+                      QString* text)
 {
-    QMutexLocker locker(&gMutex);
-    Target t;
-    QStringList levels;
-    const RegKey* base = nullptr;
-    if (const LResult r = locate(root, keyPath, t, levels, base)) return r;
-    const RegKey* k = base->find(levels);
+    const RegKey* k = base.find(levels);
     if (!k) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(keyPath));
     const RegValue* v = k->value(valueName);
     if (!v) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no value \"%1\"").arg(valueName));
@@ -754,6 +752,18 @@ LResult readStringValue(HKey root, const QString& keyPath, const QString& valueN
         return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("the value \"%1\" is not text").arg(valueName));
     if (text) *text = textFromRegSz(v->data);
     return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LResult readStringValue(HKey root, const QString& keyPath, const QString& valueName, QString* text)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    QStringList levels;
+    const RegKey* base = nullptr;
+    if (const LResult r = locate(root, keyPath, t, levels, base)) return r;
+    return stringValueIn(*base, levels, keyPath, valueName, text);
 }
 
 LResult readStringValueOfFile(const QString& file, const QString& keyPath, const QString& valueName, QString* text)
@@ -768,14 +778,7 @@ LResult readStringValueOfFile(const QString& file, const QString& keyPath, const
     if (!parsed.ok) return failWith(ERROR_BADDB, QStringLiteral("%1, %2").arg(file, parsed.error));
     QStringList levels;
     if (const LResult r = splitKeyPath(keyPath, levels)) return failWith(r, QStringLiteral("bad key \"%1\"").arg(keyPath));
-    const RegKey* k = root.find(levels);
-    if (!k) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(keyPath));
-    const RegValue* v = k->value(valueName);
-    if (!v) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no value \"%1\"").arg(valueName));
-    if (v->type != REG_SZ)
-        return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("the value \"%1\" is not text").arg(valueName));
-    if (text) *text = textFromRegSz(v->data);
-    return ERROR_SUCCESS;
+    return stringValueIn(root, levels, keyPath, valueName, text);
 }
 
 } // namespace platform::registry
