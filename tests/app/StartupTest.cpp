@@ -14,9 +14,7 @@
 #include "platform/ui/Terminator.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "support/GroupMember.h"
