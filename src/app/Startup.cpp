@@ -201,8 +201,7 @@ void gInit_Application()
         return;
     gInit_Establish_WorkStation_Id();
     gInit_Establish_Sounds();
-    if (!gsApplicationMdb.isEmpty() && !gsReportsMdb.isEmpty())
-        gbRelinkReportTables(gsApplicationMdb, gsReportsMdb);
+    gInit_RelinkReportTables();
 }
 
 void gInit_CheckPrevInstance()
@@ -380,6 +379,18 @@ void gInit_Establish_Sounds()
     const std::optional<double> number = rt::toNumber(value);
     if (number && rt::roundHalfEven(*number) != 0)
         gbSounds = true;
+}
+
+void gInit_RelinkReportTables()
+{
+    if (!gsApplicationMdb.isEmpty() && !gsReportsMdb.isEmpty())
+        gbRelinkReportTables(gsApplicationMdb, gsReportsMdb);
+    // The relinking box does not say why, and without write access every later save fails too: the
+    // place is named as --check-start names it, and the user decides whether to go on.
+    if (const QString denied = gsWriteAccess_Problem(gsWorkGroupMdw, gsApplicationMdb, gsReportsMdb); !denied.isEmpty()) {
+        mExplainOnStandardError(denied);
+        ui::msgBox(denied, ui::OKOnly | ui::Exclamation, kInitError);
+    }
 }
 
 void gInit_CheckInstallation()

@@ -24,6 +24,9 @@ void gInit_Establish_ApplicationMdb_Path();
 void gInit_OpenApplicationDatabase();
 void gInit_Establish_WorkStation_Id();
 void gInit_Establish_Sounds();
+// Points the reports database's links at the application database when both are known, then names
+// a database, folder or the Reports folder this account cannot write; start-up goes on either way.
+void gInit_RelinkReportTables();
 
 // The steps after the log-on, without any window: the installation opens (for --check-start).
 void gInit_CheckInstallation();

@@ -1,6 +1,8 @@
 #include "foundation/AppDatabase.h"
 
 #include "foundation/Configuration.h"
+#include "platform/registry/Registry.h"
+#include "platform/security/Workgroup.h"
 
 #include <sodium.h>
 
@@ -68,6 +70,42 @@ eng::Workspace gOwnerWorkspace()
         gOwner = OwnerAccount{engine.systemDB(), owner.ownerUserId, digest, accepted};
     }
     return engine.createWorkspace(QString(), gOwner.accepted);
+}
+
+namespace {
+
+bool mbWorkgroup_Accepts(const QString& workgroup, const QString& user, const QString& password)
+{
+    if (user.isEmpty())
+        return false;
+    try {
+        // An engine of its own: a refusal here is an answer, not an error of the program's engine.
+        eng::DBEngine engine;
+        return platform::security::Workgroup(engine, workgroup).validate(user, password);
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+NextOwnerAccount gOwnerAccount_ForWorkgroup(const QString& workgroup, const QString& besideConfiguration)
+{
+    namespace reg = platform::registry;
+    NextOwnerAccount beside;
+    if (!besideConfiguration.isEmpty() &&
+        reg::readStringValueOfFile(besideConfiguration, gsRegistry_SecurityKey, gsSecurity_OwnerUserId, &beside.userId) ==
+            reg::ERROR_SUCCESS &&
+        reg::readStringValueOfFile(besideConfiguration, gsRegistry_SecurityKey, gsSecurity_OwnerPassword, &beside.password) ==
+            reg::ERROR_SUCCESS &&
+        mbWorkgroup_Accepts(workgroup, beside.userId, beside.password)) {
+        beside.accepted = beside.fromBeside = true;
+        return beside;
+    }
+    const SecuritySettings own = gSecurity_Settings();
+    if (mbWorkgroup_Accepts(workgroup, own.ownerUserId, own.ownerPassword))
+        return {true, false, own.ownerUserId, own.ownerPassword};
+    return {};
 }
 
 } // namespace zefra

@@ -27,4 +27,16 @@ void gCloseApplicationDatabase();
 // engine's error goes to the caller.
 platform::engine::Workspace gOwnerWorkspace();
 
+// The owner account a start on another installation's workgroup file would use: the one its own
+// configuration (besideConfiguration, the registry.reg beside its database; "" for none) names, when
+// the workgroup file accepts it, else this configuration's, when it accepts that. The workgroup
+// file is only read; the running engine keeps its own.
+struct NextOwnerAccount {
+    bool accepted = false;   // the workgroup file accepts one of the two
+    bool fromBeside = false; // the one of the installation's own configuration
+    QString userId;
+    QString password;        // a secret: never logged or shown
+};
+NextOwnerAccount gOwnerAccount_ForWorkgroup(const QString& workgroup, const QString& besideConfiguration);
+
 } // namespace zefra

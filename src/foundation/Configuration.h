@@ -13,7 +13,8 @@ inline const QString gsRegistry_DatabasesSubkey = QStringLiteral("Databases");
 inline const QString gsRegistry_DatabasesKey = gsRegistry_ProgramKey + QStringLiteral("\\") + gsRegistry_DatabasesSubkey;
 inline const QString gsRegistry_ReportsKey = gsRegistry_ProgramKey + QStringLiteral("\\Reports");
 inline const QString gsRegistry_GewaOptionsKey = gsRegistry_ProgramKey + QStringLiteral("\\GEWA Options");
-inline const QString gsRegistry_SecurityKey = gsRegistry_ProgramKey + QStringLiteral("\\Security");
+inline const QString gsRegistry_SecuritySubkey = QStringLiteral("Security");
+inline const QString gsRegistry_SecurityKey = gsRegistry_ProgramKey + QStringLiteral("\\") + gsRegistry_SecuritySubkey;
 
 // The built-in accounts: the database owner that reads the version tables and relinks the reports
 // database, and the personal identifier every user the program creates gets. Kept as the values

@@ -6,6 +6,7 @@
 #include "foundation/Sound.h"
 #include "platform/ui/Prompts.h"
 #include "foundation/frmSelectFileWithNetworkOption.h"
+#include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,6 +115,22 @@ void gSetting_Write(const QString& subKey, const QString& valueName, const QStri
 {
     if (gbRegistry_Writable)
         CRegistry().SetValueEX(HKEY_LOCAL_MACHINE, mKeyPath(subKey), valueName, text, REG_SZ, false);
+}
+
+bool gbSettings_WriteTogether(const QList<SettingText>& values, QString& rsWhy)
+{
+    namespace reg = platform::registry;
+    if (!gbRegistry_Writable) {
+        rsWhy = QStringLiteral("The configuration '%1' may only be read.").arg(reg::storePath());
+        return false;
+    }
+    QList<reg::ConfigEntry> entries;
+    for (const SettingText& v : values)
+        entries.append({mKeyPath(v.subKey), v.valueName, v.text});
+    if (reg::writeConfiguration(reg::HKEY_LOCAL_MACHINE, entries) == reg::ERROR_SUCCESS)
+        return true;
+    rsWhy = reg::lastError();
+    return false;
 }
 
 } // namespace zefra

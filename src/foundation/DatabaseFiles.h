@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -37,5 +38,13 @@ bool gbSetting_Read(const QString& subKey, const QString& valueName, QVariant& v
 QString gsSetting_Text(const QString& subKey, const QString& valueName);
 // Writes the value as text, only while gbRegistry_Writable; a failure is silent.
 void gSetting_Write(const QString& subKey, const QString& valueName, const QString& text);
+// Writes the values as text in one change of the configuration: every one of them, or none. False,
+// with the reason in rsWhy, when they could not be written (or the key may only be read).
+struct SettingText {
+    QString subKey;
+    QString valueName;
+    QString text;
+};
+bool gbSettings_WriteTogether(const QList<SettingText>& values, QString& rsWhy);
 
 } // namespace zefra

@@ -530,13 +530,15 @@ QString gsWriteAccess_Problem(const QString& mdw, const QString& application, co
     // account left without group write access makes later saves fail, so the start is refused now.
     QStringList places;
     for (const QString& file : {mdw, application, reports}) {
+        if (file.isEmpty())
+            continue; // a run without reports
         const QString folder = QFileInfo(file).absolutePath();
         if (!places.contains(folder))
             places << folder;
         places << QFileInfo(file).absoluteFilePath();
     }
     const QString reportFolder = QDir(QFileInfo(application).absolutePath()).filePath(QStringLiteral("Reports"));
-    if (QFileInfo(reportFolder).isDir())
+    if (!application.isEmpty() && QFileInfo(reportFolder).isDir())
         places << reportFolder;
     for (const QString& place : std::as_const(places)) {
         const bool folder = QFileInfo(place).isDir();
@@ -554,8 +556,9 @@ InstallCheck checkInstallation()
     InstallCheck check;
     const QString store = registry::storePath(registry::HKEY_LOCAL_MACHINE);
     check.checked << QStringLiteral("Configuration: %1").arg(store);
-    if (!QFileInfo(store).isFile()) {
-        check.message = gsConfiguration_Problem();
+    // Said as start-up says it: the file, and for a damaged one its line.
+    if (const QString problem = gsConfiguration_Problem(); !problem.isEmpty()) {
+        check.message = problem;
         return check;
     }
     QString paths[3];

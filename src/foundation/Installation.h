@@ -59,7 +59,8 @@ struct InstallCheck {
 InstallCheck checkInstallation();
 
 // What keeps this account from writing the installation (the three databases, their folders and
-// the Reports folder), naming the place; empty when it may write all of them.
+// the Reports folder), naming the place; empty when it may write all of them. An empty path (no
+// reports database for this run) is passed over.
 QString gsWriteAccess_Problem(const QString& mdw, const QString& application, const QString& reports);
 
 // What keeps the configuration file from being used (missing, damaged with its line, not readable),

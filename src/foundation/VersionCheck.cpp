@@ -1,7 +1,9 @@
 #include "foundation/VersionCheck.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/Configuration.h"
 #include "foundation/Globals.h"
+#include "platform/registry/Registry.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
@@ -150,6 +152,15 @@ void gInit_CheckVersions(bool& rbSelectionMode)
         // An empty, damaged or foreign file is no old version: it is named with what is wrong.
         const QString file = reportsHalf ? gsReportsMdb : gsApplicationMdb;
         const QString versionTable = reportsHalf ? QStringLiteral("tbl_zefra_version_rpts") : QStringLiteral("tbl_zefra_version_info");
+        // The account, not the database, is what the workgroup file refuses.
+        if (e.number() == eng::err::InvalidAccountOrPassword) {
+            mShow(QStringLiteral("The workgroup file '%1' does not accept the owner account '%2' that the configuration "
+                                 "'%3' names: %4")
+                      .arg(eng::DBEngine::instance().systemDB(), gSecurity_Settings().ownerUserId,
+                           platform::registry::storePath(), e.description()));
+            ui::endProgram(1);
+            return;
+        }
         if (e.number() == eng::err::NoCurrentRecord)
             return refuse(QStringLiteral("The database '%1' holds no version number (its table %2 is empty).")
                               .arg(file, versionTable));
@@ -171,6 +182,11 @@ void gInit_CheckVersions(bool& rbSelectionMode)
 
 bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb)
 {
+    return gbRelinkReportTables(sApplicationMdb, sReportsMdb, eng::Workspace());
+}
+
+bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb, const eng::Workspace& owner)
+{
     const auto problem = [] {
         ui::msgBox(QStringLiteral("A problem was encountered establising report links to database. "
                                   "Please exit and restart the application."),
@@ -179,7 +195,7 @@ bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReport
     };
     eng::Workspace ws;
     try {
-        ws = gOwnerWorkspace();
+        ws = owner.isValid() ? eng::DBEngine::instance().createWorkspace(QString(), owner) : gOwnerWorkspace();
         eng::Database reports = ws.openDatabase(sReportsMdb);
         eng::Database application = ws.openDatabase(sApplicationMdb);
         bool ok = true;

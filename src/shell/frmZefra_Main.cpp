@@ -9,6 +9,7 @@
 #include "foundation/ExchangeModes.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
+#include "foundation/Installation.h"
 #include "foundation/Lookups.h"
 #include "foundation/Permissions.h"
 #include "foundation/ScreenFactories.h"
@@ -20,6 +21,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Twips.h"
+#include "platform/security/ProcessProtection.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
@@ -873,6 +875,23 @@ void frmZefra_Main::mChangeDatabase()
                    ui::OKOnly, kZefra);
         return;
     }
+    // The next start logs the owner account on to that workgroup file: an installation keeps its own
+    // owner password in its configuration beside the database. Without an account the workgroup file
+    // accepts, the workstation would be locked out at its next start.
+    NextOwnerAccount owner =
+        gOwnerAccount_ForWorkgroup(workgroup, gsFile_FindNoCase(folder + u'/' + gsInstall_Registry));
+    if (!owner.accepted) {
+        ui::msgBox(QStringLiteral("The owner account of this configuration cannot open the workgroup file '%1', and no "
+                                  "registry.reg beside it names one that can, so Zefra could not start on '%2': "
+                                  "nothing has been changed.")
+                       .arg(workgroup, chosen),
+                   ui::OKOnly, kZefra);
+        return;
+    }
+    const struct WipeOwnerPassword {
+        QString& password;
+        ~WipeOwnerPassword() { platform::security::wipe(password); }
+    } wipeOwnerPassword{owner.password};
     gSound_Beep(1);
     if (ui::msgBox(QStringLiteral("You have selected '") + chosen + QStringLiteral("'  as the new Database.") + gsCrLf(1) +
                        QStringLiteral("To Enable the selected Database, Zefra must be exited and restarted.") + gsCrLf(2) +
@@ -895,23 +914,39 @@ void frmZefra_Main::mChangeDatabase()
         gsApplicationMdb_Dir = previousDir;
         return;
     }
-    // The new database must open before anything outlives this run: a failure keeps the old one
-    // open and the configuration as it was.
+    // A failure from here on keeps the old database open and the configuration as it was.
     eng::Database opened;
-    try {
-        opened = eng::DBEngine::instance().openDatabase(chosen);
-    } catch (const eng::RaisedError& e) {
+    eng::Workspace runningOwner;
+    const auto keepPrevious = [&](const QString& why) {
+        if (runningOwner.isValid())
+            runningOwner.close();
+        if (opened.isOpen())
+            opened.close();
         gsApplicationMdb = previous;
         gsApplicationMdb_Dir = previousDir;
-        ui::msgBox(e.description(), ui::OKOnly, kZefra);
-        return;
+        ui::msgBox(why, ui::OKOnly, kZefra);
+    };
+    try {
+        // The new database must open before anything outlives this run. The relinking below runs
+        // under this run's owner account, which the configuration may no longer name by then.
+        opened = eng::DBEngine::instance().openDatabase(chosen);
+        runningOwner = gOwnerWorkspace();
+    } catch (const eng::RaisedError& e) {
+        return keepPrevious(e.description());
     }
+    // The database and the owner account of the next start are written together, or not at all.
+    QList<SettingText> settings = {{gsRegistry_DatabasesSubkey, QStringLiteral("ApplicationMdb"), chosen},
+                                   {gsRegistry_DatabasesSubkey, QStringLiteral("WorkGroupMdw"), workgroup}};
+    if (owner.fromBeside)
+        settings << SettingText{gsRegistry_SecuritySubkey, gsSecurity_OwnerUserId, owner.userId}
+                 << SettingText{gsRegistry_SecuritySubkey, gsSecurity_OwnerPassword, owner.password};
+    if (QString why; !gbSettings_WriteTogether(settings, why))
+        return keepPrevious(why);
     gsApplicationMdb_Dir = folder;
-    gSetting_Write(gsRegistry_DatabasesSubkey, QStringLiteral("ApplicationMdb"), chosen);
-    gSetting_Write(gsRegistry_DatabasesSubkey, QStringLiteral("WorkGroupMdw"), workgroup);
     gsWorkGroupMdw = workgroup;
     if (!gsReportsMdb.isEmpty() && !gsApplicationMdb.isEmpty())
-        gbRelinkReportTables(chosen, gsReportsMdb);
+        gbRelinkReportTables(chosen, gsReportsMdb, runningOwner);
+    runningOwner.close();
     gCloseApplicationDatabase();
     gdbApplication = opened;
     StatusPanel* database = panel(QStringLiteral("Database"));

@@ -4,7 +4,9 @@
 #include "app/Startup.h"
 #include "foundation/Configuration.h"
 #include "foundation/Globals.h"
+#include "foundation/Installation.h"
 #include "foundation/SingleInstance.h"
+#include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/PromptRecorder.h"
@@ -15,7 +17,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/GroupMember.h"
+#include "support/QtPrinters.h"
+#include "support/PreparedInstallation.h"
+
 using namespace zefra;
+namespace eng = platform::engine;
 namespace reg = platform::registry;
 namespace rt = platform::runtime;
 namespace ui = platform::ui;
@@ -101,6 +108,45 @@ TEST_F(StartupSettings, WorkStationIdIsReadOrMadeFromTheClockAndStored)
     EXPECT_EQ(stored("WorkStation_Id"), QStringLiteral("<absent>"));
 }
 
+// A damaged configuration file: the registry class's box and the start-up notice, then the file and
+// its wrong line in the sentence --check-start gives for it; the program ends.
+TEST_F(StartupSettings, ADamagedConfigurationIsNamedWithItsLineAsTheCheckNamesIt)
+{
+    const QString path = dir.filePath(QStringLiteral("registry.reg"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Veltmar\\Corvantis]\n"
+            "\"LastUser_Id\"=\"admin\n");
+    f.close();
+    reg::setStorePath(path);
+    const QString checkStartSays = checkInstallation().message;
+    EXPECT_TRUE(checkStartSays.contains(path + QStringLiteral(", line 4: "))) << checkStartSays.toStdString();
+    int ended = -1;
+    ui::setTerminator([&](int code) { ended = code; });
+    {
+        ui::PromptRecorder recorder;
+        for (int i = 0; i < 3; ++i)
+            recorder.answer(ui::OK);
+        gInit_CheckRegistryEntries();
+        const QString titles[] = {QStringLiteral("glOpenKeyEx: Open Key"), QStringLiteral("Initialization Error"),
+                                  QStringLiteral("Initialization Error")};
+        QStringList texts;
+        for (const QString& title : titles) {
+            const auto box = recorder.takeNext();
+            ASSERT_TRUE(box.has_value()) << title.toStdString();
+            EXPECT_EQ(box->title, title);
+            texts << box->text;
+        }
+        EXPECT_TRUE(texts[0].endsWith(QStringLiteral("OpenKeyEx Error: 1009"))) << texts[0].toStdString();
+        EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Unable to locate this applications Registry Entries:"))) << texts[1].toStdString();
+        EXPECT_EQ(texts[2], checkStartSays);
+        EXPECT_EQ(ended, 1);
+        EXPECT_TRUE(recorder.failures().isEmpty());
+    }
+    ui::setTerminator({});
+    ui::resetProgramEnded();
+}
+
 // A running program whose window does not answer: this start goes on under a title that says it
 // is to be ended, after a beep and an error box; once the running program has its window up, the
 // next start hands over to it and ends.
@@ -146,4 +192,62 @@ TEST(StartupInstance, ASecondStartGoesOnWithAWarningWhenTheFirstHasNoWindow)
     ui::resetProgramEnded();
     ui::setApplicationTitle(title);
     gbSounds = false;
+}
+
+// An installation folder this account may only read: the links cannot be pointed at the application
+// database (the relinking box), then the folder is named in the sentence --check-start gives for
+// it, and start-up goes on.
+TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
+{
+    QTemporaryDir root;
+    InstallOptions options;
+    options.dir = root.filePath(QStringLiteral("inst"));
+    const InstallResult made = testsupport::preparedInstallation(options);
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    const QString other = root.filePath(QStringLiteral("Other.mdb"));
+    ASSERT_TRUE(QFile::copy(made.applicationMdb, other));
+    {
+        eng::DBEngine engine;
+        eng::Database reports = engine.openDatabase(made.reportsMdb);
+        reports.refreshLink(QStringLiteral("tbl_zefra_persons"), QStringLiteral(";DATABASE=") + other);
+        reports.close();
+    }
+    // As root the start runs as another member of the folder's group; otherwise as this account.
+    const bool asOther = testsupport::canActAsOtherAccounts();
+    const testsupport::SharedInstallation shared(root.path(), options.dir);
+    ASSERT_TRUE(shared.ok());
+    const QByteArray folder = QFile::encodeName(options.dir);
+    ASSERT_EQ(::chmod(folder.constData(), asOther ? 02750 : 0550), 0);
+    reg::setStorePath(made.registryPath);
+
+    const auto start = [&] {
+        gsWorkGroupMdw = made.workGroupMdw;
+        gsApplicationMdb = made.applicationMdb;
+        gsReportsMdb = made.reportsMdb;
+        eng::DBEngine::instance().setSystemDB(made.workGroupMdw);
+        const QString checkStartSays = checkInstallation().message;
+        ui::PromptRecorder recorder;
+        recorder.answer(ui::OK);
+        recorder.answer(ui::OK);
+        gInit_RelinkReportTables();
+        const auto relink = recorder.takeNext();
+        const auto named = recorder.takeNext();
+        const bool ok = relink && named && !ui::programEnded() && recorder.failures().isEmpty() &&
+                        relink->text == QStringLiteral("A problem was encountered establising report links to "
+                                                       "database. Please exit and restart the application.") &&
+                        checkStartSays.contains(QStringLiteral("cannot write the folder '%1'").arg(options.dir)) &&
+                        named->text == checkStartSays && named->title == QStringLiteral("Initialization Error");
+        if (!ok)
+            std::fprintf(stderr, "relink: %s\nnamed: %s\n--check-start: %s\n",
+                         relink ? qPrintable(relink->text) : "none", named ? qPrintable(named->text) : "none",
+                         qPrintable(checkStartSays));
+        return ok ? 0 : 1;
+    };
+    EXPECT_EQ(asOther ? testsupport::asOtherAccount(true, shared.group(), start) : start(), 0);
+
+    ::chmod(folder.constData(), 02770);
+    reg::setStorePath(QString());
+    gsWorkGroupMdw.clear();
+    gsApplicationMdb.clear();
+    gsReportsMdb.clear();
 }

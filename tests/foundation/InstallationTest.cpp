@@ -252,20 +252,9 @@ TEST(InstallationAccessTest, TheCheckRefusesWhatThisAccountCannotWrite)
     ASSERT_TRUE(made.ok) << made.message.toStdString();
     // As root the check runs as another member of the folder's group; otherwise as this account.
     const bool other = testsupport::canActAsOtherAccounts();
-    const gid_t group = testsupport::shareFolder(options.dir);
-    // The other account reaches the installation through the test's own folders.
-    const QByteArray above = QFile::encodeName(QFileInfo(root.path()).absolutePath());
-    struct stat aboveBefore = {};
-    ::stat(above.constData(), &aboveBefore);
-    if (other) {
-        ::chmod(above.constData(), (aboveBefore.st_mode & 07777) | 0111);
-        ::chmod(QFile::encodeName(root.path()).constData(), 0711);
-    }
-    for (const QFileInfo& f : QDir(options.dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QByteArray p = QFile::encodeName(f.absoluteFilePath());
-        ASSERT_EQ(::chown(p.constData(), static_cast<uid_t>(-1), group), 0);
-        ::chmod(p.constData(), f.isDir() ? 02770 : f.fileName() == u"registry.reg" ? 0640 : 0660);
-    }
+    const testsupport::SharedInstallation shared(root.path(), options.dir);
+    ASSERT_TRUE(shared.ok());
+    const gid_t group = shared.group();
     registry::setStorePath(made.registryPath);
     const auto check = [&](const QString& expected) {
         const auto run = [&] {
@@ -308,7 +297,6 @@ TEST(InstallationAccessTest, TheCheckRefusesWhatThisAccountCannotWrite)
                   0);
     }
     registry::setStorePath(QString());
-    ::chmod(above.constData(), aboveBefore.st_mode & 07777);
 }
 
 TEST_F(InstallationTest, RefusesAFolderThatHoldsAnInstallationWithoutTouchingIt)

@@ -3,6 +3,8 @@
 #include "foundation/Configuration.h"
 #include "foundation/VersionCheck.h"
 
+#include <QFile>
+
 namespace eng = platform::engine;
 
 // The owner's password costs an Argon2id check: it is checked once per process, and again only when
@@ -78,4 +80,46 @@ TEST_F(OwnerWorkspace, CheckStartChecksTheOwnerOnce)
     EXPECT_FALSE(zefra::gsVersion_Read(install.reportsMdb, QStringLiteral("tbl_zefra_version_rpts")).isEmpty());
     EXPECT_TRUE(zefra::gbRelinkReportTables(install.applicationMdb, install.reportsMdb));
     EXPECT_EQ(checks, 0); // the check above already accepted the owner
+}
+
+// The owner account a start on another installation's workgroup file would use: that installation's
+// own (from the registry.reg beside it) when its workgroup file accepts it, else this configuration's
+// when that is accepted; none when neither is, whatever the file beside holds.
+TEST_F(OwnerWorkspace, TheNextOwnerIsOneTheChosenWorkgroupFileAccepts)
+{
+    zefra::InstallOptions options;
+    options.dir = dir.filePath(QStringLiteral("other"));
+    const zefra::InstallResult other = zefra::createInstallation(options); // its own owner password
+    ASSERT_TRUE(other.ok) << other.message.toStdString();
+    const QString damaged = dir.filePath(QStringLiteral("damaged.reg"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\n");
+    file.close();
+    const QString own = zefra::gSecurity_Settings().ownerPassword;
+    const struct {
+        const char* what;
+        QString workgroup;
+        QString beside;
+        bool accepted;
+        bool fromBeside;
+    } cases[] = {
+        {"the other installation with its configuration", other.workGroupMdw, other.registryPath, true, true},
+        {"this installation, another's configuration beside", install.workGroupMdw, other.registryPath, true, false},
+        {"the other installation without its configuration", other.workGroupMdw, QString(), false, false},
+        {"the other installation, a damaged configuration", other.workGroupMdw, damaged, false, false},
+        {"no workgroup file", dir.filePath(QStringLiteral("none.mdw")), other.registryPath, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zefra::NextOwnerAccount next = zefra::gOwnerAccount_ForWorkgroup(c.workgroup, c.beside);
+        EXPECT_EQ(next.accepted, c.accepted);
+        EXPECT_EQ(next.fromBeside, c.fromBeside);
+        if (!c.accepted)
+            continue;
+        eng::DBEngine engine;
+        EXPECT_TRUE(platform::security::Workgroup(engine, c.workgroup).validate(next.userId, next.password));
+        EXPECT_EQ(next.password == own, !c.fromBeside);
+    }
+    EXPECT_EQ(zefra::gSecurity_Settings().ownerPassword, own); // the configuration is only read
 }

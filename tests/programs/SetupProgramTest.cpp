@@ -26,9 +26,12 @@ QString binary(const char* name)
 }
 
 ProgramRun run(const char* program, const QStringList& arguments, const QString& registry = {},
-               const QByteArray& input = {}, const QList<std::pair<QString, QString>>& extraEnv = {})
+               const QByteArray& input = {}, const QList<std::pair<QString, QString>>& extraEnv = {},
+               const QString& workingFolder = {})
 {
     QProcess process;
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!registry.isEmpty())
@@ -198,6 +201,17 @@ TEST_F(SetupProgramTest, PasswordFromFileOrStdinGroupModesAndOwnPasswords)
     EXPECT_EQ(noGroup.exitCode, 1);
     EXPECT_TRUE(noGroup.err.contains(QStringLiteral("There is no group 'no-such-group-here'"))) << noGroup.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// The configuration named by a path relative to the folder the program is started in: start-up
+// changes its current folder, and the check still opens the same installation.
+TEST_F(SetupProgramTest, ARelativeConfigurationPathOpensTheInstallation)
+{
+    ASSERT_EQ(run("zefra-setup", {QStringLiteral("--dir"), target}).exitCode, 0);
+    const ProgramRun r = run("zefra", {QStringLiteral("--check-start")}, QStringLiteral("inst/registry.reg"), {}, {}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Configuration: %1/registry.reg").arg(target))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("The installation opens."))) << r.out.toStdString();
 }
 
 // A read-only switch that is neither on nor off stops the start with a message naming it.

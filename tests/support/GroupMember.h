@@ -6,7 +6,9 @@
 
 #include "support/ForkedChild.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <functional>
@@ -47,6 +49,40 @@ inline int asOtherAccount(bool member, gid_t group, const std::function<int()>& 
         return fn();
     }));
 }
+
+// An installation folder shared as an installation shares it (the folder and its folders 2770, its
+// files 0660, the configuration 0640, all of kSharedGroup when the machine allows), which another
+// account reaches through the test's temporary folder `root` holding it; the folder above `root`
+// gets its mode back when this ends.
+class SharedInstallation {
+public:
+    SharedInstallation(const QString& root, const QString& folder)
+        : mAbove(QFile::encodeName(QFileInfo(root).absolutePath()))
+    {
+        mGroup = shareFolder(folder);
+        ::stat(mAbove.constData(), &mAboveBefore);
+        if (canActAsOtherAccounts()) {
+            ::chmod(mAbove.constData(), (mAboveBefore.st_mode & 07777) | 0111);
+            ::chmod(QFile::encodeName(root).constData(), 0711);
+        }
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QByteArray p = QFile::encodeName(f.absoluteFilePath());
+            mOk = ::chown(p.constData(), static_cast<uid_t>(-1), mGroup) == 0 && mOk;
+            ::chmod(p.constData(), f.isDir() ? 02770 : f.fileName() == u"registry.reg" ? 0640 : 0660);
+        }
+    }
+    ~SharedInstallation() { ::chmod(mAbove.constData(), mAboveBefore.st_mode & 07777); }
+    SharedInstallation(const SharedInstallation&) = delete;
+    SharedInstallation& operator=(const SharedInstallation&) = delete;
+    bool ok() const { return mOk; }
+    gid_t group() const { return mGroup; }
+
+private:
+    QByteArray mAbove;
+    struct stat mAboveBefore = {};
+    gid_t mGroup = 0;
+    bool mOk = true;
+};
 
 // Owner, group and mode of a file, for the messages of a failed check.
 inline QString fileMode(const QString& path)

@@ -652,6 +652,13 @@ void setStoreLocations(const StoreLocations& locations)
 {
     QMutexLocker locker(&gMutex);
     gLocations = locations;
+    // The program changes its current folder later, and the processes it starts have their own:
+    // a relative path given now must keep naming the same file.
+    for (const QString& name : {locations.machineVariable, locations.userVariable}) {
+        const QString value = variable(name);
+        if (!value.isEmpty() && QFileInfo(value).isRelative())
+            qputenv(name.toLocal8Bit().constData(), QFile::encodeName(QFileInfo(value).absoluteFilePath()));
+    }
 }
 
 void setStorePath(const QString& path)
@@ -732,14 +739,12 @@ LResult setStringValue(HKey root, const QString& keyPath, const QString& valueNa
     return writeConfiguration(root, {ConfigEntry{keyPath, valueName, text}});
 }
 
-LResult readStringValue(HKey root, const QString& keyPath, const QString& valueName, QString* text)
+namespace {
+
+LResult stringValueIn(const RegKey& base, const QStringList& levels, const QString& keyPath, const QString& valueName,
+                      QString* text)
 {
-    QMutexLocker locker(&gMutex);
-    Target t;
-    QStringList levels;
-    const RegKey* base = nullptr;
-    if (const LResult r = locate(root, keyPath, t, levels, base)) return r;
-    const RegKey* k = base->find(levels);
+    const RegKey* k = base.find(levels);
     if (!k) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no key \"%1\"").arg(keyPath));
     const RegValue* v = k->value(valueName);
     if (!v) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("no value \"%1\"").arg(valueName));
@@ -747,6 +752,33 @@ LResult readStringValue(HKey root, const QString& keyPath, const QString& valueN
         return failWith(ERROR_INVALID_PARAMETER, QStringLiteral("the value \"%1\" is not text").arg(valueName));
     if (text) *text = textFromRegSz(v->data);
     return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LResult readStringValue(HKey root, const QString& keyPath, const QString& valueName, QString* text)
+{
+    QMutexLocker locker(&gMutex);
+    Target t;
+    QStringList levels;
+    const RegKey* base = nullptr;
+    if (const LResult r = locate(root, keyPath, t, levels, base)) return r;
+    return stringValueIn(*base, levels, keyPath, valueName, text);
+}
+
+LResult readStringValueOfFile(const QString& file, const QString& keyPath, const QString& valueName, QString* text)
+{
+    QFile f(file);
+    if (!f.exists()) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("%1: does not exist").arg(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return failWith(f.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_BADDB,
+                        QStringLiteral("%1: cannot be read: %2").arg(file, f.errorString()));
+    RegKey root;
+    const RegParseResult parsed = parseRegFile(f.read(kMaxStoreFileBytes + 1), HKEY_LOCAL_MACHINE, root);
+    if (!parsed.ok) return failWith(ERROR_BADDB, QStringLiteral("%1, %2").arg(file, parsed.error));
+    QStringList levels;
+    if (const LResult r = splitKeyPath(keyPath, levels)) return failWith(r, QStringLiteral("bad key \"%1\"").arg(keyPath));
+    return stringValueIn(root, levels, keyPath, valueName, text);
 }
 
 } // namespace platform::registry

@@ -53,7 +53,8 @@ LResult regQueryInfoKey(HKey key, QString* className, std::uint32_t* classLength
 
 // Configuration of the stores.
 // Where the program keeps them: each file is the one its variable names, else its default (the
-// user's relative to the home folder). Set once by the program before the first call.
+// user's relative to the home folder). Set once by the program before the first call; a variable
+// that holds a relative path is then made absolute, in the environment, against the current folder.
 struct StoreLocations {
     QString machineVariable;
     QString machineDefault;
@@ -90,5 +91,9 @@ LResult writeConfiguration(HKey root, const QList<ConfigEntry>& entries);
 LResult setStringValue(HKey root, const QString& keyPath, const QString& valueName, const QString& text);
 // Reads a REG_SZ value; another type gives ERROR_INVALID_PARAMETER.
 LResult readStringValue(HKey root, const QString& keyPath, const QString& valueName, QString* text);
+// The same from another HKEY_LOCAL_MACHINE store file (another installation's), which stays what
+// it is: ERROR_FILE_NOT_FOUND for a missing file, key or value, ERROR_ACCESS_DENIED for a file this
+// process may not read, ERROR_BADDB for one that is no store file (lastError() says why).
+LResult readStringValueOfFile(const QString& file, const QString& keyPath, const QString& valueName, QString* text);
 
 } // namespace platform::registry

@@ -559,6 +559,36 @@ TEST_F(RegistryStore, WholeConfigurationIsWrittenAtOnce)
     EXPECT_EQ(text(kProgramKey, QStringLiteral("Count")), QStringLiteral("<87>"));
 }
 
+// Relative paths in the variables name the files as seen from the folder the program started in,
+// also after it changes its current folder (start-up does), and for the processes it starts.
+TEST_F(RegistryStore, RelativePathsInTheVariablesKeepNamingTheSameFiles)
+{
+    const QByteArray savedMachine = qgetenv("CORVANTIS_REGISTRY");
+    const QByteArray savedUser = qgetenv("CORVANTIS_USER_REGISTRY");
+    const QString startFolder = QDir::currentPath();
+    replaceFile(kStore);
+    QDir(dir.path()).mkdir(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    qputenv("CORVANTIS_REGISTRY", "registry.reg");
+    qputenv("CORVANTIS_USER_REGISTRY", "./user.reg");
+    setStorePath(QString());
+    setStoreLocations({QStringLiteral("CORVANTIS_REGISTRY"), QStringLiteral("/etc/corvantis/registry.reg"),
+                       QStringLiteral("CORVANTIS_USER_REGISTRY"), QStringLiteral(".config/corvantis/user.reg"),
+                       QStringLiteral("CORVANTIS_REGISTRY_READONLY")});
+    ASSERT_TRUE(QDir::setCurrent(dir.filePath(QStringLiteral("elsewhere"))));
+    EXPECT_EQ(storePath(), path);
+    EXPECT_EQ(storePath(HKEY_CURRENT_USER), dir.filePath(QStringLiteral("user.reg")));
+    EXPECT_EQ(qgetenv("CORVANTIS_REGISTRY"), QFile::encodeName(path));
+    EXPECT_EQ(text(kProgramKey, QStringLiteral("LastUser_Id")), QStringLiteral("admin"));
+    QDir::setCurrent(startFolder);
+    for (const auto& [name, saved] : {std::pair{"CORVANTIS_REGISTRY", savedMachine}, std::pair{"CORVANTIS_USER_REGISTRY", savedUser}}) {
+        if (saved.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, saved);
+    }
+}
+
 TEST_F(RegistryStore, StorePathComesFromTheSwitchTheEnvironmentOrTheDefault)
 {
     const QByteArray saved = qgetenv("CORVANTIS_REGISTRY");

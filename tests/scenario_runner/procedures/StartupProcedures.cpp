@@ -4,6 +4,7 @@
 
 #include "foundation/AppDatabase.h"
 #include "foundation/Globals.h"
+#include "foundation/Installation.h"
 #include "foundation/Permissions.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/ui/Forms.h"
@@ -101,6 +102,22 @@ ZEFRA_SCENARIO_PROCEDURE(test_CopyFile, "SOURCE DESTINATION", [](const QVariantL
     QDir().mkpath(QFileInfo(zefra::scenario::argText(a, 1)).path());
     QFile::remove(zefra::scenario::argText(a, 1));
     return QVariant(QFile::copy(zefra::scenario::argText(a, 0), zefra::scenario::argText(a, 1)));
+}, 2, 2);
+
+// Another installation in the folder, as zefra-setup makes one: its own workgroup file with its own
+// owner password, kept in the registry.reg beside its databases; administrator admin/admin.
+ZEFRA_SCENARIO_PROCEDURE(test_CreateInstallation, "FOLDER", [](const QVariantList& a) {
+    zefra::InstallOptions options;
+    options.dir = zefra::scenario::argText(a, 0);
+    const zefra::InstallResult made = zefra::createInstallation(options);
+    return QVariant(made.ok ? QStringLiteral("created") : made.message);
+}, 1, 1);
+
+// True when both files hold the same bytes.
+ZEFRA_SCENARIO_PROCEDURE(test_SameFile, "FILE OTHER-FILE", [](const QVariantList& a) {
+    QFile one(zefra::scenario::argText(a, 0));
+    QFile other(zefra::scenario::argText(a, 1));
+    return QVariant(one.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly) && one.readAll() == other.readAll());
 }, 2, 2);
 
 // Points a linked table of a database at another database file.
