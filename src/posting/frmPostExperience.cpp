@@ -228,8 +228,9 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
 
     ui::KeyedToolbar* tb = toolbar();
     placeTwips(tb, 0, 7080, 11580, 630);
-    // This screen has no Duplicate: its button and menu item stay disabled and do nothing.
-    tb->toolButton(QStringLiteral("Duplicate"))->setEnabled(false);
+    // This screen has no Duplicate: its button and menu item stay disabled and do nothing. The
+    // button's action is disabled, not the button alone, which its action would enable again.
+    tb->setButtonEnabled(QStringLiteral("Duplicate"), false);
     if (QAction* dup = findChild<QAction*>(QStringLiteral("mnuTB_Duplicate")))
         dup->setEnabled(false);
     tb->addSeparator();
