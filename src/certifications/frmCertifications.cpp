@@ -53,8 +53,6 @@ namespace {
 const QString kCaption = gsCertifications_Caption;
 const QString kPendingExit =
     QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone.");
-const QString kUndoTip = QStringLiteral("Undo All Pending Changes");
-const QString kUpdateTip = QStringLiteral("Update Record Now");
 // Wide enough for the header to show a whole unit and every date beside its label.
 constexpr int kWindowWidth = 12240;
 const QColor kRed(0xFF, 0x00, 0x00);
@@ -863,27 +861,23 @@ void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
     const QString caption = mCurrentTab() ? mCurrentTab()->caption : QString();
     const QString prefix = QStringLiteral("Delete '") + caption + QStringLiteral("' ");
     try {
-        if (!pair.dat->hasRecordset() || pair.grdt->addNewMode() != ui::RecordGrid::NoAddNew || pair.dat->recordCount() == 0)
+        if (!pair.dat->hasRecordset() || pair.dat->recordCount() == 0)
             return;
-        if (pair.dat->editMode() != eng::dbEditNone || pair.grdt->dataChanged()) {
-            gSound_Beep(1);
-            ui::msgBox(QStringLiteral("'") + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ") + gsCrLf(2) +
-                           QStringLiteral("Either '") + kUndoTip + QStringLiteral("' or '") + kUpdateTip +
-                           QStringLiteral("' and try again."),
-                       ui::OKOnly | ui::Exclamation, prefix + QStringLiteral(" -- Warning"));
+        // A typed new row is pending too: deleting would drop it without a word.
+        if (mbDelete_RefusedPending({&pair},
+                                    QStringLiteral("'") + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
+                                        msDelete_TryAgain(),
+                                    ui::OKOnly | ui::Exclamation, prefix + QStringLiteral(" -- Warning"))) {
             cancel = true;
-            pair.mError_IgnoreNext.skipNext();
             return;
         }
-        gSound_Beep(1);
-        const int answer = ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
-                                      ui::YesNo | ui::Question, prefix + QStringLiteral(" -- Confirmation"));
-        if (answer != ui::Yes) {
+        if (pair.grdt->onAddNewRow())
+            return;
+        if (!mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
+                                prefix + QStringLiteral(" -- Confirmation")))
             cancel = true;
-            pair.mError_IgnoreNext.skipNext();
-        } else if (&pair == mTaskBooks) {
+        else if (&pair == mTaskBooks)
             mTaskBooks_BeforeDelete(cancel);
-        }
     } catch (const eng::RaisedError& e) {
         cancel = true;
         eng::setCurrentError(e);

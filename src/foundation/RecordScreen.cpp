@@ -636,16 +636,14 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         }
     }
     // Deleting would drop the pending edits of the current row (a typed new row too) without a word.
-    if (mbPairPending(pair)) {
-        gSound_Beep(1);
-        if (named)
-            ui::msgBox(QLatin1Char('\'') + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
-                       ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning"));
-        else
-            ui::msgBox(QLatin1Char('\'') +
-                           gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
-                           QStringLiteral("' cannot be Deleted while there are pending changes."),
-                       ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
+    const QString pending =
+        named ? QLatin1Char('\'') + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ")
+              : QLatin1Char('\'') + gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
+                    QStringLiteral("' cannot be Deleted while there are pending changes.");
+    const bool refused = mbDelete_RefusedPending(
+        {&pair}, pending, ui::OKOnly | ui::Exclamation,
+        named ? QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning") : QStringLiteral("Delete -- Warning"));
+    if (refused) {
         cancel = true;
         return;
     }
@@ -660,12 +658,36 @@ bool RecordScreen::mbConfirmDelete(GridPair& pair)
 {
     if (pair.mbDeleteNamesGrid && pair.grdt) {
         const QString caption = pair.grdt->caption();
-        gSound_Beep(1);
-        return ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
-                          ui::YesNo | ui::Question, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Confirmation")) ==
-               ui::Yes;
+        return mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
+                                  QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Confirmation"));
     }
     return ui::msgBox(QStringLiteral("Are you sure you want to delete this record?"), ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
+}
+
+bool RecordScreen::mbDelete_RefusedPending(std::initializer_list<const GridPair*> pairs, const QString& text, int style,
+                                           const QString& title)
+{
+    if (std::none_of(pairs.begin(), pairs.end(), [this](const GridPair* p) { return p && mbPairPending(*p); }))
+        return false;
+    gSound_Beep(1);
+    ui::msgBox(text, style, title);
+    return true;
+}
+
+QString RecordScreen::msDelete_TryAgain() const
+{
+    auto tip = [this](const char* key) {
+        const QAction* button = mToolbar ? mToolbar->button(QLatin1String(key)) : nullptr;
+        return button ? button->toolTip() : QString();
+    };
+    return gsCrLf(2) + QStringLiteral("Either '") + tip("Undo") + QStringLiteral("' or '") + tip("Update") +
+           QStringLiteral("' and try again.");
+}
+
+bool RecordScreen::mbDelete_Confirmed(const QString& question, const QString& title)
+{
+    gSound_Beep(1);
+    return ui::msgBox(question, ui::YesNo | ui::Question, title) == ui::Yes;
 }
 
 // ---- pending changes and lifecycle ----

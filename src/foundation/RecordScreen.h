@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
 
 namespace platform::engine {
@@ -217,6 +218,17 @@ protected:
     // pending; asked first unless the verb asked already.
     virtual void grdt_BeforeDelete(GridPair& pair, bool& cancel);
     virtual bool mbConfirmDelete(GridPair& pair);
+    // The delete refused while changes are pending, in the screen's own words: when one of the
+    // pairs holds changes not yet written (mbPairPending), one beep and the box with the text,
+    // icon and title given; true then, and the changes stay pending.
+    bool mbDelete_RefusedPending(std::initializer_list<const GridPair*> pairs, const QString& text, int style,
+                                 const QString& title);
+    // What that box advises, after two line breaks, naming the toolbar's buttons by their tooltips:
+    // "Either '<Undo>' or '<Update>' and try again."
+    QString msDelete_TryAgain() const;
+    // The delete question in the screen's own words: one beep, Yes and No with the question icon;
+    // true on Yes.
+    bool mbDelete_Confirmed(const QString& question, const QString& title);
     // A column check refused a cell and has shown why: the close guard refuses the next close
     // without a message of its own, once. Every toolbar button clears it.
     bool mbColumnRefused = false;

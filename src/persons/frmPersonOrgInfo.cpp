@@ -3,7 +3,6 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
 #include "foundation/DateValidation.h"
-#include "foundation/DeleteRefusal.h"
 #include "foundation/DialogEntryPoints.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
@@ -1423,14 +1422,10 @@ void frmPersonOrgInfo::mTB_Delete()
     try {
         if (!datPersons->hasRecordset() || mRecordCount() < 1)
             return;
-        bool pending = mEditMode() != eng::dbEditNone || (datPersons_Phone_Numbers->hasRecordset() &&
-                                                          datPersons_Phone_Numbers->recordset().editMode() != eng::dbEditNone);
-        if (!pending)
-            pending = gbForm_DataChanged(this, true);
-        if (pending) {
-            gDelete_RefusePending(toolbar());
+        if (mbDelete_RefusedPending({mPersons, mPhones},
+                                    QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
+                                    ui::OKOnly | ui::Critical, tip + QStringLiteral(" -- Warning")))
             return;
-        }
         QString question = QStringLiteral("Are you sure you want to Delete Person") + gsCrLf(2) + QLatin1Char('\t') + lblPerson_Id->text() +
                            medPerson_Id->maskedText() + gsCrLf() + QLatin1Char('\t') + lblName->text() + txtLast_Name->text() +
                            QStringLiteral(", ") + txtFirst_Name->text() + QLatin1Char(' ') + txtMiddle_Initial->text() + gsCrLf(2) +

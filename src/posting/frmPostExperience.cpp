@@ -796,23 +796,20 @@ void frmPostExperience::mTB_Undo()
 bool frmPostExperience::mbConfirmDelete(GridPair& pair)
 {
     const QString caption = plain(pair.grdt->caption());
-    gSound_Beep(1);
     const QString question =
         &pair == mIncidents
             ? QStringLiteral("Deleting this Incident record will ALSO delete the listed Experience records. ") +
                   QStringLiteral("This delete could effect information for individuals that you may not ") +
                   QStringLiteral("have access to through your OLA. DO YOU WANT TO PROCEED WITH THIS DELETE? ")
             : QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? ");
-    return ui::msgBox(question, ui::YesNo | ui::Question, "Delete '" + caption + "' " + " -- Confirmation") == ui::Yes;
+    return mbDelete_Confirmed(question, "Delete '" + caption + "' " + " -- Confirmation");
 }
 
 void frmPostExperience::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
-    if (mbPairPending(pair)) {
-        const QString caption = plain(pair.grdt->caption());
-        gSound_Beep(1);
-        ui::msgBox("'" + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
-                   ui::OKOnly | ui::Exclamation, "Delete '" + caption + "' " + " -- Warning");
+    const QString caption = plain(pair.grdt->caption());
+    if (mbDelete_RefusedPending({&pair}, "'" + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
+                                ui::OKOnly | ui::Exclamation, "Delete '" + caption + "' " + " -- Warning")) {
         cancel = true;
         return;
     }

@@ -1,7 +1,6 @@
 #include "rosters/frmTraining_StudentSelections.h"
 
 #include "foundation/AppDatabase.h"
-#include "foundation/DeleteRefusal.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
@@ -465,10 +464,9 @@ void frmTraining_StudentSelections::mTB_Delete()
         return;
     if (!datPersons_training->hasRecordset() || datPersons_training->recordCount() < 1)
         return;
-    if (mbPairPending(roster())) {
-        gDelete_RefusePending(toolbar());
+    if (mbDelete_RefusedPending({&roster()}, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
+                                ui::OKOnly | ui::Critical, toolbar()->button(QStringLiteral("Delete"))->toolTip() + QStringLiteral(" -- Warning")))
         return;
-    }
     if (grdtPersons_training->onAddNewRow())
         return;
     try {

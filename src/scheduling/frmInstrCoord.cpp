@@ -3,7 +3,6 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
 #include "foundation/DateValidation.h"
-#include "foundation/DeleteRefusal.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
@@ -15,7 +14,6 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/frmDBEngineErrors.h"
 #include "foundation/frmPersonDD.h"
-#include "foundation/modGridHelpers.h"
 #include "persons/PersonRules.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/engine/EngineError.h"
@@ -480,10 +478,9 @@ void frmInstrCoord::mTB_Delete()
     if (!DatIC->hasRecordset() || mRecordCount() < 1)
         return;
     try {
-        if (mbEditing() || gbForm_DataChanged(this, true)) {
-            gDelete_RefusePending(toolbar());
+        if (mbDelete_RefusedPending({mIC}, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
+                                    ui::OKOnly | ui::Critical, toolbar()->button(QStringLiteral("Delete"))->toolTip() + QStringLiteral(" -- Warning")))
             return;
-        }
         DatIC->deleteCurrent();
         if (mRecordCount() < 1)
             DatIC->refresh();

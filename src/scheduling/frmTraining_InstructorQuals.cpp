@@ -9,7 +9,6 @@
 #include "foundation/PersonSearchCombos.h"
 #include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
-#include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/EngineError.h"
@@ -714,27 +713,26 @@ void frmTraining_InstructorQuals::mTB_Undo() { RecordScreen::mTB_Undo(); }
 void frmTraining_InstructorQuals::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
     const QString name = mTabName();
-    const QString stem = QStringLiteral("Delete '") + name + QStringLiteral("' ");
-    if (!pair.dat->hasRecordset() || pair.grdt->onAddNewRow() || pair.dat->recordCount() <= 0)
+    if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
         return;
-    if (mbPairPending(pair)) {
-        gSound_Beep(1);
-        ui::msgBox(QLatin1Char('\'') + name + QStringLiteral("' cannot be Deleted while there are pending changes.  ") + gsCrLf(2) +
-                       QStringLiteral("Either '") + toolbar()->button(QStringLiteral("Undo"))->toolTip() + QStringLiteral("' or '") +
-                       toolbar()->button(QStringLiteral("Update"))->toolTip() + QStringLiteral("' and try again."),
-                   ui::OKOnly | ui::Exclamation, stem + QStringLiteral(" -- Warning"));
+    // A typed new row is pending too: deleting would drop it without a word.
+    if (mbDelete_RefusedPending({&pair},
+                                QLatin1Char('\'') + name + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
+                                    msDelete_TryAgain(),
+                                ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + name + QStringLiteral("'  -- Warning"))) {
         cancel = true;
         return;
     }
+    if (pair.grdt->onAddNewRow())
+        return;
     RecordScreen::grdt_BeforeDelete(pair, cancel);
 }
 
 bool frmTraining_InstructorQuals::mbConfirmDelete(GridPair&)
 {
     const QString name = mTabName();
-    gSound_Beep(1);
-    return ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + name + QStringLiteral("'? "),
-                      ui::YesNo | ui::Question, QStringLiteral("Delete '") + name + QStringLiteral("'  -- Confirmation")) == ui::Yes;
+    return mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + name + QStringLiteral("'? "),
+                              QStringLiteral("Delete '") + name + QStringLiteral("'  -- Confirmation"));
 }
 
 // ---- menus ----
