@@ -871,8 +871,12 @@ void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
             cancel = true;
             return;
         }
-        if (pair.grdt->onAddNewRow())
+        // An untouched new row: nothing to delete, nothing asked, and the stored row selected
+        // before it is not deleted unasked.
+        if (pair.grdt->onAddNewRow()) {
+            cancel = true;
             return;
+        }
         if (!mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
                                 prefix + QStringLiteral(" -- Confirmation")))
             cancel = true;

@@ -647,9 +647,12 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         cancel = true;
         return;
     }
-    // An untouched new row has nothing to delete; nothing is asked.
-    if (named && pair.grdt->onAddNewRow())
+    // On an untouched new row there is nothing to delete: nothing is asked, and the stored row
+    // selected before it is not deleted unasked.
+    if (named && pair.grdt->onAddNewRow()) {
+        cancel = true;
         return;
+    }
     if (!mbDeleteAsked && !mbConfirmDelete(pair))
         cancel = true;
 }

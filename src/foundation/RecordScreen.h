@@ -54,7 +54,7 @@ struct GridPair {
     bool mbValidationFailed = false;
     // The delete question and the pending-changes warning name the grid ("Are you sure you want to
     // Delete the selected '<caption>'? ", titled "Delete '<caption>'  -- Confirmation"); nothing is
-    // asked while the grid has no rows or stands on an untouched new row.
+    // asked while the grid has no rows or stands on an untouched new row (where nothing is deleted).
     bool mbDeleteNamesGrid = false;
 
     // How the pair's errors read (the shared handlers do the rest, so no screen copies them):

@@ -723,8 +723,12 @@ void frmTraining_InstructorQuals::grdt_BeforeDelete(GridPair& pair, bool& cancel
         cancel = true;
         return;
     }
-    if (pair.grdt->onAddNewRow())
+    // An untouched new row: nothing to delete, nothing asked, and the stored row selected before
+    // it is not deleted unasked.
+    if (pair.grdt->onAddNewRow()) {
+        cancel = true;
         return;
+    }
     RecordScreen::grdt_BeforeDelete(pair, cancel);
 }
 
