@@ -219,16 +219,6 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
     mnuReports = bar.mnuReports;
     mnu_RefData = bar.mnu_refdata;
     mnu_RefData->setObjectName(QStringLiteral("mnu_RefData"));
-    // Record Position moves through the persons, not through the tab's rows.
-    const std::pair<const char*, const char*> moves[] = {{"mnuTB_DataControl_First", "MoveFirst"},
-                                                         {"mnuTB_DataControl_Previous", "MovePrevious"},
-                                                         {"mnuTB_DataControl_Next", "MoveNext"},
-                                                         {"mnuTB_DataControl_Last", "MoveLast"}};
-    for (const auto& [name, move] : moves) {
-        QAction* item = findChild<QAction*>(QLatin1String(name));
-        disconnect(item, &QAction::triggered, this, nullptr);
-        connect(item, &QAction::triggered, this, [this, move] { mProcess_mnuTB_DataControl_Persons(QLatin1String(move)); });
-    }
 
     mnuEffectiveDate = gMenu_Make(this, "mnuEffectiveDate", QStringLiteral("Effective Date"));
     popupItem(mnuEffectiveDate, "mnuEffectiveDate_Cancel", QStringLiteral("&Cancel"));
@@ -716,7 +706,8 @@ void frmCertifications::tab_Changed(int previousTab)
 
 // ---- verbs ----
 
-void frmCertifications::mProcess_mnuTB_DataControl_Persons(const QString& vsMove_Action)
+// Record Position moves through the persons, not through the tab's rows.
+void frmCertifications::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
 {
     if (!datPersons->hasRecordset())
         return;

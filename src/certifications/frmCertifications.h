@@ -180,7 +180,7 @@ public:
     void mTB_Undo() override;
     bool mbUpdate_CurrentTab();
     // The Record Position items: the first, previous, next or last person of the list.
-    void mProcess_mnuTB_DataControl_Persons(const QString& vsMove_Action);
+    void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;
 
     // The qualification row check (selector 0: all, in order; 1..7 one column).
     bool mbPersons_Quals_IsValid(int Sel);

@@ -157,12 +157,12 @@ ui::RecordToolbarMenu* RecordScreen::mMakeToolbarMenu(bool withDuplicate)
     move(mMenu->previous, "MovePrevious");
     move(mMenu->next, "MoveNext");
     move(mMenu->last, "MoveLast");
-    connect(mMenu->add, &QAction::triggered, this, [this] { mbRunVerb(Verb::Add); });
-    connect(mMenu->update, &QAction::triggered, this, [this] { mbRunVerb(Verb::Update); });
-    connect(mMenu->remove, &QAction::triggered, this, [this] { mbRunVerb(Verb::Delete); });
+    connect(mMenu->add, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Add); });
+    connect(mMenu->update, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Update); });
+    connect(mMenu->remove, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Delete); });
     if (mMenu->duplicate)
-        connect(mMenu->duplicate, &QAction::triggered, this, [this] { mbRunVerb(Verb::Duplicate); });
-    connect(mMenu->undo, &QAction::triggered, this, [this] { mbRunVerb(Verb::Undo); });
+        connect(mMenu->duplicate, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Duplicate); });
+    connect(mMenu->undo, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Undo); });
     if (mbReadOnly) {
         for (QAction* verb : mMenu->verbs())
             verb->setEnabled(false);
@@ -206,6 +206,14 @@ bool RecordScreen::mbRunVerb(Verb verb)
         return false;
     mCallVerb(verb);
     return true;
+}
+
+void RecordScreen::mRunMenuVerb(Verb verb)
+{
+    // Read-only refuses before the screen's own steps.
+    if (mbVerbRefusedReadOnly() || !mbBeforeMenuVerb(verb))
+        return;
+    mCallVerb(verb);
 }
 
 bool RecordScreen::mbRunOwnVerb(Verb verb)

@@ -136,8 +136,10 @@ public:
     virtual void mTB_Delete();
     virtual void mTB_Duplicate();
     virtual void mTB_Undo();
-    // Record position of the target pair's data control ("MoveFirst" ...).
-    void mProcess_mnuTB_DataControl(const QString& vsMove_Action);
+    // The T&oolbar menu's Record Position items ("MoveFirst" ...): by default they move the target
+    // pair's data control. A screen whose items move another list (the person of a workspace, the
+    // courses above a roster) or need one first overrides this.
+    virtual void mProcess_mnuTB_DataControl(const QString& vsMove_Action);
 
     // Routes a failure of a data control or grid of a pair to the shared handlers; other controls
     // are ignored.
@@ -188,6 +190,13 @@ protected:
     virtual bool mbBeforeVerb(Verb verb);
     // After a button's verb; ran is false when mbBeforeVerb held it back or it failed.
     virtual void mAfterVerb(Verb verb, bool ran) { (void)verb, (void)ran; }
+    // Before a T&oolbar menu item's verb (no row check runs there): false holds it back. A screen
+    // whose menu verb needs something first (a list to act on) says so here.
+    virtual bool mbBeforeMenuVerb(Verb verb)
+    {
+        (void)verb;
+        return true;
+    }
     // The validation function of a pair: selector 0 checks every field in order, n only field n.
     virtual bool mbIsValid(GridPair& pair, int sel);
     // Validate event of a pair's data control: the convention (read-only drop, validation, blank-to-
@@ -245,8 +254,10 @@ private:
     void connectPair(GridPair& pair);
     void applyReadOnly(GridPair& pair);
     bool mbVerbRefusedReadOnly();
-    // A button's or menu item's verb: false when read-only refused it.
+    // A button's verb: false when read-only refused it.
     bool mbRunVerb(Verb verb);
+    // A T&oolbar menu item's verb: read-only, then mbBeforeMenuVerb, may hold it back.
+    void mRunMenuVerb(Verb verb);
     void mCallVerb(Verb verb);
     QList<GridPair*> mPairs;
     std::vector<std::unique_ptr<GridPair>> mOwned;

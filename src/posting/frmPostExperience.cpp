@@ -354,19 +354,6 @@ void frmPostExperience::connectEvents()
     connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
 
-    // The record moves need a clicked grid (mGrid_MouseDown; focus alone does not count) with a list.
-    for (const char* move : {"mnuTB_DataControl_First", "mnuTB_DataControl_Previous", "mnuTB_DataControl_Next",
-                             "mnuTB_DataControl_Last"}) {
-        if (QAction* a = findChild<QAction*>(QLatin1String(move))) {
-            a->disconnect(this);
-            const QString action = QStringLiteral("Move") + QLatin1String(move).mid(QStringLiteral("mnuTB_DataControl_").size());
-            connect(a, &QAction::triggered, this, [this, action] {
-                if (!msActiveGrid.isEmpty() && !target().dat->recordSource().isEmpty())
-                    mProcess_mnuTB_DataControl(action);
-            });
-        }
-    }
-
     // A new current incident lists its experience rows.
     connect(datIncidents, &ui::DataControl::reposition, this, [this] {
         msExperienceSort.clear();
@@ -778,6 +765,13 @@ void frmPostExperience::mTB_Delete()
 {
     if (!msActiveGrid.isEmpty())
         RecordScreen::mTB_Delete();
+}
+
+// A clicked grid (mGrid_MouseDown; focus alone does not count) with a list.
+void frmPostExperience::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
+{
+    if (!msActiveGrid.isEmpty() && !target().dat->recordSource().isEmpty())
+        RecordScreen::mProcess_mnuTB_DataControl(vsMove_Action);
 }
 
 void frmPostExperience::mTB_Undo()

@@ -196,23 +196,7 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mnuReports = gAction_Make(this, "mnuReports", QStringLiteral("&Reports"));
     menuBar->addAction(mnuReports);
     ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
-    ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(true);
-    menuBar->addMenu(tbMenu->menu);
-    // Record Position moves the header to another instructor, not the grid's rows.
-    const QList<std::pair<QAction*, const char*>> moves = {
-        {tbMenu->first, "MoveFirst"}, {tbMenu->previous, "MovePrevious"}, {tbMenu->next, "MoveNext"}, {tbMenu->last, "MoveLast"}};
-    for (const auto& [item, move] : moves) {
-        disconnect(item, &QAction::triggered, this, nullptr);
-        const QString how = QLatin1String(move);
-        connect(item, &QAction::triggered, this, [this, how] {
-            try {
-                if (datPersons->hasRecordset())
-                    gDataControl_Navigate(datPersons, how);
-            } catch (const eng::RaisedError& e) {
-                gError_Handler(e, kCaption + QStringLiteral(".mProcess_mnuTB_DataControl"));
-            }
-        });
-    }
+    menuBar->addMenu(mMakeToolbarMenu(true)->menu);
     mnu_refdata = gAction_Make(this, "mnu_refdata", QStringLiteral("Reference &Data"));
     menuBar->addAction(mnu_refdata);
     mnuDescription = gMenu_Make(this, "mnuDescription", QStringLiteral("Description"));
@@ -709,6 +693,16 @@ void frmTraining_InstructorQuals::mTB_Update()
 }
 
 void frmTraining_InstructorQuals::mTB_Undo() { RecordScreen::mTB_Undo(); }
+
+void frmTraining_InstructorQuals::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
+{
+    try {
+        if (datPersons->hasRecordset())
+            gDataControl_Navigate(datPersons, vsMove_Action);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e, kCaption + QStringLiteral(".mProcess_mnuTB_DataControl"));
+    }
+}
 
 void frmTraining_InstructorQuals::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
