@@ -387,7 +387,7 @@ void frmCertifications::connectEvents()
         response = ui::kDataErrContinue;
         gError_Handler(err, kCaption + QStringLiteral(".ddtJobs_Skills_Error"));
     });
-    mTabs[kTabQuals].sort->onError = [this](int err) { mError_ByControl(datPersons_Quals, err); };
+    mTabs[kTabQuals].sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_Quals, e); };
 
     auto item = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
     connect(item("mnuEffectiveDate_Select"), &QAction::triggered, this, [this] {
@@ -421,9 +421,8 @@ void frmCertifications::mLoad()
         try {
             dat->refresh();
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
             if (dat == datPersons)
-                mError_ByControl(datPersons, e.number());
+                mError_ByControl(datPersons, e);
             else
                 gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Load_Error"));
         }
@@ -714,8 +713,7 @@ void frmCertifications::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
     try {
         gDataControl_Navigate(datPersons, vsMove_Action);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datPersons, e.number());
+        mError_ByControl(datPersons, e);
     }
 }
 
@@ -875,8 +873,7 @@ void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
             mTaskBooks_BeforeDelete(cancel);
     } catch (const eng::RaisedError& e) {
         cancel = true;
-        eng::setCurrentError(e);
-        mError_ByControl(pair.dat, e.number());
+        mError_ByControl(pair.dat, e);
     }
 }
 
@@ -940,13 +937,13 @@ void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)
     }
 }
 
-void frmCertifications::mError_ByControl(QObject* rocControl, int vlErr_Number)
+void frmCertifications::mError_ByControl(QObject* rocControl, const ReportedError& error)
 {
     if (rocControl == datPersons) {
-        gError_ByControl(vlErr_Number, mSkipError_datPersons, datPersons, nullptr);
+        gError_ByControl(error, mSkipError_datPersons, datPersons, nullptr);
         return;
     }
-    RecordScreen::mError_ByControl(rocControl, vlErr_Number);
+    RecordScreen::mError_ByControl(rocControl, error);
 }
 
 // ---- menus ----

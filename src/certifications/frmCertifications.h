@@ -209,7 +209,7 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
-    void mError_ByControl(QObject* rocControl, int vlErr_Number) override;
+    void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
     void grdt_Left(GridPair& pair) override;
 
 private:

@@ -188,13 +188,11 @@ void RecordScreen::Toolbar_ButtonClick(const QString& key)
             ran = mbRunVerb(verb);
     } catch (const eng::RaisedError& e) {
         ran = false;
-        eng::setCurrentError(e);
         mReportVerbFailure(pair, e);
     }
     try {
         mAfterVerb(verb, ran);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
         mReportVerbFailure(pair, e);
     }
 }
@@ -507,8 +505,7 @@ void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
         mBlankToNull(pair);
         mNewRowKeys(pair, adding);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(pair.dat, e.number());
+        mError_ByControl(pair.dat, e);
         refuse();
     }
 }
@@ -524,17 +521,17 @@ ErrorRouting gridRouting(const GridPair& pair)
 
 } // namespace
 
-void RecordScreen::mError_ByControl(QObject* rocControl, int vlErr_Number)
+void RecordScreen::mError_ByControl(QObject* rocControl, const ReportedError& error)
 {
     GridPair* pair = pairOf(rocControl);
     if (!pair)
         return;
     if (rocControl == pair->dat)
-        gError_ByControl(vlErr_Number, pair->mError_IgnoreNext, pair->dat, pair->grdt, pair->msFieldLabel,
+        gError_ByControl(error, pair->mError_IgnoreNext, pair->dat, pair->grdt, pair->msFieldLabel,
                          {QString(), pair->meConflict == GridPair::Conflict::ShowCurrent});
     else
-        gError_ByControl_Grid(vlErr_Number, pair->mError_IgnoreNext, pair->mGrid_LostFocus_Skip, pair->dat, pair->grdt,
-                              nullptr, gridRouting(*pair));
+        gError_ByControl_Grid(error, pair->mError_IgnoreNext, pair->mGrid_LostFocus_Skip, pair->dat, pair->grdt, nullptr,
+                              gridRouting(*pair));
 }
 
 void RecordScreen::dat_Error(GridPair& pair, int dataErr, int& response)
@@ -560,11 +557,7 @@ void RecordScreen::grdt_Error(GridPair& pair, int dataErr, int& response)
     mError_ByControl(pair.grdt, dataErr);
 }
 
-void RecordScreen::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error)
-{
-    eng::setCurrentError(error);
-    mError_ByControl(pair.dat, error.number());
-}
+void RecordScreen::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error) { mError_ByControl(pair.dat, error); }
 
 void RecordScreen::mReportUpdateFailure(GridPair& pair, const eng::RaisedError& error)
 {
@@ -576,12 +569,11 @@ void RecordScreen::mReportUpdateFailure(GridPair& pair, const eng::RaisedError& 
 
 void RecordScreen::mReportGridFailure(GridPair& pair, const eng::RaisedError& error)
 {
-    eng::setCurrentError(error);
     // Reported as the grid reports a failed commit of its own.
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
     const int number = engineFailure ? ui::kDataErrGrid : error.number();
-    gError_ByControl_Grid(number, pair.mError_IgnoreNext, pair.mGrid_LostFocus_Skip, pair.dat, pair.grdt,
-                          &error.description(), gridRouting(pair));
+    gError_ByControl_Grid(ReportedError(error).as(number), pair.mError_IgnoreNext, pair.mGrid_LostFocus_Skip, pair.dat,
+                          pair.grdt, &error.description(), gridRouting(pair));
 }
 
 // ---- grids ----

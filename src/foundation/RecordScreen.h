@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/DataControlErrors.h"
 #include "foundation/Form.h"
 #include "foundation/SkipOnce.h"
 #include "platform/ui/KeyedToolbar.h"
@@ -142,8 +143,8 @@ public:
     virtual void mProcess_mnuTB_DataControl(const QString& vsMove_Action);
 
     // Routes a failure of a data control or grid of a pair to the shared handlers; other controls
-    // are ignored.
-    virtual void mError_ByControl(QObject* rocControl, int vlErr_Number);
+    // are ignored. An error event hands its number; a failure trapped in code is handed over whole.
+    virtual void mError_ByControl(QObject* rocControl, const ReportedError& error);
 
     // The columns Duplicate copies on the pair, in grid order (see GridPair).
     static QList<int> maDuplicateCols(const GridPair& pair);

@@ -116,8 +116,7 @@ void RosterScreen::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
     try {
         gDataControl_Navigate(datScheduled_training, vsMove_Action);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datScheduled_training, e.number());
+        mError_ByControl(datScheduled_training, e);
     }
 }
 
@@ -273,8 +272,7 @@ void RosterScreen::connectSearch()
         try {
             datScheduled_training->moveToBookmark(cbosSearch->bookmark());
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            mError_ByControl(datScheduled_training, e.number());
+            mError_ByControl(datScheduled_training, e);
         }
     });
     connect(cbosSearch, &ui::DataCombo::keyUp, this, [this](int& key, int) {
@@ -401,7 +399,6 @@ void RosterScreen::mScheduled_Validate(int& action)
     try {
         written = grdtPersons_training->update();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
         mReportGridFailure(roster(), e);
     }
     if (!written) {
@@ -461,8 +458,7 @@ void RosterScreen::mRoster_Refresh()
     try {
         datPersons_training->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datPersons_training, e.number());
+        mError_ByControl(datPersons_training, e);
     }
 }
 

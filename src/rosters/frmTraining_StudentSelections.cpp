@@ -473,8 +473,7 @@ void frmTraining_StudentSelections::mTB_Delete()
         ui::Hourglass busy;
         datPersons_training->deleteCurrent();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datPersons_training, e.number());
+        mError_ByControl(datPersons_training, e);
         return;
     }
     if (msDataFilter == gsAGO_FilterSelf) {
@@ -575,7 +574,6 @@ void frmTraining_StudentSelections::cmdAddStudents_Click()
         result = gRoster_AddStudents(gdbApplication, *course, ids, gsUser_Id, rt::Clock::now());
     } catch (const eng::RaisedError& e) {
         // Nothing was added; the list stays for another try or Cancel.
-        eng::setCurrentError(e);
         ui::msgBox(e.description(), ui::OKOnly);
         return;
     }

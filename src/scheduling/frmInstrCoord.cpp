@@ -241,8 +241,7 @@ bool frmInstrCoord::queryUnload()
         if (DatIC->hasRecordset() && mbEditing() && !DatIC->validateForClose())
             return false;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
         return false;
     }
     return true;
@@ -415,8 +414,7 @@ void frmInstrCoord::mTB_Add()
         if (DatIC->addNew())
             mIC_Id->setFocus();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
     }
 }
 
@@ -440,8 +438,7 @@ void frmInstrCoord::mTB_Update()
         if (saved && !keptId.isEmpty())
             mShowRow(keptId);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
     }
     mbUpdating = was;
 }
@@ -468,8 +465,7 @@ void frmInstrCoord::mTB_Undo()
         }
         DatIC->updateControls();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
     }
 }
 
@@ -487,8 +483,7 @@ void frmInstrCoord::mTB_Delete()
         DatICSSN->refresh();
         m_cbosSearch_Persons_Fmt();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
     }
 }
 
@@ -578,15 +573,15 @@ void frmInstrCoord::mnu_refdata_Click()
 
 // ---- errors ----
 
-void frmInstrCoord::mError_ByControl(QObject* rocControl, int vlErr_Number)
+void frmInstrCoord::mError_ByControl(QObject* rocControl, const ReportedError& error)
 {
     if (rocControl == DatIC)
-        mError_datIC(vlErr_Number);
+        mError_datIC(error);
 }
 
-void frmInstrCoord::mError_datIC(int vlErr_Number)
+void frmInstrCoord::mError_datIC(const ReportedError& error)
 {
-    gError_ByRecordControl(vlErr_Number, mIC->mError_IgnoreNext, DatIC, kErrorSource);
+    gError_ByRecordControl(error, mIC->mError_IgnoreNext, DatIC, kErrorSource);
 }
 
 } // namespace zefra

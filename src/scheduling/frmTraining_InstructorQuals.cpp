@@ -289,8 +289,8 @@ void frmTraining_InstructorQuals::connectEvents()
     connect(mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
     connect(mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
-    mSortHistory->onError = [this](int err) { mError_ByControl(datTeachingHistory, err); };
-    mSortQuals->onError = [this](int err) { mError_ByControl(datInstructorQuals, err); };
+    mSortHistory->onError = [this](const eng::RaisedError& e) { mError_ByControl(datTeachingHistory, e); };
+    mSortQuals->onError = [this](const eng::RaisedError& e) { mError_ByControl(datInstructorQuals, e); };
     connect(findChild<QAction*>(QStringLiteral("mnuDescription_Refresh")), &QAction::triggered, this, [this] {
         GridPair& pair = target();
         if (ddtCourses->isOpen())

@@ -843,8 +843,7 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
         datTrainingScheduled->updateRecord();
         tx.commit();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datTrainingScheduled, e.number());
+        mError_ByControl(datTrainingScheduled, e);
         save = false;
         action = ui::DataActionCancel;
         pair.mError_IgnoreNext.skipNext();
@@ -1050,8 +1049,7 @@ bool frmTraining_scheduled::mbDelete_WithTrainees(const ScheduleKey& key)
             return false;
         tx.commit();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datTrainingScheduled, e.number());
+        mError_ByControl(datTrainingScheduled, e);
         // What the recordset shows may no longer be what is stored.
         try {
             datTrainingScheduled->refresh();
