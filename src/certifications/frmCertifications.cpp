@@ -53,8 +53,6 @@ namespace {
 const QString kCaption = gsCertifications_Caption;
 const QString kPendingExit =
     QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone.");
-const QString kUndoTip = QStringLiteral("Undo All Pending Changes");
-const QString kUpdateTip = QStringLiteral("Update Record Now");
 // Wide enough for the header to show a whole unit and every date beside its label.
 constexpr int kWindowWidth = 12240;
 const QColor kRed(0xFF, 0x00, 0x00);
@@ -221,16 +219,6 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
     mnuReports = bar.mnuReports;
     mnu_RefData = bar.mnu_refdata;
     mnu_RefData->setObjectName(QStringLiteral("mnu_RefData"));
-    // Record Position moves through the persons, not through the tab's rows.
-    const std::pair<const char*, const char*> moves[] = {{"mnuTB_DataControl_First", "MoveFirst"},
-                                                         {"mnuTB_DataControl_Previous", "MovePrevious"},
-                                                         {"mnuTB_DataControl_Next", "MoveNext"},
-                                                         {"mnuTB_DataControl_Last", "MoveLast"}};
-    for (const auto& [name, move] : moves) {
-        QAction* item = findChild<QAction*>(QLatin1String(name));
-        disconnect(item, &QAction::triggered, this, nullptr);
-        connect(item, &QAction::triggered, this, [this, move] { mProcess_mnuTB_DataControl_Persons(QLatin1String(move)); });
-    }
 
     mnuEffectiveDate = gMenu_Make(this, "mnuEffectiveDate", QStringLiteral("Effective Date"));
     popupItem(mnuEffectiveDate, "mnuEffectiveDate_Cancel", QStringLiteral("&Cancel"));
@@ -399,7 +387,7 @@ void frmCertifications::connectEvents()
         response = ui::kDataErrContinue;
         gError_Handler(err, kCaption + QStringLiteral(".ddtJobs_Skills_Error"));
     });
-    mTabs[kTabQuals].sort->onError = [this](int err) { mError_ByControl(datPersons_Quals, err); };
+    mTabs[kTabQuals].sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_Quals, e); };
 
     auto item = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
     connect(item("mnuEffectiveDate_Select"), &QAction::triggered, this, [this] {
@@ -433,9 +421,8 @@ void frmCertifications::mLoad()
         try {
             dat->refresh();
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
             if (dat == datPersons)
-                mError_ByControl(datPersons, e.number());
+                mError_ByControl(datPersons, e);
             else
                 gError_Handler(e.number(), kCaption + QStringLiteral(".Form_Load_Error"));
         }
@@ -718,15 +705,15 @@ void frmCertifications::tab_Changed(int previousTab)
 
 // ---- verbs ----
 
-void frmCertifications::mProcess_mnuTB_DataControl_Persons(const QString& vsMove_Action)
+// Record Position moves through the persons, not through the tab's rows.
+void frmCertifications::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
 {
     if (!datPersons->hasRecordset())
         return;
     try {
         gDataControl_Navigate(datPersons, vsMove_Action);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datPersons, e.number());
+        mError_ByControl(datPersons, e);
     }
 }
 
@@ -863,31 +850,30 @@ void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
     const QString caption = mCurrentTab() ? mCurrentTab()->caption : QString();
     const QString prefix = QStringLiteral("Delete '") + caption + QStringLiteral("' ");
     try {
-        if (!pair.dat->hasRecordset() || pair.grdt->addNewMode() != ui::RecordGrid::NoAddNew || pair.dat->recordCount() == 0)
+        if (!pair.dat->hasRecordset() || pair.dat->recordCount() == 0)
             return;
-        if (pair.dat->editMode() != eng::dbEditNone || pair.grdt->dataChanged()) {
-            gSound_Beep(1);
-            ui::msgBox(QStringLiteral("'") + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ") + gsCrLf(2) +
-                           QStringLiteral("Either '") + kUndoTip + QStringLiteral("' or '") + kUpdateTip +
-                           QStringLiteral("' and try again."),
-                       ui::OKOnly | ui::Exclamation, prefix + QStringLiteral(" -- Warning"));
+        // A typed new row is pending too: deleting would drop it without a word.
+        if (mbDelete_RefusedPending({&pair},
+                                    QStringLiteral("'") + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
+                                        msDelete_TryAgain(),
+                                    ui::OKOnly | ui::Exclamation, prefix + QStringLiteral(" -- Warning"))) {
             cancel = true;
-            pair.mError_IgnoreNext.skipNext();
             return;
         }
-        gSound_Beep(1);
-        const int answer = ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
-                                      ui::YesNo | ui::Question, prefix + QStringLiteral(" -- Confirmation"));
-        if (answer != ui::Yes) {
+        // An untouched new row: nothing to delete, nothing asked, and the stored row selected
+        // before it is not deleted unasked.
+        if (pair.grdt->onAddNewRow()) {
             cancel = true;
-            pair.mError_IgnoreNext.skipNext();
-        } else if (&pair == mTaskBooks) {
+            return;
+        }
+        if (!mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
+                                prefix + QStringLiteral(" -- Confirmation")))
+            cancel = true;
+        else if (&pair == mTaskBooks)
             mTaskBooks_BeforeDelete(cancel);
-        }
     } catch (const eng::RaisedError& e) {
         cancel = true;
-        eng::setCurrentError(e);
-        mError_ByControl(pair.dat, e.number());
+        mError_ByControl(pair.dat, e);
     }
 }
 
@@ -951,13 +937,13 @@ void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)
     }
 }
 
-void frmCertifications::mError_ByControl(QObject* rocControl, int vlErr_Number)
+void frmCertifications::mError_ByControl(QObject* rocControl, const ReportedError& error)
 {
     if (rocControl == datPersons) {
-        gError_ByControl(vlErr_Number, mSkipError_datPersons, datPersons, nullptr);
+        gError_ByControl(error, mSkipError_datPersons, datPersons, nullptr);
         return;
     }
-    RecordScreen::mError_ByControl(rocControl, vlErr_Number);
+    RecordScreen::mError_ByControl(rocControl, error);
 }
 
 // ---- menus ----

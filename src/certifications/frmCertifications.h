@@ -180,7 +180,7 @@ public:
     void mTB_Undo() override;
     bool mbUpdate_CurrentTab();
     // The Record Position items: the first, previous, next or last person of the list.
-    void mProcess_mnuTB_DataControl_Persons(const QString& vsMove_Action);
+    void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;
 
     // The qualification row check (selector 0: all, in order; 1..7 one column).
     bool mbPersons_Quals_IsValid(int Sel);
@@ -209,7 +209,7 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
-    void mError_ByControl(QObject* rocControl, int vlErr_Number) override;
+    void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
     void grdt_Left(GridPair& pair) override;
 
 private:

@@ -96,7 +96,7 @@ void frmCertifications::mExperience_Build()
     TabSlot& slot = mTabs[kTabExperience];
     slot.pair = mExperience;
     slot.sort = new ui::ColumnSort(g, datPersons_experience, mSortMenu);
-    slot.sort->onError = [this](int err) { mError_ByControl(datPersons_experience, err); };
+    slot.sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_experience, e); };
     slot.table = QStringLiteral("tbl_zefra_persons_experience");
     slot.personColumn = QStringLiteral("pe_person_id");
     slot.keys = {{kExpColType, QStringLiteral("pe_exp_type")},

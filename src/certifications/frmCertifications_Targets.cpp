@@ -56,7 +56,7 @@ void frmCertifications::mTargets_Build()
     TabSlot& slot = mTabs[kTabTargets];
     slot.pair = mTargets;
     slot.sort = new ui::ColumnSort(g, datPersons_Targets, mSortMenu);
-    slot.sort->onError = [this](int err) { mError_ByControl(datPersons_Targets, err); };
+    slot.sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_Targets, e); };
     slot.table = QStringLiteral("tbl_zefra_persons_targets");
     slot.personColumn = QStringLiteral("ptar_person_id");
     slot.keys = {{kTarColTarget, QStringLiteral("ptar_job_code")}, {kTarColRisk, QStringLiteral("ptar_job_risk_type")}};

@@ -93,7 +93,7 @@ void frmCertifications::mTaskBooks_Build()
     TabSlot& slot = mTabs[kTabTaskBooks];
     slot.pair = mTaskBooks;
     slot.sort = new ui::ColumnSort(g, datPersons_taskbooks, mSortMenu);
-    slot.sort->onError = [this](int err) { mError_ByControl(datPersons_taskbooks, err); };
+    slot.sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_taskbooks, e); };
     slot.table = QStringLiteral("tbl_zefra_persons_taskbooks");
     slot.personColumn = QStringLiteral("ptas_person_id");
     slot.keys = {{kTbkColQual, QStringLiteral("ptas_job_code")}, {kTbkColRisk, QStringLiteral("ptas_job_risk_type")}};

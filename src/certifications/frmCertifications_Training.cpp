@@ -149,7 +149,7 @@ void frmCertifications::mTraining_Connect()
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTraining); });
     connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { m_grdtPersons_training_DescriptionAndCode_Fmt(course); });
-    mTabs[kTabTraining].sort->onError = [this](int err) { mError_ByControl(datPersons_training, err); };
+    mTabs[kTabTraining].sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_training, e); };
     // The description popup serves every tab; its refresh acts on the tab shown.
     QAction* refresh = findChild<QAction*>(QStringLiteral("mnuDescription_Refresh"));
     connect(refresh, &QAction::triggered, this, [this] {

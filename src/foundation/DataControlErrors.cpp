@@ -118,6 +118,15 @@ void genericReport(int number, const QString& description, const QString& okTitl
 
 } // namespace
 
+ReportedError::ReportedError(const eng::RaisedError& trapped) : mNumber(trapped.number()), mTrapped(&trapped) {}
+
+eng::CurrentError ReportedError::failure() const
+{
+    if (mTrapped)
+        return {mTrapped->number(), mTrapped->source(), mTrapped->description()};
+    return eng::currentError();
+}
+
 QString gsMsg_MultiUserConflict()
 {
     return QStringLiteral("The data you are attempting to update (or delete) has changed since you initially got it.  ") +
@@ -133,9 +142,10 @@ QString gsMsg_DependentRows()
                           "before you could delete it.");
 }
 
-void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt, QString& label,
-                      const ErrorRouting& routing)
+void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt,
+                      QString& label, const ErrorRouting& routing)
 {
+    const int vlErr_Number = error.number();
     const QString source = !routing.titleSource.isEmpty()
                                ? routing.titleSource
                                : windowCaptionOf(dat) + QLatin1Char('.') + (dat ? dat->objectName() : QString());
@@ -145,7 +155,7 @@ void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, ui::DataCon
     }
     if (knownConflict(source, dat, routing))
         return;
-    if (vlErr_Number == ui::kDataErrDataControl && eng::currentError().isSet()) {
+    if (vlErr_Number == ui::kDataErrDataControl && error.failure().isSet()) {
         const int first = engineErrors().isEmpty() ? 0 : engineErrors().at(0).number;
         bool shown = false;
         if (!label.isEmpty() && first == eng::err::RequiredField) {
@@ -171,16 +181,17 @@ void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, ui::DataCon
                   [&] { gDBEngineErrors_Show(vlErr_Number, source, description, QString()); });
 }
 
-void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt,
+void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt,
                       const ErrorRouting& routing)
 {
     QString label;
-    gError_ByControl(vlErr_Number, mError_IgnoreNext, dat, grdt, label, routing);
+    gError_ByControl(error, mError_IgnoreNext, dat, grdt, label, routing);
 }
 
-void gError_ByControl_Grid(int vlErr_Number, SkipOnce& mError_IgnoreNext, SkipOnce& mGrid_LostFocus_Skip, ui::DataControl* dat,
-                           ui::RecordGrid* grdt, const QString* errorText, const ErrorRouting& routing)
+void gError_ByControl_Grid(const ReportedError& error, SkipOnce& mError_IgnoreNext, SkipOnce& mGrid_LostFocus_Skip,
+                           ui::DataControl* dat, ui::RecordGrid* grdt, const QString* errorText, const ErrorRouting& routing)
 {
+    const int vlErr_Number = error.number();
     const QString gridName = grdt ? grdt->objectName() : QString();
     const QString titleSource = routing.titleSource.isEmpty() ? gridName : routing.titleSource;
     if (mError_IgnoreNext.consume()) {
@@ -206,8 +217,9 @@ void gError_ByControl_Grid(int vlErr_Number, SkipOnce& mError_IgnoreNext, SkipOn
     });
 }
 
-void gError_ByRecordControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, const QString& source)
+void gError_ByRecordControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, const QString& source)
 {
+    const int vlErr_Number = error.number();
     eng::Errors& errors = eng::DBEngine::instance().errors();
     auto done = [&] {
         eng::clearCurrentError();
@@ -234,7 +246,8 @@ void gError_ByRecordControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, ui::D
         }
         return;
     }
-    const QString description = eng::currentError().isSet() ? eng::currentError().description : eng::standardDescription(vlErr_Number);
+    const eng::CurrentError failure = error.failure();
+    const QString description = failure.isSet() ? failure.description : eng::standardDescription(vlErr_Number);
     QString text = QStringLiteral("The following Error has occurred: ") + gsCrLf(2) + QStringLiteral("Number:      ") +
                    QString::number(vlErr_Number) + gsCrLf() + QStringLiteral("Description: ") + description;
     gSound_Beep(1);

@@ -6,6 +6,10 @@
 
 #include <utility>
 
+namespace platform::engine {
+class RaisedError;
+struct CurrentError;
+} // namespace platform::engine
 namespace platform::ui {
 class DataControl;
 class RecordGrid;
@@ -15,6 +19,31 @@ class RecordGrid;
 // the known engine failures become fixed messages, anything else the standard error text with the
 // offer of the database errors window.
 namespace zefra {
+
+// The error a handler reports: the number an error event raised, whose failure the bound control
+// left as the current error, or a failure the screen trapped in its own code, handed over whole
+// (that one never goes through the current error). Used within the call that reports it.
+class ReportedError {
+public:
+    ReportedError(int eventNumber) : mNumber(eventNumber) {} // NOLINT: an event hands its number
+    ReportedError(const platform::engine::RaisedError& trapped); // NOLINT: a trap hands its error
+    int number() const { return mNumber; }
+    // The failure's number, source and description: the trapped one, or the event's current error
+    // (unset when the event left none).
+    platform::engine::CurrentError failure() const;
+    // The same failure reported under another number (a trapped engine failure under the number
+    // its bound control's error event gives it).
+    ReportedError as(int number) const
+    {
+        ReportedError other = *this;
+        other.mNumber = number;
+        return other;
+    }
+
+private:
+    int mNumber = 0;
+    const platform::engine::RaisedError* mTrapped = nullptr;
+};
 
 // The multi-user conflict message (3197): seven lines joined by CR LF.
 QString gsMsg_MultiUserConflict();
@@ -38,16 +67,16 @@ struct ErrorRouting {
 // An error of a data control. The source of the titles is the caption of the data control's window,
 // a point and its name. mError_IgnoreNext armed: consumed, nothing shown. The field label is the
 // reference editor's (empty elsewhere); it is left empty. Ends with the current error cleared.
-void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, platform::ui::DataControl* dat,
+void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, platform::ui::DataControl* dat,
                       platform::ui::RecordGrid* grdt, QString& label, const ErrorRouting& routing = {});
-void gError_ByControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, platform::ui::DataControl* dat,
+void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, platform::ui::DataControl* dat,
                       platform::ui::RecordGrid* grdt, const ErrorRouting& routing = {});
 
 // An error of a grid: titled with the grid's name; the generic text carries the grid's own error
 // text. mGrid_LostFocus_Skip is armed while the database errors window is open.
 // A commit the screen ran from code hands in the failure's own text (the grid's is from its last
 // error of its own).
-void gError_ByControl_Grid(int vlErr_Number, SkipOnce& mError_IgnoreNext, SkipOnce& mGrid_LostFocus_Skip,
+void gError_ByControl_Grid(const ReportedError& error, SkipOnce& mError_IgnoreNext, SkipOnce& mGrid_LostFocus_Skip,
                            platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt,
                            const QString* errorText = nullptr, const ErrorRouting& routing = {});
 
@@ -55,6 +84,7 @@ void gError_ByControl_Grid(int vlErr_Number, SkipOnce& mError_IgnoreNext, SkipOn
 // ("frmPersonOrgInfo.datPersons"): mError_IgnoreNext armed, consumed and nothing shown; a duplicate key
 // and a multi-user conflict (the current record shown again) as fixed messages; anything else the
 // standard text, offering the database errors window when the engine holds errors.
-void gError_ByRecordControl(int vlErr_Number, SkipOnce& mError_IgnoreNext, platform::ui::DataControl* dat, const QString& source);
+void gError_ByRecordControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, platform::ui::DataControl* dat,
+                            const QString& source);
 
 } // namespace zefra

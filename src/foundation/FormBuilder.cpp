@@ -190,12 +190,11 @@ void link(QWidget* window, QWidget* w, const Control& c)
         combo->setDataControl(dat);
 }
 
-void report(QWidget* window, const QWidget* control, int number)
+// A control may carry its own source (the text after the caption), as a few screens name theirs.
+QString errorSource(QWidget* window, const QWidget* control)
 {
-    // A control may carry its own source (the text after the caption), as a few screens name theirs.
     const QVariant own = control->property(kErrorSourceProperty);
-    gError_Handler(number, window->windowTitle() +
-                               (own.isValid() ? own.toString() : QLatin1Char('.') + sourceName(control) + QStringLiteral("_Error")));
+    return window->windowTitle() + (own.isValid() ? own.toString() : QLatin1Char('.') + sourceName(control) + QStringLiteral("_Error"));
 }
 
 } // namespace
@@ -258,13 +257,13 @@ void routeListErrors(QWidget* window, const QList<const QObject*>& pairs)
             continue;
         QObject::connect(dat, &ui::DataControl::error, window, [window, dat](int dataErr, int& response) {
             response = ui::kDataErrContinue;
-            report(window, dat, dataErr);
+            gError_Handler(dataErr, errorSource(window, dat));
         });
     }
     for (ui::DropDownGrid* ddt : window->findChildren<ui::DropDownGrid*>()) {
         QObject::connect(ddt, &ui::DropDownGrid::error, window, [window, ddt](int dataErr, int& response) {
             response = ui::kDataErrContinue;
-            report(window, ddt, dataErr);
+            gError_Handler(dataErr, errorSource(window, ddt));
         });
     }
 }
@@ -277,8 +276,7 @@ void refreshLists(QWidget* window)
         try {
             dat->refresh();
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            report(window, dat, e.number());
+            gError_Handler(e, errorSource(window, dat));
         }
     }
 }

@@ -157,12 +157,12 @@ ui::RecordToolbarMenu* RecordScreen::mMakeToolbarMenu(bool withDuplicate)
     move(mMenu->previous, "MovePrevious");
     move(mMenu->next, "MoveNext");
     move(mMenu->last, "MoveLast");
-    connect(mMenu->add, &QAction::triggered, this, [this] { mbRunVerb(Verb::Add); });
-    connect(mMenu->update, &QAction::triggered, this, [this] { mbRunVerb(Verb::Update); });
-    connect(mMenu->remove, &QAction::triggered, this, [this] { mbRunVerb(Verb::Delete); });
+    connect(mMenu->add, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Add); });
+    connect(mMenu->update, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Update); });
+    connect(mMenu->remove, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Delete); });
     if (mMenu->duplicate)
-        connect(mMenu->duplicate, &QAction::triggered, this, [this] { mbRunVerb(Verb::Duplicate); });
-    connect(mMenu->undo, &QAction::triggered, this, [this] { mbRunVerb(Verb::Undo); });
+        connect(mMenu->duplicate, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Duplicate); });
+    connect(mMenu->undo, &QAction::triggered, this, [this] { mRunMenuVerb(Verb::Undo); });
     if (mbReadOnly) {
         for (QAction* verb : mMenu->verbs())
             verb->setEnabled(false);
@@ -188,13 +188,11 @@ void RecordScreen::Toolbar_ButtonClick(const QString& key)
             ran = mbRunVerb(verb);
     } catch (const eng::RaisedError& e) {
         ran = false;
-        eng::setCurrentError(e);
         mReportVerbFailure(pair, e);
     }
     try {
         mAfterVerb(verb, ran);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
         mReportVerbFailure(pair, e);
     }
 }
@@ -206,6 +204,14 @@ bool RecordScreen::mbRunVerb(Verb verb)
         return false;
     mCallVerb(verb);
     return true;
+}
+
+void RecordScreen::mRunMenuVerb(Verb verb)
+{
+    // Read-only refuses before the screen's own steps.
+    if (mbVerbRefusedReadOnly() || !mbBeforeMenuVerb(verb))
+        return;
+    mCallVerb(verb);
 }
 
 bool RecordScreen::mbRunOwnVerb(Verb verb)
@@ -499,8 +505,7 @@ void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
         mBlankToNull(pair);
         mNewRowKeys(pair, adding);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(pair.dat, e.number());
+        mError_ByControl(pair.dat, e);
         refuse();
     }
 }
@@ -516,17 +521,17 @@ ErrorRouting gridRouting(const GridPair& pair)
 
 } // namespace
 
-void RecordScreen::mError_ByControl(QObject* rocControl, int vlErr_Number)
+void RecordScreen::mError_ByControl(QObject* rocControl, const ReportedError& error)
 {
     GridPair* pair = pairOf(rocControl);
     if (!pair)
         return;
     if (rocControl == pair->dat)
-        gError_ByControl(vlErr_Number, pair->mError_IgnoreNext, pair->dat, pair->grdt, pair->msFieldLabel,
+        gError_ByControl(error, pair->mError_IgnoreNext, pair->dat, pair->grdt, pair->msFieldLabel,
                          {QString(), pair->meConflict == GridPair::Conflict::ShowCurrent});
     else
-        gError_ByControl_Grid(vlErr_Number, pair->mError_IgnoreNext, pair->mGrid_LostFocus_Skip, pair->dat, pair->grdt,
-                              nullptr, gridRouting(*pair));
+        gError_ByControl_Grid(error, pair->mError_IgnoreNext, pair->mGrid_LostFocus_Skip, pair->dat, pair->grdt, nullptr,
+                              gridRouting(*pair));
 }
 
 void RecordScreen::dat_Error(GridPair& pair, int dataErr, int& response)
@@ -552,11 +557,7 @@ void RecordScreen::grdt_Error(GridPair& pair, int dataErr, int& response)
     mError_ByControl(pair.grdt, dataErr);
 }
 
-void RecordScreen::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error)
-{
-    eng::setCurrentError(error);
-    mError_ByControl(pair.dat, error.number());
-}
+void RecordScreen::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error) { mError_ByControl(pair.dat, error); }
 
 void RecordScreen::mReportUpdateFailure(GridPair& pair, const eng::RaisedError& error)
 {
@@ -568,12 +569,11 @@ void RecordScreen::mReportUpdateFailure(GridPair& pair, const eng::RaisedError& 
 
 void RecordScreen::mReportGridFailure(GridPair& pair, const eng::RaisedError& error)
 {
-    eng::setCurrentError(error);
     // Reported as the grid reports a failed commit of its own.
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
     const int number = engineFailure ? ui::kDataErrGrid : error.number();
-    gError_ByControl_Grid(number, pair.mError_IgnoreNext, pair.mGrid_LostFocus_Skip, pair.dat, pair.grdt,
-                          &error.description(), gridRouting(pair));
+    gError_ByControl_Grid(ReportedError(error).as(number), pair.mError_IgnoreNext, pair.mGrid_LostFocus_Skip, pair.dat,
+                          pair.grdt, &error.description(), gridRouting(pair));
 }
 
 // ---- grids ----
@@ -636,22 +636,23 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         }
     }
     // Deleting would drop the pending edits of the current row (a typed new row too) without a word.
-    if (mbPairPending(pair)) {
-        gSound_Beep(1);
-        if (named)
-            ui::msgBox(QLatin1Char('\'') + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
-                       ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning"));
-        else
-            ui::msgBox(QLatin1Char('\'') +
-                           gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
-                           QStringLiteral("' cannot be Deleted while there are pending changes."),
-                       ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
+    const QString pending =
+        named ? QLatin1Char('\'') + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ")
+              : QLatin1Char('\'') + gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
+                    QStringLiteral("' cannot be Deleted while there are pending changes.");
+    const bool refused = mbDelete_RefusedPending(
+        {&pair}, pending, ui::OKOnly | ui::Exclamation,
+        named ? QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning") : QStringLiteral("Delete -- Warning"));
+    if (refused) {
         cancel = true;
         return;
     }
-    // An untouched new row has nothing to delete; nothing is asked.
-    if (named && pair.grdt->onAddNewRow())
+    // On an untouched new row there is nothing to delete: nothing is asked, and the stored row
+    // selected before it is not deleted unasked.
+    if (named && pair.grdt->onAddNewRow()) {
+        cancel = true;
         return;
+    }
     if (!mbDeleteAsked && !mbConfirmDelete(pair))
         cancel = true;
 }
@@ -660,12 +661,36 @@ bool RecordScreen::mbConfirmDelete(GridPair& pair)
 {
     if (pair.mbDeleteNamesGrid && pair.grdt) {
         const QString caption = pair.grdt->caption();
-        gSound_Beep(1);
-        return ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
-                          ui::YesNo | ui::Question, QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Confirmation")) ==
-               ui::Yes;
+        return mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
+                                  QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Confirmation"));
     }
     return ui::msgBox(QStringLiteral("Are you sure you want to delete this record?"), ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
+}
+
+bool RecordScreen::mbDelete_RefusedPending(std::initializer_list<const GridPair*> pairs, const QString& text, int style,
+                                           const QString& title)
+{
+    if (std::none_of(pairs.begin(), pairs.end(), [this](const GridPair* p) { return p && mbPairPending(*p); }))
+        return false;
+    gSound_Beep(1);
+    ui::msgBox(text, style, title);
+    return true;
+}
+
+QString RecordScreen::msDelete_TryAgain() const
+{
+    auto tip = [this](const char* key) {
+        const QAction* button = mToolbar ? mToolbar->button(QLatin1String(key)) : nullptr;
+        return button ? button->toolTip() : QString();
+    };
+    return gsCrLf(2) + QStringLiteral("Either '") + tip("Undo") + QStringLiteral("' or '") + tip("Update") +
+           QStringLiteral("' and try again.");
+}
+
+bool RecordScreen::mbDelete_Confirmed(const QString& question, const QString& title)
+{
+    gSound_Beep(1);
+    return ui::msgBox(question, ui::YesNo | ui::Question, title) == ui::Yes;
 }
 
 // ---- pending changes and lifecycle ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/DataControlErrors.h"
 #include "foundation/Form.h"
 #include "foundation/SkipOnce.h"
 #include "platform/ui/KeyedToolbar.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
 
 namespace platform::engine {
@@ -53,7 +55,7 @@ struct GridPair {
     bool mbValidationFailed = false;
     // The delete question and the pending-changes warning name the grid ("Are you sure you want to
     // Delete the selected '<caption>'? ", titled "Delete '<caption>'  -- Confirmation"); nothing is
-    // asked while the grid has no rows or stands on an untouched new row.
+    // asked while the grid has no rows or stands on an untouched new row (where nothing is deleted).
     bool mbDeleteNamesGrid = false;
 
     // How the pair's errors read (the shared handlers do the rest, so no screen copies them):
@@ -135,12 +137,14 @@ public:
     virtual void mTB_Delete();
     virtual void mTB_Duplicate();
     virtual void mTB_Undo();
-    // Record position of the target pair's data control ("MoveFirst" ...).
-    void mProcess_mnuTB_DataControl(const QString& vsMove_Action);
+    // The T&oolbar menu's Record Position items ("MoveFirst" ...): by default they move the target
+    // pair's data control. A screen whose items move another list (the person of a workspace, the
+    // courses above a roster) or need one first overrides this.
+    virtual void mProcess_mnuTB_DataControl(const QString& vsMove_Action);
 
     // Routes a failure of a data control or grid of a pair to the shared handlers; other controls
-    // are ignored.
-    virtual void mError_ByControl(QObject* rocControl, int vlErr_Number);
+    // are ignored. An error event hands its number; a failure trapped in code is handed over whole.
+    virtual void mError_ByControl(QObject* rocControl, const ReportedError& error);
 
     // The columns Duplicate copies on the pair, in grid order (see GridPair).
     static QList<int> maDuplicateCols(const GridPair& pair);
@@ -187,6 +191,13 @@ protected:
     virtual bool mbBeforeVerb(Verb verb);
     // After a button's verb; ran is false when mbBeforeVerb held it back or it failed.
     virtual void mAfterVerb(Verb verb, bool ran) { (void)verb, (void)ran; }
+    // Before a T&oolbar menu item's verb (no row check runs there): false holds it back. A screen
+    // whose menu verb needs something first (a list to act on) says so here.
+    virtual bool mbBeforeMenuVerb(Verb verb)
+    {
+        (void)verb;
+        return true;
+    }
     // The validation function of a pair: selector 0 checks every field in order, n only field n.
     virtual bool mbIsValid(GridPair& pair, int sel);
     // Validate event of a pair's data control: the convention (read-only drop, validation, blank-to-
@@ -217,6 +228,17 @@ protected:
     // pending; asked first unless the verb asked already.
     virtual void grdt_BeforeDelete(GridPair& pair, bool& cancel);
     virtual bool mbConfirmDelete(GridPair& pair);
+    // The delete refused while changes are pending, in the screen's own words: when one of the
+    // pairs holds changes not yet written (mbPairPending), one beep and the box with the text,
+    // icon and title given; true then, and the changes stay pending.
+    bool mbDelete_RefusedPending(std::initializer_list<const GridPair*> pairs, const QString& text, int style,
+                                 const QString& title);
+    // What that box advises, after two line breaks, naming the toolbar's buttons by their tooltips:
+    // "Either '<Undo>' or '<Update>' and try again."
+    QString msDelete_TryAgain() const;
+    // The delete question in the screen's own words: one beep, Yes and No with the question icon;
+    // true on Yes.
+    bool mbDelete_Confirmed(const QString& question, const QString& title);
     // A column check refused a cell and has shown why: the close guard refuses the next close
     // without a message of its own, once. Every toolbar button clears it.
     bool mbColumnRefused = false;
@@ -233,8 +255,10 @@ private:
     void connectPair(GridPair& pair);
     void applyReadOnly(GridPair& pair);
     bool mbVerbRefusedReadOnly();
-    // A button's or menu item's verb: false when read-only refused it.
+    // A button's verb: false when read-only refused it.
     bool mbRunVerb(Verb verb);
+    // A T&oolbar menu item's verb: read-only, then mbBeforeMenuVerb, may hold it back.
+    void mRunMenuVerb(Verb verb);
     void mCallVerb(Verb verb);
     QList<GridPair*> mPairs;
     std::vector<std::unique_ptr<GridPair>> mOwned;

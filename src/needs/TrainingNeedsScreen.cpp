@@ -61,7 +61,7 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
     mnuSortColumn = new ui::SortColumnMenu(this);
     mSort = new ui::ColumnSort(grdt, dat, mnuSortColumn);
-    mSort->onError = [this](int err) { mError_ByControl(datTraining_needs, err); };
+    mSort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datTraining_needs, e); };
     // A sort reads the counts again, as of today.
     if (mSetup.withCounts)
         mSort->beforeRequery = [this] {
@@ -113,8 +113,7 @@ void TrainingNeedsScreen::mSearch_Attach(ui::KeyedToolbar* tb)
             if (!mSearch->movingByEnter())
                 grid->setFocus();
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            mError_ByControl(datTraining_needs, e.number());
+            mError_ByControl(datTraining_needs, e);
         }
     },
                                            .pending = [this] { return mbPairPending(*mPair); },

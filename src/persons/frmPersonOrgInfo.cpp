@@ -3,7 +3,6 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
 #include "foundation/DateValidation.h"
-#include "foundation/DeleteRefusal.h"
 #include "foundation/DialogEntryPoints.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
@@ -428,8 +427,7 @@ void frmPersonOrgInfo::mLoad()
         try {
             dat->refresh();
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            mError_datPersons(e.number());
+            mError_datPersons(e);
         }
     }
 }
@@ -499,8 +497,7 @@ bool frmPersonOrgInfo::queryUnload()
             if (!datPersons->validateForClose())
                 return false;
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            mError_datPersons(e.number());
+            mError_datPersons(e);
             return false;
         }
     }
@@ -912,23 +909,23 @@ void frmPersonOrgInfo::grdt_Left(GridPair& pair)
 
 // ---- errors ----
 
-void frmPersonOrgInfo::mError_ByControl(QObject* rocControl, int vlErr_Number)
+void frmPersonOrgInfo::mError_ByControl(QObject* rocControl, const ReportedError& error)
 {
     if (rocControl == datPersons)
-        mError_datPersons(vlErr_Number);
+        mError_datPersons(error);
     else if (rocControl == grdtPersons_Phone_Numbers || rocControl == datPersons_Phone_Numbers)
-        mError_grdtPersons_Phone_Numbers(vlErr_Number);
+        mError_grdtPersons_Phone_Numbers(error);
 }
 
-void frmPersonOrgInfo::mError_grdtPersons_Phone_Numbers(int vlErr_Number)
+void frmPersonOrgInfo::mError_grdtPersons_Phone_Numbers(const ReportedError& error)
 {
-    gError_ByControl_Grid(vlErr_Number, mPhones->mError_IgnoreNext, mPhones->mGrid_LostFocus_Skip, datPersons_Phone_Numbers,
+    gError_ByControl_Grid(error, mPhones->mError_IgnoreNext, mPhones->mGrid_LostFocus_Skip, datPersons_Phone_Numbers,
                           grdtPersons_Phone_Numbers, nullptr, {kPhonesCaption, true});
 }
 
-void frmPersonOrgInfo::mError_datPersons(int vlErr_Number)
+void frmPersonOrgInfo::mError_datPersons(const ReportedError& error)
 {
-    gError_ByRecordControl(vlErr_Number, mPersons->mError_IgnoreNext, datPersons, QStringLiteral("frmPersonOrgInfo.datPersons"));
+    gError_ByRecordControl(error, mPersons->mError_IgnoreNext, datPersons, QStringLiteral("frmPersonOrgInfo.datPersons"));
 }
 
 // ---- events ----
@@ -1270,8 +1267,7 @@ void frmPersonOrgInfo::mUndoButton()
             return;
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datPersons(e.number());
+        mError_datPersons(e);
         return;
     }
     mTB_Add();
@@ -1305,8 +1301,7 @@ void frmPersonOrgInfo::mTB_Update()
             } catch (const eng::RaisedError& e) {
                 mbValidationFailed_ = true;
                 grdtPersons_Phone_Numbers->setFocus();
-                eng::setCurrentError(e);
-                mError_grdtPersons_Phone_Numbers(e.number());
+                mError_grdtPersons_Phone_Numbers(e);
             }
         }
         unitChanged = datPersons->boundChanged(cbosState_nwcg);
@@ -1317,8 +1312,7 @@ void frmPersonOrgInfo::mTB_Update()
     try {
         saved = datPersons->update();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datPersons(e.number());
+        mError_datPersons(e);
     }
     if (saved && !mbValidationFailed_) {
         try {
@@ -1335,8 +1329,7 @@ void frmPersonOrgInfo::mTB_Update()
                 mObtain_Station_info();
             }
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            mError_datPersons(e.number());
+            mError_datPersons(e);
         }
     }
     // The code went to the record without its dash; the box shows it with the dash again.
@@ -1355,8 +1348,7 @@ void frmPersonOrgInfo::mTB_Add()
         if (!datPersons->addNew())
             return;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datPersons(e.number());
+        mError_datPersons(e);
         return;
     }
     medPerson_Id->setFocus();
@@ -1394,8 +1386,7 @@ void frmPersonOrgInfo::mTB_Duplicate()
         if (!datPersons->addNew())
             return;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datPersons(e.number());
+        mError_datPersons(e);
         return;
     }
     medPerson_Id->setFocus();
@@ -1423,14 +1414,10 @@ void frmPersonOrgInfo::mTB_Delete()
     try {
         if (!datPersons->hasRecordset() || mRecordCount() < 1)
             return;
-        bool pending = mEditMode() != eng::dbEditNone || (datPersons_Phone_Numbers->hasRecordset() &&
-                                                          datPersons_Phone_Numbers->recordset().editMode() != eng::dbEditNone);
-        if (!pending)
-            pending = gbForm_DataChanged(this, true);
-        if (pending) {
-            gDelete_RefusePending(toolbar());
+        if (mbDelete_RefusedPending({mPersons, mPhones},
+                                    QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
+                                    ui::OKOnly | ui::Critical, tip + QStringLiteral(" -- Warning")))
             return;
-        }
         QString question = QStringLiteral("Are you sure you want to Delete Person") + gsCrLf(2) + QLatin1Char('\t') + lblPerson_Id->text() +
                            medPerson_Id->maskedText() + gsCrLf() + QLatin1Char('\t') + lblName->text() + txtLast_Name->text() +
                            QStringLiteral(", ") + txtFirst_Name->text() + QLatin1Char(' ') + txtMiddle_Initial->text() + gsCrLf(2) +
@@ -1456,8 +1443,7 @@ void frmPersonOrgInfo::mTB_Delete()
         if (mRecordCount() < 1)
             datPersons->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datPersons(e.number());
+        mError_datPersons(e);
     }
 }
 
@@ -1469,8 +1455,7 @@ void frmPersonOrgInfo::mTB_Undo()
             return;
         }
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datPersons(e.number());
+        mError_datPersons(e);
         return;
     }
     grdtPersons_Phone_Numbers->setDataChanged(false);
@@ -1478,15 +1463,13 @@ void frmPersonOrgInfo::mTB_Undo()
         if (datPersons_Phone_Numbers->hasRecordset())
             datPersons_Phone_Numbers->updateControls();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_grdtPersons_Phone_Numbers(e.number());
+        mError_grdtPersons_Phone_Numbers(e);
     }
     const bool adding = mEditMode() == eng::dbEditAdd;
     try {
         datPersons->updateControls();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datPersons(e.number());
+        mError_datPersons(e);
     }
     if (adding && mRecordCount() > 0 && !datPersons->bof() && !datPersons->eof()) {
         try {
@@ -1497,8 +1480,7 @@ void frmPersonOrgInfo::mTB_Undo()
         try {
             mObtain_Persons_Phone_Numbers();
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            mError_grdtPersons_Phone_Numbers(e.number());
+            mError_grdtPersons_Phone_Numbers(e);
         }
     }
     mShowAvailable();

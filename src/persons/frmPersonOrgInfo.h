@@ -162,8 +162,8 @@ public:
     void mObtain_Station_info();
     void mRefresh_LookupDataControls();
 
-    void mError_datPersons(int vlErr_Number);
-    void mError_grdtPersons_Phone_Numbers(int vlErr_Number);
+    void mError_datPersons(const ReportedError& error);
+    void mError_grdtPersons_Phone_Numbers(const ReportedError& error);
 
     const QString& msAGO_DataFilter() const { return msAGO_DataFilter_; }
     bool mbValidationFailed() const { return mbValidationFailed_; }
@@ -179,7 +179,7 @@ protected:
     void unloading() override;
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
-    void mError_ByControl(QObject* rocControl, int vlErr_Number) override;
+    void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
     void grdt_Left(GridPair& pair) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -432,11 +432,10 @@ void frmStation_info::grdt_Error(GridPair& pair, int dataErr, int& response)
 
 void frmStation_info::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error)
 {
-    eng::setCurrentError(error);
     if (mbDuplicateLinkReported(pair))
         return;
     if (gbDBEngineErrors_Contains(eng::err::WriteConflict))
-        gError_ByControl(error.number(), pair.mError_IgnoreNext, pair.dat, pair.grdt,
+        gError_ByControl(error, pair.mError_IgnoreNext, pair.dat, pair.grdt,
                          {QString(), false, pair.msConflictTitle});
     else
         RecordScreen::mReportVerbFailure(pair, error);

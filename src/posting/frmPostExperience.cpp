@@ -228,8 +228,9 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
 
     ui::KeyedToolbar* tb = toolbar();
     placeTwips(tb, 0, 7080, 11580, 630);
-    // This screen has no Duplicate: its button and menu item stay disabled and do nothing.
-    tb->toolButton(QStringLiteral("Duplicate"))->setEnabled(false);
+    // This screen has no Duplicate: its button and menu item stay disabled and do nothing. The
+    // button's action is disabled, not the button alone, which its action would enable again.
+    tb->setButtonEnabled(QStringLiteral("Duplicate"), false);
     if (QAction* dup = findChild<QAction*>(QStringLiteral("mnuTB_Duplicate")))
         dup->setEnabled(false);
     tb->addSeparator();
@@ -352,19 +353,6 @@ void frmPostExperience::connectEvents()
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
-
-    // The record moves need a clicked grid (mGrid_MouseDown; focus alone does not count) with a list.
-    for (const char* move : {"mnuTB_DataControl_First", "mnuTB_DataControl_Previous", "mnuTB_DataControl_Next",
-                             "mnuTB_DataControl_Last"}) {
-        if (QAction* a = findChild<QAction*>(QLatin1String(move))) {
-            a->disconnect(this);
-            const QString action = QStringLiteral("Move") + QLatin1String(move).mid(QStringLiteral("mnuTB_DataControl_").size());
-            connect(a, &QAction::triggered, this, [this, action] {
-                if (!msActiveGrid.isEmpty() && !target().dat->recordSource().isEmpty())
-                    mProcess_mnuTB_DataControl(action);
-            });
-        }
-    }
 
     // A new current incident lists its experience rows.
     connect(datIncidents, &ui::DataControl::reposition, this, [this] {
@@ -779,6 +767,13 @@ void frmPostExperience::mTB_Delete()
         RecordScreen::mTB_Delete();
 }
 
+// A clicked grid (mGrid_MouseDown; focus alone does not count) with a list.
+void frmPostExperience::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
+{
+    if (!msActiveGrid.isEmpty() && !target().dat->recordSource().isEmpty())
+        RecordScreen::mProcess_mnuTB_DataControl(vsMove_Action);
+}
+
 void frmPostExperience::mTB_Undo()
 {
     for (GridPair* pair : {mExperience, mIncidents}) {
@@ -795,23 +790,20 @@ void frmPostExperience::mTB_Undo()
 bool frmPostExperience::mbConfirmDelete(GridPair& pair)
 {
     const QString caption = plain(pair.grdt->caption());
-    gSound_Beep(1);
     const QString question =
         &pair == mIncidents
             ? QStringLiteral("Deleting this Incident record will ALSO delete the listed Experience records. ") +
                   QStringLiteral("This delete could effect information for individuals that you may not ") +
                   QStringLiteral("have access to through your OLA. DO YOU WANT TO PROCEED WITH THIS DELETE? ")
             : QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? ");
-    return ui::msgBox(question, ui::YesNo | ui::Question, "Delete '" + caption + "' " + " -- Confirmation") == ui::Yes;
+    return mbDelete_Confirmed(question, "Delete '" + caption + "' " + " -- Confirmation");
 }
 
 void frmPostExperience::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
-    if (mbPairPending(pair)) {
-        const QString caption = plain(pair.grdt->caption());
-        gSound_Beep(1);
-        ui::msgBox("'" + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
-                   ui::OKOnly | ui::Exclamation, "Delete '" + caption + "' " + " -- Warning");
+    const QString caption = plain(pair.grdt->caption());
+    if (mbDelete_RefusedPending({&pair}, "'" + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
+                                ui::OKOnly | ui::Exclamation, "Delete '" + caption + "' " + " -- Warning")) {
         cancel = true;
         return;
     }

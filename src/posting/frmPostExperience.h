@@ -90,6 +90,8 @@ public:
     void mTB_Update() override;
     void mTB_Delete() override;
     void mTB_Undo() override;
+    // The record moves need a clicked grid with a list.
+    void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;
 
 private:
     void connectEvents();

@@ -357,6 +357,15 @@ bool frmPostFitnessResults::mbBeforeVerb(Verb verb)
     return RecordScreen::mbBeforeVerb(verb);
 }
 
+// The menu's Undo needs a list; the toolbar's runs regardless and then changes nothing.
+bool frmPostFitnessResults::mbBeforeMenuVerb(Verb verb) { return verb != Verb::Undo || !mbNeedsFilter(); }
+
+void frmPostFitnessResults::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
+{
+    if (!mbNeedsFilter())
+        RecordScreen::mProcess_mnuTB_DataControl(vsMove_Action);
+}
+
 void frmPostFitnessResults::mTB_Update()
 {
     if (mbNeedsFilter())
@@ -380,30 +389,6 @@ void frmPostFitnessResults::connectEvents()
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
-    // The menu's record moves need a list; the toolbar's Update checks the row first.
-    for (const char* move : {"mnuTB_DataControl_First", "mnuTB_DataControl_Previous", "mnuTB_DataControl_Next",
-                             "mnuTB_DataControl_Last"}) {
-        if (QAction* a = findChild<QAction*>(QLatin1String(move))) {
-            a->disconnect(this);
-            const QString name = QLatin1String(move);
-            connect(a, &QAction::triggered, this, [this, name] {
-                if (mbNeedsFilter())
-                    return;
-                const QString which = name.mid(QStringLiteral("mnuTB_DataControl_").size());
-                mProcess_mnuTB_DataControl(QStringLiteral("Move") + which);
-            });
-        }
-    }
-
-    // The menu's Undo needs a list too; the toolbar's runs regardless and then changes nothing.
-    if (QAction* undo = findChild<QAction*>(QStringLiteral("mnuTB_Undo"))) {
-        undo->disconnect(this);
-        connect(undo, &QAction::triggered, this, [this] {
-            if (!mbNeedsFilter())
-                mTB_Undo();
-        });
-    }
-
     connect(grdtPersons, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool& cancel) {
         const QString title = grdtPersons->caption() + QStringLiteral(".BeforeColEdit");
         QString refusal;

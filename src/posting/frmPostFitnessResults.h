@@ -68,6 +68,9 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void mNormalise(GridPair& pair) override;
     bool mbBeforeVerb(Verb verb) override;
+    // The menu's Undo and record moves need a list.
+    bool mbBeforeMenuVerb(Verb verb) override;
+    void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;
     // Many persons are selected at once: the propagate menu copies to all of them.
     void grdt_SelChange(GridPair&, bool&) override {}
 

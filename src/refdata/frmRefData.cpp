@@ -156,7 +156,6 @@ void frmRefData::mOpenDataControls()
         try {
             dat->refresh();
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
             failed(e);
         }
     };
@@ -363,8 +362,9 @@ void frmRefData::dat_Validate(GridPair& pair, int& action, bool& save)
 
 // ---- errors ----
 
-void frmRefData::mError_datRefData(int number, bool fromVerb)
+void frmRefData::mError_datRefData(const ReportedError& error, bool fromVerb)
 {
+    const int number = error.number();
     // A failed write: the engine's own error names the cause, unless the shared handler has a
     // message of its own for it (an empty required field, a value of the wrong type).
     int reported = number;
@@ -377,7 +377,7 @@ void frmRefData::mError_datRefData(int number, bool fromVerb)
     }
     // The data control's own error event names the object; a verb's failure is titled as the shared
     // handler titles it, by the window's caption.
-    gError_ByControl(reported, mPair->mError_IgnoreNext, datRefData, grdtRefData, mPair->msFieldLabel,
+    gError_ByControl(error.as(reported), mPair->mError_IgnoreNext, datRefData, grdtRefData, mPair->msFieldLabel,
                      {(fromVerb ? windowTitle() : Obj_name) + QStringLiteral(".datRefData"), true});
 }
 
@@ -399,9 +399,8 @@ void frmRefData::grdt_Error(GridPair&, int dataErr, int& response)
 
 void frmRefData::mReportVerbFailure(GridPair&, const eng::RaisedError& error)
 {
-    eng::setCurrentError(error);
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
-    mError_datRefData(engineFailure ? ui::kDataErrDataControl : error.number(), true);
+    mError_datRefData(ReportedError(error).as(engineFailure ? ui::kDataErrDataControl : error.number()), true);
 }
 
 void frmRefData::mReportGridFailure(GridPair& pair, const eng::RaisedError& error) { mReportVerbFailure(pair, error); }

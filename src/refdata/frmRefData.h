@@ -67,7 +67,7 @@ private:
     void mPrep_grdtRefData();
     void mPrep_grdtRefData_DropDowns(platform::ui::GridColumn* column, const RefDataColumn& row);
     void mOpenDataControls();
-    void mError_datRefData(int number, bool fromVerb = false);
+    void mError_datRefData(const ReportedError& error, bool fromVerb = false);
     void mConfigurationError(int number, const QString& source);
     void mReports();
 

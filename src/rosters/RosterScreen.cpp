@@ -107,32 +107,25 @@ ui::GridColumn* RosterScreen::nameColumn() const
     return grdtPersons_training->column(meKind == Kind::Selections ? 1 : 0);
 }
 
+void RosterScreen::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
+{
+    if (meKind == Kind::Selections && !mCurrentCourse())
+        return;
+    // Not a choice in the search combo: the combo follows this move.
+    mbScheduled_NavByGrid = true;
+    try {
+        gDataControl_Navigate(datScheduled_training, vsMove_Action);
+    } catch (const eng::RaisedError& e) {
+        mError_ByControl(datScheduled_training, e);
+    }
+}
+
 void RosterScreen::connectCommon()
 {
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(mnuNameAndOrgLevels_Refresh, &QAction::triggered, this,
             [this] { m_grdtPersons_training_NameAndOrgs_SearchAndFmt(); });
-    // Record Position moves the scheduled courses, not the roster.
-    for (const char* move : {"First", "Previous", "Next", "Last"}) {
-        QAction* a = findChild<QAction*>(QStringLiteral("mnuTB_DataControl_") + QLatin1String(move));
-        if (!a)
-            continue;
-        a->disconnect(this);
-        const QString action = QStringLiteral("Move") + QLatin1String(move);
-        connect(a, &QAction::triggered, this, [this, action] {
-            if (meKind == Kind::Selections && !mCurrentCourse())
-                return;
-            // Not a choice in the search combo: the combo follows this move.
-            mbScheduled_NavByGrid = true;
-            try {
-                gDataControl_Navigate(datScheduled_training, action);
-            } catch (const eng::RaisedError& e) {
-                eng::setCurrentError(e);
-                mError_ByControl(datScheduled_training, e.number());
-            }
-        });
-    }
     connect(datScheduled_training, &ui::DataControl::reposition, this, [this] {
         if (!mbReady)
             return;
@@ -279,8 +272,7 @@ void RosterScreen::connectSearch()
         try {
             datScheduled_training->moveToBookmark(cbosSearch->bookmark());
         } catch (const eng::RaisedError& e) {
-            eng::setCurrentError(e);
-            mError_ByControl(datScheduled_training, e.number());
+            mError_ByControl(datScheduled_training, e);
         }
     });
     connect(cbosSearch, &ui::DataCombo::keyUp, this, [this](int& key, int) {
@@ -407,7 +399,6 @@ void RosterScreen::mScheduled_Validate(int& action)
     try {
         written = grdtPersons_training->update();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
         mReportGridFailure(roster(), e);
     }
     if (!written) {
@@ -467,8 +458,7 @@ void RosterScreen::mRoster_Refresh()
     try {
         datPersons_training->refresh();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datPersons_training, e.number());
+        mError_ByControl(datPersons_training, e);
     }
 }
 

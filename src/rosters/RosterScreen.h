@@ -98,6 +98,8 @@ protected:
     void mNormalise(GridPair& pair) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void firstActivation() override;
+    // Record Position moves the scheduled courses, not the roster.
+    void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;
     // Results: the course's values copied into a row not yet completed.
     virtual void mCopyFromCourse() {}
 

@@ -1,7 +1,6 @@
 #include "rosters/frmTraining_StudentSelections.h"
 
 #include "foundation/AppDatabase.h"
-#include "foundation/DeleteRefusal.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
@@ -465,18 +464,16 @@ void frmTraining_StudentSelections::mTB_Delete()
         return;
     if (!datPersons_training->hasRecordset() || datPersons_training->recordCount() < 1)
         return;
-    if (mbPairPending(roster())) {
-        gDelete_RefusePending(toolbar());
+    if (mbDelete_RefusedPending({&roster()}, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
+                                ui::OKOnly | ui::Critical, toolbar()->button(QStringLiteral("Delete"))->toolTip() + QStringLiteral(" -- Warning")))
         return;
-    }
     if (grdtPersons_training->onAddNewRow())
         return;
     try {
         ui::Hourglass busy;
         datPersons_training->deleteCurrent();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datPersons_training, e.number());
+        mError_ByControl(datPersons_training, e);
         return;
     }
     if (msDataFilter == gsAGO_FilterSelf) {
@@ -577,7 +574,6 @@ void frmTraining_StudentSelections::cmdAddStudents_Click()
         result = gRoster_AddStudents(gdbApplication, *course, ids, gsUser_Id, rt::Clock::now());
     } catch (const eng::RaisedError& e) {
         // Nothing was added; the list stays for another try or Cancel.
-        eng::setCurrentError(e);
         ui::msgBox(e.description(), ui::OKOnly);
         return;
     }

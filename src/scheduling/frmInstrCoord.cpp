@@ -3,7 +3,6 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
 #include "foundation/DateValidation.h"
-#include "foundation/DeleteRefusal.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
@@ -15,7 +14,6 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/frmDBEngineErrors.h"
 #include "foundation/frmPersonDD.h"
-#include "foundation/modGridHelpers.h"
 #include "persons/PersonRules.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/engine/EngineError.h"
@@ -243,8 +241,7 @@ bool frmInstrCoord::queryUnload()
         if (DatIC->hasRecordset() && mbEditing() && !DatIC->validateForClose())
             return false;
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
         return false;
     }
     return true;
@@ -417,8 +414,7 @@ void frmInstrCoord::mTB_Add()
         if (DatIC->addNew())
             mIC_Id->setFocus();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
     }
 }
 
@@ -442,8 +438,7 @@ void frmInstrCoord::mTB_Update()
         if (saved && !keptId.isEmpty())
             mShowRow(keptId);
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
     }
     mbUpdating = was;
 }
@@ -470,8 +465,7 @@ void frmInstrCoord::mTB_Undo()
         }
         DatIC->updateControls();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
     }
 }
 
@@ -480,18 +474,16 @@ void frmInstrCoord::mTB_Delete()
     if (!DatIC->hasRecordset() || mRecordCount() < 1)
         return;
     try {
-        if (mbEditing() || gbForm_DataChanged(this, true)) {
-            gDelete_RefusePending(toolbar());
+        if (mbDelete_RefusedPending({mIC}, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
+                                    ui::OKOnly | ui::Critical, toolbar()->button(QStringLiteral("Delete"))->toolTip() + QStringLiteral(" -- Warning")))
             return;
-        }
         DatIC->deleteCurrent();
         if (mRecordCount() < 1)
             DatIC->refresh();
         DatICSSN->refresh();
         m_cbosSearch_Persons_Fmt();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_datIC(e.number());
+        mError_datIC(e);
     }
 }
 
@@ -581,15 +573,15 @@ void frmInstrCoord::mnu_refdata_Click()
 
 // ---- errors ----
 
-void frmInstrCoord::mError_ByControl(QObject* rocControl, int vlErr_Number)
+void frmInstrCoord::mError_ByControl(QObject* rocControl, const ReportedError& error)
 {
     if (rocControl == DatIC)
-        mError_datIC(vlErr_Number);
+        mError_datIC(error);
 }
 
-void frmInstrCoord::mError_datIC(int vlErr_Number)
+void frmInstrCoord::mError_datIC(const ReportedError& error)
 {
-    gError_ByRecordControl(vlErr_Number, mIC->mError_IgnoreNext, DatIC, kErrorSource);
+    gError_ByRecordControl(error, mIC->mError_IgnoreNext, DatIC, kErrorSource);
 }
 
 } // namespace zefra

@@ -80,7 +80,7 @@ public:
     void mTB_Update() override;
     void mTB_Delete() override;
     void mTB_Undo() override;
-    void mError_datIC(int vlErr_Number);
+    void mError_datIC(const ReportedError& error);
 
 protected:
     // The toolbar buttons' own steps around the verbs.
@@ -89,7 +89,7 @@ protected:
     void mLoad() override;
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
-    void mError_ByControl(QObject* rocControl, int vlErr_Number) override;
+    void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
     bool queryUnload() override;
     void unloading() override;
 

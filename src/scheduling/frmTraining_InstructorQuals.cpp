@@ -9,7 +9,6 @@
 #include "foundation/PersonSearchCombos.h"
 #include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
-#include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/EngineError.h"
@@ -197,23 +196,7 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mnuReports = gAction_Make(this, "mnuReports", QStringLiteral("&Reports"));
     menuBar->addAction(mnuReports);
     ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
-    ui::RecordToolbarMenu* tbMenu = mMakeToolbarMenu(true);
-    menuBar->addMenu(tbMenu->menu);
-    // Record Position moves the header to another instructor, not the grid's rows.
-    const QList<std::pair<QAction*, const char*>> moves = {
-        {tbMenu->first, "MoveFirst"}, {tbMenu->previous, "MovePrevious"}, {tbMenu->next, "MoveNext"}, {tbMenu->last, "MoveLast"}};
-    for (const auto& [item, move] : moves) {
-        disconnect(item, &QAction::triggered, this, nullptr);
-        const QString how = QLatin1String(move);
-        connect(item, &QAction::triggered, this, [this, how] {
-            try {
-                if (datPersons->hasRecordset())
-                    gDataControl_Navigate(datPersons, how);
-            } catch (const eng::RaisedError& e) {
-                gError_Handler(e, kCaption + QStringLiteral(".mProcess_mnuTB_DataControl"));
-            }
-        });
-    }
+    menuBar->addMenu(mMakeToolbarMenu(true)->menu);
     mnu_refdata = gAction_Make(this, "mnu_refdata", QStringLiteral("Reference &Data"));
     menuBar->addAction(mnu_refdata);
     mnuDescription = gMenu_Make(this, "mnuDescription", QStringLiteral("Description"));
@@ -306,8 +289,8 @@ void frmTraining_InstructorQuals::connectEvents()
     connect(mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
     connect(mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
-    mSortHistory->onError = [this](int err) { mError_ByControl(datTeachingHistory, err); };
-    mSortQuals->onError = [this](int err) { mError_ByControl(datInstructorQuals, err); };
+    mSortHistory->onError = [this](const eng::RaisedError& e) { mError_ByControl(datTeachingHistory, e); };
+    mSortQuals->onError = [this](const eng::RaisedError& e) { mError_ByControl(datInstructorQuals, e); };
     connect(findChild<QAction*>(QStringLiteral("mnuDescription_Refresh")), &QAction::triggered, this, [this] {
         GridPair& pair = target();
         if (ddtCourses->isOpen())
@@ -711,18 +694,32 @@ void frmTraining_InstructorQuals::mTB_Update()
 
 void frmTraining_InstructorQuals::mTB_Undo() { RecordScreen::mTB_Undo(); }
 
+void frmTraining_InstructorQuals::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
+{
+    try {
+        if (datPersons->hasRecordset())
+            gDataControl_Navigate(datPersons, vsMove_Action);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e, kCaption + QStringLiteral(".mProcess_mnuTB_DataControl"));
+    }
+}
+
 void frmTraining_InstructorQuals::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
     const QString name = mTabName();
-    const QString stem = QStringLiteral("Delete '") + name + QStringLiteral("' ");
-    if (!pair.dat->hasRecordset() || pair.grdt->onAddNewRow() || pair.dat->recordCount() <= 0)
+    if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
         return;
-    if (mbPairPending(pair)) {
-        gSound_Beep(1);
-        ui::msgBox(QLatin1Char('\'') + name + QStringLiteral("' cannot be Deleted while there are pending changes.  ") + gsCrLf(2) +
-                       QStringLiteral("Either '") + toolbar()->button(QStringLiteral("Undo"))->toolTip() + QStringLiteral("' or '") +
-                       toolbar()->button(QStringLiteral("Update"))->toolTip() + QStringLiteral("' and try again."),
-                   ui::OKOnly | ui::Exclamation, stem + QStringLiteral(" -- Warning"));
+    // A typed new row is pending too: deleting would drop it without a word.
+    if (mbDelete_RefusedPending({&pair},
+                                QLatin1Char('\'') + name + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
+                                    msDelete_TryAgain(),
+                                ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + name + QStringLiteral("'  -- Warning"))) {
+        cancel = true;
+        return;
+    }
+    // An untouched new row: nothing to delete, nothing asked, and the stored row selected before
+    // it is not deleted unasked.
+    if (pair.grdt->onAddNewRow()) {
         cancel = true;
         return;
     }
@@ -732,9 +729,8 @@ void frmTraining_InstructorQuals::grdt_BeforeDelete(GridPair& pair, bool& cancel
 bool frmTraining_InstructorQuals::mbConfirmDelete(GridPair&)
 {
     const QString name = mTabName();
-    gSound_Beep(1);
-    return ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected '") + name + QStringLiteral("'? "),
-                      ui::YesNo | ui::Question, QStringLiteral("Delete '") + name + QStringLiteral("'  -- Confirmation")) == ui::Yes;
+    return mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + name + QStringLiteral("'? "),
+                              QStringLiteral("Delete '") + name + QStringLiteral("'  -- Confirmation"));
 }
 
 // ---- menus ----

@@ -97,6 +97,8 @@ public:
 
     void mTB_Update() override;
     void mTB_Undo() override;
+    // Record Position moves the header to another instructor, not the grid's rows.
+    void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;
 
 protected:
     void mLoad() override;

@@ -56,7 +56,6 @@ const QString kEmptyDate = QString::fromLatin1(kGrid_EmptyDate);
 const QString kPhoneMask = QStringLiteral("###-###-#### ############");
 const QString kAllTip = QStringLiteral("When checked everybody entered in Instructor/Coordinator Table for Course and Risk Type will be "
                                        "displayed otherwise only certified will display.");
-const QString kPendingAdvice = QStringLiteral("Either 'Undo All Pending Changes' or 'Update Record Now' and try again.");
 
 using forms::Column;
 using forms::control;
@@ -393,10 +392,8 @@ void frmTraining_scheduled::connectEvents()
         ui::RecordGrid* g = grdtScheduledTraining;
         if (keyCode != Qt::Key_Delete || g->editActive() || !g->selBookmarks().isEmpty() || g->onAddNewRow())
             return;
-        if (!mbPairPending(*mPair) && !mbBoxesPending())
-            return;
-        keyCode = 0;
-        mDelete_RefusePending();
+        if (mbDelete_RefusedPending_Grid())
+            keyCode = 0;
     });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mEditCell_InGEWA(*mPair, col, grdtScheduledTraining->column(kComment));
@@ -846,8 +843,7 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
         datTrainingScheduled->updateRecord();
         tx.commit();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datTrainingScheduled, e.number());
+        mError_ByControl(datTrainingScheduled, e);
         save = false;
         action = ui::DataActionCancel;
         pair.mError_IgnoreNext.skipNext();
@@ -1053,8 +1049,7 @@ bool frmTraining_scheduled::mbDelete_WithTrainees(const ScheduleKey& key)
             return false;
         tx.commit();
     } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        mError_ByControl(datTrainingScheduled, e.number());
+        mError_ByControl(datTrainingScheduled, e);
         // What the recordset shows may no longer be what is stored.
         try {
             datTrainingScheduled->refresh();
@@ -1075,11 +1070,10 @@ void frmTraining_scheduled::mAfterDelete_Reposition()
     grdtScheduledTraining->refetch();
 }
 
-void frmTraining_scheduled::mDelete_RefusePending()
+bool frmTraining_scheduled::mbDelete_RefusedPending_Grid()
 {
-    gSound_Beep(1);
-    ui::msgBox(QStringLiteral("Record cannot be Deleted while there are pending changes.  ") + gsCrLf(2) + kPendingAdvice,
-               ui::OKOnly | ui::Exclamation, QStringLiteral("Delete Training Scheduled Record -- Warning"));
+    return mbDelete_RefusedPending({mPair}, QStringLiteral("Record cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
+                                   ui::OKOnly | ui::Exclamation, QStringLiteral("Delete Training Scheduled Record -- Warning"));
 }
 
 void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
@@ -1087,17 +1081,11 @@ void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
     cancel = true;
     if (!datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow() || !mbHasRows())
         return;
-    if (mbPairPending(pair) || mbBoxesPending()) {
-        mDelete_RefusePending();
-        pair.mError_IgnoreNext.skipNext();
+    if (mbDelete_RefusedPending_Grid())
         return;
-    }
-    gSound_Beep(1);
-    if (ui::msgBox(QStringLiteral("Are you sure you want to Delete the selected record? "), ui::YesNo | ui::Question,
-                   QStringLiteral("Delete Training Scheduled Record -- Confirmation")) != ui::Yes) {
-        pair.mError_IgnoreNext.skipNext();
+    if (!mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected record? "),
+                            QStringLiteral("Delete Training Scheduled Record -- Confirmation")))
         return;
-    }
     // The row being deleted is the selected one: its own stored values find its trainees.
     const QList<eng::Bookmark> selected = grdtScheduledTraining->selBookmarks();
     try {
@@ -1120,12 +1108,9 @@ void frmTraining_scheduled::mTB_Delete()
     if (!mbHasRows())
         return;
     try {
-        if (datTrainingScheduled->editMode() != eng::dbEditNone || grdtScheduledTraining->dataChanged()) {
-            gSound_Beep(1);
-            ui::msgBox(QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + gsCrLf(2) + kPendingAdvice,
-                       ui::OKOnly | ui::Critical, QStringLiteral("Delete Current Record -- Warning"));
+        if (mbDelete_RefusedPending({mPair}, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
+                                    ui::OKOnly | ui::Critical, toolbar()->button(QStringLiteral("Delete"))->toolTip() + QStringLiteral(" -- Warning")))
             return;
-        }
         ScheduleKey key;
         if (!mbStoredKey(key))
             return;

@@ -189,7 +189,8 @@ private:
     void mAfterDelete_Reposition();
     bool mbHasRows() const;
     bool mbBoxesPending() const;
-    void mDelete_RefusePending();
+    // The grid's delete refused while the schedule holds changes (shown, and true then).
+    bool mbDelete_RefusedPending_Grid();
 
     GridPair* mPair = nullptr;
     PersonFrame mInstr;

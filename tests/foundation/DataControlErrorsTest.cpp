@@ -175,6 +175,33 @@ TEST_F(DataControlErrorsTest, SkipOnceIsConsumedByTheFirstErrorOnly)
     EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("This record already exists."));
 }
 
+// A failure trapped in code reaches the handler whole: its own number and description count,
+// whatever the current error holds (an earlier failure's, or none at all).
+TEST_F(DataControlErrorsTest, ATrappedFailureIsReportedAsItIsWhateverTheCurrentErrorHolds)
+{
+    zefra::SkipOnce ignore;
+    eng::setCurrentError(3078, QStringLiteral("Earlier"), QStringLiteral("an earlier failure"));
+    recorder.answer(ui::OK);
+    zefra::gError_ByRecordControl(eng::EngineError(3163, QStringLiteral("the value is too long"), QStringLiteral("Recordset.Update")),
+                                  ignore, dat, QStringLiteral("frmThings.datThings"));
+    auto m = recorder.takeNext();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->text, QStringLiteral("The following Error has occurred: \r\n\r\nNumber:      3163\r\nDescription: the value is too long"));
+    EXPECT_EQ(m->title, QStringLiteral("frmThings.datThings -- Error"));
+    EXPECT_FALSE(eng::currentError().isSet());
+    // Under its bound control's number, a trapped write failure is the failure at hand with no
+    // current error set: the required field gets its own message.
+    collection({3314});
+    QString label = QStringLiteral("Name");
+    recorder.answer(ui::OK);
+    const eng::EngineError required(3314, QStringLiteral("a value is required"), QStringLiteral("Recordset.Update"));
+    zefra::gError_ByControl(zefra::ReportedError(required).as(ui::kDataErrDataControl), ignore, dat, grid, label);
+    m = recorder.takeNext();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->text, QStringLiteral("The field labeled 'Name' requires input."));
+    EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
+}
+
 // The 3421 message names the column whose text the field cannot take, and why: the type it
 // requires, or the character no text field stores (by its code, with its position).
 TEST_F(DataControlErrorsTest, TypeMismatchNamesTheColumnAndWhatItCannotHold)

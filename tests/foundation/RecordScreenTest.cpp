@@ -6,10 +6,13 @@
 #include "platform/engine/DBEngine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStringList>
 #include <QTest>
 #include <QToolButton>
@@ -64,12 +67,21 @@ public:
     {
         afterLog << QStringLiteral("%1:%2").arg(static_cast<int>(verb)).arg(ran ? QStringLiteral("ran") : QStringLiteral("held"));
     }
+    // The T&oolbar menu's hooks: each record move is logged (and made); holdBackMenu stops a verb.
+    void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override
+    {
+        moves << vsMove_Action;
+        RecordScreen::mProcess_mnuTB_DataControl(vsMove_Action);
+    }
+    bool mbBeforeMenuVerb(Verb verb) override { return verb != holdBackMenu; }
     using RecordScreen::mbRunOwnVerb;
     ui::DataControl* dat = nullptr;
     ui::RecordGrid* grid = nullptr;
     int validations = 0;
     std::optional<Verb> holdBack;
+    std::optional<Verb> holdBackMenu;
     QStringList afterLog;
+    QStringList moves;
 };
 
 class RecordScreenTest : public AppDatabaseFixture {
@@ -204,6 +216,32 @@ TEST_F(RecordScreenTest, ButtonsRunTheScreensStepsAroundEachVerbWithoutReplacing
     expectMessage(QStringLiteral("You must enter a '*Code' value."), QStringLiteral("Items -- Edit Warning"));
     EXPECT_EQ(recorder.uncheckedCount(), 0);
     EXPECT_EQ(s.afterLog, (QStringList{QStringLiteral("2:held"), QStringLiteral("0:ran"), QStringLiteral("1:held")}));
+}
+
+TEST_F(RecordScreenTest, TheMenusMovesAndVerbsReachTheScreensHooksWhateverTheItemsAreNamed)
+{
+    using Verb = zefra::RecordScreen::Verb;
+    screen = std::make_unique<frmThings>(frmThings::ReadOnly::ByPermission, zefra::RecordScreen::Flavour::tbDB);
+    const ui::RecordToolbarMenu* menu = screen->mMakeToolbarMenu();
+    screen->ensureLoaded();
+    frmThings& s = *screen;
+    for (QAction* item : menu->menu->findChildren<QAction*>())
+        item->setObjectName(QStringLiteral("renamed"));
+    menu->last->trigger();
+    EXPECT_EQ(s.grid->row(), 1);
+    menu->first->trigger();
+    EXPECT_EQ(s.grid->row(), 0);
+    EXPECT_EQ(s.moves, (QStringList{QStringLiteral("MoveLast"), QStringLiteral("MoveFirst")}));
+    // The screen holds the menu's Undo back, then lets it run.
+    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    s.holdBackMenu = Verb::Undo;
+    menu->undo->trigger();
+    EXPECT_TRUE(s.mbPendingChanges());
+    s.holdBackMenu.reset();
+    menu->undo->trigger();
+    EXPECT_FALSE(s.mbPendingChanges());
+    EXPECT_EQ(s.grid->cellText(0, QStringLiteral("Name")), QStringLiteral("Apple"));
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
 }
 
 TEST_F(RecordScreenTest, UndoDropsANewRowAndRestoresAnEditedOne)

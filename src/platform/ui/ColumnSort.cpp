@@ -82,9 +82,8 @@ void ColumnSort::prepare(int col)
         mMenu->mPrepared = this;
         popupMenu(mMenu->mMenu, mGrid->window());
     } catch (const engine::RaisedError& e) {
-        engine::setCurrentError(e);
         if (onError)
-            onError(e.number());
+            onError(e);
     }
 }
 
@@ -101,9 +100,8 @@ void ColumnSort::apply(const QString& direction)
         mDat->setRecordSource(recordSource());
         mDat->refresh();
     } catch (const engine::RaisedError& e) {
-        engine::setCurrentError(e);
         if (onError)
-            onError(e.number());
+            onError(e);
     }
 }
 

@@ -12,6 +12,10 @@ class QAction;
 class QMenu;
 class QWidget;
 
+namespace platform::engine {
+class RaisedError;
+}
+
 namespace platform::ui {
 
 class DataControl;
@@ -59,9 +63,9 @@ public:
     // Base query and order clause; empty when the base query is.
     engine::SqlFragment recordSource() const;
 
-    // A failure of either step (the commit, the re-query), with the data control's error number;
-    // the window routes it as the data control's error.
-    std::function<void(int number)> onError;
+    // A failure of either step (the commit, the re-query), handed over as it was raised; the
+    // window routes it as the data control's error.
+    std::function<void(const engine::RaisedError& error)> onError;
     // Whether a heading click on the column offers the menu at all (unset: every column).
     std::function<bool(int col)> sortable;
     // Runs right before a chosen direction re-queries (what the query reads is made fresh there).
