@@ -858,6 +858,10 @@ bool RecordGrid::endCellEdit()
             mPending.remove(col);
         mEditActive = true;
         mCol = col;
+        // The refused text stays for correcting, selected whole: a masked editor's caret after its
+        // last slot would leave the correction typed next no room.
+        if (auto* masked = qobject_cast<MaskedEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data()))
+            masked->selectAll();
         if (mData)
             emit mData->actionCancelled();
         return false;

@@ -590,6 +590,63 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
     }
 }
 
+// On a display: a date cell refused with a warning, by Enter or by a click on another control,
+// keeps its editor and the focus; the corrected date typed next replaces the refused one.
+TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
+{
+    grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
+    dat->refresh();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QLineEdit;
+    grid->setParent(&window);
+    layout->addWidget(grid.get());
+    layout->addWidget(box);
+    struct GiveBack {
+        QWidget* grid;
+        ~GiveBack() { grid->setParent(nullptr); } // the fixture owns the grid
+    } giveBack{grid.get()};
+    window.resize(700, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    prompts.setBoxesTakeActivation(true);
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int, const QVariant&, bool& cancel) {
+        cancel = grid->editText().startsWith("13");
+        if (cancel)
+            ui::msgBox("The Date entered must be a valid value.", ui::OKOnly);
+    });
+    const struct {
+        const char* name;
+        bool byClick;
+    } cases[] = {{"refused by Enter", false}, {"refused by a click on another control", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 4)).center());
+        ASSERT_EQ(grid->col(), 4);
+        QTest::keyClicks(grid.get(), "1");
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid.get());
+        QTest::keyClicks(editor, "3452030");
+        prompts.answer(ui::OK);
+        if (c.byClick)
+            QTest::mouseClick(box, Qt::LeftButton);
+        else
+            QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(prompts.takeNext().has_value());
+        ASSERT_TRUE(grid->editActive());
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClicks(editor, "12312030");
+        EXPECT_EQ(grid->editText(), "12/31/2030");
+        EXPECT_EQ(prompts.takeBeeps(), 0);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_FALSE(grid->editActive());
+        EXPECT_EQ(grid->cellText(1, "Date"), "12/31/2030");
+        grid->setDataChanged(false);
+    }
+}
+
 // A data control given its database by file name (as a window's load does) opens it at the next
 // refresh through the engine's default workspace, sharing a connection already open on that file.
 TEST(DataControlDatabaseName, OpensByNameAtRefreshSharingAnOpenConnection)
