@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
@@ -236,6 +237,51 @@ TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
     EXPECT_FALSE(grid->isSelected(1));
     ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), 3);
+}
+
+// Clicks on the row selectors: alone one row, which becomes the anchor; Shift the block from the
+// anchor to the row clicked, beside the rows selected before the anchor (a second Shift+click
+// replaces the block); Ctrl adds or removes one row and becomes the anchor.
+TEST_F(ControlsFixture, RowSelectorsSelectABlockWithShiftAndOneRowWithCtrl)
+{
+    grid->resize(700, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    ASSERT_EQ(grid->dataRowCount(), 4);
+    int changes = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::selChange, [&](bool&) { ++changes; });
+    const struct {
+        int row;
+        Qt::KeyboardModifiers keys;
+        QList<int> selected; // in the order selected
+    } clicks[] = {
+        {1, Qt::NoModifier, {1}},
+        {3, Qt::ShiftModifier, {1, 2, 3}},
+        {0, Qt::ShiftModifier, {1, 0}},
+        {3, Qt::ControlModifier, {1, 0, 3}},
+        {2, Qt::ShiftModifier, {1, 0, 3, 2}},
+        {0, Qt::ControlModifier, {1, 3, 2}},
+        {1, Qt::ShiftModifier, {1, 3, 2, 0}},
+        {3, Qt::ControlModifier, {1, 2, 0}},
+        {2, Qt::NoModifier, {2}},
+        {0, Qt::ShiftModifier | Qt::ControlModifier, {2, 1, 0}},
+    };
+    QHeaderView* selectors = grid->verticalHeader();
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(QStringLiteral("%1%2row %3")
+                         .arg(c.keys & Qt::ShiftModifier ? "Shift+" : "", c.keys & Qt::ControlModifier ? "Ctrl+" : "")
+                         .arg(c.row)
+                         .toStdString());
+        const QPoint at(selectors->width() / 2, selectors->sectionViewportPosition(c.row) + selectors->sectionSize(c.row) / 2);
+        const int before = changes;
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, c.keys, at);
+        EXPECT_EQ(changes, before + 1);
+        QList<int> rows;
+        for (const engine::Bookmark& b : grid->selBookmarks())
+            rows << grid->gridModel()->rowOfBookmark(b);
+        EXPECT_EQ(rows, c.selected);
+        EXPECT_EQ(grid->selectionModel()->selectedRows().size(), c.selected.size());
+    }
 }
 
 TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
