@@ -13,6 +13,31 @@
 
 using namespace platform;
 
+namespace {
+
+// The fixture's grid shown in a window with a text box below it (another control of the window to
+// go to), given back to the fixture, which owns it, when done.
+struct GridBesideABox {
+    GridBesideABox(ui::RecordGrid* shownGrid, QSize size) : grid(shownGrid)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        grid->setParent(&window);
+        layout->addWidget(grid);
+        layout->addWidget(box);
+        window.resize(size);
+        window.show();
+        window.activateWindow();
+    }
+    ~GridBesideABox() { grid->setParent(nullptr); }
+    bool active() { return QTest::qWaitForWindowActive(&window); }
+
+    QWidget window;
+    QLineEdit* box = new QLineEdit;
+    ui::RecordGrid* grid;
+};
+
+} // namespace
+
 TEST_F(ControlsFixture, EditCycleWritesOnlyWhenTheRowIsCommitted)
 {
     QStringList log;
@@ -595,20 +620,9 @@ TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
 // the editor and the focus, and the grid is not left.
 TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* box = new QLineEdit;
-    grid->setParent(&window);
-    layout->addWidget(grid.get());
-    layout->addWidget(box);
-    struct GiveBack {
-        QWidget* grid;
-        ~GiveBack() { grid->setParent(nullptr); } // the fixture owns the grid
-    } giveBack{grid.get()};
-    window.resize(600, 400);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    GridBesideABox shown(grid.get(), QSize(600, 400));
+    ASSERT_TRUE(shown.active());
+    QLineEdit* box = shown.box;
     int leaves = 0;
     QObject::connect(grid.get(), &ui::RecordGrid::lostFocus, [&] { ++leaves; });
     QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate,
@@ -642,20 +656,9 @@ TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
 {
     grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
     dat->refresh();
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* box = new QLineEdit;
-    grid->setParent(&window);
-    layout->addWidget(grid.get());
-    layout->addWidget(box);
-    struct GiveBack {
-        QWidget* grid;
-        ~GiveBack() { grid->setParent(nullptr); } // the fixture owns the grid
-    } giveBack{grid.get()};
-    window.resize(700, 400);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    GridBesideABox shown(grid.get(), QSize(700, 400));
+    ASSERT_TRUE(shown.active());
+    QLineEdit* box = shown.box;
     prompts.setBoxesTakeActivation(true);
     QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int, const QVariant&, bool& cancel) {
         cancel = grid->editText().startsWith("13");
