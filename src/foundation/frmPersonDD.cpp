@@ -22,6 +22,9 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <algorithm>
+#include <utility>
+
 namespace zefra {
 
 namespace {
@@ -40,15 +43,46 @@ engine::SqlFragment personsQuery(const QString& dataFilterObject)
     return sql;
 }
 
-QTreeView* twoColumnView()
-{
-    auto* view = new QTreeView;
-    view->setRootIsDecorated(false);
-    view->setItemsExpandable(false);
-    view->setAllColumnsShowFocus(true);
-    view->header()->setStretchLastSection(true);
-    return view;
-}
+// The picker's lists of names and ids: the ID column as wide as its ids, Name all the rest. The
+// type-ahead's popup is sized by its completer for its rows alone: the heading on top of them is
+// the least it takes, so every match up to the completer's maximum shows whole below the heading.
+class TwoColumnList : public QTreeView {
+public:
+    explicit TwoColumnList(const QCompleter* sizedBy = nullptr) : mSizedBy(sizedBy)
+    {
+        setRootIsDecorated(false);
+        setItemsExpandable(false);
+        setAllColumnsShowFocus(true);
+        header()->setStretchLastSection(false);
+    }
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        for (const QMetaObject::Connection& c : std::exchange(mRowWatch, {}))
+            disconnect(c);
+        QTreeView::setModel(model);
+        header()->setSectionResizeMode(QHeaderView::Stretch);
+        if (header()->count() > 1)
+            header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        if (!mSizedBy || !model)
+            return;
+        // The completer filters by resetting its model, then sizes and shows the popup.
+        mRowWatch = {connect(model, &QAbstractItemModel::modelReset, this, [this] { fitHeading(); }),
+                     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fitHeading(); }),
+                     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fitHeading(); }),
+                     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { fitHeading(); })};
+    }
+
+private:
+    void fitHeading()
+    {
+        const int rows = std::min(model()->rowCount(), mSizedBy->maxVisibleItems());
+        setMinimumHeight(rows > 0 ? header()->sizeHint().height() + sizeHintForRow(0) * rows + 2 * frameWidth() : 0);
+    }
+
+    const QCompleter* mSizedBy;
+    QList<QMetaObject::Connection> mRowWatch;
+};
 
 } // namespace
 
@@ -73,12 +107,12 @@ frmPersonDD::frmPersonDD(QWidget* parent, QString dataFilterObject)
     mModel = new QStandardItemModel(0, 2, this);
     mModel->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("ID")});
     SSDBCombo1->setModel(mModel);
-    SSDBCombo1->setView(twoColumnView());
+    SSDBCombo1->setView(new TwoColumnList);
     mCompleter = new QCompleter(mModel, this);
     mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
     mCompleter->setCompletionColumn(0);
     mCompleter->setCompletionMode(QCompleter::PopupCompletion);
-    mCompleter->setPopup(twoColumnView());
+    mCompleter->setPopup(new TwoColumnList(mCompleter));
     SSDBCombo1->setCompleter(mCompleter);
     SSDBCombo1->lineEdit()->installEventFilter(this);
 

@@ -5,11 +5,16 @@
 #include "foundation/frmPersonDD.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 using zefra::frmPersonDD;
 using zefra::gbPersonDD_Canceled;
@@ -209,6 +214,64 @@ TEST_F(PersonPicker, TypingOpensTheList)
         QCoreApplication::processEvents();
         EXPECT_TRUE(p.listShown());
         EXPECT_EQ(p.SSDBCombo1->currentText(), QStringLiteral("d"));
+        p.cmdEXIT->click();
+    });
+    platform::ui::showModal(&picker);
+}
+
+// The lists of names and ids, typed into or dropped down: every match shows whole below the
+// heading, up to the list's maximum (more scroll), and Name has all the width the ID does not need.
+TEST_F(PersonPicker, TheListsShowEveryMatchBelowTheirHeading)
+{
+    platform::engine::Database db = platform::engine::DBEngine::instance().openDatabase(zefra::gsApplicationMdb);
+    for (int i = 1; i <= 9; ++i)
+        db.execute(platform::engine::SqlFragment(
+            QStringLiteral("INSERT INTO tbl_zefra_persons VALUES (?, 'Gorsefield', ?, NULL, ?, NULL)"),
+            {QStringLiteral("55500000%1").arg(i), QStringLiteral("Eb%1").arg(i),
+             QStringLiteral("Gorsefield, Eb%1 Longer Given Names To Show").arg(i)}));
+    db.close();
+    auto expectShown = [](QTreeView* list, int matches, int shown) {
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_EQ(list->model()->rowCount(), matches);
+        int whole = 0;
+        for (int row = 0; row < matches; ++row)
+            whole += list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))) ? 1 : 0;
+        EXPECT_GE(whole, shown);
+        QHeaderView* heading = list->header();
+        const QAbstractItemView* cells = list;
+        EXPECT_FALSE(heading->isHidden());
+        EXPECT_GE(heading->sectionSize(0), cells->sizeHintForColumn(0));
+        EXPECT_GE(heading->sectionSize(1), cells->sizeHintForColumn(1));
+        EXPECT_LE(heading->sectionSize(1), std::max(cells->sizeHintForColumn(1), heading->sectionSizeHint(1)) + 2);
+        EXPECT_EQ(heading->sectionSize(0) + heading->sectionSize(1), list->viewport()->width());
+    };
+    frmPersonDD picker;
+    const struct {
+        const char* typed;
+        int matches;
+        int shown; // whole rows the list shows at least
+    } cases[] = {{"Gorsefield, Eb1", 1, 1}, {"d", 1, 1}, {"a", 1, 1}, {"Gorsefield, Eb", 9, 7}};
+    modal.then([&](QWidget* w) {
+        auto& p = as<frmPersonDD>(w);
+        QLineEdit* box = p.SSDBCombo1->lineEdit();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            p.SSDBCombo1->setEditText(QString());
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            QCoreApplication::processEvents();
+            auto* list = qobject_cast<QTreeView*>(p.SSDBCombo1->completer()->popup());
+            ASSERT_NE(list, nullptr);
+            expectShown(list, c.matches, c.shown);
+            QTest::keyClick(list, Qt::Key_Escape);
+        }
+        // The whole list, dropped down: as many rows as it shows at most.
+        p.SSDBCombo1->setEditText(QString());
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        auto* whole = qobject_cast<QTreeView*>(p.SSDBCombo1->view());
+        ASSERT_NE(whole, nullptr);
+        expectShown(whole, 11, std::min(11, p.SSDBCombo1->maxVisibleItems()));
+        QTest::keyClick(whole, Qt::Key_Escape);
         p.cmdEXIT->click();
     });
     platform::ui::showModal(&picker);

@@ -1,6 +1,7 @@
 #include "platform/ui/MaskedEdit.h"
 
 #include "platform/runtime/Format.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/Prompts.h"
 
 #include <QClipboard>
@@ -227,10 +228,13 @@ QString MaskedEdit::formattedText() const
 void MaskedEdit::show(int cursor)
 {
     const QString shown = hasFocus() ? mValue : formattedText();
-    const int old = cursorPosition();
-    if (QLineEdit::text() != shown)
+    if (QLineEdit::text() != shown) {
+        const int old = cursorPosition();
         QLineEdit::setText(shown);
-    setCursorPosition(cursor >= 0 ? cursor : std::min(old, static_cast<int>(shown.size())));
+        setCursorPosition(cursor >= 0 ? cursor : std::min(old, static_cast<int>(shown.size())));
+    } else if (cursor >= 0) {
+        setCursorPosition(cursor);
+    }
 }
 
 void MaskedEdit::changed(bool typed)
@@ -393,18 +397,31 @@ void MaskedEdit::focusInEvent(QFocusEvent* event)
     QLineEdit::focusInEvent(event);
     show();
     // Entering it: the caret where the next key has room. A box or window giving the focus back
-    // (or the program moving it) leaves the caret where it was.
-    if (mMask.isEmpty() || isReadOnly())
+    // leaves the caret (and a selection) where it was. The program giving it back after it was
+    // left is a check refusing what was typed: the whole text is selected, so the correction typed
+    // next replaces it rather than finding no room after the last slot.
+    if (mMask.isEmpty() || isReadOnly()) {
+        mLeft = false;
         return;
+    }
     switch (event->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason: placeOnEntering(); break;
+    case Qt::ShortcutFocusReason:
+        mLeft = false;
+        placeOnEntering();
+        break;
     case Qt::MouseFocusReason:
+        mLeft = false;
         placeOnEntering();
         mEnteringByMouse = true; // the press that follows would put the caret under the mouse
         break;
-    default: break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason: break;
+    default:
+        if (std::exchange(mLeft, false))
+            selectAll();
+        break;
     }
 }
 
@@ -428,6 +445,17 @@ void MaskedEdit::mousePressEvent(QMouseEvent* event)
 void MaskedEdit::focusOutEvent(QFocusEvent* event)
 {
     mEnteringByMouse = false;
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && window()->focusWidget() == this) {
+        // A check run on the leaving (a filter ahead of this handler) gave the focus back, or will
+        // as its window comes to the front again: the box was never left. Its text is selected as
+        // for a focus given back after the leaving, and the line edit must not drop the selection.
+        if (!mMask.isEmpty() && !isReadOnly())
+            selectAll();
+        return;
+    }
+    if (!focusCrossesWindows(this, reason))
+        mLeft = true;
     QLineEdit::focusOutEvent(event);
     show();
 }

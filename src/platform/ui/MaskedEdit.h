@@ -60,7 +60,8 @@ private:
 // not have the focus. Without a mask it is a plain text box. Text() reads with prompts and
 // literals ("__/__/____" when empty with the date mask), ClipText() without them. Entered by Tab,
 // an access key or a click, it puts the caret on its first empty slot, or selects its whole text
-// when no slot is empty; a click past what was typed puts the caret where typing goes on.
+// when no slot is empty; a click past what was typed puts the caret where typing goes on. Given
+// the focus back by the program after it was left (a check refusing it), it selects its whole text.
 class MaskedEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString maskedText READ maskedText WRITE setMaskedText NOTIFY maskedTextChanged USER true)
@@ -116,6 +117,7 @@ private:
     QString mValue;
     bool mDataChanged = false;
     bool mEnteringByMouse = false; // the focus came with a press that has not reached the box yet
+    bool mLeft = false;            // left for another control of its window, not entered again since
 };
 
 } // namespace platform::ui

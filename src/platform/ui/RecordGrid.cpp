@@ -420,12 +420,8 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
         if (!mSelected.isEmpty())
             syncViewSelection();
     });
-    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
-        if (row >= dataRowCount())
-            return;
-        const bool add = QApplication::keyboardModifiers() & Qt::ControlModifier;
-        selectRows({row}, add);
-    });
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this,
+            [this](int row) { selectorPressed(row, QApplication::keyboardModifiers()); });
 }
 
 RecordGrid::~RecordGrid()
@@ -477,6 +473,8 @@ void RecordGrid::resetAll()
     mEditDirty = false;
     mAddStarted = false;
     mSelected.clear();
+    mSelectorAnchor = {};
+    mSelectorBase.clear();
     mModel->reset();
     const int pos = mData ? mData->position() : -1;
     mRow = pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0);
@@ -858,6 +856,10 @@ bool RecordGrid::endCellEdit()
             mPending.remove(col);
         mEditActive = true;
         mCol = col;
+        // The refused text stays for correcting, selected whole: a masked editor's caret after its
+        // last slot would leave the correction typed next no room.
+        if (auto* masked = qobject_cast<MaskedEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data()))
+            masked->selectAll();
         if (mData)
             emit mData->actionCancelled();
         return false;
@@ -1208,6 +1210,35 @@ bool RecordGrid::selectRows(const QList<int>& rows, bool add)
             selection.append(b);
     }
     return setSelection(selection);
+}
+
+// A row selector: alone it selects its row and becomes the anchor; Ctrl adds or removes its row and
+// becomes the anchor; Shift selects every row from the anchor to it, beside the rows selected before
+// the anchor was clicked (a second Shift+click replaces the first one's block).
+void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
+{
+    if (row < 0 || row >= dataRowCount())
+        return;
+    const int anchor = mModel->rowOfBookmark(mSelectorAnchor);
+    if ((keys & Qt::ShiftModifier) && anchor >= 0 && anchor < dataRowCount()) {
+        QList<eng::Bookmark> selection = mSelectorBase;
+        const int step = row >= anchor ? 1 : -1;
+        for (int r = anchor;; r += step) {
+            const eng::Bookmark b = mModel->bookmarkAt(r);
+            if (b.valid && !selection.contains(b))
+                selection.append(b);
+            if (r == row)
+                break;
+        }
+        setSelection(selection);
+        return;
+    }
+    const eng::Bookmark clicked = mModel->bookmarkAt(row);
+    if (!clicked.valid || !selectRows({row}, (keys & Qt::ControlModifier) != 0))
+        return;
+    mSelectorAnchor = clicked;
+    mSelectorBase = mSelected;
+    mSelectorBase.removeAll(clicked);
 }
 
 bool RecordGrid::deleteSelected()

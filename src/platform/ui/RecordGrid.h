@@ -344,6 +344,7 @@ private:
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step);
     bool setSelection(const QList<engine::Bookmark>& selection);
+    void selectorPressed(int row, Qt::KeyboardModifiers keys);
     void viewSelectionChanged();
     void syncViewSelection();
     void toggleCheckBox();
@@ -390,6 +391,8 @@ private:
     QString mEditText;
     QVariant mEditOld;
     QList<engine::Bookmark> mSelected;
+    engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift
+    QList<engine::Bookmark> mSelectorBase;     // the rows selected beside the anchor's, kept by Shift
     QString mErrorText;
 
     UnboundFetch mUnboundFetch;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
@@ -11,6 +12,31 @@
 #include <QVBoxLayout>
 
 using namespace platform;
+
+namespace {
+
+// The fixture's grid shown in a window with a text box below it (another control of the window to
+// go to), given back to the fixture, which owns it, when done.
+struct GridBesideABox {
+    GridBesideABox(ui::RecordGrid* shownGrid, QSize size) : grid(shownGrid)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        grid->setParent(&window);
+        layout->addWidget(grid);
+        layout->addWidget(box);
+        window.resize(size);
+        window.show();
+        window.activateWindow();
+    }
+    ~GridBesideABox() { grid->setParent(nullptr); }
+    bool active() { return QTest::qWaitForWindowActive(&window); }
+
+    QWidget window;
+    QLineEdit* box = new QLineEdit;
+    ui::RecordGrid* grid;
+};
+
+} // namespace
 
 TEST_F(ControlsFixture, EditCycleWritesOnlyWhenTheRowIsCommitted)
 {
@@ -236,6 +262,51 @@ TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
     EXPECT_FALSE(grid->isSelected(1));
     ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), 3);
+}
+
+// Clicks on the row selectors: alone one row, which becomes the anchor; Shift the block from the
+// anchor to the row clicked, beside the rows selected before the anchor (a second Shift+click
+// replaces the block); Ctrl adds or removes one row and becomes the anchor.
+TEST_F(ControlsFixture, RowSelectorsSelectABlockWithShiftAndOneRowWithCtrl)
+{
+    grid->resize(700, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    ASSERT_EQ(grid->dataRowCount(), 4);
+    int changes = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::selChange, [&](bool&) { ++changes; });
+    const struct {
+        int row;
+        Qt::KeyboardModifiers keys;
+        QList<int> selected; // in the order selected
+    } clicks[] = {
+        {1, Qt::NoModifier, {1}},
+        {3, Qt::ShiftModifier, {1, 2, 3}},
+        {0, Qt::ShiftModifier, {1, 0}},
+        {3, Qt::ControlModifier, {1, 0, 3}},
+        {2, Qt::ShiftModifier, {1, 0, 3, 2}},
+        {0, Qt::ControlModifier, {1, 3, 2}},
+        {1, Qt::ShiftModifier, {1, 3, 2, 0}},
+        {3, Qt::ControlModifier, {1, 2, 0}},
+        {2, Qt::NoModifier, {2}},
+        {0, Qt::ShiftModifier | Qt::ControlModifier, {2, 1, 0}},
+    };
+    QHeaderView* selectors = grid->verticalHeader();
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(QStringLiteral("%1%2row %3")
+                         .arg(c.keys & Qt::ShiftModifier ? "Shift+" : "", c.keys & Qt::ControlModifier ? "Ctrl+" : "")
+                         .arg(c.row)
+                         .toStdString());
+        const QPoint at(selectors->width() / 2, selectors->sectionViewportPosition(c.row) + selectors->sectionSize(c.row) / 2);
+        const int before = changes;
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, c.keys, at);
+        EXPECT_EQ(changes, before + 1);
+        QList<int> rows;
+        for (const engine::Bookmark& b : grid->selBookmarks())
+            rows << grid->gridModel()->rowOfBookmark(b);
+        EXPECT_EQ(rows, c.selected);
+        EXPECT_EQ(grid->selectionModel()->selectedRows().size(), c.selected.size());
+    }
 }
 
 TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
@@ -549,20 +620,9 @@ TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
 // the editor and the focus, and the grid is not left.
 TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* box = new QLineEdit;
-    grid->setParent(&window);
-    layout->addWidget(grid.get());
-    layout->addWidget(box);
-    struct GiveBack {
-        QWidget* grid;
-        ~GiveBack() { grid->setParent(nullptr); } // the fixture owns the grid
-    } giveBack{grid.get()};
-    window.resize(600, 400);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    GridBesideABox shown(grid.get(), QSize(600, 400));
+    ASSERT_TRUE(shown.active());
+    QLineEdit* box = shown.box;
     int leaves = 0;
     QObject::connect(grid.get(), &ui::RecordGrid::lostFocus, [&] { ++leaves; });
     QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate,
@@ -586,6 +646,52 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
         EXPECT_EQ(leaves, c.leaves);
         EXPECT_EQ(grid->editActive(), c.editorKept);
         EXPECT_EQ(QApplication::focusWidget() == box, !c.editorKept);
+        grid->setDataChanged(false);
+    }
+}
+
+// On a display: a date cell refused with a warning, by Enter or by a click on another control,
+// keeps its editor and the focus; the corrected date typed next replaces the refused one.
+TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
+{
+    grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
+    dat->refresh();
+    GridBesideABox shown(grid.get(), QSize(700, 400));
+    ASSERT_TRUE(shown.active());
+    QLineEdit* box = shown.box;
+    prompts.setBoxesTakeActivation(true);
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int, const QVariant&, bool& cancel) {
+        cancel = grid->editText().startsWith("13");
+        if (cancel)
+            ui::msgBox("The Date entered must be a valid value.", ui::OKOnly);
+    });
+    const struct {
+        const char* name;
+        bool byClick;
+    } cases[] = {{"refused by Enter", false}, {"refused by a click on another control", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 4)).center());
+        ASSERT_EQ(grid->col(), 4);
+        QTest::keyClicks(grid.get(), "1");
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid.get());
+        QTest::keyClicks(editor, "3452030");
+        prompts.answer(ui::OK);
+        if (c.byClick)
+            QTest::mouseClick(box, Qt::LeftButton);
+        else
+            QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(prompts.takeNext().has_value());
+        ASSERT_TRUE(grid->editActive());
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClicks(editor, "12312030");
+        EXPECT_EQ(grid->editText(), "12/31/2030");
+        EXPECT_EQ(prompts.takeBeeps(), 0);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_FALSE(grid->editActive());
+        EXPECT_EQ(grid->cellText(1, "Date"), "12/31/2030");
         grid->setDataChanged(false);
     }
 }

@@ -1,6 +1,7 @@
 #include "ControlsFixture.h"
 
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/PopupMenu.h"
@@ -220,6 +221,67 @@ TEST(MaskedEditTest, EnteredByTabOrClickTypingStartsAtTheFirstEmptySlot)
     QApplication::sendEvent(med, &in);
     EXPECT_FALSE(med->hasSelectedText());
     EXPECT_EQ(med->cursorPosition(), 3);
+}
+
+// A date refused as the box is left: the warning, then the focus back in the box. However the check
+// gives it back, the corrected date typed next replaces the refused one key for key; the user's own
+// Tab back into the box still puts the caret on its first slot.
+TEST(MaskedEditTest, ARefusedBoxTakesTheCorrectionTypedNext)
+{
+    enum class GiveBack { BeforeTheWarning, AfterTheWarning, OnceTheMoveIsOver };
+    const struct {
+        const char* name;
+        GiveBack giveBack;
+    } cases[] = {
+        {"focus back, then the warning", GiveBack::BeforeTheWarning},
+        {"the warning, then the focus back", GiveBack::AfterTheWarning},
+        {"the warning, the focus back once the move is over", GiveBack::OnceTheMoveIsOver},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::PromptRecorder prompts;
+        prompts.setBoxesTakeActivation(true);
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* med = new ui::MaskedEdit(&form);
+        auto* after = new QLineEdit(&form);
+        layout->addWidget(med);
+        layout->addWidget(after);
+        med->setMask(QStringLiteral("##/##/####"));
+        med->setFormat(QStringLiteral("mm/dd/yyyy"));
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ui::onFocusLeave(med, [&] {
+            if (!med->maskedText().startsWith(QLatin1String("13")))
+                return; // only the first date is refused
+            prompts.answer(ui::OK);
+            if (c.giveBack == GiveBack::BeforeTheWarning)
+                med->setFocus();
+            ui::msgBox(QStringLiteral("The Date entered must be a valid value."), ui::OKOnly);
+            if (c.giveBack == GiveBack::AfterTheWarning)
+                med->setFocus();
+            else if (c.giveBack == GiveBack::OnceTheMoveIsOver)
+                QMetaObject::invokeMethod(med, [med] { med->setFocus(); }, Qt::QueuedConnection);
+        });
+        QTest::mouseClick(med, Qt::LeftButton, {}, QPoint(4, med->height() / 2));
+        QTest::keyClicks(med, QStringLiteral("13452030"));
+        QTest::keyClick(med, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(prompts.takeNext().has_value());
+        ASSERT_EQ(QApplication::focusWidget(), med);
+        QTest::keyClicks(med, QStringLiteral("12312030"));
+        EXPECT_EQ(med->maskedText(), QStringLiteral("12/31/2030"));
+        EXPECT_EQ(prompts.takeBeeps(), 0);
+
+        // Left and entered again by the user: the caret, not a selection.
+        QTest::keyClick(med, Qt::Key_Tab);
+        med->setMaskedText(QStringLiteral("12/31/____"));
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), med);
+        QTest::keyClicks(med, QStringLiteral("2031"));
+        EXPECT_EQ(med->maskedText(), QStringLiteral("12/31/2031"));
+    }
 }
 
 TEST(KeyedToolbarTest, RecordButtonsByKeyIndexAndTooltipSet)
