@@ -703,6 +703,35 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
     EXPECT_EQ(stored("name", "CA001").toString(), "Touched");
 }
 
+// What is shown after a write waits for its commit: writeCommitted comes once the unit is committed
+// and its lock let go, once for each record written, and never for a failed write or for one that had
+// nothing to write.
+TEST_F(ControlsFixture, WriteCommittedComesAfterTheUnitLetsGoOfItsLock)
+{
+    dat->setWriteInTransaction(true);
+    bool fail = false;
+    QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] {
+        db.execute("UPDATE tbl_codes SET name = 'Touched' WHERE code = 'CA001'");
+        if (fail)
+            throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
+    });
+    QStringList committed; // per signal: the lock held then, and what is stored
+    QObject::connect(dat.get(), &ui::DataControl::writeCommitted, [&] {
+        committed << engine::transactionHeldOn() + u'|' + stored("name", "AC200").toString() + u'|' +
+                         stored("name", "CA001").toString();
+    });
+
+    fail = true;
+    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
+    EXPECT_THROW(grid->update(), engine::RaisedError);
+    fail = false;
+    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
+    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo")); // the same again: nothing to write
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(committed, (QStringList{QStringLiteral("|Bravo|Touched")}));
+}
+
 // Moving onto the row for adding repositions the data control as a move to a stored row does, so
 // what follows the current record can show the new row's (nothing).
 TEST_F(ControlsFixture, TheNewRowIsARepositionToo)
