@@ -682,6 +682,8 @@ TEST_F(ControlsFixture, OnlyARowThatHoldsAChangeIsWritten)
 }
 
 // A write in a transaction takes what the after-update writes with it: a failure there leaves none.
+// What is shown after the write waits for writeCommitted: it comes once the unit is committed and its
+// lock let go, once for each record written, never for a failed write or one with nothing to write.
 TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
 {
     dat->setWriteInTransaction(true);
@@ -690,6 +692,11 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
         db.execute("UPDATE tbl_codes SET name = 'Touched' WHERE code = 'CA001'");
         if (fail)
             throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
+    });
+    QStringList committed; // per signal: the lock held then, and what is stored
+    QObject::connect(dat.get(), &ui::DataControl::writeCommitted, [&] {
+        committed << engine::transactionHeldOn() + u'|' + stored("name", "AC200").toString() + u'|' +
+                         stored("name", "CA001").toString();
     });
     ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
     EXPECT_THROW(grid->update(), engine::RaisedError);
@@ -701,32 +708,6 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
     EXPECT_EQ(stored("name", "CA001").toString(), "Touched");
-}
-
-// What is shown after a write waits for its commit: writeCommitted comes once the unit is committed
-// and its lock let go, once for each record written, and never for a failed write or for one that had
-// nothing to write.
-TEST_F(ControlsFixture, WriteCommittedComesAfterTheUnitLetsGoOfItsLock)
-{
-    dat->setWriteInTransaction(true);
-    bool fail = false;
-    QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] {
-        db.execute("UPDATE tbl_codes SET name = 'Touched' WHERE code = 'CA001'");
-        if (fail)
-            throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
-    });
-    QStringList committed; // per signal: the lock held then, and what is stored
-    QObject::connect(dat.get(), &ui::DataControl::writeCommitted, [&] {
-        committed << engine::transactionHeldOn() + u'|' + stored("name", "AC200").toString() + u'|' +
-                         stored("name", "CA001").toString();
-    });
-
-    fail = true;
-    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
-    EXPECT_THROW(grid->update(), engine::RaisedError);
-    fail = false;
-    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
-    ASSERT_TRUE(grid->update());
     ASSERT_TRUE(grid->editCell(1, "Name", "Bravo")); // the same again: nothing to write
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(committed, (QStringList{QStringLiteral("|Bravo|Touched")}));
