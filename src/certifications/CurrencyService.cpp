@@ -99,7 +99,6 @@ CurrencyUpdateResult gCurrency_Update(Database db, const ExperienceFacts& f, boo
     if (!gbCurrency_Extends(f.expType, f.evaluation) || warningShown)
         return result;
 
-    platform::engine::Transaction tx(db.workspace());
     const int period = giCertPeriod(db, f.jobCode, f.jobRiskType);
     platform::engine::Recordset own = db.openRecordset(
         SqlFragment("SELECT pq_expiration_date FROM tbl_zefra_persons_quals WHERE pq_person_id = ? AND pq_qual_type = ? "
@@ -156,7 +155,6 @@ CurrencyUpdateResult gCurrency_Update(Database db, const ExperienceFacts& f, boo
         mWriteExpiration(db, f, r.code, r.risk, date, user, now);
         ++result.rowsWritten;
     }
-    tx.commit();
     return result;
 }
 
@@ -176,36 +174,44 @@ QString gsCurrency_WarningText()
            QStringLiteral("and other related positions will NOT be maintained.");
 }
 
-int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown)
+int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown, HeldNotices& notices)
 {
     namespace ui = platform::ui;
     int written = 0;
+    bool warned = warningShown;
+    auto warn = [&](const QString& title, int beeps) {
+        warned = true;
+        notices.add([&warningShown, title, beeps] {
+            warningShown = true;
+            gSound_Beep(beeps);
+            ui::msgBox(gsCurrency_WarningText(), ui::Exclamation, title);
+        });
+    };
+    auto failed = [&](const QString& procedure, const QString& text, const QString& title) {
+        notices.addErrorHandler(caption + QLatin1Char('.') + procedure + QStringLiteral("_Error"));
+        notices.add([text, title] {
+            gSound_Beep(1);
+            ui::msgBox(text, ui::Exclamation, title);
+        });
+    };
     try {
         const CurrencyUpdateResult r =
             gCurrency_Update(gdbApplication, facts, warningShown, gsUser_Id, platform::runtime::Clock::now());
         written = r.rowsWritten;
-        if (r.lapsedWarning) {
-            warningShown = true;
-            ui::msgBox(gsCurrency_WarningText(), ui::Exclamation,
-                       QStringLiteral("Update Persons' Qualification Currency -- Warning"));
-        }
-    } catch (const platform::engine::RaisedError& e) {
-        gError_Handler(e, caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("Unable to Update some or all 'Qualification' status' for this 'Experience'."),
-                   ui::Exclamation, QStringLiteral("Update Persons' Qualification Currency -- Error"));
+        if (r.lapsedWarning)
+            warn(QStringLiteral("Update Persons' Qualification Currency -- Warning"), 0);
+    } catch (const platform::engine::RaisedError&) {
+        failed(QStringLiteral("m_grdtPersons_experience_CurrencyUpdate_pq"),
+               QStringLiteral("Unable to Update some or all 'Qualification' status' for this 'Experience'."),
+               QStringLiteral("Update Persons' Qualification Currency -- Error"));
     }
     try {
-        if (!gbCurrency_HoldsCurrent(gdbApplication, facts, platform::runtime::Clock::today()) && !warningShown) {
-            warningShown = true;
-            gSound_Beep(1);
-            ui::msgBox(gsCurrency_WarningText(), ui::Exclamation, QStringLiteral("Qualification Status Check -- Warning"));
-        }
-    } catch (const platform::engine::RaisedError& e) {
-        gError_Handler(e, caption + QStringLiteral(".m_grdtPersons_experience_CurrencyCheck_pq_Error"));
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("Unable to confirm 'Qualification' status for this 'Experience'."), ui::Exclamation,
-                   QStringLiteral("Qualification Status Check -- Error"));
+        if (!gbCurrency_HoldsCurrent(gdbApplication, facts, platform::runtime::Clock::today()) && !warned)
+            warn(QStringLiteral("Qualification Status Check -- Warning"), 1);
+    } catch (const platform::engine::RaisedError&) {
+        failed(QStringLiteral("m_grdtPersons_experience_CurrencyCheck_pq"),
+               QStringLiteral("Unable to confirm 'Qualification' status for this 'Experience'."),
+               QStringLiteral("Qualification Status Check -- Error"));
     }
     return written;
 }

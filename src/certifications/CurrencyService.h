@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/HeldNotices.h"
 #include "platform/engine/Database.h"
 
 #include <QDate>
@@ -48,8 +49,10 @@ struct CurrencyUpdateResult {
 
 // The update. warningShown is the calling screen's flag: while it is set nothing is written; the
 // update sets it when the own qualification has lapsed. Related positions are extended only when
-// the own qualification was found with an expiration date and the flag is still clear. All writes
-// of one call are one transaction: a failure leaves every qualification as it was.
+// the own qualification was found with an expiration date and the flag is still clear. Each
+// qualification is written as it is reached: a failure part-way (a related position without a
+// period) leaves those written before it, which is why the user is told "some or all" may not be
+// updated. In the saved row's write unit they are committed with the row.
 CurrencyUpdateResult gCurrency_Update(platform::engine::Database db, const ExperienceFacts& facts, bool warningShown,
                                       const QString& user, const QDateTime& now);
 // The check: whether the person holds a current qualification of the experience's type and position.
@@ -57,12 +60,15 @@ bool gbCurrency_HoldsCurrent(platform::engine::Database db, const ExperienceFact
 
 // ---- the screens' pair ----
 
-// The update and then the check on the application database, with the messages the user sees:
-// the lapse warning (no beep) titled "Update Persons' Qualification Currency -- Warning", the
-// check's warning (one beep) titled "Qualification Status Check -- Warning", each at most once while
-// warningShown stays set; failures through gError_Handler with "<caption>.<procedure>_Error" and
-// their closing messages. Returns the rows written.
-int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown);
+// The update and then the check on the application database, run in the saved row's write unit.
+// What the user is told goes into notices, for the screen to show once the unit is committed (a box
+// open in the unit would keep every other workstation's save waiting): the lapse warning (no beep)
+// titled "Update Persons' Qualification Currency -- Warning", the check's warning (one beep) titled
+// "Qualification Status Check -- Warning", one warning at most and none while the screen's flag
+// warningShown is set, which the warning sets when it is shown (the flag must outlive the notices);
+// failures through gError_Handler with "<caption>.<procedure>_Error" and their closing messages.
+// Returns the rows written.
+int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown, HeldNotices& notices);
 
 // The warning text both procedures show.
 QString gsCurrency_WarningText();

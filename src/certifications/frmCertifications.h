@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/HeldNotices.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
@@ -316,6 +317,7 @@ private:
     void m_grdt_IncidentInfo_FmtFromIncidents(const platform::ui::ListRow& incident);
     void m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate);
     void m_grdtPersons_experience_CurrencyUpdate_pq();
+    void mExperience_WriteCommitted();
     void mTaskBooks_BeforeUpdate(bool& cancel);
     void mTaskBooks_AfterUpdate();
     void mTaskBooks_BeforeDelete(bool& cancel);
@@ -326,6 +328,9 @@ private:
     GridPair* mTargets = nullptr;
     GridPair* mTaskBooks = nullptr;
     bool mbCurrencyWarningShown = false;
+    // What the currency update has to say about the experience row being saved, shown once its
+    // write is committed.
+    HeldNotices mCurrencyNotices;
     bool mbTaskBooks_NewlyCertified = false;
 
     std::array<TabSlot, kTabCount> mTabs;

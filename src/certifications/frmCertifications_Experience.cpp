@@ -92,6 +92,8 @@ void frmCertifications::mExperience_Build()
     ui::RecordGrid* g = grdtPersons_experience;
     mExperience = &addPair(datPersons_experience, g);
     mExperience->msAuditPrefix = QStringLiteral("pe");
+    // An experience row and the qualification dates it extends are written as one unit.
+    datPersons_experience->setWriteInTransaction(true);
     mExperience->miFirstEditableCol = kExpColType;
     TabSlot& slot = mTabs[kTabExperience];
     slot.pair = mExperience;
@@ -188,10 +190,8 @@ void frmCertifications::mExperience_Build()
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mTab_EditComments(*mExperience, col, col == kExpColQuality ? kExpColQuality : kExpColComments);
     });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] {
-        m_grdtPersons_experience_CurrencyUpdate_pq();
-        mUpdate_p_quals_updated();
-    });
+    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { m_grdtPersons_experience_CurrencyUpdate_pq(); });
+    connect(datPersons_experience, &ui::DataControl::writeCommitted, this, [this] { mExperience_WriteCommitted(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mExperience); });
     connect(ddtIncidents, &ui::DropDownGrid::picked, this, [this](const ui::ListRow&) { m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true); });
 }
@@ -302,10 +302,12 @@ void frmCertifications::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDa
     }
 }
 
-// After a row is written: the person's qualifications follow it (the service shows its own warnings
-// and failures; the experience row stands whatever happens there).
+// After a row is written, in the unit of its write: the person's qualifications follow it. What the
+// user is told waits until the unit is committed (mExperience_WriteCommitted); the experience row
+// stands whatever happens here.
 void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq()
 {
+    mCurrencyNotices.clear(); // those of a unit that failed
     ExperienceFacts facts;
     try {
         ui::RecordGrid* g = grdtPersons_experience;
@@ -318,16 +320,24 @@ void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq()
         facts.evaluation = cell(kExpColEval).toString();
         const auto when = rt::toDateTime(cell(kExpColDate));
         facts.experienceDate = when ? when->date() : QDate();
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e, gsCertifications_Caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
+    } catch (const eng::RaisedError&) {
+        mCurrencyNotices.addErrorHandler(gsCertifications_Caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
         return;
     }
-    gCurrency_UpdateAndCheck(gsCertifications_Caption, facts, mbCurrencyWarningShown);
+    gCurrency_UpdateAndCheck(gsCertifications_Caption, facts, mbCurrencyWarningShown, mCurrencyNotices);
+}
+
+// The row and the qualification dates are committed: the qualifications list shows the new dates,
+// the user is told what the update found, and the person's quals-updated date is stamped.
+void frmCertifications::mExperience_WriteCommitted()
+{
     try {
         datPersons_Quals->refresh();
     } catch (const eng::RaisedError& e) {
         mError_ByControl(datPersons_Quals, e.number());
     }
+    mCurrencyNotices.show();
+    mUpdate_p_quals_updated();
 }
 
 } // namespace zefra

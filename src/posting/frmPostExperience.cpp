@@ -434,13 +434,16 @@ void frmPostExperience::connectEvents()
             gError_Handler(e, kCaption + QStringLiteral(".grdtPersons_UnboundColumnFetch_Error"));
         }
     });
-    // The saved row keeps the person's qualifications current, in the transaction of its write.
+    // The saved row keeps the person's qualifications current, in the unit of its write; what the
+    // user is told waits until the unit is committed and the write lock let go.
     connect(grdtPersons, &ui::RecordGrid::afterUpdate, this, [this] {
+        mCurrencyNotices.clear(); // those of a unit that failed
         if (!mbSavedPending)
             return;
         mbSavedPending = false;
-        gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown);
+        gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown, mCurrencyNotices);
     });
+    connect(datPersons, &ui::DataControl::writeCommitted, this, [this] { mCurrencyNotices.show(); });
 
     for (GridPair* pair : {mIncidents, mExperience}) {
         connect(pair->grdt, &ui::RecordGrid::mouseDown, this,

@@ -160,9 +160,9 @@ TEST_F(CurrencyServiceTest, OnlyTheSameTypeCounts)
     EXPECT_TRUE(zefra::gbCurrency_HoldsCurrent(zefra::gdbApplication, facts("TRN"), Clock::today()));
 }
 
-// A position without a period stops the update before anything is written: the own row written
-// first is rolled back with the rest.
-TEST_F(CurrencyServiceTest, AFailureWritesNothing)
+// A related position without a period stops the update part-way: what was written before it stays
+// (the closing message says "some or all"), nothing after it is written.
+TEST_F(CurrencyServiceTest, AFailurePartWayKeepsWhatWasWritten)
 {
     sql("INSERT INTO tbl_zefra_jobs_currency (jc_job_code, jc_risk_type, jc_c_job_code, jc_c_risk_type, jc_standard) "
         "VALUES ('NOPER', 'WF', 'FFT1', 'WF', 'National')");
@@ -170,33 +170,66 @@ TEST_F(CurrencyServiceTest, AFailureWritesNothing)
     qual("JOB", "NOPER", "2020-01-01");
     EXPECT_THROW(zefra::gCurrency_Update(zefra::gdbApplication, facts(), false, "poster", Clock::now()),
                  platform::engine::RaisedError);
-    EXPECT_EQ(expiry("FFT1"), "2026-01-01|old");
+    EXPECT_EQ(expiry("FFT1"), "2027-03-15|poster");
     EXPECT_EQ(expiry("NOPER"), "2020-01-01|old");
 }
 
-// The screens' pair: each warning once, with its own title and sound, and the flag the screen keeps.
-TEST_F(CurrencyServiceTest, UpdateAndCheckShowEachWarningOnce)
+// The screens' pair runs in the saved row's write unit: it shows nothing itself. Its notices, shown
+// once the unit is committed, give each warning once with its own title and sound, and set the
+// screen's flag as the warning is shown.
+TEST_F(CurrencyServiceTest, UpdateAndCheckHoldTheirNoticesForTheCommit)
 {
     zefra::gbSounds = true;
+    const QString caption = QStringLiteral("Zefra     Post Experience");
     qual("JOB", "FFT1", "2025-05-01");
+    zefra::HeldNotices notices;
     bool flag = false;
+    EXPECT_EQ(zefra::gCurrency_UpdateAndCheck(caption, facts(), flag, notices), 0);
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(recorder.records().isEmpty());
     recorder.answer(platform::ui::OK);
-    EXPECT_EQ(zefra::gCurrency_UpdateAndCheck("Zefra     Post Experience", facts(), flag), 0);
+    notices.show();
+    EXPECT_TRUE(flag);
     ASSERT_EQ(recorder.records().size(), 1);
     EXPECT_EQ(recorder.records()[0].title, "Update Persons' Qualification Currency -- Warning");
     EXPECT_EQ(recorder.records()[0].text, zefra::gsCurrency_WarningText());
     EXPECT_EQ(recorder.takeBeeps(), 0);
-    EXPECT_TRUE(flag);
     // Saved again without a new edit: neither a write nor a second warning.
-    zefra::gCurrency_UpdateAndCheck("Zefra     Post Experience", facts(), flag);
-    EXPECT_EQ(recorder.records().size(), 1);
+    zefra::gCurrency_UpdateAndCheck(caption, facts(), flag, notices);
+    EXPECT_TRUE(notices.isEmpty());
 
     flag = false;
+    zefra::gCurrency_UpdateAndCheck(caption, facts("JOB", "S", QDate(2024, 3, 15), "ENGB"), flag, notices);
     recorder.answer(platform::ui::OK);
-    zefra::gCurrency_UpdateAndCheck("Zefra     Post Experience", facts("JOB", "S", QDate(2024, 3, 15), "ENGB"), flag);
+    notices.show();
+    EXPECT_TRUE(flag);
     ASSERT_EQ(recorder.records().size(), 2);
     EXPECT_EQ(recorder.records()[1].title, "Qualification Status Check -- Warning");
     EXPECT_EQ(recorder.takeBeeps(), 1);
+    EXPECT_TRUE(recorder.failures().isEmpty());
+}
+
+// A failure of the update: the error box and the closing message wait for the commit too, and come
+// in that order; the flag stays as it was.
+TEST_F(CurrencyServiceTest, AFailureIsToldAfterTheCommit)
+{
+    zefra::gbSounds = true;
+    qual("JOB", "NOPER", "2026-01-01");
+    zefra::HeldNotices notices;
+    bool flag = false;
+    zefra::gCurrency_UpdateAndCheck(QStringLiteral("Zefra     Post Experience"), facts("JOB", "S", QDate(2024, 3, 15), "NOPER"),
+                                    flag, notices);
+    EXPECT_TRUE(recorder.records().isEmpty());
+    recorder.answer(platform::ui::OK);
+    recorder.answer(platform::ui::OK);
+    notices.show();
+    EXPECT_FALSE(flag);
+    ASSERT_EQ(recorder.records().size(), 2);
+    EXPECT_EQ(recorder.records()[0].title, "Zefra     Post Experience.m_grdtPersons_experience_CurrencyUpdate_pq_Error -- Error");
+    EXPECT_TRUE(recorder.records()[0].text.contains(QStringLiteral("94"))) << recorder.records()[0].text.toStdString();
+    EXPECT_EQ(recorder.records()[1].text, "Unable to Update some or all 'Qualification' status' for this 'Experience'.");
+    EXPECT_EQ(recorder.records()[1].title, "Update Persons' Qualification Currency -- Error");
+    EXPECT_EQ(recorder.takeBeeps(), 2);
     EXPECT_TRUE(recorder.failures().isEmpty());
 }
 

@@ -317,6 +317,10 @@ TEST_F(RunnerSteps, ReportsWhatFailedWithLineExpectedSeenAndMessages)
         {"install everything", {"install [demo]"}},
         {"user bob \"\" Users", {"a workgroup file (run install first)"}},
         {"sql \"DELETE FROM x\"", {"an application database (run install first)"}},
+        {"install\nhold-database exclusive\nsql-while-asked \"DELETE FROM tbl_zefra_incidents\"\nanswer Yes\n"
+         "click frmTest.cmdAsk",
+         {"t.scn:5:", "while the message \"Go on?\" titled \"Ask\" was open: another workstation's \"DELETE FROM "
+                      "tbl_zefra_incidents\" failed with error 3356"}},
     };
     for (const Case& c : cases) {
         const sc::RunResult r = run(c.scenario);

@@ -20,8 +20,12 @@ namespace reg = platform::registry;
 namespace sec = platform::security;
 
 struct DataState {
+    DataState() { whileAsked.setBusyTimeoutMs(300); }
     eng::DBEngine engine; // another workstation
     eng::Database held;
+    // Another workstation saving while a box of the program is open: it waits for a write lock
+    // briefly, so a lock held across the question fails it at once (3260).
+    eng::DBEngine whileAsked;
 };
 
 namespace {
@@ -96,6 +100,27 @@ void sql(Runner& r, const Step& s)
     } catch (const eng::RaisedError& e) {
         Runner::fail(QStringLiteral("the statement to run"), QStringLiteral("error %1: %2").arg(e.number()).arg(e.description()));
     }
+}
+
+void sqlWhileAsked(Runner& r, const Step& s)
+{
+    const QString file = applicationMdb();
+    const QString statement = r.text(s, 0);
+    state(r);
+    const std::shared_ptr<DataState> st = r.data;
+    r.recorder().whileNextBoxOpen([st, file, statement]() -> QString {
+        try {
+            eng::Database db = st->whileAsked.openDatabase(file);
+            db.execute(eng::SqlFragment(statement));
+            db.close();
+            return QString();
+        } catch (const eng::RaisedError& e) {
+            return QStringLiteral("another workstation's \"%1\" failed with error %2: %3")
+                .arg(statement)
+                .arg(e.number())
+                .arg(e.description());
+        }
+    });
 }
 
 void expectSql(Runner& r, const Step& s) { expectRows(r, applicationMdb(), r.text(s, 0), r.text(s, 1)); }
@@ -180,6 +205,7 @@ void addDataSteps(QList<StepDef>& steps)
     steps << StepDef{"install", 0, 1, install, "install [demo]"}
           << StepDef{"user", 2, -1, user, "user NAME PASSWORD GROUP..."}
           << StepDef{"sql", 1, 1, sql, "sql \"STATEMENT\""}
+          << StepDef{"sql-while-asked", 1, 1, sqlWhileAsked, "sql-while-asked \"STATEMENT\""}
           << StepDef{"hold-database", 1, 1, holdDatabase, "hold-database shared|exclusive|off"}
           << StepDef{"expect-sql", 2, 2, expectSql, "expect-sql \"QUERY\" \"ROWS\""}
           << StepDef{"expect-file-sql", 3, 3, expectFileSql, "expect-file-sql \"PATH\" \"QUERY\" \"ROWS\""};

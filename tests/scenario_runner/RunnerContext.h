@@ -95,6 +95,7 @@ private:
     QString m_report;
     QStringList m_promptFailures;
     QStringList m_layoutFaults; // windows that showed cut or overlapping controls
+    QStringList m_heldLockFaults; // prompts and modal windows opened while a transaction held the lock
     bool m_endHandled = false;
     int m_folders = 0;
     std::optional<std::pair<QString, QString>> m_logon;

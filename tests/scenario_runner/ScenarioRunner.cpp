@@ -211,6 +211,9 @@ void Runner::execute(const Step& step)
             fail(QStringLiteral("an answer queued for every prompt"), m_promptFailures.join(QStringLiteral("; ")));
         if (!m_layoutFaults.isEmpty())
             fail(QStringLiteral("every window shown whole"), std::exchange(m_layoutFaults, {}).join(QStringLiteral("; ")));
+        if (!m_heldLockFaults.isEmpty())
+            fail(QStringLiteral("no prompt while a transaction holds the lock"),
+                 std::exchange(m_heldLockFaults, {}).join(QStringLiteral("; ")));
     } catch (const StepFailure& f) {
         if (m_failed) // a step run inside this one's window failed first: that is the report
             return;
@@ -277,6 +280,7 @@ RunResult Runner::run()
     ui::setTerminator([](int code) { gExitCode = code; });
     m_recorder.setFailureCallback([this](const QString& what) { m_promptFailures << what; });
     zefra::forms::setLayoutFaultReport([this](const QString& faults) { m_layoutFaults << faults; });
+    ui::setHeldLockReport([this](const QString& fault) { m_heldLockFaults << fault; });
     // Each answered box takes the activation and gives it back, as one shown on a display does.
     m_recorder.setBoxesTakeActivation(true);
     ui::setModalHook([this](QWidget* window) { onModal(window); });
@@ -295,6 +299,7 @@ RunResult Runner::run()
     rt::Clock::useRealTime();
     m_recorder.setFailureCallback({});
     zefra::forms::setLayoutFaultReport({});
+    ui::setHeldLockReport({});
     return {!m_failed, m_report};
 }
 

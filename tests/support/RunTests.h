@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/security/PasswordHash.h"
+#include "platform/ui/Prompts.h"
 #include "support/TemporaryFolder.h"
 
 #include <QApplication>
 
 // The main of every test binary: the run's temporary folder, one QApplication, offscreen so widgets
 // can be made without a display, password hashes at libsodium's minimum Argon2id cost (tests of the cost set it
-// themselves), then `configure` (what the program sets before its first call), then the tests.
+// themselves), a prompt under a held lock made a test failure, then `configure` (what the program sets before its first call), then the tests.
 inline int runTests(int argc, char** argv, void (*configure)())
 {
     const RunFolders folders;
@@ -17,6 +18,8 @@ inline int runTests(int argc, char** argv, void (*configure)())
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     platform::security::setHashCost(platform::security::HashCost::Minimum);
+    // A prompt or modal window opened while a transaction holds the lock fails the test that opened it.
+    platform::ui::setHeldLockReport([](const QString& fault) { ADD_FAILURE() << fault.toStdString(); });
     if (configure)
         configure();
     ::testing::InitGoogleTest(&argc, argv);

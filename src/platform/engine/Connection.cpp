@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <sys/file.h>
@@ -96,6 +97,10 @@ using Clock = std::chrono::steady_clock;
 thread_local std::minstd_rand tJitter(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
 thread_local LockFile* tWaitingToWrite = nullptr; // the wait is for the write lock (BEGIN IMMEDIATE) of this lock's database
 thread_local sqlite3_file* tWriteTarget = nullptr;  // that database's file, read for its change counter
+
+// The open connections with the thread that opened them: what transactionHeldOn() looks through.
+std::mutex gOpenMutex;
+std::vector<std::pair<const Connection*, std::thread::id>> gOpen;
 
 // The database's change counter (file header bytes 24..27), which every commit increments; read
 // without a lock, only to see whether others are getting on.
@@ -313,6 +318,10 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
     }
     conn->configure();
     conn->mWorkspace->connections.push_back(conn);
+    {
+        const std::lock_guard<std::mutex> hold(gOpenMutex);
+        gOpen.emplace_back(conn.get(), std::this_thread::get_id());
+    }
     return conn;
 }
 
@@ -366,6 +375,10 @@ void Connection::close()
 {
     if (!mDb)
         return;
+    {
+        const std::lock_guard<std::mutex> hold(gOpenMutex);
+        std::erase_if(gOpen, [this](const auto& open) { return open.first == this; });
+    }
     for (auto& [sql, cached] : mCache)
         sqlite3_finalize(cached.stmt);
     mCache.clear();
@@ -737,6 +750,16 @@ const LinkInfo* Connection::link(const QString& localName) const
 }
 
 bool Connection::inTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
+
+QString transactionHeldOn()
+{
+    const std::lock_guard<std::mutex> hold(gOpenMutex);
+    for (const auto& [conn, thread] : gOpen) {
+        if (thread == std::this_thread::get_id() && conn->inTransaction())
+            return conn->path();
+    }
+    return QString();
+}
 
 void Connection::detachLinks()
 {

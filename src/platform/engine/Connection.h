@@ -195,6 +195,9 @@ private:
     std::chrono::steady_clock::time_point mWriteEnded; // of this connection's last write transaction
 };
 
+// The file of a database on which this thread holds a transaction open, or an empty text.
+QString transactionHeldOn();
+
 // ";DATABASE=<path>" → path; empty when the text names no database.
 QString connectPath(const QString& connect);
 

@@ -62,6 +62,8 @@ Database Workspace::createDatabase(const QString& path)
     return Database(Connection::open(mEngine, mState, path, false, false, true));
 }
 
+QString transactionHeldOn() { return detail::transactionHeldOn(); }
+
 int Workspace::transactionLevel() const { return mState ? mState->level : 0; }
 
 void Workspace::beginTrans()

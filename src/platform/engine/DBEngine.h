@@ -66,6 +66,11 @@ private:
     bool mActive = false;
 };
 
+// The file of a database on which this thread holds a transaction open, or an empty text. While one
+// is open its lock makes every other workstation's save wait: nothing that waits for a person (a
+// question, a modal window) may run then.
+QString transactionHeldOn();
+
 // The database engine: one per process (instance()); tests may make their own.
 class DBEngine {
 public:

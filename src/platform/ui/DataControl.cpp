@@ -304,7 +304,8 @@ void DataControl::noteChangeDropped()
         mRs->cancelUpdate();
 }
 
-void DataControl::write()
+// False when there was nothing to write.
+bool DataControl::write()
 {
     requireWritable("Update");
     eng::Recordset& rs = *mRs;
@@ -330,7 +331,7 @@ void DataControl::write()
     if (!adding && !rs.editChanged()) {
         discardAll();
         showAll();
-        return;
+        return false;
     }
     rs.update();
     for (const auto& b : mBindings)
@@ -345,6 +346,7 @@ void DataControl::write()
         emit rowUpdated(rs.absolutePosition());
     for (BoundClient* c : mClients)
         c->afterWrite();
+    return true;
 }
 
 bool DataControl::holdsChange() const
@@ -362,15 +364,24 @@ bool DataControl::holdsChange() const
     return std::any_of(mClients.begin(), mClients.end(), [this](BoundClient* c) { return c->hasChanges() && c->holdsChange(*mRs); });
 }
 
+// The write, in its unit when it has one; a failure becomes the current error.
 void DataControl::writeUnit()
 {
-    if (!mWriteInTransaction) {
-        write();
-        return;
+    bool written = false;
+    try {
+        if (!mWriteInTransaction) {
+            written = write();
+        } else {
+            eng::Transaction tx(mDatabase.workspace());
+            written = write();
+            tx.commit();
+        }
+    } catch (const eng::RaisedError& e) {
+        eng::setCurrentError(e);
+        throw;
     }
-    eng::Transaction tx(mDatabase.workspace());
-    write();
-    tx.commit();
+    if (written)
+        emit writeCommitted();
 }
 
 // The clients' own checks, Validate, then the write of what is pending. False when cancelled.
@@ -398,12 +409,7 @@ bool DataControl::commitPending(int action)
     }
     if (!dataChanged() && mRs->editMode() == eng::dbEditNone)
         return true;
-    try {
-        writeUnit();
-    } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        throw;
-    }
+    writeUnit();
     return true;
 }
 
@@ -411,12 +417,7 @@ void DataControl::updateRecord()
 {
     if (!mRs)
         throw noRecordset();
-    try {
-        writeUnit();
-    } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        throw;
-    }
+    writeUnit();
 }
 
 void DataControl::discardAll()

@@ -186,7 +186,11 @@ public:
     // only when this holds.
     bool holdsChange() const;
     // The write of a record and what its clients do after it (a grid's AfterUpdate) as one engine
-    // transaction, begun once Validate has let the write go: a failure leaves none of it written.
+    // transaction, begun once Validate has let the write go. Other workstations see all of it or
+    // none of it; a failure of the write, or one a client lets out of its AfterUpdate, leaves none of
+    // it written, while what a client writes and then traps its own failure for stays in the unit and
+    // is committed with the record. The unit holds the write lock: nothing in it may wait for a person
+    // (clients show their messages on writeCommitted).
     bool writeInTransaction() const { return mWriteInTransaction; }
     void setWriteInTransaction(bool on) { mWriteInTransaction = on; }
 
@@ -206,6 +210,10 @@ signals:
     void rowRemoved(int position);
     void rowUpdated(int position);
     void readOnlyChanged(bool readOnly);
+    // A record was written and its write unit committed (at once without one): the lock is let go,
+    // so what is to be shown after the write (questions, messages) goes here. A write inside a
+    // transaction of the caller's own is committed by that caller.
+    void writeCommitted();
     // A write was cancelled (Validate set its action to cancel, or a grid's BeforeUpdate refused it).
     // The original control raised an error after such a cancel; this is where a screen consumes a
     // skip-once flag it set for that error.
@@ -213,7 +221,7 @@ signals:
 
 private:
     struct Binding;
-    void write();
+    bool write();
     void writeUnit();
     void discardAll();
     void showAll();

@@ -1,6 +1,7 @@
 #include "platform/ui/Modal.h"
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/Prompts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -75,6 +76,7 @@ void showModal(QWidget* window, QWidget* owner)
 {
     if (!window)
         return;
+    checkNoLockHeld(QStringLiteral("The modal window ") + windowName(window));
     QPointer<QWidget> guard(window);
     const ActivationReturn back;
     registerForm(window);

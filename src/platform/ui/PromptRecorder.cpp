@@ -46,6 +46,7 @@ int PromptRecorder::takeBeeps()
 void PromptRecorder::reset()
 {
     m_answers.clear();
+    m_whileOpen.clear();
     m_records.clear();
     m_dialogs.clear();
     m_checked = 0;
@@ -74,6 +75,16 @@ std::optional<ScriptedAnswer> PromptRecorder::take()
     ScriptedAnswer a = m_answers.front();
     m_answers.pop_front();
     return a;
+}
+
+void PromptRecorder::runWhileOpen(const QString& shown)
+{
+    if (m_whileOpen.empty())
+        return;
+    const std::function<QString()> action = std::move(m_whileOpen.front());
+    m_whileOpen.pop_front();
+    if (const QString failure = action(); !failure.isEmpty())
+        fail(QStringLiteral("while the ") + shown + QStringLiteral(" was open: ") + failure);
 }
 
 void PromptRecorder::fail(const QString& what)
@@ -111,8 +122,9 @@ MsgResult PromptRecorder::messageBox(const QString& prompt, int style, const QSt
 {
     takeActivation(BoxKind::Message);
     PromptRecord record{PromptRecord::Kind::Message, prompt, title, style, safeAnswer(style), {}, false};
-    const auto a = take();
     const QString shown = QStringLiteral("message \"") + prompt + QStringLiteral("\" titled \"") + title + u'"';
+    runWhileOpen(shown);
+    const auto a = take();
     if (!a) {
         record.unanswered = true;
         fail(shown + QStringLiteral(" had no answer queued"));
@@ -130,8 +142,9 @@ std::optional<QString> PromptRecorder::inputBox(const QString& prompt, const QSt
 {
     takeActivation(BoxKind::Input);
     PromptRecord record{PromptRecord::Kind::Input, prompt, title, OKCancel, Cancel, {}, false};
-    const auto a = take();
     const QString shown = QStringLiteral("input box \"") + prompt + QStringLiteral("\" titled \"") + title + u'"';
+    runWhileOpen(shown);
+    const auto a = take();
     std::optional<QString> result;
     if (!a) {
         record.unanswered = true;

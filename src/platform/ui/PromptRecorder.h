@@ -73,6 +73,10 @@ public:
     void queue(const ScriptedAnswer& answer) { m_answers.push_back(answer); }
     int pendingAnswers() const { return static_cast<int>(m_answers.size()); }
     void clearAnswers() { m_answers.clear(); }
+    // Runs before the next message or input box is answered, one action a box in order: what
+    // happens elsewhere (another workstation) while the box is open. A text it returns is recorded
+    // as a failure of that box.
+    void whileNextBoxOpen(std::function<QString()> action) { m_whileOpen.push_back(std::move(action)); }
 
     // Messages and input boxes in the order shown; a cursor marks those already checked.
     const QList<PromptRecord>& records() const { return m_records; }
@@ -91,7 +95,7 @@ public:
     // Called at once with each failure (a test may turn it into a test failure).
     void setFailureCallback(std::function<void(const QString&)> callback) { m_onFailure = std::move(callback); }
 
-    // Forgets records, dialogs, beeps, failures and answers.
+    // Forgets records, dialogs, beeps, failures, answers and the actions waiting for a box.
     void reset();
 
     // When set, each message and input box takes the activation from the active window while it is
@@ -118,7 +122,10 @@ private:
     std::optional<QString> dialogAnswer(DialogRecord record, const QString& what);
 
     PromptHandler* m_previous = nullptr;
+    void runWhileOpen(const QString& shown);
+
     std::deque<ScriptedAnswer> m_answers;
+    std::deque<std::function<QString()>> m_whileOpen;
     QList<PromptRecord> m_records;
     QList<DialogRecord> m_dialogs;
     int m_checked = 0;

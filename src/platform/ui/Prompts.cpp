@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/engine/DBEngine.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/TitleBar.h"
@@ -32,6 +33,7 @@ namespace {
 
 PromptHandler* gHandler = nullptr;
 QString gAppTitle;
+HeldLockReport gHeldLockReport;
 
 QMessageBox::StandardButtons buttonsFor(int style)
 {
@@ -282,9 +284,28 @@ std::optional<QString> PromptHandler::chooseFolder(const QString&, const QString
 bool PromptHandler::openDocument(const QString&) { return false; }
 std::optional<FontChoice> PromptHandler::chooseFont(const FontRequest&) { return std::nullopt; }
 
+HeldLockReport setHeldLockReport(HeldLockReport report) { return std::exchange(gHeldLockReport, std::move(report)); }
+
+void checkNoLockHeld(const QString& what)
+{
+    const QString database = engine::transactionHeldOn();
+    if (database.isEmpty())
+        return;
+    const QString fault = what + QStringLiteral(" opened while a transaction holds the lock of ") + database;
+    qWarning("%s", qPrintable(fault));
+    if (gHeldLockReport) {
+        gHeldLockReport(fault);
+        return;
+    }
+#ifndef QT_NO_DEBUG
+    qFatal("%s", qPrintable(fault));
+#endif
+}
+
 MsgResult msgBox(const QString& prompt, int style, const QString& title)
 {
     const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
+    checkNoLockHeld(QStringLiteral("The message box \"%1\" (%2)").arg(shownTitle, prompt.left(80)));
     if (gHandler)
         return gHandler->messageBox(prompt, style, shownTitle);
     return showRealBox(prompt, style, shownTitle);
@@ -301,6 +322,7 @@ void beep()
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
+    checkNoLockHeld(QStringLiteral("The input box \"%1\"").arg(shownTitle));
     if (gHandler)
         return gHandler->inputBox(prompt, shownTitle, defaultText);
     const ActivationReturn back;
@@ -314,6 +336,7 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
 
 FileDialogResult showOpen(const FileOpenRequest& request)
 {
+    checkNoLockHeld(QStringLiteral("The file dialog \"%1\"").arg(request.title));
     std::optional<QString> path;
     if (gHandler) {
         path = gHandler->openFile(request);
@@ -327,6 +350,7 @@ FileDialogResult showOpen(const FileOpenRequest& request)
 
 FileDialogResult showSave(const FileOpenRequest& request)
 {
+    checkNoLockHeld(QStringLiteral("The file dialog \"%1\"").arg(request.title));
     for (;;) {
         std::optional<QString> path;
         if (gHandler) {
@@ -348,6 +372,7 @@ FileDialogResult showSave(const FileOpenRequest& request)
 
 std::optional<QString> browseForFolder(const QString& title, const QString& initialDir)
 {
+    checkNoLockHeld(QStringLiteral("The folder dialog \"%1\"").arg(title));
     if (gHandler)
         return gHandler->chooseFolder(title, initialDir);
     const ActivationReturn back;
@@ -366,6 +391,7 @@ bool openDocument(const QString& file)
 
 FontDialogResult showFont(const FontRequest& request)
 {
+    checkNoLockHeld(QStringLiteral("The font dialog \"%1\"").arg(request.title));
     std::optional<FontChoice> font;
     if (gHandler) {
         font = gHandler->chooseFont(request);

@@ -78,6 +78,33 @@ TEST(PromptRecorderTest, APromptWithoutAFittingAnswerFailsAndAnswersSafely)
     EXPECT_TRUE(rec.records().last().unanswered);
 }
 
+// What happens elsewhere while a box is open: one action a box, run before its answer is taken; a
+// text it returns fails that box.
+TEST(PromptRecorderTest, RunsAnActionWhileEachBoxIsOpen)
+{
+    PromptRecorder rec;
+    QStringList order;
+    rec.whileNextBoxOpen([&] {
+        order << QStringLiteral("first while open, answered: %1").arg(rec.records().size());
+        return QString();
+    });
+    rec.whileNextBoxOpen([&] {
+        order << QStringLiteral("second");
+        return QStringLiteral("error 3260");
+    });
+    rec.answer(Yes);
+    rec.answerInput(QStringLiteral("2004"));
+    rec.answer(OK);
+    EXPECT_EQ(msgBox(QStringLiteral("Go on?"), YesNo), Yes);
+    EXPECT_EQ(inputBox(QStringLiteral("Year?")), QStringLiteral("2004"));
+    msgBox(QStringLiteral("Done."));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first while open, answered: 0"), QStringLiteral("second")}));
+    ASSERT_EQ(rec.failures().size(), 1);
+    EXPECT_TRUE(rec.failures().first().contains(QStringLiteral("while the input box \"Year?\"")));
+    EXPECT_TRUE(rec.failures().first().endsWith(QStringLiteral("was open: error 3260")));
+    EXPECT_EQ(rec.records().size(), 3);
+}
+
 TEST(PromptRecorderTest, InputBoxesAreRecordedLikeMessages)
 {
     PromptRecorder rec;

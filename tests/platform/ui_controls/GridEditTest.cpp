@@ -788,6 +788,8 @@ TEST_F(ControlsFixture, OnlyARowThatHoldsAChangeIsWritten)
 }
 
 // A write in a transaction takes what the after-update writes with it: a failure there leaves none.
+// What is shown after the write waits for writeCommitted: it comes once the unit is committed and its
+// lock let go, once for each record written, never for a failed write or one with nothing to write.
 TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
 {
     dat->setWriteInTransaction(true);
@@ -796,6 +798,11 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
         db.execute("UPDATE tbl_codes SET name = 'Touched' WHERE code = 'CA001'");
         if (fail)
             throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
+    });
+    QStringList committed; // per signal: the lock held then, and what is stored
+    QObject::connect(dat.get(), &ui::DataControl::writeCommitted, [&] {
+        committed << engine::transactionHeldOn() + u'|' + stored("name", "AC200").toString() + u'|' +
+                         stored("name", "CA001").toString();
     });
     ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
     EXPECT_THROW(grid->update(), engine::RaisedError);
@@ -807,6 +814,9 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
     EXPECT_EQ(stored("name", "CA001").toString(), "Touched");
+    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo")); // the same again: nothing to write
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(committed, (QStringList{QStringLiteral("|Bravo|Touched")}));
 }
 
 // Moving onto the row for adding repositions the data control as a move to a stored row does, so
