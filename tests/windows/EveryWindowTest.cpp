@@ -1,6 +1,8 @@
-// Every window of the screen table, opened on the demo installation as an administrator sees it:
-// its grids show their rows, its controls lie inside their parents and clear of one another, and
-// its captions fit. A picture of each window goes into the test's output folder.
+// Every window of the screen table, opened on the demo installation as an administrator sees it
+// and in the program's own font, on each page of its tabs: its grids show their rows, and every
+// row's text whole in each column (free texts edited in the text editor aside), its controls lie
+// inside their parents and clear of one another, its captions fit, and its multi-line boxes show
+// their first line. A picture of each window goes into the test's output folder.
 #include "foundation/InstalledFixture.h"
 
 #include "exchange/RossScreens.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/LayoutCheck.h"
@@ -41,16 +44,105 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace {
 
 namespace eng = platform::engine;
 namespace ui = platform::ui;
+
+// A free-text column edited in the text editor (its cell's button opens it) may cut what it holds:
+// the whole text is a click away.
+bool editedInTextEditor(const QTableView* table, int col)
+{
+    if (const auto* grid = qobject_cast<const ui::RecordGrid*>(table))
+        return col < grid->columnCount() && grid->column(col)->button();
+    if (const auto* grid = qobject_cast<const ui::ArrayGrid*>(table))
+        return grid->column(col).button;
+    return false;
+}
+
+// Every other column of a grid holds the longest text of all its rows, not only of the rows in
+// view: scrolling must not bring a cut text into sight.
+QStringList longestTextFaults(const QWidget* window)
+{
+    QStringList faults;
+    for (const QTableView* table : window->findChildren<QTableView*>()) {
+        const QAbstractItemModel* model = table->model();
+        if (table->objectName().isEmpty() || !table->isVisibleTo(window) || !model)
+            continue;
+        for (int col = 0; col < model->columnCount(); ++col) {
+            const int width = table->columnWidth(col);
+            if (table->isColumnHidden(col) || width <= 0 || editedInTextEditor(table, col))
+                continue;
+            int need = 0;
+            QModelIndex longest;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, col);
+                if (const int n = ui::gridCellNeed(table, index); n > need) {
+                    need = n;
+                    longest = index;
+                }
+            }
+            if (need > width)
+                faults << QStringLiteral("%1[%2]: row %3's \"%4\" is cut (needs %5, has %6)")
+                              .arg(table->objectName(), model->headerData(col, Qt::Horizontal).toString().replace(u'\n', u' '))
+                              .arg(longest.row() + 1)
+                              .arg(longest.data().toString())
+                              .arg(need)
+                              .arg(width);
+        }
+    }
+    return faults;
+}
+
+// What the window shows as it stands: its controls, its grids' columns and its multi-line boxes,
+// which show a record from its first line.
+QStringList shownFaults(const QWidget* window)
+{
+    QStringList faults = zefra::forms::layoutFaults(window) + ui::gridColumnFaults(window) + longestTextFaults(window);
+    for (const QAbstractScrollArea* box : window->findChildren<QAbstractScrollArea*>()) {
+        if (!qobject_cast<const QPlainTextEdit*>(box) && !qobject_cast<const QTextEdit*>(box))
+            continue;
+        const QScrollBar* bar = box->verticalScrollBar();
+        if (!box->objectName().isEmpty() && box->isVisibleTo(window) && bar->value() != bar->minimum())
+            faults << QStringLiteral("%1: shows its text from line %2, not from its first").arg(box->objectName()).arg(bar->value() + 1);
+    }
+    return faults;
+}
+
+// The faults of every page of the window's tabs, each tab made current in turn (a fault of the
+// controls outside the tabs is named once).
+QStringList windowFaults(QWidget* window)
+{
+    QStringList faults = shownFaults(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (tabs->objectName().isEmpty() || !tabs->isVisibleTo(window))
+            continue;
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == current || !tabs->isTabEnabled(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            for (int n = 0; n < 3; ++n)
+                QCoreApplication::processEvents();
+            if (tabs->currentIndex() != i)
+                continue;
+            for (const QString& fault : shownFaults(window))
+                if (!faults.contains(fault))
+                    faults << fault;
+        }
+        tabs->setCurrentIndex(current);
+        QCoreApplication::processEvents();
+    }
+    return faults;
+}
 
 class EveryWindow : public InstalledFixture {
 protected:
@@ -60,6 +152,8 @@ protected:
         const QString build = qEnvironmentVariable("ZEFRA_TEST_BINARY_DIR");
         shots = QDir(build.isEmpty() ? QDir::currentPath() : build + QStringLiteral("/tests")).filePath(QStringLiteral("every-window"));
         QDir().mkpath(shots);
+        // The program's own font (as Main installs it): what the window shows on a display.
+        platform::ui::installClassicFonts();
     }
     void SetUp() override
     {
@@ -107,11 +201,7 @@ protected:
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
         }
-        for (const QString& fault : zefra::forms::layoutFaults(window)) {
-            ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
-            summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
-        }
-        for (const QString& fault : ui::gridColumnFaults(window)) {
+        for (const QString& fault : windowFaults(window)) {
             ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
         }
@@ -197,11 +287,32 @@ TEST_F(EveryWindow, ScreensShowWhole)
         users->setCurrentIndex(at);
         emit users->activated(at);
     };
+    // Certifications shows its first person, then the person whose training rows hold the longest
+    // course title and location of the demo, each on every tab.
+    eng::Recordset longest = zefra::gdbApplication.openRecordset(
+        eng::SqlFragment("SELECT ptra_person_id FROM tbl_zefra_persons_training JOIN tbl_zefra_courses ON course_code = ptra_course_code "
+                         "AND risk_type = ptra_course_risk_type ORDER BY length(course_title) DESC, "
+                         "length(ptra_course_location) DESC LIMIT 1"),
+        eng::dbOpenSnapshot);
+    ASSERT_FALSE(longest.eof());
+    const QString trainee = longest.value(0).toString();
+    longest.close();
+    const auto showTrainee = [&](QWidget* w) {
+        auto* persons = w->findChild<ui::DataControl*>(QStringLiteral("datPersons"));
+        ASSERT_TRUE(persons);
+        eng::Recordset find = persons->recordset().clone();
+        ASSERT_TRUE(find.findFirst(eng::Criteria::equal(QStringLiteral("p_person_id"), trainee)));
+        ASSERT_TRUE(persons->moveToBookmark(find.bookmark()));
+    };
     for (const QString& name : zefra::screenNames()) {
         if (name == u"frmrefdata")
             continue; // opened per table below
         if (name == u"frmplantraining")
             check(name, name, {}, planFor);
+        else if (name == u"frmcertifications") {
+            check(name, name);
+            check(name, name + QStringLiteral("-training"), {}, {}, showTrainee);
+        }
         else if (name == u"frmola_user_org")
             check(name, name, {}, {}, chooseDemoUser);
         else if (name == u"frmlogonandpassword") {
