@@ -1,12 +1,13 @@
 // Every window of the screen table, opened on the demo installation as an administrator sees it
 // and in the program's own font, on each page of its tabs: its grids show their rows, and every
 // row's text whole in each column (free texts edited in the text editor aside), its controls lie
-// inside their parents and clear of one another, its captions fit, and its multi-line boxes show
-// their first line. A picture of each window goes into the test's output folder.
+// inside their parents and clear of one another, its captions and its title fit, and its multi-line
+// boxes show their first line. A picture of each window goes into the test's output folder.
 #include "foundation/InstalledFixture.h"
 
 #include "exchange/RossScreens.h"
 #include "foundation/AppDatabase.h"
+#include "foundation/ExchangeModes.h"
 #include "foundation/Form.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
@@ -102,11 +103,14 @@ QStringList longestTextFaults(const QWidget* window)
     return faults;
 }
 
-// What the window shows as it stands: its controls, its grids' columns and its multi-line boxes,
-// which show a record from its first line.
+// What the window shows as it stands: its controls, its grids' columns, its title (the window
+// system elides a title wider than the window) and its multi-line boxes, which show a record from
+// its first line.
 QStringList shownFaults(const QWidget* window)
 {
     QStringList faults = zefra::forms::layoutFaults(window) + ui::gridColumnFaults(window) + longestTextFaults(window);
+    if (const int need = zefra::giWindow_CaptionNeed(window); need > window->width())
+        faults << QStringLiteral("the title \"%1\" needs %2, the window is %3 wide").arg(window->windowTitle()).arg(need).arg(window->width());
     for (const QAbstractScrollArea* box : window->findChildren<QAbstractScrollArea*>()) {
         if (!qobject_cast<const QPlainTextEdit*>(box) && !qobject_cast<const QTextEdit*>(box))
             continue;
@@ -312,6 +316,13 @@ TEST_F(EveryWindow, ScreensShowWhole)
         else if (name == u"frmcertifications") {
             check(name, name);
             check(name, name + QStringLiteral("-training"), {}, {}, showTrainee);
+        }
+        else if (name == u"frmexporgsel") {
+            // As the table-group export opens it, and as the individual export does (its own caption).
+            check(name, name);
+            zefra::gbExport_IndividualMode = true;
+            check(name, name + QStringLiteral("-individual"));
+            zefra::gbExport_IndividualMode = false;
         }
         else if (name == u"frmola_user_org")
             check(name, name, {}, {}, chooseDemoUser);
