@@ -682,6 +682,25 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnde
     });
 }
 
+// Organization Level Access shows a user's rows with every column, Comment too, within its grid.
+TEST_F(EveryWindow, OrganizationLevelAccessShowsEveryColumn)
+{
+    withShown(QStringLiteral("frmOLA_User_Org"), [](QWidget* window) {
+        auto* users = window->findChild<QComboBox*>(QStringLiteral("cboUser"));
+        auto* grid = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtOla_User_Org"));
+        ASSERT_TRUE(users && grid);
+        const int at = users->findText(QStringLiteral("dataentry"));
+        ASSERT_GE(at, 0);
+        users->setCurrentIndex(at);
+        emit users->activated(at);
+        QCoreApplication::processEvents();
+        ASSERT_GT(grid->dataRowCount(), 0);
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        const int last = grid->column(QStringLiteral("Comment"))->index();
+        EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+    });
+}
+
 // The schedule's instructor and coordinator pick lists show the roster's Yes/No flags as ticks, not
 // as -1 and 0.
 TEST_F(EveryWindow, RosterFlagsInTheSchedulePickListsShowAsTicks)
