@@ -682,6 +682,21 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnde
     });
 }
 
+// Student Selections' roster shows its columns through Comments side by side in the window, without
+// scrolling sideways (the columns that only carry the row's other fields follow them).
+TEST_F(EveryWindow, StudentSelectionsShowsItsRosterColumnsWithinTheWindow)
+{
+    withShown(QStringLiteral("frmTraining_StudentSelections"), [](QWidget* window) {
+        auto* roster = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtPersons_training"));
+        ASSERT_TRUE(roster);
+        ASSERT_GT(roster->dataRowCount(), 0);
+        const int last = roster->column(QStringLiteral("Comments"))->index();
+        EXPECT_EQ(roster->columnViewportPosition(0), 0);
+        EXPECT_LE(roster->columnViewportPosition(last) + roster->columnWidth(last), roster->viewport()->width());
+        EXPECT_LE(roster->mapTo(window, QPoint(roster->width(), 0)).x(), window->width());
+    });
+}
+
 // Organization Level Access shows a user's rows with every column, Comment too, within its grid.
 TEST_F(EveryWindow, OrganizationLevelAccessShowsEveryColumn)
 {
