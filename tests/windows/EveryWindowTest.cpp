@@ -148,6 +148,29 @@ QStringList windowFaults(QWidget* window)
     return faults;
 }
 
+// The first row a query reads from the open application database; empty when it reads none.
+QVariantList firstRow(const char* sql)
+{
+    eng::Recordset rs = zefra::gdbApplication.openRecordset(eng::SqlFragment(sql), eng::dbOpenSnapshot);
+    QVariantList row;
+    for (int i = 0; !rs.eof() && i < rs.fieldCount(); ++i)
+        row << rs.value(i);
+    rs.close();
+    return row;
+}
+
+// Organisation Level Access with a demo user chosen, as an administrator picks one.
+void chooseDemoUser(QWidget* window)
+{
+    auto* users = window->findChild<QComboBox*>(QStringLiteral("cboUser"));
+    ASSERT_TRUE(users);
+    const int at = users->findText(QStringLiteral("dataentry"));
+    ASSERT_GE(at, 0);
+    users->setCurrentIndex(at);
+    emit users->activated(at);
+    QCoreApplication::processEvents();
+}
+
 class EveryWindow : public InstalledFixture {
 protected:
     static void SetUpTestSuite()
@@ -270,37 +293,23 @@ TEST_F(EveryWindow, ScreensShowWhole)
 {
     // Plan Training is opened for a target position whose prerequisites are not all planned yet, as
     // the certifications workspace opens it; Organisation Level Access shows a demo user's rows.
-    eng::Recordset target = zefra::gdbApplication.openRecordset(
-        eng::SqlFragment("SELECT ptar_person_id, ptar_job_code, ptar_job_risk_type FROM tbl_zefra_persons_targets "
-                         "WHERE EXISTS (SELECT 1 FROM tbl_zefra_jobs_prereq_training WHERE jpt_job_code = ptar_job_code "
-                         "AND jpt_risk_type = ptar_job_risk_type) ORDER BY ptar_person_id LIMIT 1"),
-        eng::dbOpenSnapshot);
-    ASSERT_FALSE(target.eof());
-    const QStringList position{target.value(0).toString(), target.value(1).toString(), target.value(2).toString()};
-    target.close();
+    const QVariantList position = firstRow("SELECT ptar_person_id, ptar_job_code, ptar_job_risk_type FROM tbl_zefra_persons_targets "
+                                           "WHERE EXISTS (SELECT 1 FROM tbl_zefra_jobs_prereq_training WHERE jpt_job_code = ptar_job_code "
+                                           "AND jpt_risk_type = ptar_job_risk_type) ORDER BY ptar_person_id LIMIT 1");
+    ASSERT_EQ(position.size(), 3);
     const auto planFor = [&](QWidget* w) {
-        w->setProperty("Person_id", position[0]);
-        w->setProperty("Job_Code", position[1]);
-        w->setProperty("Job_risk_type", position[2]);
-    };
-    const auto chooseDemoUser = [](QWidget* w) {
-        auto* users = w->findChild<QComboBox*>(QStringLiteral("cboUser"));
-        ASSERT_TRUE(users);
-        const int at = users->findText(QStringLiteral("dataentry"));
-        ASSERT_GE(at, 0);
-        users->setCurrentIndex(at);
-        emit users->activated(at);
+        w->setProperty("Person_id", position[0].toString());
+        w->setProperty("Job_Code", position[1].toString());
+        w->setProperty("Job_risk_type", position[2].toString());
     };
     // Certifications shows its first person, then the person whose training rows hold the longest
     // course title and location of the demo, each on every tab.
-    eng::Recordset longest = zefra::gdbApplication.openRecordset(
-        eng::SqlFragment("SELECT ptra_person_id FROM tbl_zefra_persons_training JOIN tbl_zefra_courses ON course_code = ptra_course_code "
-                         "AND risk_type = ptra_course_risk_type ORDER BY length(course_title) DESC, "
-                         "length(ptra_course_location) DESC LIMIT 1"),
-        eng::dbOpenSnapshot);
-    ASSERT_FALSE(longest.eof());
-    const QString trainee = longest.value(0).toString();
-    longest.close();
+    const QString trainee = firstRow("SELECT ptra_person_id FROM tbl_zefra_persons_training JOIN tbl_zefra_courses "
+                                     "ON course_code = ptra_course_code AND risk_type = ptra_course_risk_type "
+                                     "ORDER BY length(course_title) DESC, length(ptra_course_location) DESC LIMIT 1")
+                                .value(0)
+                                .toString();
+    ASSERT_FALSE(trainee.isEmpty());
     const auto showTrainee = [&](QWidget* w) {
         auto* persons = w->findChild<ui::DataControl*>(QStringLiteral("datPersons"));
         ASSERT_TRUE(persons);
@@ -649,6 +658,17 @@ TEST_F(EveryWindow, BoxColoursShow)
     });
 }
 
+// The grid shows its rows and its columns from the first through `caption` side by side: none
+// scrolled out of sight to the left, none cut at the right.
+void expectColumnsShowThrough(const ui::RecordGrid* grid, const char* caption)
+{
+    ASSERT_TRUE(grid);
+    ASSERT_GT(grid->dataRowCount(), 0);
+    const int last = grid->column(QLatin1String(caption))->index();
+    EXPECT_EQ(grid->columnViewportPosition(0), 0);
+    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width()) << caption;
+}
+
 // Student Selections: the course list shows every column, Students Selected too, without scrolling;
 // the candidates' frame, once shown, hides the controls under it (the Add Persons button there
 // shows nowhere through it).
@@ -656,11 +676,8 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnde
 {
     withShown(QStringLiteral("frmTraining_StudentSelections"), [](QWidget* window) {
         auto* courses = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtScheduled_training"));
-        ASSERT_TRUE(courses);
-        ASSERT_GT(courses->dataRowCount(), 0);
-        const int last = courses->column(QStringLiteral("Students Selected"))->index();
+        expectColumnsShowThrough(courses, "Students Selected");
         EXPECT_EQ(courses->horizontalScrollBar()->maximum(), 0);
-        EXPECT_LE(courses->columnViewportPosition(last) + courses->columnWidth(last), courses->viewport()->width());
 
         auto* frame = window->findChild<QWidget*>(QStringLiteral("fraReqClass"));
         auto* under = window->findChild<QWidget*>(QStringLiteral("cmdAddPersons"));
@@ -688,11 +705,7 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsRosterColumnsWithinTheWindow)
 {
     withShown(QStringLiteral("frmTraining_StudentSelections"), [](QWidget* window) {
         auto* roster = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtPersons_training"));
-        ASSERT_TRUE(roster);
-        ASSERT_GT(roster->dataRowCount(), 0);
-        const int last = roster->column(QStringLiteral("Comments"))->index();
-        EXPECT_EQ(roster->columnViewportPosition(0), 0);
-        EXPECT_LE(roster->columnViewportPosition(last) + roster->columnWidth(last), roster->viewport()->width());
+        expectColumnsShowThrough(roster, "Comments");
         EXPECT_LE(roster->mapTo(window, QPoint(roster->width(), 0)).x(), window->width());
     });
 }
@@ -701,18 +714,10 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsRosterColumnsWithinTheWindow)
 TEST_F(EveryWindow, OrganizationLevelAccessShowsEveryColumn)
 {
     withShown(QStringLiteral("frmOLA_User_Org"), [](QWidget* window) {
-        auto* users = window->findChild<QComboBox*>(QStringLiteral("cboUser"));
+        chooseDemoUser(window);
         auto* grid = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtOla_User_Org"));
-        ASSERT_TRUE(users && grid);
-        const int at = users->findText(QStringLiteral("dataentry"));
-        ASSERT_GE(at, 0);
-        users->setCurrentIndex(at);
-        emit users->activated(at);
-        QCoreApplication::processEvents();
-        ASSERT_GT(grid->dataRowCount(), 0);
+        expectColumnsShowThrough(grid, "Comment");
         EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
-        const int last = grid->column(QStringLiteral("Comment"))->index();
-        EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
     });
 }
 
