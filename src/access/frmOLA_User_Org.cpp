@@ -73,16 +73,17 @@ QList<forms::Control> levelControls()
 QList<forms::Control> controls()
 {
     const QStringList& cap = gaOLA_Captions();
+    // The eight columns stand side by side in the grid, Comment too, with room for a scroll bar.
     QList<Column> columns = {
         // The row belongs to the chosen user: its id is written, never typed.
-        {.caption = cap[kOlaUserId], .field = "olauo_user_id", .width = 1100, .locked = true},
-        {.caption = cap[kOlaDefault], .field = "olauo_default", .width = 800, .checkBox = true},
-        {.caption = cap[kOlaStateNwcg], .field = "olauo_state_nwcg", .width = 1300, .dropDown = "ddtState_NWCG", .autoDropDown = true},
+        {.caption = cap[kOlaUserId], .field = "olauo_user_id", .width = 950, .locked = true},
+        {.caption = cap[kOlaDefault], .field = "olauo_default", .width = 750, .checkBox = true},
+        {.caption = cap[kOlaStateNwcg], .field = "olauo_state_nwcg", .width = 1230, .dropDown = "ddtState_NWCG", .autoDropDown = true},
     };
     for (int n = 1; n <= 4; ++n)
-        columns.append({.caption = cap[kOlaLevel1 + n - 1], .field = QStringLiteral("olauo_org_level%1").arg(n), .width = 1400,
+        columns.append({.caption = cap[kOlaLevel1 + n - 1], .field = QStringLiteral("olauo_org_level%1").arg(n), .width = 1100,
                         .dropDown = QStringLiteral("ddtOrgs_Level(%1)").arg(n), .autoDropDown = true});
-    columns.append({.caption = cap[kOlaComment], .field = "olauo_org_comment", .width = 1700, .button = true});
+    columns.append({.caption = cap[kOlaComment], .field = "olauo_org_comment", .width = 1900, .button = true});
 
     return QList<forms::Control>{
                control(&S::lblUser, {.name = "lblUser", .at = {3600, 270, 660, 285}, .caption = "User:", .points = 9.75}),

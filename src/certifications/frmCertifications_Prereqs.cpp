@@ -64,7 +64,9 @@ QList<forms::Control> prereqControls()
         control(&S::datPrereq_Experience, {.name = "datPrereq_Experience", .source = gsPrereq_ExperienceSql(none)}),
         control(&S::grdtPrereq_Experience, {.name = "grdtPrereq_Experience", .at = {8380, 2200, 3080, 1640}, .caption = "Experience",
                                             .parent = p, .data = "datPrereq_Experience",
-                                            .columns = {checkColumn(), {.caption = "Experience", .field = "xDescription", .width = 2300}}}),
+                                            // The column grows to its longest requirement; the list scrolls sideways.
+                                            .columns = {checkColumn(),
+                                                        {.caption = "Experience", .field = "xDescription", .width = 2300, .growsToData = true}}}),
     };
 }
 

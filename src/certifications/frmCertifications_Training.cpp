@@ -37,19 +37,21 @@ QString courseKey(const QString& code, const QString& risk) { return code.trimme
 QList<forms::Column> trainingColumns()
 {
     const QString date = QStringLiteral("##/##/####");
+    // Description, Location and Host Agency hold the longest course title, facility and agency
+    // whole; the grid scrolls sideways for the columns after them.
     return {
         {.caption = "ptra_person_id", .field = "ptra_person_id", .width = 1900},
         {.caption = "*Course", .field = "ptra_course_code", .width = 1000, .dropDown = "ddtCourses", .autoDropDown = true},
         {.caption = "*Risk", .field = "ptra_course_risk_type", .width = 600},
-        {.caption = "Description", .width = 2400, .locked = true},
+        {.caption = "Description", .width = 3780, .locked = true},
         {.caption = "Pri", .field = "ptra_priority", .width = 400, .copy = true},
         {.caption = "*Planned", .field = "ptra_planned_date", .width = 1100, .mask = date, .copy = true},
         {.caption = "Completed", .field = "ptra_completed_date", .width = 1100, .mask = date, .copy = true},
         {.caption = "Scr", .field = "ptra_score", .width = 500, .copy = true},
         {.caption = "Instructor", .field = "ptra_instructor", .width = 1500, .copy = true},
-        {.caption = "Location", .field = "ptra_course_location", .width = 1500, .copy = true},
+        {.caption = "Location", .field = "ptra_course_location", .width = 2550, .copy = true},
         {.caption = "Hrs", .field = "ptra_hours", .width = 500, .copy = true},
-        {.caption = "Host Agency", .field = "ptra_host_agency", .width = 1300, .copy = true},
+        {.caption = "Host Agency", .field = "ptra_host_agency", .width = 1800, .copy = true},
         {.caption = "Comments", .field = "ptra_comments", .width = 2000, .button = true, .copy = true},
         {.caption = "ptra_created_by", .field = "ptra_created_by", .width = 1900},
         {.caption = "ptra_modified_date", .field = "ptra_modified_date", .width = 1900},

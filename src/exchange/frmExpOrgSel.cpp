@@ -114,6 +114,14 @@ bool frmExpOrgSel::load()
         setWindowTitle(QStringLiteral("Select Organizations for Import Data"));
     else if (gbExport_IndividualMode)
         setWindowTitle(QStringLiteral("Individual Selection of People By Organization"));
+    // A caption longer than the unit's controls widens the window, so that the title bar shows it
+    // whole; the controls keep to the middle.
+    if (const int extra = giWindow_CaptionNeed(this) - width(); extra > 0) {
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->move(child->x() + extra / 2, child->y());
+        resize(width() + extra, height());
+        gCenterForm(this);
+    }
     // An import gives its persons one unit: "(Wildcard)" is no unit there.
     const QString levelList = gbImport_IndividualExport
                                   ? QStringLiteral("SELECT * FROM tbl_zefra_orgs_level%1 WHERE org_level%1_abbrev <> '(Wildcard)' ORDER BY 1")

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -74,7 +75,9 @@ void gCenterForm(QWidget* window)
 
 int giWindow_CaptionNeed(const QWidget* window)
 {
-    QFont title = window->font();
+    // The window system writes the caption in its own title font, not in the window's: the desktop's
+    // general font in bold is a near, safe measure of it (the program's own font is smaller).
+    QFont title = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     title.setBold(true);
     constexpr int kTitleBarRoom = 120; // the icon, the three buttons and the margins
     return QFontMetrics(title).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;

@@ -25,8 +25,8 @@ void gUnloadAllForms();
 
 // Centres the window on its screen without changing its size.
 void gCenterForm(QWidget* window);
-// The width a window needs for the window system to show its caption whole: the caption in a bold
-// font and room for the title bar's icon and buttons.
+// The width a window needs for the window system to show its caption whole: the caption in the
+// desktop's font in bold and room for the title bar's icon and buttons.
 int giWindow_CaptionNeed(const QWidget* window);
 
 // Selects the whole text of a text box or combo box.

@@ -61,7 +61,7 @@ QList<forms::Control> positionsMaster(const QString& caption, forms::Twips at)
             forms::control(&S::grdtJobs_skills, {.name = "grdtJobs_skills", .at = at, .caption = caption, .data = "datJobs_skills_Master",
                                                  .columns = {{.caption = "Job Code", .field = "job_code", .width = 1000},
                                                              {.caption = "Risk Type", .field = "job_risk_type", .width = 900},
-                                                             {.caption = "Job Title", .field = "job_title", .width = 3000},
+                                                             {.caption = "Job Title", .field = "job_title", .width = 3060},
                                                              {.caption = "Standard", .field = "job_standard", .width = 1000},
                                                              {.caption = "Cert Period", .field = "job_cert_period", .width = 900},
                                                              {.caption = "Fit Req", .field = "job_fitness_requirement", .width = 700}}})};

@@ -120,18 +120,21 @@ ReportDefinition gIncidentCardDefinition()
     d.recordSource = d.name;
     d.orderBy = {QStringLiteral("Last_first_mi"), QStringLiteral("Person_Id")};
     d.bandHeight = 170;
+    // Every text keeps to its place, smaller where it is long: a name or a code of up to twenty
+    // characters shows whole and clear of its neighbours and of the symbols.
     auto text = [](const char* label, const char* field, double x, double y, double w, bool bold = false) {
-        return ReportItem{QString::fromLatin1(label), QString::fromLatin1(field), QRectF(x, y, w, 13), bold, bold ? 11 : 9, false};
+        return ReportItem{QString::fromLatin1(label), QString::fromLatin1(field), QRectF(x, y, w, 13), bold, bold ? 11 : 9, false, true};
     };
     d.items = {text("", "Last_first_mi", 8, 8, 300, true),
                text("ID: ", "card_person_id", 8, 24, 150),
                text("Unit: ", "card_state_nwcg", 160, 24, 120),
                text("Jetport: ", "Primary_jetport", 8, 38, 150)};
+    // Two columns of four qualifications, each a code and its type ("JOB" or "TRN") after it.
     for (int i = 0; i < kCardQualifications; ++i) {
         const double x = 8 + (i / 4) * 150;
         const double y = 58 + (i % 4) * 14;
-        d.items << ReportItem{QString(), QStringLiteral("Qual_Code%1").arg(i + 1), QRectF(x, y, 80, 13), false, 9, false}
-                << ReportItem{QString(), QStringLiteral("Qual_Type%1").arg(i + 1), QRectF(x + 82, y, 60, 13), false, 9, false};
+        d.items << ReportItem{QString(), QStringLiteral("Qual_Code%1").arg(i + 1), QRectF(x, y, 116, 13), false, 9, false, true}
+                << ReportItem{QString(), QStringLiteral("Qual_Type%1").arg(i + 1), QRectF(x + 119, y, 27, 13), false, 9, false, true};
     }
     d.items << text("Approved By: ", "card_approved_by", 8, 118, 300) << text("Title: ", "card_title", 8, 132, 300)
             << text("Date Approved: ", "card_date_approved", 8, 146, 300)

@@ -241,8 +241,9 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
         panel.datOrgs_Level[static_cast<size_t>(n - 1)]->setProperty(forms::kErrorSourceProperty,
                                                                      QStringLiteral(".datOrgs_Level_Error(%1)").arg(n));
 
+    // Every report's name shows whole; its description can be read whole in the text editor too.
     grdtReports = arrayGrid(fraRptReq[0], "grdtReports",
-                            {{"Name", 0, 2500, false}, {"Description", 1, 6900, false}, {"agoo_obj_name", 2, 1600, false}});
+                            {{"Name", 0, 2850, false}, {"Description", 1, 6600, false}, {"agoo_obj_name", 2, 1600, false}});
     placeTwips(grdtReports, 120, 120, 10000, 4100);
     grdtReports->setColumnButton(kReportsDescriptionColumn, true);
     // The report's own name is the program's, read by the steps; the user chooses by the other two.

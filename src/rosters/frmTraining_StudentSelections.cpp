@@ -56,14 +56,14 @@ QList<forms::Control> controls(S* s)
     const QString mask = QStringLiteral("##/##/####");
     const QString reqFrame = QStringLiteral("fraReqClass");
     QList<forms::Column> roster = {
-        {.caption = "Selected", .width = 950, .locked = true, .checkBox = true},
-        {.caption = "*Name", .width = 2400, .dropDown = "ddtPersons", .autoDropDown = true},
-        {.caption = "*Person ID", .field = "ptra_person_id", .width = 1100},
+        {.caption = "Selected", .width = 900, .locked = true, .checkBox = true},
+        {.caption = "*Name", .width = 1800, .dropDown = "ddtPersons", .autoDropDown = true},
+        {.caption = "*Person ID", .field = "ptra_person_id", .width = 1000},
         {.caption = "State Org Levels", .width = 2200, .locked = true, .growsToData = true},
         {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date, .copy = true},
         {.caption = "Course Priority", .field = "ptra_priority", .width = 950, .copy = true},
-        {.caption = "Location", .field = "ptra_course_location", .width = 3050, .button = true},
-        {.caption = "Comments", .field = "ptra_comments", .width = 2400, .button = true, .copy = true},
+        {.caption = "Location", .field = "ptra_course_location", .width = 2550, .button = true},
+        {.caption = "Comments", .field = "ptra_comments", .width = 1500, .button = true, .copy = true},
     };
     for (const char* field : {"ptra_course_code", "ptra_course_risk_type", "ptra_instructor", "ptra_host_agency", "ptra_hours",
                               "ptra_created_date", "ptra_created_by", "ptra_modified_date", "ptra_modified_by"})
@@ -213,22 +213,28 @@ void frmTraining_StudentSelections::firstActivation()
     }
     // A user with a default unit sees the roster of the first course at once.
     mPanel->mPrefillFromDefault();
-    mShowEveryCourseColumn();
+    mShowEveryColumn();
 }
 
-// The course list shows each of its columns, Students Selected too, without scrolling: where the
-// courses' texts make the columns wider than the list, the window widens to them.
-void frmTraining_StudentSelections::mShowEveryCourseColumn()
+// The course list shows each of its columns, Students Selected too, and the roster its columns
+// through Comments, without scrolling sideways: where they are wider than the lists, the window
+// widens to them (the roster's columns that only carry the row's other fields follow).
+void frmTraining_StudentSelections::mShowEveryColumn()
 {
+    const auto need = [](const ui::RecordGrid* grid, int lastColumn, bool scrollBar) {
+        int width = grid->verticalHeader()->width() + 2 * grid->frameWidth();
+        for (int i = 0; i <= lastColumn; ++i)
+            if (!grid->isColumnHidden(i))
+                width += grid->columnWidth(i);
+        return scrollBar ? width + grid->verticalScrollBar()->sizeHint().width() : width;
+    };
     ui::RecordGrid* courses = grdtScheduled_training;
-    int need = courses->verticalHeader()->width() + 2 * courses->frameWidth();
-    for (int i = 0; i < courses->model()->columnCount(); ++i)
-        if (!courses->isColumnHidden(i))
-            need += courses->columnWidth(i);
-    if (courses->verticalScrollBar()->maximum() > 0 ||
-        courses->model()->rowCount() * courses->verticalHeader()->defaultSectionSize() > courses->viewport()->height())
-        need += courses->verticalScrollBar()->sizeHint().width();
-    const int extra = need - courses->width();
+    const bool coursesScroll = courses->verticalScrollBar()->maximum() > 0 ||
+                               courses->model()->rowCount() * courses->verticalHeader()->defaultSectionSize() > courses->viewport()->height();
+    // The roster grows as students are added: its scroll bar is counted in.
+    const int comments = grdtPersons_training->column(QStringLiteral("Comments"))->index();
+    const int extra = std::max(need(courses, courses->model()->columnCount() - 1, coursesScroll) - courses->width(),
+                               need(grdtPersons_training, comments, true) - grdtPersons_training->width());
     if (extra <= 0)
         return;
     resize(width() + extra, height());

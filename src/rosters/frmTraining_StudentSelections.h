@@ -73,7 +73,7 @@ private:
     int miCourseCount(const platform::engine::Bookmark& bm);
     void mCounts_Discard();
     void mnu_refdata_Click();
-    void mShowEveryCourseColumn();
+    void mShowEveryColumn();
 
     OrgFilterPanel* mPanel = nullptr;
     OrgUnitChoice mUnit;

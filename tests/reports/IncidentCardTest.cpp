@@ -6,6 +6,13 @@
 
 #include "support/MaxiCodeReader.h"
 
+#include "platform/reports/ReportDocument.h"
+
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
+
 namespace engine = platform::engine;
 
 class IncidentCard : public ReportsFixture {
@@ -171,6 +178,119 @@ TEST(IncidentCardSymbol, EveryPrintedQualificationIsInTheSymbols)
     const QStringList fields = QString::fromUtf8(decoded).split(QChar(zefra::kCardFieldSeparator));
     ASSERT_EQ(fields.size(), 12) << decoded.toStdString();
     EXPECT_EQ(fields.mid(4), expected);
+}
+
+namespace {
+
+// A page that keeps where each text is drawn (the box its glyphs take) and draws nothing.
+class TextPlacement : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        QRectF box;
+    };
+    QList<Drawn> drawn() const { return mEngine.drawn; }
+    QPaintEngine* paintEngine() const override { return &mEngine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return 612;
+        case PdmHeight: return 792;
+        case PdmWidthMM: return 216;
+        case PdmHeightMM: return 279;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 72;
+        case PdmDepth: return 32;
+        case PdmNumColors: return 256;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                transform = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            const QFontMetricsF fm(item.font());
+            drawn.append({item.text(), transform.mapRect(QRectF(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(item.text()),
+                                                                fm.ascent() + fm.descent()))});
+        }
+        QTransform transform;
+        QList<Drawn> drawn;
+    };
+    mutable Engine mEngine;
+};
+
+} // namespace
+
+// Codes of twenty characters, the longest a position code has, print whole on the card: none runs
+// into its type, into the next column or into the symbols.
+TEST(IncidentCardLayout, LongCodesPrintWholeAndClearOfOneAnother)
+{
+    platform::reports::ReportRows rows;
+    rows.fields = {QStringLiteral("card_person_id"), QStringLiteral("Last_first_mi"), QStringLiteral("card_state_nwcg"),
+                   QStringLiteral("Primary_jetport"), QStringLiteral("card_approved_by"), QStringLiteral("card_title"),
+                   QStringLiteral("card_date_approved"), QStringLiteral("card_no_quals")};
+    QVariantList values{QStringLiteral("123-45-6789"), QStringLiteral("Vanderhoeven-Castellanos, Maximiliana Q"), QStringLiteral("ID-BDC"),
+                        QStringLiteral("BOI"), QStringLiteral("Dana Approver"), QStringLiteral("Fire Management Officer"),
+                        QStringLiteral("12/01/2026"), QVariant()};
+    QStringList codes;
+    for (int i = 1; i <= zefra::kCardQualifications; ++i) {
+        // Wide letters: the widest a code of that length prints.
+        codes << (i % 2 ? QStringLiteral("WMWMWMWMWMWMWMWMWMW%1").arg(i) : QStringLiteral("LONGPOSITIONCODE000%1").arg(i));
+        rows.fields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
+        values << codes.back() << (i % 2 ? QStringLiteral("JOB") : QStringLiteral("TRN"));
+    }
+    rows.rows << values;
+    const platform::reports::ReportDefinition def = zefra::gIncidentCardDefinition();
+    const platform::reports::ReportDocument doc(def, rows, QDate(2026, 12, 1));
+    TextPlacement page;
+    {
+        QPainter painter(&page);
+        doc.paintPage(painter, 0);
+    }
+    // Where the card stands on the page: its name, drawn at its item's place.
+    const QList<TextPlacement::Drawn> drawn = page.drawn();
+    const auto name = std::find_if(drawn.cbegin(), drawn.cend(), [&](const auto& d) { return d.text == values[1].toString(); });
+    ASSERT_NE(name, drawn.cend());
+    QRectF nameItem, symbols;
+    for (const platform::reports::ReportItem& item : def.items) {
+        if (item.field == u"Last_first_mi")
+            nameItem = item.rect;
+        if (item.picture)
+            symbols = item.rect;
+    }
+    const QPointF card(name->box.left() - nameItem.left(), name->box.center().y() - nameItem.center().y());
+    QList<TextPlacement::Drawn> onCard;
+    for (const TextPlacement::Drawn& d : drawn)
+        if (d.box.center().y() > card.y() && d.box.center().y() < card.y() + def.bandHeight)
+            onCard << d;
+    for (const QString& code : codes)
+        EXPECT_TRUE(std::any_of(onCard.cbegin(), onCard.cend(), [&](const auto& d) { return d.text == code; })) << code.toStdString();
+    for (int i = 0; i < onCard.size(); ++i) {
+        SCOPED_TRACE(onCard[i].text.toStdString());
+        EXPECT_LE(onCard[i].box.right(), card.x() + symbols.left());
+        for (int j = i + 1; j < onCard.size(); ++j) {
+            const QRectF both = onCard[i].box.intersected(onCard[j].box);
+            EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5) << "over " << onCard[j].text.toStdString();
+        }
+    }
 }
 
 TEST_F(IncidentCard, SettingsAreStoredAndABadDateWritesNothing)

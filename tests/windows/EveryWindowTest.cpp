@@ -1,10 +1,13 @@
-// Every window of the screen table, opened on the demo installation as an administrator sees it:
-// its grids show their rows, its controls lie inside their parents and clear of one another, and
-// its captions fit. A picture of each window goes into the test's output folder.
+// Every window of the screen table, opened on the demo installation as an administrator sees it
+// and in the program's own font, on each page of its tabs: its grids show their rows, and every
+// row's text whole in each column (free texts edited in the text editor aside), its controls lie
+// inside their parents and clear of one another, its captions and its title fit, and its multi-line
+// boxes show their first line. A picture of each window goes into the test's output folder.
 #include "foundation/InstalledFixture.h"
 
 #include "exchange/RossScreens.h"
 #include "foundation/AppDatabase.h"
+#include "foundation/ExchangeModes.h"
 #include "foundation/Form.h"
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/LayoutCheck.h"
@@ -41,16 +45,131 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace {
 
 namespace eng = platform::engine;
 namespace ui = platform::ui;
+
+// A free-text column edited in the text editor (its cell's button opens it) may cut what it holds:
+// the whole text is a click away.
+bool editedInTextEditor(const QTableView* table, int col)
+{
+    if (const auto* grid = qobject_cast<const ui::RecordGrid*>(table))
+        return col < grid->columnCount() && grid->column(col)->button();
+    if (const auto* grid = qobject_cast<const ui::ArrayGrid*>(table))
+        return grid->column(col).button;
+    return false;
+}
+
+// Every other column of a grid holds the longest text of all its rows, not only of the rows in
+// view: scrolling must not bring a cut text into sight.
+QStringList longestTextFaults(const QWidget* window)
+{
+    QStringList faults;
+    for (const QTableView* table : window->findChildren<QTableView*>()) {
+        const QAbstractItemModel* model = table->model();
+        if (table->objectName().isEmpty() || !table->isVisibleTo(window) || !model)
+            continue;
+        for (int col = 0; col < model->columnCount(); ++col) {
+            const int width = table->columnWidth(col);
+            if (table->isColumnHidden(col) || width <= 0 || editedInTextEditor(table, col))
+                continue;
+            int need = 0;
+            QModelIndex longest;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, col);
+                if (const int n = ui::gridCellNeed(table, index); n > need) {
+                    need = n;
+                    longest = index;
+                }
+            }
+            if (need > width)
+                faults << QStringLiteral("%1[%2]: row %3's \"%4\" is cut (needs %5, has %6)")
+                              .arg(table->objectName(), model->headerData(col, Qt::Horizontal).toString().replace(u'\n', u' '))
+                              .arg(longest.row() + 1)
+                              .arg(longest.data().toString())
+                              .arg(need)
+                              .arg(width);
+        }
+    }
+    return faults;
+}
+
+// What the window shows as it stands: its controls, its grids' columns, its title (the window
+// system elides a title wider than the window) and its multi-line boxes, which show a record from
+// its first line.
+QStringList shownFaults(const QWidget* window)
+{
+    QStringList faults = zefra::forms::layoutFaults(window) + ui::gridColumnFaults(window) + longestTextFaults(window);
+    if (const int need = zefra::giWindow_CaptionNeed(window); need > window->width())
+        faults << QStringLiteral("the title \"%1\" needs %2, the window is %3 wide").arg(window->windowTitle()).arg(need).arg(window->width());
+    for (const QAbstractScrollArea* box : window->findChildren<QAbstractScrollArea*>()) {
+        if (!qobject_cast<const QPlainTextEdit*>(box) && !qobject_cast<const QTextEdit*>(box))
+            continue;
+        const QScrollBar* bar = box->verticalScrollBar();
+        if (!box->objectName().isEmpty() && box->isVisibleTo(window) && bar->value() != bar->minimum())
+            faults << QStringLiteral("%1: shows its text from line %2, not from its first").arg(box->objectName()).arg(bar->value() + 1);
+    }
+    return faults;
+}
+
+// The faults of every page of the window's tabs, each tab made current in turn (a fault of the
+// controls outside the tabs is named once).
+QStringList windowFaults(QWidget* window)
+{
+    QStringList faults = shownFaults(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (tabs->objectName().isEmpty() || !tabs->isVisibleTo(window))
+            continue;
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == current || !tabs->isTabEnabled(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            for (int n = 0; n < 3; ++n)
+                QCoreApplication::processEvents();
+            if (tabs->currentIndex() != i)
+                continue;
+            for (const QString& fault : shownFaults(window))
+                if (!faults.contains(fault))
+                    faults << fault;
+        }
+        tabs->setCurrentIndex(current);
+        QCoreApplication::processEvents();
+    }
+    return faults;
+}
+
+// The first row a query reads from the open application database; empty when it reads none.
+QVariantList firstRow(const char* sql)
+{
+    eng::Recordset rs = zefra::gdbApplication.openRecordset(eng::SqlFragment(sql), eng::dbOpenSnapshot);
+    QVariantList row;
+    for (int i = 0; !rs.eof() && i < rs.fieldCount(); ++i)
+        row << rs.value(i);
+    rs.close();
+    return row;
+}
+
+// Organisation Level Access with a demo user chosen, as an administrator picks one.
+void chooseDemoUser(QWidget* window)
+{
+    auto* users = window->findChild<QComboBox*>(QStringLiteral("cboUser"));
+    ASSERT_TRUE(users);
+    const int at = users->findText(QStringLiteral("dataentry"));
+    ASSERT_GE(at, 0);
+    users->setCurrentIndex(at);
+    emit users->activated(at);
+    QCoreApplication::processEvents();
+}
 
 class EveryWindow : public InstalledFixture {
 protected:
@@ -60,6 +179,8 @@ protected:
         const QString build = qEnvironmentVariable("ZEFRA_TEST_BINARY_DIR");
         shots = QDir(build.isEmpty() ? QDir::currentPath() : build + QStringLiteral("/tests")).filePath(QStringLiteral("every-window"));
         QDir().mkpath(shots);
+        // The program's own font (as Main installs it): what the window shows on a display.
+        platform::ui::installClassicFonts();
     }
     void SetUp() override
     {
@@ -107,11 +228,7 @@ protected:
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
         }
-        for (const QString& fault : zefra::forms::layoutFaults(window)) {
-            ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
-            summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
-        }
-        for (const QString& fault : ui::gridColumnFaults(window)) {
+        for (const QString& fault : windowFaults(window)) {
             ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
         }
@@ -176,32 +293,46 @@ TEST_F(EveryWindow, ScreensShowWhole)
 {
     // Plan Training is opened for a target position whose prerequisites are not all planned yet, as
     // the certifications workspace opens it; Organisation Level Access shows a demo user's rows.
-    eng::Recordset target = zefra::gdbApplication.openRecordset(
-        eng::SqlFragment("SELECT ptar_person_id, ptar_job_code, ptar_job_risk_type FROM tbl_zefra_persons_targets "
-                         "WHERE EXISTS (SELECT 1 FROM tbl_zefra_jobs_prereq_training WHERE jpt_job_code = ptar_job_code "
-                         "AND jpt_risk_type = ptar_job_risk_type) ORDER BY ptar_person_id LIMIT 1"),
-        eng::dbOpenSnapshot);
-    ASSERT_FALSE(target.eof());
-    const QStringList position{target.value(0).toString(), target.value(1).toString(), target.value(2).toString()};
-    target.close();
+    const QVariantList position = firstRow("SELECT ptar_person_id, ptar_job_code, ptar_job_risk_type FROM tbl_zefra_persons_targets "
+                                           "WHERE EXISTS (SELECT 1 FROM tbl_zefra_jobs_prereq_training WHERE jpt_job_code = ptar_job_code "
+                                           "AND jpt_risk_type = ptar_job_risk_type) ORDER BY ptar_person_id LIMIT 1");
+    ASSERT_EQ(position.size(), 3);
     const auto planFor = [&](QWidget* w) {
-        w->setProperty("Person_id", position[0]);
-        w->setProperty("Job_Code", position[1]);
-        w->setProperty("Job_risk_type", position[2]);
+        w->setProperty("Person_id", position[0].toString());
+        w->setProperty("Job_Code", position[1].toString());
+        w->setProperty("Job_risk_type", position[2].toString());
     };
-    const auto chooseDemoUser = [](QWidget* w) {
-        auto* users = w->findChild<QComboBox*>(QStringLiteral("cboUser"));
-        ASSERT_TRUE(users);
-        const int at = users->findText(QStringLiteral("dataentry"));
-        ASSERT_GE(at, 0);
-        users->setCurrentIndex(at);
-        emit users->activated(at);
+    // Certifications shows its first person, then the person whose training rows hold the longest
+    // course title and location of the demo, each on every tab.
+    const QString trainee = firstRow("SELECT ptra_person_id FROM tbl_zefra_persons_training JOIN tbl_zefra_courses "
+                                     "ON course_code = ptra_course_code AND risk_type = ptra_course_risk_type "
+                                     "ORDER BY length(course_title) DESC, length(ptra_course_location) DESC LIMIT 1")
+                                .value(0)
+                                .toString();
+    ASSERT_FALSE(trainee.isEmpty());
+    const auto showTrainee = [&](QWidget* w) {
+        auto* persons = w->findChild<ui::DataControl*>(QStringLiteral("datPersons"));
+        ASSERT_TRUE(persons);
+        eng::Recordset find = persons->recordset().clone();
+        ASSERT_TRUE(find.findFirst(eng::Criteria::equal(QStringLiteral("p_person_id"), trainee)));
+        ASSERT_TRUE(persons->moveToBookmark(find.bookmark()));
     };
     for (const QString& name : zefra::screenNames()) {
         if (name == u"frmrefdata")
             continue; // opened per table below
         if (name == u"frmplantraining")
             check(name, name, {}, planFor);
+        else if (name == u"frmcertifications") {
+            check(name, name);
+            check(name, name + QStringLiteral("-training"), {}, {}, showTrainee);
+        }
+        else if (name == u"frmexporgsel") {
+            // As the table-group export opens it, and as the individual export does (its own caption).
+            check(name, name);
+            zefra::gbExport_IndividualMode = true;
+            check(name, name + QStringLiteral("-individual"));
+            zefra::gbExport_IndividualMode = false;
+        }
         else if (name == u"frmola_user_org")
             check(name, name, {}, {}, chooseDemoUser);
         else if (name == u"frmlogonandpassword") {
@@ -527,6 +658,17 @@ TEST_F(EveryWindow, BoxColoursShow)
     });
 }
 
+// The grid shows its rows and its columns from the first through `caption` side by side: none
+// scrolled out of sight to the left, none cut at the right.
+void expectColumnsShowThrough(const ui::RecordGrid* grid, const char* caption)
+{
+    ASSERT_TRUE(grid);
+    ASSERT_GT(grid->dataRowCount(), 0);
+    const int last = grid->column(QLatin1String(caption))->index();
+    EXPECT_EQ(grid->columnViewportPosition(0), 0);
+    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width()) << caption;
+}
+
 // Student Selections: the course list shows every column, Students Selected too, without scrolling;
 // the candidates' frame, once shown, hides the controls under it (the Add Persons button there
 // shows nowhere through it).
@@ -534,11 +676,8 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnde
 {
     withShown(QStringLiteral("frmTraining_StudentSelections"), [](QWidget* window) {
         auto* courses = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtScheduled_training"));
-        ASSERT_TRUE(courses);
-        ASSERT_GT(courses->dataRowCount(), 0);
-        const int last = courses->column(QStringLiteral("Students Selected"))->index();
+        expectColumnsShowThrough(courses, "Students Selected");
         EXPECT_EQ(courses->horizontalScrollBar()->maximum(), 0);
-        EXPECT_LE(courses->columnViewportPosition(last) + courses->columnWidth(last), courses->viewport()->width());
 
         auto* frame = window->findChild<QWidget*>(QStringLiteral("fraReqClass"));
         auto* under = window->findChild<QWidget*>(QStringLiteral("cmdAddPersons"));
@@ -557,6 +696,28 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnde
                 differing += shot.pixelColor(x, y) != face;
         EXPECT_EQ(differing, 0) << "the button shows through the frame";
         frame->setVisible(false);
+    });
+}
+
+// Student Selections' roster shows its columns through Comments side by side in the window, without
+// scrolling sideways (the columns that only carry the row's other fields follow them).
+TEST_F(EveryWindow, StudentSelectionsShowsItsRosterColumnsWithinTheWindow)
+{
+    withShown(QStringLiteral("frmTraining_StudentSelections"), [](QWidget* window) {
+        auto* roster = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtPersons_training"));
+        expectColumnsShowThrough(roster, "Comments");
+        EXPECT_LE(roster->mapTo(window, QPoint(roster->width(), 0)).x(), window->width());
+    });
+}
+
+// Organization Level Access shows a user's rows with every column, Comment too, within its grid.
+TEST_F(EveryWindow, OrganizationLevelAccessShowsEveryColumn)
+{
+    withShown(QStringLiteral("frmOLA_User_Org"), [](QWidget* window) {
+        chooseDemoUser(window);
+        auto* grid = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtOla_User_Org"));
+        expectColumnsShowThrough(grid, "Comment");
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
     });
 }
 

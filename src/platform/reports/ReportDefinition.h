@@ -49,6 +49,9 @@ struct ReportItem {
     bool bold = false;
     int pixelSize = 9;
     bool picture = false;
+    // A text wider than its rectangle is drawn smaller until it fits: it shows whole and does not
+    // run into the item beside it.
+    bool shrinkToFit = false;
 };
 
 struct ReportDefinition {

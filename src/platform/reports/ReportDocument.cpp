@@ -86,6 +86,16 @@ double longestWord(const QString& text, const QFontMetricsF& metrics)
     return widest;
 }
 
+// The font made smaller, a pixel at a time down to a size still read on paper, until the text is
+// no wider than `width`.
+QFont fittedFont(QFont font, const QString& text, double width)
+{
+    constexpr int kSmallestPixels = 5;
+    while (font.pixelSize() > kSmallestPixels && QFontMetricsF(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
 // Section and group headings; each further line of a wrapped heading is one step lower.
 QFont headingFont(bool section) { return reportFont(section ? 12 : 10, true); }
 double headingStep(bool section) { return section ? 14 : 12; }
@@ -384,8 +394,9 @@ void ReportDocument::paintPage(QPainter& p, int pageIndex) const
                     mDef.picture(p, r, rec);
                 continue;
             }
-            p.setFont(reportFont(item.pixelSize, item.bold));
             const QString text = item.label + (item.field.isEmpty() ? QString() : rec.text(item.field));
+            const QFont font = reportFont(item.pixelSize, item.bold);
+            p.setFont(item.shrinkToFit ? fittedFont(font, text, r.width()) : font);
             p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
         }
         p.drawRect(QRectF(kMargin, y + 2, width, mDef.bandHeight - 4));

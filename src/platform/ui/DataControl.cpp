@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <QStyle>
@@ -599,6 +602,28 @@ void DataControl::reportError(const eng::RaisedError& e)
     }
 }
 
+namespace {
+
+// A multi-line box shows a new record from its first line: the box keeps its caret and scroll
+// position across texts, and a text put in before the box is laid out leaves it on its last line.
+void showFromTheTop(QWidget* widget)
+{
+    QAbstractScrollArea* box = nullptr;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+        plain->moveCursor(QTextCursor::Start);
+        box = plain;
+    } else if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
+        rich->moveCursor(QTextCursor::Start);
+        box = rich;
+    }
+    if (box) {
+        box->verticalScrollBar()->setValue(box->verticalScrollBar()->minimum());
+        box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->minimum());
+    }
+}
+
+} // namespace
+
 void DataControl::fillBinding(Binding& b)
 {
     if (!b.widget)
@@ -613,6 +638,7 @@ void DataControl::fillBinding(Binding& b)
     }
     mFilling = true;
     b.property.write(b.widget, shownValue(value, b.property));
+    showFromTheTop(b.widget);
     mFilling = false;
     b.changed = false;
     b.widget->setProperty("DataChanged", false);

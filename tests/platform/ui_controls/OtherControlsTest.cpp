@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QToolButton>
@@ -784,4 +786,25 @@ TEST_F(DataComboTest, BoundComboAndMaskedBoxWriteTheirFields)
     ASSERT_TRUE(dat->update());
     EXPECT_EQ(stored("d", "AB123").toString(), "2005-04-01");
     EXPECT_EQ(stored("name", "AB123").toString(), "AlphaX");
+}
+
+// A bound multi-line box shows each record from its first line: moves made as the window first
+// shows (a screen's first activation), before the box is laid out, left it on the last line of a
+// text that wraps.
+TEST_F(DataComboTest, BoundMultiLineBoxShowsEachRecordFromItsFirstLine)
+{
+    db.execute("UPDATE tbl_codes SET name = 'Demo contact ' || code || ' Ashbramble at 208-555-0133, evenings 208-555-0134'");
+    dat->refresh();
+    QWidget window;
+    auto* box = new QPlainTextEdit(&window);
+    box->setGeometry(10, 10, 220, 28);
+    dat->bindField(box, "name");
+    window.show();
+    dat->moveNext();
+    dat->moveFirst();
+    QCoreApplication::processEvents();
+    const QScrollBar* bar = box->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the text must need more lines than the box shows";
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(box->textCursor().position(), 0);
 }
