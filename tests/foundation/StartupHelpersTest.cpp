@@ -147,8 +147,8 @@ TEST(SingleInstanceTest, AnotherAccountAnsweringOnTheNameIsNotTrusted)
         GTEST_SKIP() << "needs root to act as another account";
     QTemporaryDir shared;
     const QString name = nameInSharedFolder(shared, 0);
-    testsupport::Pipe listening;
-    testsupport::Pipe received;
+    testsupport::Pipe listening(testsupport::Pipe::FromChild);
+    testsupport::Pipe received(testsupport::Pipe::FromChild);
     const pid_t squatter = testsupport::startChild([&] {
         if (::setgid(testsupport::kOtherUser) != 0 || ::setuid(testsupport::kOtherUser) != 0)
             return 97;
