@@ -4,7 +4,7 @@
 #include "platform/engine/SqlFragment.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
-#include "platform/ui/LayoutCheck.h"
+#include "platform/ui/GridCellStyle.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QApplication>

@@ -10,7 +10,6 @@
 #include "platform/ui/GridCellButton.h"
 #include "platform/ui/GridCellStyle.h"
 #include "platform/ui/GridModel.h"
-#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Prompts.h"
 

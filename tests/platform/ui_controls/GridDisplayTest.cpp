@@ -1,8 +1,8 @@
 #include "ControlsFixture.h"
 
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/GridCellStyle.h"
 #include "platform/ui/GridModel.h"
-#include "platform/ui/LayoutCheck.h"
 
 #include "platform/ui/Fonts.h"
 
