@@ -55,6 +55,8 @@ QVariant ListRow::value(const QString& field) const
     return {};
 }
 
+DropDownGrid* DropDownGrid::of(CellList* list) { return list ? qobject_cast<DropDownGrid*>(list->listWidget()) : nullptr; }
+
 void DropDownGrid::setDataControl(DataControl* dataControl) { mMirror->setMirrorOf(dataControl); }
 DataControl* DropDownGrid::sourceDataControl() const { return mMirror->mirrorOf(); }
 RecordGrid* DropDownGrid::owner() const { return mOwner; }
