@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/security/PasswordHash.h"
+#include "support/LeakSuppressions.h"
 #include "support/TemporaryFolder.h"
 
 #include <QApplication>
