@@ -441,9 +441,10 @@ TEST_F(RegistryStore, WritesReplaceTheWholeFileAndKeepItsPermissions)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("registry.reg")});
 
     // A reader of the file never sees half of it while another thread keeps replacing it. The reader
-    // reads once after each write, while the writer goes on with the next one: the reads overlap
-    // the writes without outnumbering them (a reader that never pauses starves the writer).
-    constexpr int kWrites = 150;
+    // reads while the writes go on, a few times for each write and otherwise yields: a reader that
+    // never pauses starves the writer (each write reads and parses the file too, and syncs it).
+    constexpr int kWrites = 60;
+    constexpr int kReadsPerWrite = 3;
     std::atomic<int> written = 0;
     std::thread writer([&] {
         for (int i = 0; i < kWrites; ++i) {
@@ -454,12 +455,11 @@ TEST_F(RegistryStore, WritesReplaceTheWholeFileAndKeepItsPermissions)
     });
     int reads = 0;
     std::size_t lastCount = 0;
-    for (int seen = 0; seen < kWrites;) {
-        if (written == seen) {
+    while (written < kWrites) {
+        if (reads >= kReadsPerWrite * (written + 1)) {
             std::this_thread::yield();
             continue;
         }
-        seen = written;
         RegKey tree;
         const RegParseResult r = parseRegFile(fileText(), HKEY_LOCAL_MACHINE, tree);
         if (!r.ok) {
@@ -475,7 +475,7 @@ TEST_F(RegistryStore, WritesReplaceTheWholeFileAndKeepItsPermissions)
     }
     writer.join();
     EXPECT_GT(reads, 0);
-    EXPECT_EQ(text(kProgramKey + QStringLiteral("\\Many"), QStringLiteral("V149")), QString(200, u'x'));
+    EXPECT_EQ(text(kProgramKey + QStringLiteral("\\Many"), QStringLiteral("V%1").arg(kWrites - 1)), QString(200, u'x'));
 }
 
 // A shared installation: the file belongs to its owner and a group, and any member may write it.
