@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# Builds into build/ and runs every test.
+# Builds into build/ and runs every test. With --sanitize: the same build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (ZEFRA_SANITIZE, any finding fatal) in a folder of its own, build-asan/.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+folder=build
+options=()
+for arg in "$@"; do
+    case "$arg" in
+        --sanitize) folder=build-asan; options+=(-DZEFRA_SANITIZE=ON) ;;
+        *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+    esac
+done
+
 source cmake/deps.sh
 zefra_install_deps
 
@@ -9,7 +20,7 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEFRA_WARNINGS_AS_ERRORS=ON -DZEFRA_BUILD_BENCH=OFF
-cmake --build build -j "$jobs"
-cd build
+cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEFRA_WARNINGS_AS_ERRORS=ON -DZEFRA_BUILD_BENCH=OFF ${options[@]+"${options[@]}"}
+cmake --build "$folder" -j "$jobs"
+cd "$folder"
 ctest --output-on-failure -j "$jobs"

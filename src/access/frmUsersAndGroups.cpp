@@ -739,8 +739,7 @@ void frmUsersAndGroups::mRequireAuthorized(const QString& vsOperation)
         return;
     const QString source = QStringLiteral("frmUsersAndGroups.") + vsOperation;
     const QString description = eng::standardDescription(kErr_NoPermission);
-    eng::DBEngine::instance().errors().set({eng::ErrorEntry{kErr_NoPermission, description, source}});
-    throw eng::EngineError(kErr_NoPermission, description, source);
+    eng::raiseEngineError(kErr_NoPermission, description, source);
 }
 
 bool frmUsersAndGroups::mbRefused(const QString& vsOperation, const QString& vsProcedure)

@@ -185,6 +185,9 @@ void Main()
         delete main;
         return dropSplash();
     }
+    // Closing the main window ends this run of the program: the window goes with it (a later run in
+    // the same process, as the scenario runner makes, builds its own).
+    main->setAttribute(Qt::WA_DeleteOnClose);
     main->show();
     dropSplash();
 }

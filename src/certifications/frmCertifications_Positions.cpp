@@ -11,6 +11,7 @@
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/RecordGrid.h"
 
 namespace zefra {

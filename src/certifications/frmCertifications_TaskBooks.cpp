@@ -21,6 +21,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/ui/ColumnSort.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 

@@ -9,6 +9,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 

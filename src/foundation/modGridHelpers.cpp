@@ -14,7 +14,6 @@
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/GridCellStyle.h"
-#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/RecordGrid.h"

@@ -1,10 +1,7 @@
 #include "posting/PostingScreens.h"
 
-#include "foundation/RecordMenus.h"
 #include "posting/frmPostExperience.h"
 #include "posting/frmPostFitnessResults.h"
-
-#include <QMenu>
 
 namespace zefra {
 
@@ -14,20 +11,6 @@ ScreenTable postingScreens()
         {QStringLiteral("frmPostExperience"), [](const ScreenArgs&) -> QWidget* { return new frmPostExperience; }},
         {QStringLiteral("frmPostFitnessResults"), [](const ScreenArgs&) -> QWidget* { return new frmPostFitnessResults; }},
     };
-}
-
-PropagateMenu gPropagateMenu_Make(QWidget* owner, const char* effectiveDateName)
-{
-    PropagateMenu m;
-    m.menu = gMenu_Make(owner, "mnuPropagate", QStringLiteral("Propagate"));
-    m.cancel = gAction_Make(owner, "mnuPropagate_Cancel", QStringLiteral("&Cancel"));
-    m.certifier = gAction_Make(owner, "mnuPropagate_Certifier", QStringLiteral("Propagate '&Certifier' to all Selected"));
-    m.effectiveDate = gAction_Make(owner, effectiveDateName, QStringLiteral("Propagate '&Effective Date' to all Selected"));
-    m.both = gAction_Make(owner, "mnuPropagate_Both", QStringLiteral("Propagate '&Both' to all Selected"));
-    m.menu->addAction(m.cancel);
-    m.menu->addSeparator();
-    m.menu->addActions({m.certifier, m.effectiveDate, m.both});
-    return m;
 }
 
 } // namespace zefra

@@ -2,24 +2,9 @@
 
 #include "foundation/ScreenFactories.h"
 
-class QAction;
-class QMenu;
-class QWidget;
-
 namespace zefra {
 
 // The posting screens the main window opens by name.
 ScreenTable postingScreens();
-
-// The grids' propagate popup: Cancel, a separator, then Certifier, Effective Date and Both. The
-// screens spell the effective date item's name differently, hence the parameter.
-struct PropagateMenu {
-    QMenu* menu = nullptr;
-    QAction* cancel = nullptr;
-    QAction* certifier = nullptr;
-    QAction* effectiveDate = nullptr;
-    QAction* both = nullptr;
-};
-PropagateMenu gPropagateMenu_Make(QWidget* owner, const char* effectiveDateName);
 
 } // namespace zefra

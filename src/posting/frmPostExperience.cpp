@@ -25,7 +25,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
-#include "posting/PostingScreens.h"
+#include "posting/PropagateMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -26,7 +26,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
-#include "posting/PostingScreens.h"
+#include "posting/PropagateMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -609,7 +609,7 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
             // A viewer's persons are read-only: the first row to be written fails as its save would.
             const auto written = [this](const QString& id) { return id.compare(msSourceId, Qt::CaseInsensitive) != 0; };
             if (mbAGO_ReadOnly() && std::any_of(ids.cbegin(), ids.cend(), written))
-                throw eng::EngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
+                eng::raiseEngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
             result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now());
         }
         datPersons->refresh();

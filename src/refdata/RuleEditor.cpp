@@ -113,7 +113,7 @@ void RuleEditor::connectDetail(Detail& d)
     // A pick of a position or course brings its risk type into the column on the right.
     QList<ui::DropDownGrid*> picks;
     for (ui::GridColumn* c : grid->columns()) {
-        ui::DropDownGrid* ddt = c->dropDown();
+        ui::DropDownGrid* ddt = ui::DropDownGrid::of(c->dropDown());
         if (ddt && !picks.contains(ddt) && ddt->list()->column(QStringLiteral("Risk"))) {
             picks.append(ddt);
             connect(ddt, &ui::DropDownGrid::picked, this, [this, detail, ddt](const ui::ListRow& picked) { mDescriptionAndCode_Fmt(*detail, ddt, picked); });

@@ -7,6 +7,7 @@
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/Timer.h"
+#include "support/GridDriver.h"
 
 #include <QComboBox>
 
@@ -91,10 +92,10 @@ protected:
     // Fills the new row's unit cells as the user types them.
     bool typeRow(int r, const QString& state, const QStringList& levels)
     {
-        if (!grid().editCell(r, QStringLiteral("State-NWCG"), state))
+        if (!testsupport::editCell(grid(), r, QStringLiteral("State-NWCG"), state))
             return false;
         for (int level = 1; level <= 4; ++level) {
-            if (!grid().editCell(r, QStringLiteral("Org Level %1 Abbrev").arg(level), levels.value(level - 1)))
+            if (!testsupport::editCell(grid(), r, QStringLiteral("Org Level %1 Abbrev").arg(level), levels.value(level - 1)))
                 return false;
         }
         return true;

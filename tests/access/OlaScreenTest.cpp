@@ -1,6 +1,7 @@
 #include "access/OlaFixture.h"
 #include "access/OlaTestNames.h"
 #include "foundation/DataControlErrors.h"
+#include "support/GridDriver.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -53,7 +54,7 @@ TEST_F(OlaScreenTest, ListsUsersWithoutTheExcludedOnesAndEditsNeedAChosenUser)
     // A text that is not a listed user: no cell is edited.
     screen->cboUser->setEditText(QStringLiteral("nobody"));
     recorder.answer(platform::ui::OK);
-    EXPECT_FALSE(grid().editCell(0, QStringLiteral("State-NWCG"), QStringLiteral("AB123")));
+    EXPECT_FALSE(testsupport::editCell(grid(), 0, QStringLiteral("State-NWCG"), QStringLiteral("AB123")));
     expectMessage(QStringLiteral("A User must be selected before you can edit "), QStringLiteral("Users' Organizations -- Warning"));
     EXPECT_FALSE(screen->pairs().first()->mError_IgnoreNext.armed());
     // Typed, the unknown name empties the grid.
@@ -69,7 +70,7 @@ TEST_F(OlaScreenTest, ADefaultRowClearsTheUsersOtherDefaultsOnly)
     choose(QStringLiteral("alice"));
     click("Add");
     ASSERT_TRUE(typeRow(grid().row(), QStringLiteral("CD456"), {P, P, P, P}));
-    ASSERT_TRUE(grid().editCell(grid().row(), QStringLiteral("Default"), QStringLiteral("True")));
+    ASSERT_TRUE(testsupport::editCell(grid(), grid().row(), QStringLiteral("Default"), QStringLiteral("True")));
     click("Update");
     platform::ui::waitIdle();
     EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
@@ -79,7 +80,7 @@ TEST_F(OlaScreenTest, ADefaultRowClearsTheUsersOtherDefaultsOnly)
               QStringLiteral("alice:AB123:0,alice:CD456:-1,bob:AB123:-1"));
     EXPECT_EQ(grid().cellText(0, QStringLiteral("Default")), QStringLiteral("False"));
     // A row written without Default leaves the others as they are.
-    ASSERT_TRUE(grid().editCell(0, QStringLiteral("Comment"), QStringLiteral("note")));
+    ASSERT_TRUE(testsupport::editCell(grid(), 0, QStringLiteral("Comment"), QStringLiteral("note")));
     click("Update");
     platform::ui::waitIdle();
     EXPECT_EQ(lookup("SELECT olauo_default FROM tbl_zefra_uac_ola_user_org WHERE olauo_user_id = 'alice' AND olauo_state_nwcg = 'CD456'").toInt(), -1);
@@ -113,16 +114,16 @@ TEST_F(OlaScreenTest, WildcardPickedFillsTheLaterLevelsAndConflictsAreRefused)
     choose(QStringLiteral("alice"));
     click("Add");
     const int r = grid().row();
-    ASSERT_TRUE(grid().editCell(r, QStringLiteral("State-NWCG"), QStringLiteral("AB123")));
-    ASSERT_TRUE(grid().editCell(r, QStringLiteral("Org Level 1 Abbrev"), QStringLiteral("R2")));
+    ASSERT_TRUE(testsupport::editCell(grid(), r, QStringLiteral("State-NWCG"), QStringLiteral("AB123")));
+    ASSERT_TRUE(testsupport::editCell(grid(), r, QStringLiteral("Org Level 1 Abbrev"), QStringLiteral("R2")));
     ASSERT_TRUE(grid().setCol(zefra::kOlaLevel1 + 1));
-    ASSERT_TRUE(grid().dropDownCurrent());
-    ASSERT_TRUE(grid().chooseInDropDown(W));
+    ASSERT_TRUE(testsupport::dropDownCurrent(grid()));
+    ASSERT_TRUE(testsupport::chooseInDropDown(grid(), W));
     EXPECT_EQ(grid().column(zefra::kOlaLevel4)->text(), W);
     ASSERT_TRUE(grid().endCellEdit());
     // Under the stored row's level 1, a wildcard level 2 conflicts with its D1.
     recorder.answer(platform::ui::OK);
-    EXPECT_FALSE(grid().editCell(r, QStringLiteral("Org Level 1 Abbrev"), QStringLiteral("R1")));
+    EXPECT_FALSE(testsupport::editCell(grid(), r, QStringLiteral("Org Level 1 Abbrev"), QStringLiteral("R1")));
     auto m = recorder.takeNext();
     ASSERT_TRUE(m.has_value());
     EXPECT_TRUE(m->text.startsWith(QStringLiteral("This OLA entry 'Org Level 2 Abbrev' has a '(Wildcard)' conflict")));
@@ -143,10 +144,10 @@ TEST_F(OlaScreenTest, AnotherWorkstationsChangeIsReportedOnTheGridAndReread)
     row(QStringLiteral("alice"), QStringLiteral("AB123"), {"R1", "D1", P, P});
     open();
     choose(QStringLiteral("alice"));
-    ASSERT_TRUE(grid().editCell(0, QStringLiteral("Comment"), QStringLiteral("mine")));
+    ASSERT_TRUE(testsupport::editCell(grid(), 0, QStringLiteral("Comment"), QStringLiteral("mine")));
     sqlOn(install.applicationMdb, "UPDATE tbl_zefra_uac_ola_user_org SET olauo_org_comment = 'theirs'");
     recorder.answer(platform::ui::OK);
-    grid().leave();
+    testsupport::leave(grid());
     expectMessage(zefra::gsMsg_MultiUserConflict(), QStringLiteral("Users' Organizations -- Multi-User Data Conflict"));
     EXPECT_EQ(grid().cellText(0, QStringLiteral("Comment")), QStringLiteral("theirs"));
     EXPECT_FALSE(screen->mbPendingChanges());
@@ -161,9 +162,9 @@ TEST_F(OlaScreenTest, ReadOnlyPermissionKeepsTheScreenToViewing)
     recorder.answer(platform::ui::OK);
     click("Add");
     expectMessage(QStringLiteral("You only have View privileges for this table."), QStringLiteral("Zefra"));
-    EXPECT_FALSE(grid().editCell(0, QStringLiteral("Comment"), QStringLiteral("x")));
+    EXPECT_FALSE(testsupport::editCell(grid(), 0, QStringLiteral("Comment"), QStringLiteral("x")));
     ASSERT_TRUE(grid().selectRows({0}));
-    grid().typeKeys(QStringLiteral("{Del}"));
+    testsupport::typeKeys(grid(), QStringLiteral("{Del}"));
     EXPECT_EQ(lookup("SELECT COUNT(*) FROM tbl_zefra_uac_ola_user_org").toInt(), 1);
 }
 

@@ -640,7 +640,7 @@ TEST_F(RossDeletion, AKilledDeletionLeavesNoAuditLines)
         "SELECT count(*) FROM slow_n a, slow_n b, slow_n c, slow_n d; END");
     const QString file = db.name();
     db.close();
-    testsupport::Pipe started;
+    testsupport::Pipe started(testsupport::Pipe::FromChild);
     const pid_t child = testsupport::startChild([&] {
         eng::DBEngine engine;
         eng::Database mine = engine.openDatabase(file);

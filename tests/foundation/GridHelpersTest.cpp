@@ -9,6 +9,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/RecordGrid.h"
+#include "support/GridDriver.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -60,7 +61,7 @@ protected:
 
 TEST_F(GridHelpersTest, BlankCellsAndBlankDatesBecomeNullOthersStay)
 {
-    ASSERT_TRUE(grid->editCell(0, QStringLiteral("Name"), QString()));
+    ASSERT_TRUE(testsupport::editCell(*grid, 0, QStringLiteral("Name"), QString()));
     grid->column(3)->setValue(QLatin1String(zefra::kGrid_EmptyDate));
     grid->column(4)->setValue(QString());
     zefra::gGrid_BlankCellsToNull(grid);
@@ -139,7 +140,7 @@ TEST_F(GridHelpersTest, FormDataChangedSeesBoundBoxesAndGrids)
     EXPECT_TRUE(zefra::gbForm_DataChanged(window.get(), true));
     dat->updateControls();
     EXPECT_FALSE(zefra::gbForm_DataChanged(window.get(), true));
-    ASSERT_TRUE(grid->editCell(0, QStringLiteral("Count"), QStringLiteral("4")));
+    ASSERT_TRUE(testsupport::editCell(*grid, 0, QStringLiteral("Count"), QStringLiteral("4")));
     EXPECT_TRUE(zefra::gbForm_DataChanged(window.get(), true));
 }
 

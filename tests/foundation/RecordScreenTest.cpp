@@ -8,6 +8,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/RecordGrid.h"
+#include "support/GridDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,8 +143,8 @@ TEST_F(RecordScreenTest, AddStampsCreatedAndModifiedAndStoresBlanksAsNull)
     frmThings& s = open();
     click("Add");
     ASSERT_TRUE(s.grid->onAddNewRow());
-    ASSERT_TRUE(s.grid->editCell(s.grid->row(), QStringLiteral("*Code"), QStringLiteral("C")));
-    ASSERT_TRUE(s.grid->editCell(s.grid->row(), QStringLiteral("Name"), QString()));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, s.grid->row(), QStringLiteral("*Code"), QStringLiteral("C")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, s.grid->row(), QStringLiteral("Name"), QString()));
     click("Update");
     EXPECT_EQ(row("C"), QStringLiteral("C|<null>||clerk|2026-03-04 05:06:07|clerk|2026-03-04 05:06:07"));
     EXPECT_EQ(recorder.uncheckedCount(), 0);
@@ -173,7 +174,7 @@ TEST_F(RecordScreenTest, AddLeavesTheFocusInTheNewRow)
 TEST_F(RecordScreenTest, UpdateStampsModifiedOnly)
 {
     frmThings& s = open();
-    ASSERT_TRUE(s.grid->editCell(1, QStringLiteral("Qty"), QStringLiteral("7")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 1, QStringLiteral("Qty"), QStringLiteral("7")));
     EXPECT_TRUE(s.mbPendingChanges());
     click("Update");
     EXPECT_EQ(row("B"), QStringLiteral("B|Bean|7|old|2001-01-01 00:00:00|clerk|2026-03-04 05:06:07"));
@@ -185,14 +186,14 @@ TEST_F(RecordScreenTest, UpdateStampsModifiedOnly)
 TEST_F(RecordScreenTest, RefusedSaveShowsOneMessageAndLeavesNoSkipBehind)
 {
     frmThings& s = open();
-    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("*Code"), QString()));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("*Code"), QString()));
     recorder.answer(ui::OK);
     click("Update");
     expectMessage(QStringLiteral("You must enter a '*Code' value."), QStringLiteral("Items -- Edit Warning"));
     EXPECT_EQ(recorder.uncheckedCount(), 0);
     EXPECT_FALSE(s.target().mError_IgnoreNext.armed());
     EXPECT_TRUE(s.mbPendingChanges());
-    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("*Code"), QStringLiteral("B")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("*Code"), QStringLiteral("B")));
     recorder.answer(ui::OK);
     click("Update");
     expectMessage(QStringLiteral("This record already exists."), QStringLiteral("Zefra  Things.datItems -- Duplicate Key"));
@@ -233,7 +234,7 @@ TEST_F(RecordScreenTest, TheMenusMovesAndVerbsReachTheScreensHooksWhateverTheIte
     EXPECT_EQ(s.grid->row(), 0);
     EXPECT_EQ(s.moves, (QStringList{QStringLiteral("MoveLast"), QStringLiteral("MoveFirst")}));
     // The screen holds the menu's Undo back, then lets it run.
-    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("Name"), QStringLiteral("Apricot")));
     s.holdBackMenu = Verb::Undo;
     menu->undo->trigger();
     EXPECT_TRUE(s.mbPendingChanges());
@@ -248,10 +249,10 @@ TEST_F(RecordScreenTest, UndoDropsANewRowAndRestoresAnEditedOne)
 {
     frmThings& s = open();
     click("Add");
-    ASSERT_TRUE(s.grid->editCell(s.grid->row(), QStringLiteral("*Code"), QStringLiteral("Z")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, s.grid->row(), QStringLiteral("*Code"), QStringLiteral("Z")));
     click("Undo");
     EXPECT_FALSE(s.mbPendingChanges());
-    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("Name"), QStringLiteral("Apricot")));
     click("Undo");
     EXPECT_EQ(s.grid->cellText(0, QStringLiteral("Name")), QStringLiteral("Apple"));
     EXPECT_FALSE(s.mbPendingChanges());
@@ -270,7 +271,7 @@ TEST_F(RecordScreenTest, DeleteAsksFirstAndRefusesWhilePending)
     expectMessage(QStringLiteral("Are you sure you want to delete this record?"), QStringLiteral("Zefra"));
     EXPECT_EQ(count(), 2);
     // An edit begun after the selection is not dropped by a delete.
-    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("Name"), QStringLiteral("Apricot")));
     recorder.answer(ui::OK);
     click("Delete");
     expectMessage(QStringLiteral("'Items' cannot be Deleted while there are pending changes."), QStringLiteral("Delete -- Warning"));
@@ -283,7 +284,7 @@ TEST_F(RecordScreenTest, DeleteAsksFirstAndRefusesWhilePending)
     // The grid's own Del key asks too.
     ASSERT_TRUE(s.grid->selectRows({0}));
     recorder.answer(ui::No);
-    s.grid->typeKeys(QStringLiteral("{Del}"));
+    testsupport::typeKeys(*s.grid, QStringLiteral("{Del}"));
     expectMessage(QStringLiteral("Are you sure you want to delete this record?"), QStringLiteral("Zefra"));
     EXPECT_EQ(count(), 1);
 }
@@ -305,7 +306,7 @@ TEST_F(RecordScreenTest, DuplicateCopiesOnlyTheDeclaredColumnsIntoANewPendingRow
     recorder.answer(ui::OK);
     click("Update");
     expectMessage(zefra::gsMsg_MustEnter(QStringLiteral("*Code")), zefra::gsEditWarning_Title(QStringLiteral("&Items")));
-    ASSERT_TRUE(s.grid->editCell(s.grid->row(), QStringLiteral("*Code"), QStringLiteral("A2")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, s.grid->row(), QStringLiteral("*Code"), QStringLiteral("A2")));
     click("Update");
     EXPECT_EQ(row("A2").left(9), QStringLiteral("A2|Apple|"));
     EXPECT_EQ(row("A2").section(QLatin1Char('|'), 3, 3), QStringLiteral("clerk"));
@@ -351,7 +352,7 @@ TEST_F(RecordScreenTest, CloseIsRefusedWhileChangesArePending)
 {
     frmThings& s = open();
     s.show();
-    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("Name"), QStringLiteral("Apricot")));
     recorder.answer(ui::OK);
     EXPECT_FALSE(s.close());
     expectMessage(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
@@ -375,12 +376,12 @@ TEST_F(RecordScreenTest, ReadOnlyRefusesEveryWritePath)
         EXPECT_EQ(m->title, QStringLiteral("Zefra"));
         EXPECT_EQ(m->icon(), QStringLiteral("Information"));
     }
-    EXPECT_FALSE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("x")));
+    EXPECT_FALSE(testsupport::editCell(*s.grid, 0, QStringLiteral("Name"), QStringLiteral("x")));
     EXPECT_FALSE(s.grid->goToAddNewRow());
     EXPECT_FALSE(s.grid->property("addNewRow").toBool());
     ASSERT_TRUE(s.grid->selectRows({0}));
     zefra::gbSounds = true;
-    s.grid->typeKeys(QStringLiteral("{Del}"));
+    testsupport::typeKeys(*s.grid, QStringLiteral("{Del}"));
     EXPECT_EQ(recorder.uncheckedCount(), 0);
     EXPECT_EQ(count(), 2);
     EXPECT_THROW(s.dat->deleteCurrent(), eng::RaisedError);
@@ -417,10 +418,10 @@ TEST_F(RecordScreenTest, ReadOnlyHoldsWhateverTheOrderOfTheDeclarations)
         ASSERT_TRUE(s.ensureLoaded());
         const int at = static_cast<int>(order);
         EXPECT_TRUE(s.dat->readOnly()) << at;
-        EXPECT_FALSE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("changed"))) << at;
+        EXPECT_FALSE(testsupport::editCell(*s.grid, 0, QStringLiteral("Name"), QStringLiteral("changed"))) << at;
         EXPECT_FALSE(s.grid->property("addNewRow").toBool()) << at;
         EXPECT_FALSE(s.toolbar()->button(QStringLiteral("Update"))->isEnabled()) << at;
-        s.grid->leave();
+        testsupport::leave(*s.grid);
         EXPECT_EQ(row("A").left(8), QStringLiteral("A|Apple|")) << at;
         EXPECT_FALSE(s.mbPendingChanges()) << at;
     }
@@ -479,7 +480,7 @@ TEST_F(RecordScreenTest, ARefusalNamesTheScreenRefusedWhateverTheOpenerGives)
 TEST_F(RecordScreenTest, AnotherWorkstationsChangeIsAConflictAndIsShown)
 {
     frmThings& s = open();
-    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("Name"), QStringLiteral("Apricot")));
     {
         eng::DBEngine other;
         eng::Database db = other.openDatabase(path);
@@ -499,12 +500,12 @@ TEST_F(RecordScreenTest, AnotherWorkstationsChangeIsAConflictAndIsShown)
 TEST_F(RecordScreenTest, LeavingTheGridCommitsUnlessAWindowOfItsOwnHasTheFocus)
 {
     frmThings& s = open();
-    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Qty"), QStringLiteral("5")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("Qty"), QStringLiteral("5")));
     s.target().mGrid_LostFocus_Skip.skipNext();
-    s.grid->leave();
+    testsupport::leave(*s.grid);
     EXPECT_FALSE(s.target().mGrid_LostFocus_Skip.armed());
     EXPECT_TRUE(s.mbPendingChanges());
-    s.grid->leave();
+    testsupport::leave(*s.grid);
     EXPECT_FALSE(s.mbPendingChanges());
     EXPECT_EQ(row("A").left(9), QStringLiteral("A|Apple|5"));
 }
@@ -519,7 +520,7 @@ TEST_F(RecordScreenTest, AnotherProgramTakingTheActivationIsNoLeaving)
     QApplication::setActiveWindow(&s);
     s.grid->setFocus(Qt::MouseFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), s.grid);
-    ASSERT_TRUE(s.grid->editCell(0, QStringLiteral("Qty"), QStringLiteral("5")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("Qty"), QStringLiteral("5")));
     const int before = s.validations;
 
     QApplication::setActiveWindow(nullptr);
@@ -541,7 +542,7 @@ TEST_F(RecordScreenTest, SelectionKeepsTheLastRowAndIsRefusedWhilePending)
     ASSERT_TRUE(s.grid->selectRows({1}, true));
     ASSERT_EQ(s.grid->selBookmarks().size(), 1);
     EXPECT_EQ(s.grid->row(), 1);
-    ASSERT_TRUE(s.grid->editCell(1, QStringLiteral("Qty"), QStringLiteral("9")));
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 1, QStringLiteral("Qty"), QStringLiteral("9")));
     EXPECT_FALSE(s.grid->selectRows({0}));
     EXPECT_EQ(s.grid->selBookmarks().size(), 1);
 }

@@ -149,8 +149,8 @@ TEST(SingleInstanceTest, AnotherAccountAnsweringOnTheNameIsNotTrusted)
     QTemporaryDir shared(testsupport::socketFolderTemplate());
     const QString name = nameInSharedFolder(shared, 0);
     ASSERT_LT(size_t(QFile::encodeName(name).size()), sizeof(sockaddr_un::sun_path));
-    testsupport::Pipe listening;
-    testsupport::Pipe received;
+    testsupport::Pipe listening(testsupport::Pipe::FromChild);
+    testsupport::Pipe received(testsupport::Pipe::FromChild);
     const pid_t squatter = testsupport::startChild([&] {
         if (::setgid(testsupport::kOtherUser) != 0 || ::setuid(testsupport::kOtherUser) != 0)
             return 97;

@@ -7,6 +7,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/RecordGrid.h"
+#include "support/GridDriver.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -73,9 +74,9 @@ TEST_F(WorkforceRequirementsTest, ARowSavedBeforeTheNewUnitIsAppliedKeepsTheList
     ASSERT_FALSE(s.filterPanel()->mbPending());
     s.mTB_Add();
     const int added = s.grdtTraining_needs->dataRowCount();
-    ASSERT_TRUE(s.grdtTraining_needs->editCell(added, QStringLiteral("*Job Code"), QStringLiteral("ENGB")));
-    ASSERT_TRUE(s.grdtTraining_needs->editCell(added, QStringLiteral("*Risk Type"), QStringLiteral("WF")));
-    ASSERT_TRUE(s.grdtTraining_needs->editCell(added, QStringLiteral("*Total Needs"), QStringLiteral("3")));
+    ASSERT_TRUE(testsupport::editCell(*s.grdtTraining_needs, added, QStringLiteral("*Job Code"), QStringLiteral("ENGB")));
+    ASSERT_TRUE(testsupport::editCell(*s.grdtTraining_needs, added, QStringLiteral("*Risk Type"), QStringLiteral("WF")));
+    ASSERT_TRUE(testsupport::editCell(*s.grdtTraining_needs, added, QStringLiteral("*Total Needs"), QStringLiteral("3")));
     ASSERT_TRUE(s.grdtTraining_needs->dataChanged());
 
     // Another unit typed into the panel, not applied; the menu saves the pending row first.

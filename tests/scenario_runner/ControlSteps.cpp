@@ -4,6 +4,7 @@
 
 #include "platform/ui/CaptionBar.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Modal.h"

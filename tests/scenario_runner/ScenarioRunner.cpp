@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/HeldLock.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Terminator.h"
 #include "platform/ui/Timer.h"

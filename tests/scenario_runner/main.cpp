@@ -4,6 +4,7 @@
 #include "platform/ui/Fonts.h"
 #include "scenario_runner/Procedures.h"
 #include "scenario_runner/ScenarioRunner.h"
+#include "support/LeakSuppressions.h"
 #include "support/TemporaryFolder.h"
 
 #include <QApplication>

@@ -55,8 +55,8 @@ TEST_F(Compact, ReplacesTheDatabaseByItsCompactedCopyAndKeepsABackup)
 
 TEST_F(Compact, ASecondProcessHoldingTheDatabaseLeavesItUntouchedAndOpen)
 {
-    testsupport::Pipe ready;
-    testsupport::Pipe done;
+    testsupport::Pipe ready(testsupport::Pipe::FromChild);
+    testsupport::Pipe done(testsupport::Pipe::ToChild);
     const QString file = gsApplicationMdb;
     const pid_t child = testsupport::startChild([&] {
         eng::DBEngine engine;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/security/PasswordHash.h"
+#include "platform/ui/HeldLock.h"
 #include "platform/ui/Prompts.h"
+#include "support/LeakSuppressions.h"
 #include "support/TemporaryFolder.h"
 
 #include <QApplication>

@@ -21,6 +21,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/GridCellStyle.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/LayoutCheck.h"

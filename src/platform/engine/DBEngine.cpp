@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <exception>
 
 namespace platform::engine {
 
@@ -30,114 +31,25 @@ std::shared_ptr<WorkspaceState> newWorkspace(const QString& name, const QString&
 
 } // namespace
 
-// ---- Workspace ------------------------------------------------------------------------------
-
-QString Workspace::name() const { return mState ? mState->name : QString(); }
-QString Workspace::userName() const { return mState ? mState->user : QString(); }
-
-Database Workspace::openDatabase(const QString& path, bool exclusive, bool readOnly)
-{
-    if (!mState)
-        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.OpenDatabase"));
-    return Database(Connection::open(mEngine, mState, path, exclusive, readOnly, false));
-}
-
-QList<Database> Workspace::databases() const
-{
-    QList<Database> open;
-    if (mState) {
-        for (auto& c : mState->live())
-            open.append(Database(c));
-    }
-    return open;
-}
-
-Database Workspace::createDatabase(const QString& path)
-{
-    if (!mState)
-        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.CreateDatabase"));
-    if (QFileInfo::exists(path))
-        mEngine->fail(err::DatabaseExists, QStringLiteral("Database already exists: '%1'.").arg(path),
-                      QStringLiteral("Workspace.CreateDatabase"));
-    return Database(Connection::open(mEngine, mState, path, false, false, true));
-}
-
 QString transactionHeldOn() { return detail::transactionHeldOn(); }
 
-int Workspace::transactionLevel() const { return mState ? mState->level : 0; }
-
-void Workspace::beginTrans()
+// Defined beside the engine whose error collection a raised failure updates.
+RaisedError::RaisedError(int number, QString description, QString source)
+    : RaisedError(Recorded{}, number, std::move(description), std::move(source))
 {
-    if (!mState)
-        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.BeginTrans"));
-    // Each database of the workspace joins at its next statement (BEGIN IMMEDIATE there).
-    ++mState->level;
+    // The errors window lists the collection beside the failure reported: an entry left by an
+    // earlier failure (a refused log-on) must not stand there as this one's cause.
+    Errors& errors = DBEngine::instance().errors();
+    if (isEngineNumber(mNumber))
+        errors.set({ErrorEntry{mNumber, mDescription, mSource}});
+    else if (!std::current_exception())
+        errors.clear();
 }
 
-void Workspace::commitTrans()
+void raiseEngineError(int number, const QString& description, const QString& source)
 {
-    const QString where = QStringLiteral("Workspace.CommitTrans");
-    if (!mState || mState->level == 0)
-        mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
-    const int level = mState->level;
-    for (auto& c : mState->live()) {
-        if (c->txDepth != level)
-            continue;
-        c->runScript(level == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE zt%1;").arg(level), where);
-        c->txDepth = level - 1;
-        if (level == 1)
-            c->endWrite();
-    }
-    mState->level = level - 1;
-}
-
-void Workspace::rollback()
-{
-    const QString where = QStringLiteral("Workspace.Rollback");
-    if (!mState || mState->level == 0)
-        mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
-    const int level = mState->level;
-    mState->level = level - 1;
-    for (auto& c : mState->live()) {
-        if (c->txDepth != level)
-            continue;
-        c->txDepth = level - 1;
-        c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
-        if (level == 1)
-            c->endWrite();
-    }
-}
-
-void Workspace::close()
-{
-    if (!mState)
-        return;
-    for (auto& c : mState->live())
-        c->close();
-    mState->level = 0;
-}
-
-Transaction::Transaction(Workspace workspace) : mWorkspace(std::move(workspace))
-{
-    mWorkspace.beginTrans();
-    mActive = true;
-}
-
-Transaction::~Transaction()
-{
-    if (mActive) {
-        try {
-            mWorkspace.rollback();
-        } catch (const EngineError&) {
-            // The databases closed under us; their transactions ended with them.
-        }
-    }
-}
-
-void Transaction::commit()
-{
-    mWorkspace.commitTrans();
-    mActive = false;
+    DBEngine::instance().errors().set({ErrorEntry{number, description, source}});
+    throw EngineError(number, description, source);
 }
 
 // ---- DBEngine -------------------------------------------------------------------------------

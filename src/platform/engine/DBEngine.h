@@ -12,64 +12,16 @@ namespace platform::engine {
 
 namespace detail {
 struct EngineState;
-struct WorkspaceState;
 } // namespace detail
-
-// A session of one user; transactions span every database open in it. A cheap handle.
-class Workspace {
-public:
-    Workspace() = default;
-
-    QString name() const;
-    QString userName() const;
-    bool isValid() const { return mState != nullptr; }
-
-    Database openDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
-    // The databases open in this workspace, in the order opened.
-    QList<Database> databases() const;
-    // A new, empty database file; error 3204 when the file exists.
-    Database createDatabase(const QString& path);
-
-    // Write transactions: each database of the workspace joins at its first statement inside the
-    // transaction with BEGIN IMMEDIATE (the write lock at once); deeper levels are savepoints.
-    // Commit or roll back without one: error 3034.
-    void beginTrans();
-    void commitTrans();
-    void rollback();
-    int transactionLevel() const;
-
-    // Closes every database opened in this workspace.
-    void close();
-
-private:
-    friend class DBEngine;
-    friend class Database;
-    Workspace(std::shared_ptr<detail::EngineState> engine, std::shared_ptr<detail::WorkspaceState> state)
-        : mEngine(std::move(engine)), mState(std::move(state))
-    {
-    }
-    std::shared_ptr<detail::EngineState> mEngine;
-    std::shared_ptr<detail::WorkspaceState> mState;
-};
-
-// Rolls back on scope exit unless committed.
-class Transaction {
-public:
-    explicit Transaction(Workspace workspace);
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    ~Transaction();
-    void commit();
-
-private:
-    Workspace mWorkspace;
-    bool mActive = false;
-};
 
 // The file of a database on which this thread holds a transaction open, or an empty text. While one
 // is open its lock makes every other workstation's save wait: nothing that waits for a person (a
 // question, a modal window) may run then.
 QString transactionHeldOn();
+
+// A failure of the engine's kind that the program finds in place of the engine (a write refused to a
+// read-only user): as an engine call's own failure, it becomes the collection's one entry.
+[[noreturn]] void raiseEngineError(int number, const QString& description, const QString& source);
 
 // The database engine: one per process (instance()); tests may make their own.
 class DBEngine {

@@ -1,8 +1,7 @@
 #include "platform/engine/Database.h"
 
 #include "platform/engine/Connection.h"
-#include "platform/engine/DBEngine.h"
-#include "platform/engine/RecordsetImpl.h"
+#include "platform/engine/RecordsetPlan.h"
 #include "platform/engine/SqlShape.h"
 
 #include <QFileInfo>
@@ -185,9 +184,6 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
 
     auto plan = std::make_shared<Plan>();
     plan->type = type;
-    auto impl = std::make_unique<Recordset::Impl>();
-    impl->conn = mConn;
-    impl->plan = plan;
 
     if (type == dbOpenForwardOnly) {
         plan->kind = Plan::Streaming;
@@ -199,8 +195,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
                 plan->fields.push_back(fieldOf(meta, i));
         }
         indexFieldNames(*plan);
-        impl->openStream();
-        return Recordset(std::move(impl));
+        return Recordset::open(mConn, plan);
     }
 
     const detail::LinkInfo* link = nullptr;
@@ -293,7 +288,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
 
         const QString head = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(" FROM ") +
                              fromTable + QStringLiteral(" WHERE ") + qual + QStringLiteral(".rowid ");
-        plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(Recordset::Impl::kWindow) + QLatin1Char(')');
+        plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(detail::kFetchWindow) + QLatin1Char(')');
         plan->fetchRangeSql = head + QStringLiteral("BETWEEN ? AND ?");
         plan->findSql = QStringLiteral("SELECT __rk FROM (SELECT ") + qual + QStringLiteral(".rowid AS __rk, ") + selectList +
                         QStringLiteral(" FROM ") + fromTable + QStringLiteral(") WHERE ");
@@ -345,13 +340,12 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
         plan->keySql = QStringLiteral("SELECT rowid FROM ") + plan->tableSql + QStringLiteral(" ORDER BY rowid");
         plan->keyCollectSql = QStringLiteral("SELECT engine_keys(rowid) FROM ") + plan->tableSql;
         const QString head = QStringLiteral("SELECT rowid, * FROM ") + plan->tableSql + QStringLiteral(" WHERE rowid ");
-        plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(Recordset::Impl::kWindow) + QLatin1Char(')');
+        plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(detail::kFetchWindow) + QLatin1Char(')');
         plan->fetchRangeSql = head + QStringLiteral("BETWEEN ? AND ?");
         plan->findSql = QStringLiteral("SELECT rowid FROM ") + plan->tableSql + QStringLiteral(" WHERE ");
     }
     indexFieldNames(*plan);
-    impl->readKeys();
-    return Recordset(std::move(impl));
+    return Recordset::open(mConn, plan);
 }
 
 int Database::execute(const SqlFragment& statement)
@@ -517,6 +511,114 @@ void Database::removeLink(const QString& localName)
         c.fail(err::InvalidArgument, QStringLiteral("Links cannot change inside a transaction."), where);
     c.run(QStringLiteral("DELETE FROM engine_links WHERE local_name = ?"), {localName}, where, Op::Delete);
     c.attachLinks();
+}
+
+// ---- Workspace ------------------------------------------------------------------------------
+
+QString Workspace::name() const { return mState ? mState->name : QString(); }
+QString Workspace::userName() const { return mState ? mState->user : QString(); }
+
+Database Workspace::openDatabase(const QString& path, bool exclusive, bool readOnly)
+{
+    if (!mState)
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.OpenDatabase"));
+    return Database(Connection::open(mEngine, mState, path, exclusive, readOnly, false));
+}
+
+QList<Database> Workspace::databases() const
+{
+    QList<Database> open;
+    if (mState) {
+        for (auto& c : mState->live())
+            open.append(Database(c));
+    }
+    return open;
+}
+
+Database Workspace::createDatabase(const QString& path)
+{
+    if (!mState)
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.CreateDatabase"));
+    if (QFileInfo::exists(path))
+        mEngine->fail(err::DatabaseExists, QStringLiteral("Database already exists: '%1'.").arg(path),
+                      QStringLiteral("Workspace.CreateDatabase"));
+    return Database(Connection::open(mEngine, mState, path, false, false, true));
+}
+
+int Workspace::transactionLevel() const { return mState ? mState->level : 0; }
+
+void Workspace::beginTrans()
+{
+    if (!mState)
+        throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.BeginTrans"));
+    // Each database of the workspace joins at its next statement (BEGIN IMMEDIATE there).
+    ++mState->level;
+}
+
+void Workspace::commitTrans()
+{
+    const QString where = QStringLiteral("Workspace.CommitTrans");
+    if (!mState || mState->level == 0)
+        mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
+    const int level = mState->level;
+    for (auto& c : mState->live()) {
+        if (c->txDepth != level)
+            continue;
+        c->runScript(level == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE zt%1;").arg(level), where);
+        c->txDepth = level - 1;
+        if (level == 1)
+            c->endWrite();
+    }
+    mState->level = level - 1;
+}
+
+void Workspace::rollback()
+{
+    const QString where = QStringLiteral("Workspace.Rollback");
+    if (!mState || mState->level == 0)
+        mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
+    const int level = mState->level;
+    mState->level = level - 1;
+    for (auto& c : mState->live()) {
+        if (c->txDepth != level)
+            continue;
+        c->txDepth = level - 1;
+        c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
+        if (level == 1)
+            c->endWrite();
+    }
+}
+
+void Workspace::close()
+{
+    if (!mState)
+        return;
+    for (auto& c : mState->live())
+        c->close();
+    mState->level = 0;
+}
+
+Transaction::Transaction(Workspace workspace) : mWorkspace(std::move(workspace))
+{
+    mWorkspace.beginTrans();
+    mActive = true;
+}
+
+Transaction::~Transaction()
+{
+    if (mActive) {
+        try {
+            mWorkspace.rollback();
+        } catch (const EngineError&) {
+            // The databases closed under us; their transactions ended with them.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    mWorkspace.commitTrans();
+    mActive = false;
 }
 
 } // namespace platform::engine

@@ -13,7 +13,9 @@ namespace platform::engine {
 
 namespace detail {
 class Connection;
-}
+struct EngineState;
+struct WorkspaceState;
+} // namespace detail
 
 class Workspace;
 
@@ -94,6 +96,57 @@ private:
 
     std::shared_ptr<detail::Connection> mConn;
     int mRecordsAffected = 0;
+};
+
+// A session of one user; transactions span every database open in it. A cheap handle.
+class Workspace {
+public:
+    Workspace() = default;
+
+    QString name() const;
+    QString userName() const;
+    bool isValid() const { return mState != nullptr; }
+
+    Database openDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
+    // The databases open in this workspace, in the order opened.
+    QList<Database> databases() const;
+    // A new, empty database file; error 3204 when the file exists.
+    Database createDatabase(const QString& path);
+
+    // Write transactions: each database of the workspace joins at its first statement inside the
+    // transaction with BEGIN IMMEDIATE (the write lock at once); deeper levels are savepoints.
+    // Commit or roll back without one: error 3034.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionLevel() const;
+
+    // Closes every database opened in this workspace.
+    void close();
+
+private:
+    friend class DBEngine;
+    friend class Database;
+    Workspace(std::shared_ptr<detail::EngineState> engine, std::shared_ptr<detail::WorkspaceState> state)
+        : mEngine(std::move(engine)), mState(std::move(state))
+    {
+    }
+    std::shared_ptr<detail::EngineState> mEngine;
+    std::shared_ptr<detail::WorkspaceState> mState;
+};
+
+// Rolls back on scope exit unless committed.
+class Transaction {
+public:
+    explicit Transaction(Workspace workspace);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+private:
+    Workspace mWorkspace;
+    bool mActive = false;
 };
 
 } // namespace platform::engine

@@ -1,7 +1,5 @@
 #include "platform/engine/EngineError.h"
 
-#include "platform/engine/DBEngine.h"
-
 #include <QHash>
 
 namespace platform::engine {
@@ -120,18 +118,6 @@ RaisedError::RaisedError(Recorded, int number, QString description, QString sour
     : mNumber(number), mDescription(std::move(description)), mSource(std::move(source)),
       mWhat(QStringLiteral("%1 -- %2").arg(mNumber).arg(mDescription).toUtf8())
 {
-}
-
-RaisedError::RaisedError(int number, QString description, QString source)
-    : RaisedError(Recorded{}, number, std::move(description), std::move(source))
-{
-    // The errors window lists the collection beside the failure reported: an entry left by an
-    // earlier failure (a refused log-on) must not stand there as this one's cause.
-    Errors& errors = DBEngine::instance().errors();
-    if (isEngineNumber(mNumber))
-        errors.set({ErrorEntry{mNumber, mDescription, mSource}});
-    else if (!std::current_exception())
-        errors.clear();
 }
 
 bool Errors::contains(int number) const

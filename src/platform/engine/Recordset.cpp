@@ -2,7 +2,7 @@
 
 #include "platform/engine/Connection.h"
 #include "platform/engine/EngineError.h"
-#include "platform/engine/RecordsetImpl.h"
+#include "platform/engine/RecordsetPlan.h"
 #include "platform/runtime/TextRules.h"
 
 #include <sqlite3.h>
@@ -15,6 +15,180 @@ namespace platform::engine {
 using detail::Connection;
 using detail::Op;
 using detail::Stmt;
+
+// The inside of a recordset: its plan, its place in the keys, the fetched rows and the edit buffer.
+struct Recordset::Impl {
+    using Plan = detail::Plan;
+    enum State { Bof, Row, Eof };
+    enum FindDirection { FindFirst, FindNext, FindLast, FindPrevious };
+    static constexpr int kWindow = detail::kFetchWindow;
+    static constexpr int kJumpWindow = 16;   // rows fetched around a jump (find, bookmark)
+    static constexpr int kRangeWindow = 1600; // at most, for a range of ascending keys read in order
+
+    ~Impl();
+
+    std::shared_ptr<detail::Connection> conn;
+    std::shared_ptr<Plan> plan;
+    std::shared_ptr<detail::KeySet> keys;
+    quint64 seenVersion = 0;
+    State state = Bof;
+    int pos = -1;
+    qint64 currentKey = 0;
+    bool deletedCurrent = false; // the current record was deleted here
+    bool noMatch = false;
+    int findsSinceChange = 0;
+    mutable size_t nextNameHit = 0; // where fieldIndex looks first
+
+    int cacheStart = 0;
+    int cacheCount = 0;
+    int cacheWindow = 0; // rows of the last window: it grows while the rows are read in order
+    // Fetched rows as stored values, each cell converted once per window; buffers kept between windows.
+    std::vector<QVariant> cacheValues; // row after row
+    std::vector<char> cachePresent;    // 0: the row was deleted by another user
+    std::vector<std::pair<qint64, int>> cacheByKey;
+    // Reading on in an order of plain columns: the first sort column's value (as stored) of the row
+    // at seekPos, and how many rows up to it, in order, hold that value. The next page seeks from it.
+    struct StoredValue {
+        int type = 0; // 0: none
+        QByteArray bytes;
+    };
+    int seekPos = -1;
+    qint64 seekKey = 0;
+    int seekTies = 0;
+    StoredValue seekValue;
+    StoredValue runValue;
+
+    // The positions that met the last find's criteria, kept while the criteria, the key set and
+    // the data are unchanged (FindNext after FindFirst reads no rows again).
+    struct FindMatches {
+        QString sql;
+        QVariantList values;
+        quint64 keysVersion = 0;
+        std::weak_ptr<const detail::KeySet> keys;
+        qint64 dataVersion = -1; // of the rows' database file: commits here and by other connections
+        qint64 changes = -1;     // rows this connection changed (in a transaction too)
+        std::vector<int> positions; // ascending
+    };
+    FindMatches findCache;
+
+    int editMode = dbEditNone;
+    std::vector<QVariant> editValues;
+    std::vector<QVariant> editOriginal; // the row as Edit read it: Update compares against these
+    std::vector<char> editChanged;
+    qint64 editKey = 0;
+    qint64 currentKeyForWrite = 0;
+    Bookmark lastModified;
+
+    sqlite3_stmt* stream = nullptr;
+    std::vector<QVariant> streamRow;
+    bool streamRowValid = false;
+    int streamRows = 0;
+
+    [[noreturn]] void fail(int number, const QString& description, const char* operation) const;
+    // Catches up with a clone's added or deleted rows; nearly always there are none.
+    void sync()
+    {
+        if (keys && seenVersion != keys->version)
+            resync();
+    }
+    void resync();
+    void keepOnlyCurrentRow(int newPos);
+    int count() const;
+    bool isBof() const;
+    bool isEof() const;
+    bool hasCurrent() const;
+    void goTo(int p);
+    void endEditForMove();
+    void requireScrollable(const char* operation) const;
+    void requireCurrent(const char* operation);
+    void requireUpdatable(const char* operation) const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(int rows);
+    int absolutePosition() const;
+    void setAbsolutePosition(int position);
+    int recordCount() const;
+    // A caller reading field after field asks in the same order row after row: the name after the
+    // last one found is tried first, here, and the others out of line.
+    int fieldIndex(const QString& name) const
+    {
+        const auto& hits = plan->nameHits;
+        if (nextNameHit < hits.size()) {
+            const auto& hit = hits[nextNameHit];
+            if (hit.data == name.constData() && hit.text.size() == name.size() &&
+                std::memcmp(hit.text.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0) {
+                ++nextNameHit;
+                return hit.index;
+            }
+        }
+        return findFieldIndex(name);
+    }
+    int findFieldIndex(const QString& name) const;
+    void loadWindow();
+    void fillSlot(sqlite3_stmt* stmt, int slot);
+    void readPage(int start, int m);
+    void fetchListed(int start, int m);
+    const QVariant* currentRow(const char* operation);
+    // The stored value of the current row's field when it is in the fetched window and nothing is
+    // pending: the common read while scanning, without the checks of a move or a fetch.
+    const QVariant* cachedCell(int index) const
+    {
+        if (editMode != dbEditNone || state != Row || deletedCurrent || !keys || seenVersion != keys->version)
+            return nullptr;
+        const int slot = pos - cacheStart;
+        if (slot < 0 || slot >= cacheCount || !cachePresent[static_cast<size_t>(slot)])
+            return nullptr;
+        return &cacheValues[static_cast<size_t>(slot) * plan->fields.size() + static_cast<size_t>(index)];
+    }
+    // A fetched text cell shown as stored: what a caller reading a text field gets, without a copy
+    // or a conversion on the way.
+    const QVariant* storedText(int index) const
+    {
+        if (static_cast<size_t>(index) >= plan->fields.size() || !plan->fields[static_cast<size_t>(index)].textAsStored)
+            return nullptr;
+        const QVariant* cell = cachedCell(index);
+        return cell && cell->metaType() == QMetaType::fromType<QString>() ? cell : nullptr;
+    }
+    // Reading on through a keyed set with nothing pending: the move without the checks of the
+    // others. False when the full move is needed.
+    bool stepForward()
+    {
+        if (plan->kind == Plan::Streaming || !keys || seenVersion != keys->version || state != Row || deletedCurrent ||
+            editMode != dbEditNone)
+            return false;
+        const int n = static_cast<int>(keys->keys.size());
+        if (++pos < n) {
+            currentKey = keys->keys[static_cast<size_t>(pos)];
+        } else {
+            state = Eof;
+            pos = n;
+        }
+        return true;
+    }
+    int lookUpField(const QString& name) const;
+    std::vector<QVariant> currentValues(const char* operation);
+    QVariant rawValue(int index);
+    QVariant value(int index);
+    void setField(int index, const QVariant& value);
+    bool wouldChange(int index, const QVariant& value);
+    void edit();
+    void addNew();
+    void update();
+    void cancelUpdate();
+    void deleteRecord();
+    void appendUnchangedCondition(QString& sql, QVariantList& values, const std::vector<QVariant>& original) const;
+    bool find(const Criteria& criteria, FindDirection direction);
+    const std::vector<int>& findPositions(const SqlFragment& where);
+    Bookmark bookmark();
+    void setBookmark(const Bookmark& b);
+    std::unique_ptr<Impl> clone() const;
+    void readKeys();
+    void requery();
+    void openStream();
+    void stepStream();
+};
 
 // ---- Criteria -------------------------------------------------------------------------------
 
@@ -138,6 +312,18 @@ bool Field::updatable() const { return mRs->impl("Field.DataUpdatable").plan->fi
 
 Recordset::Recordset() = default;
 Recordset::Recordset(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+Recordset Recordset::open(std::shared_ptr<Connection> conn, std::shared_ptr<detail::Plan> plan)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->conn = std::move(conn);
+    impl->plan = std::move(plan);
+    if (impl->plan->kind == Impl::Plan::Streaming)
+        impl->openStream();
+    else
+        impl->readKeys();
+    return Recordset(std::move(impl));
+}
 Recordset::Recordset(Recordset&& other) noexcept = default;
 Recordset& Recordset::operator=(Recordset&& other) noexcept = default;
 Recordset::~Recordset() = default;
@@ -250,60 +436,6 @@ Bookmark Recordset::lastModified() const { return impl("LastModified").lastModif
 
 // ---- Impl -----------------------------------------------------------------------------------
 
-namespace detail {
-
-KeySet::~KeySet()
-{
-    if (auto c = conn.lock())
-        Connection::keepLarger(c->spareKeys, std::move(keys));
-}
-
-int KeySet::position(qint64 key) const
-{
-    if (ascending) {
-        auto it = std::lower_bound(keys.begin(), keys.end(), key);
-        return (it != keys.end() && *it == key) ? static_cast<int>(it - keys.begin()) : -1;
-    }
-    if (indexVersion != version) {
-        index.clear();
-        index.reserve(keys.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            index.emplace(keys[i], static_cast<int>(i));
-        indexVersion = version;
-    }
-    auto it = index.find(key);
-    return it == index.end() ? -1 : it->second;
-}
-
-void KeySet::append(qint64 key)
-{
-    ascending = ascending && (keys.empty() || key > keys.back());
-    keys.push_back(key);
-    if (indexVersion == version)
-        index.emplace(key, static_cast<int>(keys.size() - 1));
-    ++version;
-    if (indexVersion + 1 == version)
-        indexVersion = version;
-}
-
-void KeySet::erase(int pos)
-{
-    keys.erase(keys.begin() + pos);
-    ++version;
-}
-
-TempTable::~TempTable()
-{
-    if (auto c = conn.lock(); c && c->isOpen()) {
-        try {
-            c->runScript(QStringLiteral("DROP TABLE IF EXISTS temp.%1;").arg(quoteIdentifier(name)), QStringLiteral("Recordset.Close"));
-        } catch (const EngineError&) {
-            // A temporary table left behind goes with the connection.
-        }
-    }
-}
-
-} // namespace detail
 
 using detail::KeySet;
 

@@ -11,6 +11,11 @@
 
 namespace platform::engine {
 
+namespace detail {
+class Connection;
+struct Plan;
+} // namespace detail
+
 enum RecordsetType { dbOpenTable = 1, dbOpenDynaset = 2, dbOpenSnapshot = 4, dbOpenForwardOnly = 8 };
 enum RecordsetOption { dbDenyWrite = 1, dbDenyRead = 2, dbReadOnly = 4, dbAppendOnly = 8, dbSeeChanges = 512 };
 enum LockType { dbPessimistic = 2, dbOptimistic = 3 };
@@ -146,6 +151,9 @@ private:
     friend class Field;
     friend class Database;
     explicit Recordset(std::unique_ptr<Impl> impl);
+    // Opens the rows the plan reads (Database works the plan out): reads the keys, or starts the
+    // stream of a forward-only recordset.
+    static Recordset open(std::shared_ptr<detail::Connection> conn, std::shared_ptr<detail::Plan> plan);
     Impl& impl(const char* operation) const;
     std::unique_ptr<Impl> d;
 };

@@ -278,7 +278,7 @@ void DataControl::requireWritable(const char* operation) const
     if (mReadOnly) {
         const QString source = QStringLiteral("DataControl.") + QLatin1String(operation);
         eng::setCurrentError(eng::err::ReadOnly, source, eng::standardDescription(eng::err::ReadOnly));
-        throw eng::EngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), source);
+        eng::raiseEngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), source);
     }
 }
 

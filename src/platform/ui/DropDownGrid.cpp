@@ -4,7 +4,7 @@
 #include "platform/engine/SqlFragment.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
-#include "platform/ui/LayoutCheck.h"
+#include "platform/ui/GridCellStyle.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QApplication>
@@ -54,6 +54,8 @@ QVariant ListRow::value(const QString& field) const
     }
     return {};
 }
+
+DropDownGrid* DropDownGrid::of(CellList* list) { return list ? qobject_cast<DropDownGrid*>(list->listWidget()) : nullptr; }
 
 void DropDownGrid::setDataControl(DataControl* dataControl) { mMirror->setMirrorOf(dataControl); }
 DataControl* DropDownGrid::sourceDataControl() const { return mMirror->mirrorOf(); }

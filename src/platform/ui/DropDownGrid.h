@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Recordset.h"
+#include "platform/ui/GridColumn.h"
 
 #include <QFrame>
 #include <QList>
@@ -16,7 +17,6 @@ class RaisedError;
 namespace platform::ui {
 
 class DataControl;
-class GridColumn;
 class RecordGrid;
 
 // One row of a drop-down list, its values read as it was picked: what a pick hands on, so that no
@@ -41,10 +41,12 @@ private:
 // with the text typed in the cell, and a picked row's bound column value goes into the cell. The
 // list reads the rows through a read-only mirror of its own, so opening, browsing, typing and
 // picking never move (nor write) the data control it lists.
-class DropDownGrid : public QFrame {
+class DropDownGrid : public QFrame, public CellList {
     Q_OBJECT
 public:
     explicit DropDownGrid(QWidget* parent = nullptr);
+    // The drop-down grid that is the given list (a grid column's), or none.
+    static DropDownGrid* of(CellList* list);
 
     // The data control whose rows are listed.
     void setDataControl(DataControl* dataControl);
@@ -57,19 +59,20 @@ public:
     QString listField() const;
     void setListField(const QString& field) { mListField = field; }
 
-    bool isOpen() const { return mOpen; }
+    QWidget* listWidget() override { return this; }
+    bool isOpen() const override { return mOpen; }
     // True while the list closes because a row was picked (DropDownClose of a choice, not of Esc,
     // a second click on the button or the focus moving on).
     bool closingOnPick() const { return mClosingOnPick; }
     // Opens for a cell of a grid (global rectangle of the cell) or under a widget.
-    void openFor(RecordGrid* grid, int col, const QRect& cell);
+    void openFor(RecordGrid* grid, int col, const QRect& cell) override;
     void openUnder(QWidget* anchor);
-    void close();
+    void close() override;
 
     // Positions on the first row whose bound column begins with the text (no regard to case).
-    bool search(const QString& text);
+    bool search(const QString& text) override;
     // Moves the list's current row by rows (within the list), as the arrow keys do.
-    bool moveBy(int rows);
+    bool moveBy(int rows) override;
     // Whether the row the list stands on is the one meant: the last text searched (none yet, or an
     // empty one) begins it, or the user moved to it in the list.
     bool rowMatches() const { return mRowMatches; }
@@ -82,9 +85,9 @@ public:
     // Enter on the open list: picks the row it stands on when that row is the one meant; otherwise
     // only closes the list, leaving the typed text (and a cell's edit) as it is. False when nothing
     // was picked.
-    bool pickOnEnter();
+    bool pickOnEnter() override;
     // The grid whose cell the list is open for (none when it serves a box).
-    RecordGrid* owner() const;
+    RecordGrid* owner() const override;
     // The bound value of a row.
     QVariant valueAt(int row) const;
     // The values of a row, and of the row the list stands on when it is the one meant (invalid when

@@ -4,6 +4,8 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextLayout>
 
@@ -61,6 +63,47 @@ int textNeed(const QFont& font, const QString& text)
     }
     layout.endLayout();
     return static_cast<int>(std::ceil(widest));
+}
+
+// A cell's text as its delegate shows it (a date or a number in the view's locale).
+QString gridCellText(const QTableView* table, const QModelIndex& index)
+{
+    const QVariant value = table->model()->data(index, Qt::DisplayRole);
+    if (const auto* delegate = qobject_cast<const QStyledItemDelegate*>(table->itemDelegateForIndex(index)))
+        return value.isValid() ? delegate->displayText(value, table->locale()) : QString();
+    return value.toString();
+}
+
+// A header that marks the selection's columns draws their headings bold.
+QFont gridHeadingFont(const QHeaderView* header, int col)
+{
+    QFont font = header->font();
+    const QItemSelectionModel* selection = header->selectionModel();
+    if (header->highlightSections() && selection && selection->columnIntersectsSelection(col, header->rootIndex()))
+        font.setBold(true);
+    return font;
+}
+
+int gridCellNeed(const QTableView* table, const QModelIndex& index)
+{
+    if (table->model()->data(index, Qt::CheckStateRole).isValid())
+        return 0;
+    const QString text = gridCellText(table, index);
+    if (text.isEmpty())
+        return 0;
+    const QVariant font = table->model()->data(index, Qt::FontRole);
+    const QFont shown = font.isValid() ? font.value<QFont>().resolve(table->font()) : table->font();
+    const int width = table->columnWidth(index.column());
+    return textNeed(shown, text) + width - cellTextRoom(table, width);
+}
+
+int gridHeadingNeed(const QTableView* table, int col)
+{
+    const QHeaderView* header = table->horizontalHeader();
+    const QString caption = table->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int need = textNeed(gridHeadingFont(header, col), caption);
+    const int width = header->sectionSize(col);
+    return need == 0 ? 0 : need + width - headingTextRoom(header, width);
 }
 
 } // namespace platform::ui

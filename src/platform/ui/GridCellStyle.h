@@ -3,8 +3,10 @@
 class QAbstractItemView;
 class QFont;
 class QHeaderView;
+class QModelIndex;
 class QString;
 class QStyle;
+class QTableView;
 
 namespace platform::ui {
 
@@ -23,5 +25,15 @@ int headingTextRoom(const QHeaderView* header, int sectionWidth);
 // The whole pixels text needs in the font to be drawn uncut, its widest line counted. The
 // delegate cuts a line whose exact (fractional) width is over its room, so this rounds up.
 int textNeed(const QFont& font, const QString& text);
+
+// A cell's text as the table's delegate shows it (a date or a number in the view's locale).
+QString gridCellText(const QTableView* table, const QModelIndex& index);
+// The font of a heading: a header that marks the selection's columns draws their headings bold.
+QFont gridHeadingFont(const QHeaderView* header, int col);
+
+// The width a column of the table needs to show a cell's text whole as its delegate draws it
+// (0 for an empty or check-box cell), and to show its heading on one line.
+int gridCellNeed(const QTableView* table, const QModelIndex& index);
+int gridHeadingNeed(const QTableView* table, int col);
 
 } // namespace platform::ui

@@ -1,7 +1,7 @@
 #include "platform/ui/GridModel.h"
 
 #include "platform/engine/FieldTypes.h"
-#include "platform/ui/RecordGrid.h"
+#include "platform/ui/DataControl.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -10,7 +10,7 @@ namespace platform::ui {
 
 namespace eng = platform::engine;
 
-GridModel::GridModel(RecordGrid* grid) : QAbstractTableModel(grid), mGrid(grid) {}
+GridModel::GridModel(GridModelSource* grid, QObject* parent) : QAbstractTableModel(parent), mGrid(grid) {}
 
 bool GridModel::hasAddNewRow() const { return mAddRow; }
 
@@ -157,7 +157,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (column->checkBox())
             return {};
-        if (row == mGrid->row() && mGrid->editActive() && col == mGrid->mEditCol)
+        if (row == mGrid->row() && col == mGrid->editCol())
             return mGrid->editText();
         return column->displayText(value());
     case Qt::EditRole:
@@ -253,7 +253,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     if (role != Qt::EditRole || index.row() != mGrid->row() || index.column() != mGrid->col())
         return false;
-    if (!mGrid->editActive())
+    if (mGrid->editCol() < 0)
         return false;
     mGrid->setEditText(value.toString());
     return true;

@@ -1,17 +1,54 @@
 #pragma once
 
 #include "platform/engine/Recordset.h"
+#include "platform/ui/GridColumn.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace platform::ui {
 
-class RecordGrid;
+class DataControl;
+
+// What the model reads of its grid (the record grid): the data control and the columns, the
+// current row with its pending edits, the selection and the look-ups per cell; and what a check
+// box or an edit set through the model asks of it.
+class GridModelSource {
+public:
+    using UnboundFetch = std::function<void(int row, const engine::Bookmark& bookmark, int col, QVariant& value)>;
+    using CellStyleFetch = std::function<void(int row, const engine::Bookmark& bookmark, int col, GridStyle& style)>;
+    using CellTipFetch = std::function<void(int row, const engine::Bookmark& bookmark, int col, QString& tip)>;
+
+    virtual DataControl* dataControl() const = 0;
+    virtual bool allowAddNew() const = 0;
+    virtual int columnCount() const = 0;
+    virtual GridColumn* column(int index) const = 0;
+    virtual int headLines() const = 0;
+    virtual std::optional<GridStyle> style(const QString& name) const = 0;
+    // The current cell, whether its row has pending edits, and a column's pending value.
+    virtual int row() const = 0;
+    virtual int col() const = 0;
+    virtual bool dataChanged() const = 0;
+    virtual QVariant pendingValue(int col, bool* has) const = 0;
+    // The open cell edit: its column (-1 when none is open) and its text.
+    virtual int editCol() const = 0;
+    virtual QString editText() const = 0;
+    virtual bool isSelected(int row) const = 0;
+    virtual bool canEditCell(int col) const = 0;
+    virtual const UnboundFetch& unboundFetch() const = 0;
+    virtual const CellStyleFetch& cellStyleFetch() const = 0;
+    virtual const CellTipFetch& cellTipFetch() const = 0;
+    virtual bool setCellChecked(int row, int col, bool checked) = 0;
+    virtual void setEditText(const QString& text) = 0;
+
+protected:
+    ~GridModelSource() = default;
+};
 
 // The table model of a record grid: the rows of its data control's recordset, read through a clone
 // as they come into view (the engine fetches them by key in windows), the current row's pending
@@ -19,7 +56,7 @@ class RecordGrid;
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit GridModel(RecordGrid* grid);
+    GridModel(GridModelSource* grid, QObject* parent);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -53,7 +90,7 @@ private:
     engine::Recordset* reader() const;
     bool seek(int row) const;
 
-    RecordGrid* mGrid;
+    GridModelSource* mGrid;
     bool addRowWanted() const;
 
     int mRows = 0;

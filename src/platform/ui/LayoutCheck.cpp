@@ -220,25 +220,6 @@ void checkTabs(const QTabWidget* tabs, QStringList& faults)
     }
 }
 
-// A cell's text as its delegate shows it (a date or a number in the view's locale).
-QString shownCellText(const QTableView* table, const QModelIndex& index)
-{
-    const QVariant value = table->model()->data(index, Qt::DisplayRole);
-    if (const auto* delegate = qobject_cast<const QStyledItemDelegate*>(table->itemDelegateForIndex(index)))
-        return value.isValid() ? delegate->displayText(value, table->locale()) : QString();
-    return value.toString();
-}
-
-// A header that marks the selection's columns draws their headings bold.
-QFont headingFont(const QHeaderView* header, int col)
-{
-    QFont font = header->font();
-    const QItemSelectionModel* selection = header->selectionModel();
-    if (header->highlightSections() && selection && selection->columnIntersectsSelection(col, header->rootIndex()))
-        font.setBold(true);
-    return font;
-}
-
 // Each shown column must hold its heading (which wraps on blanks, so its longest word) and the
 // text of every row that shows; a cut cell ends in "…" and a cut heading loses its end.
 void checkGridColumns(const QTableView* table, QStringList& faults)
@@ -256,7 +237,7 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
         const QString caption = model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
         const QString named = QStringLiteral("%1[%2]").arg(where(table), QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         if (header->isVisibleTo(table)) {
-            const QFont font = headingFont(header, col);
+            const QFont font = gridHeadingFont(header, col);
             for (const QString& word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
                 const int need = textNeed(font, word) + width - headingTextRoom(header, width);
                 if (need > width) {
@@ -272,7 +253,7 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
                 faults << QStringLiteral("%1: row %2 shows \"%3\" cut (needs %4, has %5)")
                               .arg(named)
                               .arg(row + 1)
-                              .arg(shownCellText(table, index))
+                              .arg(gridCellText(table, index))
                               .arg(need)
                               .arg(width);
                 break;
@@ -370,28 +351,6 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         checkBoxText(edit, control, faults);
     }
     return faults;
-}
-
-int gridCellNeed(const QTableView* table, const QModelIndex& index)
-{
-    if (table->model()->data(index, Qt::CheckStateRole).isValid())
-        return 0;
-    const QString text = shownCellText(table, index);
-    if (text.isEmpty())
-        return 0;
-    const QVariant font = table->model()->data(index, Qt::FontRole);
-    const QFont shown = font.isValid() ? font.value<QFont>().resolve(table->font()) : table->font();
-    const int width = table->columnWidth(index.column());
-    return textNeed(shown, text) + width - cellTextRoom(table, width);
-}
-
-int gridHeadingNeed(const QTableView* table, int col)
-{
-    const QHeaderView* header = table->horizontalHeader();
-    const QString caption = table->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-    const int need = textNeed(headingFont(header, col), caption);
-    const int width = header->sectionSize(col);
-    return need == 0 ? 0 : need + width - headingTextRoom(header, width);
 }
 
 QStringList gridColumnFaults(const QWidget* window)

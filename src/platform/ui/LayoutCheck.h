@@ -26,11 +26,6 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace =
 // "grid[heading]: what is cut". Kept apart from layoutFaults: what is cut depends on the data.
 QStringList gridColumnFaults(const QWidget* window);
 
-// The width a column of the table needs to show a cell's text whole as its delegate draws it
-// (0 for an empty or check-box cell), and to show its heading on one line.
-int gridCellNeed(const QTableView* table, const QModelIndex& index);
-int gridHeadingNeed(const QTableView* table, int col);
-
 // The visible grids (table views) of the window that show at least one row, by objectName.
 QStringList gridsShowingRows(const QWidget* window);
 

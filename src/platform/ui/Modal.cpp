@@ -1,7 +1,7 @@
 #include "platform/ui/Modal.h"
 
 #include "platform/ui/Forms.h"
-#include "platform/ui/Prompts.h"
+#include "platform/ui/HeldLock.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -13,8 +13,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include "platform/engine/DBEngine.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/HeldLock.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/TitleBar.h"
 #include <QPushButton>
@@ -33,7 +33,6 @@ namespace {
 
 PromptHandler* gHandler = nullptr;
 QString gAppTitle;
-HeldLockReport gHeldLockReport;
 
 QMessageBox::StandardButtons buttonsFor(int style)
 {
@@ -283,24 +282,6 @@ std::optional<QString> PromptHandler::openFile(const FileOpenRequest&) { return 
 std::optional<QString> PromptHandler::chooseFolder(const QString&, const QString&) { return std::nullopt; }
 bool PromptHandler::openDocument(const QString&) { return false; }
 std::optional<FontChoice> PromptHandler::chooseFont(const FontRequest&) { return std::nullopt; }
-
-HeldLockReport setHeldLockReport(HeldLockReport report) { return std::exchange(gHeldLockReport, std::move(report)); }
-
-void checkNoLockHeld(const QString& what)
-{
-    const QString database = engine::transactionHeldOn();
-    if (database.isEmpty())
-        return;
-    const QString fault = what + QStringLiteral(" opened while a transaction holds the lock of ") + database;
-    qWarning("%s", qPrintable(fault));
-    if (gHeldLockReport) {
-        gHeldLockReport(fault);
-        return;
-    }
-#ifndef QT_NO_DEBUG
-    qFatal("%s", qPrintable(fault));
-#endif
-}
 
 MsgResult msgBox(const QString& prompt, int style, const QString& title)
 {

@@ -5,12 +5,10 @@
 #include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/CaptionBar.h"
-#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/GridCellButton.h"
 #include "platform/ui/GridCellStyle.h"
 #include "platform/ui/GridModel.h"
-#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Prompts.h"
 
@@ -54,15 +52,6 @@ QString oneLine(QString caption)
     caption.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     caption.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return caption;
-}
-
-bool truthy(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString().trimmed().toLower();
-        return t == u"true" || t == u"-1" || t == u"1" || t == u"yes" || t == u"on";
-    }
-    return v.toInt() != 0 || (v.typeId() == QMetaType::Bool && v.toBool());
 }
 
 // Headings wrap on blanks when they do not fit their column (as a two-line heading band does),
@@ -230,160 +219,6 @@ private:
     mutable QPointer<QWidget> mEditor;
 };
 
-// Columns.
-
-void GridColumn::setCaption(const QString& caption)
-{
-    mCaption = caption;
-    mGrid->columnChanged(this);
-}
-
-void GridColumn::setDataField(const QString& field)
-{
-    mDataField = field;
-    mGrid->gridModel()->columnsChanged();
-}
-
-void GridColumn::setWidth(int twips)
-{
-    mWidth = twips;
-    mGrid->columnChanged(this);
-}
-
-void GridColumn::setNumberFormat(const QString& format)
-{
-    mFormat = format;
-    mGrid->columnChanged(this);
-}
-
-void GridColumn::setFormatRule(std::function<QString(const QString&)> rule)
-{
-    mFormatRule = std::move(rule);
-    mGrid->columnChanged(this);
-}
-
-void GridColumn::setVisible(bool visible)
-{
-    mVisible = visible;
-    mGrid->columnChanged(this);
-}
-
-void GridColumn::setGrowsToData(bool on)
-{
-    mGrowsToData = on;
-    mGrid->columnChanged(this);
-}
-
-void GridColumn::setButton(bool button)
-{
-    mButton = button;
-    mGrid->columnChanged(this);
-}
-
-void GridColumn::setCheckBox(bool checkBox)
-{
-    mCheckBox = checkBox;
-    mGrid->columnChanged(this);
-}
-
-void GridColumn::setHeadingStyle(const QString& styleName)
-{
-    mHeadingStyle = styleName;
-    mGrid->gridModel()->headerChanged();
-}
-
-void GridColumn::setValueItems(const QList<ValueItem>& items, bool translate)
-{
-    mValueItems = items;
-    mTranslate = translate;
-    mGrid->columnChanged(this);
-}
-
-QString GridColumn::displayText(const QVariant& value) const
-{
-    if (value.isNull())
-        return QString();
-    if (mTranslate) {
-        const QString stored = value.toString();
-        for (const ValueItem& item : mValueItems) {
-            if (item.value.toString().compare(stored, Qt::CaseInsensitive) == 0)
-                return item.display;
-        }
-    }
-    if (mCheckBox)
-        return truthy(value) ? QStringLiteral("True") : QStringLiteral("False");
-    const QString format = mFormatRule ? mFormatRule(value.toString()) : mFormat;
-    if (!format.isEmpty())
-        return runtime::format(value, format);
-    switch (value.typeId()) {
-    case QMetaType::QDate: return runtime::format(value, QStringLiteral("mm/dd/yyyy"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return runtime::format(value, dt.time() == QTime(0, 0) ? QStringLiteral("mm/dd/yyyy")
-                                                              : QStringLiteral("mm/dd/yyyy hh:nn:ss"));
-    }
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double: return runtime::format(value);
-    default: return value.toString();
-    }
-}
-
-QVariant GridColumn::valueOfText(const QString& text) const
-{
-    for (const ValueItem& item : mValueItems) {
-        if (item.display.compare(text, Qt::CaseInsensitive) == 0)
-            return item.value;
-    }
-    if (mCheckBox)
-        return truthy(text);
-    return text;
-}
-
-QVariant GridColumn::value() const
-{
-    if (mGrid->mEditActive && mGrid->mEditCol == mIndex)
-        return valueOfText(mGrid->mEditText);
-    bool has = false;
-    const QVariant v = mGrid->pendingValue(mIndex, &has);
-    if (has)
-        return v;
-    if (mGrid->onAddNewRow())
-        return {};
-    return mGrid->gridModel()->storedValue(mGrid->row(), mIndex);
-}
-
-void GridColumn::setValue(const QVariant& value)
-{
-    if (mGrid->mEditActive && mGrid->mEditCol == mIndex) {
-        mGrid->setEditText(displayText(value));
-        return;
-    }
-    if (mGrid->onAddNewRow() && !mGrid->gridModel()->hasAddNewRow())
-        return;
-    mGrid->mPending.insert(mIndex, value);
-    mGrid->startChange();
-    mGrid->gridModel()->rowChanged(mGrid->row());
-}
-
-QString GridColumn::text() const
-{
-    if (mGrid->mEditActive && mGrid->mEditCol == mIndex)
-        return mGrid->mEditText;
-    return displayText(value());
-}
-
-void GridColumn::setText(const QString& text) { setValue(valueOfText(text)); }
-
-QVariant GridColumn::cellValue(const eng::Bookmark& bookmark) const
-{
-    if (bookmark == mGrid->bookmark() && bookmark.valid)
-        return value();
-    const int row = mGrid->gridModel()->rowOfBookmark(bookmark);
-    return row < 0 ? QVariant() : mGrid->gridModel()->storedValue(row, mIndex);
-}
-
-QString GridColumn::cellText(const eng::Bookmark& bookmark) const { return displayText(cellValue(bookmark)); }
-
 // The grid.
 
 RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
@@ -392,7 +227,7 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
     // A cell shows its text on one line (an id or a code never breaks at its dash).
     setWordWrap(false);
     setHorizontalHeader(new GridHeader(this));
-    mModel = new GridModel(this);
+    mModel = new GridModel(this, this);
     setModel(mModel);
     setItemDelegate(new GridDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -485,12 +320,7 @@ void RecordGrid::resetAll()
 
 GridColumn* RecordGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)
 {
-    auto c = std::make_unique<GridColumn>();
-    c->mGrid = this;
-    c->mIndex = columnCount();
-    c->mCaption = caption;
-    c->mDataField = dataField;
-    c->mWidth = widthTwips;
+    auto c = std::make_unique<GridColumn>(static_cast<GridColumnOwner*>(this), columnCount(), caption, dataField, widthTwips);
     GridColumn* raw = c.get();
     mColumns.push_back(std::move(c));
     mModel->columnsChanged();
@@ -611,6 +441,52 @@ void RecordGrid::columnChanged(GridColumn*)
     applyColumnWidths();
     mModel->headerChanged();
     viewport()->update();
+}
+
+void RecordGrid::columnFieldChanged(GridColumn*) { mModel->columnsChanged(); }
+
+void RecordGrid::columnHeadingChanged(GridColumn*) { mModel->headerChanged(); }
+
+QVariant RecordGrid::columnValue(const GridColumn* column) const
+{
+    const int col = column->index();
+    if (mEditActive && mEditCol == col)
+        return column->valueOfText(mEditText);
+    bool has = false;
+    const QVariant v = pendingValue(col, &has);
+    if (has)
+        return v;
+    if (onAddNewRow())
+        return {};
+    return mModel->storedValue(mRow, col);
+}
+
+QString RecordGrid::columnText(const GridColumn* column) const
+{
+    if (mEditActive && mEditCol == column->index())
+        return mEditText;
+    return column->displayText(columnValue(column));
+}
+
+void RecordGrid::setColumnValue(GridColumn* column, const QVariant& value)
+{
+    if (mEditActive && mEditCol == column->index()) {
+        setEditText(column->displayText(value));
+        return;
+    }
+    if (onAddNewRow() && !mModel->hasAddNewRow())
+        return;
+    mPending.insert(column->index(), value);
+    startChange();
+    mModel->rowChanged(mRow);
+}
+
+QVariant RecordGrid::columnCellValue(const GridColumn* column, const eng::Bookmark& bookmark) const
+{
+    if (bookmark == this->bookmark() && bookmark.valid)
+        return columnValue(column);
+    const int row = mModel->rowOfBookmark(bookmark);
+    return row < 0 ? QVariant() : mModel->storedValue(row, column->index());
 }
 
 void RecordGrid::applyColumnWidths()
@@ -893,19 +769,6 @@ void RecordGrid::cancelCellEdit()
     mModel->rowChanged(mRow);
 }
 
-bool RecordGrid::editCell(int row, const QString& caption, const QString& text)
-{
-    const int col = columnAt(caption);
-    if (col < 0)
-        return false;
-    if ((row != mRow || col != mCol) && !runForUser([&] { return moveTo(row, col); }))
-        return false;
-    if (!beginCellEdit(0))
-        return false;
-    setEditText(text);
-    return endCellEdit();
-}
-
 // Rows.
 
 bool RecordGrid::moveTo(int row, int col)
@@ -916,7 +779,7 @@ bool RecordGrid::moveTo(int row, int col)
     // Leaving the cell closes its list before the cell's checks run: a refusal's box must not leave
     // it open, taking the keys, and a pick in it could only write into another cell.
     if (row != mRow || col != mCol) {
-        if (DropDownGrid* dd = openDropDown())
+        if (CellList* dd = openDropDown())
             dd->close();
     }
     if (row == mRow) {
@@ -1022,7 +885,7 @@ QList<std::pair<QString, QVariant>> RecordGrid::pendingFieldValues() const
         const GridColumn* c = column(it.key());
         QVariant v = it.value();
         if (c->checkBox() && !v.isNull())
-            v = truthy(v);
+            v = gridValueIsTrue(v);
         out.append({c->dataField().trimmed(), v});
     }
     return out;
@@ -1309,29 +1172,17 @@ void RecordGrid::listFollowsTyping()
     const GridColumn* c = column(mCol);
     if (c && c->autoDropDown() && c->dropDown() && !c->dropDown()->isOpen())
         openDropDownOf(mCol);
-    if (DropDownGrid* dd = openDropDown())
+    if (CellList* dd = openDropDown())
         dd->search(mEditText);
 }
 
-DropDownGrid* RecordGrid::openDropDown() const
+CellList* RecordGrid::openDropDown() const
 {
     const GridColumn* c = column(mCol);
     return c && c->dropDown() && c->dropDown()->isOpen() && c->dropDown()->owner() == this ? c->dropDown() : nullptr;
 }
 
-bool RecordGrid::dropDownCurrent()
-{
-    openDropDownOf(mCol);
-    return openDropDown() != nullptr;
-}
-
-bool RecordGrid::chooseInDropDown(const QString& firstColumnText)
-{
-    DropDownGrid* dd = openDropDown();
-    return dd && dd->chooseByFirstColumn(firstColumnText);
-}
-
-// Driving the grid.
+// Check boxes and keys.
 
 bool RecordGrid::setCellChecked(int row, int col, bool checked)
 {
@@ -1357,7 +1208,7 @@ void RecordGrid::toggleCheckBox()
 {
     if (!beginCellEdit(32))
         return;
-    setEditText(truthy(column(mCol)->valueOfText(mEditText)) ? QStringLiteral("False") : QStringLiteral("True"));
+    setEditText(gridValueIsTrue(column(mCol)->valueOfText(mEditText)) ? QStringLiteral("False") : QStringLiteral("True"));
     endCellEdit();
 }
 
@@ -1421,7 +1272,7 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         if (ascii == 0)
             return;
     }
-    DropDownGrid* dd = openDropDown();
+    CellList* dd = openDropDown();
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -1487,7 +1338,7 @@ void RecordGrid::pressEnter()
 {
     // The open list takes Enter: it picks the row meant, or only closes (a typed code that begins
     // no row stays in the cell's edit, for the next Enter or the cell's checks).
-    if (DropDownGrid* dd = openDropDown()) {
+    if (CellList* dd = openDropDown()) {
         dd->pickOnEnter();
         return;
     }
@@ -1495,97 +1346,6 @@ void RecordGrid::pressEnter()
         return;
     if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor())
         editor->setFocus();
-}
-
-void RecordGrid::typeKeys(const QString& keys)
-{
-    static const QHash<QString, int> named = {
-        {QStringLiteral("DEL"), Qt::Key_Delete},   {QStringLiteral("DELETE"), Qt::Key_Delete},
-        {QStringLiteral("ENTER"), Qt::Key_Return}, {QStringLiteral("ESC"), Qt::Key_Escape},
-        {QStringLiteral("TAB"), Qt::Key_Tab},      {QStringLiteral("UP"), Qt::Key_Up},
-        {QStringLiteral("DOWN"), Qt::Key_Down},    {QStringLiteral("LEFT"), Qt::Key_Left},
-        {QStringLiteral("RIGHT"), Qt::Key_Right},  {QStringLiteral("BKSP"), Qt::Key_Backspace},
-        {QStringLiteral("BS"), Qt::Key_Backspace}, {QStringLiteral("F2"), Qt::Key_F2},
-        {QStringLiteral("SPACE"), Qt::Key_Space},
-    };
-    Qt::KeyboardModifiers mods;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        const QChar c = keys.at(i);
-        if (c == QLatin1Char('%')) {
-            mods |= Qt::AltModifier;
-            continue;
-        }
-        if (c == QLatin1Char('^')) {
-            mods |= Qt::ControlModifier;
-            continue;
-        }
-        if (c == QLatin1Char('+')) {
-            mods |= Qt::ShiftModifier;
-            continue;
-        }
-        if (c == QLatin1Char('{')) {
-            const qsizetype end = keys.indexOf(QLatin1Char('}'), i + 1);
-            if (end > i) {
-                const QString name = keys.mid(i + 1, end - i - 1).toUpper();
-                i = end;
-                if (name.size() == 1)
-                    pressKey(0, mods, name.toLower());
-                else if (named.contains(name))
-                    pressKey(named.value(name), mods, name == u"SPACE" ? QStringLiteral(" ") : QString());
-                mods = {};
-                continue;
-            }
-        }
-        pressKey(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(), mods, QString(c));
-        mods = {};
-    }
-}
-
-bool RecordGrid::clickCell(int row, const QString& caption)
-{
-    const int col = columnAt(caption);
-    if (col < 0)
-        return false;
-    emit mouseDown(1, 0, 0, 0);
-    const bool ok = runForUser([&] { return moveTo(row, col); });
-    emit click();
-    return ok;
-}
-
-bool RecordGrid::doubleClickCell(int row, const QString& caption)
-{
-    if (!clickCell(row, caption))
-        return false;
-    emit dblClick();
-    return true;
-}
-
-bool RecordGrid::rightClickCell(int row, const QString& caption)
-{
-    const int col = columnAt(caption);
-    if (col < 0)
-        return false;
-    const QRect cell = visualRect(indexOf(row, col));
-    emit mouseDown(2, 0, pixelsToTwips(cell.center().x()), pixelsToTwips(cell.center().y()));
-    return true;
-}
-
-void RecordGrid::clickHeading(const QString& caption)
-{
-    const int col = columnAt(caption);
-    if (col >= 0)
-        emit headClick(col);
-}
-
-bool RecordGrid::clickCellButton(int row, const QString& caption)
-{
-    const int col = columnAt(caption);
-    if (col < 0 || !column(col)->button())
-        return false;
-    if ((row != mRow || col != mCol) && !runForUser([&] { return moveTo(row, col); }))
-        return false;
-    emit buttonClick(col);
-    return true;
 }
 
 QString RecordGrid::cellText(int row, const QString& caption) const
@@ -1654,6 +1414,12 @@ void RecordGrid::mouseDoubleClickEvent(QMouseEvent* event)
         emit dblClick();
     if (index.isValid() && index.row() == mRow && index.column() == mCol && !column(mCol)->checkBox())
         QTableView::edit(index);
+}
+
+void RecordGrid::leave(Qt::FocusReason reason)
+{
+    mLostFocusReason = reason;
+    emit lostFocus();
 }
 
 void RecordGrid::focusInEvent(QFocusEvent* event)

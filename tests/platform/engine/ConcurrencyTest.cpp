@@ -2,6 +2,10 @@
 
 #include "support/ForkedChild.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 using namespace platform::engine;
 using testsupport::Pipe;
 using testsupport::startChild;
@@ -127,8 +131,8 @@ TEST_F(Concurrency, ExclusiveOpenAgainstOtherHoldersAcrossProcesses)
 {
     // Another process holds the database exclusively: a shared open here fails with 3356.
     {
-        Pipe ready;
-        Pipe done;
+        Pipe ready(Pipe::FromChild);
+        Pipe done(Pipe::ToChild);
         const pid_t child = startChild([&] {
             DBEngine other;
             Database db = other.openDatabase(file, true);
@@ -154,6 +158,23 @@ TEST_F(Concurrency, ExclusiveOpenAgainstOtherHoldersAcrossProcesses)
         return 1;
     });
     EXPECT_EQ(waitChild(child), 0);
+}
+
+// A child that dies before its signal ends the test's wait at once, and a signal to a child that is
+// gone fails instead of ending the test: a dead workstation fails its test, it does not hang it.
+TEST(ForkedChild, TheOtherSideDyingEndsTheWaitAndTheSignal)
+{
+    Pipe ready(Pipe::FromChild);
+    Pipe done(Pipe::ToChild);
+    const pid_t child = startChild([] { return 7; });
+    // The wait runs aside, so that a wait that never ends fails here rather than at the time limit.
+    std::promise<bool> waited;
+    std::future<bool> result = waited.get_future();
+    std::thread([&ready, w = std::move(waited)]() mutable { w.set_value(ready.wait()); }).detach();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the wait outlived its child";
+    EXPECT_FALSE(result.get());
+    EXPECT_EQ(waitChild(child), 7);
+    EXPECT_FALSE(done.signal());
 }
 
 TEST_F(Concurrency, TransactionsCommitRollBackAndNest)

@@ -30,8 +30,8 @@ protected:
 // the commit (3260 after the busy timeout).
 TEST_F(LockWait, LongTransactionLeavesReadersReadingUntilItsCommit)
 {
-    Pipe written;
-    Pipe readersDone;
+    Pipe written(Pipe::FromChild);
+    Pipe readersDone(Pipe::ToChild);
     const pid_t writer = startChild([&] {
         DBEngine other;
         Database db = other.openDatabase(file);
@@ -70,8 +70,8 @@ TEST_F(LockWait, LongTransactionLeavesReadersReadingUntilItsCommit)
 TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
 {
     for (const int holdMs : {150, 0}) {
-        Pipe locked;
-        Pipe readerDone;
+        Pipe locked(Pipe::FromChild);
+        Pipe readerDone(Pipe::ToChild);
         const pid_t holder = startChild([&] {
             sqlite3* raw = nullptr;
             sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -116,7 +116,7 @@ TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
     std::vector<pid_t> loopers;
     std::vector<std::unique_ptr<Pipe>> started;
     for (int i = 0; i < 3; ++i) {
-        started.push_back(std::make_unique<Pipe>());
+        started.push_back(std::make_unique<Pipe>(Pipe::FromChild));
         Pipe& ready = *started.back();
         loopers.push_back(startChild([&ready, this] {
             DBEngine other;
@@ -159,7 +159,7 @@ TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
 // waiting writer sees their commits go by and waits on for its turn instead of failing.
 TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
 {
-    Pipe locked;
+    Pipe locked(Pipe::FromChild);
     const pid_t busy = startChild([&] {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -194,8 +194,8 @@ TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
     EXPECT_EQ(waitChild(busy), 0);
 
     // One holder that does not commit before the writer gave up still ends the wait at the busy timeout.
-    Pipe held;
-    Pipe writerDone;
+    Pipe held(Pipe::FromChild);
+    Pipe writerDone(Pipe::ToChild);
     const pid_t holder = startChild([&] {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);

@@ -440,20 +440,32 @@ TEST_F(RegistryStore, WritesReplaceTheWholeFileAndKeepItsPermissions)
     EXPECT_EQ(after.st_mode & 0777, 0640u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("registry.reg")});
 
-    // A reader of the file never sees half of it while another thread keeps replacing it.
-    std::atomic<bool> done = false;
+    // A reader of the file never sees half of it while another thread keeps replacing it. The reader
+    // reads while the writes go on, a few times for each write and otherwise yields: a reader that
+    // never pauses starves the writer (each write reads and parses the file too, and syncs it).
+    constexpr int kWrites = 60;
+    constexpr int kReadsPerWrite = 3;
+    std::atomic<int> written = 0;
     std::thread writer([&] {
-        for (int i = 0; i < 150; ++i)
+        for (int i = 0; i < kWrites; ++i) {
             setStringValue(HKEY_LOCAL_MACHINE, kProgramKey + QStringLiteral("\\Many"), QStringLiteral("V%1").arg(i),
                            QString(200, u'x'));
-        done = true;
+            ++written;
+        }
     });
     int reads = 0;
     std::size_t lastCount = 0;
-    while (!done) {
+    while (written < kWrites) {
+        if (reads >= kReadsPerWrite * (written + 1)) {
+            std::this_thread::yield();
+            continue;
+        }
         RegKey tree;
         const RegParseResult r = parseRegFile(fileText(), HKEY_LOCAL_MACHINE, tree);
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        if (!r.ok) {
+            ADD_FAILURE() << r.error.toStdString();
+            break;
+        }
         const RegKey* many = tree.find({QStringLiteral("Software"), QStringLiteral("Veltmar"),
                                         QStringLiteral("Corvantis"), QStringLiteral("Many")});
         const std::size_t count = many ? many->values.size() : 0;
@@ -463,7 +475,7 @@ TEST_F(RegistryStore, WritesReplaceTheWholeFileAndKeepItsPermissions)
     }
     writer.join();
     EXPECT_GT(reads, 0);
-    EXPECT_EQ(text(kProgramKey + QStringLiteral("\\Many"), QStringLiteral("V149")), QString(200, u'x'));
+    EXPECT_EQ(text(kProgramKey + QStringLiteral("\\Many"), QStringLiteral("V%1").arg(kWrites - 1)), QString(200, u'x'));
 }
 
 // A shared installation: the file belongs to its owner and a group, and any member may write it.

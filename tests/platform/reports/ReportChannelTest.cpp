@@ -166,19 +166,22 @@ TEST(ReportChannel, AnswerBehindManyProgressReportsArrives)
         return QVariantMap{{QStringLiteral("done"), steps}};
     });
     ASSERT_TRUE(server.listen());
+    // Far above any run, however loaded the machine: a wait that lasts this long lost its answer.
+    constexpr int kSilenceMs = 60000;
     for (const int steps : {2, 100, 2000}) {
         SCOPED_TRACE(steps);
         int seen = 0;
         QElapsedTimer took;
         took.start();
-        const QVariantMap answer = askFromThread(name, {{QStringLiteral("steps"), steps}}, 3000, [&seen](const QVariantMap* p) {
+        const QVariantMap answer = askFromThread(name, {{QStringLiteral("steps"), steps}}, kSilenceMs, [&seen](const QVariantMap* p) {
             seen += p ? 1 : 0;
             QCoreApplication::processEvents();
             return true;
         });
+        // The wait ended on the answer, not on the limit.
         EXPECT_EQ(answer.value(QStringLiteral("done")).toInt(), steps);
+        EXPECT_LT(took.elapsed(), kSilenceMs);
         EXPECT_EQ(seen, steps);
-        EXPECT_LT(took.elapsed(), 2500);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/engine/Engine.h"
+#include "platform/ui/HeldLock.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/PromptRecorder.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ColumnSort.h"
 #include "platform/ui/PopupMenu.h"
+#include "support/GridDriver.h"
 
 #include <QAction>
 #include <QMenu>
@@ -44,7 +45,7 @@ TEST_F(ColumnSortTest, ChosenOrderRequeriesAndHoldsForLaterLoads)
 {
     ui::PopupScript script;
     script.choose("Descending").choose("Ascending");
-    grid->clickHeading("Name");
+    testsupport::clickHeading(*grid, "Name");
     EXPECT_EQ(names(), QStringList({"Gamma", "Delta", "Beta", "Alpha"}));
     EXPECT_EQ(sort->orderClause(), QStringLiteral(" ORDER BY    \"name\" DESC "));
     EXPECT_TRUE(menu->tag().isEmpty());
@@ -56,14 +57,14 @@ TEST_F(ColumnSortTest, ChosenOrderRequeriesAndHoldsForLaterLoads)
     EXPECT_EQ(names(), QStringList({"Gamma", "Delta", "Beta"}));
 
     // The marks show the clicked column's direction; one column orders at a time.
-    grid->clickHeading("Name");
+    testsupport::clickHeading(*grid, "Name");
     EXPECT_EQ(names(), QStringList({"Beta", "Delta", "Gamma"}));
     ui::PopupScript again;
     again.dismiss().dismiss();
-    grid->clickHeading("Name");
+    testsupport::clickHeading(*grid, "Name");
     EXPECT_TRUE(menu->ascending()->isChecked());
     EXPECT_FALSE(menu->descending()->isChecked());
-    grid->clickHeading("Number");
+    testsupport::clickHeading(*grid, "Number");
     EXPECT_FALSE(menu->ascending()->isChecked());
     EXPECT_FALSE(menu->descending()->isChecked());
     EXPECT_TRUE(again.failures().isEmpty());
@@ -72,15 +73,15 @@ TEST_F(ColumnSortTest, ChosenOrderRequeriesAndHoldsForLaterLoads)
 TEST_F(ColumnSortTest, NoMenuForUnboundColumnsOrARefusedPendingRow)
 {
     ui::PopupScript script;
-    grid->clickHeading("Note");
+    testsupport::clickHeading(*grid, "Note");
     EXPECT_TRUE(script.shown().isEmpty());
 
     QObject::connect(dat.get(), &ui::DataControl::validate, [](int& action, bool& save) {
         save = false;
         action = ui::DataActionCancel;
     });
-    ASSERT_TRUE(grid->editCell(0, "Name", "Changed"));
-    grid->clickHeading("Name");
+    ASSERT_TRUE(testsupport::editCell(*grid, 0, "Name", "Changed"));
+    testsupport::clickHeading(*grid, "Name");
     EXPECT_TRUE(script.shown().isEmpty());
     EXPECT_TRUE(grid->dataChanged());
     EXPECT_EQ(stored("name", "AB123"), QVariant("Alpha"));
@@ -93,7 +94,7 @@ TEST_F(ColumnSortTest, OrderChosenWhileEmptyWaitsForTheNextLoad)
     dat->refresh();
     ui::PopupScript script;
     script.choose("Descending");
-    grid->clickHeading("Number");
+    testsupport::clickHeading(*grid, "Number");
     EXPECT_EQ(grid->dataRowCount(), 0);
     EXPECT_EQ(sort->orderClause(), QStringLiteral(" ORDER BY    \"n\" DESC "));
     sort->setBaseQuery("SELECT * FROM tbl_codes ");

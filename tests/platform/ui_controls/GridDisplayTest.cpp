@@ -1,10 +1,11 @@
 #include "ControlsFixture.h"
 
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/GridCellStyle.h"
 #include "platform/ui/GridModel.h"
-#include "platform/ui/LayoutCheck.h"
 
 #include "platform/ui/Fonts.h"
+#include "support/GridDriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,7 +44,7 @@ TEST_F(ControlsFixture, ValueItemsShowTheirTextAndStoreTheirValue)
     EXPECT_EQ(grid->cellText(0, "Kind"), "Required");
     EXPECT_EQ(grid->cellText(1, "Kind"), "Suggested");
     EXPECT_EQ(grid->cellText(2, "Kind"), "");
-    ASSERT_TRUE(grid->editCell(2, "Kind", "required"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 2, "Kind", "required"));
     EXPECT_EQ(grid->column("Kind")->value().toString(), "RT");
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(stored("kind", "BX001").toString(), "RT");
@@ -99,7 +100,7 @@ TEST_F(ControlsFixture, FormatsMasksAndCellCallbacks)
 
     // Space toggles a check-box cell.
     ASSERT_TRUE(grid->setCurrentCell(1, 5));
-    grid->typeKeys(" ");
+    testsupport::typeKeys(*grid, " ");
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(stored("flag", "AC200").toInt(), -1);
 }
@@ -134,12 +135,12 @@ TEST_F(ControlsFixture, EventsOfClicksKeysAndButtons)
     QObject::connect(grid.get(), &ui::RecordGrid::mouseDown, [&](int button, int, int, int) { log << QStringLiteral("MouseDown %1").arg(button); });
     QObject::connect(grid.get(), &ui::RecordGrid::dblClick, [&] { log << "DblClick"; });
 
-    grid->clickHeading("Name");
-    EXPECT_TRUE(grid->clickCellButton(1, "Name"));
-    grid->typeKeys("x");
-    grid->typeKeys("Z{Esc}");
-    EXPECT_TRUE(grid->rightClickCell(2, "Kind"));
-    EXPECT_TRUE(grid->doubleClickCell(1, "Kind"));
+    testsupport::clickHeading(*grid, "Name");
+    EXPECT_TRUE(testsupport::clickCellButton(*grid, 1, "Name"));
+    testsupport::typeKeys(*grid, "x");
+    testsupport::typeKeys(*grid, "Z{Esc}");
+    EXPECT_TRUE(testsupport::rightClickCell(*grid, 2, "Kind"));
+    EXPECT_TRUE(testsupport::doubleClickCell(*grid, 1, "Kind"));
     EXPECT_EQ(log, (QStringList{"HeadClick 1", "RowColChange 1 0", "ButtonClick 1", "KeyPress 120", "KeyPress 90",
                                 "BeforeColEdit 1 90", "KeyPress 27", "MouseDown 2", "MouseDown 1", "RowColChange 1 1",
                                 "DblClick"}));
@@ -158,10 +159,10 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     kind->setAutoDropDown(true);
 
     ASSERT_TRUE(grid->setCurrentCell(1, 2));
-    grid->typeKeys("B");
+    testsupport::typeKeys(*grid, "B");
     ASSERT_EQ(grid->openDropDown(), &ddt);
     EXPECT_EQ(ddt.list()->row(), 2); // positioned on BX001
-    grid->typeKeys("{Enter}");
+    testsupport::typeKeys(*grid, "{Enter}");
     EXPECT_FALSE(ddt.isOpen());
     EXPECT_EQ(grid->column("Kind")->text(), "BX001");
     // The pick hands on the row's values; the listed data control never moved.
@@ -170,7 +171,7 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     EXPECT_EQ(list.dat.position(), 0);
     // The pick ended the cell's edit: the next key starts the cell anew, not after the code.
     EXPECT_FALSE(grid->editActive());
-    grid->typeKeys("C");
+    testsupport::typeKeys(*grid, "C");
     EXPECT_EQ(grid->editText(), "C");
     EXPECT_EQ(ddt.list()->row(), 3); // CA001
     ddt.close();
@@ -178,11 +179,11 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     grid->setDataChanged(false);
 
     ASSERT_TRUE(grid->setCurrentCell(2, 2));
-    grid->typeKeys("%{Down}");
+    testsupport::typeKeys(*grid, "%{Down}");
     ASSERT_TRUE(ddt.isOpen());
-    EXPECT_TRUE(grid->chooseInDropDown("ca001"));
+    EXPECT_TRUE(testsupport::chooseInDropDown(*grid, "ca001"));
     EXPECT_EQ(grid->editText(), "CA001");
-    EXPECT_FALSE(grid->chooseInDropDown("CA001")); // closed now
+    EXPECT_FALSE(testsupport::chooseInDropDown(*grid, "CA001")); // closed now
     ASSERT_TRUE(grid->endCellEdit());
     EXPECT_EQ(grid->column("Kind")->value().toString(), "CA001");
 }

@@ -1,6 +1,7 @@
 #include "ControlsFixture.h"
 
 #include "platform/ui/GridModel.h"
+#include "support/GridDriver.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ TEST_F(ControlsFixture, EditCycleWritesOnlyWhenTheRowIsCommitted)
     });
     QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] { log << "AfterUpdate"; });
 
-    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
     EXPECT_TRUE(grid->dataChanged());
     EXPECT_EQ(dat->editMode(), engine::dbEditInProgress);
     EXPECT_EQ(stored("name", "AC200").toString(), "Beta"); // nothing written yet
@@ -78,17 +79,17 @@ TEST_F(ControlsFixture, TypedDatesInDateCellsAreTakenWhole)
     QStringList checked;
     QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate,
                      [&](int col, const QVariant&, bool&) { checked << grid->column(col)->text(); });
-    ASSERT_TRUE(grid->editCell(1, "Date", "01/05/23"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Date", "01/05/23"));
     ASSERT_TRUE(grid->setRow(2));
     EXPECT_EQ(stored("d", "AC200").toString(), "2023-01-05");
-    ASSERT_TRUE(grid->editCell(2, "Masked Date", "07/04/80"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 2, "Masked Date", "07/04/80"));
     ASSERT_TRUE(grid->setRow(3));
     EXPECT_EQ(stored("d", "BX001").toString(), "2080-07-04");
-    ASSERT_TRUE(grid->editCell(3, "Date", "3-15-2004"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 3, "Date", "3-15-2004"));
     ASSERT_TRUE(grid->setRow(0));
     EXPECT_EQ(stored("d", "CA001").toString(), "2004-03-15");
     // A text column takes the text as typed.
-    ASSERT_TRUE(grid->editCell(0, "Name", "1/5/23"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 0, "Name", "1/5/23"));
     ASSERT_TRUE(grid->setRow(1));
     EXPECT_EQ(stored("name", "AB123").toString(), "1/5/23");
     EXPECT_EQ(checked, (QStringList{"01/05/2023", "07/04/2080", "03/15/2004", "1/5/23"}));
@@ -105,7 +106,7 @@ TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
 
     // A refused column keeps the cell in edit with the typed text.
     auto refuseColumn = QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [](int, const QVariant&, bool& cancel) { cancel = true; });
-    EXPECT_FALSE(grid->editCell(0, "Name", "Nope"));
+    EXPECT_FALSE(testsupport::editCell(*grid, 0, "Name", "Nope"));
     EXPECT_TRUE(grid->editActive());
     EXPECT_EQ(grid->editText(), "Nope");
     EXPECT_FALSE(grid->setRow(1));
@@ -157,12 +158,12 @@ TEST_F(ControlsFixture, SkipOnceFlagNeverSwallowsALaterRealError)
             ignoreNext = true;
         }
     });
-    ASSERT_TRUE(grid->editCell(1, "*Code", "AB123"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "*Code", "AB123"));
     refuse = true;
-    EXPECT_FALSE(grid->clickCell(2, "Name"));
+    EXPECT_FALSE(testsupport::clickCell(*grid, 2, "Name"));
     EXPECT_FALSE(ignoreNext);
     refuse = false;
-    EXPECT_FALSE(grid->clickCell(2, "Name")); // duplicate key
+    EXPECT_FALSE(testsupport::clickCell(*grid, 2, "Name")); // duplicate key
     EXPECT_EQ(reported, QList<int>{ui::kDataErrGrid});
     EXPECT_TRUE(engine.errors().contains(engine::err::DuplicateKey));
     EXPECT_EQ(engine::currentError().number, engine::err::DuplicateKey);
@@ -176,7 +177,7 @@ TEST_F(ControlsFixture, CodePathThrowsTheEngineNumberAndRaisesNoEvent)
     int events = 0;
     QObject::connect(grid.get(), &ui::RecordGrid::error, [&](int, int&) { ++events; });
     QObject::connect(dat.get(), &ui::DataControl::error, [&](int, int&) { ++events; });
-    ASSERT_TRUE(grid->editCell(1, "*Code", "AB123"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "*Code", "AB123"));
     try {
         grid->update();
         FAIL() << "no error";
@@ -196,14 +197,14 @@ TEST_F(ControlsFixture, AddNewRowAddsUndoesAndCounts)
 
     ASSERT_TRUE(grid->goToAddNewRow());
     EXPECT_EQ(grid->addNewMode(), ui::RecordGrid::AddNewCurrent);
-    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
     EXPECT_EQ(grid->addNewMode(), ui::RecordGrid::AddNewPending);
     EXPECT_EQ(dat->editMode(), engine::dbEditAdd);
     grid->setDataChanged(false); // undo: the new row disappears
     EXPECT_EQ(dat->editMode(), engine::dbEditNone);
     EXPECT_EQ(grid->cellText(4, "*Code"), "");
 
-    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
     grid->column("Name")->setValue("Omega");
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(stored("name", "ZZ999").toString(), "Omega");
@@ -220,13 +221,13 @@ TEST_F(ControlsFixture, DeleteKeyDeletesSelectedRowsAfterBeforeDelete)
     int after = 0;
     QObject::connect(grid.get(), &ui::RecordGrid::beforeDelete, [&](bool& cancel) { cancel = refuse; });
     QObject::connect(grid.get(), &ui::RecordGrid::afterDelete, [&] { ++after; });
-    grid->typeKeys("{Del}"); // nothing selected: nothing happens
+    testsupport::typeKeys(*grid, "{Del}"); // nothing selected: nothing happens
     EXPECT_EQ(count(), 4);
     ASSERT_TRUE(grid->selectRows({2}));
-    grid->typeKeys("{Del}");
+    testsupport::typeKeys(*grid, "{Del}");
     EXPECT_EQ(count(), 4);
     refuse = false;
-    grid->typeKeys("{Del}");
+    testsupport::typeKeys(*grid, "{Del}");
     EXPECT_EQ(count(), 3);
     EXPECT_TRUE(stored("code", "BX001").isNull());
     EXPECT_EQ(grid->dataRowCount(), 3);
@@ -251,7 +252,7 @@ TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
     ASSERT_TRUE(grid->selectRows({3}, true));
     EXPECT_EQ(grid->selBookmarks().size(), 1);
     EXPECT_EQ(grid->row(), 3);
-    ASSERT_TRUE(grid->editCell(3, "Name", "Changed"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 3, "Name", "Changed"));
     EXPECT_FALSE(grid->selectRows({1}));
     EXPECT_EQ(grid->selBookmarks().size(), 1);
     EXPECT_TRUE(grid->isSelected(3));
@@ -311,7 +312,7 @@ TEST_F(ControlsFixture, RowSelectorsSelectABlockWithShiftAndOneRowWithCtrl)
 
 TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
 {
-    ASSERT_TRUE(grid->editCell(1, "Name", "Mine"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Mine"));
     engine::Database theirs = engine.openDatabase(file);
     theirs.execute(engine::SqlFragment("UPDATE tbl_codes SET name = ? WHERE code = ?", {"Theirs", "AC200"}));
 
@@ -320,7 +321,7 @@ TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
         response = 0;
         reported = number;
     });
-    EXPECT_FALSE(grid->clickCell(2, "Name"));
+    EXPECT_FALSE(testsupport::clickCell(*grid, 2, "Name"));
     EXPECT_EQ(reported, ui::kDataErrGrid);
     EXPECT_TRUE(engine.errors().contains(engine::err::WriteConflict));
     EXPECT_EQ(stored("name", "AC200").toString(), "Theirs");
@@ -336,14 +337,14 @@ TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
     dat->refresh();
     EXPECT_FALSE(grid->gridModel()->hasAddNewRow());
     EXPECT_EQ(grid->gridModel()->rowCount(), 4);
-    EXPECT_FALSE(grid->editCell(0, "Name", "X"));
+    EXPECT_FALSE(testsupport::editCell(*grid, 0, "Name", "X"));
     EXPECT_FALSE(grid->goToAddNewRow());
-    grid->typeKeys("Q");
+    testsupport::typeKeys(*grid, "Q");
     EXPECT_FALSE(grid->dataChanged());
 
     // The grid's own delete key.
     ASSERT_TRUE(grid->selectRows({0}));
-    grid->typeKeys("{Del}");
+    testsupport::typeKeys(*grid, "{Del}");
     EXPECT_EQ(count(), 4);
     EXPECT_EQ(prompts.takeBeeps(), 1);
 
@@ -398,7 +399,7 @@ TEST_F(ControlsFixture, BoundBoxesShowTheNewRecordOnceTheGridStartsIt)
     dat->bindField(&number, "n");
     EXPECT_EQ(kind.text(), "RT");
     ASSERT_TRUE(grid->goToAddNewRow());
-    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
     EXPECT_EQ(dat->editMode(), engine::dbEditAdd);
     EXPECT_EQ(kind.text(), "");
     EXPECT_EQ(number.text(), "");
@@ -432,7 +433,7 @@ TEST_F(ControlsFixture, BoundBoxesOnTheNewRowStartTheNewRecord)
     ASSERT_TRUE(grid->goToAddNewRow());
     EXPECT_EQ(number.text(), "");
     number.setText("9");
-    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
     EXPECT_EQ(number.text(), "9");
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(stored("n", "ZZ999").toInt(), 9);
@@ -487,7 +488,7 @@ TEST_F(ControlsFixture, EmptyRecordSourceLeavesNoRecordset)
     dat->refresh();
     EXPECT_FALSE(dat->hasRecordset());
     EXPECT_EQ(grid->gridModel()->rowCount(), 0);
-    EXPECT_FALSE(grid->editCell(0, "Name", "X"));
+    EXPECT_FALSE(testsupport::editCell(*grid, 0, "Name", "X"));
     dat->setRecordSource(engine::SqlFragment("SELECT * FROM tbl_codes WHERE kind = ? ORDER BY code", {"RT"}));
     dat->refresh();
     EXPECT_EQ(grid->dataRowCount(), 2);
@@ -755,20 +756,20 @@ TEST_F(ControlsFixture, OnlyARowThatHoldsAChangeIsWritten)
     });
     QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] { ++afterUpdates; });
 
-    ASSERT_TRUE(grid->editCell(1, "Name", "Beta"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Beta"));
     grid->column("Number")->setValue(QStringLiteral("2")); // the number as text: the same number
     ASSERT_TRUE(grid->update());
     EXPECT_FALSE(grid->dataChanged());
     EXPECT_EQ(dat->editMode(), engine::dbEditNone);
     EXPECT_EQ(afterUpdates, 0);
 
-    ASSERT_TRUE(grid->editCell(1, "Name", "beta")); // another case is another value
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "beta")); // another case is another value
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(stored("name", "AC200").toString(), "beta");
     EXPECT_EQ(afterUpdates, 1);
 
     ASSERT_TRUE(grid->goToAddNewRow()); // a new row always counts
-    ASSERT_TRUE(grid->editCell(4, "*Code", "ZZ999"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(afterUpdates, 2);
 
@@ -804,17 +805,17 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
         committed << engine::transactionHeldOn() + u'|' + stored("name", "AC200").toString() + u'|' +
                          stored("name", "CA001").toString();
     });
-    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
     EXPECT_THROW(grid->update(), engine::RaisedError);
     EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
     EXPECT_EQ(stored("name", "CA001").toString(), "Delta");
 
     fail = false;
-    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo"));
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
     EXPECT_EQ(stored("name", "CA001").toString(), "Touched");
-    ASSERT_TRUE(grid->editCell(1, "Name", "Bravo")); // the same again: nothing to write
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo")); // the same again: nothing to write
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(committed, (QStringList{QStringLiteral("|Bravo|Touched")}));
 }

@@ -1,3 +1,4 @@
+#include "platform/ui/GridCellStyle.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/PathLabel.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ArrayGrid.h"
 #include "platform/ui/RecordGrid.h"
+#include "support/GridDriver.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -17,7 +18,7 @@ ZEFRA_SCENARIO_PROCEDURE(test_ClickCellButton, "WINDOW GRID ROW CAPTION", [](con
         if (w->objectName() != window)
             continue;
         if (auto* g = w->findChild<platform::ui::RecordGrid*>(grid))
-            return QVariant(g->clickCellButton(row, caption));
+            return QVariant(testsupport::clickCellButton(*g, row, caption));
         // An array grid's rows are its array's rows.
         if (auto* g = w->findChild<platform::ui::ArrayGrid*>(grid); g && g->array())
             return QVariant(g->clickCellButton(g->array()->lowerBound(1) + row, caption));

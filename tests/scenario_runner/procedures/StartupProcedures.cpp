@@ -46,6 +46,17 @@ ZEFRA_SCENARIO_PROCEDURE(gsAGO_ObtainDataFilter, "OBJECT", [](const QVariantList
     return QVariant(zefra::gsAGO_ObtainDataFilter(zefra::scenario::argText(a, 0)));
 }, 1, 1);
 
+// How many windows of that name the process still holds, shown or hidden, once the deletions
+// queued so far have run: a window closed for good is gone, not kept hidden.
+ZEFRA_SCENARIO_PROCEDURE(test_WindowsHeld, "NAME", [](const QVariantList& a) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString name = zefra::scenario::argText(a, 0);
+    int held = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        held += w->objectName().compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    return QVariant(held);
+}, 1, 1);
+
 // The program's state after start-up: the name of one global ("gsUser_Id", "gbRegistry_Writable" ...);
 // a name ending in "?" asks only whether the value is not empty.
 ZEFRA_SCENARIO_PROCEDURE(test_Global, "NAME[?]", [](const QVariantList& a) {
