@@ -853,16 +853,10 @@ void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         if (!pair.dat->hasRecordset() || pair.dat->recordCount() == 0)
             return;
         // A typed new row is pending too: deleting would drop it without a word.
-        if (mbDelete_RefusedPending({&pair},
-                                    QStringLiteral("'") + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
-                                        msDelete_TryAgain(),
-                                    ui::OKOnly | ui::Exclamation, prefix + QStringLiteral(" -- Warning"))) {
-            cancel = true;
-            return;
-        }
-        // An untouched new row: nothing to delete, nothing asked, and the stored row selected
-        // before it is not deleted unasked.
-        if (pair.grdt->onAddNewRow()) {
+        if (mbDelete_HeldBack(pair,
+                              QStringLiteral("'") + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
+                                  msDelete_TryAgain(),
+                              ui::OKOnly | ui::Exclamation, prefix + QStringLiteral(" -- Warning"))) {
             cancel = true;
             return;
         }

@@ -640,16 +640,10 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         named ? QLatin1Char('\'') + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ")
               : QLatin1Char('\'') + gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
                     QStringLiteral("' cannot be Deleted while there are pending changes.");
-    const bool refused = mbDelete_RefusedPending(
-        {&pair}, pending, ui::OKOnly | ui::Exclamation,
-        named ? QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning") : QStringLiteral("Delete -- Warning"));
-    if (refused) {
-        cancel = true;
-        return;
-    }
-    // On an untouched new row there is nothing to delete: nothing is asked, and the stored row
-    // selected before it is not deleted unasked.
-    if (named && pair.grdt->onAddNewRow()) {
+    const QString title =
+        named ? QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning") : QStringLiteral("Delete -- Warning");
+    const int style = ui::OKOnly | ui::Exclamation;
+    if (named ? mbDelete_HeldBack(pair, pending, style, title) : mbDelete_RefusedPending({&pair}, pending, style, title)) {
         cancel = true;
         return;
     }
@@ -670,11 +664,26 @@ bool RecordScreen::mbConfirmDelete(GridPair& pair)
 bool RecordScreen::mbDelete_RefusedPending(std::initializer_list<const GridPair*> pairs, const QString& text, int style,
                                            const QString& title)
 {
-    if (std::none_of(pairs.begin(), pairs.end(), [this](const GridPair* p) { return p && mbPairPending(*p); }))
+    if (std::none_of(pairs.begin(), pairs.end(), [this](const GridPair* p) { return p && mbPairPending(*p) && !mbUntouchedNewRow(*p); }))
         return false;
     gSound_Beep(1);
     ui::msgBox(text, style, title);
     return true;
+}
+
+bool RecordScreen::mbDelete_HeldBack(const GridPair& pair, const QString& text, int style, const QString& title)
+{
+    if (mbDelete_RefusedPending({&pair}, text, style, title))
+        return true;
+    return pair.grdt && pair.grdt->onAddNewRow();
+}
+
+bool RecordScreen::mbUntouchedNewRow(const GridPair& pair) const
+{
+    if (!pair.grdt || !pair.grdt->onAddNewRow() || pair.grdt->holdsUserChange())
+        return false;
+    const QList<QWidget*> boxes = pair.dat->boundWidgets();
+    return std::none_of(boxes.begin(), boxes.end(), [&pair](const QWidget* w) { return pair.dat->boundChanged(w); });
 }
 
 QString RecordScreen::msDelete_TryAgain() const

@@ -229,10 +229,18 @@ protected:
     virtual void grdt_BeforeDelete(GridPair& pair, bool& cancel);
     virtual bool mbConfirmDelete(GridPair& pair);
     // The delete refused while changes are pending, in the screen's own words: when one of the
-    // pairs holds changes not yet written (mbPairPending), one beep and the box with the text,
-    // icon and title given; true then, and the changes stay pending.
+    // pairs holds changes not yet written (mbPairPending; an untouched new row's defaults are none
+    // of the user's), one beep and the box with the text, icon and title given; true then, and the
+    // changes stay pending.
     bool mbDelete_RefusedPending(std::initializer_list<const GridPair*> pairs, const QString& text, int style,
                                  const QString& title);
+    // A delete on the pair's grid held back (true): refused as above while changes are pending, and
+    // without a word on an untouched new row, where there is nothing to delete (the stored row
+    // selected before Add is not deleted unasked).
+    bool mbDelete_HeldBack(const GridPair& pair, const QString& text, int style, const QString& title);
+    // The pair's grid stands on its new row with nothing of the user's in it: no value but the
+    // defaults the program gave it (RecordGrid::setNewRowDefault), no bound box changed.
+    bool mbUntouchedNewRow(const GridPair& pair) const;
     // What that box advises, after two line breaks, naming the toolbar's buttons by their tooltips:
     // "Either '<Undo>' or '<Update>' and try again."
     QString msDelete_TryAgain() const;

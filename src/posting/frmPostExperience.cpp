@@ -745,8 +745,9 @@ void frmPostExperience::mTB_Add()
     if (mbPairPending(target()))
         return;
     RecordScreen::mTB_Add();
+    // The incident's start date is the new row's default, not a change of the user's.
     if (&target() == mExperience && grdtPersons->onAddNewRow() && mvCurrentIncidentStart().isValid())
-        grdtPersons->column(pDate)->setValue(mvCurrentIncidentStart());
+        grdtPersons->setNewRowDefault(pDate, mvCurrentIncidentStart());
     if (&target() == mExperience)
         grdtPersons->setCol(pName);
 }
@@ -805,8 +806,9 @@ bool frmPostExperience::mbConfirmDelete(GridPair& pair)
 void frmPostExperience::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
     const QString caption = plain(pair.grdt->caption());
-    if (mbDelete_RefusedPending({&pair}, "'" + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
-                                ui::OKOnly | ui::Exclamation, "Delete '" + caption + "' " + " -- Warning")) {
+    // A typed new row is refused as pending; on an untouched one nothing is asked or deleted.
+    if (mbDelete_HeldBack(pair, "'" + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
+                          ui::OKOnly | ui::Exclamation, "Delete '" + caption + "' " + " -- Warning")) {
         cancel = true;
         return;
     }

@@ -710,16 +710,10 @@ void frmTraining_InstructorQuals::grdt_BeforeDelete(GridPair& pair, bool& cancel
     if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
         return;
     // A typed new row is pending too: deleting would drop it without a word.
-    if (mbDelete_RefusedPending({&pair},
-                                QLatin1Char('\'') + name + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
-                                    msDelete_TryAgain(),
-                                ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + name + QStringLiteral("'  -- Warning"))) {
-        cancel = true;
-        return;
-    }
-    // An untouched new row: nothing to delete, nothing asked, and the stored row selected before
-    // it is not deleted unasked.
-    if (pair.grdt->onAddNewRow()) {
+    if (mbDelete_HeldBack(pair,
+                          QLatin1Char('\'') + name + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
+                              msDelete_TryAgain(),
+                          ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + name + QStringLiteral("'  -- Warning"))) {
         cancel = true;
         return;
     }

@@ -788,13 +788,19 @@ void frmTraining_scheduled::mNormalise(GridPair&)
     }
 }
 
-bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
+bool frmTraining_scheduled::mbStoredRowCurrent() const
 {
     if (!datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow())
         return false;
-    eng::Recordset& rs = datTrainingScheduled->recordset();
-    if (rs.bof() || rs.eof() || rs.editMode() == eng::dbEditAdd)
+    const eng::Recordset& rs = datTrainingScheduled->recordset();
+    return !rs.bof() && !rs.eof() && rs.editMode() != eng::dbEditAdd;
+}
+
+bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
+{
+    if (!mbStoredRowCurrent())
         return false;
+    eng::Recordset& rs = datTrainingScheduled->recordset();
     key.course = rs.value(QStringLiteral("ts_course_code")).toString();
     key.risk = rs.value(QStringLiteral("ts_risk_type")).toString();
     key.facility = rs.value(QStringLiteral("ts_facility_name")).toString();
@@ -1034,17 +1040,14 @@ void frmTraining_scheduled::mTB_Duplicate()
 
 // ---- deleting ----
 
-bool frmTraining_scheduled::mbDelete_WithTrainees(const ScheduleKey& key)
+bool frmTraining_scheduled::mbDelete_Current(const std::optional<ScheduleKey>& release)
 {
-    const bool release = ui::msgBox(QStringLiteral("Would you like the location to be made null for any ") + QChar(10) +
-                                        QStringLiteral("individuals who currently plan to take this course?"),
-                                    ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
     ui::Hourglass hourglass;
     try {
         // The course and the release of its trainees go together or not at all.
         eng::Transaction tx(gdbApplication.workspace());
         if (release)
-            glSchedule_ReleaseTrainees(gdbApplication, key);
+            glSchedule_ReleaseTrainees(gdbApplication, *release);
         if (!datTrainingScheduled->deleteCurrent())
             return false;
         tx.commit();
@@ -1098,8 +1101,11 @@ void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
     ScheduleKey key;
     if (!mbStoredKey(key))
         return;
-    // The grid's own delete is replaced by the one that also releases the trainees.
-    if (mbDelete_WithTrainees(key))
+    // The grid's own delete is replaced by the one that may also release the trainees.
+    const bool release = ui::msgBox(QStringLiteral("Would you like the location to be made null for any ") + QChar(10) +
+                                        QStringLiteral("individuals who currently plan to take this course?"),
+                                    ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
+    if (mbDelete_Current(release ? std::optional<ScheduleKey>(key) : std::nullopt))
         mAfterDelete_Reposition();
 }
 
@@ -1111,10 +1117,9 @@ void frmTraining_scheduled::mTB_Delete()
         if (mbDelete_RefusedPending({mPair}, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
                                     ui::OKOnly | ui::Critical, toolbar()->button(QStringLiteral("Delete"))->toolTip() + QStringLiteral(" -- Warning")))
             return;
-        ScheduleKey key;
-        if (!mbStoredKey(key))
-            return;
-        if (!mbDelete_WithTrainees(key))
+        // The current course goes at once: nothing is asked, and its planned trainees keep its
+        // date and location. On the new-row line no course is current.
+        if (!mbStoredRowCurrent() || !mbDelete_Current(std::nullopt))
             return;
         if (msDataFilter.compare(gsAGO_FilterSelf, Qt::CaseInsensitive) == 0) {
             unload();

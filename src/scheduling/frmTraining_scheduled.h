@@ -4,6 +4,7 @@
 #include "scheduling/ScheduleRules.h"
 
 #include <array>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -31,9 +32,9 @@ namespace zefra {
 
 // The Schedule Training screen: the scheduled courses (tbl_zefra_training_scheduled) in a grid with
 // their class times, sponsor, tuition, hours, priority, comment, instructor and coordinator in boxes
-// below it. When a stored course moves to another start date or facility, or is deleted, the
-// planned trainees of the course may follow; their rows change in the same transaction as the
-// course.
+// below it. When a stored course moves to another start date or facility, or is deleted from the
+// grid, the planned trainees of the course may follow; their rows change in the same transaction as
+// the course. The toolbar's and the menu's Delete leave them as they are.
 class frmTraining_scheduled : public RecordScreen {
     Q_OBJECT
 public:
@@ -181,11 +182,13 @@ private:
     void mSearch_MoveTo();
     void mSearch_Refresh();
     void mOpenScreen(const QString& name, const QString& title);
+    // A stored course is current (not the new-row line, not a row being added).
+    bool mbStoredRowCurrent() const;
     // The stored values of the current row (before any pending edit).
     bool mbStoredKey(ScheduleKey& key) const;
-    // Asks the location question and deletes the current row with its trainee update in one
-    // transaction; false when the delete failed (reported).
-    bool mbDelete_WithTrainees(const ScheduleKey& key);
+    // Deletes the current row; given a course, its planned trainees lose their location in the
+    // same transaction. False when the delete failed (reported).
+    bool mbDelete_Current(const std::optional<ScheduleKey>& release);
     void mAfterDelete_Reposition();
     bool mbHasRows() const;
     bool mbBoxesPending() const;

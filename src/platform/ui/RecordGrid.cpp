@@ -303,7 +303,7 @@ void RecordGrid::setDataControl(DataControl* dataControl)
 
 void RecordGrid::resetAll()
 {
-    mPending.clear();
+    dropPending();
     mEditActive = false;
     mEditDirty = false;
     mAddStarted = false;
@@ -335,7 +335,7 @@ void RecordGrid::removeColumn(int index)
     mColumns.erase(mColumns.begin() + index);
     for (int i = 0; i < columnCount(); ++i)
         mColumns[static_cast<size_t>(i)]->mIndex = i;
-    mPending.clear();
+    dropPending();
     mModel->columnsChanged();
     applyColumnWidths();
 }
@@ -343,7 +343,7 @@ void RecordGrid::removeColumn(int index)
 void RecordGrid::clearColumns()
 {
     mColumns.clear();
-    mPending.clear();
+    dropPending();
     mModel->columnsChanged();
 }
 
@@ -616,6 +616,34 @@ QVariant RecordGrid::pendingValue(int col, bool* has) const
 
 bool RecordGrid::dataChanged() const { return !mPending.isEmpty() || (mEditActive && mEditDirty); }
 
+void RecordGrid::setNewRowDefault(int col, const QVariant& value)
+{
+    GridColumn* c = column(col);
+    if (!c)
+        return;
+    setColumnValue(c, value);
+    if (onAddNewRow() && mPending.contains(col))
+        mDefaults.insert(col, value);
+}
+
+bool RecordGrid::holdsUserChange() const
+{
+    if (mEditActive && mEditDirty)
+        return true;
+    for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
+        const auto given = mDefaults.constFind(it.key());
+        if (given == mDefaults.constEnd() || *given != it.value())
+            return true;
+    }
+    return false;
+}
+
+void RecordGrid::dropPending()
+{
+    mPending.clear();
+    mDefaults.clear();
+}
+
 void RecordGrid::startChange()
 {
     if (onAddNewRow())
@@ -847,7 +875,7 @@ void RecordGrid::setDataChanged(bool changed)
     if (changed)
         return;
     cancelCellEdit();
-    mPending.clear();
+    dropPending();
     mAddStarted = false;
     if (mData)
         mData->noteChangeDropped();
@@ -907,7 +935,7 @@ bool RecordGrid::holdsChange(const eng::Recordset& rs) const
 
 void RecordGrid::afterWrite()
 {
-    mPending.clear();
+    dropPending();
     mEditActive = false;
     mEditDirty = false;
     mAddStarted = false;
@@ -920,7 +948,7 @@ void RecordGrid::discardChanges()
     mEditActive = false;
     mEditDirty = false;
     closeEditorWidget(QAbstractItemDelegate::RevertModelCache);
-    mPending.clear();
+    dropPending();
     mAddStarted = false;
     mModel->rowChanged(mRow);
 }

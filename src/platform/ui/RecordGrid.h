@@ -99,6 +99,12 @@ public:
     // Pending edits of the current row; setDataChanged(false) drops them (and a pending add).
     bool dataChanged() const override;
     void setDataChanged(bool changed);
+    // A value the program fills into the new row (a default, as Add gives one): pending and written
+    // with the row as an edit is, but not the user's change. On a stored row it is an edit.
+    void setNewRowDefault(int col, const QVariant& value);
+    // The current row holds a change of the user's: an edit, or a value of the new row other than
+    // the default the program gave it.
+    bool holdsUserChange() const;
     // Commits the current row: false when a column check or BeforeUpdate or Validate cancelled it
     // (no error is raised for a cancel); an engine failure throws.
     bool update();
@@ -245,6 +251,8 @@ private:
     void leave(Qt::FocusReason reason);
     int columnAt(const QString& caption) const;
     void resetAll();
+    // The current row's edits (and the defaults among them) dropped.
+    void dropPending();
 
     QPointer<DataControl> mData;
     GridModel* mModel = nullptr;
@@ -269,6 +277,7 @@ private:
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     bool mSyncingSelection = false;
     QHash<int, QVariant> mPending; // column -> value, the current row's edits
+    QHash<int, QVariant> mDefaults; // column -> value the program gave the new row (setNewRowDefault)
     bool mAddStarted = false;      // BeforeInsert passed for the add-new row
     bool mEditActive = false;
     bool mEditDirty = false;

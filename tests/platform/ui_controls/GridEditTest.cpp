@@ -832,3 +832,32 @@ TEST_F(ControlsFixture, TheNewRowIsARepositionToo)
     ASSERT_TRUE(grid->setRow(0));
     EXPECT_EQ(onNewRow, (QList<bool>{false, true, false}));
 }
+
+// A default the program gives the new row is written with it but is no change of the user's; an
+// edit of that cell, a typed cell or a default given to a stored row is one.
+TEST_F(ControlsFixture, ANewRowsDefaultIsWrittenButIsNoChangeOfTheUsers)
+{
+    ASSERT_TRUE(grid->setRow(1));
+    grid->setNewRowDefault(2, "RT"); // on a stored row: an edit
+    EXPECT_TRUE(grid->holdsUserChange());
+    grid->setDataChanged(false);
+
+    ASSERT_TRUE(grid->goToAddNewRow());
+    grid->setNewRowDefault(2, "RT");
+    EXPECT_TRUE(grid->dataChanged());
+    EXPECT_FALSE(grid->holdsUserChange());
+    ASSERT_TRUE(testsupport::editCell(*grid, 4, "Kind", "ST"));
+    EXPECT_TRUE(grid->holdsUserChange());
+    grid->setDataChanged(false); // the defaults go with the row
+    ASSERT_TRUE(grid->goToAddNewRow());
+    grid->column("Kind")->setValue("RT");
+    EXPECT_TRUE(grid->holdsUserChange());
+    grid->setDataChanged(false);
+
+    grid->setNewRowDefault(2, "RT");
+    ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
+    EXPECT_TRUE(grid->holdsUserChange());
+    ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("kind", "ZZ999").toString(), "RT");
+    EXPECT_FALSE(grid->holdsUserChange());
+}
