@@ -9,6 +9,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/SharedFiles.h"
+#include "platform/security/ProcessProtection.h"
 #include "platform/security/Workgroup.h"
 
 #include <QDir>
@@ -600,9 +601,19 @@ InstallCheck checkInstallation()
             check.checked << QStringLiteral("Workgroup file: %1 (%2 users, %3 groups)").arg(mdw).arg(users).arg(groups);
         }
         step = QStringLiteral("Owner account");
-        const SecuritySettings security = gSecurity_Settings();
-        engine::Workspace owner = gOwnerWorkspace();
-        check.checked << QStringLiteral("Owner account '%1': accepted").arg(security.ownerUserId);
+        engine::Workspace owner;
+        try {
+            owner = gOwnerWorkspace();
+        } catch (const engine::RaisedError& e) {
+            // Said as the start-up says it: the account and the workgroup file.
+            if (e.number() != engine::err::InvalidAccountOrPassword)
+                throw;
+            check.message = e.description();
+            return check;
+        }
+        OwnerAccount account = gOwnerAccount_For(mdw);
+        security::wipe(account.password);
+        check.checked << QStringLiteral("Owner account '%1' of %2: accepted").arg(owner.userName(), account.namedBy);
 
         // Each database: its version row and the persons it reads (the reports database through its links).
         auto describe = [&](const QString& label, const QString& path, const char* versionQuery) {
