@@ -513,6 +513,10 @@ QString gsConfiguration_Problem()
         return QStringLiteral("This account cannot read the configuration file '%1'; every user of the installation "
                               "must belong to the installation's group: ask its owner to add this account.")
             .arg(store);
+    if (QFileInfo(store).isDir())
+        return QStringLiteral("The configuration file '%1' is a folder, not a file: set CORVANTIS_REGISTRY to the "
+                              "registry.reg of an installation.")
+            .arg(store);
     if (!QFileInfo(store).isFile())
         return QStringLiteral("The configuration file '%1' does not exist. Create an installation with "
                               "zefra-setup --dir FOLDER and set CORVANTIS_REGISTRY to its registry.reg.")
@@ -574,7 +578,10 @@ InstallCheck checkInstallation()
             return check;
         }
         if (!QFileInfo(paths[i]).isFile()) {
-            check.message = QStringLiteral("The file '%1' that %2 names does not exist.").arg(paths[i], names[i]);
+            check.message = QStringLiteral("The file '%1' that %2 names %3.")
+                                .arg(paths[i], names[i],
+                                     QFileInfo(paths[i]).isDir() ? QStringLiteral("is a folder, not a file")
+                                                                 : QStringLiteral("does not exist"));
             return check;
         }
     }

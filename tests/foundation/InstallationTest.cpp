@@ -250,6 +250,22 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
                                             "the configuration '%2' names.")
                                  .arg(workgroup, copy));
 
+    // A path that names a folder is said to be one, not to be missing.
+    ASSERT_TRUE(QDir().mkpath(other.filePath(QStringLiteral("folder.mdb"))));
+    ASSERT_EQ(registry::setStringValue(registry::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, QStringLiteral("ApplicationMdb"),
+                                       other.filePath(QStringLiteral("folder.mdb"))),
+              0);
+    check = checkInstallation();
+    EXPECT_EQ(check.message, QStringLiteral("The file '%1' that ApplicationMdb names is a folder, not a file.")
+                                 .arg(other.filePath(QStringLiteral("folder.mdb"))));
+    ASSERT_TRUE(QDir().mkpath(other.filePath(QStringLiteral("ws/registry.reg"))));
+    registry::setStorePath(other.filePath(QStringLiteral("ws/registry.reg")));
+    check = checkInstallation();
+    EXPECT_FALSE(check.ok);
+    EXPECT_TRUE(check.message.startsWith(QStringLiteral("The configuration file '%1' is a folder, not a file")
+                                             .arg(other.filePath(QStringLiteral("ws/registry.reg")))))
+        << check.message.toStdString();
+
     registry::setStorePath(other.filePath(QStringLiteral("none.reg")));
     check = checkInstallation();
     EXPECT_FALSE(check.ok);
