@@ -20,23 +20,32 @@ void gOpenApplicationDatabase(const QString& path, bool exclusive = false);
 // Closes gdbApplication when it is open.
 void gCloseApplicationDatabase();
 
-// A separate workspace of the database owner account (from the configuration), for one operation:
-// the version tables and the links of the reports database. The owner's password is checked once
-// per process (again only when the workgroup file or the configured owner account changes); each
-// call gives a workspace of its own, so closing it closes only the databases opened in it. The
-// engine's error goes to the caller.
+// A separate workspace of the database owner account (gOwnerAccount_For the engine's workgroup
+// file), for one operation: the version tables and the links of the reports database. The owner's
+// password is checked once per process (again only when the workgroup file or the owner account
+// changes); each call gives a workspace of its own, so closing it closes only the databases opened
+// in it. An owner account that cannot be had or is refused raises 3029 with gsOwnerAccount_Refusal's
+// sentence; any other engine error goes to the caller as it is.
 platform::engine::Workspace gOwnerWorkspace();
 
-// The owner account a start on another installation's workgroup file would use: the one its own
-// configuration (besideConfiguration, the registry.reg beside its database; "" for none) names, when
-// the workgroup file accepts it, else this configuration's, when it accepts that. The workgroup
-// file is only read; the running engine keeps its own.
-struct NextOwnerAccount {
-    bool accepted = false;   // the workgroup file accepts one of the two
-    bool fromBeside = false; // the one of the installation's own configuration
+// The database owner account Zefra logs on to a workgroup file with: the one the registry.reg beside
+// that file names (the installation's own, which may be the configuration itself), else the
+// configuration's; a value absent there is its default. Each installation keeps its own owner
+// password, so this holds for any workgroup file the configuration may come to name.
+struct OwnerAccount {
     QString userId;
-    QString password;        // a secret: never logged or shown
+    QString password; // a secret: never logged or shown
+    QString namedBy;  // where it comes from, as a sentence names it: "the configuration '...'"
+    QString problem;  // a registry.reg beside that cannot be used: why, as a clause; then no account
 };
-NextOwnerAccount gOwnerAccount_ForWorkgroup(const QString& workgroup, const QString& besideConfiguration);
+OwnerAccount gOwnerAccount_For(const QString& workgroup);
+
+// Why the owner account of gOwnerAccount_For cannot be logged on to the workgroup file, as a clause
+// without its full stop (the file beside cannot be used, the file is no workgroup file, or it refuses
+// the account); "" when it can. The file is only read, through an engine of its own.
+QString gsOwnerAccount_Refusal(const QString& workgroup);
+
+// The clause as a sentence of its own.
+QString gsSentence(const QString& clause);
 
 } // namespace zefra

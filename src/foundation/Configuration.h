@@ -16,6 +16,9 @@ inline const QString gsRegistry_GewaOptionsKey = gsRegistry_ProgramKey + QString
 inline const QString gsRegistry_SecuritySubkey = QStringLiteral("Security");
 inline const QString gsRegistry_SecurityKey = gsRegistry_ProgramKey + QStringLiteral("\\") + gsRegistry_SecuritySubkey;
 
+// The configuration's file name in an installation's folder, beside its databases.
+inline const QString gsInstall_Registry = QStringLiteral("registry.reg");
+
 // The built-in accounts: the database owner that reads the version tables and relinks the reports
 // database, and the personal identifier every user the program creates gets. Kept as the values
 // Owner_User_Id, Owner_Password and NewUser_PID of the Security subkey.

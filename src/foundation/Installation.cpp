@@ -9,6 +9,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/SharedFiles.h"
+#include "platform/security/ProcessProtection.h"
 #include "platform/security/Workgroup.h"
 
 #include <QDir>
@@ -512,6 +513,10 @@ QString gsConfiguration_Problem()
         return QStringLiteral("This account cannot read the configuration file '%1'; every user of the installation "
                               "must belong to the installation's group: ask its owner to add this account.")
             .arg(store);
+    if (QFileInfo(store).isDir())
+        return QStringLiteral("The configuration file '%1' is a folder, not a file: set CORVANTIS_REGISTRY to the "
+                              "registry.reg of an installation.")
+            .arg(store);
     if (!QFileInfo(store).isFile())
         return QStringLiteral("The configuration file '%1' does not exist. Create an installation with "
                               "zefra-setup --dir FOLDER and set CORVANTIS_REGISTRY to its registry.reg.")
@@ -573,7 +578,10 @@ InstallCheck checkInstallation()
             return check;
         }
         if (!QFileInfo(paths[i]).isFile()) {
-            check.message = QStringLiteral("The file '%1' that %2 names does not exist.").arg(paths[i], names[i]);
+            check.message = QStringLiteral("The file '%1' that %2 names %3.")
+                                .arg(paths[i], names[i],
+                                     QFileInfo(paths[i]).isDir() ? QStringLiteral("is a folder, not a file")
+                                                                 : QStringLiteral("does not exist"));
             return check;
         }
     }
@@ -600,9 +608,19 @@ InstallCheck checkInstallation()
             check.checked << QStringLiteral("Workgroup file: %1 (%2 users, %3 groups)").arg(mdw).arg(users).arg(groups);
         }
         step = QStringLiteral("Owner account");
-        const SecuritySettings security = gSecurity_Settings();
-        engine::Workspace owner = gOwnerWorkspace();
-        check.checked << QStringLiteral("Owner account '%1': accepted").arg(security.ownerUserId);
+        engine::Workspace owner;
+        try {
+            owner = gOwnerWorkspace();
+        } catch (const engine::RaisedError& e) {
+            // Said as the start-up says it: the account and the workgroup file.
+            if (e.number() != engine::err::InvalidAccountOrPassword)
+                throw;
+            check.message = e.description();
+            return check;
+        }
+        OwnerAccount account = gOwnerAccount_For(mdw);
+        security::wipe(account.password);
+        check.checked << QStringLiteral("Owner account '%1' of %2: accepted").arg(owner.userName(), account.namedBy);
 
         // Each database: its version row and the persons it reads (the reports database through its links).
         auto describe = [&](const QString& label, const QString& path, const char* versionQuery) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Configuration.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,12 +39,11 @@ struct InstallResult {
 // group (2770).
 InstallResult createInstallation(const InstallOptions& options);
 
-// The file names of an installation in its folder.
+// The file names of an installation in its folder (its configuration: gsInstall_Registry).
 inline const QString gsInstall_ApplicationMdb = QStringLiteral("Zefra.mdb");
 inline const QString gsInstall_ReportsMdb = QStringLiteral("Zefra_Rpts.mdb");
 inline const QString gsInstall_ReportsFolder = QStringLiteral("Reports"); // PDF output of printed reports
 inline const QString gsInstall_WorkGroupMdw = QStringLiteral("Zefra.mdw");
-inline const QString gsInstall_Registry = QStringLiteral("registry.reg");
 // The automation class of the reports, registered by the installation.
 inline const QString gsInstall_ReportsClass = QStringLiteral("Zefra.Reports");
 inline const QString gsInstall_ReportsClassId = QStringLiteral("{5B0E6D2A-3C41-4F8E-9A7B-2E61C0D4F915}");

@@ -1,9 +1,7 @@
 #include "foundation/VersionCheck.h"
 
 #include "foundation/AppDatabase.h"
-#include "foundation/Configuration.h"
 #include "foundation/Globals.h"
-#include "platform/registry/Registry.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
@@ -152,12 +150,10 @@ void gInit_CheckVersions(bool& rbSelectionMode)
         // An empty, damaged or foreign file is no old version: it is named with what is wrong.
         const QString file = reportsHalf ? gsReportsMdb : gsApplicationMdb;
         const QString versionTable = reportsHalf ? QStringLiteral("tbl_zefra_version_rpts") : QStringLiteral("tbl_zefra_version_info");
-        // The account, not the database, is what the workgroup file refuses.
+        // The owner account, not the database, is what is wrong: its sentence names the account and
+        // the workgroup file.
         if (e.number() == eng::err::InvalidAccountOrPassword) {
-            mShow(QStringLiteral("The workgroup file '%1' does not accept the owner account '%2' that the configuration "
-                                 "'%3' names: %4")
-                      .arg(eng::DBEngine::instance().systemDB(), gSecurity_Settings().ownerUserId,
-                           platform::registry::storePath(), e.description()));
+            mShow(e.description());
             ui::endProgram(1);
             return;
         }
@@ -182,11 +178,6 @@ void gInit_CheckVersions(bool& rbSelectionMode)
 
 bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb)
 {
-    return gbRelinkReportTables(sApplicationMdb, sReportsMdb, eng::Workspace());
-}
-
-bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb, const eng::Workspace& owner)
-{
     const auto problem = [] {
         ui::msgBox(QStringLiteral("A problem was encountered establising report links to database. "
                                   "Please exit and restart the application."),
@@ -195,7 +186,7 @@ bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReport
     };
     eng::Workspace ws;
     try {
-        ws = owner.isValid() ? eng::DBEngine::instance().createWorkspace(QString(), owner) : gOwnerWorkspace();
+        ws = gOwnerWorkspace();
         eng::Database reports = ws.openDatabase(sReportsMdb);
         eng::Database application = ws.openDatabase(sApplicationMdb);
         bool ok = true;

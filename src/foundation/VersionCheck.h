@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/AppVersion.h"
-#include "platform/engine/DBEngine.h"
 
 #include <QString>
 
@@ -41,9 +40,5 @@ void gInit_CheckVersions(bool& rbSelectionMode);
 // Points every linked table of the reports database at the application database. True when every
 // link was fine or refreshed; false after the first that could not be (with its message).
 bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb);
-// The same through a workspace of the owner account accepted before (the change of the application
-// database relinks after the configuration already names the owner of the next start).
-bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb,
-                          const platform::engine::Workspace& owner);
 
 } // namespace zefra

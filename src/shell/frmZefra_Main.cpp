@@ -9,7 +9,6 @@
 #include "foundation/ExchangeModes.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
-#include "foundation/Installation.h"
 #include "foundation/Lookups.h"
 #include "foundation/Permissions.h"
 #include "foundation/ScreenFactories.h"
@@ -21,7 +20,6 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Twips.h"
-#include "platform/security/ProcessProtection.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
@@ -875,23 +873,14 @@ void frmZefra_Main::mChangeDatabase()
                    ui::OKOnly, kZefra);
         return;
     }
-    // The next start logs the owner account on to that workgroup file: an installation keeps its own
-    // owner password in its configuration beside the database. Without an account the workgroup file
-    // accepts, the workstation would be locked out at its next start.
-    NextOwnerAccount owner =
-        gOwnerAccount_ForWorkgroup(workgroup, gsFile_FindNoCase(folder + u'/' + gsInstall_Registry));
-    if (!owner.accepted) {
-        ui::msgBox(QStringLiteral("The owner account of this configuration cannot open the workgroup file '%1', and no "
-                                  "registry.reg beside it names one that can, so Zefra could not start on '%2': "
-                                  "nothing has been changed.")
-                       .arg(workgroup, chosen),
+    // The next start logs the owner account on to that workgroup file, as gOwnerWorkspace finds it:
+    // a choice it would refuse would lock the workstation out.
+    if (const QString refusal = gsOwnerAccount_Refusal(workgroup); !refusal.isEmpty()) {
+        ui::msgBox(gsSentence(refusal + QStringLiteral(", so Zefra could not start on '") + chosen +
+                              QStringLiteral("': nothing has been changed")),
                    ui::OKOnly, kZefra);
         return;
     }
-    const struct WipeOwnerPassword {
-        QString& password;
-        ~WipeOwnerPassword() { platform::security::wipe(password); }
-    } wipeOwnerPassword{owner.password};
     gSound_Beep(1);
     if (ui::msgBox(QStringLiteral("You have selected '") + chosen + QStringLiteral("'  as the new Database.") + gsCrLf(1) +
                        QStringLiteral("To Enable the selected Database, Zefra must be exited and restarted.") + gsCrLf(2) +
@@ -916,10 +905,7 @@ void frmZefra_Main::mChangeDatabase()
     }
     // A failure from here on keeps the old database open and the configuration as it was.
     eng::Database opened;
-    eng::Workspace runningOwner;
     const auto keepPrevious = [&](const QString& why) {
-        if (runningOwner.isValid())
-            runningOwner.close();
         if (opened.isOpen())
             opened.close();
         gsApplicationMdb = previous;
@@ -927,26 +913,20 @@ void frmZefra_Main::mChangeDatabase()
         ui::msgBox(why, ui::OKOnly, kZefra);
     };
     try {
-        // The new database must open before anything outlives this run. The relinking below runs
-        // under this run's owner account, which the configuration may no longer name by then.
+        // The new database must open before anything outlives this run.
         opened = eng::DBEngine::instance().openDatabase(chosen);
-        runningOwner = gOwnerWorkspace();
     } catch (const eng::RaisedError& e) {
         return keepPrevious(e.description());
     }
-    // The database and the owner account of the next start are written together, or not at all.
-    QList<SettingText> settings = {{gsRegistry_DatabasesSubkey, QStringLiteral("ApplicationMdb"), chosen},
-                                   {gsRegistry_DatabasesSubkey, QStringLiteral("WorkGroupMdw"), workgroup}};
-    if (owner.fromBeside)
-        settings << SettingText{gsRegistry_SecuritySubkey, gsSecurity_OwnerUserId, owner.userId}
-                 << SettingText{gsRegistry_SecuritySubkey, gsSecurity_OwnerPassword, owner.password};
-    if (QString why; !gbSettings_WriteTogether(settings, why))
+    // Only the two paths: the owner account of the next start is the chosen installation's own.
+    if (QString why; !gbSettings_WriteTogether({{gsRegistry_DatabasesSubkey, QStringLiteral("ApplicationMdb"), chosen},
+                                                {gsRegistry_DatabasesSubkey, QStringLiteral("WorkGroupMdw"), workgroup}},
+                                               why))
         return keepPrevious(why);
     gsApplicationMdb_Dir = folder;
     gsWorkGroupMdw = workgroup;
     if (!gsReportsMdb.isEmpty() && !gsApplicationMdb.isEmpty())
-        gbRelinkReportTables(chosen, gsReportsMdb, runningOwner);
-    runningOwner.close();
+        gbRelinkReportTables(chosen, gsReportsMdb);
     gCloseApplicationDatabase();
     gdbApplication = opened;
     StatusPanel* database = panel(QStringLiteral("Database"));

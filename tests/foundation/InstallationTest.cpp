@@ -222,7 +222,8 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
     EXPECT_EQ(check.checked.size(), 6);
     EXPECT_TRUE(check.checked.last().contains(QStringLiteral("7 persons read through its links"))) << check.checked.last().toStdString();
 
-    // Another owner password in the configuration than in the workgroup file is refused.
+    // A workstation's own configuration with another owner password: the installation's registry.reg
+    // beside its workgroup file gives the account.
     QTemporaryDir other;
     const QString copy = other.filePath(QStringLiteral("registry.reg"));
     ASSERT_TRUE(QFile::copy(demo->registryPath, copy));
@@ -231,8 +232,39 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
                                        QStringLiteral("Wrong")),
               0);
     check = checkInstallation();
+    EXPECT_TRUE(check.ok) << check.message.toStdString();
+    EXPECT_TRUE(check.checked.contains(QStringLiteral("Owner account 'ZefraOwner' of the registry.reg '%1' beside it: accepted")
+                                           .arg(demo->registryPath)))
+        << check.checked.join(u'|').toStdString();
+
+    // Beside a copy of the workgroup file the configuration's own account is refused, named with the
+    // workgroup file as the start-up names it.
+    const QString workgroup = other.filePath(QStringLiteral("Zefra.mdw"));
+    ASSERT_TRUE(QFile::copy(demo->workGroupMdw, workgroup));
+    ASSERT_EQ(registry::setStringValue(registry::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, QStringLiteral("WorkGroupMdw"),
+                                       workgroup),
+              0);
+    check = checkInstallation();
     EXPECT_FALSE(check.ok);
-    EXPECT_TRUE(check.message.startsWith(QStringLiteral("Owner account: "))) << check.message.toStdString();
+    EXPECT_EQ(check.message, QStringLiteral("The workgroup file '%1' does not accept the owner account 'ZefraOwner' that "
+                                            "the configuration '%2' names.")
+                                 .arg(workgroup, copy));
+
+    // A path that names a folder is said to be one, not to be missing.
+    ASSERT_TRUE(QDir().mkpath(other.filePath(QStringLiteral("folder.mdb"))));
+    ASSERT_EQ(registry::setStringValue(registry::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, QStringLiteral("ApplicationMdb"),
+                                       other.filePath(QStringLiteral("folder.mdb"))),
+              0);
+    check = checkInstallation();
+    EXPECT_EQ(check.message, QStringLiteral("The file '%1' that ApplicationMdb names is a folder, not a file.")
+                                 .arg(other.filePath(QStringLiteral("folder.mdb"))));
+    ASSERT_TRUE(QDir().mkpath(other.filePath(QStringLiteral("ws/registry.reg"))));
+    registry::setStorePath(other.filePath(QStringLiteral("ws/registry.reg")));
+    check = checkInstallation();
+    EXPECT_FALSE(check.ok);
+    EXPECT_TRUE(check.message.startsWith(QStringLiteral("The configuration file '%1' is a folder, not a file")
+                                             .arg(other.filePath(QStringLiteral("ws/registry.reg")))))
+        << check.message.toStdString();
 
     registry::setStorePath(other.filePath(QStringLiteral("none.reg")));
     check = checkInstallation();

@@ -2,8 +2,17 @@
 
 #include "foundation/Configuration.h"
 #include "foundation/VersionCheck.h"
+#include "support/GroupMember.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace eng = platform::engine;
 
@@ -82,44 +91,131 @@ TEST_F(OwnerWorkspace, CheckStartChecksTheOwnerOnce)
     EXPECT_EQ(checks, 0); // the check above already accepted the owner
 }
 
-// The owner account a start on another installation's workgroup file would use: that installation's
-// own (from the registry.reg beside it) when its workgroup file accepts it, else this configuration's
-// when that is accepted; none when neither is, whatever the file beside holds.
-TEST_F(OwnerWorkspace, TheNextOwnerIsOneTheChosenWorkgroupFileAccepts)
+// The owner account on a workgroup file is the one the registry.reg beside it names (an absent value
+// its default), else the configuration's. Whatever keeps it from logging on is said in one clause
+// naming the file at fault, and the start-up's owner workspace says the same sentence; no password
+// is ever in it.
+TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBesideIt)
 {
     zefra::InstallOptions options;
     options.dir = dir.filePath(QStringLiteral("other"));
     const zefra::InstallResult other = zefra::createInstallation(options); // its own owner password
     ASSERT_TRUE(other.ok) << other.message.toStdString();
-    const QString damaged = dir.filePath(QStringLiteral("damaged.reg"));
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\n");
-    file.close();
-    const QString own = zefra::gSecurity_Settings().ownerPassword;
+    QFile registryFile(other.registryPath);
+    ASSERT_TRUE(registryFile.open(QIODevice::ReadOnly));
+    const QString registryText = QString::fromUtf8(registryFile.readAll());
+    registryFile.close();
+    const QString ownerLine = QStringLiteral("\"Owner_User_Id\"=\"ZefraOwner\"\n");
+    ASSERT_TRUE(registryText.contains(ownerLine));
+
+    // A folder with a workgroup file (a copy of `mdw`, or these bytes) and what lies beside it.
+    const auto folderWith = [&](const QString& name, const QString& mdw, const QByteArray& mdwBytes,
+                                const std::optional<QString>& registry) {
+        const QString folder = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString workgroup = folder + QStringLiteral("/Zefra.mdw");
+        if (!mdw.isEmpty())
+            EXPECT_TRUE(QFile::copy(mdw, workgroup));
+        else {
+            QFile f(workgroup);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(mdwBytes);
+        }
+        if (registry) {
+            QFile f(folder + QStringLiteral("/registry.reg"));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(registry->toUtf8());
+        }
+        return workgroup;
+    };
+    const QString configuration = install.registryPath;
+    const QString notBeside = QStringLiteral("the configuration '%1'").arg(configuration);
+    const QString ownPassword = zefra::gSecurity_Settings().ownerPassword;
+
+    const QString withoutUser = folderWith(QStringLiteral("noUser"), other.workGroupMdw, {},
+                                           QString(registryText).remove(ownerLine));
+    const QString damaged = folderWith(QStringLiteral("damaged"), other.workGroupMdw, {},
+                                       registryText + QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\n"));
+    const QString folderNamed = folderWith(QStringLiteral("folderNamed"), other.workGroupMdw, {}, std::nullopt);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folderNamed/REGISTRY.REG"))));
+    const QString wrongPassword =
+        folderWith(QStringLiteral("wrong"), other.workGroupMdw, {},
+                   QString(registryText).replace(QRegularExpression(QStringLiteral("\"Owner_Password\"=\"[^\"]*\"")),
+                                                 QStringLiteral("\"Owner_Password\"=\"Not-This-One9\"")));
+    const QString ownCopy = folderWith(QStringLiteral("ownCopy"), install.workGroupMdw, {}, std::nullopt);
+    const QString otherAlone = folderWith(QStringLiteral("otherAlone"), other.workGroupMdw, {}, std::nullopt);
+    const QString database = folderWith(QStringLiteral("database"), other.applicationMdb, {}, registryText);
+    const QString text = folderWith(QStringLiteral("text"), QString(), "not a workgroup file\n", registryText);
+    const auto besideOf = [](const QString& workgroup, const char* name = "registry.reg") {
+        return QFileInfo(workgroup).absolutePath() + u'/' + QLatin1String(name);
+    };
+
     const struct {
         const char* what;
         QString workgroup;
-        QString beside;
-        bool accepted;
-        bool fromBeside;
+        QString refusal; // "" when accepted
+        bool whole = true; // else the refusal begins so
     } cases[] = {
-        {"the other installation with its configuration", other.workGroupMdw, other.registryPath, true, true},
-        {"this installation, another's configuration beside", install.workGroupMdw, other.registryPath, true, false},
-        {"the other installation without its configuration", other.workGroupMdw, QString(), false, false},
-        {"the other installation, a damaged configuration", other.workGroupMdw, damaged, false, false},
-        {"no workgroup file", dir.filePath(QStringLiteral("none.mdw")), other.registryPath, false, false},
+        {"another installation beside its registry.reg", other.workGroupMdw, QString()},
+        {"its registry.reg without Owner_User_Id: the default account", withoutUser, QString()},
+        {"a copy of this installation's workgroup file, nothing beside", ownCopy, QString()},
+        {"another installation's workgroup file, nothing beside", otherAlone,
+         QStringLiteral("the workgroup file '%1' does not accept the owner account 'ZefraOwner' that %2 names")
+             .arg(otherAlone, notBeside)},
+        {"another password beside", wrongPassword,
+         QStringLiteral("the workgroup file '%1' does not accept the owner account 'ZefraOwner' that the registry.reg "
+                        "'%2' beside it names")
+             .arg(wrongPassword, besideOf(wrongPassword))},
+        {"a damaged registry.reg beside", damaged,
+         QStringLiteral("the registry.reg '%1' beside the workgroup file is damaged (line %2: ")
+             .arg(besideOf(damaged))
+             .arg(registryText.count(u'\n') + 1),
+         false},
+        {"a folder named registry.reg beside", folderNamed,
+         QStringLiteral("the registry.reg '%1' beside the workgroup file is a folder, not a file")
+             .arg(besideOf(folderNamed, "REGISTRY.REG"))},
+        {"a database for a workgroup file", database, QStringLiteral("the file '%1' is not a workgroup file").arg(database)},
+        {"a text for a workgroup file", text, QStringLiteral("the file '%1' is not a workgroup file").arg(text)},
     };
+    auto& engine = eng::DBEngine::instance();
+    platform::security::installAuthenticator(engine); // the program's own, not the counting one
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const zefra::NextOwnerAccount next = zefra::gOwnerAccount_ForWorkgroup(c.workgroup, c.beside);
-        EXPECT_EQ(next.accepted, c.accepted);
-        EXPECT_EQ(next.fromBeside, c.fromBeside);
-        if (!c.accepted)
-            continue;
-        eng::DBEngine engine;
-        EXPECT_TRUE(platform::security::Workgroup(engine, c.workgroup).validate(next.userId, next.password));
-        EXPECT_EQ(next.password == own, !c.fromBeside);
+        const QString refusal = zefra::gsOwnerAccount_Refusal(c.workgroup);
+        EXPECT_EQ(c.whole ? refusal : refusal.left(c.refusal.size()), c.refusal);
+        EXPECT_FALSE(refusal.contains(ownPassword) || refusal.contains(QStringLiteral("Not-This-One9")));
+        // A start on that workgroup file: the same account, and the same words when it cannot have it.
+        engine.setSystemDB(c.workgroup);
+        try {
+            zefra::gOwnerWorkspace().close();
+            EXPECT_TRUE(c.refusal.isEmpty());
+        } catch (const eng::RaisedError& e) {
+            EXPECT_EQ(e.number(), eng::err::InvalidAccountOrPassword);
+            EXPECT_EQ(e.description(), zefra::gsSentence(refusal));
+        }
     }
-    EXPECT_EQ(zefra::gSecurity_Settings().ownerPassword, own); // the configuration is only read
+    engine.setSystemDB(install.workGroupMdw);
+
+    // A registry.reg beside that this account may not read (run as root: another member of the group).
+    const QString unreadable = folderWith(QStringLiteral("unreadable"), other.workGroupMdw, {}, registryText);
+    const testsupport::SharedInstallation shared(dir.path(), QFileInfo(unreadable).absolutePath());
+    ASSERT_EQ(::chmod(QFile::encodeName(besideOf(unreadable)).constData(), 0), 0);
+    const QString cannotRead = QStringLiteral("the registry.reg '%1' beside the workgroup file cannot be read (")
+                                   .arg(besideOf(unreadable));
+    const auto refusedAsUnreadable = [&] {
+        const QString refusal = zefra::gsOwnerAccount_Refusal(unreadable);
+        if (refusal.startsWith(cannotRead))
+            return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(refusal));
+        return 1;
+    };
+    EXPECT_EQ(testsupport::canActAsOtherAccounts() ? testsupport::asOtherAccount(true, shared.group(), refusedAsUnreadable)
+                                                   : refusedAsUnreadable(),
+              0);
+
+    const zefra::OwnerAccount fromBeside = zefra::gOwnerAccount_For(other.workGroupMdw);
+    EXPECT_EQ(fromBeside.namedBy, QStringLiteral("the registry.reg '%1' beside it").arg(other.registryPath));
+    EXPECT_NE(fromBeside.password, ownPassword);
+    EXPECT_EQ(zefra::gOwnerAccount_For(install.workGroupMdw).namedBy, notBeside); // the configuration lies beside
+    EXPECT_EQ(zefra::gSecurity_Settings().ownerPassword, ownPassword);           // the configuration is only read
 }

@@ -766,19 +766,25 @@ LResult readStringValue(HKey root, const QString& keyPath, const QString& valueN
     return stringValueIn(*base, levels, keyPath, valueName, text);
 }
 
-LResult readStringValueOfFile(const QString& file, const QString& keyPath, const QString& valueName, QString* text)
+LResult readStringValuesOfFile(const QString& file, const QString& keyPath, const QStringList& names,
+                               QMap<QString, QString>* values)
 {
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink()) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("it does not exist"));
+    if (info.isDir()) return failWith(ERROR_ACCESS_DENIED, QStringLiteral("it is a folder, not a file"));
     QFile f(file);
-    if (!f.exists()) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("%1: does not exist").arg(file));
-    if (!f.open(QIODevice::ReadOnly))
-        return failWith(f.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_BADDB,
-                        QStringLiteral("%1: cannot be read: %2").arg(file, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly)) return failWith(ERROR_ACCESS_DENIED, f.errorString());
     RegKey root;
     const RegParseResult parsed = parseRegFile(f.read(kMaxStoreFileBytes + 1), HKEY_LOCAL_MACHINE, root);
-    if (!parsed.ok) return failWith(ERROR_BADDB, QStringLiteral("%1, %2").arg(file, parsed.error));
+    if (!parsed.ok) return failWith(ERROR_BADDB, parsed.error);
     QStringList levels;
     if (const LResult r = splitKeyPath(keyPath, levels)) return failWith(r, QStringLiteral("bad key \"%1\"").arg(keyPath));
-    return stringValueIn(root, levels, keyPath, valueName, text);
+    const RegKey* k = root.find(levels);
+    for (const QString& name : names) {
+        const RegValue* v = k ? k->value(name) : nullptr;
+        if (v && v->type == REG_SZ && values) values->insert(name, textFromRegSz(v->data));
+    }
+    return ERROR_SUCCESS;
 }
 
 } // namespace platform::registry

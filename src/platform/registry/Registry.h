@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include "platform/registry/RegistryTypes.h"
@@ -91,9 +92,11 @@ LResult writeConfiguration(HKey root, const QList<ConfigEntry>& entries);
 LResult setStringValue(HKey root, const QString& keyPath, const QString& valueName, const QString& text);
 // Reads a REG_SZ value; another type gives ERROR_INVALID_PARAMETER.
 LResult readStringValue(HKey root, const QString& keyPath, const QString& valueName, QString* text);
-// The same from another HKEY_LOCAL_MACHINE store file (another installation's), which stays what
-// it is: ERROR_FILE_NOT_FOUND for a missing file, key or value, ERROR_ACCESS_DENIED for a file this
-// process may not read, ERROR_BADDB for one that is no store file (lastError() says why).
-LResult readStringValueOfFile(const QString& file, const QString& keyPath, const QString& valueName, QString* text);
+// The text values of one key of another HKEY_LOCAL_MACHINE store file (another installation's),
+// which stays what it is; a value that is absent or not text is left out of *values. A missing file
+// gives ERROR_FILE_NOT_FOUND, a folder or a file this process cannot open ERROR_ACCESS_DENIED, one
+// that is no store file ERROR_BADDB; lastError() then says why, without the file's name.
+LResult readStringValuesOfFile(const QString& file, const QString& keyPath, const QStringList& names,
+                               QMap<QString, QString>* values);
 
 } // namespace platform::registry

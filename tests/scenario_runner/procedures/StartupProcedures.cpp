@@ -10,6 +10,7 @@
 #include "platform/ui/Forms.h"
 #include "app/Startup.h"
 #include "platform/engine/Engine.h"
+#include "platform/registry/Registry.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -122,6 +123,12 @@ ZEFRA_SCENARIO_PROCEDURE(test_CreateInstallation, "FOLDER", [](const QVariantLis
     options.dir = zefra::scenario::argText(a, 0);
     const zefra::InstallResult made = zefra::createInstallation(options);
     return QVariant(made.ok ? QStringLiteral("created") : made.message);
+}, 1, 1);
+
+// From here on the configuration is that file (a workstation's own, apart from any installation).
+ZEFRA_SCENARIO_PROCEDURE(test_UseConfiguration, "FILE", [](const QVariantList& a) {
+    platform::registry::setStorePath(zefra::scenario::argText(a, 0));
+    return QVariant(QFileInfo(zefra::scenario::argText(a, 0)).isFile());
 }, 1, 1);
 
 // True when both files hold the same bytes.
