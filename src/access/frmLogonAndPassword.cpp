@@ -9,6 +9,7 @@
 #include "foundation/modRegistry.h"
 #include "platform/runtime/Twips.h"
 #include "platform/security/ProcessProtection.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 
@@ -51,7 +52,7 @@ frmLogonAndPassword::frmLogonAndPassword(QWidget* parent) : ShellDialog(ScreenGu
 {
     setObjectName(QStringLiteral("frmLogonAndPassword"));
     setWindowTitle(QStringLiteral("Login"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setDialogFrame(this, true, true);
     const char* captions[4] = {"&User Id:", "&Current Password:", "&Verify New Password:", "&New Password:"};
     const int tops[4] = {165, 585, 1545, 1125};
     for (int i = 0; i < 4; ++i) {

@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Timer.h"
@@ -487,7 +488,8 @@ bool gbRoss_ExportAllowed(const RossOptionControls& c, const QString& replaceQue
 
 QDialog* gRoss_MakeHelp(QWidget* owner)
 {
-    auto* help = new QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* help = new QDialog(owner);
+    ui::setDialogFrame(help, false, true);
     help->setObjectName(QStringLiteral("frmExportHelp"));
     help->setWindowTitle(QStringLiteral("ROSS Export Help"));
     help->setAttribute(Qt::WA_DeleteOnClose);

@@ -75,6 +75,9 @@ void showTypeMismatch(ui::RecordGrid* grdt, ui::DataControl* dat)
     QString why = QStringLiteral("The field requires a '") + typeWord + QStringLiteral("' type.");
     if (caption.isEmpty()) {
         caption = gsGrid_FindRefusedCharacter(grdt, dat, named);
+        // A record's own boxes, named by their labels as the grid's columns are by their captions.
+        if (caption.isEmpty())
+            caption = gsBound_FindRefusedCharacter(dat, named);
         why = QStringLiteral("The field cannot hold the character ") + named + QLatin1Char('.');
     }
     const QString text = caption.isEmpty()
@@ -247,7 +250,12 @@ void gError_ByRecordControl(const ReportedError& error, SkipOnce& mError_IgnoreN
         return;
     }
     const eng::CurrentError failure = error.failure();
-    const QString description = failure.isSet() ? failure.description : eng::standardDescription(vlErr_Number);
+    QString description = failure.isSet() ? failure.description : eng::standardDescription(vlErr_Number);
+    // A character a box cannot store is named with the box as the user knows it, not its column.
+    QString named;
+    if (errors.contains(eng::err::DataTypeConversion))
+        if (const QString caption = gsBound_FindRefusedCharacter(dat, named); !caption.isEmpty())
+            description = eng::refusedCharacterDescription(caption, named);
     QString text = QStringLiteral("The following Error has occurred: ") + gsCrLf(2) + QStringLiteral("Number:      ") +
                    QString::number(vlErr_Number) + gsCrLf() + QStringLiteral("Description: ") + description;
     gSound_Beep(1);

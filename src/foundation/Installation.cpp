@@ -9,6 +9,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/SharedFiles.h"
+#include "platform/runtime/TextRules.h"
 #include "platform/security/ProcessProtection.h"
 #include "platform/security/Workgroup.h"
 
@@ -354,10 +355,16 @@ void buildWorkgroup(engine::DBEngine& engine, const InstallOptions& options, con
 // Why the options cannot make an installation, or empty.
 QString refusal(const InstallOptions& options, const SecuritySettings& security)
 {
-    if (!security::isValidAccountName(options.adminName, security::kMaxUserNameLength))
-        return QStringLiteral("The administrator name '%1' is not a valid user id: 1 to 20 characters, no leading "
-                              "blank, no control character and none of \" / \\ [ ] : | < > + = ; , ? *.")
-            .arg(options.adminName);
+    if (!security::isValidAccountName(options.adminName, security::kMaxUserNameLength)) {
+        QString why = QStringLiteral("The administrator name '%1' is not a valid user id: 1 to 20 characters, no leading "
+                                     "blank, no control character and none of \" / \\ [ ] : | < > + = ; , ? *.")
+                          .arg(options.adminName);
+        // An invisible character is named, so that it can be found.
+        if (const qsizetype at = platform::runtime::glText_FirstRefused(options.adminName, platform::runtime::TextUse::Identifier); at >= 0)
+            why += QStringLiteral(" It cannot hold the character ") + platform::runtime::gsText_CharacterAt(options.adminName, at) +
+                   QLatin1Char('.');
+        return why;
+    }
     if (options.adminName.compare(security.ownerUserId, Qt::CaseInsensitive) == 0)
         return QStringLiteral("The administrator cannot be named '%1': that is the database owner's account.")
             .arg(options.adminName);

@@ -1,6 +1,7 @@
 #include "foundation/ShellDialog.h"
 
 #include "platform/runtime/Twips.h"
+#include "platform/ui/DialogFrame.h"
 
 
 #include <QKeyEvent>
@@ -39,15 +40,23 @@ ShellDialog::ShellDialog(ScreenGuard guard, QWidget* parent) : Form<QDialog>(std
 
 void ShellDialog::setClientTwips(int width, int height)
 {
-    resize(platform::twipsToPixels(width), platform::twipsToPixels(height));
+    setClientSize(platform::twipsToPixels(width), platform::twipsToPixels(height));
+}
+
+void ShellDialog::setClientSize(int width, int height)
+{
+    if (mbFixedSize)
+        setFixedSize(width, height);
+    else
+        resize(width, height);
 }
 
 void ShellDialog::setNoControlBox(bool sizable)
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (!sizable)
-        flags |= Qt::MSWindowsFixedSizeDialogHint;
-    setWindowFlags(flags);
+    mbFixedSize = !sizable;
+    platform::ui::setDialogFrame(this, false, mbFixedSize);
+    if (mbFixedSize)
+        setFixedSize(size());
 }
 
 void ShellDialog::setKeyPreview()

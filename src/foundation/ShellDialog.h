@@ -46,7 +46,9 @@ public:
 
 protected:
     void setClientTwips(int width, int height);
-    // A title bar without system menu, close, minimise or maximise button.
+    // The window's size in pixels; a fixed dialog's stays so (the user cannot change it).
+    void setClientSize(int width, int height);
+    // A title bar without system menu, close, minimise or maximise button; not sizable: a fixed dialog.
     void setNoControlBox(bool sizable);
 
     // Installs the key preview on every control made so far.
@@ -66,6 +68,7 @@ protected:
 
 private:
     bool mbGuardReadOnly = false;
+    bool mbFixedSize = false;
 };
 
 } // namespace zefra

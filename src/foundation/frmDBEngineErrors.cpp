@@ -3,6 +3,7 @@
 #include "foundation/FormHelpers.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
 
@@ -53,9 +54,10 @@ QPlainTextEdit* makeMultiLineBox(QWidget* parent, const char* name)
 } // namespace
 
 frmDBEngineErrors::frmDBEngineErrors(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmDBEngineErrors"));
+    platform::ui::setDialogFrame(this, true, true);
     setWindowTitle(QStringLiteral("Data Access Errors Collection"));
     setFixedSize(platform::twipsToPixels(7020), platform::twipsToPixels(5160));
 

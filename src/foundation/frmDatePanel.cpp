@@ -270,7 +270,7 @@ void frmDatePanel::mMoreDateInfo()
     const int top = innerHeight - (cmdDone->y() + cmdDone->height()) + (fraDate->y() + fraDate->height());
     cmdDone->move(cmdDone->x(), top);
     cmdCancel->move(cmdCancel->x(), top);
-    resize(width(), height() + fraDate->height() - oldHeight);
+    setClientSize(width(), height() + fraDate->height() - oldHeight);
     lblMoreDateInfo->lower();
 }
 

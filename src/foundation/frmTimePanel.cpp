@@ -158,7 +158,7 @@ frmTimePanel::frmTimePanel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded
     const int formatWidth = std::max({designed, optTimeFmt_12Hrs->sizeHint().width(), optTimeFmt_24Hrs->sizeHint().width()});
     for (QRadioButton* format : {optTimeFmt_12Hrs, optTimeFmt_24Hrs})
         format->resize(formatWidth, format->height());
-    resize(width() + formatWidth - designed, height());
+    setClientSize(width() + formatWidth - designed, height());
     // Each pair is one choice of its own: option buttons left to themselves would take am/pm, in
     // the frame within the window, into the notation's choice.
     for (auto [first, second] : {std::pair{optTimeFmt_12Hrs, optTimeFmt_24Hrs}, std::pair{optTime_Am, optTime_Pm}}) {
@@ -249,7 +249,7 @@ void frmTimePanel::mLoad()
         const int cut = static_cast<int>(
             platform::runtime::roundHalfEven(kFrameWidth - (kSeparatorLeft + kSeparatorWidth / 2.0)));
         placeTwips(fraTime, kFrameLeft, 60, kFrameWidth - cut, 1080);
-        resize(width() - twipsToPixels(cut), height());
+        setClientSize(width() - twipsToPixels(cut), height());
         fraTime_AmPm->move(twipsToPixels(kAmPmLeft - cut), fraTime_AmPm->y());
         optTimeFmt_12Hrs->move(twipsToPixels(kFormatLeft - cut), optTimeFmt_12Hrs->y());
         optTimeFmt_24Hrs->move(twipsToPixels(kFormatLeft - cut), optTimeFmt_24Hrs->y());

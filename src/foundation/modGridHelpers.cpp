@@ -14,6 +14,7 @@
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/GridCellStyle.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/RecordGrid.h"
@@ -334,6 +335,94 @@ QString gsGrid_FindRefusedCharacter(ui::RecordGrid* grid, ui::DataControl* dat, 
         return true;
     });
     return c ? c->caption() : QString();
+}
+
+namespace {
+
+// The label a user reads for a box, as written on the screen.
+QString labelText(const QWidget* box)
+{
+    const QWidget* window = box->window();
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy() == box)
+            return label->text();
+    const QWidget* parent = box->parentWidget();
+    if (!parent)
+        return {};
+    const QRect at = box->geometry();
+    const auto shown = [window](const QWidget* w) { return w->isVisibleTo(window); };
+    const auto onLine = [&at](const QRect& r) { return r.center().y() >= at.top() && r.center().y() <= at.bottom(); };
+    const QList<QWidget*> siblings = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    // Before it on its line: the nearest label whose right end is left of the box.
+    const QLabel* before = nullptr;
+    const QLabel* above = nullptr;
+    for (QWidget* w : siblings) {
+        const auto* label = qobject_cast<const QLabel*>(w);
+        if (!label || !shown(label) || label->text().isEmpty())
+            continue;
+        const QRect r = label->geometry();
+        if (onLine(r) && r.right() < at.left() + 4 && (!before || r.right() > before->geometry().right()))
+            before = label;
+        if (r.bottom() <= at.top() + 4 && r.left() < at.right() && r.right() > at.left() &&
+            (!above || r.bottom() > above->geometry().bottom()))
+            above = label;
+    }
+    if (before) {
+        // The boxes it stands before, up to the next label on the line.
+        const int from = before->geometry().right();
+        int to = INT_MAX;
+        for (QWidget* w : siblings)
+            if (qobject_cast<QLabel*>(w) && w != before && shown(w) && onLine(w->geometry()) && w->geometry().left() > from)
+                to = std::min(to, w->geometry().left());
+        int boxes = 0;
+        for (QWidget* w : siblings)
+            if (!qobject_cast<QLabel*>(w) && shown(w) && w->focusPolicy() != Qt::NoFocus && onLine(w->geometry()) &&
+                w->geometry().left() > from && w->geometry().left() < to)
+                ++boxes;
+        if (boxes > 1 && !box->toolTip().isEmpty())
+            return box->toolTip();
+        return before->text();
+    }
+    return above ? above->text() : QString();
+}
+
+} // namespace
+
+QString gsControl_Caption(const QWidget* box)
+{
+    if (!box)
+        return {};
+    QString caption = labelText(box);
+    if (caption.isEmpty())
+        caption = box->toolTip();
+    caption = ui::shownCaption(caption).trimmed();
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    if (caption.startsWith(QStringLiteral("* ")))
+        caption.remove(0, 2);
+    caption = caption.trimmed();
+    return caption.isEmpty() ? box->property("DataField").toString() : caption;
+}
+
+QString gsBound_FindRefusedCharacter(ui::DataControl* dat, QString& named)
+{
+    if (!dat)
+        return {};
+    for (QWidget* box : dat->boundWidgets()) {
+        // Only what changed was written.
+        if (!dat->boundChanged(box))
+            continue;
+        const QVariant value = dat->boundValue(box);
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = value.toString();
+        const qsizetype at = rt::glText_FirstRefused(text, rt::TextUse::Stored);
+        if (at < 0)
+            continue;
+        named = rt::gsText_CharacterAt(text, at);
+        return gsControl_Caption(box);
+    }
+    return {};
 }
 
 void gSubclass_QualsUpdated_Hook(QWidget* box)

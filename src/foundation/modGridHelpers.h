@@ -67,6 +67,15 @@ QString gsGrid_FindTypeMismatch(platform::ui::RecordGrid* grid, platform::ui::Da
 // The caption of the first bound text column whose text holds a character no text field stores,
 // with that character named ("U+202E at position 4"); empty when there is none.
 QString gsGrid_FindRefusedCharacter(platform::ui::RecordGrid* grid, platform::ui::DataControl* dat, QString& named);
+// The first changed bound control of the data control whose text holds a character no text field
+// stores, named as the user knows it (gsControl_Caption), with that character named; empty when
+// there is none.
+QString gsBound_FindRefusedCharacter(platform::ui::DataControl* dat, QString& named);
+// A box by the caption the user reads for it: the label whose access key reaches it, else the label
+// before it on its line (a label before several boxes names each by its own tip, where it has one),
+// else the label above it; without the access key, the closing ":" and a leading "* ". Its tip
+// or, last, its field when no label names it.
+QString gsControl_Caption(const QWidget* box);
 // Whether the column's value fits the field type (types without a test always fit).
 bool gbField_ValueFitsType(const platform::ui::GridColumn* column, int fieldType, QString& typeWord);
 

@@ -721,6 +721,16 @@ void frmPersonOrgInfo::datPersons_Validate(int& action, bool& save)
         gRecord_SetField(datPersons, nullptr, QStringLiteral("p_name_last_first_mi"),
                          gsPerson_ComposedName(txtLast_Name->text(), txtFirst_Name->text(), txtMiddle_Initial->text()));
     } catch (const eng::RaisedError& e) {
+        // A character a box cannot store refuses the name made of it too: told once, naming the box
+        // (the write would only refuse it again).
+        if (QString named; e.number() == eng::err::DataTypeConversion && !gsBound_FindRefusedCharacter(datPersons, named).isEmpty()) {
+            mError_datPersons(e);
+            save = false;
+            action = ui::DataActionCancel;
+            mPersons->mError_IgnoreNext.skipNext();
+            mbValidationFailed_ = true;
+            return;
+        }
         gError_Handler(e.number(), kCaption + QStringLiteral(".datPersons_Validate"));
     }
 }

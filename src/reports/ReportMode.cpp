@@ -148,7 +148,10 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
         QString pdf = request.value(QStringLiteral("pdf")).toString();
         const int view = request.value(QStringLiteral("view")).toInt();
         if (pdf.isEmpty() && view == kViewPreview) {
-            rpt::showPreview(doc, mPdfFolder, request.value(QStringLiteral("over")).toRect());
+            // The asking window's frame is the one the window manager will give the preview.
+            const QRect over = request.value(QStringLiteral("over")).toRect();
+            rpt::showPreview(doc, mPdfFolder, over,
+                             rpt::gFrame_Between(over, request.value(QStringLiteral("overInside")).toRect()));
             return ok;
         }
         if (pdf.isEmpty() && !QPrinterInfo::availablePrinterNames().isEmpty()) {

@@ -11,7 +11,8 @@ namespace zefra {
 // Request keys: "cmd" ("open", "show": raise the preview, or "close"), "report" (its name), "view" (kView...), "where" (condition
 // text with ? marks), "values" (the bound values), "typed" (true: "where" is a condition the user
 // typed), "pdf" (optional: write the report to this file instead), "over" (optional: the frame of
-// the window that asked, in screen pixels; the preview is centred over it). Answer: "ok", "message", "pages", "file",
+// the window that asked, in screen pixels; the preview is centred over it), "overInside" (optional:
+// that window's inside, so its frame is known). Answer: "ok", "message", "pages", "file",
 // "cancelled". While a report is written or printed, progress maps carry "done" and "pages".
 constexpr int kViewPrint = 0;
 constexpr int kViewPreview = 2;

@@ -171,8 +171,10 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
             return go && !mbLetGoPending;
         };
     QVariantMap sent = request;
-    if (mRequester && mRequester->isVisible() && request.value(QStringLiteral("cmd")).toString() == u"open")
+    if (mRequester && mRequester->isVisible() && request.value(QStringLiteral("cmd")).toString() == u"open") {
         sent.insert(QStringLiteral("over"), mRequester->frameGeometry());
+        sent.insert(QStringLiteral("overInside"), mRequester->geometry());
+    }
     mbWaiting = true;
     const QVariantMap answer = mChannel->request(sent, kReportSilenceMs, waiting);
     mbWaiting = false;

@@ -753,8 +753,57 @@ void frmRptReq_Generic::mShowStep()
 void frmRptReq_Generic::mTabChanged()
 {
     const int tab = vstRptReq->tab();
+    // The tab strip itself never holds the focus over a change (the keyboard moved the wizard):
+    // the new tab's main control takes it. The buttons follow the tab either way, or Next would stay
+    // disabled on a step that the last one's Previous reached.
+    if (vstRptReq->hasFocus())
+        mSetfocusAccordingToTab();
     cmdPrevious->setEnabled(tab != kTabReports);
     cmdNext->setEnabled(tab == kTabReports ? miStep_Count > 1 : tab != maSteps.value(miStep_Count - 1).iStep_Id);
+}
+
+void frmRptReq_Generic::mSetfocusAccordingToTab()
+{
+    QWidget* target = nullptr;
+    switch (vstRptReq->tab()) {
+    case kTabReports:
+        target = grdtReports;
+        break;
+    case kTabCriteria:
+        target = txtWhereCondition;
+        break;
+    case kTabFinish:
+        // Next is disabled here and hands the focus on; a Space meant for it must not tick "Mask SSN",
+        // which is stored at once.
+        target = cmdProduceReport->isEnabled() ? static_cast<QWidget*>(cmdProduceReport) : cmdPrevious;
+        break;
+    case kTabStateOrgs:
+        target = panel.cbosState_nwcg;
+        break;
+    case kTabPersons:
+        target = grdtPersons;
+        break;
+    case kTabQualLevel:
+        target = cbosQualification_level;
+        break;
+    case kTabJobCode:
+        target = cbosJob_code;
+        break;
+    case kTabScheduledCourse:
+        target = grdtScheduled_training;
+        break;
+    case kTabCourseCode:
+        target = cbosCourse_code;
+        break;
+    case kTabTrainingNeeds:
+        target = grdtTraining_Needs;
+        break;
+    default:
+        return;
+    }
+    // The program moved the focus: its frame shows, so the user sees where the next key goes.
+    if (target && target->isEnabled())
+        target->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool frmRptReq_Generic::mbRequired() const { return maSteps.value(miStep_Index).bStep_Required; }
@@ -786,12 +835,7 @@ void frmRptReq_Generic::cmdNext_Click()
         break;
     case kTabFinish:
         mObtain_SSN_Mask();
-        // Next is disabled on the last step and hands the focus on; a Space meant for it must not
-        // tick "Mask SSN", which is stored at once.
-        if (cmdProduceReport->isEnabled())
-            cmdProduceReport->setFocus();
-        else
-            cmdPrevious->setFocus();
+        mSetfocusAccordingToTab();
         break;
     default:
         break;

@@ -149,6 +149,7 @@ private:
     bool mbNextStep_OK(bool showMessage);
     void mPrep_NextStep();
     void mTabChanged();
+    void mSetfocusAccordingToTab();
     bool mbRequired() const;
     bool mbPersons_Filter_IsValid(QString& msg);
     bool mbQualificationLevel_Filter_IsValid(QString& msg);

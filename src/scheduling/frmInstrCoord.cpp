@@ -10,6 +10,7 @@
 #include "foundation/PersonSearchCombos.h"
 #include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
+#include "foundation/modGridHelpers.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/frmDBEngineErrors.h"
@@ -366,7 +367,11 @@ void frmInstrCoord::dat_Validate(GridPair&, int& action, bool& save)
         DatIC->setBoundChanged(txtHiddenSearchName, false);
         gRecord_SetField(DatIC, nullptr, QStringLiteral("pi_name_last_first_mi"), name);
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".DatIC_Validate"));
+        // A character a box cannot store refuses the name made of it too: named with the box.
+        if (QString named; e.number() == eng::err::DataTypeConversion && !gsBound_FindRefusedCharacter(DatIC, named).isEmpty())
+            mError_datIC(e);
+        else
+            gError_Handler(e.number(), kCaption + QStringLiteral(".DatIC_Validate"));
         cancel();
     }
 }

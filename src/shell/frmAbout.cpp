@@ -209,7 +209,7 @@ void frmAbout::mFitPaths()
         }
     }
     if (grown > 0) {
-        resize(width(), height() + grown);
+        setClientSize(width(), height() + grown);
         gCenterForm(this);
     }
 }

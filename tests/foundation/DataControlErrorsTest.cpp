@@ -5,6 +5,8 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <memory>
@@ -231,6 +233,83 @@ TEST_F(DataControlErrorsTest, TypeMismatchNamesTheColumnAndWhatItCannotHold)
         EXPECT_EQ(recorder.takeNext()->text, c.message);
         EXPECT_TRUE(label.isEmpty());
     }
+}
+
+// A record's boxes are named as the user reads them, not by their columns: by the label whose
+// access key reaches the box, the label before it on its line (before several boxes, each box's own
+// tip), or the label above it. Both the data control's handler and a record screen's own say so.
+TEST_F(DataControlErrorsTest, ARefusedCharacterInABoxNamesTheBoxByItsLabel)
+{
+    enum class Label { Buddy, Before, BeforeSeveral, Above };
+    const struct {
+        Label label;
+        QString caption;
+    } cases[] = {
+        {Label::Buddy, QStringLiteral("Memo")},
+        {Label::Before, QStringLiteral("Remark")},
+        {Label::BeforeSeveral, QStringLiteral("Thing Note")},
+        {Label::Above, QStringLiteral("Comment")},
+    };
+    const QString typed = QStringLiteral("ab") + QChar(0x200B) + QStringLiteral("c");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("Zefra  Thing"));
+        auto* record = new ui::DataControl(&form);
+        record->setObjectName(QStringLiteral("datThing"));
+        record->setDatabase(zefra::gdbApplication);
+        record->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_things"));
+        auto* code = new QLineEdit(&form);
+        code->setToolTip(QStringLiteral("Code"));
+        auto* note = new QLineEdit(&form);
+        note->setToolTip(QStringLiteral("Thing Note"));
+        auto* label = new QLabel(&form);
+        code->setGeometry(300, 10, 100, 20);
+        note->setGeometry(100, 50, 180, 20);
+        switch (c.label) {
+        case Label::Buddy:
+            label->setText(QStringLiteral("&Memo:"));
+            label->setGeometry(300, 80, 80, 20);
+            label->setBuddy(note);
+            break;
+        case Label::Before:
+            label->setText(QStringLiteral("* Remark:"));
+            label->setGeometry(10, 52, 80, 16);
+            break;
+        case Label::BeforeSeveral:
+            label->setText(QStringLiteral("Thing:"));
+            label->setGeometry(10, 52, 80, 16);
+            code->setGeometry(300, 50, 100, 20);
+            break;
+        case Label::Above:
+            label->setText(QStringLiteral("Comment"));
+            label->setGeometry(100, 30, 80, 16);
+            break;
+        }
+        record->bindField(code, QStringLiteral("t_code"));
+        record->bindField(note, QStringLiteral("t_note"));
+        record->refresh();
+        note->setText(typed);
+        zefra::SkipOnce ignore;
+        QString fieldLabel;
+        collection({3421});
+        eng::setCurrentError(6160, QStringLiteral("x"), QStringLiteral("y"));
+        recorder.answer(ui::OK);
+        zefra::gError_ByControl(ui::kDataErrDataControl, ignore, record, nullptr, fieldLabel);
+        EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("There is a data mismatch in the field labelled '") + c.caption +
+                                                 QStringLiteral("'. \nThe field cannot hold the character U+200B at position 3."));
+        collection({3421});
+        recorder.answer(ui::No);
+        zefra::gError_ByRecordControl(eng::EngineError(3421, QStringLiteral("Data type conversion error: the field 't_note' "
+                                                                               "cannot hold the character U+200B at position 3."),
+                                                       QStringLiteral("Recordset.Field.Value")),
+                                      ignore, record, QStringLiteral("frmThing.datThing"));
+        EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("The following Error has occurred: \r\n\r\nNumber:      3421\r\n"
+                                                             "Description: Data type conversion error: the field '") +
+                                                 c.caption + QStringLiteral("' cannot hold the character U+200B at position 3.") +
+                                                 kOffer);
+    }
+    EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
 }
 
 TEST_F(DataControlErrorsTest, ConflictRereadsTheDataControl)

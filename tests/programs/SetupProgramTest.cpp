@@ -80,6 +80,9 @@ TEST_F(SetupProgramTest, UsageErrorsAndRefusalsCreateNothing)
         {{QStringLiteral("--dir"), t, QStringLiteral("--demo"), QStringLiteral("--persons"), QStringLiteral("many")}, 2,
          "whole number from 0"},
         {{QStringLiteral("--dir"), t, QStringLiteral("--admin"), QStringLiteral("bad|name")}, 1, "not a valid user id"},
+        // A joiner, invisible on the command line, is named by its code and place.
+        {{QStringLiteral("--dir"), t, QStringLiteral("--admin"), QStringLiteral("fire") + QChar(0x200D) + QStringLiteral("boss")}, 1,
+         "It cannot hold the character U+200D at position 5."},
         {{QStringLiteral("--dir"), t, QStringLiteral("--password"), QString(15, u'p')}, 1, "at most 14 characters"},
         {{QStringLiteral("--dir"), t, QStringLiteral("--program"), dir.filePath(QStringLiteral("nothing"))}, 1,
          "does not exist"},

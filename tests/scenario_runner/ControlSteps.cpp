@@ -584,6 +584,21 @@ void sendCharacter(QWidget* target, QChar c, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(target, &release);
 }
 
+// A mnemonic presses its button as a display shows it: down for a moment, then clicked (the
+// button's own animation). The key's step waits for that click.
+void awaitMnemonicClicks()
+{
+    QList<QPointer<QAbstractButton>> down;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isDown())
+            down << b;
+    const auto clicked = [&down] {
+        return std::none_of(down.cbegin(), down.cend(), [](const QPointer<QAbstractButton>& b) { return b && b->isDown(); });
+    };
+    if (!down.isEmpty() && !QTest::qWaitFor(clicked, 2000))
+        Runner::fail(QStringLiteral("the button of the access key clicked"), QStringLiteral("it stays pressed"));
+}
+
 void sendKey(QWidget* control, const KeyStroke& k)
 {
     QWidget* target = keyReceiver(control);
@@ -593,8 +608,11 @@ void sendKey(QWidget* control, const KeyStroke& k)
             QCoreApplication::processEvents();
             target = keyReceiver(control);
         }
-    } else
+    } else {
         QTest::keyClick(target, static_cast<Qt::Key>(k.key), k.modifiers);
+        if (k.modifiers & Qt::AltModifier)
+            awaitMnemonicClicks();
+    }
     QCoreApplication::processEvents();
 }
 
@@ -821,6 +839,14 @@ void expectProperty(Runner& r, const Step& s)
         isBool = true;
         // Where the next key goes: the control itself or its focus proxy.
         seen = boolText(w && w->hasFocus());
+    } else if (property == u"focus-frame") {
+        isBool = true;
+        // The focus as the style draws it: on the control, in a window whose focus the keyboard (or
+        // the program, with a keyboard reason) moved, so the frame shows where the next key goes.
+        QStyleOption option;
+        if (w)
+            option.initFrom(w);
+        seen = boolText(w && (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange));
     } else if (property == u"checked") {
         isBool = true;
         if (auto* b = qobject_cast<QAbstractButton*>(o))
@@ -830,7 +856,8 @@ void expectProperty(Runner& r, const Step& s)
         else
             Runner::fail(QStringLiteral("a check box, option or checkable item"), describe(o));
     } else {
-        Runner::fail(QStringLiteral("text, enabled, visible, checked, focus, caption, tooltip, count or window-size"), property);
+        Runner::fail(QStringLiteral("text, enabled, visible, checked, focus, focus-frame, caption, tooltip, count or window-size"),
+                     property);
     }
     if (isBool) {
         const std::optional<bool> b = parseBool(wanted);

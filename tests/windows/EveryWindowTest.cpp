@@ -5,6 +5,7 @@
 // boxes show their first line. A picture of each window goes into the test's output folder.
 #include "foundation/InstalledFixture.h"
 
+#include "access/frmLogonAndPassword.h"
 #include "exchange/RossScreens.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/ExchangeModes.h"
@@ -14,6 +15,11 @@
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/frmDBEngineErrors.h"
+#include "foundation/frmDateFmts.h"
+#include "foundation/frmDatePanel.h"
+#include "foundation/frmSelectFileWithNetworkOption.h"
+#include "foundation/frmTimePanel.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/ArrayGrid.h"
@@ -26,10 +32,12 @@
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/RecordGrid.h"
+#include "shell/frmAbout.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QComboBox>
@@ -456,6 +464,38 @@ TEST_F(EveryWindow, RossExportHelpShowsWhole)
     EXPECT_NE(box->palette().color(box->backgroundRole()), help->palette().color(help->backgroundRole()));
     help->grab().save(QDir(shots).filePath(QStringLiteral("frmexporthelp.png")));
     delete help;
+}
+
+// The windows made as fixed dialogs have the same frame: no minimise or maximise button, a size the
+// user cannot change, and a minimise that a window manager offers anyway is taken back.
+TEST_F(EveryWindow, FixedDialogsCannotBeMinimisedMaximisedOrResized)
+{
+    const std::vector<std::pair<const char*, std::function<QWidget*()>>> dialogs = {
+        {"frmDBEngineErrors", [] { return new zefra::frmDBEngineErrors; }},
+        {"frmLogonAndPassword", [] { return new zefra::frmLogonAndPassword; }},
+        {"frmDatePanel", [] { return new zefra::frmDatePanel; }},
+        {"frmTimePanel", [] { return new zefra::frmTimePanel; }},
+        {"frmDateFmts", [] { return new zefra::frmDateFmts; }},
+        {"frmSelectFileWithNetworkOption", [] { return new zefra::frmSelectFileWithNetworkOption; }},
+        {"frmAbout", [] { return new zefra::frmAbout; }},
+        {"frmExportHelp", [] { return zefra::exchange::gRoss_MakeHelp(nullptr); }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> dialog(make());
+        dialog->show();
+        QCoreApplication::processEvents();
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_FALSE(dialog->size().isEmpty());
+        EXPECT_EQ(dialog->minimumSize(), dialog->size());
+        EXPECT_EQ(dialog->maximumSize(), dialog->size());
+        dialog->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog->isMinimized());
+        EXPECT_TRUE(dialog->isVisible());
+    }
 }
 
 // A size set at load is the whole window's: its menu bar lies inside it, not on top.

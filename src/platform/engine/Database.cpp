@@ -3,6 +3,7 @@
 #include "platform/engine/Connection.h"
 #include "platform/engine/RecordsetPlan.h"
 #include "platform/engine/SqlShape.h"
+#include "platform/runtime/TextRules.h"
 
 #include <QFileInfo>
 
@@ -357,6 +358,8 @@ int Database::execute(const SqlFragment& statement)
     const Op op = first == u"DELETE" ? Op::Delete : first == u"UPDATE" ? Op::Update
                 : (first == u"INSERT" || first == u"REPLACE") ? Op::Insert : Op::Other;
     Stmt stmt = c.prepare(statement.text(), where);
+    if (op == Op::Insert || op == Op::Update)
+        checkStoredText(statement);
     if (first == u"SELECT" && sqlite3_column_count(stmt) > 0)
         c.fail(err::CannotExecuteSelect, standardDescription(err::CannotExecuteSelect), where);
     c.bindAll(stmt, statement.values());
@@ -364,6 +367,34 @@ int Database::execute(const SqlFragment& statement)
     }
     mRecordsAffected = op == Op::Other ? 0 : sqlite3_changes(c.handle());
     return mRecordsAffected;
+}
+
+void Database::checkStoredText(const SqlFragment& statement)
+{
+    const detail::WriteShape shape = detail::analyzeWrite(statement.text());
+    // The links are the engine's own record of file paths, not text of the program's.
+    if (!shape.understood || shape.table.compare(QStringLiteral("engine_links"), Qt::CaseInsensitive) == 0)
+        return;
+    const QVariantList& values = statement.values();
+    for (qsizetype i = 0; i < shape.parameters.size() && i < values.size(); ++i) {
+        const detail::StoredParameter& p = shape.parameters.at(i);
+        if (!p.stored || values.at(i).typeId() != QMetaType::QString)
+            continue;
+        const QString text = values.at(i).toString();
+        const qsizetype at = runtime::glText_FirstRefused(text, runtime::TextUse::Stored);
+        if (at < 0)
+            continue;
+        QString column = p.column;
+        if (column.isEmpty()) {
+            for (const TableDef& def : tableDefs())
+                if (def.name.compare(shape.table, Qt::CaseInsensitive) == 0 && p.place >= 0 && p.place < def.fields.size())
+                    column = def.fields.at(p.place).name;
+        }
+        if (column.isEmpty())
+            column = shape.table;
+        conn("Execute").fail(err::DataTypeConversion, refusedCharacterDescription(column, runtime::gsText_CharacterAt(text, at)),
+                             QStringLiteral("Database.Execute"));
+    }
 }
 
 void Database::executeScript(const QString& script)

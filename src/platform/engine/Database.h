@@ -51,7 +51,9 @@ public:
     // A table name or a SELECT; see RecordsetType, RecordsetOption, LockType.
     Recordset openRecordset(const SqlFragment& source, int type = dbOpenDynaset, int options = 0,
                             int lockEdit = dbOptimistic);
-    // An action statement with its bound values; returns the rows it changed.
+    // An action statement with its bound values; returns the rows it changed. Text bound to be
+    // stored (INSERT, REPLACE, UPDATE) is held to the rule of every text column, as a recordset
+    // holds it: a character no text field stores is refused with 3421, naming the column.
     int execute(const SqlFragment& statement);
     int recordsAffected() const { return mRecordsAffected; }
     // Several statements without values (schema scripts shipped with the program).
@@ -93,6 +95,7 @@ private:
     explicit Database(std::shared_ptr<detail::Connection> conn) : mConn(std::move(conn)) {}
     detail::Connection& conn(const char* operation) const;
     void checkLinkTarget(const QString& connect, const QString& sourceTable);
+    void checkStoredText(const SqlFragment& statement);
 
     std::shared_ptr<detail::Connection> mConn;
     int mRecordsAffected = 0;

@@ -105,6 +105,11 @@ CurrentError& current()
 
 } // namespace
 
+QString refusedCharacterDescription(const QString& field, const QString& character)
+{
+    return QStringLiteral("Data type conversion error: the field '%1' cannot hold the character %2.").arg(field, character);
+}
+
 QString standardDescription(int number)
 {
     const auto& texts = catalogue();

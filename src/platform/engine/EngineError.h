@@ -60,6 +60,10 @@ inline constexpr int DependentRows = -2147467259;
 // The catalogue text of an error number: the standard message, not the text of one failure.
 QString standardDescription(int number);
 
+// The description of a 3421 for a character no text field stores: the field as named (by its
+// column, or by the label a user knows it by) and the character as gsText_CharacterAt names it.
+QString refusedCharacterDescription(const QString& field, const QString& character);
+
 // Whether a number is one the database engine raises (3000 to 3999, and the refused delete).
 bool isEngineNumber(int number);
 

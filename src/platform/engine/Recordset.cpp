@@ -1085,9 +1085,7 @@ void Recordset::Impl::setField(int index, const QVariant& value)
         const bool text = f.type.type == dbText || f.type.type == dbMemo;
         const QString typed = text && value.typeId() == QMetaType::QString ? value.toString() : QString();
         if (const qsizetype at = runtime::glText_FirstRefused(typed, runtime::TextUse::Stored); at >= 0)
-            fail(rc, QStringLiteral("Data type conversion error: the field '%1' cannot hold the character %2.")
-                         .arg(f.name, runtime::gsText_CharacterAt(typed, at)),
-                 "Field.Value");
+            fail(rc, refusedCharacterDescription(f.name, runtime::gsText_CharacterAt(typed, at)), "Field.Value");
         fail(rc, QStringLiteral("Data type conversion error: the field '%1' cannot hold that value.").arg(f.name),
              "Field.Value");
     }

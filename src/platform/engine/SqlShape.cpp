@@ -116,6 +116,150 @@ QStringList plainOrderColumns(const QString& sql, const QList<Token>& t, qsizety
 
 } // namespace
 
+namespace {
+
+QString nameOf(const QString& sql, const Token& t)
+{
+    return t.kind == Token::Word ? sql.mid(t.begin, t.end - t.begin) : t.text;
+}
+
+bool isName(const Token& t) { return t.kind == Token::Word || t.kind == Token::Quoted; }
+bool isPunct(const Token& t, char16_t c) { return t.kind == Token::Punct && t.text.size() == 1 && t.text.at(0) == c; }
+bool isWord(const Token& t, const char* w) { return t.kind == Token::Word && t.text == QLatin1String(w); }
+
+// "SET a = ?, b = ? + 1 ...": the placeholders of each assignment go into its column; returns the
+// token after the assignments.
+qsizetype readAssignments(const QString& sql, const QList<Token>& t, qsizetype k, const QList<qsizetype>& params,
+                          QList<StoredParameter>& out)
+{
+    const int depth = k < t.size() ? t[k].depth : 0;
+    QString column;
+    bool atStart = true;
+    for (; k < t.size(); ++k) {
+        const Token& tok = t[k];
+        if (tok.depth == depth && tok.kind == Token::Word &&
+            (tok.text == u"FROM" || tok.text == u"WHERE" || tok.text == u"RETURNING" || tok.text == u"ORDER" || tok.text == u"LIMIT"))
+            break;
+        if (tok.depth == depth && isPunct(tok, u';'))
+            break;
+        if (tok.depth == depth && isPunct(tok, u',')) {
+            atStart = true;
+            continue;
+        }
+        if (atStart) {
+            column = isName(tok) ? nameOf(sql, tok) : QString();
+            atStart = false;
+        }
+        if (tok.kind == Token::Param)
+            out[params.indexOf(k)] = {true, column, -1};
+    }
+    return k;
+}
+
+} // namespace
+
+WriteShape analyzeWrite(const QString& sql)
+{
+    WriteShape shape;
+    const QList<Token> t = tokenize(sql);
+    if (t.isEmpty() || t[0].kind != Token::Word)
+        return shape;
+    const QString first = t[0].text;
+    if (first != u"INSERT" && first != u"REPLACE" && first != u"UPDATE")
+        return shape;
+    QList<qsizetype> params;
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        if (t[k].kind == Token::Param) {
+            if (t[k].text != u"?")
+                return shape; // numbered
+            params << k;
+        }
+        // A named placeholder (":name", "@name", "$name") binds by name.
+        if (k + 1 < t.size() && t[k].kind == Token::Punct && (t[k].text == u":" || t[k].text == u"@" || t[k].text == u"$") &&
+            t[k + 1].kind == Token::Word && t[k + 1].begin == t[k].end)
+            return shape;
+    }
+    shape.parameters.resize(params.size());
+    qsizetype k = 1;
+    if (k + 1 < t.size() && isWord(t[k], "OR"))
+        k += 2;
+    if (first != u"UPDATE") {
+        if (k >= t.size() || !isWord(t[k], "INTO"))
+            return shape;
+        ++k;
+    }
+    // The table, perhaps after its schema.
+    if (k >= t.size() || !isName(t[k]))
+        return shape;
+    shape.table = nameOf(sql, t[k]);
+    ++k;
+    if (k + 1 < t.size() && isPunct(t[k], u'.') && isName(t[k + 1])) {
+        shape.table = nameOf(sql, t[k + 1]);
+        k += 2;
+    }
+    if (first == u"UPDATE") {
+        while (k < t.size() && !(t[k].depth == 0 && isWord(t[k], "SET")))
+            ++k;
+        if (k >= t.size())
+            return shape;
+        readAssignments(sql, t, k + 1, params, shape.parameters);
+        shape.understood = true;
+        return shape;
+    }
+    if (k + 1 < t.size() && isWord(t[k], "AS") && isName(t[k + 1]))
+        k += 2;
+    QStringList columns;
+    if (k < t.size() && isPunct(t[k], u'(')) {
+        for (++k; k < t.size() && !(t[k].depth == 0 && isPunct(t[k], u')')); ++k)
+            if (isName(t[k]))
+                columns << nameOf(sql, t[k]);
+        ++k;
+    }
+    const auto into = [&columns](int item) {
+        return item < columns.size() ? StoredParameter{true, columns.at(item), -1} : StoredParameter{true, QString(), item};
+    };
+    if (k < t.size() && isWord(t[k], "VALUES")) {
+        int item = 0;
+        for (++k; k < t.size(); ++k) {
+            const Token& tok = t[k];
+            if (tok.depth == 0) {
+                if (isPunct(tok, u'('))
+                    item = 0;
+                else if (tok.kind == Token::Word && tok.text == u"ON") // ON CONFLICT ... DO UPDATE SET
+                    break;
+                continue;
+            }
+            if (tok.depth == 1 && isPunct(tok, u','))
+                ++item;
+            else if (tok.kind == Token::Param)
+                shape.parameters[params.indexOf(k)] = into(item);
+        }
+    } else if (k < t.size() && isWord(t[k], "SELECT")) {
+        int item = 0;
+        for (++k; k < t.size(); ++k) {
+            const Token& tok = t[k];
+            if (tok.depth == 0 && (isWord(tok, "FROM") || isWord(tok, "WHERE") || isWord(tok, "GROUP") || isWord(tok, "ORDER") ||
+                                   isWord(tok, "LIMIT") || isWord(tok, "UNION") || isPunct(tok, u';')))
+                break;
+            if (tok.depth == 0 && isPunct(tok, u','))
+                ++item;
+            else if (tok.kind == Token::Param)
+                shape.parameters[params.indexOf(k)] = into(item);
+        }
+    } else if (!(k < t.size() && isWord(t[k], "DEFAULT"))) {
+        return shape;
+    }
+    // An upsert's assignments store their values as an UPDATE's do.
+    for (; k < t.size(); ++k) {
+        if (t[k].depth == 0 && isWord(t[k], "SET")) {
+            readAssignments(sql, t, k + 1, params, shape.parameters);
+            break;
+        }
+    }
+    shape.understood = true;
+    return shape;
+}
+
 SqlShape analyzeSql(const QString& sql)
 {
     SqlShape shape;

@@ -28,4 +28,21 @@ struct SqlShape {
 
 SqlShape analyzeSql(const QString& sql);
 
+// Where the values bound to a statement that writes (INSERT, REPLACE, UPDATE) go: for each "?" in
+// order, whether it is stored in a column (a SET assignment, a VALUES row, an INSERT's select list)
+// or only read (a WHERE condition), and the column: by name, or by its place among the table's
+// columns (an INSERT without a column list). Not `understood` when the statement is of another kind
+// or its placeholders are named or numbered.
+struct StoredParameter {
+    bool stored = false;
+    QString column;     // unquoted; empty with a place
+    int place = -1;     // the column's place in the table, when the statement gives no name
+};
+struct WriteShape {
+    bool understood = false;
+    QString table;      // unquoted
+    QList<StoredParameter> parameters;
+};
+WriteShape analyzeWrite(const QString& sql);
+
 } // namespace platform::engine::detail

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
@@ -133,6 +134,8 @@ public:
     // The zoom at which a page and its margins take at most `width` pixels.
     double zoomForWidth(int width) const { return (width - 2 * kGap - 1) / mDoc.pageSize().width(); }
 
+    static constexpr Qt::GlobalColor kDesk = Qt::gray;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -145,7 +148,7 @@ private:
 void PreviewPages::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::gray);
+    p.fillRect(rect(), kDesk);
     const QSizeF page = mDoc.pageSize() * mZoom;
     const int step = int(page.height()) + kGap;
     const QRect area = event->rect();
@@ -169,9 +172,80 @@ QPushButton* toolButton(QWidget* parent, const char* name, const char* caption)
 
 QPointer<QWidget> gPreview;
 
+// A window's frame as the window manager has put it around the window (nothing before that).
+QMargins frameOf(const QWidget* window) { return gFrame_Between(window->frameGeometry(), window->geometry()); }
+
+QMargins largerOf(const QMargins& a, const QMargins& b)
+{
+    return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+            std::max(a.bottom(), b.bottom())};
+}
+
+// The window manager puts its frame on a window only once it is shown: at the first paint (the
+// window is on the screen, its frame known) a window that runs out of the room with the frame it
+// really has is fitted again. Then the user places it.
+class KeepOnScreen : public QObject {
+public:
+    KeepOnScreen(QWidget* window, const QRect& room, const QRect& over, const QMargins& assumed)
+        : QObject(window), mWindow(window), mRoom(room), mOver(over), mAssumed(assumed)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mWindow && event->type() == QEvent::Paint) {
+            mWindow->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const QMargins frame = frameOf(mWindow);
+        if (!mRoom.contains(mWindow->frameGeometry()))
+            mWindow->setGeometry(gPreview_Place(mRoom, largerOf(frame, mAssumed), mWindow->size(), mOver,
+                                                mWindow->geometry().topLeft()));
+        deleteLater();
+    }
+
+    QWidget* mWindow;
+    QRect mRoom;
+    QRect mOver;
+    QMargins mAssumed;
+};
+
+void keepOnScreen(QWidget* window, const QRect& room, const QRect& over, const QMargins& assumed)
+{
+    window->installEventFilter(new KeepOnScreen(window, room, over, assumed));
+}
+
 } // namespace
 
-QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder, const QRect& over)
+QMargins gFrame_Between(const QRect& outer, const QRect& inner)
+{
+    if (!outer.isValid() || !inner.isValid() || !outer.contains(inner))
+        return {};
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+}
+
+QRect gPreview_Place(const QRect& room, const QMargins& frame, QSize client, const QRect& over, QPoint at)
+{
+    const QSize most(room.width() - frame.left() - frame.right(), room.height() - frame.top() - frame.bottom());
+    client = client.boundedTo(most).expandedTo(QSize(1, 1));
+    QRect outer(QPoint(), client.grownBy(frame));
+    if (over.isValid())
+        outer.moveCenter(over.center());
+    else
+        outer.moveTopLeft(at - QPoint(frame.left(), frame.top()));
+    outer.moveLeft(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+    outer.moveTop(std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    return outer.marginsRemoved(frame);
+}
+
+QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder, const QRect& over, const QMargins& assumedFrame)
 {
     closePreview();
     auto* window = new QWidget;
@@ -196,6 +270,12 @@ QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder, const
     auto* pages = new PreviewPages(doc);
     pages->setObjectName(QStringLiteral("pgPreview"));
     scroll->setWidget(pages);
+    // The pages lie on the desk, which fills the view around them however wide the window is.
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette desk = scroll->viewport()->palette();
+    desk.setColor(QPalette::Base, PreviewPages::kDesk);
+    desk.setColor(QPalette::Window, PreviewPages::kDesk);
+    scroll->viewport()->setPalette(desk);
     layout->addLayout(tools);
     layout->addWidget(scroll);
     layout->addWidget(status);
@@ -236,38 +316,40 @@ QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder, const
         else
             ui::msgBox(QStringLiteral("The report was saved to\n%1").arg(QDir::toNativeSeparators(path)), ui::OKOnly | ui::Information);
     });
-    window->resize(680, 800);
-    window->show();
     // A landscape page is wider than a portrait one: the window takes the page's whole width where
-    // the screen has room for it, else the zoom that shows that width; never more than the screen.
+    // the screen has room for it, else the zoom that shows that width; never more than the screen,
+    // its frame counted.
+    window->ensurePolished();
+    // Where the platform knows a window's frame before it is shown, that frame counts as well.
+    window->winId();
+    const QMargins frame = largerOf(assumedFrame, frameOf(window));
     const QScreen* screen = over.isValid() ? QGuiApplication::screenAt(over.center()) : nullptr;
     if (!screen)
         screen = window->screen();
+    QSize client(680, 800);
+    QRect room;
     if (screen) {
-        const QRect room = screen->availableGeometry();
-        const QSize frame = window->frameGeometry().size() - window->size();
+        room = screen->availableGeometry();
         const QMargins margins = layout->contentsMargins();
         const int chrome = margins.left() + margins.right() + 2 * scroll->frameWidth() +
                            scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
-        const int widest = room.width() - frame.width();
+        const int widest = room.width() - frame.left() - frame.right();
         int width = std::max(680, pages->width() + chrome);
         if (width > widest) {
             zoomTo(pages->zoomForWidth(widest - chrome));
             width = widest;
         }
-        window->resize(width, std::min(800, room.height() - frame.height()));
+        client = QSize(width, std::min(800, room.height() - frame.top() - frame.bottom()));
+        if (over.isValid())
+            window->setGeometry(gPreview_Place(room, frame, client, over, QPoint()));
+        else
+            window->resize(client); // where the window manager puts it
+    } else {
+        window->resize(client);
     }
-    if (over.isValid()) {
-        // Over the window that asked, within the screen it stands on (its frame counted).
-        QRect place(QPoint(), window->frameGeometry().size());
-        place.moveCenter(over.center());
-        if (const QScreen* screen = QGuiApplication::screenAt(over.center())) {
-            const QRect room = screen->availableGeometry();
-            place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() + 1 - place.width())));
-            place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() + 1 - place.height())));
-        }
-        window->move(place.topLeft());
-    }
+    window->show();
+    if (room.isValid())
+        keepOnScreen(window, room, over, frame);
     window->raise();
     window->activateWindow();
     gPreview = window;

@@ -3,8 +3,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/reports/ReportDocument.h"
 
+#include <QMargins>
+#include <QRect>
+
 class QPrinter;
-class QRect;
 class QWidget;
 
 namespace platform::reports {
@@ -25,9 +27,19 @@ bool printDocument(const ReportDocument& doc, QPrinter& printer, const ReportDoc
 
 // The one preview window: showing a document closes the previous preview and raises the new one,
 // centred over `over` (the frame of the window that asked, in screen pixels) when it is given.
-// Its Save as PDF offers `saveFolder` (the installation's reports folder) and a file named after
-// the report and its run date.
-QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder = QString(), const QRect& over = {});
+// The whole window, its frame included, stays on the screen's available area: `frame` is the frame
+// the window manager gives a window (the asking window's, known before this one is shown; the
+// preview's own is counted too once the window manager has put it on). Its Save as PDF offers
+// `saveFolder` (the installation's reports folder) and a file named after the report and its run date.
+QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder = QString(), const QRect& over = {},
+                     const QMargins& frame = {});
+
+// Where a window whose inside is `client` big goes, its frame `frame` around it: within `room`
+// frame included (as large as it fits), centred over `over` when that is given, else kept at `at`
+// (its inside's top left) as far as the room allows. The inside's rectangle.
+QRect gPreview_Place(const QRect& room, const QMargins& frame, QSize client, const QRect& over, QPoint at);
+// The frame between a window's outer rectangle and its inside (none when they do not nest).
+QMargins gFrame_Between(const QRect& outer, const QRect& inner);
 QWidget* currentPreview();
 void closePreview();
 

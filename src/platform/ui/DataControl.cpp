@@ -698,6 +698,15 @@ QString DataControl::boundField(const QWidget* widget) const
     return {};
 }
 
+QVariant DataControl::boundValue(const QWidget* widget) const
+{
+    for (const auto& b : mBindings) {
+        if (b->widget == widget)
+            return wholeCharacters(b->property.read(b->widget));
+    }
+    return {};
+}
+
 bool DataControl::boundChanged(const QWidget* widget) const
 {
     for (const auto& b : mBindings) {

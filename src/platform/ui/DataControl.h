@@ -166,6 +166,8 @@ public:
     void bindField(QWidget* widget, const QString& field);
     void unbindField(QWidget* widget);
     QString boundField(const QWidget* widget) const;
+    // The value a bound control would write (null when the control is not bound here).
+    QVariant boundValue(const QWidget* widget) const;
     bool boundChanged(const QWidget* widget) const;
     void setBoundChanged(QWidget* widget, bool changed);
     QList<QWidget*> boundWidgets() const;

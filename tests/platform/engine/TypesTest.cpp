@@ -129,6 +129,52 @@ TEST_F(Types, ARefusedCharacterIsNamedWithItsFieldAndPosition)
     }
 }
 
+// Text bound into a statement that stores it is held to the same rule, with the same error naming
+// the column; a value that is only compared (a WHERE condition) is not stored and passes, and so do
+// the joiners names and emoji need.
+TEST_F(Types, TextBoundToBeStoredIsHeldToTheTextRule)
+{
+    const QString override = QStringLiteral("Kim") + QChar(0x202E);
+    const QString joined = QString::fromUcs4(U"\U0001F9D1\u200D\U0001F692 \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645");
+    const struct {
+        const char* sql;
+        QVariantList values;
+        QString refusedField; // empty: written
+    } cases[] = {
+        {"INSERT INTO t (code, memo) VALUES (?, ?)", {QStringLiteral("A"), override}, QStringLiteral("memo")},
+        {"INSERT INTO t (code, memo) VALUES (?, ?), (?, ?)", {QStringLiteral("A"), QStringLiteral("x"), override, QStringLiteral("y")},
+         QStringLiteral("code")},
+        {"INSERT INTO t VALUES (NULL, ?, ?, 0, 0, 0, 0, 0, 0, NULL, 0)", {QStringLiteral("A"), override}, QStringLiteral("memo")},
+        {"INSERT INTO t (memo) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM t WHERE memo = ?)", {override, override}, QStringLiteral("memo")},
+        {"INSERT OR REPLACE INTO t (id, memo) VALUES (1, ?)", {override}, QStringLiteral("memo")},
+        {"INSERT INTO t (id, memo) VALUES (1, 'x') ON CONFLICT (id) DO UPDATE SET memo = ?", {override}, QStringLiteral("memo")},
+        {"UPDATE t SET code = ?, memo = upper(?) WHERE id = ?", {QStringLiteral("B"), override, 1}, QStringLiteral("memo")},
+        {"UPDATE t SET memo = 'z' WHERE memo = ?", {override}, QString()},
+        {"INSERT INTO t (memo) SELECT memo FROM t WHERE memo = ?", {override}, QString()},
+        {"DELETE FROM t WHERE memo = ?", {override}, QString()},
+        {"INSERT INTO t (code, memo) VALUES (?, ?)", {QStringLiteral("J"), joined}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const int before = db.lookup(SqlFragment("SELECT count(*) FROM t")).toInt();
+        QString refused;
+        try {
+            db.execute(SqlFragment(QString::fromUtf8(c.sql), c.values));
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.number(), 3421);
+            refused = e.description();
+        }
+        if (c.refusedField.isEmpty()) {
+            EXPECT_EQ(refused, QString());
+        } else {
+            EXPECT_EQ(refused, QStringLiteral("Data type conversion error: the field '%1' cannot hold the character U+202E at position 4.")
+                                   .arg(c.refusedField));
+            EXPECT_EQ(db.lookup(SqlFragment("SELECT count(*) FROM t")).toInt(), before);
+        }
+    }
+    EXPECT_EQ(db.lookup(SqlFragment("SELECT memo FROM t WHERE code = 'J'")).toString(), joined);
+}
+
 TEST_F(Types, DatesAndYesNoAreStoredAsTheFileFormatSays)
 {
     db.execute(SqlFragment("INSERT INTO t (dt, yn) VALUES (?, ?)", {QDate(2023, 7, 4), true}));

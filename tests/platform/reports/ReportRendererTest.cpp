@@ -319,6 +319,79 @@ TEST(ReportRenderer, APreviewShowsThePagesWholeWidthWithinTheScreen)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A window with a frame goes where its whole frame stays within the room: a title bar 24 pixels high
+// on an 800 x 600 screen leaves 572 for the inside, which starts 24 below the top.
+TEST(ReportRenderer, APlacedWindowKeepsItsFrameWithinTheRoom)
+{
+    const QRect room(0, 0, 800, 600);
+    const QMargins frame(4, 24, 4, 4);
+    const struct {
+        const char* what;
+        QSize client;
+        QRect over;
+        QPoint at;
+        QRect expected;
+    } cases[] = {
+        {"taller than the screen, over a window", {680, 800}, QRect(100, 100, 400, 300), {}, QRect(4, 24, 680, 572)},
+        {"wider and taller than the screen", {1200, 900}, QRect(100, 100, 400, 300), {}, QRect(4, 24, 792, 572)},
+        {"over a window at the right edge", {300, 200}, QRect(650, 10, 150, 100), {}, QRect(496, 24, 300, 200)},
+        {"kept where it is", {300, 200}, QRect(), QPoint(40, 50), QRect(40, 50, 300, 200)},
+        {"kept where it is, below the screen", {300, 200}, QRect(), QPoint(40, 500), QRect(40, 396, 300, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect placed = gPreview_Place(room, frame, c.client, c.over, c.at);
+        EXPECT_EQ(placed, c.expected);
+        EXPECT_TRUE(room.contains(placed.marginsAdded(frame)));
+    }
+}
+
+// The preview counts the frame the window manager gives windows (the asking window's): shown on a
+// small screen it stays within it, title bar and bottom edge too, landscape and portrait.
+TEST(ReportRenderer, APreviewKeepsItsFrameOnASmallScreen)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QMargins frame(4, 24, 4, 4);
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        ReportDefinition d = tableDefinition();
+        d.landscape = landscape;
+        const ReportDocument doc(d, unitRows(90), QDate(2026, 1, 2));
+        QWidget* preview = showPreview(doc, QString(), QRect(room.center() - QPoint(150, 100), QSize(300, 200)), frame);
+        ASSERT_TRUE(preview);
+        QCoreApplication::processEvents();
+        const QRect whole = preview->geometry().marginsAdded(frame);
+        EXPECT_TRUE(room.contains(whole)) << whole.x() << "," << whole.y() << " " << whole.width() << "x" << whole.height()
+                                          << " in " << room.width() << "x" << room.height();
+    }
+    closePreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Zoomed out, the pages leave room in the view: the desk fills it, no white band beside or under them.
+TEST(ReportRenderer, TheDeskFillsTheViewAroundSmallPages)
+{
+    const ReportDocument doc(tableDefinition(), unitRows(3), QDate(2026, 1, 2));
+    QWidget* preview = showPreview(doc);
+    ASSERT_TRUE(preview);
+    auto* zoomOut = preview->findChild<QPushButton*>(QStringLiteral("cmdZoomOut"));
+    ASSERT_TRUE(zoomOut);
+    for (int i = 0; i < 5; ++i)
+        zoomOut->click();
+    QCoreApplication::processEvents();
+    auto* scroll = preview->findChild<QScrollArea*>();
+    auto* pages = preview->findChild<QWidget*>(QStringLiteral("pgPreview"));
+    ASSERT_TRUE(scroll && pages);
+    const QImage view = scroll->viewport()->grab().toImage();
+    ASSERT_LT(pages->width(), view.width());
+    ASSERT_LT(pages->height(), view.height());
+    for (const QPoint at : {QPoint(view.width() - 2, view.height() / 2), QPoint(view.width() / 2, view.height() - 2),
+                            QPoint(view.width() - 2, view.height() - 2)})
+        EXPECT_EQ(view.pixelColor(at), QColor(Qt::gray)) << at.x() << "," << at.y();
+    closePreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 namespace {
 // Answers the save dialog with one path and records the messages.
 class SaveAnswer : public platform::ui::PromptHandler {
