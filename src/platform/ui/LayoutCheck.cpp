@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -281,6 +282,31 @@ void checkGrid(const QAbstractItemView* view, QStringList& faults)
     }
 }
 
+// A scroll bar's arrows take the clicks meant for them: nothing of the view (a caption band, a
+// heading) lies over either end of the bar.
+void checkScrollBars(const QAbstractScrollArea* area, const QWidget* window, QStringList& faults)
+{
+    for (const QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        if (!bar->isVisibleTo(window) || bar->rect().isEmpty())
+            continue;
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const int arrow = vertical ? bar->width() : bar->height();
+        const QPoint ends[] = {vertical ? QPoint(bar->width() / 2, arrow / 2) : QPoint(arrow / 2, bar->height() / 2),
+                               vertical ? QPoint(bar->width() / 2, bar->height() - 1 - arrow / 2)
+                                        : QPoint(bar->width() - 1 - arrow / 2, bar->height() / 2)};
+        for (const QPoint& end : ends) {
+            const QWidget* hit = window->childAt(bar->mapTo(window, end));
+            if (hit != bar && !bar->isAncestorOf(hit)) {
+                faults << QStringLiteral("%1: its %2 scroll bar's arrow lies under %3")
+                              .arg(where(area), vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal"),
+                                   hit ? (hit->objectName().isEmpty() ? QString::fromLatin1(hit->metaObject()->className()) : hit->objectName())
+                                       : QStringLiteral("nothing"));
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString shownCaption(QString caption)
@@ -338,6 +364,8 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         }
         if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
             checkGrid(view, faults);
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+            checkScrollBars(area, window, faults);
         if (const auto* tabs = qobject_cast<const QTabWidget*>(w))
             checkTabs(tabs, faults);
     }

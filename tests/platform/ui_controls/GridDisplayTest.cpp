@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QTest>
 
 namespace {
 
@@ -348,6 +349,26 @@ TEST_F(ControlsFixture, HeadingsWrapToFitAndTheCaptionStandsAboveThem)
     grid->setCaption(QString());
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
+}
+
+// A captioned grid too short for its rows: its vertical scroll bar starts under the caption bar, and
+// a click where its up arrow shows scrolls the rows up.
+TEST_F(ControlsFixture, TheCaptionBarLeavesTheScrollBarsUpArrowClear)
+{
+    grid->setCaption(QStringLiteral("Codes"));
+    grid->resize(300, grid->captionBar()->sizeHint().height() + grid->horizontalHeader()->sizeHint().height() + 2 * grid->rowHeight(0));
+    grid->show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_GE(bar->mapTo(grid.get(), QPoint()).y(), grid->captionBar()->geometry().bottom());
+    bar->setValue(bar->maximum());
+    const QPoint arrow = bar->mapTo(grid.get(), QPoint(bar->width() / 2, bar->width() / 2));
+    QWidget* hit = grid->childAt(arrow);
+    ASSERT_TRUE(hit);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(grid.get(), arrow));
+    EXPECT_EQ(bar->value(), bar->maximum() - bar->singleStep());
+    grid->hide();
 }
 
 // Shown and resized again and again, a grid keeps its rows area inside itself and at least a row

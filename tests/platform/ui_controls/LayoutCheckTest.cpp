@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -46,6 +47,29 @@ TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
     grid->horizontalHeader()->resizeSection(1, head.horizontalAdvance(QStringLiteral("import_priority")) + 20);
     QApplication::processEvents();
     EXPECT_TRUE(ui::gridColumnFaults(&window).isEmpty()) << ui::gridColumnFaults(&window).join(u'\n').toStdString();
+}
+
+// A scroll bar whose arrow lies under another control (a band laid over the grid's top) takes no
+// click there: a fault of the grid.
+TEST(LayoutCheck, AScrollBarArrowUnderAnotherControlIsAFault)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* grid = new QTableWidget(40, 1, &window);
+    grid->setObjectName(QStringLiteral("grdTest"));
+    grid->setGeometry(0, 0, 200, 150);
+    auto* band = new QLabel(QStringLiteral("Band"), grid);
+    band->setObjectName(QStringLiteral("lblBand"));
+    window.resize(200, 150);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    band->setGeometry(0, 0, grid->width(), 20);
+    band->show();
+    band->raise();
+    EXPECT_EQ(ui::layoutFaults(&window), QStringList{QStringLiteral("grdTest: its vertical scroll bar's arrow lies under lblBand")});
+    band->setGeometry(0, 0, grid->verticalScrollBar()->mapTo(grid, QPoint()).x(), 20);
+    EXPECT_EQ(ui::layoutFaults(&window), QStringList());
 }
 
 // The check agrees with what the grid draws to the pixel: a column one or two pixels short of the
