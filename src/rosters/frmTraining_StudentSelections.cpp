@@ -113,16 +113,18 @@ QList<forms::Control> controls(S* s)
                                     .caption = "Add Persons whose Target Requires Course"}),
         control(&S::fraReqClass, {.name = reqFrame, .at = {240, 370, 10530, 3775},
                                   .caption = "Persons Whose Target Position Requires Course"}),
-        control(&S::grdReqCourse, {.name = "grdReqCourse", .at = {1080, 600, 8415, 2535}, .parent = reqFrame}),
+        // The frame's title stands above its border: the two buttons stand level between the border
+        // and the list, which starts a little lower for them.
+        control(&S::grdReqCourse, {.name = "grdReqCourse", .at = {1080, 720, 8415, 2415}, .parent = reqFrame}),
         control(&S::lblNumSelMsg, {.name = "lblNumSelMsg", .at = {1080, 3240, 1800, 255}, .caption = "Persons selected =",
                                    .parent = reqFrame}),
         control(&S::lblNumSel, {.name = "lblNumSel", .at = {2940, 3240, 600, 255}, .parent = reqFrame}),
         control(&S::lblTotSelMsg, {.name = "lblTotSelMsg", .at = {3720, 3240, 3600, 255},
                                    .caption = "Total Persons Selected for Course =", .parent = reqFrame}),
         control(&S::lblTotSel, {.name = "lblTotSel", .at = {7380, 3240, 600, 255}, .parent = reqFrame}),
-        control(&S::cmdAddStudents, {.name = "cmdAddStudents", .at = {5760, 200, 3600, 375},
+        control(&S::cmdAddStudents, {.name = "cmdAddStudents", .at = {5760, 300, 3600, 375},
                                      .caption = "Add Selections to Candidate List", .parent = reqFrame}),
-        control(&S::cmdCancelStudents, {.name = "cmdCancelStudents", .at = {9600, 240, 800, 375}, .caption = "Cancel",
+        control(&S::cmdCancelStudents, {.name = "cmdCancelStudents", .at = {9600, 300, 800, 375}, .caption = "Cancel",
                                         .parent = reqFrame}),
     };
     return out;

@@ -729,8 +729,8 @@ void expectColumnsShowThrough(const ui::RecordGrid* grid, const char* caption)
 }
 
 // Student Selections: the course list shows every column, Students Selected too, without scrolling;
-// the candidates' frame, once shown, hides the controls under it (the Add Persons button there
-// shows nowhere through it).
+// the candidates' frame, once shown, shows its own controls whole and hides the controls under it
+// (the Add Persons button there shows nowhere through it).
 TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnder)
 {
     withShown(QStringLiteral("frmTraining_StudentSelections"), [](QWidget* window) {
@@ -744,6 +744,13 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnde
         frame->setVisible(true);
         frame->raise();
         QCoreApplication::processEvents();
+        // Its own controls show whole, its buttons clear of its border and level with each other.
+        EXPECT_EQ(zefra::forms::layoutFaults(frame).join(u'\n').toStdString(), "");
+        auto* add = frame->findChild<QWidget*>(QStringLiteral("cmdAddStudents"));
+        auto* cancel = frame->findChild<QWidget*>(QStringLiteral("cmdCancelStudents"));
+        ASSERT_TRUE(add && cancel);
+        EXPECT_EQ(add->geometry().top(), cancel->geometry().top());
+        EXPECT_EQ(add->height(), cancel->height());
         // The button's left end: clear of the frame's border and of its count labels.
         const QRect button(under->mapTo(window, QPoint(10, 3)), QSize(40, under->height() - 6));
         const QImage shot = window->grab(button).toImage();

@@ -282,6 +282,22 @@ void checkGrid(const QAbstractItemView* view, QStringList& faults)
     }
 }
 
+// A frame's border runs around its controls, not through them: a control may stand beside the
+// title, above the top border line, or inside the border, never across it.
+void checkFrameLine(const QWidget* w, QStringList& faults)
+{
+    const auto* frame = qobject_cast<const QGroupBox*>(w->parentWidget());
+    if (!frame || frame->title().isEmpty() || frame->isFlat())
+        return;
+    const int inside = frame->contentsRect().top(); // the first line inside the border
+    const QRect r = w->geometry();
+    if (r.top() < inside && r.bottom() >= inside)
+        faults << QStringLiteral("%1: lies across the top border of %2 (from %3, the border above %4)")
+                      .arg(where(w), where(frame))
+                      .arg(r.top())
+                      .arg(inside);
+}
+
 // A scroll bar's arrows take the clicks meant for them: nothing of the view (a caption band, a
 // heading) lies over either end of the bar.
 void checkScrollBars(const QAbstractScrollArea* area, const QWidget* window, QStringList& faults)
@@ -355,6 +371,7 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
             }
         }
         checkCaption(w, faults);
+        checkFrameLine(w, faults);
         if (const auto* combo = qobject_cast<const QComboBox*>(w))
             checkComboText(combo, faults);
         if (qobject_cast<const QToolBar*>(w)) {

@@ -6,7 +6,9 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
@@ -69,6 +71,38 @@ TEST(LayoutCheck, AScrollBarArrowUnderAnotherControlIsAFault)
     band->raise();
     EXPECT_EQ(ui::layoutFaults(&window), QStringList{QStringLiteral("grdTest: its vertical scroll bar's arrow lies under lblBand")});
     band->setGeometry(0, 0, grid->verticalScrollBar()->mapTo(grid, QPoint()).x(), 20);
+    EXPECT_EQ(ui::layoutFaults(&window), QStringList());
+}
+
+// A control of a titled frame stands inside its border or beside its title, not across the border.
+TEST(LayoutCheck, AControlAcrossAFramesTopBorderIsAFault)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* frame = new QGroupBox(QStringLiteral("Persons"), &window);
+    frame->setObjectName(QStringLiteral("fraTest"));
+    frame->setGeometry(0, 0, 300, 120);
+    auto* button = new QPushButton(QStringLiteral("Cancel"), frame);
+    button->setObjectName(QStringLiteral("cmdTest"));
+    window.resize(300, 120);
+    window.show();
+    QApplication::processEvents();
+    const int inside = frame->contentsRect().top();
+    ASSERT_GT(inside, 4);
+    const struct {
+        int top;
+        bool fault;
+    } cases[] = {{inside - 4, true}, {inside - 1, true}, {inside, false}, {inside + 10, false}};
+    for (const auto& c : cases) {
+        button->setGeometry(200, c.top, 80, 24);
+        const QStringList faults = ui::layoutFaults(&window);
+        EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << c.top << ": " << faults.join(u'\n').toStdString();
+        if (c.fault && !faults.isEmpty()) {
+            EXPECT_TRUE(faults[0].startsWith(QStringLiteral("cmdTest: lies across the top border of fraTest"))) << faults[0].toStdString();
+        }
+    }
+    // Beside the title, wholly above the border: no fault.
+    button->setGeometry(200, 0, 80, inside - 1);
     EXPECT_EQ(ui::layoutFaults(&window), QStringList());
 }
 
