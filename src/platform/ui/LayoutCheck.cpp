@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -221,6 +222,40 @@ void checkTabs(const QTabWidget* tabs, QStringList& faults)
     }
 }
 
+// The word a heading too wide for its column breaks inside (a heading wraps at word boundaries,
+// and a date format or a code breaks after its "/" or "-"); empty when it breaks only at blanks and
+// its own line breaks.
+QString headingBrokenWord(const QFont& font, const QString& caption, int room)
+{
+    QString text = caption;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<int> ends;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        ends << line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    ends.removeLast();
+    for (const int end : ends) {
+        const QChar last = text.at(end - 1);
+        if (last.isSpace() || end >= text.size())
+            continue;
+        qsizetype from = end - 1;
+        while (from > 0 && !text.at(from - 1).isSpace())
+            --from;
+        qsizetype to = end;
+        while (to < text.size() && !text.at(to).isSpace())
+            ++to;
+        return text.mid(from, to - from);
+    }
+    return {};
+}
+
 // Each shown column must hold its heading (which wraps on blanks, so its longest word) and the
 // text of every row that shows; a cut cell ends in "…" and a cut heading loses its end.
 void checkGridColumns(const QTableView* table, QStringList& faults)
@@ -239,13 +274,17 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
         const QString named = QStringLiteral("%1[%2]").arg(where(table), QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         if (header->isVisibleTo(table)) {
             const QFont font = gridHeadingFont(header, col);
+            bool cut = false;
             for (const QString& word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
                 const int need = textNeed(font, word) + width - headingTextRoom(header, width);
                 if (need > width) {
                     faults << QStringLiteral("%1: the heading's \"%2\" is cut (needs %3, has %4)").arg(named, word).arg(need).arg(width);
+                    cut = true;
                     break;
                 }
             }
+            if (const QString broken = cut ? QString() : headingBrokenWord(font, caption, headingTextRoom(header, width)); !broken.isEmpty())
+                faults << QStringLiteral("%1: the heading breaks inside \"%2\"").arg(named, broken);
         }
         for (int row = first; row >= 0 && row <= last; ++row) {
             const QModelIndex index = model->index(row, col);

@@ -51,6 +51,36 @@ TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
     EXPECT_TRUE(ui::gridColumnFaults(&window).isEmpty()) << ui::gridColumnFaults(&window).join(u'\n').toStdString();
 }
 
+// A heading too wide for its column wraps at its blanks or its own line break; one that breaks
+// inside a word (a date format after its "/") is a fault.
+TEST(LayoutCheck, AHeadingThatBreaksInsideAWordIsAFault)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* grid = new QTableWidget(1, 1, &window);
+    grid->setObjectName(QStringLiteral("grdTest"));
+    grid->setGeometry(0, 0, 300, 150);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    const QFontMetrics head(grid->horizontalHeader()->font());
+    const int margin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
+    // Room for "Inactive Date mm/" on a line, not for the whole format after "Date".
+    grid->setColumnWidth(0, head.horizontalAdvance(QStringLiteral("Inactive Date mm/")) + 2 * margin + 2);
+    window.resize(300, 150);
+    window.show();
+    const struct {
+        const char* caption;
+        const char* fault;
+    } cases[] = {
+        {"Inactive Date mm/dd/yyyy", "grdTest[Inactive Date mm/dd/yyyy]: the heading breaks inside \"mm/dd/yyyy\""},
+        {"Inactive Date\nmm/dd/yyyy", nullptr},
+    };
+    for (const auto& c : cases) {
+        grid->setHorizontalHeaderLabels({QString::fromLatin1(c.caption)});
+        QApplication::processEvents();
+        EXPECT_EQ(ui::gridColumnFaults(&window), c.fault ? QStringList{QString::fromLatin1(c.fault)} : QStringList()) << c.caption;
+    }
+}
+
 // A scroll bar whose arrow lies under another control (a band laid over the grid's top) takes no
 // click there: a fault of the grid.
 TEST(LayoutCheck, AScrollBarArrowUnderAnotherControlIsAFault)
