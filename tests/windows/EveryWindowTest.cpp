@@ -820,6 +820,21 @@ TEST_F(EveryWindow, PeopleTicksTurnOnlyByDoubleClick)
     });
 }
 
+// The person screen's emergency contact: its caption stands above its box, over the box's left part.
+TEST_F(EveryWindow, EmergencyContactCaptionStandsAboveItsBox)
+{
+    withShown(QStringLiteral("frmPersonOrgInfo"), [](QWidget* window) {
+        auto* caption = window->findChild<QLabel*>(QStringLiteral("lblEmergency_contact"));
+        auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("txtEmergency_contact"));
+        ASSERT_TRUE(caption && box);
+        const QRect above = caption->geometry();
+        const QRect under = box->geometry();
+        EXPECT_LE(above.bottom(), under.top());
+        EXPECT_GE(above.left(), under.left() - 2);
+        EXPECT_LT(above.left(), under.center().x());
+    });
+}
+
 // The person screen's phone grid, for a person with three numbers: the three rows show whole, with
 // no scroll bar across the grid taking their room.
 TEST_F(EveryWindow, ThreePhoneNumbersShowWhole)

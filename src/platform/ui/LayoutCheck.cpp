@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
@@ -337,6 +339,25 @@ void checkFrameLine(const QWidget* w, QStringList& faults)
                       .arg(inside);
 }
 
+// A multi-line box shows whole lines: none cut through by its bottom edge.
+void checkBoxLines(const QAbstractScrollArea* area, QStringList& faults)
+{
+    const QTextDocument* document = nullptr;
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(area))
+        document = plain->document();
+    else if (const auto* rich = qobject_cast<const QTextEdit*>(area))
+        document = rich->document();
+    if (!document)
+        return;
+    const int line = QFontMetrics(document->defaultFont()).lineSpacing();
+    const int room = area->viewport()->height() - static_cast<int>(2 * document->documentMargin());
+    const int lines = room / line;
+    const int left = room - lines * line;
+    // Less than a quarter line left over shows no more than the tops of a line's tallest letters.
+    if (lines < 1 || left > line / 4)
+        faults << QStringLiteral("%1: shows %2 lines and a cut one (%3 of %4 pixels)").arg(where(area)).arg(lines).arg(left).arg(line);
+}
+
 // A scroll bar's arrows take the clicks meant for them: nothing of the view (a caption band, a
 // heading) lies over either end of the bar.
 void checkScrollBars(const QAbstractScrollArea* area, const QWidget* window, QStringList& faults)
@@ -420,8 +441,10 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         }
         if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
             checkGrid(view, faults);
-        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
             checkScrollBars(area, window, faults);
+            checkBoxLines(area, faults);
+        }
         if (const auto* tabs = qobject_cast<const QTabWidget*>(w))
             checkTabs(tabs, faults);
     }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -78,6 +79,30 @@ TEST(LayoutCheck, AHeadingThatBreaksInsideAWordIsAFault)
         grid->setHorizontalHeaderLabels({QString::fromLatin1(c.caption)});
         QApplication::processEvents();
         EXPECT_EQ(ui::gridColumnFaults(&window), c.fault ? QStringList{QString::fromLatin1(c.fault)} : QStringList()) << c.caption;
+    }
+}
+
+// A multi-line box whose bottom edge runs through a line (a box a line and a half high) is a fault;
+// one of whole lines is not.
+TEST(LayoutCheck, AMultiLineBoxCutThroughALineIsAFault)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* box = new QPlainTextEdit(QStringLiteral("first line\nsecond line\nthird line"), &window);
+    box->setObjectName(QStringLiteral("txtTest"));
+    window.resize(300, 200);
+    window.show();
+    const int line = QFontMetrics(box->font()).lineSpacing();
+    const int around = box->height() - box->viewport()->height() + static_cast<int>(2 * box->document()->documentMargin());
+    const struct {
+        int height;
+        bool fault;
+    } cases[] = {{around + line + line / 2, true}, {around + line, false}, {around + 3 * line, false}, {around + line / 2, true}};
+    for (const auto& c : cases) {
+        box->setGeometry(0, 0, 200, c.height);
+        QApplication::processEvents();
+        const QStringList faults = ui::layoutFaults(&window);
+        EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << c.height << ": " << faults.join(u'\n').toStdString();
     }
 }
 
