@@ -11,7 +11,11 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextItem>
+
+#include <algorithm>
 
 namespace engine = platform::engine;
 
@@ -291,6 +295,132 @@ TEST(IncidentCardLayout, LongCodesPrintWholeAndClearOfOneAnother)
             EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5) << "over " << onCard[j].text.toStdString();
         }
     }
+}
+
+namespace {
+
+// Runs of the given lines (columns or rows of a picture) that hold something dark, split where at
+// least `gap` lines in a row hold nothing.
+QList<std::pair<int, int>> darkRuns(const QImage& picture, bool columns, int gap)
+{
+    const int lines = columns ? picture.width() : picture.height();
+    const int along = columns ? picture.height() : picture.width();
+    QList<std::pair<int, int>> runs;
+    int start = -1;
+    int last = -1;
+    for (int i = 0; i < lines; ++i) {
+        bool dark = false;
+        for (int j = 0; j < along && !dark; ++j)
+            dark = qGray(columns ? picture.pixel(i, j) : picture.pixel(j, i)) < 128;
+        if (!dark)
+            continue;
+        if (start >= 0 && i - last > gap) {
+            runs.append({start, last});
+            start = -1;
+        }
+        if (start < 0)
+            start = i;
+        last = i;
+    }
+    if (start >= 0)
+        runs.append({start, last});
+    return runs;
+}
+
+} // namespace
+
+// A card whose qualifications take three symbols, written as a PDF as reports are and printed at
+// 300 dpi: each symbol has MaxiCode's fixed size, reads back with its place in the sequence, and
+// the sequence holds the card's fields.
+TEST(IncidentCardSymbol, ThreeSymbolsPrintAtTheirFixedSizeAndRead)
+{
+    platform::reports::ReportRows rows;
+    rows.fields = {QStringLiteral("card_person_id"), QStringLiteral("Last_first_mi"), QStringLiteral("card_state_nwcg"),
+                   QStringLiteral("Primary_jetport"), QStringLiteral("card_approved_by"), QStringLiteral("card_title"),
+                   QStringLiteral("card_date_approved"), QStringLiteral("card_no_quals")};
+    QVariantList values{QStringLiteral("123-45-6789"), QStringLiteral("Vanderhoeven-Castellanos, Maximiliana Q"), QStringLiteral("ID-BDC"),
+                        QStringLiteral("BOI"), QStringLiteral("Dana Approver"), QStringLiteral("Fire Management Officer"),
+                        QStringLiteral("12/01/2026"), QVariant()};
+    for (int i = 1; i <= zefra::kCardQualifications; ++i) {
+        rows.fields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
+        values << QStringLiteral("LONGPOSITIONCODE000%1").arg(i) << (i % 2 ? QStringLiteral("JOB") : QStringLiteral("TRN"));
+    }
+    rows.rows << values;
+    const platform::reports::ReportRecord record(rows, 0);
+    const QList<QByteArray> parts = zefra::gIncidentCard_SymbolParts(record);
+    ASSERT_EQ(parts.size(), 3) << "the case needs a card of three symbols";
+
+    const platform::reports::ReportDefinition def = zefra::gIncidentCardDefinition();
+    const platform::reports::ReportDocument doc(def, rows, QDate(2026, 12, 1));
+    // Where the card stands on the page: its name, drawn at its item's place.
+    TextPlacement placement;
+    {
+        QPainter painter(&placement);
+        doc.paintPage(painter, 0);
+    }
+    const QList<TextPlacement::Drawn> drawn = placement.drawn();
+    const auto name = std::find_if(drawn.cbegin(), drawn.cend(), [&](const auto& d) { return d.text == values[1].toString(); });
+    ASSERT_NE(name, drawn.cend());
+    QRectF nameItem, area;
+    for (const platform::reports::ReportItem& item : def.items) {
+        if (item.field == u"Last_first_mi")
+            nameItem = item.rect;
+        if (item.picture)
+            area = item.rect;
+    }
+    area.translate(name->box.left() - nameItem.left(), name->box.center().y() - nameItem.center().y());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+    QString error;
+    ASSERT_TRUE(platform::reports::writePdf(doc, pdf, &error)) << error.toStdString();
+    constexpr int dpi = 300;
+    QProcess poppler;
+    poppler.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                               pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(poppler.waitForFinished(60000) && poppler.exitCode() == 0) << poppler.readAllStandardError().toStdString();
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // The symbols' area, clear of the card's border.
+    const double k = dpi / 72.0;
+    const QImage symbols = page.copy(QRectF(area.topLeft() * k, area.size() * k).toRect().adjusted(4, 4, -4, -4));
+
+    // Each symbol found by the white around it; a module is about 11 pixels here.
+    const QList<std::pair<int, int>> across = darkRuns(symbols, true, 15);
+    const QList<std::pair<int, int>> down = darkRuns(symbols, false, 15);
+    ZXing::Results read;
+    for (const auto& [left, right] : across) {
+        for (const auto& [top, bottom] : down) {
+            const QImage cell = symbols.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+            const QList<std::pair<int, int>> inkAcross = darkRuns(cell, true, 15);
+            const QList<std::pair<int, int>> inkDown = darkRuns(cell, false, 15);
+            if (inkAcross.isEmpty())
+                continue;
+            const QRect ink(QPoint(left + inkAcross.front().first, top + inkDown.front().first),
+                            QPoint(left + inkAcross.back().second, top + inkDown.back().second));
+            SCOPED_TRACE(QStringLiteral("symbol at %1,%2").arg(ink.x()).arg(ink.y()).toStdString());
+            // 28.14 by 26.91 mm, within a module's fraction.
+            EXPECT_NEAR(ink.width() / double(dpi), 28.14 / 25.4, 0.03);
+            EXPECT_NEAR(ink.height() / double(dpi), 26.91 / 25.4, 0.04);
+            QImage framed(ink.size() + QSize(60, 60), QImage::Format_RGB888);
+            framed.fill(Qt::white);
+            {
+                QPainter painter(&framed);
+                painter.drawImage(QPoint(30, 30), symbols.copy(ink));
+            }
+            ZXing::Result result = decodeMaxiCodeResult(framed);
+            EXPECT_TRUE(result.isValid());
+            if (result.isValid())
+                read.push_back(std::move(result));
+        }
+    }
+    ASSERT_EQ(read.size(), 3u);
+    std::sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.sequenceIndex() < b.sequenceIndex(); });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read[static_cast<size_t>(i)].sequenceIndex(), i);
+    const ZXing::Result merged = ZXing::MergeStructuredAppendSequence(read);
+    ASSERT_TRUE(merged.isValid());
+    EXPECT_EQ(QByteArray::fromStdString(merged.text()), zefra::gIncidentCard_Payload(record));
 }
 
 TEST_F(IncidentCard, SettingsAreStoredAndABadDateWritesNothing)
