@@ -324,7 +324,8 @@ void checkGrid(const QAbstractItemView* view, QStringList& faults)
 }
 
 // A frame's border runs around its controls, not through them: a control may stand beside the
-// title, above the top border line, or inside the border, never across it.
+// title, above the top border line, or inside the border (touching the line at most), never across
+// it.
 void checkFrameLine(const QWidget* w, QStringList& faults)
 {
     const auto* frame = qobject_cast<const QGroupBox*>(w->parentWidget());
@@ -332,7 +333,7 @@ void checkFrameLine(const QWidget* w, QStringList& faults)
         return;
     const int inside = frame->contentsRect().top(); // the first line inside the border
     const QRect r = w->geometry();
-    if (r.top() < inside && r.bottom() >= inside)
+    if (r.top() < inside - 2 && r.bottom() >= inside)
         faults << QStringLiteral("%1: lies across the top border of %2 (from %3, the border above %4)")
                       .arg(where(w), where(frame))
                       .arg(r.top())

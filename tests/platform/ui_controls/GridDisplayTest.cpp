@@ -63,7 +63,8 @@ TEST_F(ControlsFixture, RequiredColumnsGetTheNamedHeadingStyle)
     EXPECT_EQ(grid->requiredColumns().size(), 2);
     EXPECT_EQ(grid->column(0)->headingStyle(), "QualsStyle");
 
-    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective Number");
+    // The caption's own break breaks the heading with one heading line or two.
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective\nNumber");
     grid->setHeadLines(2);
     EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective\nNumber");
     EXPECT_EQ(grid->column("*Effective Number"), grid->column(3)); // found by caption either way

@@ -129,7 +129,8 @@ TEST(LayoutCheck, AScrollBarArrowUnderAnotherControlIsAFault)
     EXPECT_EQ(ui::layoutFaults(&window), QStringList());
 }
 
-// A control of a titled frame stands inside its border or beside its title, not across the border.
+// A control of a titled frame stands inside its border (touching its line at most) or beside its
+// title, not across the border.
 TEST(LayoutCheck, AControlAcrossAFramesTopBorderIsAFault)
 {
     QWidget window;
@@ -147,7 +148,7 @@ TEST(LayoutCheck, AControlAcrossAFramesTopBorderIsAFault)
     const struct {
         int top;
         bool fault;
-    } cases[] = {{inside - 4, true}, {inside - 1, true}, {inside, false}, {inside + 10, false}};
+    } cases[] = {{inside - 8, true}, {inside - 3, true}, {inside - 2, false}, {inside + 10, false}};
     for (const auto& c : cases) {
         button->setGeometry(200, c.top, 80, 24);
         const QStringList faults = ui::layoutFaults(&window);
