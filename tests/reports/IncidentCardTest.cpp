@@ -241,46 +241,73 @@ private:
     mutable Engine mEngine;
 };
 
+const QString kLongName = QStringLiteral("Vanderhoeven-Castellanos, Maximiliana Q");
+
+// One card with the longest texts a card shows and the given qualification codes (types JOB and
+// TRN in turn).
+platform::reports::ReportRows longCard(const QStringList& codes)
+{
+    platform::reports::ReportRows rows;
+    rows.fields = {QStringLiteral("card_person_id"), QStringLiteral("Last_first_mi"), QStringLiteral("card_state_nwcg"),
+                   QStringLiteral("Primary_jetport"), QStringLiteral("card_approved_by"), QStringLiteral("card_title"),
+                   QStringLiteral("card_date_approved"), QStringLiteral("card_no_quals")};
+    QVariantList values{QStringLiteral("123-45-6789"), kLongName, QStringLiteral("ID-BDC"), QStringLiteral("BOI"),
+                        QStringLiteral("Dana Approver"), QStringLiteral("Fire Management Officer"), QStringLiteral("12/01/2026"), QVariant()};
+    for (int i = 1; i <= codes.size(); ++i) {
+        rows.fields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
+        values << codes[i - 1] << (i % 2 ? QStringLiteral("JOB") : QStringLiteral("TRN"));
+    }
+    rows.rows << values;
+    return rows;
+}
+
+// The first page's card as drawn: the texts on the page, where the card's band begins (its name
+// drawn at its item's place) and its symbol area there.
+struct PlacedCard {
+    QList<TextPlacement::Drawn> drawn;
+    QPointF origin;
+    QRectF symbols;
+};
+
+PlacedCard placeCard(const platform::reports::ReportDocument& doc)
+{
+    TextPlacement page;
+    {
+        QPainter painter(&page);
+        doc.paintPage(painter, 0);
+    }
+    PlacedCard placed{page.drawn(), {}, {}};
+    const auto name = std::find_if(placed.drawn.cbegin(), placed.drawn.cend(), [](const auto& d) { return d.text == kLongName; });
+    EXPECT_NE(name, placed.drawn.cend());
+    if (name == placed.drawn.cend())
+        return placed;
+    QRectF nameItem;
+    for (const platform::reports::ReportItem& item : doc.definition().items) {
+        if (item.field == u"Last_first_mi")
+            nameItem = item.rect;
+        if (item.picture)
+            placed.symbols = item.rect;
+    }
+    placed.origin = QPointF(name->box.left() - nameItem.left(), name->box.center().y() - nameItem.center().y());
+    placed.symbols.translate(placed.origin);
+    return placed;
+}
+
 } // namespace
 
 // Codes of twenty characters, the longest a position code has, print whole on the card: none runs
 // into its type, into the next column or into the symbols.
 TEST(IncidentCardLayout, LongCodesPrintWholeAndClearOfOneAnother)
 {
-    platform::reports::ReportRows rows;
-    rows.fields = {QStringLiteral("card_person_id"), QStringLiteral("Last_first_mi"), QStringLiteral("card_state_nwcg"),
-                   QStringLiteral("Primary_jetport"), QStringLiteral("card_approved_by"), QStringLiteral("card_title"),
-                   QStringLiteral("card_date_approved"), QStringLiteral("card_no_quals")};
-    QVariantList values{QStringLiteral("123-45-6789"), QStringLiteral("Vanderhoeven-Castellanos, Maximiliana Q"), QStringLiteral("ID-BDC"),
-                        QStringLiteral("BOI"), QStringLiteral("Dana Approver"), QStringLiteral("Fire Management Officer"),
-                        QStringLiteral("12/01/2026"), QVariant()};
     QStringList codes;
-    for (int i = 1; i <= zefra::kCardQualifications; ++i) {
-        // Wide letters: the widest a code of that length prints.
+    // Wide letters: the widest a code of that length prints.
+    for (int i = 1; i <= zefra::kCardQualifications; ++i)
         codes << (i % 2 ? QStringLiteral("WMWMWMWMWMWMWMWMWMW%1").arg(i) : QStringLiteral("LONGPOSITIONCODE000%1").arg(i));
-        rows.fields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
-        values << codes.back() << (i % 2 ? QStringLiteral("JOB") : QStringLiteral("TRN"));
-    }
-    rows.rows << values;
     const platform::reports::ReportDefinition def = zefra::gIncidentCardDefinition();
-    const platform::reports::ReportDocument doc(def, rows, QDate(2026, 12, 1));
-    TextPlacement page;
-    {
-        QPainter painter(&page);
-        doc.paintPage(painter, 0);
-    }
-    // Where the card stands on the page: its name, drawn at its item's place.
-    const QList<TextPlacement::Drawn> drawn = page.drawn();
-    const auto name = std::find_if(drawn.cbegin(), drawn.cend(), [&](const auto& d) { return d.text == values[1].toString(); });
-    ASSERT_NE(name, drawn.cend());
-    QRectF nameItem, symbols;
-    for (const platform::reports::ReportItem& item : def.items) {
-        if (item.field == u"Last_first_mi")
-            nameItem = item.rect;
-        if (item.picture)
-            symbols = item.rect;
-    }
-    const QPointF card(name->box.left() - nameItem.left(), name->box.center().y() - nameItem.center().y());
+    const platform::reports::ReportDocument doc(def, longCard(codes), QDate(2026, 12, 1));
+    const PlacedCard placed = placeCard(doc);
+    const QList<TextPlacement::Drawn>& drawn = placed.drawn;
+    const QPointF card = placed.origin;
     QList<TextPlacement::Drawn> onCard;
     for (const TextPlacement::Drawn& d : drawn)
         if (d.box.center().y() > card.y() && d.box.center().y() < card.y() + def.bandHeight)
@@ -289,7 +316,7 @@ TEST(IncidentCardLayout, LongCodesPrintWholeAndClearOfOneAnother)
         EXPECT_TRUE(std::any_of(onCard.cbegin(), onCard.cend(), [&](const auto& d) { return d.text == code; })) << code.toStdString();
     for (int i = 0; i < onCard.size(); ++i) {
         SCOPED_TRACE(onCard[i].text.toStdString());
-        EXPECT_LE(onCard[i].box.right(), card.x() + symbols.left());
+        EXPECT_LE(onCard[i].box.right(), placed.symbols.left());
         for (int j = i + 1; j < onCard.size(); ++j) {
             const QRectF both = onCard[i].box.intersected(onCard[j].box);
             EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5) << "over " << onCard[j].text.toStdString();
@@ -334,41 +361,16 @@ QList<std::pair<int, int>> darkRuns(const QImage& picture, bool columns, int gap
 // the sequence holds the card's fields.
 TEST(IncidentCardSymbol, ThreeSymbolsPrintAtTheirFixedSizeAndRead)
 {
-    platform::reports::ReportRows rows;
-    rows.fields = {QStringLiteral("card_person_id"), QStringLiteral("Last_first_mi"), QStringLiteral("card_state_nwcg"),
-                   QStringLiteral("Primary_jetport"), QStringLiteral("card_approved_by"), QStringLiteral("card_title"),
-                   QStringLiteral("card_date_approved"), QStringLiteral("card_no_quals")};
-    QVariantList values{QStringLiteral("123-45-6789"), QStringLiteral("Vanderhoeven-Castellanos, Maximiliana Q"), QStringLiteral("ID-BDC"),
-                        QStringLiteral("BOI"), QStringLiteral("Dana Approver"), QStringLiteral("Fire Management Officer"),
-                        QStringLiteral("12/01/2026"), QVariant()};
-    for (int i = 1; i <= zefra::kCardQualifications; ++i) {
-        rows.fields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
-        values << QStringLiteral("LONGPOSITIONCODE000%1").arg(i) << (i % 2 ? QStringLiteral("JOB") : QStringLiteral("TRN"));
-    }
-    rows.rows << values;
+    QStringList codes;
+    for (int i = 1; i <= zefra::kCardQualifications; ++i)
+        codes << QStringLiteral("LONGPOSITIONCODE000%1").arg(i);
+    const platform::reports::ReportRows rows = longCard(codes);
     const platform::reports::ReportRecord record(rows, 0);
     const QList<QByteArray> parts = zefra::gIncidentCard_SymbolParts(record);
     ASSERT_EQ(parts.size(), 3) << "the case needs a card of three symbols";
-
-    const platform::reports::ReportDefinition def = zefra::gIncidentCardDefinition();
-    const platform::reports::ReportDocument doc(def, rows, QDate(2026, 12, 1));
-    // Where the card stands on the page: its name, drawn at its item's place.
-    TextPlacement placement;
-    {
-        QPainter painter(&placement);
-        doc.paintPage(painter, 0);
-    }
-    const QList<TextPlacement::Drawn> drawn = placement.drawn();
-    const auto name = std::find_if(drawn.cbegin(), drawn.cend(), [&](const auto& d) { return d.text == values[1].toString(); });
-    ASSERT_NE(name, drawn.cend());
-    QRectF nameItem, area;
-    for (const platform::reports::ReportItem& item : def.items) {
-        if (item.field == u"Last_first_mi")
-            nameItem = item.rect;
-        if (item.picture)
-            area = item.rect;
-    }
-    area.translate(name->box.left() - nameItem.left(), name->box.center().y() - nameItem.center().y());
+    const platform::reports::ReportDocument doc(zefra::gIncidentCardDefinition(), rows, QDate(2026, 12, 1));
+    const QRectF area = placeCard(doc).symbols;
+    ASSERT_FALSE(area.isEmpty());
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("card.pdf"));

@@ -18,15 +18,26 @@
 
 using namespace platform;
 
+namespace {
+
+// A window "frmTest" holding one grid "grdTest" of the given rows and columns and size.
+QTableWidget* testGrid(QWidget& window, int rows, int columns, QSize size)
+{
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* grid = new QTableWidget(rows, columns, &window);
+    grid->setObjectName(QStringLiteral("grdTest"));
+    grid->setGeometry(QRect(QPoint(), size));
+    return grid;
+}
+
+} // namespace
+
 // A grid column must hold its heading's longest word and every cell that shows; hidden columns and
 // rows scrolled out of sight do not count.
 TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
 {
     QWidget window;
-    window.setObjectName(QStringLiteral("frmTest"));
-    auto* grid = new QTableWidget(40, 3, &window);
-    grid->setObjectName(QStringLiteral("grdTest"));
-    grid->setGeometry(0, 0, 400, 200);
+    auto* grid = testGrid(window, 40, 3, QSize(400, 200));
     grid->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("import_priority"), QStringLiteral("Hidden")});
     grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("04/25/2024")));
     grid->setItem(0, 2, new QTableWidgetItem(QStringLiteral("a text far too long for its narrow column")));
@@ -57,10 +68,7 @@ TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
 TEST(LayoutCheck, AHeadingThatBreaksInsideAWordIsAFault)
 {
     QWidget window;
-    window.setObjectName(QStringLiteral("frmTest"));
-    auto* grid = new QTableWidget(1, 1, &window);
-    grid->setObjectName(QStringLiteral("grdTest"));
-    grid->setGeometry(0, 0, 300, 150);
+    auto* grid = testGrid(window, 1, 1, QSize(300, 150));
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     const QFontMetrics head(grid->horizontalHeader()->font());
     const int margin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
@@ -111,10 +119,7 @@ TEST(LayoutCheck, AMultiLineBoxCutThroughALineIsAFault)
 TEST(LayoutCheck, AScrollBarArrowUnderAnotherControlIsAFault)
 {
     QWidget window;
-    window.setObjectName(QStringLiteral("frmTest"));
-    auto* grid = new QTableWidget(40, 1, &window);
-    grid->setObjectName(QStringLiteral("grdTest"));
-    grid->setGeometry(0, 0, 200, 150);
+    auto* grid = testGrid(window, 40, 1, QSize(200, 150));
     auto* band = new QLabel(QStringLiteral("Band"), grid);
     band->setObjectName(QStringLiteral("lblBand"));
     window.resize(200, 150);
@@ -169,10 +174,7 @@ TEST(LayoutCheck, AGridCellCutByAPixelOrTwoIsAFault)
 {
     const QString id = QStringLiteral("900-00-0001");
     QWidget window;
-    window.setObjectName(QStringLiteral("frmTest"));
-    auto* grid = new QTableWidget(1, 1, &window);
-    grid->setObjectName(QStringLiteral("grdTest"));
-    grid->setGeometry(0, 0, 300, 100);
+    auto* grid = testGrid(window, 1, 1, QSize(300, 100));
     grid->setHorizontalHeaderLabels({QStringLiteral("ID")});
     grid->setItem(0, 0, new QTableWidgetItem(id));
     // A size whose advances are fractional, so that whole-pixel sums round the text's width down.
