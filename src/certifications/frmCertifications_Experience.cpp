@@ -40,7 +40,8 @@ QList<forms::Column> experienceColumns()
         {.caption = "*Type", .field = "pe_exp_type", .width = 700, .dropDown = "ddtExp_types"},
         {.caption = "*Qual", .field = "pe_job_code", .width = 900, .dropDown = "ddtJobs_skills", .copy = true},
         {.caption = "*Risk", .field = "pe_job_risk_type", .width = 700, .copy = true},
-        {.caption = "Description", .width = 2400, .locked = true, .copy = true},
+        // As wide as the qualifications tab's: the same position titles, whole.
+        {.caption = "Description", .width = 3200, .locked = true, .copy = true},
         {.caption = "*Incident#", .field = "pe_incident_no", .width = 1300, .dropDown = "ddtIncidents", .copy = true, .growsToData = true},
         {.caption = "Incident Name", .width = 2000, .locked = true, .copy = true},
         {.caption = "*Date", .field = "pe_experience_date", .width = 1100, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},

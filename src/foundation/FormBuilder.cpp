@@ -17,8 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace zefra::forms {
@@ -123,6 +125,16 @@ void addColumns(QWidget* window, const QList<Column>& columns, const std::functi
     }
 }
 
+// A multi-line box as high as the whole lines of its font that its declared height holds (one at
+// least): its bottom edge never runs through a line, whatever font the window shows in.
+void fitToWholeLines(QPlainTextEdit* box)
+{
+    const int line = QFontMetrics(box->document()->defaultFont()).lineSpacing();
+    const int chrome = 2 * box->frameWidth() + static_cast<int>(2 * box->document()->documentMargin());
+    const int lines = std::max(1, (box->height() - chrome) / line);
+    box->resize(box->width(), chrome + lines * line);
+}
+
 void settle(QWidget* window, QWidget* w, const Control& c)
 {
     if (c.points > 0)
@@ -172,6 +184,8 @@ void settle(QWidget* window, QWidget* w, const Control& c)
     }
     if (c.at.width > 0)
         FormCore::placeTwips(w, c.at.left, c.at.top, c.at.width, c.at.height);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(w); box && c.at.height > 0)
+        fitToWholeLines(box);
 }
 
 // Links made once every control exists: buddies and data controls.

@@ -93,7 +93,9 @@ QList<QByteArray> gIncidentCard_SymbolParts(const ReportRecord& card)
 
 namespace {
 
-// The card's symbols side by side (two to a row) in the area kept for them.
+// The card's symbols side by side (two to a row) in the area kept for them, each at MaxiCode's
+// fixed size: up to four fit. More (only codes of mixed letter case at their longest need them)
+// are drawn smaller to stay on the card.
 void drawCardSymbols(QPainter& painter, const QRectF& area, const ReportRecord& card)
 {
     const QList<QByteArray> parts = gIncidentCard_SymbolParts(card);
@@ -102,10 +104,14 @@ void drawCardSymbols(QPainter& painter, const QRectF& area, const ReportRecord& 
         return;
     const int across = std::min(n, 2);
     const int down = (n + across - 1) / across;
-    const double side = std::min(area.width() / across, area.height() / down);
+    QSizeF cell = platform::reports::maxiCodeFixedSize(72); // the report's units are points
+    if (cell.width() * across > area.width() || cell.height() * down > area.height())
+        cell.scale(area.width() / across, area.height() / down, Qt::KeepAspectRatio);
+    // The symbols stand together in the middle of the area.
+    const QPointF origin = area.center() - QPointF(cell.width() * across, cell.height() * down) / 2;
     for (int i = 0; i < n; ++i) {
-        const QRectF cell(area.left() + (i % across) * side, area.top() + (i / across) * side, side, side);
-        platform::reports::drawMaxiCode(painter, cell.adjusted(2, 2, -2, -2), parts.at(i), nullptr,
+        const QRectF at(origin + QPointF((i % across) * cell.width(), (i / across) * cell.height()), cell);
+        platform::reports::drawMaxiCode(painter, at, parts.at(i), nullptr,
                                         n > 1 ? platform::reports::MaxiCodePart{i + 1, n} : platform::reports::MaxiCodePart{});
     }
 }
@@ -119,7 +125,8 @@ ReportDefinition gIncidentCardDefinition()
     d.title = QStringLiteral("Incident Qualification Card");
     d.recordSource = d.name;
     d.orderBy = {QStringLiteral("Last_first_mi"), QStringLiteral("Person_Id")};
-    d.bandHeight = 170;
+    // Tall enough for two rows of symbols at their fixed size; three cards still go on a page.
+    d.bandHeight = 190;
     // Every text keeps to its place, smaller where it is long: a name or a code of up to twenty
     // characters shows whole and clear of its neighbours and of the symbols.
     auto text = [](const char* label, const char* field, double x, double y, double w, bool bold = false) {
@@ -139,7 +146,7 @@ ReportDefinition gIncidentCardDefinition()
     d.items << text("Approved By: ", "card_approved_by", 8, 118, 300) << text("Title: ", "card_title", 8, 132, 300)
             << text("Date Approved: ", "card_date_approved", 8, 146, 300)
             << text("", "card_no_quals", 8, 58, 300)
-            << ReportItem{QString(), QString(), QRectF(310, 8, 230, 150), false, 9, true};
+            << ReportItem{QString(), QString(), QRectF(310, 6, 230, 178), false, 9, true};
     d.picture = drawCardSymbols;
     return d;
 }

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QLabel>
 
 #include <memory>
@@ -108,7 +109,7 @@ TEST_F(FormDeclarations, FieldsExistAndCaptionsFit)
             // Column headings may wrap onto two lines; a word is never cut.
             for (const forms::Column& col : c.columns) {
                 const int room = platform::twipsToPixels(col.width) - 6;
-                for (const QString& word : shown(col.caption).split(QLatin1Char(' ')))
+                for (const QString& word : shown(col.caption).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                     EXPECT_LE(fm.horizontalAdvance(word), room) << where.toStdString() << " \"" << col.caption.toStdString() << '"';
                 const QRect wrapped = fm.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, shown(col.caption));
                 EXPECT_LE(wrapped.height(), 2 * fm.height()) << where.toStdString() << " \"" << col.caption.toStdString() << '"';

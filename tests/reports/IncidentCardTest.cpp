@@ -11,7 +11,11 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextItem>
+
+#include <algorithm>
 
 namespace engine = platform::engine;
 
@@ -237,46 +241,73 @@ private:
     mutable Engine mEngine;
 };
 
+const QString kLongName = QStringLiteral("Vanderhoeven-Castellanos, Maximiliana Q");
+
+// One card with the longest texts a card shows and the given qualification codes (types JOB and
+// TRN in turn).
+platform::reports::ReportRows longCard(const QStringList& codes)
+{
+    platform::reports::ReportRows rows;
+    rows.fields = {QStringLiteral("card_person_id"), QStringLiteral("Last_first_mi"), QStringLiteral("card_state_nwcg"),
+                   QStringLiteral("Primary_jetport"), QStringLiteral("card_approved_by"), QStringLiteral("card_title"),
+                   QStringLiteral("card_date_approved"), QStringLiteral("card_no_quals")};
+    QVariantList values{QStringLiteral("123-45-6789"), kLongName, QStringLiteral("ID-BDC"), QStringLiteral("BOI"),
+                        QStringLiteral("Dana Approver"), QStringLiteral("Fire Management Officer"), QStringLiteral("12/01/2026"), QVariant()};
+    for (int i = 1; i <= codes.size(); ++i) {
+        rows.fields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
+        values << codes[i - 1] << (i % 2 ? QStringLiteral("JOB") : QStringLiteral("TRN"));
+    }
+    rows.rows << values;
+    return rows;
+}
+
+// The first page's card as drawn: the texts on the page, where the card's band begins (its name
+// drawn at its item's place) and its symbol area there.
+struct PlacedCard {
+    QList<TextPlacement::Drawn> drawn;
+    QPointF origin;
+    QRectF symbols;
+};
+
+PlacedCard placeCard(const platform::reports::ReportDocument& doc)
+{
+    TextPlacement page;
+    {
+        QPainter painter(&page);
+        doc.paintPage(painter, 0);
+    }
+    PlacedCard placed{page.drawn(), {}, {}};
+    const auto name = std::find_if(placed.drawn.cbegin(), placed.drawn.cend(), [](const auto& d) { return d.text == kLongName; });
+    EXPECT_NE(name, placed.drawn.cend());
+    if (name == placed.drawn.cend())
+        return placed;
+    QRectF nameItem;
+    for (const platform::reports::ReportItem& item : doc.definition().items) {
+        if (item.field == u"Last_first_mi")
+            nameItem = item.rect;
+        if (item.picture)
+            placed.symbols = item.rect;
+    }
+    placed.origin = QPointF(name->box.left() - nameItem.left(), name->box.center().y() - nameItem.center().y());
+    placed.symbols.translate(placed.origin);
+    return placed;
+}
+
 } // namespace
 
 // Codes of twenty characters, the longest a position code has, print whole on the card: none runs
 // into its type, into the next column or into the symbols.
 TEST(IncidentCardLayout, LongCodesPrintWholeAndClearOfOneAnother)
 {
-    platform::reports::ReportRows rows;
-    rows.fields = {QStringLiteral("card_person_id"), QStringLiteral("Last_first_mi"), QStringLiteral("card_state_nwcg"),
-                   QStringLiteral("Primary_jetport"), QStringLiteral("card_approved_by"), QStringLiteral("card_title"),
-                   QStringLiteral("card_date_approved"), QStringLiteral("card_no_quals")};
-    QVariantList values{QStringLiteral("123-45-6789"), QStringLiteral("Vanderhoeven-Castellanos, Maximiliana Q"), QStringLiteral("ID-BDC"),
-                        QStringLiteral("BOI"), QStringLiteral("Dana Approver"), QStringLiteral("Fire Management Officer"),
-                        QStringLiteral("12/01/2026"), QVariant()};
     QStringList codes;
-    for (int i = 1; i <= zefra::kCardQualifications; ++i) {
-        // Wide letters: the widest a code of that length prints.
+    // Wide letters: the widest a code of that length prints.
+    for (int i = 1; i <= zefra::kCardQualifications; ++i)
         codes << (i % 2 ? QStringLiteral("WMWMWMWMWMWMWMWMWMW%1").arg(i) : QStringLiteral("LONGPOSITIONCODE000%1").arg(i));
-        rows.fields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
-        values << codes.back() << (i % 2 ? QStringLiteral("JOB") : QStringLiteral("TRN"));
-    }
-    rows.rows << values;
     const platform::reports::ReportDefinition def = zefra::gIncidentCardDefinition();
-    const platform::reports::ReportDocument doc(def, rows, QDate(2026, 12, 1));
-    TextPlacement page;
-    {
-        QPainter painter(&page);
-        doc.paintPage(painter, 0);
-    }
-    // Where the card stands on the page: its name, drawn at its item's place.
-    const QList<TextPlacement::Drawn> drawn = page.drawn();
-    const auto name = std::find_if(drawn.cbegin(), drawn.cend(), [&](const auto& d) { return d.text == values[1].toString(); });
-    ASSERT_NE(name, drawn.cend());
-    QRectF nameItem, symbols;
-    for (const platform::reports::ReportItem& item : def.items) {
-        if (item.field == u"Last_first_mi")
-            nameItem = item.rect;
-        if (item.picture)
-            symbols = item.rect;
-    }
-    const QPointF card(name->box.left() - nameItem.left(), name->box.center().y() - nameItem.center().y());
+    const platform::reports::ReportDocument doc(def, longCard(codes), QDate(2026, 12, 1));
+    const PlacedCard placed = placeCard(doc);
+    const QList<TextPlacement::Drawn>& drawn = placed.drawn;
+    const QPointF card = placed.origin;
     QList<TextPlacement::Drawn> onCard;
     for (const TextPlacement::Drawn& d : drawn)
         if (d.box.center().y() > card.y() && d.box.center().y() < card.y() + def.bandHeight)
@@ -285,12 +316,113 @@ TEST(IncidentCardLayout, LongCodesPrintWholeAndClearOfOneAnother)
         EXPECT_TRUE(std::any_of(onCard.cbegin(), onCard.cend(), [&](const auto& d) { return d.text == code; })) << code.toStdString();
     for (int i = 0; i < onCard.size(); ++i) {
         SCOPED_TRACE(onCard[i].text.toStdString());
-        EXPECT_LE(onCard[i].box.right(), card.x() + symbols.left());
+        EXPECT_LE(onCard[i].box.right(), placed.symbols.left());
         for (int j = i + 1; j < onCard.size(); ++j) {
             const QRectF both = onCard[i].box.intersected(onCard[j].box);
             EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5) << "over " << onCard[j].text.toStdString();
         }
     }
+}
+
+namespace {
+
+// Runs of the given lines (columns or rows of a picture) that hold something dark, split where at
+// least `gap` lines in a row hold nothing.
+QList<std::pair<int, int>> darkRuns(const QImage& picture, bool columns, int gap)
+{
+    const int lines = columns ? picture.width() : picture.height();
+    const int along = columns ? picture.height() : picture.width();
+    QList<std::pair<int, int>> runs;
+    int start = -1;
+    int last = -1;
+    for (int i = 0; i < lines; ++i) {
+        bool dark = false;
+        for (int j = 0; j < along && !dark; ++j)
+            dark = qGray(columns ? picture.pixel(i, j) : picture.pixel(j, i)) < 128;
+        if (!dark)
+            continue;
+        if (start >= 0 && i - last > gap) {
+            runs.append({start, last});
+            start = -1;
+        }
+        if (start < 0)
+            start = i;
+        last = i;
+    }
+    if (start >= 0)
+        runs.append({start, last});
+    return runs;
+}
+
+} // namespace
+
+// A card whose qualifications take three symbols, written as a PDF as reports are and printed at
+// 300 dpi: each symbol has MaxiCode's fixed size, reads back with its place in the sequence, and
+// the sequence holds the card's fields.
+TEST(IncidentCardSymbol, ThreeSymbolsPrintAtTheirFixedSizeAndRead)
+{
+    QStringList codes;
+    for (int i = 1; i <= zefra::kCardQualifications; ++i)
+        codes << QStringLiteral("LONGPOSITIONCODE000%1").arg(i);
+    const platform::reports::ReportRows rows = longCard(codes);
+    const platform::reports::ReportRecord record(rows, 0);
+    const QList<QByteArray> parts = zefra::gIncidentCard_SymbolParts(record);
+    ASSERT_EQ(parts.size(), 3) << "the case needs a card of three symbols";
+    const platform::reports::ReportDocument doc(zefra::gIncidentCardDefinition(), rows, QDate(2026, 12, 1));
+    const QRectF area = placeCard(doc).symbols;
+    ASSERT_FALSE(area.isEmpty());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+    QString error;
+    ASSERT_TRUE(platform::reports::writePdf(doc, pdf, &error)) << error.toStdString();
+    constexpr int dpi = 300;
+    QProcess poppler;
+    poppler.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                               pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(poppler.waitForFinished(60000) && poppler.exitCode() == 0) << poppler.readAllStandardError().toStdString();
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // The symbols' area, clear of the card's border.
+    const double k = dpi / 72.0;
+    const QImage symbols = page.copy(QRectF(area.topLeft() * k, area.size() * k).toRect().adjusted(4, 4, -4, -4));
+
+    // Each symbol found by the white around it; a module is about 11 pixels here.
+    const QList<std::pair<int, int>> across = darkRuns(symbols, true, 15);
+    const QList<std::pair<int, int>> down = darkRuns(symbols, false, 15);
+    ZXing::Results read;
+    for (const auto& [left, right] : across) {
+        for (const auto& [top, bottom] : down) {
+            const QImage cell = symbols.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+            const QList<std::pair<int, int>> inkAcross = darkRuns(cell, true, 15);
+            const QList<std::pair<int, int>> inkDown = darkRuns(cell, false, 15);
+            if (inkAcross.isEmpty())
+                continue;
+            const QRect ink(QPoint(left + inkAcross.front().first, top + inkDown.front().first),
+                            QPoint(left + inkAcross.back().second, top + inkDown.back().second));
+            SCOPED_TRACE(QStringLiteral("symbol at %1,%2").arg(ink.x()).arg(ink.y()).toStdString());
+            // 28.14 by 26.91 mm, within a module's fraction.
+            EXPECT_NEAR(ink.width() / double(dpi), 28.14 / 25.4, 0.03);
+            EXPECT_NEAR(ink.height() / double(dpi), 26.91 / 25.4, 0.04);
+            QImage framed(ink.size() + QSize(60, 60), QImage::Format_RGB888);
+            framed.fill(Qt::white);
+            {
+                QPainter painter(&framed);
+                painter.drawImage(QPoint(30, 30), symbols.copy(ink));
+            }
+            ZXing::Result result = decodeMaxiCodeResult(framed);
+            EXPECT_TRUE(result.isValid());
+            if (result.isValid())
+                read.push_back(std::move(result));
+        }
+    }
+    ASSERT_EQ(read.size(), 3u);
+    std::sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.sequenceIndex() < b.sequenceIndex(); });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read[static_cast<size_t>(i)].sequenceIndex(), i);
+    const ZXing::Result merged = ZXing::MergeStructuredAppendSequence(read);
+    ASSERT_TRUE(merged.isValid());
+    EXPECT_EQ(QByteArray::fromStdString(merged.text()), zefra::gIncidentCard_Payload(record));
 }
 
 TEST_F(IncidentCard, SettingsAreStoredAndABadDateWritesNothing)

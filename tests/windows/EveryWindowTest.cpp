@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,14 +79,40 @@ bool editedInTextEditor(const QTableView* table, int col)
     return false;
 }
 
-// Every other column of a grid holds the longest text of all its rows, not only of the rows in
-// view: scrolling must not bring a cut text into sight.
-QStringList longestTextFaults(const QWidget* window)
+// The grid shows on the window, or would on its tab's page: only pages of tabs are hidden above it.
+bool shownOnItsPage(const QWidget* table, const QWidget* window)
 {
-    QStringList faults;
+    for (const QWidget* w = table; w && w != window; w = w->parentWidget()) {
+        const QWidget* stack = w->parentWidget();
+        const bool page = stack && qobject_cast<const QTabWidget*>(stack->parentWidget());
+        if (w->isHidden() && !page)
+            return false;
+    }
+    return true;
+}
+
+// A column too narrow for the longest text of its rows.
+struct CutText {
+    QString column; // grid[heading]
+    int row = 0;
+    QString text;
+    int need = 0;
+    int width = 0;
+    QString fault() const
+    {
+        return QStringLiteral("%1: row %2's \"%3\" is cut (needs %4, has %5)").arg(column).arg(row + 1).arg(text).arg(need).arg(width);
+    }
+};
+
+// Every other column of a grid holds the longest text of all its rows, not only of the rows in
+// view: scrolling must not bring a cut text into sight. With onEveryPage, the grids on the pages
+// of tabs not in front are held to it too.
+QList<CutText> longestTextCuts(const QWidget* window, bool onEveryPage)
+{
+    QList<CutText> cuts;
     for (const QTableView* table : window->findChildren<QTableView*>()) {
         const QAbstractItemModel* model = table->model();
-        if (table->objectName().isEmpty() || !table->isVisibleTo(window) || !model)
+        if (table->objectName().isEmpty() || !model || !(onEveryPage ? shownOnItsPage(table, window) : table->isVisibleTo(window)))
             continue;
         for (int col = 0; col < model->columnCount(); ++col) {
             const int width = table->columnWidth(col);
@@ -101,14 +128,18 @@ QStringList longestTextFaults(const QWidget* window)
                 }
             }
             if (need > width)
-                faults << QStringLiteral("%1[%2]: row %3's \"%4\" is cut (needs %5, has %6)")
-                              .arg(table->objectName(), model->headerData(col, Qt::Horizontal).toString().replace(u'\n', u' '))
-                              .arg(longest.row() + 1)
-                              .arg(longest.data().toString())
-                              .arg(need)
-                              .arg(width);
+                cuts << CutText{QStringLiteral("%1[%2]").arg(table->objectName(), model->headerData(col, Qt::Horizontal).toString().replace(u'\n', u' ')),
+                                longest.row(), longest.data().toString(), need, width};
         }
     }
+    return cuts;
+}
+
+QStringList longestTextFaults(const QWidget* window)
+{
+    QStringList faults;
+    for (const CutText& cut : longestTextCuts(window, false))
+        faults << cut.fault();
     return faults;
 }
 
@@ -127,6 +158,37 @@ QStringList shownFaults(const QWidget* window)
         if (!box->objectName().isEmpty() && box->isVisibleTo(window) && bar->value() != bar->minimum())
             faults << QStringLiteral("%1: shows its text from line %2, not from its first").arg(box->objectName()).arg(bar->value() + 1);
     }
+    return faults;
+}
+
+// Each record of the window's list shown in turn (a person, say, whose rows fill the tabs): the
+// grids on every page hold the longest text of each column over all the records. Each cut column
+// is named once, with the record that needs it widest. The window goes back to its first record.
+QStringList everyRecordFaults(QWidget* window, const QString& dataControl, const QString& keyField)
+{
+    auto* records = window->findChild<ui::DataControl*>(dataControl);
+    if (!records || !records->hasRecordset())
+        return {QStringLiteral("%1: no records to show").arg(dataControl)};
+    QList<std::pair<CutText, QString>> worst; // by column, in the order first found
+    eng::Recordset walk = records->cloneRecordset();
+    for (walk.moveFirst(); !walk.eof(); walk.moveNext()) {
+        const QString key = walk.value(keyField).toString();
+        if (!records->moveToBookmark(walk.bookmark()))
+            return {QStringLiteral("%1: refused to move to %2").arg(dataControl, key)};
+        QCoreApplication::processEvents();
+        for (const CutText& cut : longestTextCuts(window, true)) {
+            auto at = std::find_if(worst.begin(), worst.end(), [&](const auto& w) { return w.first.column == cut.column; });
+            if (at == worst.end())
+                worst.append({cut, key});
+            else if (cut.need - cut.width > at->first.need - at->first.width)
+                *at = {cut, key};
+        }
+    }
+    records->moveFirst();
+    QCoreApplication::processEvents();
+    QStringList faults;
+    for (const auto& [cut, key] : worst)
+        faults << QStringLiteral("%1 (%2 %3)").arg(cut.fault(), keyField, key);
     return faults;
 }
 
@@ -311,30 +373,26 @@ TEST_F(EveryWindow, ScreensShowWhole)
         w->setProperty("Job_Code", position[1].toString());
         w->setProperty("Job_risk_type", position[2].toString());
     };
-    // Certifications shows its first person, then the person whose training rows hold the longest
-    // course title and location of the demo, each on every tab.
-    const QString trainee = firstRow("SELECT ptra_person_id FROM tbl_zefra_persons_training JOIN tbl_zefra_courses "
-                                     "ON course_code = ptra_course_code AND risk_type = ptra_course_risk_type "
-                                     "ORDER BY length(course_title) DESC, length(ptra_course_location) DESC LIMIT 1")
-                                .value(0)
-                                .toString();
-    ASSERT_FALSE(trainee.isEmpty());
-    const auto showTrainee = [&](QWidget* w) {
-        auto* persons = w->findChild<ui::DataControl*>(QStringLiteral("datPersons"));
-        ASSERT_TRUE(persons);
-        eng::Recordset find = persons->recordset().clone();
-        ASSERT_TRUE(find.findFirst(eng::Criteria::equal(QStringLiteral("p_person_id"), trainee)));
-        ASSERT_TRUE(persons->moveToBookmark(find.bookmark()));
+    // The screens whose grids show one person's rows show every person in turn: each grid's columns
+    // (each tab's, on Certifications) hold the longest text of that column over all the persons.
+    const QHash<QString, QString> personScreens = {{QStringLiteral("frmcertifications"), QStringLiteral("p_person_id")},
+                                                   {QStringLiteral("frmpersonorginfo"), QStringLiteral("p_person_id")},
+                                                   {QStringLiteral("frmtraining_instructorquals"), QStringLiteral("pi_person_id")}};
+    const auto showEveryPerson = [&](const QString& name) {
+        return [this, name, key = personScreens.value(name)](QWidget* w) {
+            for (const QString& fault : everyRecordFaults(w, QStringLiteral("datPersons"), key)) {
+                ADD_FAILURE() << name.toStdString() << '.' << fault.toStdString();
+                summary << QStringLiteral("FAULT ") + name + QLatin1Char('.') + fault;
+            }
+        };
     };
     for (const QString& name : zefra::screenNames()) {
         if (name == u"frmrefdata")
             continue; // opened per table below
         if (name == u"frmplantraining")
             check(name, name, {}, planFor);
-        else if (name == u"frmcertifications") {
-            check(name, name);
-            check(name, name + QStringLiteral("-training"), {}, {}, showTrainee);
-        }
+        else if (personScreens.contains(name))
+            check(name, name, {}, {}, showEveryPerson(name));
         else if (name == u"frmexporgsel") {
             // As the table-group export opens it, and as the individual export does (its own caption).
             check(name, name);
@@ -711,8 +769,8 @@ void expectColumnsShowThrough(const ui::RecordGrid* grid, const char* caption)
 }
 
 // Student Selections: the course list shows every column, Students Selected too, without scrolling;
-// the candidates' frame, once shown, hides the controls under it (the Add Persons button there
-// shows nowhere through it).
+// the candidates' frame, once shown, shows its own controls whole and hides the controls under it
+// (the Add Persons button there shows nowhere through it).
 TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnder)
 {
     withShown(QStringLiteral("frmTraining_StudentSelections"), [](QWidget* window) {
@@ -726,6 +784,13 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnde
         frame->setVisible(true);
         frame->raise();
         QCoreApplication::processEvents();
+        // Its own controls show whole, its buttons clear of its border and level with each other.
+        EXPECT_EQ(zefra::forms::layoutFaults(frame).join(u'\n').toStdString(), "");
+        auto* add = frame->findChild<QWidget*>(QStringLiteral("cmdAddStudents"));
+        auto* cancel = frame->findChild<QWidget*>(QStringLiteral("cmdCancelStudents"));
+        ASSERT_TRUE(add && cancel);
+        EXPECT_EQ(add->geometry().top(), cancel->geometry().top());
+        EXPECT_EQ(add->height(), cancel->height());
         // The button's left end: clear of the frame's border and of its count labels.
         const QRect button(under->mapTo(window, QPoint(10, 3)), QSize(40, under->height() - 6));
         const QImage shot = window->grab(button).toImage();
@@ -792,6 +857,21 @@ TEST_F(EveryWindow, PeopleTicksTurnOnlyByDoubleClick)
         ASSERT_GT(people->rowCount(), 0);
         for (int row = 0; row < people->rowCount(); ++row)
             EXPECT_FALSE(people->item(row, 0)->flags() & Qt::ItemIsUserCheckable) << row;
+    });
+}
+
+// The person screen's emergency contact: its caption stands above its box, over the box's left part.
+TEST_F(EveryWindow, EmergencyContactCaptionStandsAboveItsBox)
+{
+    withShown(QStringLiteral("frmPersonOrgInfo"), [](QWidget* window) {
+        auto* caption = window->findChild<QLabel*>(QStringLiteral("lblEmergency_contact"));
+        auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("txtEmergency_contact"));
+        ASSERT_TRUE(caption && box);
+        const QRect above = caption->geometry();
+        const QRect under = box->geometry();
+        EXPECT_LE(above.bottom(), under.top());
+        EXPECT_GE(above.left(), under.left() - 2);
+        EXPECT_LT(above.left(), under.center().x());
     });
 }
 

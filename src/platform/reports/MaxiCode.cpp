@@ -4,9 +4,11 @@
 #include <QPaintDevice>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include <zint.h>
 
@@ -16,8 +18,13 @@ namespace {
 
 using Symbol = std::unique_ptr<zint_symbol, void (*)(zint_symbol*)>;
 
+// The quiet zone around a symbol, in modules: the picture read back gets a wide one; the drawn
+// symbol the ISO minimum and one more, so that symbols side by side on a card keep their size.
+constexpr int kImageQuietModules = 4;
+constexpr int kDrawnQuietModules = 2;
+
 // The symbol encoded (not yet drawn); null with `error` set when the payload does not fit.
-Symbol encode(const QByteArray& payload, MaxiCodePart part, QString* error)
+Symbol encode(const QByteArray& payload, MaxiCodePart part, QString* error, int quietModules = kImageQuietModules)
 {
     Symbol symbol(ZBarcode_Create(), ZBarcode_Delete);
     if (!symbol) {
@@ -29,8 +36,8 @@ Symbol encode(const QByteArray& payload, MaxiCodePart part, QString* error)
     symbol->option_1 = 4; // standard symbol: free text, no postal structure
     symbol->input_mode = DATA_MODE;
     symbol->scale = 2;
-    symbol->whitespace_width = 4;
-    symbol->whitespace_height = 4;
+    symbol->whitespace_width = quietModules;
+    symbol->whitespace_height = quietModules;
     if (part.count >= 2) {
         symbol->structapp.index = part.index;
         symbol->structapp.count = part.count;
@@ -65,9 +72,30 @@ QImage maxiCodeImage(const QByteArray& payload, QString* error, MaxiCodePart par
     return image;
 }
 
+QSizeF maxiCodeFixedSize(double unitsPerInch)
+{
+    // Every symbol has the same size: one encoded once gives its drawing's proportions.
+    static const std::pair<QSizeF, double> units = [] {
+        Symbol symbol = encode(QByteArray("0"), {}, nullptr, kDrawnQuietModules);
+        if (!symbol || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector)
+            return std::pair<QSizeF, double>{};
+        const zint_vector& v = *symbol->vector;
+        double left = double(v.width);
+        double right = 0;
+        for (const zint_vector_hexagon* h = v.hexagons; h; h = h->next) {
+            left = std::min(left, double(h->x - h->diameter / 2));
+            right = std::max(right, double(h->x + h->diameter / 2));
+        }
+        return std::pair{QSizeF(v.width, v.height), right - left};
+    }();
+    if (units.second <= 0)
+        return {};
+    return units.first * (kMaxiCodeWidthInches * unitsPerInch / units.second);
+}
+
 bool drawMaxiCode(QPainter& painter, const QRectF& target, const QByteArray& payload, QString* error, MaxiCodePart part)
 {
-    Symbol symbol = encode(payload, part, error);
+    Symbol symbol = encode(payload, part, error, kDrawnQuietModules);
     if (!symbol)
         return false;
     if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class QPainter;
@@ -18,6 +19,14 @@ struct MaxiCodePart {
 
 // The most symbols one structured-append sequence may have.
 constexpr int kMaxiCodeMaxSymbols = 8;
+
+// MaxiCode is a symbol of one size (ISO/IEC 16023): 28.14 mm across its hexagons (about 1.11 by
+// 1.05 inches). A reader looks for that size; a symbol printed smaller may not scan.
+constexpr double kMaxiCodeWidthInches = 28.14 / 25.4;
+
+// The rectangle a symbol drawn at its fixed size takes, its quiet zone included, in units of which
+// `unitsPerInch` make an inch (72 for points). drawMaxiCode into a target of that size draws it so.
+QSizeF maxiCodeFixedSize(double unitsPerInch);
 
 // A MaxiCode symbol (mode 4, any bytes) of `payload` as a black-on-white picture with its quiet
 // zone, unrotated; a null image with `error` set when the payload does not fit one symbol.

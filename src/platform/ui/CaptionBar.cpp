@@ -8,6 +8,15 @@
 
 namespace platform::ui {
 
+namespace {
+
+QWidget* captionBarRoom(const QTableView* grid)
+{
+    return grid->findChild<QWidget*>(QStringLiteral("CaptionBarRoom"));
+}
+
+} // namespace
+
 QLabel* gridCaptionBar(QTableView* grid, QLabel* bar, const QString& caption)
 {
     if (!bar) {
@@ -18,9 +27,16 @@ QLabel* gridCaptionBar(QTableView* grid, QLabel* bar, const QString& caption)
         bar->setBackgroundRole(QPalette::Button);
         bar->setFrameShape(QFrame::Panel);
         bar->setFrameShadow(QFrame::Raised);
+        // The bar runs across the whole grid, as the grid control drew it; the vertical scroll bar
+        // starts under it, so that its up arrow stays in sight and takes its clicks.
+        auto* room = new QWidget;
+        room->setObjectName(QStringLiteral("CaptionBarRoom"));
+        grid->addScrollBarWidget(room, Qt::AlignTop);
     }
     bar->setText(caption);
     bar->setVisible(!caption.isEmpty());
+    if (QWidget* room = captionBarRoom(grid))
+        room->setVisible(!caption.isEmpty());
     return bar;
 }
 
@@ -44,6 +60,8 @@ void placeGridCaptionBar(QTableView* grid, QLabel* bar, const std::function<void
     const int fw = grid->frameWidth();
     bar->setGeometry(fw, fw, grid->width() - 2 * fw, height);
     bar->raise();
+    if (QWidget* room = captionBarRoom(grid); room && (room->minimumHeight() != height || room->maximumHeight() != height))
+        room->setFixedHeight(height);
 }
 
 void CaptionedTable::setCaption(const QString& caption)

@@ -216,10 +216,10 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     switch (role) {
     case Qt::DisplayRole: {
+        // A caption's own line break breaks it, in a grid of one heading line too: a heading that
+        // needs two lines breaks where its caption says, never inside a date format or a code.
         QString caption = column->caption();
         caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        if (mGrid->headLines() < 2)
-            caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return caption;
     }
     case Qt::BackgroundRole:

@@ -28,7 +28,6 @@ public:
     virtual bool allowAddNew() const = 0;
     virtual int columnCount() const = 0;
     virtual GridColumn* column(int index) const = 0;
-    virtual int headLines() const = 0;
     virtual std::optional<GridStyle> style(const QString& name) const = 0;
     // The current cell, whether its row has pending edits, and a column's pending value.
     virtual int row() const = 0;

@@ -16,8 +16,10 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -27,6 +29,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -220,6 +224,40 @@ void checkTabs(const QTabWidget* tabs, QStringList& faults)
     }
 }
 
+// The word a heading too wide for its column breaks inside (a heading wraps at word boundaries,
+// and a date format or a code breaks after its "/" or "-"); empty when it breaks only at blanks and
+// its own line breaks.
+QString headingBrokenWord(const QFont& font, const QString& caption, int room)
+{
+    QString text = caption;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<int> ends;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        ends << line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    ends.removeLast();
+    for (const int end : ends) {
+        const QChar last = text.at(end - 1);
+        if (last.isSpace() || end >= text.size())
+            continue;
+        qsizetype from = end - 1;
+        while (from > 0 && !text.at(from - 1).isSpace())
+            --from;
+        qsizetype to = end;
+        while (to < text.size() && !text.at(to).isSpace())
+            ++to;
+        return text.mid(from, to - from);
+    }
+    return {};
+}
+
 // Each shown column must hold its heading (which wraps on blanks, so its longest word) and the
 // text of every row that shows; a cut cell ends in "…" and a cut heading loses its end.
 void checkGridColumns(const QTableView* table, QStringList& faults)
@@ -238,13 +276,17 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
         const QString named = QStringLiteral("%1[%2]").arg(where(table), QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         if (header->isVisibleTo(table)) {
             const QFont font = gridHeadingFont(header, col);
+            bool cut = false;
             for (const QString& word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
                 const int need = textNeed(font, word) + width - headingTextRoom(header, width);
                 if (need > width) {
                     faults << QStringLiteral("%1: the heading's \"%2\" is cut (needs %3, has %4)").arg(named, word).arg(need).arg(width);
+                    cut = true;
                     break;
                 }
             }
+            if (const QString broken = cut ? QString() : headingBrokenWord(font, caption, headingTextRoom(header, width)); !broken.isEmpty())
+                faults << QStringLiteral("%1: the heading breaks inside \"%2\"").arg(named, broken);
         }
         for (int row = first; row >= 0 && row <= last; ++row) {
             const QModelIndex index = model->index(row, col);
@@ -278,6 +320,67 @@ void checkGrid(const QAbstractItemView* view, QStringList& faults)
                           .arg(where(view))
                           .arg(view->model()->rowCount())
                           .arg(size(rows->geometry()));
+    }
+}
+
+// A frame's border runs around its controls, not through them: a control may stand beside the
+// title, above the top border line, or inside the border (touching the line at most), never across
+// it.
+void checkFrameLine(const QWidget* w, QStringList& faults)
+{
+    const auto* frame = qobject_cast<const QGroupBox*>(w->parentWidget());
+    if (!frame || frame->title().isEmpty() || frame->isFlat())
+        return;
+    const int inside = frame->contentsRect().top(); // the first line inside the border
+    const QRect r = w->geometry();
+    if (r.top() < inside - 2 && r.bottom() >= inside)
+        faults << QStringLiteral("%1: lies across the top border of %2 (from %3, the border above %4)")
+                      .arg(where(w), where(frame))
+                      .arg(r.top())
+                      .arg(inside);
+}
+
+// A multi-line box shows whole lines: none cut through by its bottom edge.
+void checkBoxLines(const QAbstractScrollArea* area, QStringList& faults)
+{
+    const QTextDocument* document = nullptr;
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(area))
+        document = plain->document();
+    else if (const auto* rich = qobject_cast<const QTextEdit*>(area))
+        document = rich->document();
+    if (!document)
+        return;
+    const int line = QFontMetrics(document->defaultFont()).lineSpacing();
+    const int room = area->viewport()->height() - static_cast<int>(2 * document->documentMargin());
+    const int lines = room / line;
+    const int left = room - lines * line;
+    // Less than a quarter line left over shows no more than the tops of a line's tallest letters.
+    if (lines < 1 || left > line / 4)
+        faults << QStringLiteral("%1: shows %2 lines and a cut one (%3 of %4 pixels)").arg(where(area)).arg(lines).arg(left).arg(line);
+}
+
+// A scroll bar's arrows take the clicks meant for them: nothing of the view (a caption band, a
+// heading) lies over either end of the bar.
+void checkScrollBars(const QAbstractScrollArea* area, const QWidget* window, QStringList& faults)
+{
+    for (const QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        if (!bar->isVisibleTo(window) || bar->rect().isEmpty())
+            continue;
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const int arrow = vertical ? bar->width() : bar->height();
+        const QPoint ends[] = {vertical ? QPoint(bar->width() / 2, arrow / 2) : QPoint(arrow / 2, bar->height() / 2),
+                               vertical ? QPoint(bar->width() / 2, bar->height() - 1 - arrow / 2)
+                                        : QPoint(bar->width() - 1 - arrow / 2, bar->height() / 2)};
+        for (const QPoint& end : ends) {
+            const QWidget* hit = window->childAt(bar->mapTo(window, end));
+            if (hit != bar && !bar->isAncestorOf(hit)) {
+                faults << QStringLiteral("%1: its %2 scroll bar's arrow lies under %3")
+                              .arg(where(area), vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal"),
+                                   hit ? (hit->objectName().isEmpty() ? QString::fromLatin1(hit->metaObject()->className()) : hit->objectName())
+                                       : QStringLiteral("nothing"));
+                break;
+            }
+        }
     }
 }
 
@@ -329,6 +432,7 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
             }
         }
         checkCaption(w, faults);
+        checkFrameLine(w, faults);
         if (const auto* combo = qobject_cast<const QComboBox*>(w))
             checkComboText(combo, faults);
         if (qobject_cast<const QToolBar*>(w)) {
@@ -338,6 +442,10 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         }
         if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
             checkGrid(view, faults);
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
+            checkScrollBars(area, window, faults);
+            checkBoxLines(area, faults);
+        }
         if (const auto* tabs = qobject_cast<const QTabWidget*>(w))
             checkTabs(tabs, faults);
     }

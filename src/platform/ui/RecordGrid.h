@@ -61,8 +61,9 @@ public:
     // Columns whose caption begins with "*".
     QList<GridColumn*> requiredColumns() const;
 
-    // Headings: one or two lines; a caption's "\r" or "\n" breaks it on two lines.
-    int headLines() const override { return mHeadLines; }
+    // Heading lines as the screen sets them (one or two). A caption's "\r" or "\n" breaks it on two
+    // lines either way, and the band grows to the tallest heading.
+    int headLines() const { return mHeadLines; }
     void setHeadLines(int lines);
     void addStyle(const QString& name, const GridStyle& style);
     std::optional<GridStyle> style(const QString& name) const override;

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QTest>
 
 namespace {
 
@@ -62,7 +63,8 @@ TEST_F(ControlsFixture, RequiredColumnsGetTheNamedHeadingStyle)
     EXPECT_EQ(grid->requiredColumns().size(), 2);
     EXPECT_EQ(grid->column(0)->headingStyle(), "QualsStyle");
 
-    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective Number");
+    // The caption's own break breaks the heading with one heading line or two.
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective\nNumber");
     grid->setHeadLines(2);
     EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective\nNumber");
     EXPECT_EQ(grid->column("*Effective Number"), grid->column(3)); // found by caption either way
@@ -348,6 +350,26 @@ TEST_F(ControlsFixture, HeadingsWrapToFitAndTheCaptionStandsAboveThem)
     grid->setCaption(QString());
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
+}
+
+// A captioned grid too short for its rows: its vertical scroll bar starts under the caption bar, and
+// a click where its up arrow shows scrolls the rows up.
+TEST_F(ControlsFixture, TheCaptionBarLeavesTheScrollBarsUpArrowClear)
+{
+    grid->setCaption(QStringLiteral("Codes"));
+    grid->resize(300, grid->captionBar()->sizeHint().height() + grid->horizontalHeader()->sizeHint().height() + 2 * grid->rowHeight(0));
+    grid->show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_GE(bar->mapTo(grid.get(), QPoint()).y(), grid->captionBar()->geometry().bottom());
+    bar->setValue(bar->maximum());
+    const QPoint arrow = bar->mapTo(grid.get(), QPoint(bar->width() / 2, bar->width() / 2));
+    QWidget* hit = grid->childAt(arrow);
+    ASSERT_TRUE(hit);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(grid.get(), arrow));
+    EXPECT_EQ(bar->value(), bar->maximum() - bar->singleStep());
+    grid->hide();
 }
 
 // Shown and resized again and again, a grid keeps its rows area inside itself and at least a row

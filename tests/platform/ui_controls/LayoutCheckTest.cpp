@@ -6,7 +6,11 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -14,15 +18,26 @@
 
 using namespace platform;
 
+namespace {
+
+// A window "frmTest" holding one grid "grdTest" of the given rows and columns and size.
+QTableWidget* testGrid(QWidget& window, int rows, int columns, QSize size)
+{
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* grid = new QTableWidget(rows, columns, &window);
+    grid->setObjectName(QStringLiteral("grdTest"));
+    grid->setGeometry(QRect(QPoint(), size));
+    return grid;
+}
+
+} // namespace
+
 // A grid column must hold its heading's longest word and every cell that shows; hidden columns and
 // rows scrolled out of sight do not count.
 TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
 {
     QWidget window;
-    window.setObjectName(QStringLiteral("frmTest"));
-    auto* grid = new QTableWidget(40, 3, &window);
-    grid->setObjectName(QStringLiteral("grdTest"));
-    grid->setGeometry(0, 0, 400, 200);
+    auto* grid = testGrid(window, 40, 3, QSize(400, 200));
     grid->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("import_priority"), QStringLiteral("Hidden")});
     grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("04/25/2024")));
     grid->setItem(0, 2, new QTableWidgetItem(QStringLiteral("a text far too long for its narrow column")));
@@ -48,6 +63,110 @@ TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
     EXPECT_TRUE(ui::gridColumnFaults(&window).isEmpty()) << ui::gridColumnFaults(&window).join(u'\n').toStdString();
 }
 
+// A heading too wide for its column wraps at its blanks or its own line break; one that breaks
+// inside a word (a date format after its "/") is a fault.
+TEST(LayoutCheck, AHeadingThatBreaksInsideAWordIsAFault)
+{
+    QWidget window;
+    auto* grid = testGrid(window, 1, 1, QSize(300, 150));
+    grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    const QFontMetrics head(grid->horizontalHeader()->font());
+    const int margin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
+    // Room for "Inactive Date mm/" on a line, not for the whole format after "Date".
+    grid->setColumnWidth(0, head.horizontalAdvance(QStringLiteral("Inactive Date mm/")) + 2 * margin + 2);
+    window.resize(300, 150);
+    window.show();
+    const struct {
+        const char* caption;
+        const char* fault;
+    } cases[] = {
+        {"Inactive Date mm/dd/yyyy", "grdTest[Inactive Date mm/dd/yyyy]: the heading breaks inside \"mm/dd/yyyy\""},
+        {"Inactive Date\nmm/dd/yyyy", nullptr},
+    };
+    for (const auto& c : cases) {
+        grid->setHorizontalHeaderLabels({QString::fromLatin1(c.caption)});
+        QApplication::processEvents();
+        EXPECT_EQ(ui::gridColumnFaults(&window), c.fault ? QStringList{QString::fromLatin1(c.fault)} : QStringList()) << c.caption;
+    }
+}
+
+// A multi-line box whose bottom edge runs through a line (a box a line and a half high) is a fault;
+// one of whole lines is not.
+TEST(LayoutCheck, AMultiLineBoxCutThroughALineIsAFault)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* box = new QPlainTextEdit(QStringLiteral("first line\nsecond line\nthird line"), &window);
+    box->setObjectName(QStringLiteral("txtTest"));
+    window.resize(300, 200);
+    window.show();
+    const int line = QFontMetrics(box->font()).lineSpacing();
+    const int around = box->height() - box->viewport()->height() + static_cast<int>(2 * box->document()->documentMargin());
+    const struct {
+        int height;
+        bool fault;
+    } cases[] = {{around + line + line / 2, true}, {around + line, false}, {around + 3 * line, false}, {around + line / 2, true}};
+    for (const auto& c : cases) {
+        box->setGeometry(0, 0, 200, c.height);
+        QApplication::processEvents();
+        const QStringList faults = ui::layoutFaults(&window);
+        EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << c.height << ": " << faults.join(u'\n').toStdString();
+    }
+}
+
+// A scroll bar whose arrow lies under another control (a band laid over the grid's top) takes no
+// click there: a fault of the grid.
+TEST(LayoutCheck, AScrollBarArrowUnderAnotherControlIsAFault)
+{
+    QWidget window;
+    auto* grid = testGrid(window, 40, 1, QSize(200, 150));
+    auto* band = new QLabel(QStringLiteral("Band"), grid);
+    band->setObjectName(QStringLiteral("lblBand"));
+    window.resize(200, 150);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    band->setGeometry(0, 0, grid->width(), 20);
+    band->show();
+    band->raise();
+    EXPECT_EQ(ui::layoutFaults(&window), QStringList{QStringLiteral("grdTest: its vertical scroll bar's arrow lies under lblBand")});
+    band->setGeometry(0, 0, grid->verticalScrollBar()->mapTo(grid, QPoint()).x(), 20);
+    EXPECT_EQ(ui::layoutFaults(&window), QStringList());
+}
+
+// A control of a titled frame stands inside its border (touching its line at most) or beside its
+// title, not across the border.
+TEST(LayoutCheck, AControlAcrossAFramesTopBorderIsAFault)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* frame = new QGroupBox(QStringLiteral("Persons"), &window);
+    frame->setObjectName(QStringLiteral("fraTest"));
+    frame->setGeometry(0, 0, 300, 120);
+    auto* button = new QPushButton(QStringLiteral("Cancel"), frame);
+    button->setObjectName(QStringLiteral("cmdTest"));
+    window.resize(300, 120);
+    window.show();
+    QApplication::processEvents();
+    const int inside = frame->contentsRect().top();
+    ASSERT_GT(inside, 4);
+    const struct {
+        int top;
+        bool fault;
+    } cases[] = {{inside - 8, true}, {inside - 3, true}, {inside - 2, false}, {inside + 10, false}};
+    for (const auto& c : cases) {
+        button->setGeometry(200, c.top, 80, 24);
+        const QStringList faults = ui::layoutFaults(&window);
+        EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << c.top << ": " << faults.join(u'\n').toStdString();
+        if (c.fault && !faults.isEmpty()) {
+            EXPECT_TRUE(faults[0].startsWith(QStringLiteral("cmdTest: lies across the top border of fraTest"))) << faults[0].toStdString();
+        }
+    }
+    // Beside the title, wholly above the border: no fault.
+    button->setGeometry(200, 0, 80, inside - 1);
+    EXPECT_EQ(ui::layoutFaults(&window), QStringList());
+}
+
 // The check agrees with what the grid draws to the pixel: a column one or two pixels short of the
 // text's exact (fractional) width shows it elided and is a fault; the width the check asks for
 // shows it whole. "Drawn elided" is told by drawing the cell again with eliding turned off.
@@ -55,10 +174,7 @@ TEST(LayoutCheck, AGridCellCutByAPixelOrTwoIsAFault)
 {
     const QString id = QStringLiteral("900-00-0001");
     QWidget window;
-    window.setObjectName(QStringLiteral("frmTest"));
-    auto* grid = new QTableWidget(1, 1, &window);
-    grid->setObjectName(QStringLiteral("grdTest"));
-    grid->setGeometry(0, 0, 300, 100);
+    auto* grid = testGrid(window, 1, 1, QSize(300, 100));
     grid->setHorizontalHeaderLabels({QStringLiteral("ID")});
     grid->setItem(0, 0, new QTableWidgetItem(id));
     // A size whose advances are fractional, so that whole-pixel sums round the text's width down.
