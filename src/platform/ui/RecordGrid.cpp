@@ -150,7 +150,9 @@ public:
         // The grid taking the focus from its own open editor (a refused verb putting the user back
         // in the grid, a press on the grid) does not leave the cell: the editor keeps the focus, and
         // the cell is not checked again, which would repeat the refusal's message.
-        if (event->type() == QEvent::FocusOut && object == mEditor.data() && mGrid->editActive()) {
+        // The cell is still open while its checks run: a box they show must not close it, nor hand
+        // the window's focus to the grid, where the correction typed after the box would be lost.
+        if (event->type() == QEvent::FocusOut && object == mEditor.data() && (mGrid->editActive() || mGrid->mCheckingEdit)) {
             QWidget* now = QApplication::focusWidget();
             if (now && (now == mGrid || now == mGrid->viewport())) {
                 static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
@@ -163,7 +165,7 @@ public:
                 return false;
             // Another control of the window taking the focus from the open editor leaves the grid:
             // the cell is ended first, and a refused cell keeps the editor (and the focus).
-            if (now && !mGrid->isAncestorOf(now)) {
+            if (now && !mGrid->isAncestorOf(now) && mGrid->editActive()) {
                 QStyledItemDelegate::eventFilter(object, event);
                 if (!mGrid->editActive())
                     mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
@@ -724,7 +726,10 @@ bool RecordGrid::endCellEdit()
     mPending.insert(col, column(col)->valueOfText(mEditText));
     mEditActive = false;
     bool cancel = false;
-    emit beforeColUpdate(col, mEditOld, cancel);
+    {
+        const QScopedValueRollback checking(mCheckingEdit, true);
+        emit beforeColUpdate(col, mEditOld, cancel);
+    }
     if (cancel) {
         if (had)
             mPending.insert(col, before);

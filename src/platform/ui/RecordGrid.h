@@ -272,6 +272,7 @@ private:
     bool mAddStarted = false;      // BeforeInsert passed for the add-new row
     bool mEditActive = false;
     bool mEditDirty = false;
+    bool mCheckingEdit = false; // the cell's edit is ended and its column check runs
     int mEditCol = -1;
     QString mEditText;
     QVariant mEditOld;

@@ -651,8 +651,10 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
     }
 }
 
-// On a display: a date cell refused with a warning, by Enter or by a click on another control,
-// keeps its editor and the focus; the corrected date typed next replaces the refused one.
+// On a display: a date cell refused with a warning, by Enter, by a click on another control or by
+// a click on another cell of the grid, keeps its editor and the focus, also when the window manager
+// gives the activation back only after the box; the corrected date typed next replaces the refused
+// one.
 TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
 {
     grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
@@ -666,34 +668,46 @@ TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
         if (cancel)
             ui::msgBox("The Date entered must be a valid value.", ui::OKOnly);
     });
+    enum class RefusedBy { Enter, ClickOnAnotherControl, ClickOnAnotherCell };
     const struct {
         const char* name;
-        bool byClick;
-    } cases[] = {{"refused by Enter", false}, {"refused by a click on another control", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        grid->setFocus(Qt::MouseFocusReason);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 4)).center());
-        ASSERT_EQ(grid->col(), 4);
-        QTest::keyClicks(grid.get(), "1");
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, grid.get());
-        QTest::keyClicks(editor, "3452030");
-        prompts.answer(ui::OK);
-        if (c.byClick)
-            QTest::mouseClick(box, Qt::LeftButton);
-        else
-            QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_TRUE(prompts.takeNext().has_value());
-        ASSERT_TRUE(grid->editActive());
-        ASSERT_EQ(QApplication::focusWidget(), editor);
-        QTest::keyClicks(editor, "12312030");
-        EXPECT_EQ(grid->editText(), "12/31/2030");
-        EXPECT_EQ(prompts.takeBeeps(), 0);
-        QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_FALSE(grid->editActive());
-        EXPECT_EQ(grid->cellText(1, "Date"), "12/31/2030");
-        grid->setDataChanged(false);
+        RefusedBy refusedBy;
+    } cases[] = {{"refused by Enter", RefusedBy::Enter},
+                 {"refused by a click on another control", RefusedBy::ClickOnAnotherControl},
+                 {"refused by a click on another cell of the grid", RefusedBy::ClickOnAnotherCell}};
+    for (const bool late : {false, true}) {
+        prompts.setActivationReturnsLate(late);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (late ? ", the activation back late" : ""));
+            grid->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 4)).center());
+            ASSERT_EQ(grid->col(), 4);
+            QTest::keyClicks(grid.get(), "1");
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(editor, grid.get());
+            QTest::keyClicks(editor, "3452030");
+            prompts.answer(ui::OK);
+            switch (c.refusedBy) {
+            case RefusedBy::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+            case RefusedBy::ClickOnAnotherControl: QTest::mouseClick(box, Qt::LeftButton); break;
+            case RefusedBy::ClickOnAnotherCell:
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->gridModel()->index(2, 4)).center());
+                break;
+            }
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(prompts.takeNext().has_value());
+            ASSERT_TRUE(grid->editActive());
+            EXPECT_EQ(grid->row(), 1);
+            ASSERT_EQ(QApplication::focusWidget(), editor);
+            typeAsDelivered("12312030");
+            EXPECT_EQ(grid->editText(), "12/31/2030");
+            EXPECT_EQ(prompts.takeBeeps(), 0);
+            sendKeyAsDelivered(Qt::Key_Return);
+            EXPECT_FALSE(grid->editActive());
+            EXPECT_EQ(grid->cellText(1, "Date"), "12/31/2030");
+            grid->setDataChanged(false);
+        }
     }
 }
 
