@@ -312,6 +312,7 @@ void RecordGrid::resetAll()
     mSelected.clear();
     mSelectorAnchor = {};
     mSelectorBase.clear();
+    mSelectorSelection.clear();
     mModel->reset();
     const int pos = mData ? mData->position() : -1;
     mRow = pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0);
@@ -1082,11 +1083,18 @@ bool RecordGrid::selectRows(const QList<int>& rows, bool add)
 
 // A row selector: alone it selects its row and becomes the anchor; Ctrl adds or removes its row and
 // becomes the anchor; Shift selects every row from the anchor to it, beside the rows selected before
-// the anchor was clicked (a second Shift+click replaces the first one's block).
+// the anchor was clicked (a second Shift+click replaces the first one's block). The anchor and those
+// rows hold only while the selection is the one the selectors left: once the program (a search, a
+// reload) or anything else changed it, they are forgotten, and Shift+click selects its row alone, so
+// no row the program took out comes back unseen.
 void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
 {
     if (row < 0 || row >= dataRowCount())
         return;
+    if (mSelected != mSelectorSelection) {
+        mSelectorAnchor = {};
+        mSelectorBase.clear();
+    }
     const int anchor = mModel->rowOfBookmark(mSelectorAnchor);
     if ((keys & Qt::ShiftModifier) && anchor >= 0 && anchor < dataRowCount()) {
         QList<eng::Bookmark> selection = mSelectorBase;
@@ -1099,6 +1107,7 @@ void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
                 break;
         }
         setSelection(selection);
+        mSelectorSelection = mSelected;
         return;
     }
     const eng::Bookmark clicked = mModel->bookmarkAt(row);
@@ -1107,6 +1116,7 @@ void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
     mSelectorAnchor = clicked;
     mSelectorBase = mSelected;
     mSelectorBase.removeAll(clicked);
+    mSelectorSelection = mSelected;
 }
 
 bool RecordGrid::deleteSelected()

@@ -279,6 +279,7 @@ private:
     QList<engine::Bookmark> mSelected;
     engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift
     QList<engine::Bookmark> mSelectorBase;     // the rows selected beside the anchor's, kept by Shift
+    QList<engine::Bookmark> mSelectorSelection; // the selection as the row selectors last left it
     QString mErrorText;
 
     UnboundFetch mUnboundFetch;

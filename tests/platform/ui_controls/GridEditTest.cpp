@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -307,6 +309,60 @@ TEST_F(ControlsFixture, RowSelectorsSelectABlockWithShiftAndOneRowWithCtrl)
             rows << grid->gridModel()->rowOfBookmark(b);
         EXPECT_EQ(rows, c.selected);
         EXPECT_EQ(grid->selectionModel()->selectedRows().size(), c.selected.size());
+    }
+}
+
+// The selection cleared or replaced by the program (a search clearing it, rows selected by code or
+// through the view) or by anything but a row selector: the anchor and the rows kept beside it are
+// forgotten, so Shift+click selects its own row alone and brings back no row the program took out.
+TEST_F(ControlsFixture, RowSelectorsForgetTheAnchorOnceTheProgramChangedTheSelection)
+{
+    grid->resize(700, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    ASSERT_EQ(grid->dataRowCount(), 4);
+    QHeaderView* selectors = grid->verticalHeader();
+    auto clickSelector = [&](int row, Qt::KeyboardModifiers keys) {
+        const QPoint at(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, keys, at);
+    };
+    auto selectedRows = [&] {
+        QList<int> rows;
+        for (const engine::Bookmark& b : grid->selBookmarks())
+            rows << grid->gridModel()->rowOfBookmark(b);
+        return rows;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        QList<int> afterShiftClickOn3;
+    } cases[] = {
+        {"cleared by the program", [&] { grid->clearSelBookmarks(); }, {3}},
+        {"emptied one by one",
+         [&] {
+             while (!grid->selBookmarks().isEmpty())
+                 grid->removeSelBookmark(0);
+         },
+         {3}},
+        {"replaced by rows selected in code", [&] { grid->selectRows({1}); }, {3}},
+        {"a row added by code", [&] { grid->addSelBookmark(grid->gridModel()->bookmarkAt(1)); }, {3}},
+        {"replaced through the view's selection model",
+         [&] { grid->selectionModel()->select(grid->gridModel()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows); },
+         {3}},
+        {"left as the selectors made it", [] {}, {0, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->clearSelBookmarks();
+        clickSelector(0, Qt::NoModifier);
+        clickSelector(2, Qt::ControlModifier);
+        ASSERT_EQ(selectedRows(), QList<int>({0, 2}));
+        c.change();
+        clickSelector(3, Qt::ShiftModifier);
+        EXPECT_EQ(selectedRows(), c.afterShiftClickOn3);
+        // The row clicked is the new anchor.
+        clickSelector(1, Qt::ShiftModifier);
+        EXPECT_EQ(selectedRows(), c.afterShiftClickOn3 == QList<int>({3}) ? QList<int>({3, 2, 1}) : QList<int>({0, 2, 1}));
     }
 }
 
