@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -536,6 +537,48 @@ TEST_F(ControlsFixture, NavigationStaysOnTheRecords)
     ASSERT_TRUE(dat->movePrevious());
     EXPECT_EQ(dat->position(), 0);
     EXPECT_EQ(grid->row(), 0);
+}
+
+// A press anywhere on the navigation bar raises MouseDown once, before an arrow moves: on an arrow,
+// on the caption, on an arrow disabled for want of rows, with the button and the keys held.
+TEST_F(ControlsFixture, APressOnTheNavigationBarRaisesMouseDownBeforeTheMove)
+{
+    dat->setCaption("Codes");
+    dat->resize(400, 30);
+    dat->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dat.get()));
+    struct Press {
+        int button;
+        int shift;
+        int position; // of the data control as the press is told
+    };
+    QList<Press> presses;
+    QObject::connect(dat.get(), &ui::DataControl::mouseDown, [&](int button, int shift, int, int) {
+        presses.append({button, shift, dat->position()});
+    });
+    auto* next = dat->findChild<QToolButton*>("cmdNext");
+    auto* caption = dat->findChild<QLabel*>();
+    ASSERT_TRUE(next && caption);
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(presses.size(), 1);
+    EXPECT_EQ(presses[0].button, 1);
+    EXPECT_EQ(presses[0].position, 0); // told before the move
+    EXPECT_EQ(dat->position(), 1);
+
+    QTest::mouseClick(caption, Qt::RightButton, Qt::ShiftModifier);
+    ASSERT_EQ(presses.size(), 2);
+    EXPECT_EQ(presses[1].button, 2);
+    EXPECT_EQ(presses[1].shift, 1);
+    EXPECT_EQ(dat->position(), 1);
+
+    dat->setRecordSource("SELECT * FROM tbl_codes WHERE code = 'none'");
+    dat->refresh();
+    ASSERT_FALSE(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(presses.size(), 3);
+    EXPECT_EQ(presses[2].button, 1);
+    EXPECT_EQ(presses[2].shift, 2);
 }
 
 TEST_F(ControlsFixture, EmptyRecordSourceLeavesNoRecordset)
