@@ -84,6 +84,38 @@ private:
     QList<QMetaObject::Connection> mRowWatch;
 };
 
+// The name combo: its dropped-down list shows whole rows. The combo sizes its popup for the rows
+// and counts a tree list's heading twice (as the list's own height and as its margin above the
+// rows), so the rows area ran past the last whole row and showed the next one cut.
+class WholeRowsCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QAbstractItemView* list = view();
+        QWidget* popup = list->window();
+        const int row = model()->rowCount() > 0 ? list->sizeHintForRow(0) : 0;
+        if (popup == window() || row <= 0)
+            return;
+        const int rowsArea = list->viewport()->height();
+        const int rows = std::min(model()->rowCount(), maxVisibleItems());
+        // Room for more rows than there are to show goes; with less room (the screen's edge) the
+        // part of a row below the last whole one goes.
+        const int extra = rowsArea > rows * row ? rowsArea - rows * row : rowsArea % row;
+        if (extra <= 0)
+            return;
+        QRect at = popup->geometry();
+        // A list opened above the box keeps its bottom on the box.
+        if (at.top() < mapToGlobal(QPoint(0, 0)).y())
+            at.setTop(at.top() + extra);
+        else
+            at.setBottom(at.bottom() - extra);
+        popup->setGeometry(at);
+    }
+};
+
 } // namespace
 
 frmPersonDD::frmPersonDD(QWidget* parent, QString dataFilterObject)
@@ -100,7 +132,7 @@ frmPersonDD::frmPersonDD(QWidget* parent, QString dataFilterObject)
 
     lblPerson_Id = new QLabel(QStringLiteral("Person Name and ID"), this);
     lblPerson_Id->setObjectName(QStringLiteral("lblPerson_Id"));
-    SSDBCombo1 = new QComboBox(this);
+    SSDBCombo1 = new WholeRowsCombo(this);
     SSDBCombo1->setObjectName(QStringLiteral("SSDBCombo1"));
     SSDBCombo1->setEditable(true);
     SSDBCombo1->setInsertPolicy(QComboBox::NoInsert);
@@ -254,6 +286,15 @@ void frmPersonDD::mOK()
     msMI = mrsPersons.value(4).toString();
     msEMAIL = mrsPersons.value(5).toString();
     hide();
+}
+
+// Each opening starts in the name box, the last pick's text selected: the name typed at once replaces
+// it, and no key goes to OK, where that pick's click left the focus.
+void frmPersonDD::showEvent(QShowEvent* event)
+{
+    ShellDialog::showEvent(event);
+    SSDBCombo1->setFocus(Qt::OtherFocusReason);
+    SSDBCombo1->lineEdit()->selectAll();
 }
 
 // Closing the window while it is shown is an EXIT: the caller must not take an empty choice as a pick.

@@ -46,6 +46,7 @@ public:
     bool listShown() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void cancelRequested() override;
     void unloading() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -353,6 +353,8 @@ void frmPostExperience::connectEvents()
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
+    // A press on the persons' navigator (an arrow or its caption) drops the selected persons.
+    connect(datPersons, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtPersons); });
 
     // A new current incident lists its experience rows.
     connect(datIncidents, &ui::DataControl::reposition, this, [this] {

@@ -389,6 +389,8 @@ void frmPostFitnessResults::connectEvents()
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
+    // A press on the record navigator (an arrow or its caption) drops the selected persons.
+    connect(datPersons, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtPersons); });
     connect(grdtPersons, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool& cancel) {
         const QString title = grdtPersons->caption() + QStringLiteral(".BeforeColEdit");
         QString refusal;

@@ -20,7 +20,6 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
-#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -263,7 +262,7 @@ void frmRefData::mPrep_grdtRefData_DropDowns(ui::GridColumn* column, const RefDa
         ui::DropDownGrid* ddt = ddtDropDown[static_cast<size_t>(k)];
         const QString table = gdbApplication.checkTable(dd->table);
         const QString bound = gdbApplication.checkColumn(table, row.boundColumn);
-        ddt->list()->horizontalHeader()->setVisible(dd->captions);
+        ddt->setColumnHeaders(dd->captions);
         ddt->setListField(bound);
         QString tag = gvTag_Set(QString(), QStringLiteral("LimitToList"), row.limitToList);
         column->setDropDown(ddt);

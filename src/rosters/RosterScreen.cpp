@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QToolButton>
 
 namespace zefra {
 
@@ -284,14 +283,13 @@ void RosterScreen::connectSearch()
     connect(cbosSearch, &ui::DataCombo::closeUp, this, [this] { mSearch_CloseUp(); });
     if (!selections)
         return;
-    // Moves made by the course grid or the data control's arrows: the combo follows them.
+    // Moves made by the course grid or the data control's navigator: the combo follows them.
     auto byGrid = [this] { mbScheduled_NavByGrid = true; };
     connect(grdtScheduled_training, &ui::RecordGrid::gotFocus, this, byGrid);
     connect(grdtScheduled_training, &ui::RecordGrid::mouseDown, this, byGrid);
     connect(grdtScheduled_training, &ui::RecordGrid::keyDown, this, byGrid);
     connect(grdtScheduled_training, &ui::RecordGrid::selChange, this, byGrid);
-    for (QToolButton* arrow : datScheduled_training->findChildren<QToolButton*>())
-        connect(arrow, &QToolButton::pressed, this, byGrid);
+    connect(datScheduled_training, &ui::DataControl::mouseDown, this, byGrid);
 }
 
 bool RosterScreen::mbRoster_NoPendingChanges() const

@@ -290,6 +290,8 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(Scr
     cbosSearch_TrainingScheduled->setMinimumWidth(platform::twipsToPixels(1800));
 
     mPair = &addPair(datTrainingScheduled, grdtScheduledTraining);
+    // A press on the navigator (an arrow or its caption) drops the grid's selected rows.
+    connect(datTrainingScheduled, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtScheduledTraining); });
     mPair->miFirstEditableCol = kCourse;
     mPair->mbGuardIgnoresEmpty = true;
 

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QSet>
 #include <QCryptographicHash>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -268,6 +270,23 @@ TEST_F(ScreenInvariants, ListsAreMirrorsAndTypingIntoThemWritesNothing)
     EXPECT_GE(screens, 20);
     EXPECT_GE(combos, 5);
     EXPECT_GE(dropDowns, 20);
+}
+
+// No drop-down list shows an empty heading band: a list whose columns have no heading (Post
+// Fitness' certifiers) shows its rows right under the cell.
+TEST_F(ScreenInvariants, NoDropDownShowsAnEmptyHeadingBand)
+{
+    int unheaded = 0;
+    forEachScreen([&](const QString& name, QWidget* screen) {
+        for (ui::DropDownGrid* ddt : screen->findChildren<ui::DropDownGrid*>()) {
+            const QList<ui::GridColumn*> columns = ddt->list()->columns();
+            if (std::any_of(columns.begin(), columns.end(), [](const ui::GridColumn* c) { return c->visible() && !c->caption().isEmpty(); }))
+                continue;
+            ++unheaded;
+            EXPECT_TRUE(ddt->list()->horizontalHeader()->isHidden()) << (name + QLatin1Char('.') + ddt->objectName()).toStdString();
+        }
+    });
+    EXPECT_GE(unheaded, 1);
 }
 
 // Every record toolbar reaches the base's dispatch, once per click, so its guards (the column-

@@ -4,6 +4,7 @@
 #include "platform/ui/Forms.h"
 #include "foundation/frmPersonDD.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QHeaderView>
@@ -204,6 +205,45 @@ TEST_F(PersonPicker, ExitAndTheCloseBoxCancelAndKeepTheEarlierPick)
     EXPECT_TRUE(platform::ui::isLoaded(&picker)); // still loaded for the next pick
 }
 
+// Each opening starts with the focus in the name box, its text selected: the name typed at once
+// replaces the last pick, and no key reaches OK, where the last pick's click left the focus.
+TEST_F(PersonPicker, EveryOpeningStartsInTheNameBox)
+{
+    auto typeAsDelivered = [](const QString& text) {
+        for (const QChar c : text) {
+            QWidget* to = QApplication::activePopupWidget();
+            if (to && to->focusWidget())
+                to = to->focusWidget();
+            if (!to)
+                to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            QTest::keyClick(to, c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+    };
+    frmPersonDD picker;
+    const struct {
+        const char* typed;
+        const char* pid;
+    } picks[] = {{"Doe, John Q", "123456789"}, {"Able, Ann", "AB1CD2345"}, {"Doe, John Q", "123456789"}};
+    for (const auto& pick : picks) {
+        SCOPED_TRACE(pick.typed);
+        modal.then([&](QWidget* w) {
+            auto& p = as<frmPersonDD>(w);
+            ASSERT_TRUE(p.SSDBCombo1->hasFocus()) << QApplication::focusWidget();
+            typeAsDelivered(QString::fromLatin1(pick.typed));
+            ASSERT_TRUE(p.isVisible());
+            EXPECT_EQ(p.SSDBCombo1->currentText(), QString::fromLatin1(pick.typed));
+            if (QWidget* list = QApplication::activePopupWidget())
+                list->hide();
+            QTest::mouseClick(p.cmdOK, Qt::LeftButton);
+        });
+        platform::ui::showModal(&picker);
+        EXPECT_FALSE(gbPersonDD_Canceled);
+        EXPECT_EQ(picker.PID(), QString::fromLatin1(pick.pid));
+    }
+}
+
 TEST_F(PersonPicker, TypingOpensTheList)
 {
     frmPersonDD picker;
@@ -220,7 +260,8 @@ TEST_F(PersonPicker, TypingOpensTheList)
 }
 
 // The lists of names and ids, typed into or dropped down: every match shows whole below the
-// heading, up to the list's maximum (more scroll), and Name has all the width the ID does not need.
+// heading, up to the list's maximum (more scroll), no row shows cut at the bottom, and Name has all
+// the width the ID does not need.
 TEST_F(PersonPicker, TheListsShowEveryMatchBelowTheirHeading)
 {
     platform::engine::Database db = platform::engine::DBEngine::instance().openDatabase(zefra::gsApplicationMdb);
@@ -229,13 +270,22 @@ TEST_F(PersonPicker, TheListsShowEveryMatchBelowTheirHeading)
             QStringLiteral("INSERT INTO tbl_zefra_persons VALUES (?, 'Gorsefield', ?, NULL, ?, NULL)"),
             {QStringLiteral("55500000%1").arg(i), QStringLiteral("Eb%1").arg(i),
              QStringLiteral("Gorsefield, Eb%1 Longer Given Names To Show").arg(i)}));
+    // More persons than the dropped-down list shows at once.
+    for (int i = 10; i < 30; ++i)
+        db.execute(platform::engine::SqlFragment(QStringLiteral("INSERT INTO tbl_zefra_persons VALUES (?, 'Yarrow', ?, NULL, ?, NULL)"),
+                                                 {QStringLiteral("5550000%1").arg(i), QStringLiteral("Ty%1").arg(i),
+                                                  QStringLiteral("Yarrow, Ty%1").arg(i)}));
     db.close();
     auto expectShown = [](QTreeView* list, int matches, int shown) {
         ASSERT_TRUE(list->isVisible());
         ASSERT_EQ(list->model()->rowCount(), matches);
         int whole = 0;
-        for (int row = 0; row < matches; ++row)
-            whole += list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))) ? 1 : 0;
+        for (int row = 0; row < matches; ++row) {
+            const QRect cell = list->visualRect(list->model()->index(row, 0));
+            whole += list->viewport()->rect().contains(cell) ? 1 : 0;
+            // No row shows cut: what shows of a row shows whole.
+            EXPECT_FALSE(list->viewport()->rect().intersects(cell) && !list->viewport()->rect().contains(cell)) << "row " << row;
+        }
         EXPECT_GE(whole, shown);
         QHeaderView* heading = list->header();
         const QAbstractItemView* cells = list;
@@ -270,7 +320,7 @@ TEST_F(PersonPicker, TheListsShowEveryMatchBelowTheirHeading)
         QCoreApplication::processEvents();
         auto* whole = qobject_cast<QTreeView*>(p.SSDBCombo1->view());
         ASSERT_NE(whole, nullptr);
-        expectShown(whole, 11, std::min(11, p.SSDBCombo1->maxVisibleItems()));
+        expectShown(whole, 31, p.SSDBCombo1->maxVisibleItems());
         QTest::keyClick(whole, Qt::Key_Escape);
         p.cmdEXIT->click();
     });

@@ -75,13 +75,15 @@ void expectNoMessage(Runner& r, const Step&)
 }
 
 // "shown" (the default): each box takes the activation while it is answered, as a box on the
-// screen does; "queued": answers touch no focus.
+// screen does; "late": the same, the activation coming back once events run after the answer, as a
+// window manager gives it back; "queued": answers touch no focus.
 void promptFocus(Runner& r, const Step& s)
 {
     const QString mode = r.text(s, 0);
-    if (mode != u"shown" && mode != u"queued")
-        Runner::fail(QStringLiteral("shown or queued"), mode);
-    r.recorder().setBoxesTakeActivation(mode == u"shown");
+    if (mode != u"shown" && mode != u"late" && mode != u"queued")
+        Runner::fail(QStringLiteral("shown, late or queued"), mode);
+    r.recorder().setBoxesTakeActivation(mode != u"queued");
+    r.recorder().setActivationReturnsLate(mode == u"late");
 }
 
 void expectBeeps(Runner& r, const Step& s)
@@ -359,7 +361,7 @@ void addPromptSteps(QList<StepDef>& steps)
           << StepDef{"expect-message", 1, 2, expectMessage, "expect-message \"TEXT\" [\"TITLE\"]"}
           << StepDef{"expect-no-message", 0, 0, expectNoMessage, "expect-no-message"}
           << StepDef{"expect-beeps", 1, 1, expectBeeps, "expect-beeps N"}
-          << StepDef{"prompt-focus", 1, 1, promptFocus, "prompt-focus shown|queued"}
+          << StepDef{"prompt-focus", 1, 1, promptFocus, "prompt-focus shown|late|queued"}
           << StepDef{"today", 1, 2, today, "today YYYY-MM-DD [HH:MM:SS]"}
           << StepDef{"advance", 1, 1, advance, "advance SECONDS"}
           << StepDef{"wait-idle", 0, 0, waitIdle, "wait-idle"}

@@ -3,11 +3,13 @@
 #include "platform/engine/DBEngine.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/TextRules.h"
+#include "platform/runtime/Twips.h"
 #include "platform/ui/Prompts.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMetaProperty>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -92,6 +94,7 @@ DataControl::DataControl(QWidget* parent) : QWidget(parent)
         b->setIcon(style()->standardIcon(icon));
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, [this, handler] { runForUser([this, handler] { (this->*handler)(); }); });
+        b->installEventFilter(this);
         layout->addWidget(b);
         return b;
     };
@@ -743,6 +746,31 @@ void DataControl::addClient(BoundClient* client)
 }
 
 void DataControl::removeClient(BoundClient* client) { mClients.removeAll(client); }
+
+// An arrow takes its press, disabled too (a button lets no click through); a press on the caption or
+// between the arrows comes on to the bar itself.
+bool DataControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        pressedAt(static_cast<QMouseEvent*>(event), static_cast<QWidget*>(watched));
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataControl::mousePressEvent(QMouseEvent* event)
+{
+    pressedAt(event, this);
+    QWidget::mousePressEvent(event);
+}
+
+void DataControl::pressedAt(const QMouseEvent* event, const QWidget* on)
+{
+    const Qt::KeyboardModifiers m = event->modifiers();
+    const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+    const Qt::MouseButton b = event->button();
+    const int button = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0;
+    const QPoint at = on->mapTo(this, event->position().toPoint());
+    emit mouseDown(button, shift, pixelsToTwips(at.x()), pixelsToTwips(at.y()));
+}
 
 void DataControl::updateButtons()
 {

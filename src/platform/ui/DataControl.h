@@ -205,6 +205,9 @@ public:
 signals:
     void validate(int& action, bool& save);
     void reposition();
+    // A mouse button pressed on the navigation bar (an arrow, enabled or not, or the caption), before
+    // an arrow moves: button 1 left, 2 right, 4 middle; shift as the grid's; x and y in twips.
+    void mouseDown(int button, int shift, int x, int y);
     void error(int dataErr, int& response);
     // The recordset was opened, closed or re-read: every row may differ.
     void recordsetReplaced();
@@ -221,8 +224,13 @@ signals:
     // skip-once flag it set for that error.
     void actionCancelled();
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Binding;
+    void pressedAt(const QMouseEvent* event, const QWidget* on);
     bool write();
     void writeUnit();
     void discardAll();

@@ -41,6 +41,7 @@ DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup)
     for (QToolButton* arrow : mMirror->findChildren<QToolButton*>())
         arrow->setObjectName(QString());
     mList->setDataControl(mMirror);
+    showHeadings();
     connect(mList, &RecordGrid::click, this, [this] { pickCurrent(); });
     connect(mList, &RecordGrid::error, this, &DropDownGrid::error);
     resize(320, 180);
@@ -70,7 +71,22 @@ void DropDownGrid::raiseError(const eng::RaisedError& e)
 
 GridColumn* DropDownGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)
 {
-    return mList->addColumn(caption, dataField, widthTwips);
+    GridColumn* column = mList->addColumn(caption, dataField, widthTwips);
+    showHeadings();
+    return column;
+}
+
+void DropDownGrid::setColumnHeaders(bool shown)
+{
+    mColumnHeaders = shown;
+    showHeadings();
+}
+
+void DropDownGrid::showHeadings()
+{
+    const QList<GridColumn*> columns = mList->columns();
+    const bool headed = std::any_of(columns.begin(), columns.end(), [](const GridColumn* c) { return !c->caption().isEmpty(); });
+    mList->horizontalHeader()->setVisible(mColumnHeaders.value_or(headed));
 }
 
 QString DropDownGrid::listField() const
@@ -86,6 +102,7 @@ void DropDownGrid::showAt(const QRect& anchor)
     // list as wide as its columns within the screen. A long list (every person) is measured on its
     // first rows only, so that it opens at once.
     constexpr int kRowsMeasured = 500;
+    showHeadings();
     const QAbstractItemModel* model = mList->model();
     const int measured = std::min(model->rowCount(), kRowsMeasured);
     int width = mList->verticalHeader()->width() + 2 * frameWidth() + 4;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <optional>
 #include <utility>
 
 namespace platform::engine {
@@ -55,6 +56,9 @@ public:
     DataControl* sourceDataControl() const;
     GridColumn* addColumn(const QString& caption, const QString& dataField, int widthTwips = 1440);
     RecordGrid* list() const { return mList; }
+    // The heading band: shown or not as set; unless set, shown when a column has a heading, so a
+    // list of columns without one shows no empty band above its rows.
+    void setColumnHeaders(bool shown);
     // The bound column: its field's value is what a pick writes (the first column's when empty).
     QString listField() const;
     void setListField(const QString& field) { mListField = field; }
@@ -118,10 +122,12 @@ private:
     // room below.
     void showAt(const QRect& anchor);
     bool forwardToAnchor(QKeyEvent* event);
+    void showHeadings();
 
     RecordGrid* mList = nullptr;
     DataControl* mMirror = nullptr;
     QString mListField;
+    std::optional<bool> mColumnHeaders;
     QPointer<RecordGrid> mOwner;
     QPointer<QWidget> mAnchor; // the box a list opened under takes the keys typed while it is open
     int mOwnerRow = -1;

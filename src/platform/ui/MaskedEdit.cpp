@@ -1,7 +1,6 @@
 #include "platform/ui/MaskedEdit.h"
 
 #include "platform/runtime/Format.h"
-#include "platform/ui/FocusLeave.h"
 #include "platform/ui/Prompts.h"
 
 #include <QClipboard>
@@ -396,30 +395,26 @@ void MaskedEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     show();
-    // Entering it: the caret where the next key has room. A box or window giving the focus back
-    // leaves the caret (and a selection) where it was. The program giving it back after it was
-    // left is a check refusing what was typed: the whole text is selected, so the correction typed
-    // next replaces it rather than finding no room after the last slot.
-    if (mMask.isEmpty() || isReadOnly()) {
-        mLeft = false;
+    // Entering it: the caret where the next key has room. A window or menu giving the focus back
+    // leaves the caret (and a selection) where it was. Given back after a message box covered it, or
+    // by the program after it was left, it is a check refusing what was typed: the whole text is
+    // selected, so the correction typed next replaces it rather than finding no room after the last
+    // slot. A program giving the focus back while the window is not active yet (the window manager
+    // activates it after the box) delivers it with the activation.
+    const bool refused = std::exchange(mLeft, false) | std::exchange(mCovered, false);
+    if (mMask.isEmpty() || isReadOnly())
         return;
-    }
     switch (event->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        mLeft = false;
-        placeOnEntering();
-        break;
+    case Qt::ShortcutFocusReason: placeOnEntering(); break;
     case Qt::MouseFocusReason:
-        mLeft = false;
         placeOnEntering();
         mEnteringByMouse = true; // the press that follows would put the caret under the mouse
         break;
-    case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason: break;
     default:
-        if (std::exchange(mLeft, false))
+        if (refused)
             selectAll();
         break;
     }
@@ -446,7 +441,8 @@ void MaskedEdit::focusOutEvent(QFocusEvent* event)
 {
     mEnteringByMouse = false;
     const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && window()->focusWidget() == this) {
+    const bool crossing = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    if (!crossing && window()->focusWidget() == this) {
         // A check run on the leaving (a filter ahead of this handler) gave the focus back, or will
         // as its window comes to the front again: the box was never left. Its text is selected as
         // for a focus given back after the leaving, and the line edit must not drop the selection.
@@ -454,8 +450,12 @@ void MaskedEdit::focusOutEvent(QFocusEvent* event)
             selectAll();
         return;
     }
-    if (!focusCrossesWindows(this, reason))
+    // The reason tells a move to another control of the window; where the focus and the activation
+    // are now does not, as a check on the leaving may have shown its box by now.
+    if (!crossing)
         mLeft = true;
+    else if (reason == Qt::ActiveWindowFocusReason && messageBoxOpen())
+        mCovered = true;
     QLineEdit::focusOutEvent(event);
     show();
 }

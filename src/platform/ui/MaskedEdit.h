@@ -61,7 +61,8 @@ private:
 // literals ("__/__/____" when empty with the date mask), ClipText() without them. Entered by Tab,
 // an access key or a click, it puts the caret on its first empty slot, or selects its whole text
 // when no slot is empty; a click past what was typed puts the caret where typing goes on. Given
-// the focus back by the program after it was left (a check refusing it), it selects its whole text.
+// the focus back after a message box covered it or by the program after it was left (a check
+// refusing it), it selects its whole text.
 class MaskedEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString maskedText READ maskedText WRITE setMaskedText NOTIFY maskedTextChanged USER true)
@@ -118,6 +119,7 @@ private:
     bool mDataChanged = false;
     bool mEnteringByMouse = false; // the focus came with a press that has not reached the box yet
     bool mLeft = false;            // left for another control of its window, not entered again since
+    bool mCovered = false;         // a message box took the focus from it, not given back since
 };
 
 } // namespace platform::ui

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace platform::ui {
 
@@ -96,13 +99,17 @@ void PromptRecorder::fail(const QString& what)
 
 // A stand-in box of the same kind as the real one is shown and activated, then hidden; the window
 // active before gets the activation back (as after a real box), each change delivered before the
-// answer returns. Being a box, it is no window of the program's own to whoever watches activations.
+// answer returns, or when events next run if the activation returns late. Being a box, it is no
+// window of the program's own to whoever watches activations.
 void PromptRecorder::takeActivation(BoxKind kind)
 {
     if (!m_boxesTakeActivation || !QApplication::activeWindow())
         return;
+    const QPointer<QWidget> before = QApplication::activeWindow();
     {
-        const ActivationReturn back;
+        std::optional<ActivationReturn> back;
+        if (!m_activationReturnsLate)
+            back.emplace();
         std::unique_ptr<QDialog> standIn;
         if (kind == BoxKind::Message)
             standIn = std::make_unique<QMessageBox>();
@@ -114,6 +121,13 @@ void PromptRecorder::takeActivation(BoxKind kind)
         standIn->activateWindow();
         QCoreApplication::processEvents();
         standIn->hide();
+    }
+    if (m_activationReturnsLate) {
+        QTimer::singleShot(0, before, [before] {
+            if (before->isVisible() && !before->isActiveWindow())
+                before->activateWindow();
+        });
+        return;
     }
     QCoreApplication::processEvents();
 }

@@ -102,6 +102,10 @@ public:
     // answered and gives it back, as a shown box does: its focus widget sees the focus go and come
     // back (ActiveWindowFocusReason).
     void setBoxesTakeActivation(bool on) { m_boxesTakeActivation = on; }
+    // With it, the window active before gets the activation back only once events run after the
+    // answer, as a window manager gives it back after a box on a display: what the program does
+    // right after the box (giving a control the focus) happens while no window of its is active.
+    void setActivationReturnsLate(bool on) { m_activationReturnsLate = on; }
 
     // Texts compared as a person reads them: CR LF, CR and LF are the same line break.
     static QString normalizeLineBreaks(const QString& text);
@@ -134,6 +138,7 @@ private:
     QStringList m_failures;
     std::function<void(const QString&)> m_onFailure;
     bool m_boxesTakeActivation = false;
+    bool m_activationReturnsLate = false;
 };
 
 // "Arial,10.5,bold" as a font choice; fields not given keep those of the initial font.

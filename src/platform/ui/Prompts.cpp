@@ -18,6 +18,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/TitleBar.h"
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSortFilterProxyModel>
 #include <QSpacerItem>
 #include <QScreen>
@@ -33,6 +34,7 @@ namespace {
 
 PromptHandler* gHandler = nullptr;
 QString gAppTitle;
+int gMessageBoxesOpen = 0;
 
 QMessageBox::StandardButtons buttonsFor(int style)
 {
@@ -287,10 +289,13 @@ MsgResult msgBox(const QString& prompt, int style, const QString& title)
 {
     const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
     checkNoLockHeld(QStringLiteral("The message box \"%1\" (%2)").arg(shownTitle, prompt.left(80)));
+    const QScopedValueRollback open(gMessageBoxesOpen, gMessageBoxesOpen + 1);
     if (gHandler)
         return gHandler->messageBox(prompt, style, shownTitle);
     return showRealBox(prompt, style, shownTitle);
 }
+
+bool messageBoxOpen() { return gMessageBoxesOpen > 0; }
 
 void beep()
 {

@@ -82,6 +82,8 @@ struct FontDialogResult {
 
 // Every message box of the program goes through here. An empty title shows the application title.
 MsgResult msgBox(const QString& prompt, int style = OKOnly, const QString& title = QString());
+// Whether a message box is open now (a control losing the focus to it was covered by it, not left).
+bool messageBoxOpen();
 
 // The platform beep. Callers go through the sounds switch (gSound_Beep), not here.
 void beep();

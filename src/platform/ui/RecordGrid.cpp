@@ -150,7 +150,9 @@ public:
         // The grid taking the focus from its own open editor (a refused verb putting the user back
         // in the grid, a press on the grid) does not leave the cell: the editor keeps the focus, and
         // the cell is not checked again, which would repeat the refusal's message.
-        if (event->type() == QEvent::FocusOut && object == mEditor.data() && mGrid->editActive()) {
+        // The cell is still open while its checks run: a box they show must not close it, nor hand
+        // the window's focus to the grid, where the correction typed after the box would be lost.
+        if (event->type() == QEvent::FocusOut && object == mEditor.data() && (mGrid->editActive() || mGrid->mCheckingEdit)) {
             QWidget* now = QApplication::focusWidget();
             if (now && (now == mGrid || now == mGrid->viewport())) {
                 static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
@@ -163,7 +165,7 @@ public:
                 return false;
             // Another control of the window taking the focus from the open editor leaves the grid:
             // the cell is ended first, and a refused cell keeps the editor (and the focus).
-            if (now && !mGrid->isAncestorOf(now)) {
+            if (now && !mGrid->isAncestorOf(now) && mGrid->editActive()) {
                 QStyledItemDelegate::eventFilter(object, event);
                 if (!mGrid->editActive())
                     mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
@@ -310,6 +312,7 @@ void RecordGrid::resetAll()
     mSelected.clear();
     mSelectorAnchor = {};
     mSelectorBase.clear();
+    mSelectorSelection.clear();
     mModel->reset();
     const int pos = mData ? mData->position() : -1;
     mRow = pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0);
@@ -752,7 +755,10 @@ bool RecordGrid::endCellEdit()
     mPending.insert(col, column(col)->valueOfText(mEditText));
     mEditActive = false;
     bool cancel = false;
-    emit beforeColUpdate(col, mEditOld, cancel);
+    {
+        const QScopedValueRollback checking(mCheckingEdit, true);
+        emit beforeColUpdate(col, mEditOld, cancel);
+    }
     if (cancel) {
         if (had)
             mPending.insert(col, before);
@@ -1105,11 +1111,18 @@ bool RecordGrid::selectRows(const QList<int>& rows, bool add)
 
 // A row selector: alone it selects its row and becomes the anchor; Ctrl adds or removes its row and
 // becomes the anchor; Shift selects every row from the anchor to it, beside the rows selected before
-// the anchor was clicked (a second Shift+click replaces the first one's block).
+// the anchor was clicked (a second Shift+click replaces the first one's block). The anchor and those
+// rows hold only while the selection is the one the selectors left: once the program (a search, a
+// reload) or anything else changed it, they are forgotten, and Shift+click selects its row alone, so
+// no row the program took out comes back unseen.
 void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
 {
     if (row < 0 || row >= dataRowCount())
         return;
+    if (mSelected != mSelectorSelection) {
+        mSelectorAnchor = {};
+        mSelectorBase.clear();
+    }
     const int anchor = mModel->rowOfBookmark(mSelectorAnchor);
     if ((keys & Qt::ShiftModifier) && anchor >= 0 && anchor < dataRowCount()) {
         QList<eng::Bookmark> selection = mSelectorBase;
@@ -1122,6 +1135,7 @@ void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
                 break;
         }
         setSelection(selection);
+        mSelectorSelection = mSelected;
         return;
     }
     const eng::Bookmark clicked = mModel->bookmarkAt(row);
@@ -1130,6 +1144,7 @@ void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
     mSelectorAnchor = clicked;
     mSelectorBase = mSelected;
     mSelectorBase.removeAll(clicked);
+    mSelectorSelection = mSelected;
 }
 
 bool RecordGrid::deleteSelected()

@@ -282,12 +282,14 @@ private:
     bool mAddStarted = false;      // BeforeInsert passed for the add-new row
     bool mEditActive = false;
     bool mEditDirty = false;
+    bool mCheckingEdit = false; // the cell's edit is ended and its column check runs
     int mEditCol = -1;
     QString mEditText;
     QVariant mEditOld;
     QList<engine::Bookmark> mSelected;
     engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift
     QList<engine::Bookmark> mSelectorBase;     // the rows selected beside the anchor's, kept by Shift
+    QList<engine::Bookmark> mSelectorSelection; // the selection as the row selectors last left it
     QString mErrorText;
 
     UnboundFetch mUnboundFetch;

@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace platform;
 
@@ -310,6 +313,60 @@ TEST_F(ControlsFixture, RowSelectorsSelectABlockWithShiftAndOneRowWithCtrl)
     }
 }
 
+// The selection cleared or replaced by the program (a search clearing it, rows selected by code or
+// through the view) or by anything but a row selector: the anchor and the rows kept beside it are
+// forgotten, so Shift+click selects its own row alone and brings back no row the program took out.
+TEST_F(ControlsFixture, RowSelectorsForgetTheAnchorOnceTheProgramChangedTheSelection)
+{
+    grid->resize(700, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    ASSERT_EQ(grid->dataRowCount(), 4);
+    QHeaderView* selectors = grid->verticalHeader();
+    auto clickSelector = [&](int row, Qt::KeyboardModifiers keys) {
+        const QPoint at(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, keys, at);
+    };
+    auto selectedRows = [&] {
+        QList<int> rows;
+        for (const engine::Bookmark& b : grid->selBookmarks())
+            rows << grid->gridModel()->rowOfBookmark(b);
+        return rows;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        QList<int> afterShiftClickOn3;
+    } cases[] = {
+        {"cleared by the program", [&] { grid->clearSelBookmarks(); }, {3}},
+        {"emptied one by one",
+         [&] {
+             while (!grid->selBookmarks().isEmpty())
+                 grid->removeSelBookmark(0);
+         },
+         {3}},
+        {"replaced by rows selected in code", [&] { grid->selectRows({1}); }, {3}},
+        {"a row added by code", [&] { grid->addSelBookmark(grid->gridModel()->bookmarkAt(1)); }, {3}},
+        {"replaced through the view's selection model",
+         [&] { grid->selectionModel()->select(grid->gridModel()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows); },
+         {3}},
+        {"left as the selectors made it", [] {}, {0, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->clearSelBookmarks();
+        clickSelector(0, Qt::NoModifier);
+        clickSelector(2, Qt::ControlModifier);
+        ASSERT_EQ(selectedRows(), QList<int>({0, 2}));
+        c.change();
+        clickSelector(3, Qt::ShiftModifier);
+        EXPECT_EQ(selectedRows(), c.afterShiftClickOn3);
+        // The row clicked is the new anchor.
+        clickSelector(1, Qt::ShiftModifier);
+        EXPECT_EQ(selectedRows(), c.afterShiftClickOn3 == QList<int>({3}) ? QList<int>({3, 2, 1}) : QList<int>({0, 2, 1}));
+    }
+}
+
 TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
 {
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Mine"));
@@ -482,6 +539,48 @@ TEST_F(ControlsFixture, NavigationStaysOnTheRecords)
     EXPECT_EQ(grid->row(), 0);
 }
 
+// A press anywhere on the navigation bar raises MouseDown once, before an arrow moves: on an arrow,
+// on the caption, on an arrow disabled for want of rows, with the button and the keys held.
+TEST_F(ControlsFixture, APressOnTheNavigationBarRaisesMouseDownBeforeTheMove)
+{
+    dat->setCaption("Codes");
+    dat->resize(400, 30);
+    dat->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dat.get()));
+    struct Press {
+        int button;
+        int shift;
+        int position; // of the data control as the press is told
+    };
+    QList<Press> presses;
+    QObject::connect(dat.get(), &ui::DataControl::mouseDown, [&](int button, int shift, int, int) {
+        presses.append({button, shift, dat->position()});
+    });
+    auto* next = dat->findChild<QToolButton*>("cmdNext");
+    auto* caption = dat->findChild<QLabel*>();
+    ASSERT_TRUE(next && caption);
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(presses.size(), 1);
+    EXPECT_EQ(presses[0].button, 1);
+    EXPECT_EQ(presses[0].position, 0); // told before the move
+    EXPECT_EQ(dat->position(), 1);
+
+    QTest::mouseClick(caption, Qt::RightButton, Qt::ShiftModifier);
+    ASSERT_EQ(presses.size(), 2);
+    EXPECT_EQ(presses[1].button, 2);
+    EXPECT_EQ(presses[1].shift, 1);
+    EXPECT_EQ(dat->position(), 1);
+
+    dat->setRecordSource("SELECT * FROM tbl_codes WHERE code = 'none'");
+    dat->refresh();
+    ASSERT_FALSE(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(presses.size(), 3);
+    EXPECT_EQ(presses[2].button, 1);
+    EXPECT_EQ(presses[2].shift, 2);
+}
+
 TEST_F(ControlsFixture, EmptyRecordSourceLeavesNoRecordset)
 {
     dat->setRecordSource({});
@@ -651,8 +750,10 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
     }
 }
 
-// On a display: a date cell refused with a warning, by Enter or by a click on another control,
-// keeps its editor and the focus; the corrected date typed next replaces the refused one.
+// On a display: a date cell refused with a warning, by Enter, by a click on another control or by
+// a click on another cell of the grid, keeps its editor and the focus, also when the window manager
+// gives the activation back only after the box; the corrected date typed next replaces the refused
+// one.
 TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
 {
     grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
@@ -666,34 +767,46 @@ TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
         if (cancel)
             ui::msgBox("The Date entered must be a valid value.", ui::OKOnly);
     });
+    enum class RefusedBy { Enter, ClickOnAnotherControl, ClickOnAnotherCell };
     const struct {
         const char* name;
-        bool byClick;
-    } cases[] = {{"refused by Enter", false}, {"refused by a click on another control", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        grid->setFocus(Qt::MouseFocusReason);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 4)).center());
-        ASSERT_EQ(grid->col(), 4);
-        QTest::keyClicks(grid.get(), "1");
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, grid.get());
-        QTest::keyClicks(editor, "3452030");
-        prompts.answer(ui::OK);
-        if (c.byClick)
-            QTest::mouseClick(box, Qt::LeftButton);
-        else
-            QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_TRUE(prompts.takeNext().has_value());
-        ASSERT_TRUE(grid->editActive());
-        ASSERT_EQ(QApplication::focusWidget(), editor);
-        QTest::keyClicks(editor, "12312030");
-        EXPECT_EQ(grid->editText(), "12/31/2030");
-        EXPECT_EQ(prompts.takeBeeps(), 0);
-        QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_FALSE(grid->editActive());
-        EXPECT_EQ(grid->cellText(1, "Date"), "12/31/2030");
-        grid->setDataChanged(false);
+        RefusedBy refusedBy;
+    } cases[] = {{"refused by Enter", RefusedBy::Enter},
+                 {"refused by a click on another control", RefusedBy::ClickOnAnotherControl},
+                 {"refused by a click on another cell of the grid", RefusedBy::ClickOnAnotherCell}};
+    for (const bool late : {false, true}) {
+        prompts.setActivationReturnsLate(late);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (late ? ", the activation back late" : ""));
+            grid->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 4)).center());
+            ASSERT_EQ(grid->col(), 4);
+            QTest::keyClicks(grid.get(), "1");
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(editor, grid.get());
+            QTest::keyClicks(editor, "3452030");
+            prompts.answer(ui::OK);
+            switch (c.refusedBy) {
+            case RefusedBy::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+            case RefusedBy::ClickOnAnotherControl: QTest::mouseClick(box, Qt::LeftButton); break;
+            case RefusedBy::ClickOnAnotherCell:
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->gridModel()->index(2, 4)).center());
+                break;
+            }
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(prompts.takeNext().has_value());
+            ASSERT_TRUE(grid->editActive());
+            EXPECT_EQ(grid->row(), 1);
+            ASSERT_EQ(QApplication::focusWidget(), editor);
+            typeAsDelivered("12312030");
+            EXPECT_EQ(grid->editText(), "12/31/2030");
+            EXPECT_EQ(prompts.takeBeeps(), 0);
+            sendKeyAsDelivered(Qt::Key_Return);
+            EXPECT_FALSE(grid->editActive());
+            EXPECT_EQ(grid->cellText(1, "Date"), "12/31/2030");
+            grid->setDataChanged(false);
+        }
     }
 }
 

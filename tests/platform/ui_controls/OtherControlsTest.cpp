@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -225,64 +226,89 @@ TEST(MaskedEditTest, EnteredByTabOrClickTypingStartsAtTheFirstEmptySlot)
     EXPECT_EQ(med->cursorPosition(), 3);
 }
 
-// A date refused as the box is left: the warning, then the focus back in the box. However the check
-// gives it back, the corrected date typed next replaces the refused one key for key; the user's own
-// Tab back into the box still puts the caret on its first slot.
+// A date refused as the box is left (by Tab or by a click on a button) or by a verb of a toolbar
+// button that takes no focus while the box still has it: the warning, then the focus back in the
+// box. However the check gives it back, and also when the window manager gives the activation back
+// only after the box (as on a display), the corrected date typed next replaces the refused one key
+// for key; the user's own Tab back into the box still puts the caret on its first slot.
 TEST(MaskedEditTest, ARefusedBoxTakesTheCorrectionTypedNext)
 {
     enum class GiveBack { BeforeTheWarning, AfterTheWarning, OnceTheMoveIsOver };
+    enum class RefusedBy { Tab, ClickOnAButton, VerbWhileInTheBox };
     const struct {
         const char* name;
+        RefusedBy refusedBy;
         GiveBack giveBack;
     } cases[] = {
-        {"focus back, then the warning", GiveBack::BeforeTheWarning},
-        {"the warning, then the focus back", GiveBack::AfterTheWarning},
-        {"the warning, the focus back once the move is over", GiveBack::OnceTheMoveIsOver},
+        {"Tab; focus back, then the warning", RefusedBy::Tab, GiveBack::BeforeTheWarning},
+        {"Tab; the warning, then the focus back", RefusedBy::Tab, GiveBack::AfterTheWarning},
+        {"Tab; the warning, the focus back once the move is over", RefusedBy::Tab, GiveBack::OnceTheMoveIsOver},
+        {"a button clicked; the warning, the focus back once the move is over", RefusedBy::ClickOnAButton,
+         GiveBack::OnceTheMoveIsOver},
+        {"a verb while in the box; focus back, then the warning", RefusedBy::VerbWhileInTheBox, GiveBack::BeforeTheWarning},
+        {"a verb while in the box; the warning, then the focus back", RefusedBy::VerbWhileInTheBox, GiveBack::AfterTheWarning},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui::PromptRecorder prompts;
-        prompts.setBoxesTakeActivation(true);
-        QWidget form;
-        auto* layout = new QVBoxLayout(&form);
-        auto* med = new ui::MaskedEdit(&form);
-        auto* after = new QLineEdit(&form);
-        layout->addWidget(med);
-        layout->addWidget(after);
-        med->setMask(QStringLiteral("##/##/####"));
-        med->setFormat(QStringLiteral("mm/dd/yyyy"));
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        ui::onFocusLeave(med, [&] {
-            if (!med->maskedText().startsWith(QLatin1String("13")))
-                return; // only the first date is refused
-            prompts.answer(ui::OK);
-            if (c.giveBack == GiveBack::BeforeTheWarning)
-                med->setFocus();
-            ui::msgBox(QStringLiteral("The Date entered must be a valid value."), ui::OKOnly);
-            if (c.giveBack == GiveBack::AfterTheWarning)
-                med->setFocus();
-            else if (c.giveBack == GiveBack::OnceTheMoveIsOver)
-                QMetaObject::invokeMethod(med, [med] { med->setFocus(); }, Qt::QueuedConnection);
-        });
-        QTest::mouseClick(med, Qt::LeftButton, {}, QPoint(4, med->height() / 2));
-        QTest::keyClicks(med, QStringLiteral("13452030"));
-        QTest::keyClick(med, Qt::Key_Tab);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(prompts.takeNext().has_value());
-        ASSERT_EQ(QApplication::focusWidget(), med);
-        QTest::keyClicks(med, QStringLiteral("12312030"));
-        EXPECT_EQ(med->maskedText(), QStringLiteral("12/31/2030"));
-        EXPECT_EQ(prompts.takeBeeps(), 0);
+    for (const bool late : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (late ? ", the activation back late" : ""));
+            ui::PromptRecorder prompts;
+            prompts.setBoxesTakeActivation(true);
+            prompts.setActivationReturnsLate(late);
+            QWidget form;
+            auto* layout = new QVBoxLayout(&form);
+            auto* med = new ui::MaskedEdit(&form);
+            auto* after = new QLineEdit(&form);
+            auto* button = new QPushButton(QStringLiteral("Plan"), &form);
+            auto* verb = new QToolButton(&form);
+            verb->setFocusPolicy(Qt::NoFocus);
+            layout->addWidget(med);
+            layout->addWidget(after);
+            layout->addWidget(button);
+            layout->addWidget(verb);
+            med->setMask(QStringLiteral("##/##/####"));
+            med->setFormat(QStringLiteral("mm/dd/yyyy"));
+            form.show();
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            auto refuse = [&] {
+                if (!med->maskedText().startsWith(QLatin1String("13")))
+                    return; // only the first date is refused
+                prompts.answer(ui::OK);
+                if (c.giveBack == GiveBack::BeforeTheWarning)
+                    med->setFocus();
+                ui::msgBox(QStringLiteral("The Date entered must be a valid value."), ui::OKOnly);
+                if (c.giveBack == GiveBack::AfterTheWarning)
+                    med->setFocus();
+                else if (c.giveBack == GiveBack::OnceTheMoveIsOver)
+                    QMetaObject::invokeMethod(med, [med] { med->setFocus(); }, Qt::QueuedConnection);
+            };
+            if (c.refusedBy == RefusedBy::VerbWhileInTheBox)
+                QObject::connect(verb, &QToolButton::clicked, refuse);
+            else
+                ui::onFocusLeave(med, refuse);
+            QTest::mouseClick(med, Qt::LeftButton, {}, QPoint(4, med->height() / 2));
+            QTest::keyClicks(med, QStringLiteral("13452030"));
+            if (c.refusedBy == RefusedBy::Tab)
+                QTest::keyClick(med, Qt::Key_Tab);
+            else
+                QTest::mouseClick(c.refusedBy == RefusedBy::VerbWhileInTheBox ? static_cast<QWidget*>(verb) : button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(prompts.takeNext().has_value());
+            ASSERT_TRUE(form.isActiveWindow());
+            ASSERT_EQ(QApplication::focusWidget(), med);
+            for (const char* key = "12312030"; *key; ++key)
+                QTest::keyClick(QApplication::focusWidget(), *key);
+            EXPECT_EQ(med->maskedText(), QStringLiteral("12/31/2030"));
+            EXPECT_EQ(prompts.takeBeeps(), 0);
 
-        // Left and entered again by the user: the caret, not a selection.
-        QTest::keyClick(med, Qt::Key_Tab);
-        med->setMaskedText(QStringLiteral("12/31/____"));
-        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(QApplication::focusWidget(), med);
-        QTest::keyClicks(med, QStringLiteral("2031"));
-        EXPECT_EQ(med->maskedText(), QStringLiteral("12/31/2031"));
+            // Left and entered again by the user: the caret, not a selection.
+            QTest::keyClick(med, Qt::Key_Tab);
+            med->setMaskedText(QStringLiteral("12/31/____"));
+            QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), med);
+            QTest::keyClicks(med, QStringLiteral("2031"));
+            EXPECT_EQ(med->maskedText(), QStringLiteral("12/31/2031"));
+        }
     }
 }
 
