@@ -288,16 +288,22 @@ void gInit_Establish_WorkGroupMdw_Path()
             ui::endProgram(1);
             return;
         }
-        if (!msCompanionDatabase(chosen).isEmpty()) {
+        QString refused;
+        if (msCompanionDatabase(chosen).isEmpty()) {
+            refused = QStringLiteral("There is no Zefra database in the subdirectory you selected. ") + u'\n' +
+                      QStringLiteral("The security file and the database must be at same location. ");
+        } else if (const QString refusal = gsOwnerAccount_Refusal(chosen); !refusal.isEmpty()) {
+            // Stored, a file no owner account logs on to would end every later start after the
+            // log-on, with no search offered again.
+            refused = gsSentence(refusal + QStringLiteral(", so Zefra cannot start with this workgroup file")) + u' ';
+        } else {
             eng::DBEngine::instance().setSystemDB(chosen);
             gSetting_Write(kDatabases, QStringLiteral("WorkGroupMdw"), chosen);
             gsWorkGroupMdw = chosen;
             return;
         }
-        if (ui::msgBox(QStringLiteral("There is no Zefra database in the subdirectory you selected. ") + u'\n' +
-                           QStringLiteral("The security file and the database must be at same location. ") + u'\n' +
-                           QStringLiteral("Do you want to select another MDW file?"),
-                       ui::YesNo, QStringLiteral("Zefra")) != ui::Yes) {
+        if (ui::msgBox(refused + u'\n' + QStringLiteral("Do you want to select another MDW file?"), ui::YesNo,
+                       QStringLiteral("Zefra")) != ui::Yes) {
             ui::endProgram(1);
             return;
         }
