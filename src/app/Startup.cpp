@@ -8,6 +8,7 @@
 #include "foundation/CRegistry.h"
 #include "foundation/Configuration.h"
 #include "foundation/DatabaseFiles.h"
+#include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "foundation/Installation.h"
 #include "foundation/Permissions.h"
@@ -37,8 +38,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
-
-#include <cstdio>
 
 namespace zefra {
 
@@ -116,12 +115,6 @@ QString msCompanionDatabase(const QString& workgroup)
     const QString companion = dot < 0 ? QStringLiteral("MDB") : workgroup.left(dot + 1) + QStringLiteral("MDB");
     const QString found = gsFile_FindNoCase(QFileInfo(companion).absoluteFilePath());
     return found.isEmpty() || QFileInfo(found).isHidden() ? QString() : found;
-}
-
-// A start that cannot go on says why on the error output too, for whoever started it from a shell.
-void mExplainOnStandardError(const QString& text)
-{
-    std::fputs(qPrintable(QStringLiteral("zefra: ") + text + u'\n'), stderr);
 }
 
 // A fresh start: the steps in their order until one of them ends the program.
@@ -244,7 +237,7 @@ void gInit_CheckRegistryEntries()
     // A switch that is neither on nor off: guessing could write a configuration meant to stay as it is.
     if (const QString problem = platform::registry::readOnlySwitchProblem(); !problem.isEmpty()) {
         gSound_Beep(1);
-        mExplainOnStandardError(problem);
+        gExplain_OnStandardError(problem);
         ui::msgBox(problem + gsCrLf(2) + QStringLiteral("CANNOT Continue."), ui::OKOnly | ui::Critical, kInitError);
         ui::endProgram(1);
         return;
@@ -264,7 +257,7 @@ void gInit_CheckRegistryEntries()
                    QStringLiteral("CANNOT Continue without it."),
                ui::OKOnly | ui::Critical, kInitError);
     if (!configurationProblem.isEmpty()) {
-        mExplainOnStandardError(configurationProblem);
+        gExplain_OnStandardError(configurationProblem);
         ui::msgBox(configurationProblem, ui::OKOnly | ui::Critical, kInitError);
     }
     ui::endProgram(1);
@@ -288,16 +281,22 @@ void gInit_Establish_WorkGroupMdw_Path()
             ui::endProgram(1);
             return;
         }
-        if (!msCompanionDatabase(chosen).isEmpty()) {
+        QString refused;
+        if (msCompanionDatabase(chosen).isEmpty()) {
+            refused = QStringLiteral("There is no Zefra database in the subdirectory you selected. ") + u'\n' +
+                      QStringLiteral("The security file and the database must be at same location. ");
+        } else if (const QString refusal = gsOwnerAccount_Refusal(chosen); !refusal.isEmpty()) {
+            // Stored, a file no owner account logs on to would end every later start after the
+            // log-on, with no search offered again.
+            refused = gsSentence(refusal + QStringLiteral(", so Zefra cannot start with this workgroup file")) + u' ';
+        } else {
             eng::DBEngine::instance().setSystemDB(chosen);
             gSetting_Write(kDatabases, QStringLiteral("WorkGroupMdw"), chosen);
             gsWorkGroupMdw = chosen;
             return;
         }
-        if (ui::msgBox(QStringLiteral("There is no Zefra database in the subdirectory you selected. ") + u'\n' +
-                           QStringLiteral("The security file and the database must be at same location. ") + u'\n' +
-                           QStringLiteral("Do you want to select another MDW file?"),
-                       ui::YesNo, QStringLiteral("Zefra")) != ui::Yes) {
+        if (ui::msgBox(refused + u'\n' + QStringLiteral("Do you want to select another MDW file?"), ui::YesNo,
+                       QStringLiteral("Zefra")) != ui::Yes) {
             ui::endProgram(1);
             return;
         }
@@ -391,7 +390,7 @@ void gInit_RelinkReportTables()
     // The relinking box does not say why, and without write access every later save fails too: the
     // place is named as --check-start names it, and the user decides whether to go on.
     if (const QString denied = gsWriteAccess_Problem(gsWorkGroupMdw, gsApplicationMdb, gsReportsMdb); !denied.isEmpty()) {
-        mExplainOnStandardError(denied);
+        gExplain_OnStandardError(denied);
         ui::msgBox(denied, ui::OKOnly | ui::Exclamation, kInitError);
     }
 }

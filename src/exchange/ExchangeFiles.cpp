@@ -3,6 +3,7 @@
 #include "exchange/ExchangeSchema.h"
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/SharedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,14 +55,17 @@ void copyInto(eng::Database& db, const QString& exportName, const QString& sourc
 template <typename Fill>
 void writeExportFile(eng::Database& db, const QString& file, Fill fill)
 {
-    // The work file is ours alone: a missing folder is named as the user chose it.
-    const QString folder = QFileInfo(file).absolutePath();
+    // A file chosen through a link stays a link: the export replaces the file it names, its work
+    // file beside that one.
+    const QString target = platform::runtime::gsFile_ReplaceTarget(file);
+    // The work file is ours alone: a missing folder is named, not the work file.
+    const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir())
         throw eng::RaisedError(eng::err::InvalidPath,
                                QStringLiteral("'%1' isn't a valid path. Make sure that the path name is spelled correctly "
                                               "and that you are connected to the server on which the file resides.")
                                    .arg(QDir::toNativeSeparators(folder)));
-    const QString part = file + QStringLiteral(".part");
+    const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     db.workspace().createDatabase(part).close();
     try {
@@ -73,7 +77,7 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
         QFile::remove(eng::detail::LockFile::pathFor(part));
         throw;
     }
-    gExchange_ReplaceWithPart(part, file);
+    gExchange_ReplaceWithPart(part, target);
 }
 
 // "s.<person column> IN (persons of the selection)", or empty when the persons are not limited.

@@ -531,7 +531,9 @@ namespace zefra::exchange {
 
 void gImport_Backup(eng::Database& db, const QString& backupPath)
 {
-    const QString part = backupPath + QStringLiteral(".part");
+    // A backup name that is a link stays one: the file it names is replaced.
+    const QString backup = platform::runtime::gsFile_ReplaceTarget(backupPath);
+    const QString part = backup + QStringLiteral(".part");
     QFile::remove(part);
     QFile::remove(part + QStringLiteral("-journal"));
     // The installation's from its first byte: VACUUM INTO fills the empty file it is given.
@@ -543,7 +545,7 @@ void gImport_Backup(eng::Database& db, const QString& backupPath)
         QFile::remove(part);
         throw;
     }
-    gExchange_ReplaceWithPart(part, backupPath);
+    gExchange_ReplaceWithPart(part, backup);
 }
 
 } // namespace zefra::exchange

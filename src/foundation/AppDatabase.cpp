@@ -11,7 +11,10 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace zefra {
 
@@ -32,12 +35,11 @@ void gCloseApplicationDatabase()
 
 namespace {
 
-// The owner account as it was accepted: the workgroup file, the user and a keyed digest of the
-// password (the password itself is not kept).
+// The owner account as it was accepted: the workgroup file, what the candidates were (each user
+// with a keyed digest of its password; the passwords themselves are not kept) and its workspace.
 struct AcceptedOwner {
     QString systemDb;
-    QString user;
-    QByteArray passwordDigest;
+    QList<QByteArray> candidates;
     eng::Workspace accepted;
 };
 
@@ -89,10 +91,108 @@ bool mbSameFile(const QString& one, const QString& other)
     return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
 }
 
-QString msRefused(const QString& workgroup, const OwnerAccount& owner)
+// An account that may be the owner's, from one file.
+struct OwnerCandidate {
+    OwnerAccount account;
+    bool userNamed = true; // false: the file names no Owner_User_Id, so the default stands
+    QString unusable;      // the file cannot be used, as a clause; then there is no account
+};
+
+// The candidates in the order they are tried: the registry.reg beside the workgroup file (unless it
+// is the configuration), then the configuration's own account. Their passwords are wiped with them.
+struct OwnerCandidates {
+    std::vector<OwnerCandidate> list;
+    OwnerCandidates() = default;
+    OwnerCandidates(const OwnerCandidates&) = delete;
+    OwnerCandidates& operator=(const OwnerCandidates&) = delete;
+    ~OwnerCandidates()
+    {
+        for (OwnerCandidate& c : list)
+            platform::security::wipe(c.account.password);
+    }
+};
+
+void mReadCandidates(const QString& workgroup, OwnerCandidates& candidates)
 {
-    return QStringLiteral("the workgroup file '%1' does not accept the owner account '%2' that %3 names")
-        .arg(workgroup, owner.userId, owner.namedBy);
+    namespace reg = platform::registry;
+    const QString beside = msRegistryBeside(workgroup);
+    const QString configuration = reg::storePath();
+    const SecuritySettings defaults = gSecurity_Defaults();
+    if (!beside.isEmpty() && !mbSameFile(beside, configuration)) {
+        OwnerCandidate& c = candidates.list.emplace_back();
+        c.account.namedBy = QStringLiteral("the registry.reg '%1' beside it").arg(beside);
+        QMap<QString, QString> values;
+        const reg::LResult read = reg::readStringValuesOfFile(beside, gsRegistry_SecurityKey,
+                                                              {gsSecurity_OwnerUserId, gsSecurity_OwnerPassword}, &values);
+        if (read != reg::ERROR_SUCCESS) {
+            if (QFileInfo(beside).isDir())
+                c.unusable = c.account.namedBy + QStringLiteral(" is a folder, not a file");
+            else if (read == reg::ERROR_BADDB)
+                c.unusable = c.account.namedBy + QStringLiteral(" is damaged (%1)").arg(reg::lastError());
+            else
+                c.unusable = c.account.namedBy + QStringLiteral(" cannot be read (%1)").arg(reg::lastError());
+        } else {
+            // Absent values are the defaults, as they are in the configuration.
+            c.userNamed = values.contains(gsSecurity_OwnerUserId);
+            c.account.userId = values.value(gsSecurity_OwnerUserId, defaults.ownerUserId);
+            c.account.password = values.contains(gsSecurity_OwnerPassword) ? values.take(gsSecurity_OwnerPassword)
+                                                                          : defaults.ownerPassword;
+        }
+    }
+    OwnerCandidate& own = candidates.list.emplace_back();
+    const SecuritySettings settings = gSecurity_Settings();
+    own.account = {settings.ownerUserId, settings.ownerPassword, QStringLiteral("the configuration '%1'").arg(configuration), {}};
+    own.userNamed = reg::readStringValue(reg::HKEY_LOCAL_MACHINE, gsRegistry_SecurityKey, gsSecurity_OwnerUserId,
+                                         nullptr) == reg::ERROR_SUCCESS;
+}
+
+// The account as the sentence names it, saying so when the file names none and the default stands.
+QString msAccountNamed(const OwnerCandidate& c)
+{
+    return c.userNamed ? QStringLiteral("the owner account '%1' that %2 names").arg(c.account.userId, c.account.namedBy)
+                       : QStringLiteral("the default owner account '%1', which %2 does not name")
+                             .arg(c.account.userId, c.account.namedBy);
+}
+
+// Why no candidate logs on to the workgroup file, as one clause: what each of them gave.
+QString msNoneOpens(const QString& workgroup, const OwnerCandidates& candidates)
+{
+    if (candidates.list.size() == 1) {
+        const OwnerCandidate& only = candidates.list.front();
+        return only.unusable.isEmpty()
+                   ? QStringLiteral("the workgroup file '%1' does not accept %2").arg(workgroup, msAccountNamed(only))
+                   : only.unusable;
+    }
+    QStringList what;
+    for (const OwnerCandidate& c : candidates.list)
+        what << (!c.unusable.isEmpty() ? c.unusable
+                 : c.userNamed         ? msAccountNamed(c) + QStringLiteral(" is refused")
+                                       : msAccountNamed(c) + QStringLiteral(", is refused"));
+    const QString last = what.takeLast();
+    return QStringLiteral("the workgroup file '%1' accepts no owner account: %2, and %3")
+        .arg(workgroup, what.join(QStringLiteral(", ")), last);
+}
+
+// The first candidate, in order, that `opens` accepts, its password moved out of the list; when none
+// is, an account without a name whose problem says what each gave. An account already refused is
+// not asked again under another file's name.
+template <typename Opens>
+OwnerAccount mFirstAccepted(const QString& workgroup, OwnerCandidates& candidates, Opens&& opens)
+{
+    std::vector<const OwnerAccount*> refused;
+    for (OwnerCandidate& c : candidates.list) {
+        if (!c.unusable.isEmpty())
+            continue;
+        const bool again = std::any_of(refused.cbegin(), refused.cend(), [&](const OwnerAccount* r) {
+            return r->userId == c.account.userId && r->password == c.account.password;
+        });
+        if (!again && opens(std::as_const(c.account)))
+            return std::move(c.account);
+        refused.push_back(&c.account);
+    }
+    OwnerAccount none;
+    none.problem = msNoneOpens(workgroup, candidates);
+    return none;
 }
 
 // A workgroup file that cannot be asked at all: one that holds no accounts is named as such.
@@ -109,6 +209,16 @@ QString msWorkgroupUnusable(const QString& workgroup, const eng::RaisedError& e)
     }
 }
 
+// What the candidates were when an account was accepted, without their passwords: the same again
+// keeps that account.
+QList<QByteArray> mFingerprint(const OwnerCandidates& candidates)
+{
+    QList<QByteArray> prints;
+    for (const OwnerCandidate& c : candidates.list)
+        prints << c.account.userId.toUtf8() + '\0' + passwordDigest(c.account.password) + '\0' + c.unusable.toUtf8();
+    return prints;
+}
+
 } // namespace
 
 QString gsSentence(const QString& clause)
@@ -118,77 +228,57 @@ QString gsSentence(const QString& clause)
 
 OwnerAccount gOwnerAccount_For(const QString& workgroup)
 {
-    namespace reg = platform::registry;
-    const QString beside = msRegistryBeside(workgroup);
-    const QString configuration = reg::storePath();
-    if (beside.isEmpty() || mbSameFile(beside, configuration)) {
-        const SecuritySettings own = gSecurity_Settings();
-        return {own.ownerUserId, own.ownerPassword, QStringLiteral("the configuration '%1'").arg(configuration), {}};
+    OwnerCandidates candidates;
+    mReadCandidates(workgroup, candidates);
+    try {
+        // An engine of its own: a refusal here is an answer, not an error of the program's engine.
+        eng::DBEngine engine;
+        const platform::security::Workgroup file(engine, workgroup);
+        return mFirstAccepted(workgroup, candidates,
+                              [&](const OwnerAccount& a) { return file.validate(a.userId, a.password); });
+    } catch (const eng::RaisedError& e) {
+        OwnerAccount none;
+        none.problem = msWorkgroupUnusable(workgroup, e);
+        return none;
     }
-    OwnerAccount account;
-    account.namedBy = QStringLiteral("the registry.reg '%1' beside it").arg(beside);
-    QMap<QString, QString> values;
-    const reg::LResult read = reg::readStringValuesOfFile(beside, gsRegistry_SecurityKey,
-                                                          {gsSecurity_OwnerUserId, gsSecurity_OwnerPassword}, &values);
-    if (read != reg::ERROR_SUCCESS) {
-        const QString what = QStringLiteral("the registry.reg '%1' beside the workgroup file").arg(beside);
-        if (QFileInfo(beside).isDir())
-            account.problem = what + QStringLiteral(" is a folder, not a file");
-        else if (read == reg::ERROR_BADDB)
-            account.problem = what + QStringLiteral(" is damaged (%1)").arg(reg::lastError());
-        else
-            account.problem = what + QStringLiteral(" cannot be read (%1)").arg(reg::lastError());
-        return account;
-    }
-    // Absent values are the defaults, as they are in the configuration.
-    const SecuritySettings defaults = gSecurity_Defaults();
-    account.userId = values.value(gsSecurity_OwnerUserId, defaults.ownerUserId);
-    account.password = values.contains(gsSecurity_OwnerPassword) ? values.take(gsSecurity_OwnerPassword)
-                                                                  : defaults.ownerPassword;
-    return account;
 }
 
 QString gsOwnerAccount_Refusal(const QString& workgroup)
 {
     OwnerAccount owner = gOwnerAccount_For(workgroup);
-    const PasswordWipe wipe{owner.password};
-    if (!owner.problem.isEmpty())
-        return owner.problem;
-    try {
-        // An engine of its own: a refusal here is an answer, not an error of the program's engine.
-        eng::DBEngine engine;
-        if (platform::security::Workgroup(engine, workgroup).validate(owner.userId, owner.password))
-            return {};
-    } catch (const eng::RaisedError& e) {
-        return msWorkgroupUnusable(workgroup, e);
-    }
-    return msRefused(workgroup, owner);
+    platform::security::wipe(owner.password);
+    return owner.problem;
 }
 
 eng::Workspace gOwnerWorkspace()
 {
     auto& engine = eng::DBEngine::instance();
     const QString workgroup = engine.systemDB();
-    OwnerAccount owner = gOwnerAccount_For(workgroup);
-    const PasswordWipe wipe{owner.password};
-    if (!owner.problem.isEmpty())
-        throw eng::RaisedError(eng::err::InvalidAccountOrPassword, gsSentence(owner.problem));
-    const QByteArray digest = passwordDigest(owner.password);
-    if (!gOwner.accepted.isValid() || gOwner.systemDb != workgroup || gOwner.user != owner.userId ||
-        gOwner.passwordDigest != digest) {
+    OwnerCandidates candidates;
+    mReadCandidates(workgroup, candidates);
+    const QList<QByteArray> fingerprint = mFingerprint(candidates);
+    if (!gOwner.accepted.isValid() || gOwner.systemDb != workgroup || gOwner.candidates != fingerprint) {
         gOwner = AcceptedOwner{};
         eng::Workspace accepted;
-        try {
-            accepted = engine.createWorkspace(QString(), owner.userId, owner.password);
-        } catch (const eng::RaisedError& e) {
-            // Said as the change of the application database says it, naming the account and the file.
-            if (e.number() != eng::err::InvalidAccountOrPassword)
-                throw;
+        OwnerAccount owner = mFirstAccepted(workgroup, candidates, [&](const OwnerAccount& a) {
+            try {
+                accepted = engine.createWorkspace(QString(), a.userId, a.password);
+                return true;
+            } catch (const eng::RaisedError& e) {
+                if (e.number() != eng::err::InvalidAccountOrPassword)
+                    throw;
+                return false;
+            }
+        });
+        const PasswordWipe wipe{owner.password};
+        if (!accepted.isValid()) {
+            // Said as the change of the application database says it: a file that is no workgroup
+            // file is named as such, else what each candidate gave.
             const QString refusal = gsOwnerAccount_Refusal(workgroup);
-            throw eng::RaisedError(e.number(), gsSentence(refusal.isEmpty() ? msRefused(workgroup, owner) : refusal),
-                                   e.source());
+            throw eng::RaisedError(eng::err::InvalidAccountOrPassword,
+                                   gsSentence(refusal.isEmpty() ? owner.problem : refusal));
         }
-        gOwner = AcceptedOwner{workgroup, owner.userId, digest, accepted};
+        gOwner = AcceptedOwner{workgroup, fingerprint, accepted};
     }
     return engine.createWorkspace(QString(), gOwner.accepted);
 }

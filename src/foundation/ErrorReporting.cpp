@@ -8,6 +8,8 @@
 #include "platform/engine/EngineError.h"
 #include "platform/ui/Prompts.h"
 
+#include <cstdio>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -61,6 +63,12 @@ void gError_DataAccess(const QString& title)
 }
 
 bool gbDBEngineErrors_Contains(int number) { return eng::DBEngine::instance().errors().contains(number); }
+
+void gExplain_OnStandardError(const QString& text)
+{
+    std::fputs(qPrintable(QStringLiteral("zefra: ") + text + u'\n'), stderr);
+    std::fflush(stderr);
+}
 
 void gFeatureNotAvailable(const QString& title)
 {

@@ -40,4 +40,8 @@ void gFeatureNotAvailable(const QString& title);
 // missing from it), titled gsTitle (or the program's title before any screen set it) + " -- Error".
 void gError_ApplicationDatabase(int number, const QString& description);
 
+// A start that cannot go on says why on the error output too ("zefra: " and the text), for whoever
+// started it from a shell or reads its log. Never given a secret.
+void gExplain_OnStandardError(const QString& text);
+
 } // namespace zefra

@@ -1,6 +1,7 @@
 #include "foundation/VersionCheck.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Prompts.h"
@@ -153,6 +154,7 @@ void gInit_CheckVersions(bool& rbSelectionMode)
         // The owner account, not the database, is what is wrong: its sentence names the account and
         // the workgroup file.
         if (e.number() == eng::err::InvalidAccountOrPassword) {
+            gExplain_OnStandardError(e.description());
             mShow(e.description());
             ui::endProgram(1);
             return;

@@ -239,6 +239,46 @@ TEST_F(Exchange, AMissingFolderIsNamedNotTheWorkFile)
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// An export file or import backup chosen through a link (here through a second link) replaces the
+// file the links name, whole and with its work file beside it: the links stay links.
+TEST_F(Exchange, AFileChosenThroughALinkIsReplacedWhereItPoints)
+{
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString mine = dir.filePath(QStringLiteral("mine"));
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(mine));
+    const auto linkTo = [&](const QString& name) {
+        const QString real = shared + u'/' + name;
+        QFile old(real);
+        EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older file\n");
+        old.close();
+        EXPECT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(mine + QStringLiteral("/via-") + name).constData()), 0);
+        EXPECT_EQ(::symlink(QFile::encodeName(QStringLiteral("via-") + name).constData(), QFile::encodeName(mine + u'/' + name).constData()), 0);
+        return real;
+    };
+    const QString exported = linkTo(QStringLiteral("ZefraExp.mdb"));
+    const QString backup = linkTo(QStringLiteral("Zefra_BU.mdb"));
+
+    gExport_WriteRegular(source, mine + QStringLiteral("/ZefraExp.mdb"), catalogueTables(), {});
+    gImport_Backup(target, mine + QStringLiteral("/Zefra_BU.mdb"));
+
+    for (const QString& name : {QStringLiteral("ZefraExp.mdb"), QStringLiteral("Zefra_BU.mdb")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(QFileInfo(mine + u'/' + name).symLinkTarget(), mine + QStringLiteral("/via-") + name);
+        EXPECT_EQ(QFileInfo(mine + QStringLiteral("/via-") + name).symLinkTarget(), shared + u'/' + name);
+    }
+    EXPECT_EQ(QDir(mine).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 4);
+    QStringList left = QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("ZefraExp.mdb"), QStringLiteral("Zefra_BU.mdb")}));
+    const ExportFileCheck check = gImport_CheckFile(exported);
+    EXPECT_TRUE(check.ok) << check.message.toStdString();
+    eng::DBEngine other;
+    eng::Database copy = other.openDatabase(backup);
+    EXPECT_EQ(count(copy, "SELECT count(*) FROM tbl_zefra_persons"), count(target, "SELECT count(*) FROM tbl_zefra_persons"));
+    copy.close();
+}
+
 TEST_F(Exchange, SecondImportAddsNothingAndAnswersEveryRow)
 {
     const QString file = exportAll();

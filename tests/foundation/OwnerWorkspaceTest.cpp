@@ -91,10 +91,10 @@ TEST_F(OwnerWorkspace, CheckStartChecksTheOwnerOnce)
     EXPECT_EQ(checks, 0); // the check above already accepted the owner
 }
 
-// The owner account on a workgroup file is the one the registry.reg beside it names (an absent value
-// its default), else the configuration's. Whatever keeps it from logging on is said in one clause
-// naming the file at fault, and the start-up's owner workspace says the same sentence; no password
-// is ever in it.
+// The owner account on a workgroup file is the first that logs on of the one the registry.reg beside
+// it names (an absent value its default) and the configuration's own. When none does, one clause says
+// what each gave, naming its file, and the start-up's owner workspace says the same sentence; no
+// password is ever in it.
 TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBesideIt)
 {
     zefra::InstallOptions options;
@@ -134,46 +134,69 @@ TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBeside
 
     const QString withoutUser = folderWith(QStringLiteral("noUser"), other.workGroupMdw, {},
                                            QString(registryText).remove(ownerLine));
-    const QString damaged = folderWith(QStringLiteral("damaged"), other.workGroupMdw, {},
-                                       registryText + QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\n"));
+    const QString otherPassword = QStringLiteral("\"Owner_Password\"=\"Not-This-One9\"");
+    const QRegularExpression passwordLine(QStringLiteral("\"Owner_Password\"=\"[^\"]*\""));
+    const QString withoutUserRefused =
+        folderWith(QStringLiteral("noUserRefused"), other.workGroupMdw, {},
+                   QString(registryText).remove(ownerLine).replace(passwordLine, otherPassword));
+    const QString damagedText = registryText + QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\n");
+    const QString damaged = folderWith(QStringLiteral("damaged"), other.workGroupMdw, {}, damagedText);
+    const QString ownDamaged = folderWith(QStringLiteral("ownDamaged"), install.workGroupMdw, {}, damagedText);
     const QString folderNamed = folderWith(QStringLiteral("folderNamed"), other.workGroupMdw, {}, std::nullopt);
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folderNamed/REGISTRY.REG"))));
-    const QString wrongPassword =
-        folderWith(QStringLiteral("wrong"), other.workGroupMdw, {},
-                   QString(registryText).replace(QRegularExpression(QStringLiteral("\"Owner_Password\"=\"[^\"]*\"")),
-                                                 QStringLiteral("\"Owner_Password\"=\"Not-This-One9\"")));
+    const QString wrongPassword = folderWith(QStringLiteral("wrong"), other.workGroupMdw, {},
+                                             QString(registryText).replace(passwordLine, otherPassword));
     const QString ownCopy = folderWith(QStringLiteral("ownCopy"), install.workGroupMdw, {}, std::nullopt);
+    const QString ownBesideOther = folderWith(QStringLiteral("ownBesideOther"), install.workGroupMdw, {}, registryText);
     const QString otherAlone = folderWith(QStringLiteral("otherAlone"), other.workGroupMdw, {}, std::nullopt);
     const QString database = folderWith(QStringLiteral("database"), other.applicationMdb, {}, registryText);
     const QString text = folderWith(QStringLiteral("text"), QString(), "not a workgroup file\n", registryText);
     const auto besideOf = [](const QString& workgroup, const char* name = "registry.reg") {
         return QFileInfo(workgroup).absolutePath() + u'/' + QLatin1String(name);
     };
+    const QString ownRefused = QStringLiteral("the owner account 'ZefraOwner' that %1 names is refused").arg(notBeside);
+    const auto noneOf = [](const QString& workgroup) {
+        return QStringLiteral("the workgroup file '%1' accepts no owner account: ").arg(workgroup);
+    };
 
     const struct {
         const char* what;
         QString workgroup;
         QString refusal; // "" when accepted
+        QString namedBy = {}; // of the account accepted, when it matters
         bool whole = true; // else the refusal begins so
     } cases[] = {
-        {"another installation beside its registry.reg", other.workGroupMdw, QString()},
+        {"another installation beside its registry.reg", other.workGroupMdw, QString(),
+         QStringLiteral("the registry.reg '%1' beside it").arg(other.registryPath)},
         {"its registry.reg without Owner_User_Id: the default account", withoutUser, QString()},
-        {"a copy of this installation's workgroup file, nothing beside", ownCopy, QString()},
+        {"a copy of this installation's workgroup file, nothing beside", ownCopy, QString(), notBeside},
+        {"this installation's workgroup file beside another's registry.reg: the configuration's account", ownBesideOther,
+         QString(), notBeside},
+        {"this installation's workgroup file beside a damaged registry.reg: the configuration's account", ownDamaged,
+         QString(), notBeside},
         {"another installation's workgroup file, nothing beside", otherAlone,
          QStringLiteral("the workgroup file '%1' does not accept the owner account 'ZefraOwner' that %2 names")
              .arg(otherAlone, notBeside)},
         {"another password beside", wrongPassword,
-         QStringLiteral("the workgroup file '%1' does not accept the owner account 'ZefraOwner' that the registry.reg "
-                        "'%2' beside it names")
-             .arg(wrongPassword, besideOf(wrongPassword))},
+         noneOf(wrongPassword) +
+             QStringLiteral("the owner account 'ZefraOwner' that the registry.reg '%1' beside it names is refused, and ")
+                 .arg(besideOf(wrongPassword)) +
+             ownRefused},
+        {"another password beside, and no Owner_User_Id: the default is named as such", withoutUserRefused,
+         noneOf(withoutUserRefused) +
+             QStringLiteral("the default owner account 'ZefraOwner', which the registry.reg '%1' beside it does not "
+                            "name, is refused, and ")
+                 .arg(besideOf(withoutUserRefused)) +
+             ownRefused},
         {"a damaged registry.reg beside", damaged,
-         QStringLiteral("the registry.reg '%1' beside the workgroup file is damaged (line %2: ")
-             .arg(besideOf(damaged))
-             .arg(registryText.count(u'\n') + 1),
-         false},
+         noneOf(damaged) + QStringLiteral("the registry.reg '%1' beside it is damaged (line %2: ")
+                               .arg(besideOf(damaged))
+                               .arg(registryText.count(u'\n') + 1),
+         {}, false},
         {"a folder named registry.reg beside", folderNamed,
-         QStringLiteral("the registry.reg '%1' beside the workgroup file is a folder, not a file")
-             .arg(besideOf(folderNamed, "REGISTRY.REG"))},
+         noneOf(folderNamed) + QStringLiteral("the registry.reg '%1' beside it is a folder, not a file, and ")
+                                   .arg(besideOf(folderNamed, "REGISTRY.REG")) +
+             ownRefused},
         {"a database for a workgroup file", database, QStringLiteral("the file '%1' is not a workgroup file").arg(database)},
         {"a text for a workgroup file", text, QStringLiteral("the file '%1' is not a workgroup file").arg(text)},
     };
@@ -184,6 +207,9 @@ TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBeside
         const QString refusal = zefra::gsOwnerAccount_Refusal(c.workgroup);
         EXPECT_EQ(c.whole ? refusal : refusal.left(c.refusal.size()), c.refusal);
         EXPECT_FALSE(refusal.contains(ownPassword) || refusal.contains(QStringLiteral("Not-This-One9")));
+        if (!c.namedBy.isEmpty()) {
+            EXPECT_EQ(zefra::gOwnerAccount_For(c.workgroup).namedBy, c.namedBy);
+        }
         // A start on that workgroup file: the same account, and the same words when it cannot have it.
         engine.setSystemDB(c.workgroup);
         try {
@@ -196,17 +222,24 @@ TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBeside
     }
     engine.setSystemDB(install.workGroupMdw);
 
-    // A registry.reg beside that this account may not read (run as root: another member of the group).
+    // A registry.reg beside that this account may not read (run as root: another member of the group):
+    // another installation's workgroup file is refused saying why, this one's opens with the
+    // configuration's account.
     const QString unreadable = folderWith(QStringLiteral("unreadable"), other.workGroupMdw, {}, registryText);
+    const QString ownUnreadable = folderWith(QStringLiteral("ownUnreadable"), install.workGroupMdw, {}, registryText);
     const testsupport::SharedInstallation shared(dir.path(), QFileInfo(unreadable).absolutePath());
-    ASSERT_EQ(::chmod(QFile::encodeName(besideOf(unreadable)).constData(), 0), 0);
-    const QString cannotRead = QStringLiteral("the registry.reg '%1' beside the workgroup file cannot be read (")
-                                   .arg(besideOf(unreadable));
+    const testsupport::SharedInstallation sharedOwn(dir.path(), QFileInfo(ownUnreadable).absolutePath());
+    const testsupport::SharedInstallation sharedConfiguration(dir.path(), QFileInfo(configuration).absolutePath());
+    for (const QString& workgroup : {unreadable, ownUnreadable})
+        ASSERT_EQ(::chmod(QFile::encodeName(besideOf(workgroup)).constData(), 0), 0);
+    const QString cannotRead = noneOf(unreadable) + QStringLiteral("the registry.reg '%1' beside it cannot be read (")
+                                                        .arg(besideOf(unreadable));
     const auto refusedAsUnreadable = [&] {
         const QString refusal = zefra::gsOwnerAccount_Refusal(unreadable);
-        if (refusal.startsWith(cannotRead))
+        const QString own = zefra::gsOwnerAccount_Refusal(ownUnreadable);
+        if (refusal.startsWith(cannotRead) && refusal.endsWith(QStringLiteral("), and ") + ownRefused) && own.isEmpty())
             return 0;
-        std::fprintf(stderr, "%s\n", qPrintable(refusal));
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(refusal), qPrintable(own));
         return 1;
     };
     EXPECT_EQ(testsupport::canActAsOtherAccounts() ? testsupport::asOtherAccount(true, shared.group(), refusedAsUnreadable)
@@ -214,7 +247,6 @@ TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBeside
               0);
 
     const zefra::OwnerAccount fromBeside = zefra::gOwnerAccount_For(other.workGroupMdw);
-    EXPECT_EQ(fromBeside.namedBy, QStringLiteral("the registry.reg '%1' beside it").arg(other.registryPath));
     EXPECT_NE(fromBeside.password, ownPassword);
     EXPECT_EQ(zefra::gOwnerAccount_For(install.workGroupMdw).namedBy, notBeside); // the configuration lies beside
     EXPECT_EQ(zefra::gSecurity_Settings().ownerPassword, ownPassword);           // the configuration is only read

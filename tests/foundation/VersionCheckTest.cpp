@@ -2,11 +2,17 @@
 
 #include "foundation/VersionCheck.h"
 
+#include "foundation/Configuration.h"
+
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace zefra;
 namespace eng = platform::engine;
@@ -146,6 +152,39 @@ TEST_F(VersionCheck, StartUpEndsAfterARefusalAndSelectionClearsTheChoice)
         EXPECT_TRUE(shown->text.startsWith(QLatin1String(c.selectionText))) << shown->text.toStdString();
         EXPECT_EQ(recorder.beeps(), 0);
     }
+}
+
+// An owner account the workgroup file refuses: start-up shows the sentence naming the file and the
+// account, writes the same to the error output as its other faults, and ends; no password anywhere.
+TEST_F(VersionCheck, ARefusedOwnerAccountIsShownAndWrittenToTheErrorOutput)
+{
+    const QString password = QStringLiteral("Not-This-One9");
+    ASSERT_EQ(platform::registry::setStringValue(platform::registry::HKEY_LOCAL_MACHINE, gsRegistry_SecurityKey,
+                                                 gsSecurity_OwnerPassword, password),
+              platform::registry::ERROR_SUCCESS);
+    QTemporaryFile log;
+    ASSERT_TRUE(log.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ASSERT_GE(::dup2(log.handle(), STDERR_FILENO), 0);
+    bool startup = false;
+    gInit_CheckVersions(startup);
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QFile logged(log.fileName());
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    const QString written = QString::fromLocal8Bit(logged.readAll());
+
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(exitCode, 1);
+    const auto shown = recorder.takeNext();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, QStringLiteral("The workgroup file '%1' does not accept the owner account 'ZefraOwner' that "
+                                          "the configuration '%2' names.")
+                               .arg(install.workGroupMdw, install.registryPath));
+    EXPECT_EQ(written, QStringLiteral("zefra: ") + shown->text + u'\n');
+    EXPECT_FALSE(written.contains(password));
 }
 
 TEST_F(VersionCheck, AnUnreadableDatabaseEndsTheProgramInEitherMode)

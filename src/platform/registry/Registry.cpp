@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/registry/RegFile.h"
+#include "platform/runtime/SharedFiles.h"
 
 namespace platform::registry {
 
@@ -204,10 +205,17 @@ LResult refresh(Store& s)
 
 bool mayWrite(const QString& path, int mode) { return ::access(QFile::encodeName(path).constData(), mode) == 0; }
 
+// The file a write replaces: the store's own, or the file it links to.
+QString replacedPath(const Store& s)
+{
+    const QString path = pathFor(s.root);
+    return path.isEmpty() ? path : runtime::gsFile_ReplaceTarget(path);
+}
+
 // The right to replace the file: to write the folder and, when it exists, the file.
 bool writable(const Store& s)
 {
-    const QString path = pathFor(s.root);
+    const QString path = replacedPath(s);
     if (path.isEmpty() || readOnlyByConfiguration()) return false;
     const QFileInfo info(path);
     if (info.exists()) return info.isFile() && mayWrite(path, W_OK) && mayWrite(info.absolutePath(), W_OK | X_OK);
@@ -283,7 +291,10 @@ LResult replaceFile(const QString& path, const QByteArray& bytes)
 LResult mutate(Store& s, const std::function<LResult(RegKey& root)>& change)
 {
     if (!writable(s)) return readOnlyFailure(s);
-    const QString path = pathFor(s.root);
+    // A store that is a link (a workstation's configuration naming an installation's registry.reg)
+    // is written through to the file it names, resolved once: the lock, the work file and the rename
+    // are that file's, so the link stays and no private copy of the installation's file appears.
+    const QString path = replacedPath(s);
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return failWith(ERROR_CANTWRITE, QStringLiteral("%1: the folder cannot be made").arg(info.absolutePath()));

@@ -39,6 +39,18 @@ QString gsShare_File(const QString& path, ShareRole role, int fd, std::optional<
     return rc == 0 ? QString() : QString::fromLocal8Bit(::strerror(errno));
 }
 
+QString gsFile_ReplaceTarget(const QString& path)
+{
+    constexpr int kMostLinks = 40; // as the system follows them
+    QFileInfo file(path);
+    for (int followed = 0; file.isSymLink(); ++followed) {
+        if (followed == kMostLinks)
+            return path;
+        file.setFile(file.symLinkTarget());
+    }
+    return file.filePath();
+}
+
 QString gsShare_CreateFile(const QString& path, ShareRole role)
 {
     const QByteArray p = QFile::encodeName(path);

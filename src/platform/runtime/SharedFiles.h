@@ -35,4 +35,11 @@ QString gsShare_CreateFile(const QString& path, ShareRole role);
 // left behind).
 QString gsShare_OpenSaveFile(QSaveFile& file, ShareRole role);
 
+// The file that a write replacing `path` whole (a work file renamed over it) must put in place: the
+// end of the chain of symbolic links `path` starts, so that a link, such as a workstation's
+// configuration naming an installation's, stays a link and every name of that file sees the change.
+// Resolved once by the writer, and its work file made beside that end, where the rename can replace
+// it. `path` itself when it is no link (or its links loop).
+QString gsFile_ReplaceTarget(const QString& path);
+
 } // namespace platform::runtime

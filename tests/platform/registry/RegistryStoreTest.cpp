@@ -478,6 +478,48 @@ TEST_F(RegistryStore, WritesReplaceTheWholeFileAndKeepItsPermissions)
     EXPECT_EQ(text(kProgramKey + QStringLiteral("\\Many"), QStringLiteral("V%1").arg(kWrites - 1)), QString(200, u'x'));
 }
 
+// A workstation's configuration that is a link (here through a second link) to an installation's
+// registry.reg: a write replaces the installation's file whole, keeping its mode, and the links stay,
+// so the installation's file and every workstation linked to it go on seeing one configuration.
+TEST_F(RegistryStore, AConfigurationThatIsALinkIsWrittenThroughToTheFileItNames)
+{
+    const QString installation = dir.filePath(QStringLiteral("inst"));
+    const QString workstation = dir.filePath(QStringLiteral("ws"));
+    ASSERT_TRUE(QDir().mkpath(installation) && QDir().mkpath(workstation));
+    const QString target = installation + QStringLiteral("/registry.reg");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kStore);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const QString alias = workstation + QStringLiteral("/alias.reg");
+    const QString link = workstation + QStringLiteral("/registry.reg");
+    ASSERT_EQ(::symlink("../inst/registry.reg", QFile::encodeName(alias).constData()), 0);
+    ASSERT_EQ(::symlink("alias.reg", QFile::encodeName(link).constData()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+    setStorePath(link);
+    ASSERT_EQ(setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("LastUser_Id"), QStringLiteral("member")),
+              ERROR_SUCCESS)
+        << lastError().toStdString();
+
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), alias);
+    EXPECT_EQ(QFileInfo(alias).symLinkTarget(), target);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino); // replaced whole, by a file renamed into place
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(installation).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("registry.reg")});
+    EXPECT_EQ(QDir(workstation).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("alias.reg"), QStringLiteral("registry.reg")}));
+    setStorePath(target);
+    EXPECT_EQ(text(kProgramKey, QStringLiteral("LastUser_Id")), QStringLiteral("member"));
+    EXPECT_EQ(text(kProgramKey + QStringLiteral("\\Databases"), QStringLiteral("ApplicationMdb")),
+              QStringLiteral("/srv/zefra/Zefra.mdb"));
+}
+
 // A shared installation: the file belongs to its owner and a group, and any member may write it.
 // A member's write must leave group and mode as they were, or the others cannot start.
 TEST_F(RegistryStore, AWriteKeepsOwnerGroupAndModeOfTheFile)
