@@ -108,7 +108,7 @@ bool parseHexBytes(const QString& list, QByteArray& out, QString& why)
         const QString byte = part.trimmed();
         std::uint32_t v = 0;
         if (byte.size() > 2 || !parseHexNumber(byte, v)) {
-            why = QStringLiteral("\"%1\" is not a hexadecimal byte").arg(shortened(byte));
+            why = QStringLiteral("the hex data holds an item that is not a hexadecimal byte");
             return false;
         }
         out.append(static_cast<char>(v));
@@ -116,7 +116,8 @@ bool parseHexBytes(const QString& list, QByteArray& out, QString& why)
     return true;
 }
 
-// The text after "=" of a value line: its type and bytes, or a deletion ("-").
+// The text after "=" of a value line: its type and bytes, or a deletion ("-"). A reason never
+// repeats the data: the damaged line may be a password, and reasons are shown and logged.
 bool parseData(const QString& text, std::uint32_t& type, QByteArray& data, bool& deletion, QString& why)
 {
     deletion = false;
@@ -129,7 +130,7 @@ bool parseData(const QString& text, std::uint32_t& type, QByteArray& data, bool&
         QString str;
         if (!readQuoted(text, pos, str, why)) return false;
         if (!text.mid(pos).trimmed().isEmpty()) {
-            why = QStringLiteral("unexpected text after the closing quote: %1").arg(shortened(text.mid(pos)));
+            why = QStringLiteral("unexpected text after the closing quote");
             return false;
         }
         type = REG_SZ;
@@ -162,11 +163,11 @@ bool parseData(const QString& text, std::uint32_t& type, QByteArray& data, bool&
             type = REG_BINARY;
         } else if (kind.size() > 5 && kind.startsWith(u"hex(", Qt::CaseInsensitive) && kind.endsWith(u')')) {
             if (!parseHexNumber(kind.mid(4, kind.size() - 5), type)) {
-                why = QStringLiteral("\"%1\" does not name a value type by a hexadecimal number").arg(kind);
+                why = QStringLiteral("hex(type) does not name a value type by a hexadecimal number");
                 return false;
             }
         } else {
-            why = QStringLiteral("unknown kind of data \"%1\"").arg(shortened(kind));
+            why = QStringLiteral("unknown kind of data after \"=\"");
             return false;
         }
         if (!parseHexBytes(text.mid(colon + 1), data, why)) return false;
@@ -176,7 +177,7 @@ bool parseData(const QString& text, std::uint32_t& type, QByteArray& data, bool&
         }
         return true;
     }
-    why = QStringLiteral("the data must be \"text\", dword:, hex: or hex(type): - not %1").arg(shortened(text));
+    why = QStringLiteral("the data must be \"text\", dword:, hex: or hex(type):");
     return false;
 }
 
@@ -500,7 +501,7 @@ RegParseResult parseRegFile(const QByteArray& bytes, HKey storeRoot, RegKey& roo
                 current->setValue(name, type, data);
             continue;
         }
-        fail(result, lineNo, QStringLiteral("not a [key], a value or a ; comment: %1").arg(shortened(line)));
+        fail(result, lineNo, QStringLiteral("not a [key], a value or a ; comment"));
         return result;
     }
     return result;

@@ -171,6 +171,24 @@ TEST(RegFile, FaultyInputGivesItsLineAndReason)
     }
 }
 
+TEST(RegFile, AReasonNeverRepeatsTheDataOfItsLine)
+{
+    // Any of these could be a damaged password line: the reason names the line, not what it holds.
+    const QByteArray lines[] = {
+        "\"Owner_Password\"=Secret42\n",          "Owner_Password=\"Secret42\"\n",
+        "\"Owner_Password\"=\"x\"Secret42\n",      "\"Owner_Password\"=hex:Secret42\n",
+        "\"Owner_Password\"=hexSecret42:01\n",    "\"Owner_Password\"=hex(Secret42):01\n",
+    };
+    for (const QByteArray& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        RegKey tree;
+        const RegParseResult r = parseRegFile(kHeader + "[HKEY_LOCAL_MACHINE\\K]\n" + line, HKEY_LOCAL_MACHINE, tree);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.line, 4);
+        EXPECT_FALSE(r.error.contains(QLatin1String("Secret42"))) << r.error.toStdString();
+    }
+}
+
 TEST(RegFile, WritingAndReadingBackKeepsEverything)
 {
     RegKey tree;

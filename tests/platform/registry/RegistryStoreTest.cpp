@@ -418,7 +418,7 @@ TEST_F(RegistryStore, DamagedFileIsReportedAndNeverOverwritten)
     replaceFile(damaged);
     HKey h = 0;
     EXPECT_EQ(regOpenKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, 0, KEY_READ, &h), ERROR_BADDB);
-    EXPECT_EQ(lastError(), path + QStringLiteral(", line 12: not a [key], a value or a ; comment: LastUser=admin"));
+    EXPECT_EQ(lastError(), path + QStringLiteral(", line 12: not a [key], a value or a ; comment"));
     EXPECT_EQ(setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("Sounds"), QStringLiteral("1")), ERROR_BADDB);
     EXPECT_EQ(fileText(), damaged);
     // Mended by the administrator, it reads again.
