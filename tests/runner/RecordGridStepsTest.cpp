@@ -260,8 +260,10 @@ expect-grid frmRec.grdtItems 1 "Name" "Apple"
 // "new"), the row at the top of the rows area and the selected rows in row order ("" for none).
 TEST_F(RecordGridSteps, WhereAGridStandsReadsAsShown)
 {
-    for (int i = 0; i < 40; ++i)
-        db.execute(eng::SqlFragment("INSERT INTO tbl_items (code, name) VALUES (?, 'More')", {QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0'))}));
+    for (int i = 0; i < 40; ++i) {
+        const QString code = QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0'));
+        db.execute(eng::SqlFragment("INSERT INTO tbl_items (code, name) VALUES (?, 'More')", {code}));
+    }
     window->dat->refresh();
     struct Case {
         const char* scenario;
