@@ -188,6 +188,17 @@ void gGrid_SelBookmarks_Clear(ui::RecordGrid* grid)
         grid->removeSelBookmark(0);
 }
 
+void gGrid_SelBookmarks_Reread(ui::RecordGrid* grid)
+{
+    QList<int> rows;
+    for (const eng::Bookmark& bm : grid->selBookmarks()) {
+        const int row = grid->gridModel()->rowOfBookmark(bm);
+        if (row >= 0)
+            rows << row;
+    }
+    grid->dataControl()->rereadRows(rows);
+}
+
 void gGrid_FitColumnsToRows(ui::RecordGrid* grid)
 {
     const QAbstractItemModel* model = grid->model();

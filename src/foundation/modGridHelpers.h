@@ -48,6 +48,9 @@ bool gbForm_DataChanged(QWidget* window, bool boundOnly = true);
 // unsaved changes.
 void gGrid_SelBookmarks_Reduce(platform::ui::RecordGrid* grid, bool& cancel);
 void gGrid_SelBookmarks_Clear(platform::ui::RecordGrid* grid);
+// Shows the selected rows again as the database now holds them (a statement wrote them), in place:
+// no re-query, so the rows, the current row, the scroll position and the selection stay.
+void gGrid_SelBookmarks_Reread(platform::ui::RecordGrid* grid);
 
 // Sizes the shown columns of a list that only shows rows (a step's choice of rows) from those rows:
 // each grows to its widest row; where the columns are then wider than the grid, those wider than

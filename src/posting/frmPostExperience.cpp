@@ -791,7 +791,15 @@ void frmPostExperience::mTB_Undo()
     mObtain_Persons_Exp(true);
 }
 
-// ---- deleting ----
+// ---- selecting and deleting ----
+
+void frmPostExperience::grdt_SelChange(GridPair& pair, bool& cancel)
+{
+    // Deleting an incident removes the experience rows of the current incident only: several
+    // selected incidents would leave the others' experience rows behind.
+    if (&pair == mIncidents)
+        RecordScreen::grdt_SelChange(pair, cancel);
+}
 
 bool frmPostExperience::mbConfirmDelete(GridPair& pair)
 {

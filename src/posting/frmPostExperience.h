@@ -83,6 +83,8 @@ protected:
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
     bool mbConfirmDelete(GridPair& pair) override;
+    // A crew's experience rows are selected together (and deleted together); an incident alone.
+    void grdt_SelChange(GridPair& pair, bool& cancel) override;
     bool mbBeforeVerb(Verb verb) override;
 
 public:

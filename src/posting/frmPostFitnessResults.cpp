@@ -468,8 +468,7 @@ void frmPostFitnessResults::connectEvents()
     connect(mnuPropagate_Certifier, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::Certifier, msSelectedIds()); });
     connect(mnuPropagate_Effective_date, &QAction::triggered, this,
             [this] { mPropagate(PropagateWhat::EffectiveDate, msSelectedIds()); });
-    // Both copy to the persons selected when the item was chosen: the first copy re-reads the list,
-    // which clears the selection.
+    // Both copy to the persons selected when the item was chosen.
     connect(mnuPropagate_Both, &QAction::triggered, this, [this] {
         const QStringList ids = msSelectedIds();
         mPropagate(PropagateWhat::EffectiveDate, ids);
@@ -614,7 +613,8 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
                 eng::raiseEngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
             result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now());
         }
-        datPersons->refresh();
+        // The crew stays in view, selected, showing what was written: no re-query.
+        gGrid_SelBookmarks_Reread(grdtPersons);
         if (!result.skipped.isEmpty()) {
             gSound_Beep(1);
             ui::msgBox(QStringLiteral("These Persons were left unchanged because their '") + grdtPersons->column(cLevel)->caption() +

@@ -283,13 +283,7 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
         return;
     }
     // The dated rows stay in view, with the selection, for the user to look over: no re-query.
-    QList<int> positions;
-    eng::Recordset reader = datPersons_training->cloneRecordset();
-    for (const eng::Bookmark& bm : selected) {
-        reader.setBookmark(bm);
-        positions << reader.absolutePosition();
-    }
-    datPersons_training->rereadRows(positions);
+    gGrid_SelBookmarks_Reread(grdtPersons_training);
 }
 
 } // namespace zefra

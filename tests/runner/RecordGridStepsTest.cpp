@@ -255,3 +255,40 @@ expect-grid frmRec.grdtItems 1 "Name" "Apple"
     EXPECT_TRUE(r.passed) << r.report.toStdString();
     EXPECT_TRUE(warnings.filter(QStringLiteral("does not belong")).isEmpty()) << warnings.join(u'\n').toStdString();
 }
+
+// Where a grid stands reads as its rows area shows it: the current row (the row for adding as
+// "new"), the row at the top of the rows area and the selected rows in row order ("" for none).
+TEST_F(RecordGridSteps, WhereAGridStandsReadsAsShown)
+{
+    for (int i = 0; i < 40; ++i) {
+        const QString code = QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0'));
+        db.execute(eng::SqlFragment("INSERT INTO tbl_items (code, name) VALUES (?, 'More')", {code}));
+    }
+    window->dat->refresh();
+    struct Case {
+        const char* scenario;
+        bool passes;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"expect frmRec.grdtItems selected-rows \"\"\nexpect frmRec.grdtItems current-row \"1\"\nexpect frmRec.grdtItems top-row \"1\"",
+         true, ""},
+        {"grid-select frmRec.grdtItems 3 1\nexpect frmRec.grdtItems selected-rows \"1 3\"", true, ""},
+        {"grid-click frmRec.grdtItems 2 \"Name\"\nexpect frmRec.grdtItems current-row \"2\"", true, ""},
+        {"grid-click frmRec.grdtItems new \"Name\"\nexpect frmRec.grdtItems current-row \"new\"", true, ""},
+        {"grid-click frmRec.grdtItems 2 \"Name\"\nexpect frmRec.grdtItems current-row \"3\"", false, "seen:     \"2\""},
+        {"expect frmRec.txtOther top-row \"1\"", false, "a grid"},
+    };
+    for (const Case& c : cases) {
+        window->grid->scrollToTop();
+        const sc::RunResult r = run(QString::fromUtf8(c.scenario));
+        EXPECT_EQ(r.passed, c.passes) << c.scenario << "\n" << r.report.toStdString();
+        EXPECT_TRUE(r.report.contains(QString::fromUtf8(c.report))) << c.scenario << "\n" << r.report.toStdString();
+        window->grid->setDataChanged(false);
+        window->grid->setRow(0);
+    }
+    // Scrolled by the wheel, the current row staying where it was.
+    window->grid->scrollTo(window->grid->model()->index(9, 0), QAbstractItemView::PositionAtTop);
+    const sc::RunResult r = run(QStringLiteral("expect frmRec.grdtItems top-row \"10\"\nexpect frmRec.grdtItems current-row \"1\"\n"));
+    EXPECT_TRUE(r.passed) << r.report.toStdString();
+}

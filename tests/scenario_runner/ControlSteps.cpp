@@ -23,6 +23,7 @@
 #include <QStyleOptionButton>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -778,6 +779,37 @@ QString textOf(QObject* o)
     return captionOf(o);
 }
 
+// Where a grid stands, as its rows area shows it: the current row (the arrow of its selector), the
+// row at the top of the rows area, or the selected rows in row order. Rows count from 1; the row for
+// adding reads "new"; none reads "".
+QString gridRowsState(QObject* o, const QString& property)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(o);
+    if (!view || !view->model())
+        Runner::fail(QStringLiteral("a grid"), describe(o));
+    auto rowName = [view](int row) {
+        if (row < 0)
+            return QString();
+        return row >= dataRowCount(view) ? QStringLiteral("new") : QString::number(row + 1);
+    };
+    if (property == u"current-row")
+        return rowName(view->currentIndex().row());
+    if (property == u"top-row")
+        return rowName(view->indexAt(QPoint(1, 1)).row());
+    QList<int> rows;
+    for (const QItemSelectionRange& range : view->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (!rows.contains(row))
+                rows << row;
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    QStringList names;
+    for (int row : rows)
+        names << rowName(row);
+    return names.join(u' ');
+}
+
 int countOf(QObject* o)
 {
     if (auto* c = qobject_cast<QComboBox*>(o))
@@ -823,6 +855,8 @@ void expectProperty(Runner& r, const Step& s)
         seen = w ? w->toolTip() : a ? a->toolTip() : QString();
     } else if (property == u"count") {
         seen = QString::number(countOf(o));
+    } else if (property == u"current-row" || property == u"top-row" || property == u"selected-rows") {
+        seen = gridRowsState(o, property);
     } else if (property == u"window-size") {
         // The size of the control's window, menu and status bars included.
         if (!w)
@@ -856,7 +890,8 @@ void expectProperty(Runner& r, const Step& s)
         else
             Runner::fail(QStringLiteral("a check box, option or checkable item"), describe(o));
     } else {
-        Runner::fail(QStringLiteral("text, enabled, visible, checked, focus, focus-frame, caption, tooltip, count or window-size"),
+        Runner::fail(QStringLiteral("text, enabled, visible, checked, focus, focus-frame, caption, tooltip, count, window-size, "
+                                    "current-row, top-row or selected-rows"),
                      property);
     }
     if (isBool) {
