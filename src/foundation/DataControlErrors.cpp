@@ -130,6 +130,8 @@ eng::CurrentError ReportedError::failure() const
     return eng::currentError();
 }
 
+bool ReportedError::engineFailure() const { return dynamic_cast<const eng::EngineError*>(mTrapped) != nullptr; }
+
 QString gsMsg_MultiUserConflict()
 {
     return QStringLiteral("The data you are attempting to update (or delete) has changed since you initially got it.  ") +
@@ -158,7 +160,7 @@ void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, u
     }
     if (knownConflict(source, dat, routing))
         return;
-    if (vlErr_Number == ui::kDataErrDataControl && error.failure().isSet()) {
+    if ((vlErr_Number == ui::kDataErrDataControl && error.failure().isSet()) || error.engineFailure()) {
         const int first = engineErrors().isEmpty() ? 0 : engineErrors().at(0).number;
         bool shown = false;
         if (!label.isEmpty() && first == eng::err::RequiredField) {

@@ -31,6 +31,9 @@ public:
     // The failure's number, source and description: the trapped one, or the event's current error
     // (unset when the event left none).
     platform::engine::CurrentError failure() const;
+    // A failed engine call the screen trapped (a verb's write): its cause stands in the engine's
+    // error collection, as when the bound control reports its own failed write.
+    bool engineFailure() const;
     // The same failure reported under another number (a trapped engine failure under the number
     // its bound control's error event gives it).
     ReportedError as(int number) const
