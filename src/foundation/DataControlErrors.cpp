@@ -67,23 +67,27 @@ bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouti
 
 // The 3421 message, with the column that holds the value of the wrong type, or the character no
 // text field stores, when one is found.
+QString dataMismatchText(const QString& caption, const QString& why)
+{
+    return QStringLiteral("There is a data mismatch in the field labelled '") + caption + QStringLiteral("'. ") +
+           QLatin1Char('\n') + why;
+}
+
 void showTypeMismatch(ui::RecordGrid* grdt, ui::DataControl* dat)
 {
     QString typeWord;
     QString named;
-    QString caption = gsGrid_FindTypeMismatch(grdt, dat, typeWord);
-    QString why = QStringLiteral("The field requires a '") + typeWord + QStringLiteral("' type.");
-    if (caption.isEmpty()) {
-        caption = gsGrid_FindRefusedCharacter(grdt, dat, named);
+    QString text;
+    if (const QString caption = gsGrid_FindTypeMismatch(grdt, dat, typeWord); !caption.isEmpty()) {
+        text = dataMismatchText(caption, QStringLiteral("The field requires a '") + typeWord + QStringLiteral("' type."));
+    } else {
+        QString refused = gsGrid_FindRefusedCharacter(grdt, dat, named);
         // A record's own boxes, named by their labels as the grid's columns are by their captions.
-        if (caption.isEmpty())
-            caption = gsBound_FindRefusedCharacter(dat, named);
-        why = QStringLiteral("The field cannot hold the character ") + named + QLatin1Char('.');
+        if (refused.isEmpty())
+            refused = gsBound_FindRefusedCharacter(dat, named);
+        text = refused.isEmpty() ? QStringLiteral("There is a data mismatch in one of the fields. Please check your inputs.")
+                                 : gsMsg_RefusedCharacter(refused, named);
     }
-    const QString text = caption.isEmpty()
-                             ? QStringLiteral("There is a data mismatch in one of the fields. Please check your inputs.")
-                             : QStringLiteral("There is a data mismatch in the field labelled '") + caption +
-                                   QStringLiteral("'. ") + QLatin1Char('\n') + why;
     ui::msgBox(text, ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
 }
 
@@ -145,6 +149,11 @@ QString gsMsg_DependentRows()
     return QStringLiteral("You cannot delete this record. Other records in the database are dependent\n"
                           "upon it. You would first have to remove all the connecting relationships\n"
                           "before you could delete it.");
+}
+
+QString gsMsg_RefusedCharacter(const QString& caption, const QString& named)
+{
+    return dataMismatchText(caption, QStringLiteral("The field cannot hold the character ") + named + QLatin1Char('.'));
 }
 
 void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt,

@@ -52,6 +52,9 @@ private:
 QString gsMsg_MultiUserConflict();
 // The refused delete of a row with dependants: three lines joined by line feeds.
 QString gsMsg_DependentRows();
+// The 3421 message for a field, by the caption the user reads, that cannot hold the named character
+// ("U+202E at position 4").
+QString gsMsg_RefusedCharacter(const QString& caption, const QString& named);
 
 // How a screen's pair wants its errors to read: the titles' source (empty: the handler's own) and,
 // on a multi-user conflict, whether the data control shows its current record again from the

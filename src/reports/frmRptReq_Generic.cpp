@@ -2,6 +2,7 @@
 
 #include "foundation/AppDatabase.h"
 #include "foundation/Configuration.h"
+#include "foundation/DataControlErrors.h"
 #include "foundation/DatabaseFiles.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/DialogEntryPoints.h"
@@ -1439,6 +1440,13 @@ void frmRptReq_Generic::cmdProduceReport_Click()
         bool levelFlag = false;
         if (card && !self) {
             levelFlag = !msFilter_QualificationLevel.isEmpty();
+            // Checked before anything is stored, as the date is: named by its box, not its column.
+            QString named;
+            if (const QString refused = gsBoxes_FindRefusedCharacter({txtApprovedBy, txtDate, txtTitle}, named);
+                !refused.isEmpty()) {
+                ui::msgBox(gsMsg_RefusedCharacter(refused, named), ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
+                return;
+            }
             eng::Workspace ws = gOwnerWorkspace();
             eng::Database reports = ws.openDatabase(gsReportsMdb);
             gUpdate_Card_Defaults(reports, txtApprovedBy->text(), txtDate->text(), txtTitle->text());
