@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1336,6 +1337,9 @@ void frmRptReq_Generic::mBarCodeLabels(bool show)
 bool frmRptReq_Generic::mProduce(const std::function<bool(const ReportProgram::Progress&)>& produce, int view)
 {
     mbCancelReport = false;
+    // The locked steps hold Produce Report: the focus it loses meanwhile comes back to it, so that
+    // a closed preview leaves the user where the report was asked for.
+    const QPointer<QWidget> asking = focusWidget();
     const QList<QWidget*> locked{vstRptReq, cmdNext, cmdPrevious};
     QList<bool> wasEnabled;
     for (QWidget* w : locked) {
@@ -1361,6 +1365,8 @@ bool frmRptReq_Generic::mProduce(const std::function<bool(const ReportProgram::P
     mBarCodeLabels(false);
     for (int i = 0; i < locked.size(); ++i)
         locked.at(i)->setEnabled(wasEnabled.at(i));
+    if (asking && asking->isVisible() && asking->isEnabled())
+        asking->setFocus(Qt::OtherFocusReason);
     const QString file = ReportProgram::instance().lastFile();
     // Closed meanwhile: the user no longer waits for the file.
     if (ok && !mbCloseAfterRun && view == kViewPrint && !file.isEmpty() &&
