@@ -65,14 +65,14 @@ bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouti
     return false;
 }
 
-// The 3421 message, with the column that holds the value of the wrong type, or the character no
-// text field stores, when one is found.
 QString dataMismatchText(const QString& caption, const QString& why)
 {
     return QStringLiteral("There is a data mismatch in the field labelled '") + caption + QStringLiteral("'. ") +
            QLatin1Char('\n') + why;
 }
 
+// The 3421 message, with the column that holds the value of the wrong type, or the character no
+// text field stores, when one is found.
 void showTypeMismatch(ui::RecordGrid* grdt, ui::DataControl* dat)
 {
     QString typeWord;

@@ -5,9 +5,8 @@
 #include <QList>
 #include <QString>
 
-class QLineEdit;
-
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QWidget;
 

@@ -881,7 +881,7 @@ bool frmTraining_scheduled::mbBeforeVerb(Verb verb)
             return false;
         // A typed new row is dropped whole, with what its picks put into the boxes; the delete that
         // follows then finds nothing pending. A failure of the drop is not the delete's to report.
-        if (grdtScheduledTraining->onAddNewRow() && datTrainingScheduled->hasRecordset() && datTrainingScheduled->dataChanged()) {
+        if (grdtScheduledTraining->onAddNewRow() && mbBoxesPending()) {
             try {
                 datTrainingScheduled->dropNewRow();
             } catch (const eng::RaisedError&) {

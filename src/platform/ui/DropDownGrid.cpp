@@ -192,7 +192,8 @@ bool DropDownGrid::passAccessKey(QKeyEvent* event)
     close();
     QWidget* focus = QApplication::focusWidget();
     QWidget* target = focus && focus->window() == opener->window() ? focus : opener;
-    QKeyEvent copy(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QKeyEvent copy(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<quint16>(event->count()));
     QApplication::sendEvent(target, &copy);
     return true;
 }
