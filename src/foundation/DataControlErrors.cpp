@@ -65,25 +65,29 @@ bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouti
     return false;
 }
 
+QString dataMismatchText(const QString& caption, const QString& why)
+{
+    return QStringLiteral("There is a data mismatch in the field labelled '") + caption + QStringLiteral("'. ") +
+           QLatin1Char('\n') + why;
+}
+
 // The 3421 message, with the column that holds the value of the wrong type, or the character no
 // text field stores, when one is found.
 void showTypeMismatch(ui::RecordGrid* grdt, ui::DataControl* dat)
 {
     QString typeWord;
     QString named;
-    QString caption = gsGrid_FindTypeMismatch(grdt, dat, typeWord);
-    QString why = QStringLiteral("The field requires a '") + typeWord + QStringLiteral("' type.");
-    if (caption.isEmpty()) {
-        caption = gsGrid_FindRefusedCharacter(grdt, dat, named);
+    QString text;
+    if (const QString caption = gsGrid_FindTypeMismatch(grdt, dat, typeWord); !caption.isEmpty()) {
+        text = dataMismatchText(caption, QStringLiteral("The field requires a '") + typeWord + QStringLiteral("' type."));
+    } else {
+        QString refused = gsGrid_FindRefusedCharacter(grdt, dat, named);
         // A record's own boxes, named by their labels as the grid's columns are by their captions.
-        if (caption.isEmpty())
-            caption = gsBound_FindRefusedCharacter(dat, named);
-        why = QStringLiteral("The field cannot hold the character ") + named + QLatin1Char('.');
+        if (refused.isEmpty())
+            refused = gsBound_FindRefusedCharacter(dat, named);
+        text = refused.isEmpty() ? QStringLiteral("There is a data mismatch in one of the fields. Please check your inputs.")
+                                 : gsMsg_RefusedCharacter(refused, named);
     }
-    const QString text = caption.isEmpty()
-                             ? QStringLiteral("There is a data mismatch in one of the fields. Please check your inputs.")
-                             : QStringLiteral("There is a data mismatch in the field labelled '") + caption +
-                                   QStringLiteral("'. ") + QLatin1Char('\n') + why;
     ui::msgBox(text, ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
 }
 
@@ -130,6 +134,8 @@ eng::CurrentError ReportedError::failure() const
     return eng::currentError();
 }
 
+bool ReportedError::engineFailure() const { return dynamic_cast<const eng::EngineError*>(mTrapped) != nullptr; }
+
 QString gsMsg_MultiUserConflict()
 {
     return QStringLiteral("The data you are attempting to update (or delete) has changed since you initially got it.  ") +
@@ -145,6 +151,11 @@ QString gsMsg_DependentRows()
                           "before you could delete it.");
 }
 
+QString gsMsg_RefusedCharacter(const QString& caption, const QString& named)
+{
+    return dataMismatchText(caption, QStringLiteral("The field cannot hold the character ") + named + QLatin1Char('.'));
+}
+
 void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt,
                       QString& label, const ErrorRouting& routing)
 {
@@ -158,7 +169,7 @@ void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, u
     }
     if (knownConflict(source, dat, routing))
         return;
-    if (vlErr_Number == ui::kDataErrDataControl && error.failure().isSet()) {
+    if ((vlErr_Number == ui::kDataErrDataControl && error.failure().isSet()) || error.engineFailure()) {
         const int first = engineErrors().isEmpty() ? 0 : engineErrors().at(0).number;
         bool shown = false;
         if (!label.isEmpty() && first == eng::err::RequiredField) {

@@ -31,6 +31,9 @@ public:
     // The failure's number, source and description: the trapped one, or the event's current error
     // (unset when the event left none).
     platform::engine::CurrentError failure() const;
+    // A failed engine call the screen trapped (a verb's write): its cause stands in the engine's
+    // error collection, as when the bound control reports its own failed write.
+    bool engineFailure() const;
     // The same failure reported under another number (a trapped engine failure under the number
     // its bound control's error event gives it).
     ReportedError as(int number) const
@@ -49,6 +52,9 @@ private:
 QString gsMsg_MultiUserConflict();
 // The refused delete of a row with dependants: three lines joined by line feeds.
 QString gsMsg_DependentRows();
+// The 3421 message for a field, by the caption the user reads, that cannot hold the named character
+// ("U+202E at position 4").
+QString gsMsg_RefusedCharacter(const QString& caption, const QString& named);
 
 // How a screen's pair wants its errors to read: the titles' source (empty: the handler's own) and,
 // on a multi-user conflict, whether the data control shows its current record again from the

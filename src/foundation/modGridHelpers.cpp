@@ -361,7 +361,8 @@ QString labelText(const QWidget* box)
     if (!parent)
         return {};
     const QRect at = box->geometry();
-    const auto shown = [window](const QWidget* w) { return w->isVisibleTo(window); };
+    // Seen beside the box wherever it stands: a box on a tab not shown is named by its label too.
+    const auto shown = [parent](const QWidget* w) { return w->isVisibleTo(parent); };
     const auto onLine = [&at](const QRect& r) { return r.center().y() >= at.top() && r.center().y() <= at.bottom(); };
     const QList<QWidget*> siblings = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     // Before it on its line: the nearest label whose right end is left of the box.
@@ -415,6 +416,26 @@ QString gsControl_Caption(const QWidget* box)
     return caption.isEmpty() ? box->property("DataField").toString() : caption;
 }
 
+namespace {
+
+bool mbText_HoldsRefused(const QString& text, QString& named)
+{
+    const qsizetype at = rt::glText_FirstRefused(text, rt::TextUse::Stored);
+    if (at < 0)
+        return false;
+    named = rt::gsText_CharacterAt(text, at);
+    return true;
+}
+
+// Never empty, so that a refusal found is never taken for none.
+QString mBox_Named(const QWidget* box)
+{
+    const QString caption = gsControl_Caption(box);
+    return caption.isEmpty() ? box->objectName() : caption;
+}
+
+} // namespace
+
 QString gsBound_FindRefusedCharacter(ui::DataControl* dat, QString& named)
 {
     if (!dat)
@@ -424,15 +445,17 @@ QString gsBound_FindRefusedCharacter(ui::DataControl* dat, QString& named)
         if (!dat->boundChanged(box))
             continue;
         const QVariant value = dat->boundValue(box);
-        if (value.typeId() != QMetaType::QString)
-            continue;
-        const QString text = value.toString();
-        const qsizetype at = rt::glText_FirstRefused(text, rt::TextUse::Stored);
-        if (at < 0)
-            continue;
-        named = rt::gsText_CharacterAt(text, at);
-        return gsControl_Caption(box);
+        if (value.typeId() == QMetaType::QString && mbText_HoldsRefused(value.toString(), named))
+            return mBox_Named(box);
     }
+    return {};
+}
+
+QString gsBoxes_FindRefusedCharacter(const QList<const QLineEdit*>& boxes, QString& named)
+{
+    for (const QLineEdit* box : boxes)
+        if (box && mbText_HoldsRefused(box->text(), named))
+            return mBox_Named(box);
     return {};
 }
 

@@ -2,9 +2,11 @@
 
 #include "foundation/SkipOnce.h"
 
+#include <QList>
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -71,9 +73,12 @@ QString gsGrid_FindTypeMismatch(platform::ui::RecordGrid* grid, platform::ui::Da
 // with that character named ("U+202E at position 4"); empty when there is none.
 QString gsGrid_FindRefusedCharacter(platform::ui::RecordGrid* grid, platform::ui::DataControl* dat, QString& named);
 // The first changed bound control of the data control whose text holds a character no text field
-// stores, named as the user knows it (gsControl_Caption), with that character named; empty when
-// there is none.
+// stores, named as the user knows it (gsControl_Caption, else its object name), with that character
+// named; empty when there is none.
 QString gsBound_FindRefusedCharacter(platform::ui::DataControl* dat, QString& named);
+// The same for boxes no data control binds (values the program stores itself): the first whose text
+// holds such a character.
+QString gsBoxes_FindRefusedCharacter(const QList<const QLineEdit*>& boxes, QString& named);
 // A box by the caption the user reads for it: the label whose access key reaches it, else the label
 // before it on its line (a label before several boxes names each by its own tip, where it has one),
 // else the label above it; without the access key, the closing ":" and a leading "* ". Its tip

@@ -2,6 +2,7 @@
 
 #include "foundation/AppDatabase.h"
 #include "foundation/Configuration.h"
+#include "foundation/DataControlErrors.h"
 #include "foundation/DatabaseFiles.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/DialogEntryPoints.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1335,6 +1337,9 @@ void frmRptReq_Generic::mBarCodeLabels(bool show)
 bool frmRptReq_Generic::mProduce(const std::function<bool(const ReportProgram::Progress&)>& produce, int view)
 {
     mbCancelReport = false;
+    // The locked steps hold Produce Report: the focus it loses meanwhile comes back to it, so that
+    // a closed preview leaves the user where the report was asked for.
+    const QPointer<QWidget> asking = focusWidget();
     const QList<QWidget*> locked{vstRptReq, cmdNext, cmdPrevious};
     QList<bool> wasEnabled;
     for (QWidget* w : locked) {
@@ -1360,6 +1365,8 @@ bool frmRptReq_Generic::mProduce(const std::function<bool(const ReportProgram::P
     mBarCodeLabels(false);
     for (int i = 0; i < locked.size(); ++i)
         locked.at(i)->setEnabled(wasEnabled.at(i));
+    if (asking && asking->isVisible() && asking->isEnabled())
+        asking->setFocus(Qt::OtherFocusReason);
     const QString file = ReportProgram::instance().lastFile();
     // Closed meanwhile: the user no longer waits for the file.
     if (ok && !mbCloseAfterRun && view == kViewPrint && !file.isEmpty() &&
@@ -1439,6 +1446,13 @@ void frmRptReq_Generic::cmdProduceReport_Click()
         bool levelFlag = false;
         if (card && !self) {
             levelFlag = !msFilter_QualificationLevel.isEmpty();
+            // Checked before anything is stored, as the date is: named by its box, not its column.
+            QString named;
+            if (const QString refused = gsBoxes_FindRefusedCharacter({txtApprovedBy, txtDate, txtTitle}, named);
+                !refused.isEmpty()) {
+                ui::msgBox(gsMsg_RefusedCharacter(refused, named), ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
+                return;
+            }
             eng::Workspace ws = gOwnerWorkspace();
             eng::Database reports = ws.openDatabase(gsReportsMdb);
             gUpdate_Card_Defaults(reports, txtApprovedBy->text(), txtDate->text(), txtTitle->text());

@@ -879,8 +879,15 @@ bool frmTraining_scheduled::mbBeforeVerb(Verb verb)
     case Verb::Delete:
         if (mbAddPending)
             return false;
-        if (grdtScheduledTraining->onAddNewRow() && grdtScheduledTraining->dataChanged())
-            grdtScheduledTraining->setDataChanged(false);
+        // A typed new row is dropped whole, with what its picks put into the boxes; the delete that
+        // follows then finds nothing pending. A failure of the drop is not the delete's to report.
+        if (grdtScheduledTraining->onAddNewRow() && mbBoxesPending()) {
+            try {
+                datTrainingScheduled->dropNewRow();
+            } catch (const eng::RaisedError&) {
+                eng::clearCurrentError();
+            }
+        }
         return true;
     case Verb::Duplicate:
         if (mbAddPending)

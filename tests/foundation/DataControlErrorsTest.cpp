@@ -205,7 +205,8 @@ TEST_F(DataControlErrorsTest, ATrappedFailureIsReportedAsItIsWhateverTheCurrentE
 }
 
 // The 3421 message names the column whose text the field cannot take, and why: the type it
-// requires, or the character no text field stores (by its code, with its position).
+// requires, or the character no text field stores (by its code, with its position); reported by
+// the data control's error event or trapped from a verb's write alike.
 TEST_F(DataControlErrorsTest, TypeMismatchNamesTheColumnAndWhatItCannotHold)
 {
     const struct {
@@ -219,20 +220,29 @@ TEST_F(DataControlErrorsTest, TypeMismatchNamesTheColumnAndWhatItCannotHold)
          QStringLiteral("There is a data mismatch in the field labelled 'Note'. \n"
                         "The field cannot hold the character U+202E at position 3.")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        dat->refresh();
-        grid->setCurrentCell(0, c.column);
-        grid->column(c.column)->setText(c.text);
-        collection({3421});
-        eng::setCurrentError(6160, QStringLiteral("x"), QStringLiteral("y"));
-        recorder.answer(ui::OK);
-        QString label;
-        zefra::SkipOnce ignore;
-        zefra::gError_ByControl(6160, ignore, dat, grid, label);
-        EXPECT_EQ(recorder.takeNext()->text, c.message);
-        EXPECT_TRUE(label.isEmpty());
+    const eng::EngineError trapped(3421, QStringLiteral("Data type conversion error."), QStringLiteral("Recordset.Update"));
+    for (const bool fromVerb : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text.toStdString() + (fromVerb ? " trapped" : " event"));
+            dat->refresh();
+            grid->setCurrentCell(0, c.column);
+            grid->column(c.column)->setText(c.text);
+            collection({3421});
+            if (!fromVerb)
+                eng::setCurrentError(6160, QStringLiteral("x"), QStringLiteral("y"));
+            recorder.answer(ui::OK);
+            QString label;
+            zefra::SkipOnce ignore;
+            zefra::gError_ByControl(fromVerb ? zefra::ReportedError(trapped) : zefra::ReportedError(6160), ignore, dat, grid, label);
+            auto m = recorder.takeNext();
+            ASSERT_TRUE(m.has_value());
+            EXPECT_EQ(m->text, c.message);
+            EXPECT_EQ(m->title, QStringLiteral("Zefra"));
+            EXPECT_TRUE(label.isEmpty());
+            EXPECT_FALSE(eng::currentError().isSet());
+        }
     }
+    EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
 }
 
 // A record's boxes are named as the user reads them, not by their columns: by the label whose

@@ -451,6 +451,13 @@ void DataControl::showNewRow()
     emit reposition();
 }
 
+void DataControl::dropNewRow()
+{
+    mNewRowShown = true;
+    discardAll();
+    showNewRow();
+}
+
 void DataControl::showAll()
 {
     mNewRowShown = false;

@@ -144,6 +144,9 @@ public:
     // the new record, empty, and what is typed into them starts that record, never an edit of the
     // current one. It lasts until the next move, refresh or re-show of the current record.
     void showNewRow();
+    // The record being added on that row goes whole: the recordset's add, a bound grid's cells and
+    // what the bound controls hold for it (a pick fills some); they show the new row empty again.
+    void dropNewRow();
 
     // Moves (each runs Validate, writes pending changes, then Reposition); false when cancelled.
     bool moveFirst();

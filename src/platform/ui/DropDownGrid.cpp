@@ -177,6 +177,27 @@ bool DropDownGrid::forwardToAnchor(QKeyEvent* event)
     return true;
 }
 
+bool DropDownGrid::passAccessKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool letterOrDigit = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    const Qt::KeyboardModifiers held = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (!letterOrDigit || held != Qt::AltModifier)
+        return false;
+    QWidget* opener = mAnchor ? (mAnchor->focusProxy() ? mAnchor->focusProxy() : mAnchor.data()) : mOwner.data();
+    if (!opener)
+        return false;
+    // While a popup is open the window's shortcuts do not answer; closed, the key sent on (not
+    // spontaneous) is matched against them before the control gets it, as with no list open.
+    close();
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* target = focus && focus->window() == opener->window() ? focus : opener;
+    QKeyEvent copy(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<quint16>(event->count()));
+    QApplication::sendEvent(target, &copy);
+    return true;
+}
+
 void DropDownGrid::keyReleaseEvent(QKeyEvent* event)
 {
     if (forwardToAnchor(event))
@@ -339,7 +360,7 @@ void DropDownGrid::keyPressEvent(QKeyEvent* event)
 {
     // The open list holds the keyboard, but typing belongs to the box it hangs under: every key
     // goes there (its key events, its text and the search, Enter picking, Esc closing).
-    if (forwardToAnchor(event))
+    if (passAccessKey(event) || forwardToAnchor(event))
         return;
     switch (event->key()) {
     case Qt::Key_Escape: close(); return;

@@ -122,6 +122,9 @@ private:
     // room below.
     void showAt(const QRect& anchor);
     bool forwardToAnchor(QKeyEvent* event);
+    // An access key (Alt with a letter or digit) is the window's: the list closes and the key goes
+    // to the control that kept the focus, which tries the window's shortcuts first. True when taken.
+    bool passAccessKey(QKeyEvent* event);
     void showHeadings();
 
     RecordGrid* mList = nullptr;

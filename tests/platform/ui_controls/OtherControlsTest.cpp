@@ -1,6 +1,7 @@
 #include "ControlsFixture.h"
 
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/MaskedEdit.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QToolButton>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -604,6 +606,62 @@ TEST_F(DataComboTest, KeysTypedWhileTheListIsOpenReachTheComboAndItsLabelFocuses
     sendKeyAsDelivered(Qt::Key_Z, 'z');
     EXPECT_EQ(other->text(), "qz");
     EXPECT_EQ(cbos->text(), "BX001");
+}
+
+// An access key of the window (Alt with a letter) works while a list is open, the data combo's or a
+// grid column's: the list closes, the button acts, and nothing is typed where the list hung.
+TEST_F(DataComboTest, AnAccessKeyOfTheWindowClosesTheOpenListAndActs)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* cbos = new ui::DataCombo(&form);
+    cbos->setDataControl(dat.get());
+    cbos->addColumn("Code", "code");
+    ui::RecordGrid* codes = grid.release();
+    codes->setParent(&form);
+    auto* kinds = new ui::DropDownGrid(&form);
+    kinds->setDataControl(dat.get());
+    kinds->addColumn("Code", "code");
+    codes->column("Kind")->setDropDown(kinds);
+    auto* next = new QPushButton(QStringLiteral("&Next"), &form);
+    for (QWidget* w : {static_cast<QWidget*>(cbos), static_cast<QWidget*>(codes), static_cast<QWidget*>(next)})
+        layout->addWidget(w);
+    int clicks = 0;
+    QObject::connect(next, &QPushButton::clicked, [&] { ++clicks; });
+    form.resize(700, 400);
+    form.show();
+    QApplication::setActiveWindow(&form);
+
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+        std::function<QString()> shown;
+    } cases[] = {
+        {"data combo", [&] { cbos->setFocus(); cbos->setDroppedDown(true); }, [&] { return cbos->droppedDown(); },
+         [&] { return cbos->text(); }},
+        {"grid column",
+         [&] {
+             ASSERT_TRUE(codes->setCurrentCell(0, 2));
+             codes->setFocus();
+             QTest::keyClick(codes, Qt::Key_Down, Qt::AltModifier);
+         },
+         [&] { return kinds->isOpen(); }, [&] { return codes->editActive() ? codes->editText() : codes->cellText(0, "Kind"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The form active, as on a display, whatever the offscreen platform made of the last popup.
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(&form);
+        c.open();
+        ASSERT_TRUE(c.isOpen());
+        const QString before = c.shown();
+        const int clicked = clicks;
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_N, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == clicked + 1; }, 2000));
+        EXPECT_FALSE(c.isOpen());
+        EXPECT_EQ(c.shown(), before);
+    }
 }
 
 // Enter on the open list picks the row the typed text begins or the arrows moved to, nothing else:
