@@ -53,8 +53,12 @@ namespace {
 const QString kCaption = gsCertifications_Caption;
 const QString kPendingExit =
     QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone.");
-// Wide enough for the header to show a whole unit and every date beside its label.
-constexpr int kWindowWidth = 12240;
+// The tabs' page with its margins: wide enough for the target position's three check-lists side by
+// side, each showing its rows whole.
+constexpr int kWindowWidth = frmCertifications::kTabPageWidth + 420;
+// The person frame takes what the window has beyond the fitness frame: its unit and name search run
+// to its right edge.
+constexpr int kPersonFrameWidth = kWindowWidth - 5300 - 180;
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kWhite(0xFF, 0xFF, 0xFF);
@@ -112,7 +116,7 @@ QList<forms::Control> header()
     // The toolbar's position toggle moves the person frame, the fitness frame and the tabs only, so
     // the search combos ride in the person frame and the dates in the fitness frame.
     return {
-        control(&S::fraPersonOrg, {.name = p, .at = {60, 360, 6760, 1780}}),
+        control(&S::fraPersonOrg, {.name = p, .at = {60, 360, kPersonFrameWidth, 1780}}),
         label(&S::lblPerson_Id, "lblPerson_Id", {60, 250, 1100, 255}, "Person Id:", p),
         control(&S::medPerson_Id, {.name = "medPerson_Id", .at = {1200, 220, 1320, 300}, .parent = p}),
         label(&S::lblName, "lblName", {2640, 250, 700, 255}, "Name:", p),
@@ -121,8 +125,8 @@ QList<forms::Control> header()
         control(&S::txtMiddle_Initial, {.name = "txtMiddle_Initial", .at = {5940, 220, 360, 300}, .parent = p}),
         label(&S::lblState_Orgs, "lblState_Orgs", {60, 620, 1460, 255}, "State-Orgs(1-4):", p),
         // Wide enough for a unit whose four levels are placeholders.
-        control(&S::txtState_Orgs, {.name = "txtState_Orgs", .at = {1560, 590, 5080, 300}, .parent = p}),
-        control(&S::fraFitness, {.name = f, .at = {6880, 360, 5300, 1780}}),
+        control(&S::txtState_Orgs, {.name = "txtState_Orgs", .at = {1560, 590, kPersonFrameWidth - 1680, 300}, .parent = p}),
+        control(&S::fraFitness, {.name = f, .at = {kPersonFrameWidth + 120, 360, 5300, 1780}}),
         label(&S::lblFitness_level, "lblFitness_level", {60, 250, 1300, 255}, "Fitness Level:", f),
         control(&S::txtFitness_level, {.name = "txtFitness_level", .at = {1400, 220, 900, 300}, .parent = f}),
         label(&S::lblFitness_Effective_Date, "lblFitness_Effective_Date", {60, 620, 1360, 255}, "Effective Date:", f),
@@ -139,7 +143,7 @@ QList<forms::Control> header()
         control(&S::txtQuals_Updated, {.name = "txtQuals_Updated", .at = {3960, 420, 1160, 300}, .parent = d}),
         label(&S::lblSearch_Persons, "lblSearch_Persons", {60, 1020, 1400, 255}, "Name Search:", p),
         control(&S::cbosSearch_Persons,
-                {.name = "cbosSearch_Persons", .at = {1500, 990, 4800, 300}, .parent = p, .data = "datPersons",
+                {.name = "cbosSearch_Persons", .at = {1500, 990, kPersonFrameWidth - 1960, 300}, .parent = p, .data = "datPersons",
                  .columns = {{.caption = "Name (Last, First Middle Initial)", .field = "xName_LastFirstMid", .width = 3000},
                              {.caption = "Person ID", .field = "p_person_id", .width = 1200, .format = "000-00-0000"}},
                  .listField = "xName_LastFirstMid"}),
@@ -176,13 +180,13 @@ QList<forms::Column> qualColumns()
 QList<forms::Control> tabs()
 {
     return {
-        control(&S::tabvCertifications, {.name = "tabvCertifications", .at = {60, 2280, 12060, 4900}}),
+        control(&S::tabvCertifications, {.name = "tabvCertifications", .at = {60, 2280, S::kTabPageWidth + 240, 4900}}),
         control(&S::fraTab_Quals, {.name = "fraTab_Quals"}),
         control(&S::fraTab_Training, {.name = "fraTab_Training"}),
         control(&S::fraTab_Experience, {.name = "fraTab_Experience"}),
         control(&S::fraTab_Targets, {.name = "fraTab_Targets"}),
         control(&S::fraTab_TaskBooks, {.name = "fraTab_TaskBooks"}),
-        control(&S::grdtPersons_Quals, {.name = "grdtPersons_Quals", .at = {60, 60, 11820, 4300}, .parent = "fraTab_Quals",
+        control(&S::grdtPersons_Quals, {.name = "grdtPersons_Quals", .at = {60, 60, S::kTabPageWidth, 4300}, .parent = "fraTab_Quals",
                                         .data = "datPersons_Quals", .columns = qualColumns()}),
         control(&S::cmdTargetPositions_PlanTraining, {.name = "cmdTargetPositions_PlanTraining", .at = {60, 3900, 1800, 360},
                                                       .caption = "Pl&an Training", .parent = "fraTab_Targets"}),

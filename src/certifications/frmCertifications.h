@@ -171,6 +171,8 @@ public:
 
     // The tabs, numbered as InitialTab.
     enum Tab { kTabQuals = 0, kTabTraining = 1, kTabExperience = 2, kTabTargets = 3, kTabTaskBooks = 4, kTabCount = 5 };
+    // The width the tabs' grids and check-lists take on their page, in twips.
+    static constexpr int kTabPageWidth = 14320;
 
     // The verbs on the current tab, and the save guard: true only when the row was valid, not a
     // duplicate of another row of the person, and is written.

@@ -79,7 +79,7 @@ QList<forms::Control> experienceControls()
                                      .columns = {{.caption = "Code", .field = "eval_code", .width = 700},
                                                  {.caption = "Description", .field = "eval_description", .width = 2500}},
                                      .listField = "eval_code"}),
-        control(&S::grdtPersons_experience, {.name = "grdtPersons_experience", .at = {60, 60, 11820, 4300},
+        control(&S::grdtPersons_experience, {.name = "grdtPersons_experience", .at = {60, 60, S::kTabPageWidth, 4300},
                                              .parent = "fraTab_Experience", .data = "datPersons_experience",
                                              .columns = experienceColumns()}),
     };

@@ -60,13 +60,15 @@ QList<forms::Control> prereqControls()
                              {.caption = "Title", .field = "xDescription", .width = 3400},
                              {.caption = "Type", .field = "xPrereq_type", .width = 560}}}),
         control(&S::datPrereq_Fitness, {.name = "datPrereq_Fitness", .source = gsPrereq_FitnessSql(none, QDate())}),
-        control(&S::grdtPrereq_Fitness, {.name = "grdtPrereq_Fitness", .at = {6520, 2200, 2200, 1640}, .caption = "Fitness", .parent = p,
+        // One level at most: narrow, leaving the room to the experience.
+        control(&S::grdtPrereq_Fitness, {.name = "grdtPrereq_Fitness", .at = {6520, 2200, 1600, 1640}, .caption = "Fitness", .parent = p,
                                          .data = "datPrereq_Fitness",
-                                         .columns = {checkColumn(), {.caption = "Level", .field = "xDescription", .width = 1500}}}),
+                                         .columns = {checkColumn(), {.caption = "Level", .field = "xDescription", .width = 900}}}),
         control(&S::datPrereq_Experience, {.name = "datPrereq_Experience", .source = gsPrereq_ExperienceSql(none)}),
-        control(&S::grdtPrereq_Experience, {.name = "grdtPrereq_Experience", .at = {8780, 2200, 2880, 1640}, .caption = "Experience",
-                                            .parent = p, .data = "datPrereq_Experience",
-                                            // The column grows to its longest requirement; the list scrolls sideways.
+        control(&S::grdtPrereq_Experience, {.name = "grdtPrereq_Experience", .at = {8180, 2200, S::kTabPageWidth - 8120, 1640},
+                                            .caption = "Experience", .parent = p, .data = "datPrereq_Experience",
+                                            // Each requirement whole beside its tick, beside a vertical scroll
+                                            // bar too; a longer one grows the column and the list scrolls sideways.
                                             .columns = {checkColumn(),
                                                         {.caption = "Experience", .field = "xDescription", .width = 2300, .growsToData = true}}}),
     };

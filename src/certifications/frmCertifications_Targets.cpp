@@ -29,11 +29,12 @@ QList<forms::Control> targetControls()
     return {
         control(&S::datPersons_Targets, {.name = "datPersons_Targets", .table = "tbl_zefra_persons_targets"}),
         control(&S::grdtPersons_targets,
-                {.name = "grdtPersons_targets", .at = {60, 60, 11820, 1800}, .parent = "fraTab_Targets", .data = "datPersons_Targets",
+                {.name = "grdtPersons_targets", .at = {60, 60, S::kTabPageWidth, 1800}, .parent = "fraTab_Targets", .data = "datPersons_Targets",
                  .columns = {{.caption = "ptar_person_id", .field = "ptar_person_id", .width = 2725},
                              {.caption = "*Target", .field = "ptar_job_code", .width = 1667, .dropDown = "ddtJobs_skills"},
                              {.caption = "*Risk", .field = "ptar_job_risk_type", .width = 767},
-                             {.caption = "Description", .width = 4048, .locked = true},
+                             // Across what the page has beside the other columns.
+                             {.caption = "Description", .width = 6248, .locked = true},
                              {.caption = "*Created", .field = "ptar_target_created_date", .width = 1799, .mask = date, .format = "mm/dd/yyyy", .copy = true},
                              {.caption = "Prior", .field = "ptar_priority", .width = 1005, .copy = true},
                              {.caption = "Comments", .field = "ptar_comments", .width = 2381, .button = true, .copy = true},

@@ -53,7 +53,7 @@ QList<forms::Control> taskBookControls()
                                  .columns = {{.caption = "issuer_name", .field = "issuer_name", .width = 2500}},
                                  .listField = "issuer_name"}),
         control(&S::grdtPersons_taskbooks,
-                {.name = "grdtPersons_taskbooks", .at = {60, 60, 11820, 4300}, .parent = "fraTab_TaskBooks", .data = "datPersons_taskbooks",
+                {.name = "grdtPersons_taskbooks", .at = {60, 60, S::kTabPageWidth, 4300}, .parent = "fraTab_TaskBooks", .data = "datPersons_taskbooks",
                  .columns = {{.caption = "ptas_person_id", .field = "ptas_person_id", .width = 2725},
                              {.caption = "*Qual", .field = "ptas_job_code", .width = 1402, .dropDown = "ddtJobs_skills"},
                              {.caption = "*Risk", .field = "ptas_job_risk_type", .width = 767},

@@ -79,7 +79,7 @@ QList<forms::Control> trainingControls()
                                              {.caption = "Course Hours", .field = "course_hours", .width = 900},
                                              {.caption = "", .width = 300}},
                                  .listField = "course_code"}),
-        control(&S::grdtPersons_training, {.name = "grdtPersons_training", .at = {60, 60, 11820, 4300}, .parent = "fraTab_Training",
+        control(&S::grdtPersons_training, {.name = "grdtPersons_training", .at = {60, 60, S::kTabPageWidth, 4300}, .parent = "fraTab_Training",
                                            .data = "datPersons_training", .columns = trainingColumns()}),
     };
 }

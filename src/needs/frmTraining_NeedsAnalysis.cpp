@@ -34,13 +34,20 @@ using forms::control;
 using S = frmTraining_NeedsAnalysis;
 
 const QString kCaption = QStringLiteral("Zefra     Training - Needs Analysis");
+// Three person lists side by side, each with room for a whole unit in its rows area; the needs
+// grid above runs across them.
+constexpr int kPersonListWidth = 5100;
+constexpr int personListLeft(int i) { return 240 + i * (kPersonListWidth + 100); }
+constexpr int kListsRight = personListLeft(3) - 100;
+constexpr int kWindowWidth = kListsRight + 360;
 
 QList<forms::Column> personColumns(const char* idField, const char* priorityField)
 {
-    // Wide enough for a whole unit of five codes; the grids scroll sideways to it.
+    // Wide enough for a whole unit of five codes, and no wider than the list shows: the grids
+    // scroll sideways to it and show it whole.
     return {{.caption = "ID", .field = idField, .width = 1300, .format = "000-00-0000", .locked = true},
             {.caption = "Name", .field = "xName_LFM", .width = 2400, .locked = true},
-            {.caption = "Org", .field = "xStateOrgLevels", .width = 5600, .locked = true},
+            {.caption = "Org", .field = "xStateOrgLevels", .width = 4500, .locked = true},
             {.caption = "Priority", .field = priorityField, .width = 900, .locked = true}};
 }
 
@@ -59,13 +66,13 @@ QList<forms::Control> controls(S* s)
     out += QList<forms::Control>{
         control(&S::datTraining_needs_, {.name = "datTraining_needs", .table = "tbl_zefra_training_needs", .source = none}),
         control(&S::grdtTraining_Needs,
-                {.name = "grdtTraining_Needs", .at = {240, 1500, 14000, 3000}, .caption = "Training Needs",
+                {.name = "grdtTraining_Needs", .at = {240, 1500, kListsRight - 240, 3000}, .caption = "Training Needs",
                  .data = "datTraining_needs",
                  .columns = {{.caption = "Job Code", .field = "tn_job_code", .width = 900},
                              {.caption = "Risk Type", .field = "tn_risk_type", .width = 700},
                              // The position's own columns: editing them here would change the position.
                              {.caption = "Funct. Area", .field = "job_functional_area", .width = 1450, .locked = true},
-                             {.caption = "Job Title", .field = "job_title", .width = 3150, .locked = true},
+                             {.caption = "Job Title", .field = "job_title", .width = 4650, .locked = true},
                              {.caption = "Total Needs", .field = "tn_total_needs", .width = 800, .copy = true},
                              {.caption = "tn_state_nwcg", .field = "tn_state_nwcg", .width = 1500},
                              {.caption = "tn_org_level1", .field = "tn_org_level1", .width = 1500},
@@ -83,14 +90,15 @@ QList<forms::Control> controls(S* s)
                 {.name = "datPersons_QualifiedAsTrainee", .table = "tbl_zefra_persons_quals", .source = noQuals}),
         control(&S::datPersons_WithPositionAsTarget,
                 {.name = "datPersons_WithPositionAsTarget", .table = "tbl_zefra_persons_targets", .source = noTargets}),
-        control(&S::grdtPersons_Qualified, {.name = "grdtPersons_Qualified", .at = {240, 4600, 4600, 2200},
+        control(&S::grdtPersons_Qualified, {.name = "grdtPersons_Qualified", .at = {personListLeft(0), 4600, kPersonListWidth, 2200},
                                             .caption = "Persons Qualified", .data = "datPersons_Qualified",
                                             .columns = personColumns("pq_person_id", "pq_preferrred_position")}),
         control(&S::grdtPersons_QualifiedAsTrainee,
-                {.name = "grdtPersons_QualifiedAsTrainee", .at = {4940, 4600, 4600, 2200}, .caption = "Persons Qualified As Trainee",
+                {.name = "grdtPersons_QualifiedAsTrainee", .at = {personListLeft(1), 4600, kPersonListWidth, 2200},
+                 .caption = "Persons Qualified As Trainee",
                  .data = "datPersons_QualifiedAsTrainee", .columns = personColumns("pq_person_id", "pq_preferrred_position")}),
         control(&S::grdtPersons_WithPositionAsTarget,
-                {.name = "grdtPersons_WithPositionAsTarget", .at = {9640, 4600, 4600, 2200},
+                {.name = "grdtPersons_WithPositionAsTarget", .at = {personListLeft(2), 4600, kPersonListWidth, 2200},
                  .caption = "Persons with Positions as Target", .data = "datPersons_WithPositionAsTarget",
                  .columns = personColumns("ptar_person_id", "ptar_priority")}),
     };
@@ -110,8 +118,8 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
                           parent)
 {
     forms::build(this, controls(this));
-    resize(platform::twipsToPixels(14600), platform::twipsToPixels(7600));
-    menus = gRecordMenuBar_Make(this, 14600);
+    resize(platform::twipsToPixels(kWindowWidth), platform::twipsToPixels(7600));
+    menus = gRecordMenuBar_Make(this, kWindowWidth);
     menus.mnuReports->setText(QStringLiteral("&Training Reports"));
     mnuCertsTarget = gAction_Make(this, "mnuCertsTarget", QStringLiteral("&Certs/Target Pos"));
     mnuCertsTarget->setEnabled(false);
@@ -132,7 +140,7 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     });
 
     ui::KeyedToolbar* tb = toolbar();
-    placeTwips(tb, 0, 6970, 14600, 630);
+    placeTwips(tb, 0, 6970, kWindowWidth, 630);
     tb->addSeparator();
     datTraining_needs_->setVisible(true);
     datTraining_needs_->setCaption(QStringLiteral("Training Needs"));

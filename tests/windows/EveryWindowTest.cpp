@@ -91,22 +91,31 @@ bool shownOnItsPage(const QWidget* table, const QWidget* window)
     return true;
 }
 
-// A column too narrow for the longest text of its rows.
+// A column too narrow for the longest text of its rows, or wider than the grid's rows area, which
+// is too narrow for that text.
 struct CutText {
     QString column; // grid[heading]
     int row = 0;
     QString text;
     int need = 0;
     int width = 0;
+    bool byRowsArea = false;
     QString fault() const
     {
-        return QStringLiteral("%1: row %2's \"%3\" is cut (needs %4, has %5)").arg(column).arg(row + 1).arg(text).arg(need).arg(width);
+        return QStringLiteral("%1: row %2's \"%3\" is cut (needs %4, has %5%6)")
+            .arg(column)
+            .arg(row + 1)
+            .arg(text)
+            .arg(need)
+            .arg(width)
+            .arg(byRowsArea ? QStringLiteral(" in the rows area of the grid") : QString());
     }
 };
 
 // Every other column of a grid holds the longest text of all its rows, not only of the rows in
-// view: scrolling must not bring a cut text into sight. With onEveryPage, the grids on the pages
-// of tabs not in front are held to it too.
+// view: scrolling must not bring a cut text into sight, nor can it show a text wider than the
+// grid's rows area whole. With onEveryPage, the grids on the pages of tabs not in front are held
+// to it too.
 QList<CutText> longestTextCuts(const QWidget* window, bool onEveryPage)
 {
     QList<CutText> cuts;
@@ -115,9 +124,9 @@ QList<CutText> longestTextCuts(const QWidget* window, bool onEveryPage)
         if (table->objectName().isEmpty() || !model || !(onEveryPage ? shownOnItsPage(table, window) : table->isVisibleTo(window)))
             continue;
         for (int col = 0; col < model->columnCount(); ++col) {
-            const int width = table->columnWidth(col);
-            if (table->isColumnHidden(col) || width <= 0 || editedInTextEditor(table, col))
+            if (table->isColumnHidden(col) || table->columnWidth(col) <= 0 || editedInTextEditor(table, col))
                 continue;
+            const int width = ui::gridColumnShownWidth(table, col);
             int need = 0;
             QModelIndex longest;
             for (int row = 0; row < model->rowCount(); ++row) {
@@ -129,7 +138,7 @@ QList<CutText> longestTextCuts(const QWidget* window, bool onEveryPage)
             }
             if (need > width)
                 cuts << CutText{QStringLiteral("%1[%2]").arg(table->objectName(), model->headerData(col, Qt::Horizontal).toString().replace(u'\n', u' ')),
-                                longest.row(), longest.data().toString(), need, width};
+                                longest.row(), longest.data().toString(), need, width, width < table->columnWidth(col)};
         }
     }
     return cuts;
@@ -373,14 +382,17 @@ TEST_F(EveryWindow, ScreensShowWhole)
         w->setProperty("Job_Code", position[1].toString());
         w->setProperty("Job_risk_type", position[2].toString());
     };
-    // The screens whose grids show one person's rows show every person in turn: each grid's columns
-    // (each tab's, on Certifications) hold the longest text of that column over all the persons.
-    const QHash<QString, QString> personScreens = {{QStringLiteral("frmcertifications"), QStringLiteral("p_person_id")},
-                                                   {QStringLiteral("frmpersonorginfo"), QStringLiteral("p_person_id")},
-                                                   {QStringLiteral("frmtraining_instructorquals"), QStringLiteral("pi_person_id")}};
-    const auto showEveryPerson = [&](const QString& name) {
-        return [this, name, key = personScreens.value(name)](QWidget* w) {
-            for (const QString& fault : everyRecordFaults(w, QStringLiteral("datPersons"), key)) {
+    // The screens whose grids show one record's rows (a person's, a need's persons) show every
+    // record in turn: each grid's columns (each tab's, on Certifications) hold the longest text of
+    // that column over all the records.
+    const QHash<QString, std::pair<QString, QString>> recordScreens = {
+        {QStringLiteral("frmcertifications"), {QStringLiteral("datPersons"), QStringLiteral("p_person_id")}},
+        {QStringLiteral("frmpersonorginfo"), {QStringLiteral("datPersons"), QStringLiteral("p_person_id")}},
+        {QStringLiteral("frmtraining_instructorquals"), {QStringLiteral("datPersons"), QStringLiteral("pi_person_id")}},
+        {QStringLiteral("frmtraining_needsanalysis"), {QStringLiteral("datTraining_needs"), QStringLiteral("tn_job_code")}}};
+    const auto showEveryRecord = [&](const QString& name) {
+        return [this, name, records = recordScreens.value(name)](QWidget* w) {
+            for (const QString& fault : everyRecordFaults(w, records.first, records.second)) {
                 ADD_FAILURE() << name.toStdString() << '.' << fault.toStdString();
                 summary << QStringLiteral("FAULT ") + name + QLatin1Char('.') + fault;
             }
@@ -391,8 +403,8 @@ TEST_F(EveryWindow, ScreensShowWhole)
             continue; // opened per table below
         if (name == u"frmplantraining")
             check(name, name, {}, planFor);
-        else if (personScreens.contains(name))
-            check(name, name, {}, {}, showEveryPerson(name));
+        else if (recordScreens.contains(name))
+            check(name, name, {}, {}, showEveryRecord(name));
         else if (name == u"frmexporgsel") {
             // As the table-group export opens it, and as the individual export does (its own caption).
             check(name, name);

@@ -5,10 +5,12 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::ui {
@@ -104,6 +106,15 @@ int gridHeadingNeed(const QTableView* table, int col)
     const int need = textNeed(gridHeadingFont(header, col), caption);
     const int width = header->sectionSize(col);
     return need == 0 ? 0 : need + width - headingTextRoom(header, width);
+}
+
+int gridColumnShownWidth(const QTableView* table, int col)
+{
+    int rows = table->viewport()->width();
+    const QScrollBar* bar = table->verticalScrollBar();
+    if (table->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisibleTo(table))
+        rows -= bar->sizeHint().width();
+    return std::min(table->columnWidth(col), rows);
 }
 
 } // namespace platform::ui

@@ -36,4 +36,9 @@ QFont gridHeadingFont(const QHeaderView* header, int col);
 int gridCellNeed(const QTableView* table, const QModelIndex& index);
 int gridHeadingNeed(const QTableView* table, int col);
 
+// The width in which a column can show a cell's text whole: the column, or, where the column is
+// wider, the grid's rows area, in which scrolling sideways shows the column from its left edge at
+// most. The rows area is taken beside its vertical scroll bar, which more rows bring.
+int gridColumnShownWidth(const QTableView* table, int col);
+
 } // namespace platform::ui

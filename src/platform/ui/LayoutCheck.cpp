@@ -259,7 +259,8 @@ QString headingBrokenWord(const QFont& font, const QString& caption, int room)
 }
 
 // Each shown column must hold its heading (which wraps on blanks, so its longest word) and the
-// text of every row that shows; a cut cell ends in "…" and a cut heading loses its end.
+// text of every row that shows, a text in a column wider than the grid within the grid's rows area
+// too; a cut cell ends in "…" or at the grid's edge, and a cut heading loses its end.
 void checkGridColumns(const QTableView* table, QStringList& faults)
 {
     const QAbstractItemModel* model = table->model();
@@ -288,16 +289,18 @@ void checkGridColumns(const QTableView* table, QStringList& faults)
             if (const QString broken = cut ? QString() : headingBrokenWord(font, caption, headingTextRoom(header, width)); !broken.isEmpty())
                 faults << QStringLiteral("%1: the heading breaks inside \"%2\"").arg(named, broken);
         }
+        const int shown = gridColumnShownWidth(table, col);
         for (int row = first; row >= 0 && row <= last; ++row) {
             const QModelIndex index = model->index(row, col);
             const int need = gridCellNeed(table, index);
-            if (need > width) {
-                faults << QStringLiteral("%1: row %2 shows \"%3\" cut (needs %4, has %5)")
+            if (need > shown) {
+                faults << QStringLiteral("%1: row %2 shows \"%3\" cut (needs %4, has %5%6)")
                               .arg(named)
                               .arg(row + 1)
                               .arg(gridCellText(table, index))
                               .arg(need)
-                              .arg(width);
+                              .arg(shown)
+                              .arg(shown < width ? QStringLiteral(" in the rows area of the grid") : QString());
                 break;
             }
         }

@@ -22,8 +22,9 @@ using SharesSpace = std::function<bool(const QString& a, const QString& b)>;
 // Each fault as "control: what is wrong"; empty when the window shows whole.
 QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace = {});
 
-// Grid columns too narrow for their heading's longest word or for a cell of a row that shows, as
-// "grid[heading]: what is cut". Kept apart from layoutFaults: what is cut depends on the data.
+// Grid columns too narrow for their heading's longest word or for a cell of a row that shows, or
+// wider than the grid's rows area with a cell that needs more than it, as "grid[heading]: what is
+// cut". Kept apart from layoutFaults: what is cut depends on the data.
 QStringList gridColumnFaults(const QWidget* window);
 
 // The visible grids (table views) of the window that show at least one row, by objectName.

@@ -63,6 +63,48 @@ TEST(LayoutCheck, AGridColumnThatCutsACellOrItsHeadingIsAFault)
     EXPECT_TRUE(ui::gridColumnFaults(&window).isEmpty()) << ui::gridColumnFaults(&window).join(u'\n').toStdString();
 }
 
+// Scrolling sideways shows a column from its left edge at most: a text wider than the grid's rows
+// area never shows whole, though its column holds it. The rows area counts without the vertical
+// scroll bar that more rows bring, unless the grid never shows one.
+TEST(LayoutCheck, AGridCellWiderThanTheRowsAreaIsAFault)
+{
+    const QString unit = QStringLiteral("ZQLAKE; RG2; (Placeholder); (Placeholder); (Placeholder)");
+    QWidget window;
+    auto* grid = testGrid(window, 1, 2, QSize(600, 150));
+    grid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Org")});
+    grid->setItem(0, 1, new QTableWidgetItem(unit));
+    window.resize(800, 150);
+    window.show();
+    QApplication::processEvents();
+    grid->setColumnWidth(1, 2000);
+    const int need = ui::gridCellNeed(grid, grid->model()->index(0, 1));
+    const int around = grid->width() - grid->viewport()->width();
+    const int bar = grid->verticalScrollBar()->sizeHint().width();
+    const struct {
+        int rowsArea;
+        Qt::ScrollBarPolicy policy;
+        bool fault;
+    } cases[] = {
+        {need + bar - 1, Qt::ScrollBarAsNeeded, true}, // whole only until a scroll bar comes up
+        {need + bar, Qt::ScrollBarAsNeeded, false},
+        {need - 1, Qt::ScrollBarAlwaysOff, true},
+        {need, Qt::ScrollBarAlwaysOff, false},
+    };
+    for (const auto& c : cases) {
+        grid->setVerticalScrollBarPolicy(c.policy);
+        grid->resize(c.rowsArea + around, 150);
+        QApplication::processEvents();
+        ASSERT_FALSE(grid->verticalScrollBar()->isVisible());
+        ASSERT_EQ(grid->viewport()->width(), c.rowsArea);
+        const int room = c.policy == Qt::ScrollBarAsNeeded ? c.rowsArea - bar : c.rowsArea;
+        const QString cut = QStringLiteral("grdTest[Org]: row 1 shows \"%1\" cut (needs %2, has %3 in the rows area of the grid)")
+                                .arg(unit)
+                                .arg(need)
+                                .arg(room);
+        EXPECT_EQ(ui::gridColumnFaults(&window).join(u'\n').toStdString(), c.fault ? cut.toStdString() : "") << c.rowsArea;
+    }
+}
+
 // A heading too wide for its column wraps at its blanks or its own line break; one that breaks
 // inside a word (a date format after its "/") is a fault.
 TEST(LayoutCheck, AHeadingThatBreaksInsideAWordIsAFault)
