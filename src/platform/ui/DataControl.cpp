@@ -261,12 +261,19 @@ int DataControl::editMode() const
     return mode;
 }
 
-bool DataControl::dataChanged() const
+bool DataControl::boxesChanged() const
 {
     for (const auto& b : mBindings) {
         if (b->changed && b->widget)
             return true;
     }
+    return false;
+}
+
+bool DataControl::dataChanged() const
+{
+    if (boxesChanged())
+        return true;
     for (BoundClient* c : mClients) {
         if (c->hasChanges())
             return true;

@@ -135,6 +135,8 @@ public:
     int editMode() const;
     // Whether any bound control holds unwritten changes.
     bool dataChanged() const;
+    // Whether a bound box (not a bound grid) holds unwritten changes.
+    bool boxesChanged() const;
 
     // Writes the bound controls' changes without the Validate event.
     void updateRecord();

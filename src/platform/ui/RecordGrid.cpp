@@ -1326,8 +1326,17 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
             dd->close();
         else if (mEditActive)
             cancelCellEdit();
-        else if (dataChanged())
-            setDataChanged(false);
+        else {
+            // On the new row what a pick put into the bound boxes is part of that row: it goes too.
+            const bool boxes = onAddNewRow() && mData && mData->hasRecordset() && mData->boxesChanged();
+            if (dataChanged())
+                setDataChanged(false);
+            if (boxes)
+                runForUser([this] {
+                    mData->dropNewRow();
+                    return true;
+                });
+        }
         return;
     case Qt::Key_Delete:
         if (mEditActive) {
