@@ -1327,13 +1327,20 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         else if (mEditActive)
             cancelCellEdit();
         else {
-            // On the new row what a pick put into the bound boxes is part of that row: it goes too.
-            const bool boxes = onAddNewRow() && mData && mData->hasRecordset() && mData->boxesChanged();
-            if (dataChanged())
+            // The row goes back whole: what a pick put into the bound boxes goes with it (on the new
+            // row anything in them, as they hold nothing else).
+            const bool rowChanged = dataChanged();
+            const bool boxes = mData && mData->hasRecordset() && mData->boxesChanged();
+            if (rowChanged)
                 setDataChanged(false);
-            if (boxes)
+            if (boxes && onAddNewRow())
                 runForUser([this] {
                     mData->dropNewRow();
+                    return true;
+                });
+            else if (boxes && rowChanged)
+                runForUser([this] {
+                    mData->updateControls();
                     return true;
                 });
         }
