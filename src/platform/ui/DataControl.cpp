@@ -27,7 +27,7 @@ namespace eng = platform::engine;
 struct DataControl::Binding {
     QPointer<QWidget> widget;
     QString field;
-    bool changed = false;
+    int box = 0; // its number in the row edit
     QMetaProperty property;
     QMetaObject::Connection connection;
     QPointer<QObject> relay;
@@ -106,6 +106,7 @@ DataControl::DataControl(QWidget* parent) : QWidget(parent)
     mNext = button("cmdNext", QStyle::SP_MediaSeekForward, &DataControl::moveNext);
     mLast = button("cmdLast", QStyle::SP_MediaSkipForward, &DataControl::moveLast);
     updateButtons();
+    mRow.setRecord(this);
 }
 
 DataControl::~DataControl()
@@ -264,22 +265,15 @@ int DataControl::editMode() const
 bool DataControl::boxesChanged() const
 {
     for (const auto& b : mBindings) {
-        if (b->changed && b->widget)
+        if (b->widget && mRow.boxChanged(b->box))
             return true;
     }
     return false;
 }
 
-bool DataControl::dataChanged() const
-{
-    if (boxesChanged())
-        return true;
-    for (BoundClient* c : mClients) {
-        if (c->hasChanges())
-            return true;
-    }
-    return false;
-}
+bool DataControl::dataChanged() const { return boxesChanged() || mRow.cellsChanged(); }
+
+bool DataControl::recordIsNew() const { return mRs && (mRs->editMode() == eng::dbEditAdd || mNewRowShown); }
 
 void DataControl::requireWritable(const char* operation) const
 {
@@ -301,7 +295,7 @@ void DataControl::noteChangeStarted(bool adding)
             mRs->addNew();
             // The new record shows in the bound controls as AddNew shows it: empty.
             for (const auto& b : mBindings)
-                if (!b->changed)
+                if (!mRow.boxChanged(b->box))
                     fillBinding(*b);
         } else if (!mRs->bof() && !mRs->eof()) {
             mRs->edit();
@@ -322,24 +316,20 @@ bool DataControl::write()
 {
     requireWritable("Update");
     eng::Recordset& rs = *mRs;
-    const bool adding = rs.editMode() == eng::dbEditAdd ||
-                        std::any_of(mClients.begin(), mClients.end(), [](BoundClient* c) { return c->isAdding(); });
+    const bool adding = rs.editMode() == eng::dbEditAdd || mRow.isAdding();
     const int before = rs.recordCount();
     if (rs.editMode() == eng::dbEditNone) {
-        const bool clientAdding = std::any_of(mClients.begin(), mClients.end(), [](BoundClient* c) { return c->isAdding(); });
-        if (clientAdding)
+        if (mRow.isAdding())
             rs.addNew();
         else
             rs.edit();
     }
     for (const auto& b : mBindings) {
-        if (b->changed && b->widget)
+        if (b->widget && mRow.boxChanged(b->box))
             rs.setValue(b->field, wholeCharacters(b->property.read(b->widget)));
     }
-    for (BoundClient* c : mClients) {
-        if (c->hasChanges())
-            c->writeChanges(rs);
-    }
+    if (mRow.cellsChanged())
+        mRow.writeCells(rs);
     // No change, no write: what was typed or set equals the record as stored.
     if (!adding && !rs.editChanged()) {
         discardAll();
@@ -347,8 +337,7 @@ bool DataControl::write()
         return false;
     }
     rs.update();
-    for (const auto& b : mBindings)
-        b->changed = false;
+    mRow.boxesWritten();
     for (const auto& b : mBindings) {
         if (b->widget)
             b->widget->setProperty("DataChanged", false);
@@ -357,8 +346,7 @@ bool DataControl::write()
         emit rowInserted(rs.recordCount() - 1);
     else if (!adding && rs.absolutePosition() >= 0)
         emit rowUpdated(rs.absolutePosition());
-    for (BoundClient* c : mClients)
-        c->afterWrite();
+    mRow.written();
     return true;
 }
 
@@ -366,15 +354,15 @@ bool DataControl::holdsChange() const
 {
     if (!mRs)
         return false;
-    if (mRs->editMode() == eng::dbEditAdd || std::any_of(mClients.begin(), mClients.end(), [](BoundClient* c) { return c->isAdding(); }))
+    if (mRs->editMode() == eng::dbEditAdd || mRow.isAdding())
         return true;
     if (mRs->editMode() == eng::dbEditInProgress && mRs->editChanged())
         return true;
     for (const auto& b : mBindings) {
-        if (b->changed && b->widget && mRs->wouldChange(b->field, wholeCharacters(b->property.read(b->widget))))
+        if (b->widget && mRow.boxChanged(b->box) && mRs->wouldChange(b->field, wholeCharacters(b->property.read(b->widget))))
             return true;
     }
-    return std::any_of(mClients.begin(), mClients.end(), [this](BoundClient* c) { return c->hasChanges() && c->holdsChange(*mRs); });
+    return mRow.cellsChanged() && mRow.holdsChange(*mRs);
 }
 
 // The write, in its unit when it has one; a failure becomes the current error.
@@ -402,11 +390,9 @@ bool DataControl::commitPending(int action)
 {
     if (!mRs)
         return true;
-    for (BoundClient* c : mClients) {
-        if (c->hasChanges() && !c->beforeWrite()) {
-            emit actionCancelled();
-            return false;
-        }
+    if (mRow.cellsChanged() && !mRow.beforeWrite()) {
+        emit actionCancelled();
+        return false;
     }
     bool save = dataChanged();
     int act = action;
@@ -437,16 +423,23 @@ void DataControl::discardAll()
 {
     if (mRs && mRs->editMode() != eng::dbEditNone)
         mRs->cancelUpdate();
-    for (BoundClient* c : mClients)
-        c->discardChanges();
+    mRow.dropAll();
     for (const auto& b : mBindings)
         fillBinding(*b);
 }
 
-void DataControl::updateControls()
+void DataControl::updateControls() { mRow.takeBackRecord(RowEdit::Show::Current); }
+
+void DataControl::rowTakenBack(bool showCurrent)
 {
-    discardAll();
-    showAll();
+    if (mRs && mRs->editMode() != eng::dbEditNone)
+        mRs->cancelUpdate();
+    for (const auto& b : mBindings)
+        fillBinding(*b);
+    if (showCurrent)
+        showAll();
+    else
+        updateButtons();
 }
 
 void DataControl::showNewRow()
@@ -461,8 +454,7 @@ void DataControl::showNewRow()
 void DataControl::dropNewRow()
 {
     mNewRowShown = true;
-    discardAll();
-    showNewRow();
+    mRow.takeBackRecord();
 }
 
 void DataControl::showAll()
@@ -470,8 +462,7 @@ void DataControl::showAll()
     mNewRowShown = false;
     for (const auto& b : mBindings)
         fillBinding(*b);
-    for (BoundClient* c : mClients)
-        c->showCurrent();
+    mRow.showCurrent();
     updateButtons();
 }
 
@@ -657,18 +648,17 @@ void DataControl::fillBinding(Binding& b)
     b.property.write(b.widget, shownValue(value, b.property));
     showFromTheTop(b.widget);
     mFilling = false;
-    b.changed = false;
+    mRow.setBoxChanged(b.box, false);
     b.widget->setProperty("DataChanged", false);
 }
 
 void DataControl::bindingChanged(Binding& b)
 {
-    if (mFilling || b.changed)
+    if (mFilling || mRow.boxChanged(b.box))
         return;
-    b.changed = true;
     if (b.widget)
         b.widget->setProperty("DataChanged", true);
-    noteChangeStarted(mRs && (mRs->editMode() == eng::dbEditAdd || mNewRowShown));
+    mRow.changeBox(b.box);
 }
 
 void DataControl::bindField(QWidget* widget, const QString& field)
@@ -677,6 +667,7 @@ void DataControl::bindField(QWidget* widget, const QString& field)
     auto b = std::make_shared<Binding>();
     b->widget = widget;
     b->field = field;
+    b->box = mNextBox++;
     b->property = widget->metaObject()->userProperty();
     if (qobject_cast<QLabel*>(widget))
         b->property = widget->metaObject()->property(widget->metaObject()->indexOfProperty("text"));
@@ -690,6 +681,8 @@ void DataControl::bindField(QWidget* widget, const QString& field)
     }
     widget->setProperty("DataField", field);
     widget->setProperty("DataChanged", false);
+    // A box that goes holds nothing pending.
+    connect(widget, &QObject::destroyed, this, [this, box = b->box] { mRow.setBoxChanged(box, false); });
     mBindings.append(b);
     fillBinding(*b);
 }
@@ -700,6 +693,7 @@ void DataControl::unbindField(QWidget* widget)
         if (mBindings[i]->widget == widget) {
             QObject::disconnect(mBindings[i]->connection);
             delete mBindings[i]->relay.data();
+            mRow.setBoxChanged(mBindings[i]->box, false);
             mBindings.removeAt(i);
             return;
         }
@@ -728,7 +722,7 @@ bool DataControl::boundChanged(const QWidget* widget) const
 {
     for (const auto& b : mBindings) {
         if (b->widget == widget)
-            return b->changed;
+            return mRow.boxChanged(b->box);
     }
     return false;
 }
@@ -737,7 +731,7 @@ void DataControl::setBoundChanged(QWidget* widget, bool changed)
 {
     for (const auto& b : mBindings) {
         if (b->widget == widget) {
-            b->changed = changed;
+            mRow.setBoxChanged(b->box, changed);
             widget->setProperty("DataChanged", changed);
         }
     }
@@ -752,14 +746,6 @@ QList<QWidget*> DataControl::boundWidgets() const
     }
     return list;
 }
-
-void DataControl::addClient(BoundClient* client)
-{
-    if (!mClients.contains(client))
-        mClients.append(client);
-}
-
-void DataControl::removeClient(BoundClient* client) { mClients.removeAll(client); }
 
 // An arrow takes its press, disabled too (a button lets no click through); a press on the caption or
 // between the arrows comes on to the bar itself.

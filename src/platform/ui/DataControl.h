@@ -4,6 +4,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/engine/SqlFragment.h"
+#include "platform/ui/RowEdit.h"
 
 #include <QHash>
 #include <QLabel>
@@ -43,31 +44,6 @@ inline constexpr int kDataErrGrid = 16389;
 inline constexpr int kDataErrContinue = 0;
 inline constexpr int kDataErrDisplay = 1;
 
-// Something bound to a data control that can hold changes of the current record not yet written:
-// the record grid, the bound text boxes.
-class BoundClient {
-public:
-    virtual ~BoundClient() = default;
-    virtual bool hasChanges() const = 0;
-    // Before the record is written; false refuses the write (the operation is cancelled, no error).
-    virtual bool beforeWrite() { return true; }
-    // Writes the changed values into the recordset's edit buffer (the engine may refuse a value).
-    virtual void writeChanges(engine::Recordset& rs) = 0;
-    virtual void afterWrite() {}
-    // Drops the changes and shows the current record again.
-    virtual void discardChanges() = 0;
-    // The current record moved or was re-read.
-    virtual void showCurrent() = 0;
-    // Whether the pending changes are a new record.
-    virtual bool isAdding() const { return false; }
-    // Whether writing the pending changes would change the current record of the recordset.
-    virtual bool holdsChange(const engine::Recordset& rs) const
-    {
-        (void)rs;
-        return hasChanges();
-    }
-};
-
 // The data control: a record source (a table name or a SELECT with bound values) on a database,
 // opened by Refresh as a keyset dynaset; the current record shown by its bound controls; the
 // Validate event before every operation that leaves or writes the current record; Reposition after
@@ -78,7 +54,7 @@ public:
 // Events are Qt signals; out-parameters are references the handler may set (connect directly).
 // A cancelled operation (Validate's action set to cancel, a grid's BeforeUpdate cancelled) raises no
 // error at all: the caller sees the result false.
-class DataControl : public QWidget {
+class DataControl : public QWidget, private RowRecord {
     Q_OBJECT
     // The database file by name, as a window sets it at load; opened by the next refresh.
     Q_PROPERTY(QString DatabaseName READ databaseName WRITE setDatabaseName)
@@ -137,17 +113,23 @@ public:
     bool dataChanged() const;
     // Whether a bound box (not a bound grid) holds unwritten changes.
     bool boxesChanged() const;
+    // The edit of the current record: what its grid's cells and its bound boxes hold until it is
+    // written or taken back.
+    RowEdit* rowEdit() { return &mRow; }
+    const RowEdit* rowEdit() const { return &mRow; }
 
     // Writes the bound controls' changes without the Validate event.
     void updateRecord();
-    // Shows the current record again in the bound controls, dropping pending edits and a pending add.
+    // Shows the current record again in the bound controls, dropping pending edits and a pending add
+    // (the record taken back, RowEdit::takenBack).
     void updateControls();
     // A grid bound here stands on its row for adding (a reposition too): the bound controls show
     // the new record, empty, and what is typed into them starts that record, never an edit of the
     // current one. It lasts until the next move, refresh or re-show of the current record.
     void showNewRow();
     // The record being added on that row goes whole: the recordset's add, a bound grid's cells and
-    // what the bound controls hold for it (a pick fills some); they show the new row empty again.
+    // what the bound controls hold for it (a pick fills some); they show the new row empty again
+    // (the record taken back, RowEdit::takenBack).
     void dropNewRow();
 
     // Moves (each runs Validate, writes pending changes, then Reposition); false when cancelled.
@@ -176,9 +158,6 @@ public:
     bool boundChanged(const QWidget* widget) const;
     void setBoundChanged(QWidget* widget, bool changed);
     QList<QWidget*> boundWidgets() const;
-
-    void addClient(BoundClient* client);
-    void removeClient(BoundClient* client);
 
     // Starts the recordset's edit (or add) when the first change is made in a bound control or grid,
     // and ends it when the last pending change was dropped.
@@ -235,6 +214,14 @@ protected:
 
 private:
     struct Binding;
+    // RowRecord
+    bool recordIsNew() const override;
+    void rowEditStarted(bool adding) override { noteChangeStarted(adding); }
+    void rowEditDropped() override { noteChangeDropped(); }
+    void rowRefused() override { emit actionCancelled(); }
+    void rowTakenBack(bool showCurrent) override;
+    bool commitRow() override { return update(); }
+
     void pressedAt(const QMouseEvent* event, const QWidget* on);
     bool write();
     void writeUnit();
@@ -256,8 +243,9 @@ private:
     bool mReadOnly = false;
     bool mWriteInTransaction = false;
     std::unique_ptr<engine::Recordset> mRs;
-    QList<BoundClient*> mClients;
+    RowEdit mRow;
     QList<std::shared_ptr<Binding>> mBindings;
+    int mNextBox = 0;
     bool mFilling = false;
     bool mNewRowShown = false;
     QLabel* mCaption = nullptr;

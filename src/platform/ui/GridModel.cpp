@@ -206,7 +206,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
             return {};
         // The record selector: the current row, its pending edit, the add-new row.
         if (section == mGrid->row())
-            return mGrid->dataChanged() ? QStringLiteral("\u270E") : QStringLiteral("\u25B8");
+            return mGrid->rowPending() ? QStringLiteral("\u270E") : QStringLiteral("\u25B8");
         if (section >= mRows)
             return QStringLiteral("*");
         return QString();

@@ -29,10 +29,11 @@ public:
     virtual int columnCount() const = 0;
     virtual GridColumn* column(int index) const = 0;
     virtual std::optional<GridStyle> style(const QString& name) const = 0;
-    // The current cell, whether its row has pending edits, and a column's pending value.
+    // The current cell, whether its row holds anything pending (its edit mark), and a column's
+    // pending value.
     virtual int row() const = 0;
     virtual int col() const = 0;
-    virtual bool dataChanged() const = 0;
+    virtual bool rowPending() const = 0;
     virtual QVariant pendingValue(int col, bool* has) const = 0;
     // The open cell edit: its column (-1 when none is open) and its text.
     virtual int editCol() const = 0;

@@ -152,7 +152,8 @@ public:
         // the cell is not checked again, which would repeat the refusal's message.
         // The cell is still open while its checks run: a box they show must not close it, nor hand
         // the window's focus to the grid, where the correction typed after the box would be lost.
-        if (event->type() == QEvent::FocusOut && object == mEditor.data() && (mGrid->editActive() || mGrid->mCheckingEdit)) {
+        if (event->type() == QEvent::FocusOut && object == mEditor.data() &&
+            (mGrid->editActive() || (mGrid->rowEdit() && mGrid->rowEdit()->cellChecking()))) {
             QWidget* now = QApplication::focusWidget();
             if (now && (now == mGrid || now == mGrid->viewport())) {
                 static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
@@ -263,19 +264,20 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
 
 RecordGrid::~RecordGrid()
 {
-    if (mData)
-        mData->removeClient(this);
+    if (RowEdit* edit = rowEdit(); edit && edit->cells() == this)
+        edit->setCells(nullptr);
 }
 
 void RecordGrid::setDataControl(DataControl* dataControl)
 {
     if (mData) {
-        mData->removeClient(this);
+        if (rowEdit()->cells() == this)
+            rowEdit()->setCells(nullptr);
         disconnect(mData, nullptr, this, nullptr);
     }
     mData = dataControl;
     if (mData) {
-        mData->addClient(this);
+        rowEdit()->setCells(this);
         connect(mData, &DataControl::recordsetReplaced, this, &RecordGrid::resetAll);
         connect(mData, &DataControl::readOnlyChanged, this, &RecordGrid::resetAll);
         // Rows coming and going move the view's selection with them; that is no selection change.
@@ -305,10 +307,8 @@ void RecordGrid::setDataControl(DataControl* dataControl)
 
 void RecordGrid::resetAll()
 {
-    dropPending();
-    mEditActive = false;
-    mEditDirty = false;
-    mAddStarted = false;
+    if (RowEdit* edit = rowEdit())
+        edit->resetCells();
     mSelected.clear();
     mSelectorAnchor = {};
     mSelectorBase.clear();
@@ -338,7 +338,8 @@ void RecordGrid::removeColumn(int index)
     mColumns.erase(mColumns.begin() + index);
     for (int i = 0; i < columnCount(); ++i)
         mColumns[static_cast<size_t>(i)]->mIndex = i;
-    dropPending();
+    if (RowEdit* edit = rowEdit())
+        edit->forgetCells();
     mModel->columnsChanged();
     applyColumnWidths();
 }
@@ -346,7 +347,8 @@ void RecordGrid::removeColumn(int index)
 void RecordGrid::clearColumns()
 {
     mColumns.clear();
-    dropPending();
+    if (RowEdit* edit = rowEdit())
+        edit->forgetCells();
     mModel->columnsChanged();
 }
 
@@ -452,36 +454,28 @@ void RecordGrid::columnHeadingChanged(GridColumn*) { mModel->headerChanged(); }
 
 QVariant RecordGrid::columnValue(const GridColumn* column) const
 {
-    const int col = column->index();
-    if (mEditActive && mEditCol == col)
-        return column->valueOfText(mEditText);
-    bool has = false;
-    const QVariant v = pendingValue(col, &has);
-    if (has)
-        return v;
-    if (onAddNewRow())
-        return {};
-    return mModel->storedValue(mRow, col);
+    if (const RowEdit* edit = rowEdit())
+        return edit->cell(column->index());
+    return storedCell(column->index());
 }
 
 QString RecordGrid::columnText(const GridColumn* column) const
 {
-    if (mEditActive && mEditCol == column->index())
-        return mEditText;
+    if (editCol() == column->index())
+        return editText();
     return column->displayText(columnValue(column));
 }
 
 void RecordGrid::setColumnValue(GridColumn* column, const QVariant& value)
 {
-    if (mEditActive && mEditCol == column->index()) {
+    if (editCol() == column->index()) {
         setEditText(column->displayText(value));
         return;
     }
-    if (onAddNewRow() && !mModel->hasAddNewRow())
+    RowEdit* edit = rowEdit();
+    if (!edit || (onAddNewRow() && !mModel->hasAddNewRow()))
         return;
-    mPending.insert(column->index(), value);
-    startChange();
-    mModel->rowChanged(mRow);
+    edit->setCell(column->index(), value);
 }
 
 QVariant RecordGrid::columnCellValue(const GridColumn* column, const eng::Bookmark& bookmark) const
@@ -593,7 +587,7 @@ RecordGrid::AddNewMode RecordGrid::addNewMode() const
 {
     if (!onAddNewRow())
         return NoAddNew;
-    return dataChanged() || mAddStarted ? AddNewPending : AddNewCurrent;
+    return dataChanged() || (rowEdit() && rowEdit()->addStarted()) ? AddNewPending : AddNewCurrent;
 }
 
 QModelIndex RecordGrid::indexOf(int row, int col) const { return mModel->index(row, col); }
@@ -612,12 +606,12 @@ bool RecordGrid::canEditCell(int col) const
 
 QVariant RecordGrid::pendingValue(int col, bool* has) const
 {
-    auto it = mPending.constFind(col);
-    *has = it != mPending.constEnd();
-    return *has ? *it : QVariant();
+    QVariant value;
+    *has = rowEdit() && rowEdit()->pendingCell(col, &value);
+    return value;
 }
 
-bool RecordGrid::dataChanged() const { return !mPending.isEmpty() || (mEditActive && mEditDirty); }
+bool RecordGrid::dataChanged() const { return rowEdit() && rowEdit()->cellsChanged(); }
 
 void RecordGrid::setNewRowDefault(int col, const QVariant& value)
 {
@@ -625,160 +619,46 @@ void RecordGrid::setNewRowDefault(int col, const QVariant& value)
     if (!c)
         return;
     setColumnValue(c, value);
-    if (onAddNewRow() && mPending.contains(col))
-        mDefaults.insert(col, value);
+    if (RowEdit* edit = rowEdit())
+        edit->markDefault(col, value);
 }
 
-bool RecordGrid::holdsUserChange() const
-{
-    if (mEditActive && mEditDirty)
-        return true;
-    for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
-        const auto given = mDefaults.constFind(it.key());
-        if (given == mDefaults.constEnd() || *given != it.value())
-            return true;
-    }
-    return false;
-}
+bool RecordGrid::holdsUserChange() const { return rowEdit() && rowEdit()->holdsUserChange(); }
 
-void RecordGrid::dropPending()
-{
-    mPending.clear();
-    mDefaults.clear();
-}
+// Cell editing: the row edit keeps it; the grid shows it.
 
-void RecordGrid::startChange()
-{
-    if (onAddNewRow())
-        mAddStarted = true;
-    if (mData)
-        mData->noteChangeStarted(onAddNewRow());
-    mModel->headerDataChanged(Qt::Vertical, mRow, mRow);
-}
-
-// Cell editing.
-
-bool RecordGrid::beginCellEdit(int keyAscii)
-{
-    if (mEditActive)
-        return true;
-    if (!canEditCell(mCol))
-        return false;
-    bool cancel = false;
-    emit beforeColEdit(mCol, keyAscii, cancel);
-    if (cancel) {
-        emit mData->actionCancelled();
-        return false;
-    }
-    if (onAddNewRow() && !mAddStarted) {
-        emit beforeInsert(cancel);
-        if (cancel) {
-            emit mData->actionCancelled();
-            return false;
-        }
-        mAddStarted = true;
-    }
-    GridColumn* c = column(mCol);
-    mEditOld = c->value();
-    mEditText = c->text();
-    if (!c->editMask().isEmpty()) {
-        const InputMask mask(c->editMask(), QLatin1Char(' '));
-        mEditText = mEditText.isEmpty() ? mask.emptyText() : mask.apply(mEditText);
-    }
-    mEditActive = true;
-    mEditDirty = false;
-    mEditCol = mCol;
-    mModel->rowChanged(mRow);
-    return true;
-}
+bool RecordGrid::beginCellEdit(int keyAscii) { return rowEdit() && rowEdit()->beginCell(mCol, keyAscii); }
 
 void RecordGrid::setEditText(const QString& text)
 {
-    if (!mEditActive)
+    RowEdit* edit = rowEdit();
+    if (!edit || !edit->typeInCell(text))
         return;
-    QString t = text;
-    const GridColumn* c = column(mEditCol);
-    if (!c->editMask().isEmpty())
-        t = InputMask(c->editMask(), QLatin1Char(' ')).apply(t);
-    else if (c->dataWidth() > 0 && t.size() > c->dataWidth())
-        t = runtime::gsText_CutToWidth(t, c->dataWidth());
-    else
-        t = runtime::gsText_WithoutSplitHalves(t);
-    if (t == mEditText && mEditDirty)
-        return;
-    mEditText = t;
-    if (!mEditDirty) {
-        mEditDirty = true;
-        startChange();
-    }
-    auto* delegate = static_cast<GridDelegate*>(itemDelegate());
-    if (QWidget* editor = delegate->editor(); editor && !editor->property("syncing").toBool()) {
-        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !qobject_cast<MaskedEdit*>(editor) && line->text() != t) {
-            editor->setProperty("syncing", true);
-            line->setText(t);
-            editor->setProperty("syncing", false);
-        }
-    }
+    showInEditor(edit->editText(), false);
     mModel->rowChanged(mRow);
 }
 
-bool RecordGrid::endCellEdit()
+bool RecordGrid::endCellEdit() { return !rowEdit() || rowEdit()->endCell(); }
+
+void RecordGrid::cancelCellEdit()
 {
-    if (!mEditActive)
-        return true;
-    if (!mEditDirty) {
-        mEditActive = false;
-        closeEditorWidget(QAbstractItemDelegate::NoHint);
-        mModel->rowChanged(mRow);
-        return true;
+    if (RowEdit* edit = rowEdit())
+        edit->takeBackCell();
+}
+
+void RecordGrid::showInEditor(const QString& text, bool all)
+{
+    QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor();
+    if (!editor || editor->property("syncing").toBool())
+        return;
+    if (auto* masked = qobject_cast<MaskedEdit*>(editor)) {
+        if (all)
+            masked->setMaskedText(text);
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->text() != text) {
+        editor->setProperty("syncing", true);
+        line->setText(text);
+        editor->setProperty("syncing", false);
     }
-    const int col = mEditCol;
-    // A typed date is taken whole, as the date boxes take it: the checks and the write read the
-    // same day, and the engine gets a form it stores.
-    if (mModel->fieldType(col) == eng::dbDate) {
-        const QString completed = runtime::completeTypedDate(mEditText);
-        if (completed != mEditText) {
-            mEditText = completed;
-            // An editor left open by a refusal shows the date as it now reads.
-            QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor();
-            if (auto* masked = qobject_cast<MaskedEdit*>(editor))
-                masked->setMaskedText(completed);
-            else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-                editor->setProperty("syncing", true);
-                line->setText(completed);
-                editor->setProperty("syncing", false);
-            }
-        }
-    }
-    bool had = false;
-    const QVariant before = pendingValue(col, &had);
-    mPending.insert(col, column(col)->valueOfText(mEditText));
-    mEditActive = false;
-    bool cancel = false;
-    {
-        const QScopedValueRollback checking(mCheckingEdit, true);
-        emit beforeColUpdate(col, mEditOld, cancel);
-    }
-    if (cancel) {
-        if (had)
-            mPending.insert(col, before);
-        else
-            mPending.remove(col);
-        mEditActive = true;
-        mCol = col;
-        // The refused text stays for correcting, selected whole: a masked editor's caret after its
-        // last slot would leave the correction typed next no room.
-        if (auto* masked = qobject_cast<MaskedEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data()))
-            masked->selectAll();
-        if (mData)
-            emit mData->actionCancelled();
-        return false;
-    }
-    mEditDirty = false;
-    closeEditorWidget(QAbstractItemDelegate::NoHint);
-    emit afterColUpdate(col);
-    mModel->rowChanged(mRow);
-    return true;
 }
 
 // Closes the open editor widget, if any, without running the grid's end-of-edit logic again.
@@ -791,15 +671,112 @@ void RecordGrid::closeEditorWidget(QAbstractItemDelegate::EndEditHint hint)
     }
 }
 
-void RecordGrid::cancelCellEdit()
+// RowCells: what the row edit asks of the columns and the view.
+
+QVariant RecordGrid::storedCell(int col) const
 {
-    if (!mEditActive)
-        return;
-    mEditActive = false;
-    mEditDirty = false;
-    closeEditorWidget(QAbstractItemDelegate::RevertModelCache);
-    if (mPending.isEmpty() && mData)
-        mData->noteChangeDropped();
+    if (onAddNewRow())
+        return {};
+    return mModel->storedValue(mRow, col);
+}
+
+QString RecordGrid::cellEditText(int col, const QVariant& value) const
+{
+    const GridColumn* c = column(col);
+    const QString text = c->displayText(value);
+    if (c->editMask().isEmpty())
+        return text;
+    const InputMask mask(c->editMask(), QLatin1Char(' '));
+    return text.isEmpty() ? mask.emptyText() : mask.apply(text);
+}
+
+QString RecordGrid::cellTyped(int col, const QString& text) const
+{
+    const GridColumn* c = column(col);
+    if (!c->editMask().isEmpty())
+        return InputMask(c->editMask(), QLatin1Char(' ')).apply(text);
+    if (c->dataWidth() > 0 && text.size() > c->dataWidth())
+        return runtime::gsText_CutToWidth(text, c->dataWidth());
+    return runtime::gsText_WithoutSplitHalves(text);
+}
+
+// A typed date is taken whole, as the date boxes take it: the checks and the write read the same
+// day, and the engine gets a form it stores. An editor left open by a refusal shows the date as it
+// now reads.
+QString RecordGrid::cellTaken(int col, const QString& text)
+{
+    if (mModel->fieldType(col) != eng::dbDate)
+        return text;
+    const QString completed = runtime::completeTypedDate(text);
+    if (completed != text)
+        showInEditor(completed, true);
+    return completed;
+}
+
+QVariant RecordGrid::cellValueOfText(int col, const QString& text) const { return column(col)->valueOfText(text); }
+
+QString RecordGrid::cellField(int col) const { return mModel->isBound(col) ? column(col)->dataField().trimmed() : QString(); }
+
+QVariant RecordGrid::cellStoredForm(int col, const QVariant& value) const
+{
+    if (column(col)->checkBox() && !value.isNull())
+        return gridValueIsTrue(value);
+    return value;
+}
+
+bool RecordGrid::colEditAllowed(int col, int keyAscii)
+{
+    bool cancel = false;
+    emit beforeColEdit(col, keyAscii, cancel);
+    return !cancel;
+}
+
+bool RecordGrid::insertAllowed()
+{
+    bool cancel = false;
+    emit beforeInsert(cancel);
+    return !cancel;
+}
+
+bool RecordGrid::colUpdateAllowed(int col, const QVariant& oldValue)
+{
+    bool cancel = false;
+    emit beforeColUpdate(col, oldValue, cancel);
+    return !cancel;
+}
+
+bool RecordGrid::rowUpdateAllowed()
+{
+    bool cancel = false;
+    emit beforeUpdate(cancel);
+    return !cancel;
+}
+
+void RecordGrid::cellEditClosed(bool revert)
+{
+    closeEditorWidget(revert ? QAbstractItemDelegate::RevertModelCache : QAbstractItemDelegate::NoHint);
+}
+
+// The refused text stays for correcting, selected whole: a masked editor's caret after its last
+// slot would leave the correction typed next no room.
+void RecordGrid::cellEditRefused(int col)
+{
+    mCol = col;
+    if (auto* masked = qobject_cast<MaskedEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data()))
+        masked->selectAll();
+}
+
+void RecordGrid::recordShown()
+{
+    mModel->dropCache();
+    if (mData) {
+        const int pos = mData->position();
+        if (pos >= 0)
+            mRow = pos;
+        else if (mRow > dataRowCount())
+            mRow = dataRowCount();
+    }
+    syncView();
     mModel->rowChanged(mRow);
 }
 
@@ -837,7 +814,7 @@ bool RecordGrid::moveTo(int row, int col)
         if (!mData->commitPending(DataActionAddNew))
             return false;
         mRow = dataRowCount();
-        mAddStarted = false;
+        rowEdit()->newRowEntered();
     } else {
         if (row < 0)
             return false;
@@ -880,12 +857,8 @@ void RecordGrid::setDataChanged(bool changed)
 {
     if (changed)
         return;
-    cancelCellEdit();
-    dropPending();
-    mAddStarted = false;
-    if (mData)
-        mData->noteChangeDropped();
-    mModel->rowChanged(mRow);
+    if (RowEdit* edit = rowEdit())
+        edit->dropCells();
 }
 
 bool RecordGrid::update()
@@ -895,82 +868,6 @@ bool RecordGrid::update()
     if (!mData || !dataChanged())
         return true;
     return mData->update();
-}
-
-// BoundClient.
-
-bool RecordGrid::beforeWrite()
-{
-    if (!endCellEdit())
-        return false;
-    bool cancel = false;
-    emit beforeUpdate(cancel);
-    return !cancel;
-}
-
-bool RecordGrid::isAdding() const { return onAddNewRow() && (mAddStarted || !mPending.isEmpty()); }
-
-QList<std::pair<QString, QVariant>> RecordGrid::pendingFieldValues() const
-{
-    QList<std::pair<QString, QVariant>> out;
-    for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
-        if (!mModel->isBound(it.key()))
-            continue;
-        const GridColumn* c = column(it.key());
-        QVariant v = it.value();
-        if (c->checkBox() && !v.isNull())
-            v = gridValueIsTrue(v);
-        out.append({c->dataField().trimmed(), v});
-    }
-    return out;
-}
-
-void RecordGrid::writeChanges(eng::Recordset& rs)
-{
-    for (const auto& [field, value] : pendingFieldValues())
-        rs.setValue(field, value);
-}
-
-bool RecordGrid::holdsChange(const eng::Recordset& rs) const
-{
-    if (isAdding())
-        return true;
-    const auto pending = pendingFieldValues();
-    return std::any_of(pending.begin(), pending.end(), [&rs](const auto& fv) { return rs.wouldChange(fv.first, fv.second); });
-}
-
-void RecordGrid::afterWrite()
-{
-    dropPending();
-    mEditActive = false;
-    mEditDirty = false;
-    mAddStarted = false;
-    mModel->dropCache();
-    emit afterUpdate();
-}
-
-void RecordGrid::discardChanges()
-{
-    mEditActive = false;
-    mEditDirty = false;
-    closeEditorWidget(QAbstractItemDelegate::RevertModelCache);
-    dropPending();
-    mAddStarted = false;
-    mModel->rowChanged(mRow);
-}
-
-void RecordGrid::showCurrent()
-{
-    mModel->dropCache();
-    if (mData) {
-        const int pos = mData->position();
-        if (pos >= 0)
-            mRow = pos;
-        else if (mRow > dataRowCount())
-            mRow = dataRowCount();
-    }
-    syncView();
-    mModel->rowChanged(mRow);
 }
 
 void RecordGrid::syncView()
@@ -1204,7 +1101,7 @@ void RecordGrid::openDropDownOf(int col)
     GridColumn* c = column(col);
     if (!c || !c->dropDown() || c->dropDown()->isOpen())
         return;
-    if (!mEditActive && !beginCellEdit(0))
+    if (!editActive() && !beginCellEdit(0))
         return;
     QRect cell = visualRect(indexOf(mRow, col));
     c->dropDown()->openFor(this, col, QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
@@ -1216,7 +1113,7 @@ void RecordGrid::listFollowsTyping()
     if (c && c->autoDropDown() && c->dropDown() && !c->dropDown()->isOpen())
         openDropDownOf(mCol);
     if (CellList* dd = openDropDown())
-        dd->search(mEditText);
+        dd->search(editText());
 }
 
 CellList* RecordGrid::openDropDown() const
@@ -1241,17 +1138,17 @@ bool RecordGrid::setCellChecked(int row, int col, bool checked)
     for (int clicks = 0; clicks < 2 && reads() != checked; ++clicks) {
         const std::optional<bool> before = reads();
         toggleCheckBox();
-        if (mEditActive || reads() == before)
+        if (editActive() || reads() == before)
             break; // refused
     }
-    return !mEditActive && reads() == checked;
+    return !editActive() && reads() == checked;
 }
 
 void RecordGrid::toggleCheckBox()
 {
     if (!beginCellEdit(32))
         return;
-    setEditText(gridValueIsTrue(column(mCol)->valueOfText(mEditText)) ? QStringLiteral("False") : QStringLiteral("True"));
+    setEditText(gridValueIsTrue(column(mCol)->valueOfText(editText())) ? QStringLiteral("False") : QStringLiteral("True"));
     endCellEdit();
 }
 
@@ -1265,10 +1162,10 @@ void RecordGrid::typeChar(QChar ch)
             toggleCheckBox();
         return;
     }
-    const bool starting = !mEditActive;
+    const bool starting = !editActive();
     if (starting && !beginCellEdit(ch.unicode()))
         return;
-    QString text = starting ? QString() : mEditText;
+    QString text = starting ? QString() : editText();
     if (!c->editMask().isEmpty()) {
         const InputMask mask(c->editMask(), QLatin1Char(' '));
         text = mask.clipText(text) + ch;
@@ -1322,31 +1219,19 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         pressEnter();
         return;
     case Qt::Key_Escape:
-        if (dd)
+        // The row edit decides what Esc takes back; an open list only closes.
+        if (RowEdit* edit = rowEdit()) {
+            runForUser([&] {
+                if (edit->escape(dd != nullptr) == RowEdit::Escape::CloseList)
+                    dd->close();
+                return true;
+            });
+        } else if (dd) {
             dd->close();
-        else if (mEditActive)
-            cancelCellEdit();
-        else {
-            // The row goes back whole: what a pick put into the bound boxes goes with it (on the new
-            // row anything in them, as they hold nothing else).
-            const bool rowChanged = dataChanged();
-            const bool boxes = mData && mData->hasRecordset() && mData->boxesChanged();
-            if (rowChanged)
-                setDataChanged(false);
-            if (boxes && onAddNewRow())
-                runForUser([this] {
-                    mData->dropNewRow();
-                    return true;
-                });
-            else if (boxes && rowChanged)
-                runForUser([this] {
-                    mData->updateControls();
-                    return true;
-                });
         }
         return;
     case Qt::Key_Delete:
-        if (mEditActive) {
+        if (editActive()) {
             setEditText(QString());
         } else if (!mSelected.isEmpty()) {
             if (!allowDelete() || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable()) {
@@ -1357,13 +1242,13 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         }
         return;
     case Qt::Key_Backspace:
-        if (mEditActive && !mEditText.isEmpty()) {
+        if (editActive() && !editText().isEmpty()) {
             const GridColumn* c = column(mCol);
             if (!c->editMask().isEmpty()) {
                 const InputMask mask(c->editMask(), QLatin1Char(' '));
-                setEditText(mask.clipText(mEditText).chopped(std::min<qsizetype>(1, mask.clipText(mEditText).size())));
+                setEditText(mask.clipText(editText()).chopped(std::min<qsizetype>(1, mask.clipText(editText()).size())));
             } else {
-                setEditText(mEditText.chopped(1));
+                setEditText(editText().chopped(1));
             }
         }
         return;
@@ -1527,7 +1412,7 @@ bool RecordGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
         return false;
     if (column(mCol)->checkBox() || !canEditCell(mCol))
         return false;
-    if (!mEditActive && !beginCellEdit(0))
+    if (!editActive() && !beginCellEdit(0))
         return false;
     return QTableView::edit(index, trigger, event);
 }

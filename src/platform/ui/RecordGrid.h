@@ -5,6 +5,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
+#include "platform/ui/RowEdit.h"
 
 #include <QColor>
 #include <QHash>
@@ -19,10 +20,11 @@ class QLabel;
 namespace platform::ui {
 
 // The record grid: a QTableView over its data control's recordset. The current row is the data
-// control's current record; edits of the current row are kept in the grid (DataChanged) until the
-// row is committed (moving to another row, Update, the data control's own moves), which raises
-// BeforeUpdate, the data control's Validate, the write, and AfterUpdate. Moving onto the row for
-// adding raises the data control's Reposition, as a move to a stored row does.
+// control's current record; its edits are the data control's row edit (RowEdit), which the grid
+// shows and drives from keys and clicks, until the row is committed (moving to another row,
+// Update, the data control's own moves), which raises BeforeUpdate, the data control's Validate,
+// the write, and AfterUpdate. Moving onto the row for adding raises the data control's Reposition,
+// as a move to a stored row does.
 //
 // Events are Qt signals (connect directly); out-parameters are references the handler may set.
 // Failures of what the user started (moving, deleting with the Del key) raise Error with
@@ -32,7 +34,7 @@ namespace platform::ui {
 // The standard item-view interface drives it too: rows selected in its selection model are its
 // selected rows (SelChange), clicked/doubleClicked raise Click/DblClick, and the check state of a
 // check-box cell is set as a click on it sets it.
-class RecordGrid : public QTableView, private BoundClient, private GridColumnOwner, private GridModelSource {
+class RecordGrid : public QTableView, private RowCells, private GridColumnOwner, private GridModelSource {
     Q_OBJECT
     // Whether the model's last row is the row for adding (what a generic grid driver reads).
     Q_PROPERTY(bool addNewRow READ showsAddNewRow)
@@ -97,8 +99,10 @@ public:
     bool setBookmark(const engine::Bookmark& bookmark);
     bool goToAddNewRow();
 
-    // Pending edits of the current row; setDataChanged(false) drops them (and a pending add).
-    bool dataChanged() const override;
+    // The row edit the grid shows (its data control's; none without one).
+    RowEdit* rowEdit() const { return mData ? mData->rowEdit() : nullptr; }
+    // Pending edits of the current row's cells; setDataChanged(false) drops them (and a pending add).
+    bool dataChanged() const;
     void setDataChanged(bool changed);
     // A value the program fills into the new row (a default, as Add gives one): pending and written
     // with the row as an edit is, but not the user's change. On a stored row it is an edit.
@@ -116,8 +120,8 @@ public:
     void setEditText(const QString& text) override;
     bool endCellEdit();
     void cancelCellEdit();
-    bool editActive() const { return mEditActive; }
-    QString editText() const override { return mEditText; }
+    bool editActive() const { return rowEdit() && rowEdit()->cellEditing(); }
+    QString editText() const override { return rowEdit() ? rowEdit()->editText() : QString(); }
     // Sets a check-box cell as clicks on it do (moving there, BeforeColEdit, BeforeColUpdate,
     // AfterColUpdate); an empty box takes two clicks to read false. True when the cell then reads so.
     bool setCellChecked(int row, int col, bool checked) override;
@@ -214,24 +218,36 @@ private:
     void setColumnValue(GridColumn* column, const QVariant& value) override;
     QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const override;
     // GridModelSource
-    int editCol() const override { return mEditActive ? mEditCol : -1; }
+    int editCol() const override { return rowEdit() ? rowEdit()->editCol() : -1; }
+    bool rowPending() const override { return rowEdit() && rowEdit()->holdsPending(); }
 
-    // BoundClient
-    bool hasChanges() const override { return dataChanged(); }
-    bool beforeWrite() override;
-    void writeChanges(engine::Recordset& rs) override;
-    bool holdsChange(const engine::Recordset& rs) const override;
-    // The pending values of the bound columns, by field, as the write stores them.
-    QList<std::pair<QString, QVariant>> pendingFieldValues() const;
-    void afterWrite() override;
-    void discardChanges() override;
-    void showCurrent() override;
-    bool isAdding() const override;
+    // RowCells
+    bool cellsOnNewRow() const override { return onAddNewRow(); }
+    QVariant storedCell(int col) const override;
+    bool cellEditable(int col) const override { return canEditCell(col); }
+    QString cellEditText(int col, const QVariant& value) const override;
+    QString cellTyped(int col, const QString& text) const override;
+    QString cellTaken(int col, const QString& text) override;
+    QVariant cellValueOfText(int col, const QString& text) const override;
+    QString cellField(int col) const override;
+    QVariant cellStoredForm(int col, const QVariant& value) const override;
+    bool colEditAllowed(int col, int keyAscii) override;
+    bool insertAllowed() override;
+    bool colUpdateAllowed(int col, const QVariant& oldValue) override;
+    void colUpdated(int col) override { emit afterColUpdate(col); }
+    bool rowUpdateAllowed() override;
+    void rowUpdated() override { emit afterUpdate(); }
+    void cellEditClosed(bool revert) override;
+    void cellEditRefused(int col) override;
+    void rowShown() override { mModel->rowChanged(mRow); }
+    void rowWritten() override { mModel->dropCache(); }
+    void recordShown() override;
 
     bool moveTo(int row, int col);
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
+    // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
+    void showInEditor(const QString& text, bool all);
     void syncView();
-    void startChange();
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step);
     bool setSelection(const QList<engine::Bookmark>& selection);
@@ -252,8 +268,6 @@ private:
     void leave(Qt::FocusReason reason);
     int columnAt(const QString& caption) const;
     void resetAll();
-    // The current row's edits (and the defaults among them) dropped.
-    void dropPending();
 
     QPointer<DataControl> mData;
     GridModel* mModel = nullptr;
@@ -277,15 +291,6 @@ private:
     bool mSyncing = false;
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     bool mSyncingSelection = false;
-    QHash<int, QVariant> mPending; // column -> value, the current row's edits
-    QHash<int, QVariant> mDefaults; // column -> value the program gave the new row (setNewRowDefault)
-    bool mAddStarted = false;      // BeforeInsert passed for the add-new row
-    bool mEditActive = false;
-    bool mEditDirty = false;
-    bool mCheckingEdit = false; // the cell's edit is ended and its column check runs
-    int mEditCol = -1;
-    QString mEditText;
-    QVariant mEditOld;
     QList<engine::Bookmark> mSelected;
     engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift
     QList<engine::Bookmark> mSelectorBase;     // the rows selected beside the anchor's, kept by Shift

@@ -1,0 +1,346 @@
+#include "platform/ui/RowEdit.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform::ui;
+
+namespace {
+
+// A row of three text columns (0, 1, 2) without a view: stored values, the new row when asked, a
+// column check that can refuse, and what the row edit asked of it.
+class TableCells : public RowCells {
+public:
+    bool newRow = false;
+    QHash<int, QVariant> stored{{0, "S-130"}, {1, "WF"}, {2, "North Hall"}};
+    int refuseCol = -1; // BeforeColUpdate refuses this column
+    bool refuseInsert = false;
+    int inserts = 0;
+    int editsClosed = 0;
+
+    bool cellsOnNewRow() const override { return newRow; }
+    QVariant storedCell(int col) const override { return newRow ? QVariant() : stored.value(col); }
+    bool cellEditable(int) const override { return true; }
+    QString cellEditText(int, const QVariant& value) const override { return value.toString(); }
+    QString cellTyped(int, const QString& text) const override { return text; }
+    QString cellTaken(int, const QString& text) override { return text; }
+    QVariant cellValueOfText(int, const QString& text) const override { return text; }
+    QString cellField(int col) const override { return QStringLiteral("f%1").arg(col); }
+    QVariant cellStoredForm(int, const QVariant& value) const override { return value; }
+    bool colEditAllowed(int, int) override { return true; }
+    bool insertAllowed() override
+    {
+        ++inserts;
+        return !refuseInsert;
+    }
+    bool colUpdateAllowed(int col, const QVariant&) override { return col != refuseCol; }
+    void colUpdated(int) override {}
+    bool rowUpdateAllowed() override { return true; }
+    void rowUpdated() override {}
+    void cellEditClosed(bool) override { ++editsClosed; }
+    void cellEditRefused(int) override {}
+    void rowShown() override {}
+    void rowWritten() override {}
+    void recordShown() override {}
+};
+
+class TableRecord : public RowRecord {
+public:
+    int started = 0;
+    int dropped = 0;
+    int refused = 0;
+    int takenBackInPlace = 0;
+    int takenBackCurrent = 0;
+
+    bool recordIsNew() const override { return false; }
+    void rowEditStarted(bool) override { ++started; }
+    void rowEditDropped() override { ++dropped; }
+    void rowRefused() override { ++refused; }
+    void rowTakenBack(bool showCurrent) override { ++(showCurrent ? takenBackCurrent : takenBackInPlace); }
+    bool commitRow() override { return true; }
+};
+
+struct Row {
+    TableCells cells;
+    TableRecord record;
+    RowEdit edit;
+    explicit Row(bool newRow = false)
+    {
+        cells.newRow = newRow;
+        edit.setRecord(&record);
+        edit.setCells(&cells);
+    }
+    // A cell typed into and ended, as Enter ends it.
+    void type(int col, const QString& text)
+    {
+        ASSERT_TRUE(edit.beginCell(col));
+        edit.typeInCell(text);
+        ASSERT_TRUE(edit.endCell());
+    }
+    // A cell typed into and left open.
+    void typeOpen(int col, const QString& text)
+    {
+        ASSERT_TRUE(edit.beginCell(col));
+        edit.typeInCell(text);
+    }
+    // What each cell holds, joined.
+    QString cells3() const
+    {
+        return edit.cell(0).toString() + QLatin1Char('|') + edit.cell(1).toString() + QLatin1Char('|') + edit.cell(2).toString();
+    }
+};
+
+constexpr int kBox = 7; // a bound box beside the row (a contact box, an hours box)
+
+// Esc as database forms take it: an open list closes first; a cell in edit goes back alone; a row
+// with no cell in edit goes back whole, cells and boxes, typed or picked alike; nothing pending,
+// nothing happens.
+TEST(RowEditTest, EscTakesBackTheListTheCellOrTheRecord)
+{
+    using E = RowEdit::Escape;
+    struct Case {
+        const char* name;
+        bool newRow;
+        std::function<void(Row&)> before;
+        bool listOpen;
+        E did;
+        const char* holds; // the cells afterwards
+        bool editing;
+        bool pending;
+        int takenBack; // the record taken back (its boxes shown again, takenBack raised)
+    };
+    const Case cases[] = {
+        {"a list open over a typed cell", false, [](Row& r) { r.typeOpen(0, "S-1"); }, true, E::CloseList, "S-1|WF|North Hall", true,
+         true, 0},
+        {"a cell in edit", false,
+         [](Row& r) {
+             r.type(2, "South Hall");
+             r.typeOpen(0, "S-190");
+         },
+         false, E::TakeBackCell, "S-130|WF|South Hall", false, true, 0},
+        {"a typed cell ended", false, [](Row& r) { r.type(0, "S-190"); }, false, E::TakeBackRecord, "S-130|WF|North Hall", false, false,
+         1},
+        {"a pick: cells and a box", false,
+         [](Row& r) {
+             r.edit.setCell(0, "S-190");
+             r.edit.setCell(1, "FF");
+             r.edit.changeBox(kBox);
+         },
+         false, E::TakeBackRecord, "S-130|WF|North Hall", false, false, 1},
+        {"a pick beside the row: its id cell alone", false, [](Row& r) { r.edit.setCell(2, "666666666"); }, false, E::TakeBackRecord,
+         "S-130|WF|North Hall", false, false, 1},
+        {"a box typed into, no cell", false, [](Row& r) { r.edit.changeBox(kBox); }, false, E::TakeBackRecord, "S-130|WF|North Hall",
+         false, false, 1},
+        {"a new row picked into", true,
+         [](Row& r) {
+             r.edit.setCell(0, "S-130");
+             r.edit.changeBox(kBox);
+         },
+         false, E::TakeBackRecord, "||", false, false, 1},
+        {"a new row begun, its cell taken back", true,
+         [](Row& r) {
+             r.typeOpen(0, "S");
+             r.edit.takeBackCell();
+         },
+         false, E::TakeBackRecord, "||", false, false, 1},
+        {"nothing pending", false, [](Row&) {}, false, E::Nothing, "S-130|WF|North Hall", false, false, 0},
+        {"a cell opened, nothing typed", false, [](Row& r) { ASSERT_TRUE(r.edit.beginCell(1)); }, false, E::TakeBackCell,
+         "S-130|WF|North Hall", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(c.newRow);
+        c.before(r);
+        QSignalSpy takenBack(&r.edit, &RowEdit::takenBack);
+        EXPECT_EQ(r.edit.escape(c.listOpen), c.did);
+        EXPECT_EQ(r.cells3(), QString::fromUtf8(c.holds));
+        EXPECT_EQ(r.edit.cellEditing(), c.editing);
+        EXPECT_EQ(r.edit.holdsPending(), c.pending);
+        EXPECT_EQ(takenBack.count(), c.takenBack);
+        EXPECT_EQ(r.record.takenBackInPlace, c.takenBack);
+        if (c.did == E::TakeBackRecord) {
+            EXPECT_FALSE(r.edit.boxesChanged());
+            EXPECT_FALSE(r.edit.addStarted());
+        }
+    }
+}
+
+// Esc, Esc, Esc from a cell in edit beside a picked cell: the cell, then the record, then nothing.
+TEST(RowEditTest, EscAgainAfterTheCellTakesBackTheRecordThenNothing)
+{
+    using E = RowEdit::Escape;
+    Row r;
+    r.edit.setCell(2, "South Hall");
+    r.edit.changeBox(kBox);
+    r.typeOpen(0, "S-190");
+    EXPECT_EQ(r.edit.escape(false), E::TakeBackCell);
+    EXPECT_EQ(r.cells3(), "S-130|WF|South Hall");
+    EXPECT_TRUE(r.edit.boxChanged(kBox));
+    EXPECT_EQ(r.edit.escape(false), E::TakeBackRecord);
+    EXPECT_EQ(r.cells3(), "S-130|WF|North Hall");
+    EXPECT_FALSE(r.edit.holdsPending());
+    EXPECT_EQ(r.edit.escape(false), E::Nothing);
+    EXPECT_EQ(r.record.takenBackInPlace, 1);
+}
+
+// The delete of the current row: a row holding a change of the user's refuses it; a new row never
+// saved deletes nothing stored (and asks nothing), the program's defaults in it being no change;
+// otherwise the stored row goes.
+TEST(RowEditTest, DeleteRefusesAPendingRowAndDeletesNothingForANewRow)
+{
+    using D = RowEdit::Delete;
+    struct Case {
+        const char* name;
+        bool newRow;
+        std::function<void(Row&)> before;
+        D verdict;
+    };
+    const Case cases[] = {
+        {"a stored row shown unchanged", false, [](Row&) {}, D::StoredRow},
+        {"a stored row with a cell opened, nothing typed", false, [](Row& r) { ASSERT_TRUE(r.edit.beginCell(0)); }, D::StoredRow},
+        {"a stored row typed into", false, [](Row& r) { r.type(0, "S-190"); }, D::RefusedPending},
+        {"a stored row's cell being typed", false, [](Row& r) { r.typeOpen(0, "S-1"); }, D::RefusedPending},
+        {"a stored row picked into", false, [](Row& r) { r.edit.setCell(2, "666666666"); }, D::RefusedPending},
+        {"a stored row's box typed into", false, [](Row& r) { r.edit.changeBox(kBox); }, D::RefusedPending},
+        {"a stored row given a value by the program", false,
+         [](Row& r) {
+             r.edit.setCell(1, "FF");
+             r.edit.markDefault(1, "FF");
+         },
+         D::RefusedPending},
+        {"a stored row taken back", false,
+         [](Row& r) {
+             r.type(0, "S-190");
+             r.edit.takeBackRecord();
+         },
+         D::StoredRow},
+        {"Add: the new row untouched", true, [](Row&) {}, D::NothingStored},
+        {"Add: the new row with its defaults", true,
+         [](Row& r) {
+             r.edit.setCell(1, "WF");
+             r.edit.markDefault(1, "WF");
+         },
+         D::NothingStored},
+        {"Add: a default changed by the user", true,
+         [](Row& r) {
+             r.edit.setCell(1, "WF");
+             r.edit.markDefault(1, "WF");
+             r.type(1, "FF");
+         },
+         D::RefusedPending},
+        {"Add, then typed", true, [](Row& r) { r.type(0, "S-130"); }, D::RefusedPending},
+        {"Add, then a pick's box", true, [](Row& r) { r.edit.changeBox(kBox); }, D::RefusedPending},
+        {"Add, typed, Esc, Esc", true,
+         [](Row& r) {
+             r.type(0, "S-130");
+             r.edit.escape(false);
+         },
+         D::NothingStored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(c.newRow);
+        c.before(r);
+        EXPECT_EQ(r.edit.deleteVerdict(), c.verdict);
+        EXPECT_EQ(r.edit.untouchedNewRow(), c.verdict == D::NothingStored);
+    }
+}
+
+// Every way back to the record as it is stored leaves nothing pending: no cell, no box, no add, so
+// a row shown without its edit mark holds nothing a later save could write; and every change, typed
+// or picked, into a cell or a box, marks the row.
+TEST(RowEditTest, ARecordShownUnchangedHoldsNothingPending)
+{
+    struct Case {
+        const char* name;
+        bool newRow;
+        std::function<void(Row&)> back;
+    };
+    auto change = [](Row& r) {
+        r.type(0, "S-190");
+        r.edit.setCell(2, "South Hall");
+        r.edit.changeBox(kBox);
+        r.typeOpen(1, "FF");
+    };
+    const Case cases[] = {
+        {"Esc, Esc", false,
+         [](Row& r) {
+             r.edit.escape(false);
+             r.edit.escape(false);
+         }},
+        {"Undo", false, [](Row& r) { r.edit.takeBackRecord(RowEdit::Show::Current); }},
+        {"written", false,
+         [](Row& r) {
+             ASSERT_TRUE(r.edit.beforeWrite());
+             r.edit.boxesWritten();
+             r.edit.written();
+         }},
+        {"a move that saves nothing", false, [](Row& r) { r.edit.dropAll(); }},
+        {"the new row: Esc, Esc", true,
+         [](Row& r) {
+             r.edit.escape(false);
+             r.edit.escape(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(c.newRow);
+        change(r);
+        EXPECT_TRUE(r.edit.holdsPending());
+        EXPECT_TRUE(r.edit.holdsUserChange());
+        c.back(r);
+        EXPECT_FALSE(r.edit.holdsPending());
+        EXPECT_FALSE(r.edit.holdsUserChange());
+        EXPECT_FALSE(r.edit.cellEditing());
+        EXPECT_FALSE(r.edit.isAdding());
+        EXPECT_EQ(r.cells3(), c.newRow ? QString("||") : QString("S-130|WF|North Hall"));
+    }
+    // Each kind of change alone marks the row.
+    const std::function<void(RowEdit&)> changes[] = {
+        [](RowEdit& e) {
+            e.beginCell(0);
+            e.typeInCell("S");
+        },
+        [](RowEdit& e) { e.setCell(2, "x"); },
+        [](RowEdit& e) { e.changeBox(kBox); },
+    };
+    for (const auto& one : changes) {
+        Row r;
+        one(r.edit);
+        EXPECT_TRUE(r.edit.holdsPending());
+        EXPECT_EQ(r.edit.deleteVerdict(), RowEdit::Delete::RefusedPending);
+    }
+}
+
+// A cell's edit: a refused column keeps its text open and pending nothing; BeforeInsert runs once
+// for the new row, and its refusal opens nothing.
+TEST(RowEditTest, ACellsChecksKeepItsEditOrRefuseTheNewRow)
+{
+    Row r;
+    r.cells.refuseCol = 0;
+    r.typeOpen(0, "S-999");
+    EXPECT_FALSE(r.edit.endCell());
+    EXPECT_TRUE(r.edit.cellEditing());
+    EXPECT_EQ(r.edit.editText(), "S-999");
+    EXPECT_FALSE(r.edit.pendingCell(0, nullptr));
+    EXPECT_EQ(r.record.refused, 1);
+    r.edit.takeBackCell();
+    EXPECT_FALSE(r.edit.holdsPending());
+
+    Row added(true);
+    added.type(0, "S-130");
+    added.type(1, "WF");
+    EXPECT_EQ(added.cells.inserts, 1);
+    EXPECT_TRUE(added.edit.isAdding());
+
+    Row refused(true);
+    refused.cells.refuseInsert = true;
+    EXPECT_FALSE(refused.edit.beginCell(0));
+    EXPECT_FALSE(refused.edit.cellEditing());
+    EXPECT_FALSE(refused.edit.addStarted());
+}
+
+} // namespace
