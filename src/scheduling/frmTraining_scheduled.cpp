@@ -27,6 +27,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
+#include "platform/ui/RowEdit.h"
 #include "platform/ui/Timer.h"
 
 #include <QAction>
@@ -350,6 +351,12 @@ void frmTraining_scheduled::connectEvents()
     ui::RecordGrid* grid = grdtScheduledTraining;
     connect(datTrainingScheduled, &ui::DataControl::reposition, this, [this] { datTrainingScheduled_Reposition(); });
     connect(datTrainingScheduled, &ui::DataControl::recordsetReplaced, this, [this] { grdtScheduledTraining->refetch(); });
+    // The course's edit taken back (Esc on the row, Undo, a new row dropped): the instructor and
+    // coordinator shown, with their contact data, are the course's again, not an abandoned pick.
+    connect(datTrainingScheduled->rowEdit(), &ui::RowEdit::takenBack, this, [this] {
+        mPersonInfo_SearchAndFmt(mInstr);
+        mPersonInfo_SearchAndFmt(mCoord);
+    });
     connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
         static const QList<int> selectors = {kCourse, kRisk, kStartDate, kEndDate, kFacility, kSize};
         const int sel = static_cast<int>(selectors.indexOf(col)) + 1;
@@ -986,12 +993,13 @@ void frmTraining_scheduled::mTB_Update()
 void frmTraining_scheduled::mTB_Undo()
 {
     try {
-        grdtScheduledTraining->setDataChanged(false);
+        // The course's edit taken back whole: its cells, its boxes and the instructor and
+        // coordinator shown beside them.
         if (datTrainingScheduled->hasRecordset())
             datTrainingScheduled->updateControls();
+        else
+            datTrainingScheduled->rowEdit()->takeBackRecord();
         grdtScheduledTraining->refetch();
-        mPersonInfo_SearchAndFmt(mInstr);
-        mPersonInfo_SearchAndFmt(mCoord);
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(*mPair, e);
     }
