@@ -32,7 +32,7 @@ public:
     // The field a pending value of the column is written to (empty: none) and the value written.
     virtual QString cellField(int col) const = 0;
     virtual QVariant cellStoredForm(int col, const QVariant& value) const = 0;
-
+    // BeforeColEdit, BeforeInsert, BeforeColUpdate, AfterColUpdate, BeforeUpdate, AfterUpdate.
     virtual bool colEditAllowed(int col, int keyAscii) = 0;
     virtual bool insertAllowed() = 0;
     virtual bool colUpdateAllowed(int col, const QVariant& oldValue) = 0;
