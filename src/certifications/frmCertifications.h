@@ -62,8 +62,12 @@ public:
     QAction* mnuReports = nullptr;
     QAction* mnu_RefData = nullptr;
     QMenu* mnuEffectiveDate = nullptr;
+    QAction* mnuEffectiveDate_Select = nullptr;
+    QAction* mnuEffectiveDate_Recalc = nullptr;
     QMenu* mnuExpirationDate = nullptr;
+    QAction* mnuExpirationDate_Recalc = nullptr;
     QMenu* mnuDescription = nullptr;
+    QAction* mnuDescription_Refresh = nullptr;
 
     // Header.
     QGroupBox* fraPersonOrg = nullptr;

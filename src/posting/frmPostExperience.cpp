@@ -231,8 +231,7 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
     // This screen has no Duplicate: its button and menu item stay disabled and do nothing. The
     // button's action is disabled, not the button alone, which its action would enable again.
     tb->setButtonEnabled(QStringLiteral("Duplicate"), false);
-    if (QAction* dup = findChild<QAction*>(QStringLiteral("mnuTB_Duplicate")))
-        dup->setEnabled(false);
+    menus.mnuTB->duplicate->setEnabled(false);
     tb->addSeparator();
     Text1->setText(QStringLiteral("Incident Number Search:"));
     Text1->setReadOnly(true);
