@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/HeldNotices.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
@@ -334,9 +333,6 @@ private:
     GridPair* mTargets = nullptr;
     GridPair* mTaskBooks = nullptr;
     bool mbCurrencyWarningShown = false;
-    // What the currency update has to say about the experience row being saved, shown once its
-    // write is committed.
-    HeldNotices mCurrencyNotices;
     bool mbTaskBooks_NewlyCertified = false;
 
     std::array<TabSlot, kTabCount> mTabs;
