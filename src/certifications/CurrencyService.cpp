@@ -4,6 +4,7 @@
 #include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "foundation/Sound.h"
+#include "foundation/UnitNotices.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateMath.h"
@@ -174,22 +175,22 @@ QString gsCurrency_WarningText()
            QStringLiteral("and other related positions will NOT be maintained.");
 }
 
-int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown, HeldNotices& notices)
+int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown)
 {
     namespace ui = platform::ui;
     int written = 0;
     bool warned = warningShown;
     auto warn = [&](const QString& title, int beeps) {
         warned = true;
-        notices.add([&warningShown, title, beeps] {
+        gUnitNotice([&warningShown, title, beeps] {
             warningShown = true;
             gSound_Beep(beeps);
             ui::msgBox(gsCurrency_WarningText(), ui::Exclamation, title);
         });
     };
     auto failed = [&](const QString& procedure, const QString& text, const QString& title) {
-        notices.addErrorHandler(caption + QLatin1Char('.') + procedure + QStringLiteral("_Error"));
-        notices.add([text, title] {
+        gUnitNotice_ErrorHandler(caption + QLatin1Char('.') + procedure + QStringLiteral("_Error"));
+        gUnitNotice([text, title] {
             gSound_Beep(1);
             ui::msgBox(text, ui::Exclamation, title);
         });

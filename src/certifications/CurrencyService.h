@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/HeldNotices.h"
 #include "platform/engine/Database.h"
 
 #include <QDate>
@@ -61,14 +60,14 @@ bool gbCurrency_HoldsCurrent(platform::engine::Database db, const ExperienceFact
 // ---- the screens' pair ----
 
 // The update and then the check on the application database, run in the saved row's write unit.
-// What the user is told goes into notices, for the screen to show once the unit is committed (a box
-// open in the unit would keep every other workstation's save waiting): the lapse warning (no beep)
-// titled "Update Persons' Qualification Currency -- Warning", the check's warning (one beep) titled
+// What the user is told goes on the unit (gUnitNotice), told once it has ended (a box open in the
+// unit would keep every other workstation's save waiting): the lapse warning (no beep) titled
+// "Update Persons' Qualification Currency -- Warning", the check's warning (one beep) titled
 // "Qualification Status Check -- Warning", one warning at most and none while the screen's flag
-// warningShown is set, which the warning sets when it is shown (the flag must outlive the notices);
+// warningShown is set, which the warning sets when it is shown (the flag must outlive the unit);
 // failures through gError_Handler with "<caption>.<procedure>_Error" and their closing messages.
 // Returns the rows written.
-int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown, HeldNotices& notices);
+int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown);
 
 // The warning text both procedures show.
 QString gsCurrency_WarningText();

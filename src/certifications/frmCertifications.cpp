@@ -227,17 +227,17 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
     mnuEffectiveDate = gMenu_Make(this, "mnuEffectiveDate", QStringLiteral("Effective Date"));
     popupItem(mnuEffectiveDate, "mnuEffectiveDate_Cancel", QStringLiteral("&Cancel"));
     mnuEffectiveDate->addSeparator();
-    popupItem(mnuEffectiveDate, "mnuEffectiveDate_Select", QStringLiteral("&Select Effective Date"));
+    mnuEffectiveDate_Select = popupItem(mnuEffectiveDate, "mnuEffectiveDate_Select", QStringLiteral("&Select Effective Date"));
     mnuEffectiveDate->addSeparator();
-    popupItem(mnuEffectiveDate, "mnuEffectiveDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
+    mnuEffectiveDate_Recalc = popupItem(mnuEffectiveDate, "mnuEffectiveDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
     mnuExpirationDate = gMenu_Make(this, "mnuExpirationDate", QStringLiteral("Expiration Date"));
     popupItem(mnuExpirationDate, "mnuExpirationDate_Cancel", QStringLiteral("&Cancel"));
     mnuExpirationDate->addSeparator();
-    popupItem(mnuExpirationDate, "mnuExpirationDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
+    mnuExpirationDate_Recalc = popupItem(mnuExpirationDate, "mnuExpirationDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
     mnuDescription = gMenu_Make(this, "mnuDescription", QStringLiteral("Description"));
     popupItem(mnuDescription, "mnuDescription_Cancel", QStringLiteral("&Cancel"));
     mnuDescription->addSeparator();
-    popupItem(mnuDescription, "mnuDescription_Refresh", QStringLiteral("&Refresh Description"));
+    mnuDescription_Refresh = popupItem(mnuDescription, "mnuDescription_Refresh", QStringLiteral("&Refresh Description"));
     mSortMenu = new ui::SortColumnMenu(this);
 
     // The toolbar sits at the bottom; its buttons run this window's dispatch.
@@ -393,13 +393,12 @@ void frmCertifications::connectEvents()
     });
     mTabs[kTabQuals].sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_Quals, e); };
 
-    auto item = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
-    connect(item("mnuEffectiveDate_Select"), &QAction::triggered, this, [this] {
+    connect(mnuEffectiveDate_Select, &QAction::triggered, this, [this] {
         mEditCell_InDatePanel(*mQuals, grdtPersons_Quals->column(kQualColEffective));
     });
-    connect(item("mnuEffectiveDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
-    connect(item("mnuExpirationDate_Recalc"), &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
-    connect(item("mnuDescription_Refresh"), &QAction::triggered, this, [this] { mDescription_Refresh(mCurrentTabIndex()); });
+    connect(mnuEffectiveDate_Recalc, &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
+    connect(mnuExpirationDate_Recalc, &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
+    connect(mnuDescription_Refresh, &QAction::triggered, this, [this] { mDescription_Refresh(mCurrentTabIndex()); });
 }
 
 // ---- load and activation ----

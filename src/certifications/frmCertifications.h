@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/HeldNotices.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
@@ -62,8 +61,12 @@ public:
     QAction* mnuReports = nullptr;
     QAction* mnu_RefData = nullptr;
     QMenu* mnuEffectiveDate = nullptr;
+    QAction* mnuEffectiveDate_Select = nullptr;
+    QAction* mnuEffectiveDate_Recalc = nullptr;
     QMenu* mnuExpirationDate = nullptr;
+    QAction* mnuExpirationDate_Recalc = nullptr;
     QMenu* mnuDescription = nullptr;
+    QAction* mnuDescription_Refresh = nullptr;
 
     // Header.
     QGroupBox* fraPersonOrg = nullptr;
@@ -330,9 +333,6 @@ private:
     GridPair* mTargets = nullptr;
     GridPair* mTaskBooks = nullptr;
     bool mbCurrencyWarningShown = false;
-    // What the currency update has to say about the experience row being saved, shown once its
-    // write is committed.
-    HeldNotices mCurrencyNotices;
     bool mbTaskBooks_NewlyCertified = false;
 
     std::array<TabSlot, kTabCount> mTabs;

@@ -9,6 +9,7 @@
 #include "foundation/FormHelpers.h"
 #include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
+#include "foundation/UnitNotices.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
@@ -303,12 +304,18 @@ void frmCertifications::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDa
     }
 }
 
-// After a row is written, in the unit of its write: the person's qualifications follow it. What the
-// user is told waits until the unit is committed (mExperience_WriteCommitted); the experience row
-// stands whatever happens here.
+// After a row is written, in the unit of its write: the person's qualifications follow it. Once the
+// unit has ended the qualifications list shows the new dates and then the user is told what the
+// update found; the experience row stands whatever happens here.
 void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq()
 {
-    mCurrencyNotices.clear(); // those of a unit that failed
+    gUnitNotice([this] {
+        try {
+            datPersons_Quals->refresh();
+        } catch (const eng::RaisedError& e) {
+            mError_ByControl(datPersons_Quals, e.number());
+        }
+    });
     ExperienceFacts facts;
     try {
         ui::RecordGrid* g = grdtPersons_experience;
@@ -322,23 +329,14 @@ void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq()
         const auto when = rt::toDateTime(cell(kExpColDate));
         facts.experienceDate = when ? when->date() : QDate();
     } catch (const eng::RaisedError&) {
-        mCurrencyNotices.addErrorHandler(gsCertifications_Caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
+        gUnitNotice_ErrorHandler(gsCertifications_Caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
         return;
     }
-    gCurrency_UpdateAndCheck(gsCertifications_Caption, facts, mbCurrencyWarningShown, mCurrencyNotices);
+    gCurrency_UpdateAndCheck(gsCertifications_Caption, facts, mbCurrencyWarningShown);
 }
 
-// The row and the qualification dates are committed: the qualifications list shows the new dates,
-// the user is told what the update found, and the person's quals-updated date is stamped.
-void frmCertifications::mExperience_WriteCommitted()
-{
-    try {
-        datPersons_Quals->refresh();
-    } catch (const eng::RaisedError& e) {
-        mError_ByControl(datPersons_Quals, e.number());
-    }
-    mCurrencyNotices.show();
-    mUpdate_p_quals_updated();
-}
+// The row and the qualification dates are committed (and what the update found told): the
+// person's quals-updated date is stamped.
+void frmCertifications::mExperience_WriteCommitted() { mUpdate_p_quals_updated(); }
 
 } // namespace zefra

@@ -153,8 +153,7 @@ void frmCertifications::mTraining_Connect()
     connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { m_grdtPersons_training_DescriptionAndCode_Fmt(course); });
     mTabs[kTabTraining].sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_training, e); };
     // The description popup serves every tab; its refresh acts on the tab shown.
-    QAction* refresh = findChild<QAction*>(QStringLiteral("mnuDescription_Refresh"));
-    connect(refresh, &QAction::triggered, this, [this] {
+    connect(mnuDescription_Refresh, &QAction::triggered, this, [this] {
         if (mCurrentTabIndex() != kTabTraining)
             return;
         if (ddtCourses->isOpen())

@@ -43,7 +43,8 @@ RecordMenuBar gRecordMenuBar_Make(RecordScreen* screen, int widthTwips)
     m.mnuReports = gAction_Make(screen, "mnuReports", QStringLiteral("&Reports"));
     m.menuBar->addAction(m.mnuReports);
     screen->mMakeToolbar(ui::RecordTooltips::C, RecordScreen::Flavour::tbDB, QStringLiteral("tbDB"));
-    m.menuBar->addMenu(screen->mMakeToolbarMenu(true)->menu);
+    m.mnuTB = screen->mMakeToolbarMenu(true);
+    m.menuBar->addMenu(m.mnuTB->menu);
     m.mnu_refdata = gAction_Make(screen, "mnu_refdata", QStringLiteral("Reference &Data"));
     m.menuBar->addAction(m.mnu_refdata);
     m.menuBar->setGeometry(0, 0, platform::twipsToPixels(widthTwips), platform::twipsToPixels(300));

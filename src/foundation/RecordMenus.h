@@ -9,6 +9,10 @@ class QMenuBar;
 class QObject;
 class QWidget;
 
+namespace platform::ui {
+struct RecordToolbarMenu;
+}
+
 namespace zefra {
 
 class RecordScreen;
@@ -20,6 +24,7 @@ struct RecordMenuBar {
     QMenu* mnuFile = nullptr;
     QAction* mnuFile_Exit = nullptr;
     QAction* mnuReports = nullptr;
+    platform::ui::RecordToolbarMenu* mnuTB = nullptr; // the screen's own (RecordScreen keeps it)
     QAction* mnu_refdata = nullptr;
 };
 // Makes the tbDB toolbar and the menu bar (its menus before the screen adds its own).

@@ -451,8 +451,7 @@ void frmPersonOrgInfo::mAGO_Apply_DataFilter()
         toolbar()->setButtonEnabled(QStringLiteral("Duplicate"), false);
         toolbar()->setButtonEnabled(QStringLiteral("Add"), false);
         // The menu's Duplicate is refused as the button is.
-        if (QAction* dup = findChild<QAction*>(QStringLiteral("mnuTB_Duplicate")))
-            dup->setEnabled(false);
+        menus.mnuTB->duplicate->setEnabled(false);
     }
     datPersons->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, false));
     datPersonsSSN->setRecordSource(gsPersons_RecordSource(mDataFilter.sClause, true));

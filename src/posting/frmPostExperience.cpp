@@ -231,8 +231,7 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
     // This screen has no Duplicate: its button and menu item stay disabled and do nothing. The
     // button's action is disabled, not the button alone, which its action would enable again.
     tb->setButtonEnabled(QStringLiteral("Duplicate"), false);
-    if (QAction* dup = findChild<QAction*>(QStringLiteral("mnuTB_Duplicate")))
-        dup->setEnabled(false);
+    menus.mnuTB->duplicate->setEnabled(false);
     tb->addSeparator();
     Text1->setText(QStringLiteral("Incident Number Search:"));
     Text1->setReadOnly(true);
@@ -436,16 +435,14 @@ void frmPostExperience::connectEvents()
             gError_Handler(e, kCaption + QStringLiteral(".grdtPersons_UnboundColumnFetch_Error"));
         }
     });
-    // The saved row keeps the person's qualifications current, in the unit of its write; what the
-    // user is told waits until the unit is committed and the write lock let go.
+    // The saved row keeps the person's qualifications current, in the unit of its write, which
+    // tells the user what was found once it has ended and the write lock is let go.
     connect(grdtPersons, &ui::RecordGrid::afterUpdate, this, [this] {
-        mCurrencyNotices.clear(); // those of a unit that failed
         if (!mbSavedPending)
             return;
         mbSavedPending = false;
-        gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown, mCurrencyNotices);
+        gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown);
     });
-    connect(datPersons, &ui::DataControl::writeCommitted, this, [this] { mCurrencyNotices.show(); });
 
     for (GridPair* pair : {mIncidents, mExperience}) {
         connect(pair->grdt, &ui::RecordGrid::mouseDown, this,

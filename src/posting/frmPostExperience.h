@@ -128,8 +128,6 @@ private:
     bool mbEmptyList = false;
     ExperienceFacts mSaved;
     bool mbSavedPending = false;
-    // What the currency update has to say about the row being saved, shown once its write is committed.
-    HeldNotices mCurrencyNotices;
 };
 
 } // namespace zefra

@@ -117,9 +117,8 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(Scr
     resize(platform::twipsToPixels(10700), platform::twipsToPixels(7100));
 
     menus = gRecordMenuBar_Make(this, 10700);
-    for (const char* verb : {"mnuTB_Add", "mnuTB_Delete", "mnuTB_Duplicate"})
-        if (QAction* a = findChild<QAction*>(QLatin1String(verb)))
-            a->setEnabled(false);
+    for (QAction* verb : {menus.mnuTB->add, menus.mnuTB->remove, menus.mnuTB->duplicate})
+        verb->setEnabled(false);
 
     const PropagateMenu propagate = gPropagateMenu_Make(this, "mnuPropagate_Effective_date");
     mnuPropagate = propagate.menu;

@@ -53,8 +53,7 @@ RosterScreen::RosterScreen(ScreenGuard guard, Kind kind, const QString& caption,
 void RosterScreen::mInit(int widthTwips, int toolbarTop)
 {
     menus = gRecordMenuBar_Make(this, widthTwips);
-    if (QAction* del = findChild<QAction*>(QStringLiteral("mnuTB_Delete")))
-        del->setEnabled(false);
+    menus.mnuTB->remove->setEnabled(false);
     mnuNameAndOrgLevels = gMenu_Make(this, "mnuNameAndOrgLevels", QStringLiteral("Completed By and Org Leves"));
     mnuNameAndOrgLevels->addAction(gAction_Make(this, "mnuNameAndOrgLevels_Cancel", QStringLiteral("&Cancel")));
     mnuNameAndOrgLevels->addSeparator();

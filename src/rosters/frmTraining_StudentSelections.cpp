@@ -252,8 +252,7 @@ void frmTraining_StudentSelections::activated()
     const bool del = gbAGO_DataEntry && !mbAGO_ReadOnly() && mCurrentCourse().has_value();
     if (QAction* a = toolbar()->button(QStringLiteral("Delete")))
         a->setEnabled(del);
-    if (QAction* a = findChild<QAction*>(QStringLiteral("mnuTB_Delete")))
-        a->setEnabled(del);
+    menus.mnuTB->remove->setEnabled(del);
     mLoading.reset();
 }
 

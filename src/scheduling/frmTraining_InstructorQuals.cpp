@@ -202,7 +202,8 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mnuDescription = gMenu_Make(this, "mnuDescription", QStringLiteral("Description"));
     mnuDescription->addAction(gAction_Make(mnuDescription, "mnuDescription_Cancel", QStringLiteral("&Cancel")));
     mnuDescription->addSeparator();
-    mnuDescription->addAction(gAction_Make(mnuDescription, "mnuDescription_Refresh", QStringLiteral("&Refresh Description")));
+    mnuDescription_Refresh = gAction_Make(mnuDescription, "mnuDescription_Refresh", QStringLiteral("&Refresh Description"));
+    mnuDescription->addAction(mnuDescription_Refresh);
     mSortMenu = new ui::SortColumnMenu(this);
     menuBar->setGeometry(0, 0, platform::twipsToPixels(11085), platform::twipsToPixels(300));
 
@@ -291,7 +292,7 @@ void frmTraining_InstructorQuals::connectEvents()
     connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
     mSortHistory->onError = [this](const eng::RaisedError& e) { mError_ByControl(datTeachingHistory, e); };
     mSortQuals->onError = [this](const eng::RaisedError& e) { mError_ByControl(datInstructorQuals, e); };
-    connect(findChild<QAction*>(QStringLiteral("mnuDescription_Refresh")), &QAction::triggered, this, [this] {
+    connect(mnuDescription_Refresh, &QAction::triggered, this, [this] {
         GridPair& pair = target();
         if (ddtCourses->isOpen())
             mDescriptionAndCode_Fmt(pair, ddtCourses->currentRow());

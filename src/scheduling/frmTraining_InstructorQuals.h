@@ -86,6 +86,7 @@ public:
     QMenuBar* menuBar = nullptr;
     QMenu* mnuFile = nullptr;
     QMenu* mnuDescription = nullptr;
+    QAction* mnuDescription_Refresh = nullptr;
     QAction* mnuFile_Exit = nullptr;
     QAction* mnuReports = nullptr;
     QAction* mnu_refdata = nullptr;

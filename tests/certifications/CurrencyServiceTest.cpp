@@ -174,55 +174,68 @@ TEST_F(CurrencyServiceTest, AFailurePartWayKeepsWhatWasWritten)
     EXPECT_EQ(expiry("NOPER"), "2020-01-01|old");
 }
 
-// The screens' pair runs in the saved row's write unit: it shows nothing itself. Its notices, shown
-// once the unit is committed, give each warning once with its own title and sound, and set the
-// screen's flag as the warning is shown.
-TEST_F(CurrencyServiceTest, UpdateAndCheckHoldTheirNoticesForTheCommit)
+// The screens' pair runs in the saved row's write unit and shows nothing in it: the unit tells its
+// notices once it has ended, committed or rolled back, each warning once with its own title and
+// sound, setting the screen's flag as the warning is shown. Outside a unit they are told at once.
+TEST_F(CurrencyServiceTest, UpdateAndCheckTellTheirNoticesAfterTheUnit)
 {
     zefra::gbSounds = true;
     const QString caption = QStringLiteral("Zefra     Post Experience");
     qual("JOB", "FFT1", "2025-05-01");
-    zefra::HeldNotices notices;
     bool flag = false;
-    EXPECT_EQ(zefra::gCurrency_UpdateAndCheck(caption, facts(), flag, notices), 0);
-    EXPECT_FALSE(flag);
-    EXPECT_TRUE(recorder.records().isEmpty());
-    recorder.answer(platform::ui::OK);
-    notices.show();
+    {
+        platform::engine::Transaction unit(zefra::gdbApplication.workspace());
+        EXPECT_EQ(zefra::gCurrency_UpdateAndCheck(caption, facts(), flag), 0);
+        EXPECT_FALSE(flag);
+        EXPECT_TRUE(recorder.records().isEmpty());
+        recorder.answer(platform::ui::OK);
+        unit.commit();
+    }
     EXPECT_TRUE(flag);
     ASSERT_EQ(recorder.records().size(), 1);
     EXPECT_EQ(recorder.records()[0].title, "Update Persons' Qualification Currency -- Warning");
     EXPECT_EQ(recorder.records()[0].text, zefra::gsCurrency_WarningText());
     EXPECT_EQ(recorder.takeBeeps(), 0);
     // Saved again without a new edit: neither a write nor a second warning.
-    zefra::gCurrency_UpdateAndCheck(caption, facts(), flag, notices);
-    EXPECT_TRUE(notices.isEmpty());
+    zefra::gCurrency_UpdateAndCheck(caption, facts(), flag);
+    EXPECT_EQ(recorder.records().size(), 1);
 
     flag = false;
-    zefra::gCurrency_UpdateAndCheck(caption, facts("JOB", "S", QDate(2024, 3, 15), "ENGB"), flag, notices);
-    recorder.answer(platform::ui::OK);
-    notices.show();
+    {
+        platform::engine::Transaction unit(zefra::gdbApplication.workspace());
+        zefra::gCurrency_UpdateAndCheck(caption, facts("JOB", "S", QDate(2024, 3, 15), "ENGB"), flag);
+        EXPECT_EQ(recorder.records().size(), 1);
+        recorder.answer(platform::ui::OK);
+    } // rolled back: told all the same
     EXPECT_TRUE(flag);
     ASSERT_EQ(recorder.records().size(), 2);
     EXPECT_EQ(recorder.records()[1].title, "Qualification Status Check -- Warning");
     EXPECT_EQ(recorder.takeBeeps(), 1);
+
+    flag = false;
+    recorder.answer(platform::ui::OK);
+    zefra::gCurrency_UpdateAndCheck(caption, facts("JOB", "S", QDate(2024, 3, 15), "ENGB"), flag);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(recorder.records().size(), 3);
     EXPECT_TRUE(recorder.failures().isEmpty());
 }
 
-// A failure of the update: the error box and the closing message wait for the commit too, and come
-// in that order; the flag stays as it was.
-TEST_F(CurrencyServiceTest, AFailureIsToldAfterTheCommit)
+// A failure of the update: the error box and the closing message wait for the end of the unit too,
+// and come in that order; the flag stays as it was.
+TEST_F(CurrencyServiceTest, AFailureIsToldAfterTheUnit)
 {
     zefra::gbSounds = true;
     qual("JOB", "NOPER", "2026-01-01");
-    zefra::HeldNotices notices;
     bool flag = false;
-    zefra::gCurrency_UpdateAndCheck(QStringLiteral("Zefra     Post Experience"), facts("JOB", "S", QDate(2024, 3, 15), "NOPER"),
-                                    flag, notices);
-    EXPECT_TRUE(recorder.records().isEmpty());
-    recorder.answer(platform::ui::OK);
-    recorder.answer(platform::ui::OK);
-    notices.show();
+    {
+        platform::engine::Transaction unit(zefra::gdbApplication.workspace());
+        zefra::gCurrency_UpdateAndCheck(QStringLiteral("Zefra     Post Experience"),
+                                        facts("JOB", "S", QDate(2024, 3, 15), "NOPER"), flag);
+        EXPECT_TRUE(recorder.records().isEmpty());
+        recorder.answer(platform::ui::OK);
+        recorder.answer(platform::ui::OK);
+        unit.commit();
+    }
     EXPECT_FALSE(flag);
     ASSERT_EQ(recorder.records().size(), 2);
     EXPECT_EQ(recorder.records()[0].title, "Zefra     Post Experience.m_grdtPersons_experience_CurrencyUpdate_pq_Error -- Error");

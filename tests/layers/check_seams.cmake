@@ -1,6 +1,8 @@
 # Fails when code outside platform/ reads the clock or opens a dialog itself instead of going
 # through the seams (docs/seams.md): the clock (platform/runtime/Clock.h) and the prompts, modal
-# shows and popup menus (platform/ui/). Comments are not read.
+# shows and popup menus (platform/ui/); or finds a menu item by its object name instead of keeping
+# the handle it got when the item was made (a renamed item would silently escape the lookup).
+# Comments are not read.
 #   cmake -DSRC=<src folder> -P check_seams.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -16,6 +18,8 @@ set(dialog "(^|[^\"A-Za-z_])(QMessageBox|QInputDialog|QFileDialog|QFontDialog|QC
 # instance in the same process can answer.
 set(loops "Q(Core|Gui)?Application::exec\\(")
 set(loopsIn_foundation/SingleInstance.cpp "loop\\.exec\\(")
+# A lookup of actions by name; listing every action of a window (no argument) is not one.
+set(actionLookup "findChild[ \t]*<[ \t]*QAction[ \t]*\\*[ \t]*>|findChildren[ \t]*<[ \t]*QAction[ \t]*\\*[ \t]*>[ \t]*\\([ \t]*[^) \t]")
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(faults 0)
@@ -23,7 +27,7 @@ foreach(f IN LISTS files)
   if(f MATCHES "^platform/")
     continue()
   endif()
-  file(STRINGS ${SRC}/${f} lines REGEX "${clock}|${dialog}")
+  file(STRINGS ${SRC}/${f} lines REGEX "${clock}|${dialog}|${actionLookup}")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "//.*$" "" code "${line}")
     string(STRIP "${code}" code)
@@ -34,6 +38,9 @@ foreach(f IN LISTS files)
            AND NOT (DEFINED loopsIn_${f} AND code MATCHES "${loopsIn_${f}}"))
       message(NOTICE "seams: ${f}: opens a dialog or modal loop outside the UI seams: ${code}")
       math(EXPR faults "${faults} + 1")
+    elseif(code MATCHES "${actionLookup}")
+      message(NOTICE "seams: ${f}: finds a menu item by name instead of keeping its handle: ${code}")
+      math(EXPR faults "${faults} + 1")
     endif()
   endforeach()
 endforeach()
@@ -42,4 +49,4 @@ list(LENGTH files count)
 if(faults GREATER 0)
   message(FATAL_ERROR "${faults} line(s) past the seams in ${count} files")
 endif()
-message(STATUS "seams: ${count} files, the clock and the dialogs only through the seams")
+message(STATUS "seams: ${count} files, the clock and the dialogs only through the seams, menu items by their handles")

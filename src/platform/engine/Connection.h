@@ -62,7 +62,15 @@ struct WorkspaceState {
     int level = 0;
     std::vector<std::weak_ptr<Connection>> connections;
     std::vector<std::shared_ptr<Connection>> live();
+    // A transaction left open by its last holder ended with its connections.
+    ~WorkspaceState();
 };
+
+// This thread's transactions: one more begun (a workspace's first level), one ended (back to none,
+// committed or rolled back). When the last one ends, the work waiting for it runs
+// (afterTransaction); engine, when given, is the one whose errors it finds and leaves as they were.
+void transactionBegun();
+void transactionEnded(EngineState* engine);
 
 enum class Op { Read, Insert, Update, Delete, Other };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -576,6 +577,65 @@ Database Workspace::createDatabase(const QString& path)
     return Database(Connection::open(mEngine, mState, path, false, false, true));
 }
 
+namespace {
+
+// This thread's open transactions (workspaces at their first level or deeper) and the work waiting
+// for the last of them to end. Nothing to destroy: a workspace let go in its transaction at the
+// thread's end may still count itself out.
+struct OpenTransactions {
+    int open = 0;
+    QList<std::function<void()>>* after = nullptr; // made when work is kept, let go when it has run
+};
+thread_local OpenTransactions tOpen;
+
+} // namespace
+
+bool afterTransaction(std::function<void()> work)
+{
+    if (tOpen.open == 0)
+        return false;
+    if (!tOpen.after)
+        tOpen.after = new QList<std::function<void()>>;
+    tOpen.after->append(std::move(work));
+    return true;
+}
+
+namespace detail {
+
+void transactionBegun() { ++tOpen.open; }
+
+void transactionEnded(EngineState* engine)
+{
+    if (tOpen.open > 0)
+        --tOpen.open;
+    if (tOpen.open > 0 || !tOpen.after)
+        return;
+    // Taken first: work that runs a transaction of its own has what it adds run at that one's end.
+    const std::unique_ptr<QList<std::function<void()>>> work(std::exchange(tOpen.after, nullptr));
+    const QList<ErrorEntry> errors = engine ? engine->errors.entries() : QList<ErrorEntry>();
+    const CurrentError current = currentError();
+    for (const auto& w : *work) {
+        try {
+            w();
+        } catch (const std::exception& e) {
+            qWarning("Work after a transaction failed: %s", e.what());
+        } catch (...) {
+            qWarning("Work after a transaction failed.");
+        }
+    }
+    if (engine)
+        engine->errors.set(errors);
+    setCurrentError(current.number, current.source, current.description);
+}
+
+WorkspaceState::~WorkspaceState()
+{
+    if (level > 0)
+        transactionEnded(nullptr);
+}
+
+} // namespace detail
+
 int Workspace::transactionLevel() const { return mState ? mState->level : 0; }
 
 void Workspace::beginTrans()
@@ -583,7 +643,8 @@ void Workspace::beginTrans()
     if (!mState)
         throw EngineError(err::ObjectInvalid, standardDescription(err::ObjectInvalid), QStringLiteral("Workspace.BeginTrans"));
     // Each database of the workspace joins at its next statement (BEGIN IMMEDIATE there).
-    ++mState->level;
+    if (++mState->level == 1)
+        detail::transactionBegun();
 }
 
 void Workspace::commitTrans()
@@ -601,6 +662,8 @@ void Workspace::commitTrans()
             c->endWrite();
     }
     mState->level = level - 1;
+    if (level == 1)
+        detail::transactionEnded(mEngine.get());
 }
 
 void Workspace::rollback()
@@ -610,14 +673,23 @@ void Workspace::rollback()
         mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
     const int level = mState->level;
     mState->level = level - 1;
-    for (auto& c : mState->live()) {
-        if (c->txDepth != level)
-            continue;
-        c->txDepth = level - 1;
-        c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
+    try {
+        for (auto& c : mState->live()) {
+            if (c->txDepth != level)
+                continue;
+            c->txDepth = level - 1;
+            c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
+            if (level == 1)
+                c->endWrite();
+        }
+    } catch (...) {
+        // The level is let go all the same.
         if (level == 1)
-            c->endWrite();
+            detail::transactionEnded(mEngine.get());
+        throw;
     }
+    if (level == 1)
+        detail::transactionEnded(mEngine.get());
 }
 
 void Workspace::close()
@@ -626,7 +698,8 @@ void Workspace::close()
         return;
     for (auto& c : mState->live())
         c->close();
-    mState->level = 0;
+    if (std::exchange(mState->level, 0) > 0)
+        detail::transactionEnded(mEngine.get());
 }
 
 Transaction::Transaction(Workspace workspace) : mWorkspace(std::move(workspace))

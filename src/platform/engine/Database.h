@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform::engine {
@@ -137,6 +138,14 @@ private:
     std::shared_ptr<detail::EngineState> mEngine;
     std::shared_ptr<detail::WorkspaceState> mState;
 };
+
+// Work for when this thread's open transactions have all ended, committed or rolled back, and their
+// locks are let go: what a unit of work has to tell a person is told after it, never while every
+// other workstation's save waits on its lock. The work runs in the order given, right after the
+// last COMMIT or ROLLBACK (in a Transaction's destructor too, so it must not throw: what it throws
+// is logged and dropped), and leaves the engine's errors and the current error as the end left
+// them. False, taking nothing, when no transaction is open on this thread: the caller does it now.
+bool afterTransaction(std::function<void()> work);
 
 // Rolls back on scope exit unless committed.
 class Transaction {

@@ -119,6 +119,7 @@ public:
     void refresh() { mEntries.clear(); }
     void clear() { mEntries.clear(); }
     void set(QList<ErrorEntry> entries) { mEntries = std::move(entries); }
+    const QList<ErrorEntry>& entries() const { return mEntries; }
     void append(ErrorEntry entry) { mEntries.append(std::move(entry)); }
 
 private:

@@ -175,8 +175,10 @@ public:
     // transaction, begun once Validate has let the write go. Other workstations see all of it or
     // none of it; a failure of the write, or one a client lets out of its AfterUpdate, leaves none of
     // it written, while what a client writes and then traps its own failure for stays in the unit and
-    // is committed with the record. The unit holds the write lock: nothing in it may wait for a person
-    // (clients show their messages on writeCommitted).
+    // is committed with the record. The unit holds the write lock: nothing in it may wait for a person.
+    // What a client has to tell the user goes on the unit (engine::afterTransaction; a notice box
+    // met in it waits there by itself) and is shown once the unit has committed or rolled back,
+    // before writeCommitted.
     bool writeInTransaction() const { return mWriteInTransaction; }
     void setWriteInTransaction(bool on) { mWriteInTransaction = on; }
 
@@ -200,8 +202,8 @@ signals:
     void rowUpdated(int position);
     void readOnlyChanged(bool readOnly);
     // A record was written and its write unit committed (at once without one): the lock is let go,
-    // so what is to be shown after the write (questions, messages) goes here. A write inside a
-    // transaction of the caller's own is committed by that caller.
+    // so what is to be done or asked after the write goes here. A write inside a transaction of the
+    // caller's own is committed by that caller.
     void writeCommitted();
     // A write was cancelled (Validate set its action to cancel, or a grid's BeforeUpdate refused it).
     // The original control raised an error after such a cancel; this is where a screen consumes a

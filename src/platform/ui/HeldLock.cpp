@@ -1,6 +1,7 @@
 #include "platform/ui/HeldLock.h"
 
 #include "platform/engine/DBEngine.h"
+#include "platform/engine/Database.h"
 
 #include <utility>
 
@@ -26,6 +27,11 @@ void checkNoLockHeld(const QString& what)
 #ifndef QT_NO_DEBUG
     qFatal("%s", qPrintable(fault));
 #endif
+}
+
+bool deferWhileLockHeld(std::function<void()> show)
+{
+    return !engine::transactionHeldOn().isEmpty() && engine::afterTransaction(std::move(show));
 }
 
 } // namespace platform::ui

@@ -287,6 +287,9 @@ std::optional<FontChoice> PromptHandler::chooseFont(const FontRequest&) { return
 
 MsgResult msgBox(const QString& prompt, int style, const QString& title)
 {
+    // A notice needs no answer: under a held lock it waits for the end of the transaction instead.
+    if (buttonsOf(style) == OKOnly && deferWhileLockHeld([prompt, style, title] { msgBox(prompt, style, title); }))
+        return OK;
     const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
     checkNoLockHeld(QStringLiteral("The message box \"%1\" (%2)").arg(shownTitle, prompt.left(80)));
     const QScopedValueRollback open(gMessageBoxesOpen, gMessageBoxesOpen + 1);

@@ -13,10 +13,10 @@ using namespace platform::ui;
 
 namespace {
 
-// Nothing waits for a person while this thread holds a transaction's lock: a message box, an input
+// Nothing waits for a person while this thread holds a transaction's lock: a question, an input
 // box, a file dialog or a modal window opened then is reported (the test mains make the report a
-// test failure; here it is collected). The lock counts, not the transaction begun: before its first
-// statement a transaction holds none.
+// test failure; here it is collected); a notice waits for the end of the transaction. The lock
+// counts, not the transaction begun: before its first statement a transaction holds none.
 class HeldLockTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,11 +30,11 @@ protected:
         setHeldLockReport(previous);
         db.close();
     }
-    // Opens one of each kind and closes it at once.
+    // Opens one of each kind that waits for an answer and closes it at once.
     void openEachKind()
     {
-        rec.answer(OK);
-        msgBox(QStringLiteral("Saved."), OKOnly, QStringLiteral("Save"));
+        rec.answer(Yes);
+        msgBox(QStringLiteral("Save the changes?"), YesNo | Question, QStringLiteral("Save"));
         rec.answerInput(QStringLiteral("2004"));
         inputBox(QStringLiteral("Year?"), QStringLiteral("Year Entry"));
         rec.answerFileCancel();
@@ -68,7 +68,7 @@ TEST_F(HeldLockTest, EveryPromptUnderAHeldLockIsReported)
         tx.commit();
     }
     const QString lock = QStringLiteral(" opened while a transaction holds the lock of ") + db.name();
-    EXPECT_EQ(faults, (QStringList{QStringLiteral("The message box \"Save\" (Saved.)") + lock,
+    EXPECT_EQ(faults, (QStringList{QStringLiteral("The message box \"Save\" (Save the changes?)") + lock,
                                    QStringLiteral("The input box \"Year Entry\"") + lock,
                                    QStringLiteral("The file dialog \"Open Database\"") + lock,
                                    QStringLiteral("The modal window frmPanel") + lock}));
@@ -76,6 +76,47 @@ TEST_F(HeldLockTest, EveryPromptUnderAHeldLockIsReported)
     openEachKind();
     EXPECT_TRUE(faults.isEmpty()) << "committed";
     EXPECT_TRUE(rec.failures().isEmpty());
+}
+
+// A notice (OK alone) needs no answer: met under the held lock it is shown once the transaction has
+// ended, committed or rolled back, in the order raised, with no lock held, and in every build (no
+// fault, no stop). Before the first statement or outside a transaction it shows at once.
+TEST_F(HeldLockTest, ANoticeUnderAHeldLockIsShownWhenTheTransactionEnds)
+{
+    auto notice = [this](const QString& text) {
+        rec.answer(OK);
+        rec.whileNextBoxOpen([] {
+            const QString held = eng::transactionHeldOn();
+            return held.isEmpty() ? QString() : QStringLiteral("shown while the lock of ") + held + QStringLiteral(" is held");
+        });
+        EXPECT_EQ(msgBox(text, OKOnly | Exclamation, QStringLiteral("Save")), OK);
+    };
+    auto shown = [this] {
+        QStringList texts;
+        for (const PromptRecord& r : rec.records())
+            texts << r.text;
+        return texts;
+    };
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        rec.reset();
+        {
+            eng::Transaction tx(db.workspace());
+            notice(QStringLiteral("before the lock"));
+            EXPECT_EQ(shown(), QStringList{QStringLiteral("before the lock")});
+            db.execute(eng::SqlFragment("INSERT INTO t VALUES (1)"));
+            notice(QStringLiteral("first"));
+            notice(QStringLiteral("second"));
+            EXPECT_EQ(shown(), QStringList{QStringLiteral("before the lock")}) << "nothing while the lock is held";
+            if (commit)
+                tx.commit();
+        }
+        EXPECT_EQ(shown(), (QStringList{QStringLiteral("before the lock"), QStringLiteral("first"), QStringLiteral("second")}));
+        notice(QStringLiteral("after"));
+        EXPECT_EQ(shown().size(), 4);
+        EXPECT_TRUE(rec.failures().isEmpty()) << rec.failures().join('\n').toStdString();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 #ifndef QT_NO_DEBUG
@@ -91,10 +132,10 @@ TEST_F(HeldLockTest, ADebugBuildStopsOnItWithoutAReport)
             eng::Database there = own.openDatabase(db.name());
             eng::Transaction tx(there.workspace());
             there.execute(eng::SqlFragment("INSERT INTO t VALUES (1)"));
-            rec.answer(OK);
-            msgBox(QStringLiteral("Saved."), OKOnly, QStringLiteral("Save"));
+            rec.answer(Yes);
+            msgBox(QStringLiteral("Save the changes?"), YesNo | Question, QStringLiteral("Save"));
         },
-        "The message box \"Save\" \\(Saved.\\) opened while a transaction holds the lock of ");
+        "The message box \"Save\" \\(Save the changes\\?\\) opened while a transaction holds the lock of ");
 }
 #endif
 
