@@ -259,8 +259,19 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
     mExperience->msAuditPrefix = QStringLiteral("pe");
     // An experience row and the qualification dates it extends are written as one unit.
     datPersons->setWriteInTransaction(true);
-    for (GridPair* p : {mIncidents, mExperience})
+    for (GridPair* p : {mIncidents, mExperience}) {
         p->mbNoDuplicate = true;
+        p->mDelete.namesGrid = true;
+        p->mDelete.name = [grid = p->grdt] { return plain(grid->caption()); };
+    }
+    // The incident and its experience rows go together, in one transaction, by the screen itself.
+    mIncidents->mDelete.question = QStringLiteral("Deleting this Incident record will ALSO delete the listed Experience records. ") +
+                                   QStringLiteral("This delete could effect information for individuals that you may not ") +
+                                   QStringLiteral("have access to through your OLA. DO YOU WANT TO PROCEED WITH THIS DELETE? ");
+    mIncidents->mDelete.afterYes = [this](bool& cancel) {
+        cancel = true;
+        mDeleteIncident();
+    };
     connectEvents();
 }
 
@@ -799,38 +810,6 @@ void frmPostExperience::grdt_SelChange(GridPair& pair, bool& cancel)
     // selected incidents would leave the others' experience rows behind.
     if (&pair == mIncidents)
         RecordScreen::grdt_SelChange(pair, cancel);
-}
-
-bool frmPostExperience::mbConfirmDelete(GridPair& pair)
-{
-    const QString caption = plain(pair.grdt->caption());
-    const QString question =
-        &pair == mIncidents
-            ? QStringLiteral("Deleting this Incident record will ALSO delete the listed Experience records. ") +
-                  QStringLiteral("This delete could effect information for individuals that you may not ") +
-                  QStringLiteral("have access to through your OLA. DO YOU WANT TO PROCEED WITH THIS DELETE? ")
-            : QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? ");
-    return mbDelete_Confirmed(question, "Delete '" + caption + "' " + " -- Confirmation");
-}
-
-void frmPostExperience::grdt_BeforeDelete(GridPair& pair, bool& cancel)
-{
-    const QString caption = plain(pair.grdt->caption());
-    // A typed new row is refused as pending; on an untouched one nothing is asked or deleted.
-    if (mbDelete_HeldBack(pair, "'" + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
-                          ui::OKOnly | ui::Exclamation, "Delete '" + caption + "' " + " -- Warning")) {
-        cancel = true;
-        return;
-    }
-    if (&pair != mIncidents) {
-        RecordScreen::grdt_BeforeDelete(pair, cancel);
-        return;
-    }
-    // The incident and its experience rows go together, in one transaction, by the screen itself.
-    cancel = true;
-    if (!mbConfirmDelete(pair))
-        return;
-    mDeleteIncident();
 }
 
 void frmPostExperience::mDeleteIncident()

@@ -81,8 +81,6 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
-    void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
-    bool mbConfirmDelete(GridPair& pair) override;
     // A crew's experience rows are selected together (and deleted together); an incident alone.
     void grdt_SelChange(GridPair& pair, bool& cancel) override;
     bool mbBeforeVerb(Verb verb) override;
