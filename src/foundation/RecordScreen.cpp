@@ -17,10 +17,13 @@
 #include "platform/ui/RecordGrid.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -32,6 +35,37 @@ namespace ui = platform::ui;
 namespace {
 
 const QString kViewOnly = QStringLiteral("You only have View privileges for this table.");
+
+// Tells when the user points at a grid: a press of the left button on any part of it (its rows, row
+// selectors, headings, frame), unless the control the press would leave refused to be left (the
+// window's focus stays there, as the grid's own press handling judges it), or the focus coming to
+// it by the mouse.
+class GridPointedAt : public QObject {
+public:
+    GridPointedAt(ui::RecordGrid* grid, std::function<void()> pointed) : QObject(grid), mGrid(grid), mPointed(std::move(pointed))
+    {
+        grid->installEventFilter(this);
+        for (QWidget* part : grid->findChildren<QWidget*>())
+            part->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            const QWidget* focus = mGrid->window()->focusWidget();
+            if (!focus || focus == mGrid || mGrid->isAncestorOf(focus))
+                mPointed();
+        } else if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            mPointed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ui::RecordGrid* mGrid;
+    std::function<void()> mPointed;
+};
 
 } // namespace
 
@@ -115,6 +149,17 @@ GridPair* RecordScreen::pairOf(const QObject* control) const
             return p;
     }
     return nullptr;
+}
+
+void RecordScreen::mTargetByClick(GridPair& pair)
+{
+    if (!pair.grdt)
+        return;
+    GridPair* p = &pair;
+    new GridPointedAt(pair.grdt, [this, p] {
+        setTarget(*p);
+        mTargetClicked(*p);
+    });
 }
 
 void RecordScreen::mApplyDatabase() { gApplyDatabase(this); }

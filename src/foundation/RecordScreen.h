@@ -128,6 +128,10 @@ public:
     GridPair* pairOf(const QObject* control) const;
     GridPair& target() const { return *mTarget; }
     void setTarget(GridPair& pair) { mTarget = &pair; }
+    // The verbs follow the user's pointing: a press of the left button anywhere on the pair's grid
+    // (a cell, a row selector, the headings, the frame) or the focus coming to it by the mouse makes
+    // the pair the target, before the press does anything else; mTargetClicked tells the screen.
+    void mTargetByClick(GridPair& pair);
 
     // Every data control of the window on the application database (gApplyDatabase: by its file
     // name, sharing the open gdbApplication).
@@ -272,6 +276,8 @@ protected:
     // A column check refused a cell and has shown why: the close guard refuses the next close
     // without a message of its own, once. Every toolbar button clears it.
     bool mbColumnRefused = false;
+    // A press on the grid of a pair that follows clicks (mTargetByClick) has made it the target.
+    virtual void mTargetClicked(GridPair& pair) { (void)pair; }
     // The screen's own pending state (beyond its pairs), and what the guard does after refusing.
     virtual bool mbScreenPending() const { return false; }
     virtual void mGuardRefused() {}

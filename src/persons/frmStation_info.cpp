@@ -133,6 +133,9 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent)
     mOrg->miDuplicateCol = 0;
     mOrg->msGridErrorTitle = kOrgCaption;
     mOrg->msConflictTitle = QStringLiteral("Organization Information");
+    // The verbs act on the grid clicked last.
+    mTargetByClick(*mStation);
+    mTargetByClick(*mOrg);
     mStation->mDelete.question = QStringLiteral("Are you sure you want to delete this Station and its associated Organizations ?");
     mStation->mDelete.afterYes = [this](bool& cancel) { mDelete_Station(cancel); };
     mOrg->mDelete.question = QStringLiteral("Are you sure you want to delete this Organization ?");
@@ -154,6 +157,11 @@ void frmStation_info::mLoad()
     mObtain_Links();
 }
 
+void frmStation_info::mTargetClicked(GridPair& pair)
+{
+    msActiveGrid = &pair == mStation ? QStringLiteral("STATION") : QStringLiteral("ORG");
+}
+
 void frmStation_info::firstActivation()
 {
     try {
@@ -172,14 +180,6 @@ void frmStation_info::firstActivation()
 
 void frmStation_info::connectEvents()
 {
-    connect(grdtStation_info, &ui::RecordGrid::click, this, [this] {
-        msActiveGrid = QStringLiteral("STATION");
-        setTarget(*mStation);
-    });
-    connect(grdtOrg, &ui::RecordGrid::click, this, [this] {
-        msActiveGrid = QStringLiteral("ORG");
-        setTarget(*mOrg);
-    });
     connect(grdtStation_info, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mObtain_Links(); });
     connect(datStation_info, &ui::DataControl::reposition, this, [this] { mObtain_Links(); });
     connect(grdtOrg, &ui::RecordGrid::beforeColUpdate, this,

@@ -61,6 +61,7 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
+    void mTargetClicked(GridPair& pair) override;
     void grdt_Error(GridPair& pair, int dataErr, int& response) override;
     void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
 

@@ -29,7 +29,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -160,23 +159,6 @@ QString textOf(const QVariant& v)
     return v.toString();
 }
 
-// Runs its action when the watched widget takes the focus from a mouse press.
-class FocusByMouse : public QObject {
-public:
-    FocusByMouse(QObject* parent, std::function<void()> action) : QObject(parent), mAction(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-            mAction();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> mAction;
-};
-
 QString plain(const QString& caption) { return gsStr_RemoveEach(caption, {QStringLiteral("&")}); }
 
 QDate rtDate(const QString& text) { return platform::runtime::parseDate(text).value_or(QDate()); }
@@ -261,6 +243,8 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
     datPersons->setWriteInTransaction(true);
     for (GridPair* p : {mIncidents, mExperience}) {
         p->mbNoDuplicate = true;
+        // The verbs act on the grid clicked last.
+        mTargetByClick(*p);
         p->mDelete.namesGrid = true;
         p->mDelete.name = [grid = p->grdt] { return plain(grid->caption()); };
     }
@@ -461,8 +445,6 @@ void frmPostExperience::connectEvents()
     for (GridPair* pair : {mIncidents, mExperience}) {
         connect(pair->grdt, &ui::RecordGrid::mouseDown, this,
                 [this, pair](int button, int, int x, int y) { mGrid_MouseDown(*pair, button, x, y); });
-        // A press on the frame or headings focuses the grid without reaching its cells.
-        pair->grdt->installEventFilter(new FocusByMouse(pair->grdt, [this, pair] { mMarkActive(*pair); }));
     }
     connect(grdtIncidents, &ui::RecordGrid::headClick, this, [this](int col) { mSortColumn(*mIncidents, col); });
     connect(grdtPersons, &ui::RecordGrid::headClick, this, [this](int col) { mSortColumn(*mExperience, col); });
@@ -486,8 +468,6 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
 {
     ui::RecordGrid* grid = pair.grdt;
     grid->setFocus();
-    if (button == Qt::LeftButton)
-        mMarkActive(pair);
     if (button != Qt::RightButton)
         return;
     const QModelIndex at = grid->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
@@ -512,9 +492,8 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
 }
 
 // A press on the grid, on a row or not, makes it the one the verbs address.
-void frmPostExperience::mMarkActive(GridPair& pair)
+void frmPostExperience::mTargetClicked(GridPair& pair)
 {
-    setTarget(pair);
     msActiveGrid = &pair == mIncidents ? QStringLiteral("INCIDENT") : QStringLiteral("EXPERIENCE");
 }
 
@@ -784,7 +763,7 @@ void frmPostExperience::mTB_Delete()
         RecordScreen::mTB_Delete();
 }
 
-// A clicked grid (mGrid_MouseDown; focus alone does not count) with a list.
+// A clicked grid (mTargetClicked; the focus moved by the keyboard does not count) with a list.
 void frmPostExperience::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
 {
     if (!msActiveGrid.isEmpty() && !target().dat->recordSource().isEmpty())
