@@ -387,7 +387,8 @@ void frmOLA_User_Org::mTB_Add()
         if (!grdtOla_User_Org->goToAddNewRow())
             return;
         grdtOla_User_Org->setCol(kOlaDefault);
-        grdtOla_User_Org->column(kOlaDefault)->setValue(false);
+        // The program's default, no change of the user's: Delete on the untouched row deletes nothing.
+        grdtOla_User_Org->setNewRowDefault(kOlaDefault, false);
         // Typing goes on in the new row, not into the user's name.
         grdtOla_User_Org->setFocus();
     } catch (const eng::RaisedError& e) {

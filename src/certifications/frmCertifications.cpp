@@ -285,6 +285,16 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
     mTargets_Build();
     mPrereq_Build();
     mTaskBooks_Build();
+    // A tab's delete names the tab; a task book takes its trainee qualification with it.
+    for (const TabSlot& slot : mTabs) {
+        if (!slot.pair)
+            continue;
+        GridDelete& words = slot.pair->mDelete;
+        words.namesGrid = true;
+        words.name = [&slot] { return slot.caption; };
+        words.tryAgain = true;
+    }
+    mTaskBooks->mDelete.afterYes = [this](bool& cancel) { mTaskBooks_BeforeDelete(cancel); };
 
     connectEvents();
 }
@@ -773,20 +783,8 @@ void frmCertifications::mTB_Duplicate()
 
 void frmCertifications::mTB_Delete()
 {
-    GridPair* pair = mCurrentPair();
-    if (!pair)
-        return;
-    if (pair->grdt->selBookmarks().isEmpty()) {
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("You must select the '") + mCurrentTab()->caption + QStringLiteral("' to be Deleted."),
-                   ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
-        return;
-    }
-    try {
-        pair->grdt->deleteSelected(); // the grid asks first (its before-delete)
-    } catch (const eng::RaisedError& e) {
-        mReportVerbFailure(*pair, e);
-    }
+    if (mCurrentPair())
+        RecordScreen::mTB_Delete();
 }
 
 bool frmCertifications::mbUpdate_CurrentTab()
@@ -846,32 +844,6 @@ bool frmCertifications::mbUpdate_CurrentTab()
         return false;
     mEmptyKeptKeys();
     return true;
-}
-
-void frmCertifications::grdt_BeforeDelete(GridPair& pair, bool& cancel)
-{
-    const QString caption = mCurrentTab() ? mCurrentTab()->caption : QString();
-    const QString prefix = QStringLiteral("Delete '") + caption + QStringLiteral("' ");
-    try {
-        if (!pair.dat->hasRecordset() || pair.dat->recordCount() == 0)
-            return;
-        // A typed new row is pending too: deleting would drop it without a word.
-        if (mbDelete_HeldBack(pair,
-                              QStringLiteral("'") + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
-                                  msDelete_TryAgain(),
-                              ui::OKOnly | ui::Exclamation, prefix + QStringLiteral(" -- Warning"))) {
-            cancel = true;
-            return;
-        }
-        if (!mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
-                                prefix + QStringLiteral(" -- Confirmation")))
-            cancel = true;
-        else if (&pair == mTaskBooks)
-            mTaskBooks_BeforeDelete(cancel);
-    } catch (const eng::RaisedError& e) {
-        cancel = true;
-        mError_ByControl(pair.dat, e);
-    }
 }
 
 void frmCertifications::m_grdt_AfterDelete(GridPair& pair)

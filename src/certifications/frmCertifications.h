@@ -214,7 +214,6 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
-    void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
     void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
     void grdt_Left(GridPair& pair) override;
 

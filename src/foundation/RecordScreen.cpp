@@ -17,9 +17,13 @@
 #include "platform/ui/RecordGrid.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -31,6 +35,37 @@ namespace ui = platform::ui;
 namespace {
 
 const QString kViewOnly = QStringLiteral("You only have View privileges for this table.");
+
+// Tells when the user points at a grid: a press of the left button on any part of it (its rows, row
+// selectors, headings, frame), unless the control the press would leave refused to be left (the
+// window's focus stays there, as the grid's own press handling judges it), or the focus coming to
+// it by the mouse.
+class GridPointedAt : public QObject {
+public:
+    GridPointedAt(ui::RecordGrid* grid, std::function<void()> pointed) : QObject(grid), mGrid(grid), mPointed(std::move(pointed))
+    {
+        grid->installEventFilter(this);
+        for (QWidget* part : grid->findChildren<QWidget*>())
+            part->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            const QWidget* focus = mGrid->window()->focusWidget();
+            if (!focus || focus == mGrid || mGrid->isAncestorOf(focus))
+                mPointed();
+        } else if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            mPointed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ui::RecordGrid* mGrid;
+    std::function<void()> mPointed;
+};
 
 } // namespace
 
@@ -114,6 +149,17 @@ GridPair* RecordScreen::pairOf(const QObject* control) const
             return p;
     }
     return nullptr;
+}
+
+void RecordScreen::mTargetByClick(GridPair& pair)
+{
+    if (!pair.grdt)
+        return;
+    GridPair* p = &pair;
+    new GridPointedAt(pair.grdt, [this, p] {
+        setTarget(*p);
+        mTargetClicked(*p);
+    });
 }
 
 void RecordScreen::mApplyDatabase() { gApplyDatabase(this); }
@@ -339,27 +385,25 @@ void RecordScreen::mTB_Delete()
     if (pair.grdt && pair.grdt->selBookmarks().isEmpty()) {
         gSound_Beep(1);
         const QString text = mFlavour == Flavour::tbDB
-                                 ? QStringLiteral("You must select the '") + pair.grdt->caption() + QStringLiteral("' to be Deleted.")
+                                 ? QStringLiteral("You must select the '") + (pair.mDelete.name ? pair.mDelete.name() : pair.grdt->caption()) +
+                                       QStringLiteral("' to be Deleted.")
                                  : QStringLiteral("You must select the Record to be Deleted.");
         ui::msgBox(text, ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
         return;
     }
     bool cancel = false;
-    mbDeleteAsked = false;
     grdt_BeforeDelete(pair, cancel);
     if (cancel)
         return;
-    mbDeleteAsked = true;
+    const QScopedValueRollback asked(mbDeleteAsked, true);
     try {
         if (pair.grdt)
             pair.grdt->deleteSelected();
         else
             pair.dat->deleteCurrent();
     } catch (const eng::RaisedError& e) {
-        mbDeleteAsked = false;
         mReportVerbFailure(pair, e);
     }
-    mbDeleteAsked = false;
 }
 
 QList<int> RecordScreen::maDuplicateCols(const GridPair& pair)
@@ -623,59 +667,88 @@ void RecordScreen::grdt_SelChange(GridPair& pair, bool& cancel)
 
 void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
 {
-    const bool named = pair.mbDeleteNamesGrid && pair.grdt;
-    const QString caption = named ? pair.grdt->caption() : QString();
-    if (named) {
-        try {
-            if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
-                return;
-        } catch (const eng::RaisedError& e) {
+    if (mbDeleteAsked)
+        return;
+    try {
+        if (pair.grdt && (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0))
+            return;
+        // On the new row the row the user points at is the new one, not the stored row selected
+        // before Add: a typed row is refused as pending, an untouched one deletes nothing.
+        if (pair.grdt && pair.grdt->onAddNewRow()) {
+            mbDelete_RefusedPending(pair);
             cancel = true;
-            mReportVerbFailure(pair, e);
             return;
         }
-    }
-    // Deleting would drop the pending edits of the current row (a typed new row too) without a word.
-    const QString pending =
-        named ? QLatin1Char('\'') + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  ")
-              : QLatin1Char('\'') + gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")}) +
-                    QStringLiteral("' cannot be Deleted while there are pending changes.");
-    const QString title =
-        named ? QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Warning") : QStringLiteral("Delete -- Warning");
-    const int style = ui::OKOnly | ui::Exclamation;
-    if (named ? mbDelete_HeldBack(pair, pending, style, title) : mbDelete_RefusedPending({&pair}, pending, style, title)) {
+        // Deleting would drop the pending edits of the current row without a word.
+        if (mbDelete_RefusedPending(pair) || !mbDelete_Confirmed(pair)) {
+            cancel = true;
+            return;
+        }
+        if (pair.mDelete.afterYes)
+            pair.mDelete.afterYes(cancel);
+    } catch (const eng::RaisedError& e) {
         cancel = true;
-        return;
+        mReportVerbFailure(pair, e);
     }
-    if (!mbDeleteAsked && !mbConfirmDelete(pair))
-        cancel = true;
 }
 
-bool RecordScreen::mbConfirmDelete(GridPair& pair)
+QString RecordScreen::msDeleteName(const GridPair& pair) const
 {
-    if (pair.mbDeleteNamesGrid && pair.grdt) {
-        const QString caption = pair.grdt->caption();
-        return mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? "),
-                                  QStringLiteral("Delete '") + caption + QStringLiteral("'  -- Confirmation"));
-    }
-    return ui::msgBox(QStringLiteral("Are you sure you want to delete this record?"), ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
+    const GridDelete& words = pair.mDelete;
+    if (words.name)
+        return words.name();
+    if (words.namesGrid && pair.grdt)
+        return pair.grdt->caption();
+    return gsStr_RemoveEach(pair.grdt ? pair.grdt->caption() : windowTitle(), {QStringLiteral("&")});
 }
 
-bool RecordScreen::mbDelete_RefusedPending(std::initializer_list<const GridPair*> pairs, const QString& text, int style,
-                                           const QString& title)
+bool RecordScreen::mbDelete_Confirmed(const GridPair& pair)
+{
+    const GridDelete& words = pair.mDelete;
+    const QString name = msDeleteName(pair);
+    if (words.namesGrid) {
+        gSound_Beep(1);
+        return ui::msgBox(words.question.isEmpty() ? QStringLiteral("Are you sure you want to Delete the selected '") + name +
+                                                         QStringLiteral("'? ")
+                                                   : words.question,
+                          ui::YesNo | ui::Question,
+                          words.questionTitle.isEmpty() ? QStringLiteral("Delete '") + name + QStringLiteral("'  -- Confirmation")
+                                                        : words.questionTitle) == ui::Yes;
+    }
+    return ui::msgBox(words.question.isEmpty() ? QStringLiteral("Are you sure you want to delete this record?") : words.question,
+                      ui::YesNo, words.questionTitle.isEmpty() ? QStringLiteral("Zefra") : words.questionTitle) == ui::Yes;
+}
+
+bool RecordScreen::mbDelete_RefusedPending(const GridPair& pair)
+{
+    const GridDelete& words = pair.mDelete;
+    const QString name = msDeleteName(pair);
+    QString text = words.pending;
+    if (text.isEmpty())
+        text = QLatin1Char('\'') + name +
+               (words.namesGrid ? QStringLiteral("' cannot be Deleted while there are pending changes.  ")
+                                : QStringLiteral("' cannot be Deleted while there are pending changes."));
+    if (words.tryAgain)
+        text += msDelete_TryAgain();
+    QString title = words.pendingTitle;
+    if (title.isEmpty())
+        title = words.namesGrid ? QStringLiteral("Delete '") + name + QStringLiteral("'  -- Warning") : QStringLiteral("Delete -- Warning");
+    return mbDelete_Refused({&pair}, text, ui::OKOnly | ui::Exclamation, title);
+}
+
+bool RecordScreen::mbDelete_RefusedPending_Person(std::initializer_list<const GridPair*> pairs)
+{
+    return mbDelete_Refused(pairs, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
+                            ui::OKOnly | ui::Critical, msButtonTip(QStringLiteral("Delete")) + QStringLiteral(" -- Warning"));
+}
+
+bool RecordScreen::mbDelete_Refused(std::initializer_list<const GridPair*> pairs, const QString& text, int style, const QString& title)
 {
     if (std::none_of(pairs.begin(), pairs.end(), [this](const GridPair* p) { return p && mbPairPending(*p) && !mbUntouchedNewRow(*p); }))
         return false;
     gSound_Beep(1);
     ui::msgBox(text, style, title);
     return true;
-}
-
-bool RecordScreen::mbDelete_HeldBack(const GridPair& pair, const QString& text, int style, const QString& title)
-{
-    if (mbDelete_RefusedPending({&pair}, text, style, title))
-        return true;
-    return pair.grdt && pair.grdt->onAddNewRow();
 }
 
 bool RecordScreen::mbUntouchedNewRow(const GridPair& pair) const
@@ -686,20 +759,16 @@ bool RecordScreen::mbUntouchedNewRow(const GridPair& pair) const
     return std::none_of(boxes.begin(), boxes.end(), [&pair](const QWidget* w) { return pair.dat->boundChanged(w); });
 }
 
-QString RecordScreen::msDelete_TryAgain() const
+QString RecordScreen::msButtonTip(const QString& key) const
 {
-    auto tip = [this](const char* key) {
-        const QAction* button = mToolbar ? mToolbar->button(QLatin1String(key)) : nullptr;
-        return button ? button->toolTip() : QString();
-    };
-    return gsCrLf(2) + QStringLiteral("Either '") + tip("Undo") + QStringLiteral("' or '") + tip("Update") +
-           QStringLiteral("' and try again.");
+    const QAction* button = mToolbar ? mToolbar->button(key) : nullptr;
+    return button ? button->toolTip() : key;
 }
 
-bool RecordScreen::mbDelete_Confirmed(const QString& question, const QString& title)
+QString RecordScreen::msDelete_TryAgain() const
 {
-    gSound_Beep(1);
-    return ui::msgBox(question, ui::YesNo | ui::Question, title) == ui::Yes;
+    return gsCrLf(2) + QStringLiteral("Either '") + msButtonTip(QStringLiteral("Undo")) + QStringLiteral("' or '") +
+           msButtonTip(QStringLiteral("Update")) + QStringLiteral("' and try again.");
 }
 
 // ---- pending changes and lifecycle ----

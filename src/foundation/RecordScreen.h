@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -23,6 +24,33 @@ class RecordGrid;
 } // namespace platform::ui
 
 namespace zefra {
+
+// How the delete of a pair's grid reads and what follows its question. One policy serves every pair,
+// from the verb and from the grid's Del key (RecordScreen::grdt_BeforeDelete): nothing is asked while
+// the grid has no rows; on its new row nothing stored is deleted (a typed row is refused as pending,
+// an untouched one passes without a word); pending changes refuse; then the question, and on Yes
+// the step after it.
+struct GridDelete {
+    // The texts name the grid: "'<name>' cannot be Deleted while there are pending changes.  " titled
+    // "Delete '<name>'  -- Warning"; "Are you sure you want to Delete the selected '<name>'? " with one
+    // beep and the question icon, titled "Delete '<name>'  -- Confirmation". Otherwise the plain
+    // words: "'<name>' cannot be Deleted while there are pending changes." titled "Delete -- Warning";
+    // "Are you sure you want to delete this record?" titled "Zefra", without icon or beep.
+    bool namesGrid = false;
+    // Where the name comes from (a tab's caption, say); unset, the grid's caption (without its "&" in
+    // the plain words). A tbDB screen's "You must select the '<name>' to be Deleted." says it too.
+    std::function<QString()> name;
+    // The refusal ends with "Either '<Undo>' or '<Update>' and try again." (msDelete_TryAgain).
+    bool tryAgain = false;
+    // The screen's own texts in place of the wording's; the icons, the beep and the other texts stay.
+    QString pending;
+    QString pendingTitle;
+    QString question;
+    QString questionTitle;
+    // After Yes, before the grid deletes: cancel keeps the grid from deleting (the screen deleted the
+    // row itself, or something refused).
+    std::function<void(bool& cancel)> afterYes;
+};
 
 // One data control over one table and the grid bound to it (none on a record screen that edits
 // through bound boxes), with the pair's flags and what the verbs need to know of it.
@@ -53,10 +81,8 @@ struct GridPair {
     // The last validation of this pair refused: cleared at the start of each validation, read by
     // the Update verb (a refused row has shown its message; its failed commit is not reported).
     bool mbValidationFailed = false;
-    // The delete question and the pending-changes warning name the grid ("Are you sure you want to
-    // Delete the selected '<caption>'? ", titled "Delete '<caption>'  -- Confirmation"); nothing is
-    // asked while the grid has no rows or stands on an untouched new row (where nothing is deleted).
-    bool mbDeleteNamesGrid = false;
+    // How the delete of the pair's grid reads and what follows its question (see GridDelete).
+    GridDelete mDelete;
 
     // How the pair's errors read (the shared handlers do the rest, so no screen copies them):
     // the titles' source of the grid's errors (empty: the grid's name), and of a multi-user
@@ -102,6 +128,10 @@ public:
     GridPair* pairOf(const QObject* control) const;
     GridPair& target() const { return *mTarget; }
     void setTarget(GridPair& pair) { mTarget = &pair; }
+    // The verbs follow the user's pointing: a press of the left button anywhere on the pair's grid
+    // (a cell, a row selector, the headings, the frame) or the focus coming to it by the mouse makes
+    // the pair the target, before the press does anything else; mTargetClicked tells the screen.
+    void mTargetByClick(GridPair& pair);
 
     // Every data control of the window on the application database (gApplyDatabase: by its file
     // name, sharing the open gdbApplication).
@@ -224,32 +254,30 @@ protected:
     bool mbGridLeft(const GridPair& pair) const;
     // The grid's selection change: one selected row.
     virtual void grdt_SelChange(GridPair& pair, bool& cancel);
-    // Before a grid deletes rows (the Delete verb or its Del key): refused while changes are
-    // pending; asked first unless the verb asked already.
-    virtual void grdt_BeforeDelete(GridPair& pair, bool& cancel);
-    virtual bool mbConfirmDelete(GridPair& pair);
-    // The delete refused while changes are pending, in the screen's own words: when one of the
-    // pairs holds changes not yet written (mbPairPending; an untouched new row's defaults are none
-    // of the user's), one beep and the box with the text, icon and title given; true then, and the
-    // changes stay pending.
-    bool mbDelete_RefusedPending(std::initializer_list<const GridPair*> pairs, const QString& text, int style,
-                                 const QString& title);
-    // A delete on the pair's grid held back (true): refused as above while changes are pending, and
-    // without a word on an untouched new row, where there is nothing to delete (the stored row
-    // selected before Add is not deleted unasked).
-    bool mbDelete_HeldBack(const GridPair& pair, const QString& text, int style, const QString& title);
+    // Before a grid deletes rows (the Delete verb or its Del key): the pair's delete policy
+    // (GridDelete). Asked once: the grid's own before-delete passes what the verb let through.
+    void grdt_BeforeDelete(GridPair& pair, bool& cancel);
+    // The pair's refusal while it holds changes not yet written (its GridDelete words; an untouched
+    // new row's defaults are none of the user's): one beep and the box; true then, and the changes
+    // stay pending.
+    bool mbDelete_RefusedPending(const GridPair& pair);
+    // A person's delete refused while any of the pairs holds such changes: "This Person cannot be
+    // Deleted while there are pending changes.  Either ... and try again.", the critical icon, titled
+    // with the Delete button's tooltip.
+    bool mbDelete_RefusedPending_Person(std::initializer_list<const GridPair*> pairs);
     // The pair's grid stands on its new row with nothing of the user's in it: no value but the
     // defaults the program gave it (RecordGrid::setNewRowDefault), no bound box changed.
     bool mbUntouchedNewRow(const GridPair& pair) const;
-    // What that box advises, after two line breaks, naming the toolbar's buttons by their tooltips:
-    // "Either '<Undo>' or '<Update>' and try again."
+    // What the refusals advise, after two line breaks, naming the toolbar's buttons by their
+    // tooltips: "Either '<Undo>' or '<Update>' and try again."
     QString msDelete_TryAgain() const;
-    // The delete question in the screen's own words: one beep, Yes and No with the question icon;
-    // true on Yes.
-    bool mbDelete_Confirmed(const QString& question, const QString& title);
+    // A toolbar button's tooltip as messages name it; its key when the toolbar has no such button.
+    QString msButtonTip(const QString& key) const;
     // A column check refused a cell and has shown why: the close guard refuses the next close
     // without a message of its own, once. Every toolbar button clears it.
     bool mbColumnRefused = false;
+    // A press on the grid of a pair that follows clicks (mTargetByClick) has made it the target.
+    virtual void mTargetClicked(GridPair& pair) { (void)pair; }
     // The screen's own pending state (beyond its pairs), and what the guard does after refusing.
     virtual bool mbScreenPending() const { return false; }
     virtual void mGuardRefused() {}
@@ -268,6 +296,10 @@ private:
     // A T&oolbar menu item's verb: read-only, then mbBeforeMenuVerb, may hold it back.
     void mRunMenuVerb(Verb verb);
     void mCallVerb(Verb verb);
+    // The name the pair's delete texts give its grid (GridDelete::name).
+    QString msDeleteName(const GridPair& pair) const;
+    bool mbDelete_Confirmed(const GridPair& pair);
+    bool mbDelete_Refused(std::initializer_list<const GridPair*> pairs, const QString& text, int style, const QString& title);
     QList<GridPair*> mPairs;
     std::vector<std::unique_ptr<GridPair>> mOwned;
     GridPair* mTarget = nullptr;

@@ -40,7 +40,7 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     datTraining_needs = dat;
     grid = grdt;
     mPair = &addPair(dat, grdt);
-    mPair->mbDeleteNamesGrid = true;
+    mPair->mDelete.namesGrid = true;
 
     OrgFilterOptions options;
     options.objectName = mSetup.objectName;

@@ -1421,13 +1421,11 @@ void frmPersonOrgInfo::mTB_Duplicate()
 
 void frmPersonOrgInfo::mTB_Delete()
 {
-    const QString tip = toolbar()->button(QStringLiteral("Delete"))->toolTip();
+    const QString tip = msButtonTip(QStringLiteral("Delete"));
     try {
         if (!datPersons->hasRecordset() || mRecordCount() < 1)
             return;
-        if (mbDelete_RefusedPending({mPersons, mPhones},
-                                    QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
-                                    ui::OKOnly | ui::Critical, tip + QStringLiteral(" -- Warning")))
+        if (mbDelete_RefusedPending_Person({mPersons, mPhones}))
             return;
         QString question = QStringLiteral("Are you sure you want to Delete Person") + gsCrLf(2) + QLatin1Char('\t') + lblPerson_Id->text() +
                            medPerson_Id->maskedText() + gsCrLf() + QLatin1Char('\t') + lblName->text() + txtLast_Name->text() +

@@ -133,6 +133,12 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent)
     mOrg->miDuplicateCol = 0;
     mOrg->msGridErrorTitle = kOrgCaption;
     mOrg->msConflictTitle = QStringLiteral("Organization Information");
+    // The verbs act on the grid clicked last.
+    mTargetByClick(*mStation);
+    mTargetByClick(*mOrg);
+    mStation->mDelete.question = QStringLiteral("Are you sure you want to delete this Station and its associated Organizations ?");
+    mStation->mDelete.afterYes = [this](bool& cancel) { mDelete_Station(cancel); };
+    mOrg->mDelete.question = QStringLiteral("Are you sure you want to delete this Organization ?");
     // The link grid's rules run in its column events; the toolbar's Update checks the row first.
     connectEvents();
 }
@@ -149,6 +155,11 @@ void frmStation_info::mLoad()
     msActiveGrid = QStringLiteral("STATION");
     setTarget(*mStation);
     mObtain_Links();
+}
+
+void frmStation_info::mTargetClicked(GridPair& pair)
+{
+    msActiveGrid = &pair == mStation ? QStringLiteral("STATION") : QStringLiteral("ORG");
 }
 
 void frmStation_info::firstActivation()
@@ -169,14 +180,6 @@ void frmStation_info::firstActivation()
 
 void frmStation_info::connectEvents()
 {
-    connect(grdtStation_info, &ui::RecordGrid::click, this, [this] {
-        msActiveGrid = QStringLiteral("STATION");
-        setTarget(*mStation);
-    });
-    connect(grdtOrg, &ui::RecordGrid::click, this, [this] {
-        msActiveGrid = QStringLiteral("ORG");
-        setTarget(*mOrg);
-    });
     connect(grdtStation_info, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mObtain_Links(); });
     connect(datStation_info, &ui::DataControl::reposition, this, [this] { mObtain_Links(); });
     connect(grdtOrg, &ui::RecordGrid::beforeColUpdate, this,
@@ -370,19 +373,9 @@ void frmStation_info::mNewRowKeys(GridPair& pair, bool adding)
 
 // ---- deleting ----
 
-bool frmStation_info::mbConfirmDelete(GridPair& pair)
-{
-    const QString text = &pair == mStation ? QStringLiteral("Are you sure you want to delete this Station and its associated Organizations ?")
-                                           : QStringLiteral("Are you sure you want to delete this Organization ?");
-    return ui::msgBox(text, ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
-}
-
 // A station goes with its links in one transaction, whether the verb or the grid's Del key asked.
-void frmStation_info::grdt_BeforeDelete(GridPair& pair, bool& cancel)
+void frmStation_info::mDelete_Station(bool& cancel)
 {
-    RecordScreen::grdt_BeforeDelete(pair, cancel);
-    if (cancel || &pair != mStation)
-        return;
     cancel = true; // deleted here, not by the grid
     const QList<eng::Bookmark> selected = grdtStation_info->selBookmarks();
     if (selected.isEmpty())

@@ -61,8 +61,7 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
-    void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
-    bool mbConfirmDelete(GridPair& pair) override;
+    void mTargetClicked(GridPair& pair) override;
     void grdt_Error(GridPair& pair, int dataErr, int& response) override;
     void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
 
@@ -73,6 +72,7 @@ private:
     bool mbOneStationSelected();
     bool mbDuplicateLinkReported(GridPair& pair);
     void grdtOrg_BeforeColUpdate(int col, bool& cancel);
+    void mDelete_Station(bool& cancel);
 
     GridPair* mStation = nullptr;
     GridPair* mOrg = nullptr;

@@ -29,7 +29,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -160,23 +159,6 @@ QString textOf(const QVariant& v)
     return v.toString();
 }
 
-// Runs its action when the watched widget takes the focus from a mouse press.
-class FocusByMouse : public QObject {
-public:
-    FocusByMouse(QObject* parent, std::function<void()> action) : QObject(parent), mAction(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-            mAction();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> mAction;
-};
-
 QString plain(const QString& caption) { return gsStr_RemoveEach(caption, {QStringLiteral("&")}); }
 
 QDate rtDate(const QString& text) { return platform::runtime::parseDate(text).value_or(QDate()); }
@@ -258,8 +240,21 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
     mExperience->msAuditPrefix = QStringLiteral("pe");
     // An experience row and the qualification dates it extends are written as one unit.
     datPersons->setWriteInTransaction(true);
-    for (GridPair* p : {mIncidents, mExperience})
+    for (GridPair* p : {mIncidents, mExperience}) {
         p->mbNoDuplicate = true;
+        // The verbs act on the grid clicked last.
+        mTargetByClick(*p);
+        p->mDelete.namesGrid = true;
+        p->mDelete.name = [grid = p->grdt] { return plain(grid->caption()); };
+    }
+    // The incident and its experience rows go together, in one transaction, by the screen itself.
+    mIncidents->mDelete.question = QStringLiteral("Deleting this Incident record will ALSO delete the listed Experience records. ") +
+                                   QStringLiteral("This delete could effect information for individuals that you may not ") +
+                                   QStringLiteral("have access to through your OLA. DO YOU WANT TO PROCEED WITH THIS DELETE? ");
+    mIncidents->mDelete.afterYes = [this](bool& cancel) {
+        cancel = true;
+        mDeleteIncident();
+    };
     connectEvents();
 }
 
@@ -447,8 +442,6 @@ void frmPostExperience::connectEvents()
     for (GridPair* pair : {mIncidents, mExperience}) {
         connect(pair->grdt, &ui::RecordGrid::mouseDown, this,
                 [this, pair](int button, int, int x, int y) { mGrid_MouseDown(*pair, button, x, y); });
-        // A press on the frame or headings focuses the grid without reaching its cells.
-        pair->grdt->installEventFilter(new FocusByMouse(pair->grdt, [this, pair] { mMarkActive(*pair); }));
     }
     connect(grdtIncidents, &ui::RecordGrid::headClick, this, [this](int col) { mSortColumn(*mIncidents, col); });
     connect(grdtPersons, &ui::RecordGrid::headClick, this, [this](int col) { mSortColumn(*mExperience, col); });
@@ -472,8 +465,6 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
 {
     ui::RecordGrid* grid = pair.grdt;
     grid->setFocus();
-    if (button == Qt::LeftButton)
-        mMarkActive(pair);
     if (button != Qt::RightButton)
         return;
     const QModelIndex at = grid->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
@@ -498,9 +489,8 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
 }
 
 // A press on the grid, on a row or not, makes it the one the verbs address.
-void frmPostExperience::mMarkActive(GridPair& pair)
+void frmPostExperience::mTargetClicked(GridPair& pair)
 {
-    setTarget(pair);
     msActiveGrid = &pair == mIncidents ? QStringLiteral("INCIDENT") : QStringLiteral("EXPERIENCE");
 }
 
@@ -770,7 +760,7 @@ void frmPostExperience::mTB_Delete()
         RecordScreen::mTB_Delete();
 }
 
-// A clicked grid (mGrid_MouseDown; focus alone does not count) with a list.
+// A clicked grid (mTargetClicked; the focus moved by the keyboard does not count) with a list.
 void frmPostExperience::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
 {
     if (!msActiveGrid.isEmpty() && !target().dat->recordSource().isEmpty())
@@ -796,38 +786,6 @@ void frmPostExperience::grdt_SelChange(GridPair& pair, bool& cancel)
     // selected incidents would leave the others' experience rows behind.
     if (&pair == mIncidents)
         RecordScreen::grdt_SelChange(pair, cancel);
-}
-
-bool frmPostExperience::mbConfirmDelete(GridPair& pair)
-{
-    const QString caption = plain(pair.grdt->caption());
-    const QString question =
-        &pair == mIncidents
-            ? QStringLiteral("Deleting this Incident record will ALSO delete the listed Experience records. ") +
-                  QStringLiteral("This delete could effect information for individuals that you may not ") +
-                  QStringLiteral("have access to through your OLA. DO YOU WANT TO PROCEED WITH THIS DELETE? ")
-            : QStringLiteral("Are you sure you want to Delete the selected '") + caption + QStringLiteral("'? ");
-    return mbDelete_Confirmed(question, "Delete '" + caption + "' " + " -- Confirmation");
-}
-
-void frmPostExperience::grdt_BeforeDelete(GridPair& pair, bool& cancel)
-{
-    const QString caption = plain(pair.grdt->caption());
-    // A typed new row is refused as pending; on an untouched one nothing is asked or deleted.
-    if (mbDelete_HeldBack(pair, "'" + caption + QStringLiteral("' cannot be Deleted while there are pending changes.  "),
-                          ui::OKOnly | ui::Exclamation, "Delete '" + caption + "' " + " -- Warning")) {
-        cancel = true;
-        return;
-    }
-    if (&pair != mIncidents) {
-        RecordScreen::grdt_BeforeDelete(pair, cancel);
-        return;
-    }
-    // The incident and its experience rows go together, in one transaction, by the screen itself.
-    cancel = true;
-    if (!mbConfirmDelete(pair))
-        return;
-    mDeleteIncident();
 }
 
 void frmPostExperience::mDeleteIncident()

@@ -81,8 +81,7 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
-    void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
-    bool mbConfirmDelete(GridPair& pair) override;
+    void mTargetClicked(GridPair& pair) override;
     // A crew's experience rows are selected together (and deleted together); an incident alone.
     void grdt_SelChange(GridPair& pair, bool& cancel) override;
     bool mbBeforeVerb(Verb verb) override;
@@ -105,7 +104,6 @@ private:
     void mnu_refdata_Click();
     void mDeleteIncident();
     void mGrid_MouseDown(GridPair& pair, int button, int x, int y);
-    void mMarkActive(GridPair& pair);
     // The incident number search.
     void mSearch_Click();
     void mSearch_KeyPress(int keyAscii);

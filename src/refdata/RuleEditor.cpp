@@ -61,7 +61,7 @@ RuleEditor::Detail& RuleEditor::addDetail(ui::DataControl* dat, ui::RecordGrid* 
     mDetails.push_back(std::make_unique<Detail>(std::move(spec)));
     Detail& d = *mDetails.back();
     d.pair = &addPair(dat, grdt);
-    d.pair->mbDeleteNamesGrid = mMaster != nullptr; // under a master the texts name the detail grid
+    d.pair->mDelete.namesGrid = mMaster != nullptr; // under a master the texts name the detail grid
     // The first visible column: the key columns come first and are hidden.
     d.pair->miFirstEditableCol = static_cast<int>(d.keyFields.size());
     // A copy lands in column 0, the master's key columns too.
@@ -351,8 +351,9 @@ void RuleEditor::mTB_Add()
     if (!d || !grid || !grid->onAddNewRow() || grid->dataChanged())
         return;
     try {
+        // The program's value, no change of the user's: Delete on the untouched row deletes nothing.
         if (d->defaultCol >= 0)
-            grid->column(d->defaultCol)->setValue(d->defaultValue);
+            grid->setNewRowDefault(d->defaultCol, d->defaultValue);
         grid->setFocus();
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(target(), e);

@@ -440,8 +440,10 @@ void frmTraining_StudentSelections::mTB_Add()
     const auto course = mCurrentCourse();
     if (!course || !grdtPersons_training->onAddNewRow() || grdtPersons_training->dataChanged())
         return;
-    col("ptra_planned_date")->setValue(course->start);
-    col("ptra_course_location")->setValue(course->facility);
+    // The course's date and place are the program's, no change of the user's: Delete on the
+    // untouched row deletes nothing and refuses nothing.
+    grdtPersons_training->setNewRowDefault(col("ptra_planned_date")->index(), course->start);
+    grdtPersons_training->setNewRowDefault(col("ptra_course_location")->index(), course->facility);
     grdtPersons_training->setCol(col("ptra_person_id")->index());
 }
 
@@ -471,8 +473,7 @@ void frmTraining_StudentSelections::mTB_Delete()
         return;
     if (!datPersons_training->hasRecordset() || datPersons_training->recordCount() < 1)
         return;
-    if (mbDelete_RefusedPending({&roster()}, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
-                                ui::OKOnly | ui::Critical, toolbar()->button(QStringLiteral("Delete"))->toolTip() + QStringLiteral(" -- Warning")))
+    if (mbDelete_RefusedPending_Person({&roster()}))
         return;
     if (grdtPersons_training->onAddNewRow())
         return;

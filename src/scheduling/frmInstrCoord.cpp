@@ -479,8 +479,7 @@ void frmInstrCoord::mTB_Delete()
     if (!DatIC->hasRecordset() || mRecordCount() < 1)
         return;
     try {
-        if (mbDelete_RefusedPending({mIC}, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
-                                    ui::OKOnly | ui::Critical, toolbar()->button(QStringLiteral("Delete"))->toolTip() + QStringLiteral(" -- Warning")))
+        if (mbDelete_RefusedPending_Person({mIC}))
             return;
         DatIC->deleteCurrent();
         if (mRecordCount() < 1)

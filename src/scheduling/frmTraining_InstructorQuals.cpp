@@ -243,6 +243,12 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mQuals = &addPair(datInstructorQuals, grdtInstructorQuals);
     mQuals->msAuditPrefix = QStringLiteral("piq");
     mQuals->miFirstEditableCol = kQCourse;
+    // The delete names the current tab.
+    for (GridPair* pair : {mHistory, mQuals}) {
+        pair->mDelete.namesGrid = true;
+        pair->mDelete.name = [this] { return mTabName(); };
+        pair->mDelete.tryAgain = true;
+    }
     mSortHistory = new ui::ColumnSort(grdtTeachingHistory, datTeachingHistory, mSortMenu);
     mSortQuals = new ui::ColumnSort(grdtInstructorQuals, datInstructorQuals, mSortMenu);
 
@@ -703,29 +709,6 @@ void frmTraining_InstructorQuals::mProcess_mnuTB_DataControl(const QString& vsMo
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, kCaption + QStringLiteral(".mProcess_mnuTB_DataControl"));
     }
-}
-
-void frmTraining_InstructorQuals::grdt_BeforeDelete(GridPair& pair, bool& cancel)
-{
-    const QString name = mTabName();
-    if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
-        return;
-    // A typed new row is pending too: deleting would drop it without a word.
-    if (mbDelete_HeldBack(pair,
-                          QLatin1Char('\'') + name + QStringLiteral("' cannot be Deleted while there are pending changes.  ") +
-                              msDelete_TryAgain(),
-                          ui::OKOnly | ui::Exclamation, QStringLiteral("Delete '") + name + QStringLiteral("'  -- Warning"))) {
-        cancel = true;
-        return;
-    }
-    RecordScreen::grdt_BeforeDelete(pair, cancel);
-}
-
-bool frmTraining_InstructorQuals::mbConfirmDelete(GridPair&)
-{
-    const QString name = mTabName();
-    return mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected '") + name + QStringLiteral("'? "),
-                              QStringLiteral("Delete '") + name + QStringLiteral("'  -- Confirmation"));
 }
 
 // ---- menus ----

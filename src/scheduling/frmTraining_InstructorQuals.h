@@ -106,9 +106,7 @@ protected:
     void firstActivation() override;
     bool mbIsValid(GridPair& pair, int sel) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
-    void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
     void grdt_LostFocus(GridPair& pair) override;
-    bool mbConfirmDelete(GridPair& pair) override;
 
 private:
     struct Check {

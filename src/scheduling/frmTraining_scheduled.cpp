@@ -295,6 +295,16 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(Scr
     connect(datTrainingScheduled, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtScheduledTraining); });
     mPair->miFirstEditableCol = kCourse;
     mPair->mbGuardIgnoresEmpty = true;
+    // The grid's Del key: the course goes after its question, and with it, when wanted, the location
+    // of the trainees planned for it.
+    GridDelete& words = mPair->mDelete;
+    words.namesGrid = true;
+    words.tryAgain = true;
+    words.pending = QStringLiteral("Record cannot be Deleted while there are pending changes.  ");
+    words.pendingTitle = QStringLiteral("Delete Training Scheduled Record -- Warning");
+    words.question = QStringLiteral("Are you sure you want to Delete the selected record? ");
+    words.questionTitle = QStringLiteral("Delete Training Scheduled Record -- Confirmation");
+    words.afterYes = [this](bool& cancel) { mDelete_Selected(cancel); };
 
     datTrainingScheduled->bindField(txtSponsorAgency, QStringLiteral("ts_sponsor_agency"));
     datTrainingScheduled->bindField(medTuition, QStringLiteral("ts_tuition"));
@@ -401,7 +411,7 @@ void frmTraining_scheduled::connectEvents()
         ui::RecordGrid* g = grdtScheduledTraining;
         if (keyCode != Qt::Key_Delete || g->editActive() || !g->selBookmarks().isEmpty() || g->onAddNewRow())
             return;
-        if (mbDelete_RefusedPending_Grid())
+        if (mbDelete_RefusedPending(*mPair))
             keyCode = 0;
     });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
@@ -1090,29 +1100,16 @@ void frmTraining_scheduled::mAfterDelete_Reposition()
     grdtScheduledTraining->refetch();
 }
 
-bool frmTraining_scheduled::mbDelete_RefusedPending_Grid()
-{
-    return mbDelete_RefusedPending({mPair}, QStringLiteral("Record cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
-                                   ui::OKOnly | ui::Exclamation, QStringLiteral("Delete Training Scheduled Record -- Warning"));
-}
-
-void frmTraining_scheduled::grdt_BeforeDelete(GridPair& pair, bool& cancel)
+void frmTraining_scheduled::mDelete_Selected(bool& cancel)
 {
     cancel = true;
-    if (!datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow() || !mbHasRows())
-        return;
-    if (mbDelete_RefusedPending_Grid())
-        return;
-    if (!mbDelete_Confirmed(QStringLiteral("Are you sure you want to Delete the selected record? "),
-                            QStringLiteral("Delete Training Scheduled Record -- Confirmation")))
-        return;
     // The row being deleted is the selected one: its own stored values find its trainees.
     const QList<eng::Bookmark> selected = grdtScheduledTraining->selBookmarks();
     try {
         if (!selected.isEmpty())
             datTrainingScheduled->recordset().setBookmark(selected.last());
     } catch (const eng::RaisedError& e) {
-        mReportVerbFailure(pair, e);
+        mReportVerbFailure(*mPair, e);
         return;
     }
     ScheduleKey key;
@@ -1131,8 +1128,7 @@ void frmTraining_scheduled::mTB_Delete()
     if (!mbHasRows())
         return;
     try {
-        if (mbDelete_RefusedPending({mPair}, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
-                                    ui::OKOnly | ui::Critical, toolbar()->button(QStringLiteral("Delete"))->toolTip() + QStringLiteral(" -- Warning")))
+        if (mbDelete_RefusedPending_Person({mPair}))
             return;
         // The current course goes at once: nothing is asked, and its planned trainees keep its
         // date and location. On the new-row line no course is current.

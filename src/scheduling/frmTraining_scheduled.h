@@ -142,7 +142,6 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNormalise(GridPair& pair) override;
     void grdt_LostFocus(GridPair& pair) override;
-    void grdt_BeforeDelete(GridPair& pair, bool& cancel) override;
 
 private:
     // One of the two frames.
@@ -192,8 +191,9 @@ private:
     void mAfterDelete_Reposition();
     bool mbHasRows() const;
     bool mbBoxesPending() const;
-    // The grid's delete refused while the schedule holds changes (shown, and true then).
-    bool mbDelete_RefusedPending_Grid();
+    // After the Del key's question: the selected course goes, and with it, when wanted, the
+    // location of its planned trainees (the grid deletes nothing itself).
+    void mDelete_Selected(bool& cancel);
 
     GridPair* mPair = nullptr;
     PersonFrame mInstr;

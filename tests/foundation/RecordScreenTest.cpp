@@ -33,7 +33,7 @@ class frmThings : public zefra::RecordScreen {
 public:
     // Where the read-only state is set, when a test sets it by hand: before or after the pair.
     enum class ReadOnly { ByPermission, BeforePair, AfterPair };
-    explicit frmThings(ReadOnly readOnly = ReadOnly::ByPermission, Flavour flavour = Flavour::Toolbar1)
+    explicit frmThings(ReadOnly readOnly = ReadOnly::ByPermission, Flavour flavour = Flavour::Toolbar1, bool withToolbar = true)
         : RecordScreen(readOnly == ReadOnly::ByPermission ? zefra::ScreenGuard::object(QStringLiteral("frmThings"))
                                                           : zefra::ScreenGuard::unguarded())
     {
@@ -49,7 +49,8 @@ public:
         });
         if (readOnly == ReadOnly::BeforePair)
             mSetReadOnly(true);
-        mMakeToolbar(ui::RecordTooltips::A, flavour);
+        if (withToolbar)
+            mMakeToolbar(ui::RecordTooltips::A, flavour);
         addPair(dat, grid).msAuditPrefix = QStringLiteral("it");
         if (readOnly == ReadOnly::AfterPair)
             mSetReadOnly(true);
@@ -75,6 +76,7 @@ public:
         RecordScreen::mProcess_mnuTB_DataControl(vsMove_Action);
     }
     bool mbBeforeMenuVerb(Verb verb) override { return verb != holdBackMenu; }
+    using RecordScreen::mbDelete_RefusedPending_Person;
     using RecordScreen::mbRunOwnVerb;
     ui::DataControl* dat = nullptr;
     ui::RecordGrid* grid = nullptr;
@@ -287,6 +289,28 @@ TEST_F(RecordScreenTest, DeleteAsksFirstAndRefusesWhilePending)
     testsupport::typeKeys(*s.grid, QStringLiteral("{Del}"));
     expectMessage(QStringLiteral("Are you sure you want to delete this record?"), QStringLiteral("Zefra"));
     EXPECT_EQ(count(), 1);
+}
+
+// A person's delete refused while changes are pending is titled from the Delete button and names
+// the Undo and Update buttons by their tooltips; a screen without those buttons names them by their
+// keys rather than failing.
+TEST_F(RecordScreenTest, ThePersonsRefusalNamesTheButtonsItHas)
+{
+    for (const bool withToolbar : {true, false}) {
+        screen = std::make_unique<frmThings>(frmThings::ReadOnly::ByPermission, zefra::RecordScreen::Flavour::tbDB, withToolbar);
+        screen->ensureLoaded();
+        const zefra::GridPair* pair = screen->pairs().first();
+        EXPECT_FALSE(screen->mbDelete_RefusedPending_Person({pair}));
+        ASSERT_TRUE(testsupport::editCell(*screen->grid, 0, QStringLiteral("Name"), QStringLiteral("Apricot")));
+        recorder.answer(ui::OK);
+        EXPECT_TRUE(screen->mbDelete_RefusedPending_Person({pair}));
+        expectMessage(withToolbar ? QStringLiteral("This Person cannot be Deleted while there are pending changes.  \r\n\r\n"
+                                                   "Either 'Undo Changes' or 'Update Current Record' and try again.")
+                                  : QStringLiteral("This Person cannot be Deleted while there are pending changes.  \r\n\r\n"
+                                                   "Either 'Undo' or 'Update' and try again."),
+                      withToolbar ? QStringLiteral("Delete Selected Record -- Warning") : QStringLiteral("Delete -- Warning"));
+        screen->grid->setDataChanged(false);
+    }
 }
 
 TEST_F(RecordScreenTest, DuplicateCopiesOnlyTheDeclaredColumnsIntoANewPendingRow)

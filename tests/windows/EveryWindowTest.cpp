@@ -4,6 +4,7 @@
 // inside their parents and clear of one another, its captions and its title fit, and its multi-line
 // boxes show their first line. A picture of each window goes into the test's output folder.
 #include "foundation/InstalledFixture.h"
+#include "support/DemoUser.h"
 
 #include "access/frmLogonAndPassword.h"
 #include "exchange/RossScreens.h"
@@ -41,7 +42,6 @@
 #include <memory>
 #include <vector>
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -239,18 +239,6 @@ QVariantList firstRow(const char* sql)
     return row;
 }
 
-// Organisation Level Access with a demo user chosen, as an administrator picks one.
-void chooseDemoUser(QWidget* window)
-{
-    auto* users = window->findChild<QComboBox*>(QStringLiteral("cboUser"));
-    ASSERT_TRUE(users);
-    const int at = users->findText(QStringLiteral("dataentry"));
-    ASSERT_GE(at, 0);
-    users->setCurrentIndex(at);
-    emit users->activated(at);
-    QCoreApplication::processEvents();
-}
-
 class EveryWindow : public InstalledFixture {
 protected:
     static void SetUpTestSuite()
@@ -413,7 +401,7 @@ TEST_F(EveryWindow, ScreensShowWhole)
             zefra::gbExport_IndividualMode = false;
         }
         else if (name == u"frmola_user_org")
-            check(name, name, {}, {}, chooseDemoUser);
+            check(name, name, {}, {}, testsupport::chooseDemoUser);
         else if (name == u"frmlogonandpassword") {
             // As the log-on opens it (no preset) and as the password change does.
             check(name, name);
@@ -832,7 +820,7 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsRosterColumnsWithinTheWindow)
 TEST_F(EveryWindow, OrganizationLevelAccessShowsEveryColumn)
 {
     withShown(QStringLiteral("frmOLA_User_Org"), [](QWidget* window) {
-        chooseDemoUser(window);
+        testsupport::chooseDemoUser(window);
         auto* grid = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtOla_User_Org"));
         expectColumnsShowThrough(grid, "Comment");
         EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);

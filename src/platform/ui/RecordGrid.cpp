@@ -1054,6 +1054,10 @@ bool RecordGrid::deleteSelected()
         emit mData->actionCancelled();
         return false;
     }
+    // On the new row the user points at the new row, not at the stored rows selected before it:
+    // deleting it deletes nothing stored.
+    if (onAddNewRow())
+        return false;
     const QList<eng::Bookmark> rows = mSelected;
     for (const eng::Bookmark& b : rows) {
         if (dataChanged() || mData->editMode() != eng::dbEditNone)

@@ -139,7 +139,7 @@ public:
     void clearSelBookmarks();
     bool isSelected(int row) const override;
     // Deletes the selected rows (BeforeDelete, the data control's delete, AfterDelete); code path:
-    // throws on failure, false when cancelled or refused.
+    // throws on failure, false when cancelled or refused. On the new row it deletes nothing stored.
     bool deleteSelected();
     // The text of the grid's last error.
     QString errorText() const { return mErrorText; }

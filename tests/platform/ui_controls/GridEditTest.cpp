@@ -239,6 +239,22 @@ TEST_F(ControlsFixture, DeleteKeyDeletesSelectedRowsAfterBeforeDelete)
     EXPECT_EQ(after, 1);
 }
 
+// On the new row the user points at the new row: the stored row selected before the move is not
+// deleted for it, by the Del key or by code, though nothing before the delete refused it.
+TEST_F(ControlsFixture, TheNewRowDeletesNoStoredRowSelectedBeforeIt)
+{
+    int before = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeDelete, [&](bool&) { ++before; });
+    ASSERT_TRUE(grid->selectRows({1}));
+    ASSERT_TRUE(grid->goToAddNewRow());
+    testsupport::typeKeys(*grid, "{Del}");
+    EXPECT_FALSE(grid->deleteSelected());
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(count(), 4);
+    EXPECT_EQ(stored("code", "AC200").toString(), "AC200");
+    EXPECT_TRUE(grid->onAddNewRow());
+}
+
 TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
 {
     // The screens keep one selected row: the last one selected, which becomes current.

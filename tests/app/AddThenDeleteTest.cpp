@@ -1,0 +1,413 @@
+#include "foundation/InstalledFixture.h"
+#include "support/DemoUser.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/RecordScreen.h"
+#include "foundation/ScreenFactories.h"
+#include "needs/TrainingNeedsScreen.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Clock.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/PromptRecorder.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
+#include "platform/ui/Timer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+// A namespace of its own: the test files of a folder share translation units.
+namespace add_then_delete {
+
+namespace eng = platform::engine;
+namespace ui = platform::ui;
+namespace rt = platform::runtime;
+
+// One grid with a Delete: the screen, the grid, the toolbar whose verbs act on it ("": none, its Del
+// key deletes), and what shows stored rows in it on the demo installation. The toolbar's Delete of
+// two screens does nothing at all on a typed new row: Job Prerequisites' while a row is being added
+// or edited, Schedule Training's after its own Add until Update or Undo (their other ways refuse).
+struct DeleteCase {
+    QString screen;
+    QString grid;
+    QString toolbar;
+    std::function<void(QWidget*, ui::RecordGrid*)> showRows;
+    bool toolbarQuietWhenTyped = false;
+};
+
+// Every stored row of the application database, counted by table.
+std::map<QString, int> rowCounts()
+{
+    std::map<QString, int> counts;
+    QStringList tables;
+    eng::Recordset rs = zefra::gdbApplication.openRecordset(
+        eng::SqlFragment("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), eng::dbOpenSnapshot);
+    for (; !rs.eof(); rs.moveNext())
+        tables << rs.value(0).toString();
+    rs.close();
+    for (const QString& table : tables)
+        counts[table] = zefra::gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM " + eng::quoteIdentifier(table))).toInt();
+    return counts;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ui::waitIdle();
+}
+
+// The records of a list in turn, until the grid shows stored rows.
+std::function<void(QWidget*, ui::RecordGrid*)> walk(const QString& records)
+{
+    return [records](QWidget* window, ui::RecordGrid* grid) {
+        auto* master = window->findChild<ui::DataControl*>(records);
+        ASSERT_TRUE(master && master->hasRecordset()) << records.toStdString();
+        ASSERT_GT(master->recordCount(), 0) << records.toStdString() << ": " << master->recordSource().text().toStdString();
+        eng::Recordset each = master->cloneRecordset();
+        for (each.moveFirst(); !each.eof() && grid->dataRowCount() == 0; each.moveNext()) {
+            master->moveToBookmark(each.bookmark());
+            settle();
+        }
+    };
+}
+
+// The page of the tabs that holds the grid, in front.
+void pageOf(QWidget* window, ui::RecordGrid* grid)
+{
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(grid)) {
+                tabs->setCurrentIndex(i);
+                settle();
+            }
+        }
+    }
+}
+
+std::function<void(QWidget*, ui::RecordGrid*)> onItsPage(const QString& records)
+{
+    return [records](QWidget* window, ui::RecordGrid* grid) {
+        pageOf(window, grid);
+        walk(records)(window, grid);
+    };
+}
+
+// Organisation Level Access with a demo user chosen.
+void demoUser(QWidget* window, ui::RecordGrid*)
+{
+    testsupport::chooseDemoUser(window);
+    settle();
+}
+
+// The training needs of the first unit that has some, as Apply Filter loads them.
+void needsUnit(QWidget* window, ui::RecordGrid*)
+{
+    auto* screen = qobject_cast<zefra::TrainingNeedsScreen*>(window);
+    ASSERT_TRUE(screen);
+    eng::Recordset rs = zefra::gdbApplication.openRecordset(
+        eng::SqlFragment("SELECT tn_state_nwcg, tn_org_level1, tn_org_level2, tn_org_level3, tn_org_level4 FROM tbl_zefra_training_needs"
+                         " ORDER BY 1, 2, 3, 4, 5"),
+        eng::dbOpenSnapshot);
+    ASSERT_FALSE(rs.eof());
+    zefra::OrgUnitChoice unit;
+    unit.state = rs.value(0).toString();
+    for (int i = 0; i < 4; ++i)
+        unit.levels[static_cast<size_t>(i)] = rs.value(i + 1).toString();
+    rs.close();
+    ASSERT_TRUE(screen->mObtain_Training_needs(unit));
+    screen->panel.cmdApplyFilter->setEnabled(false);
+    settle();
+}
+
+void asOpened(QWidget*, ui::RecordGrid*) {}
+
+const QList<DeleteCase>& deleteCases()
+{
+    static const QList<DeleteCase> cases = {
+        {"frmOLA_User_Org", "grdtOla_User_Org", "Toolbar1", demoUser},
+        {"frmStation_info", "grdtStation_info", "Toolbar1", asOpened},
+        {"frmStation_info", "grdtOrg", "Toolbar1", walk("datStation_info")},
+        {"frmRefData", "grdtRefData", "Toolbar1", asOpened},
+        {"frmRefData_courses_equivalencies", "grdtCourses_equivalencies", "Toolbar1", asOpened},
+        {"frmRefData_courses_prereq", "grdtCourses_prereq_jobs", "Toolbar1(0)", walk("datCourses_Master")},
+        {"frmRefData_courses_prereq", "grdtCourses_prereq_courses", "Toolbar1(1)", walk("datCourses_Master")},
+        {"frmRefData_jobs_prereq", "grdtJobs_prereq_experiences", "Toolbar1(0)", walk("datJobs_skills_Master"), true},
+        {"frmRefData_jobs_prereq", "grdtJobs_prereq_training", "Toolbar1(1)", walk("datJobs_skills_Master"), true},
+        {"frmRefData_jobs_currency", "grdtJobs_currency", "Toolbar1", walk("datJobs_skills_Master")},
+        {"frmPersonOrgInfo", "grdtPersons_Phone_Numbers", "", walk("datPersons")},
+        {"frmCertifications", "grdtPersons_Quals", "tbDB", onItsPage("datPersons")},
+        {"frmCertifications", "grdtPersons_training", "tbDB", onItsPage("datPersons")},
+        {"frmCertifications", "grdtPersons_experience", "tbDB", onItsPage("datPersons")},
+        {"frmCertifications", "grdtPersons_targets", "tbDB", onItsPage("datPersons")},
+        {"frmCertifications", "grdtPersons_taskbooks", "tbDB", onItsPage("datPersons")},
+        {"frmTraining_InstructorQuals", "grdtTeachingHistory", "tbDB", onItsPage("datPersons")},
+        {"frmTraining_InstructorQuals", "grdtInstructorQuals", "tbDB", onItsPage("datPersons")},
+        {"frmTraining_WorkforceRequirements", "grdtTraining_needs", "tbDB", needsUnit},
+        {"frmTraining_NeedsAnalysis", "grdtTraining_Needs", "tbDB", needsUnit},
+        {"frmPostExperience", "grdtIncidents", "tbDB", asOpened},
+        {"frmPostExperience", "grdtPersons", "tbDB", walk("datIncidents")},
+        {"frmTraining_scheduled", "grdtScheduledTraining", "tbDB", asOpened, true},
+        {"frmTraining_StudentSelections", "grdtPersons_training", "tbDB", walk("datScheduled_training")},
+    };
+    return cases;
+}
+
+class AddThenDelete : public InstalledFixture {
+protected:
+    void SetUp() override
+    {
+        zefra::InstallOptions options;
+        options.demo = true;
+        options.persons = 200; // instructors among them
+        makeInstallation(options);
+        zefra::gOpenApplicationDatabase(install.applicationMdb);
+        zefra::gsUser_Id = QStringLiteral("admin");
+        zefra::gAGO_Establish();
+        rt::Clock::set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        // No window of its own opens on the way; one that did would be left and counted.
+        ui::setModalHook([](QWidget*) {});
+    }
+    void TearDown() override
+    {
+        ui::setModalHook({});
+        rt::Clock::useRealTime();
+        zefra::gaAGO.clear();
+        zefra::gsUser_Id.clear();
+        InstalledFixture::TearDown();
+    }
+    // What the opener gives: the reference editor edits the first table of its menu.
+    static zefra::ScreenArgs argsFor(const QString& name)
+    {
+        if (name.compare(QStringLiteral("frmRefData"), Qt::CaseInsensitive) != 0)
+            return {};
+        eng::Recordset rs = zefra::gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT rdo_obj_name, rdo_table_name, rdo_menu_caption FROM tbl_zefra_refdata_objects ORDER BY rdo_menu_seq"),
+            eng::dbOpenSnapshot);
+        return {{QStringLiteral("Obj_name"), rs.value(0)}, {QStringLiteral("Table_name"), rs.value(1)}, {QStringLiteral("GridCaption"), rs.value(2)}};
+    }
+    // The window loaded and shown as the main window opens it.
+    static QPointer<QWidget> open(const QString& name)
+    {
+        QPointer<QWidget> window = zefra::createScreen(name, argsFor(name));
+        zefra::FormCore* form = window ? zefra::FormCore::of(window) : nullptr;
+        if (!form || !form->ensureLoaded()) {
+            delete window;
+            return nullptr;
+        }
+        window->show();
+        settle();
+        return window;
+    }
+    static void close(QPointer<QWidget>& window)
+    {
+        if (!window)
+            return;
+        ui::unloadForm(window);
+        delete window;
+    }
+    static void clickCell(ui::RecordGrid* grid, int row)
+    {
+        int col = 0;
+        while (col < grid->columnCount() && grid->isColumnHidden(col))
+            ++col;
+        const QModelIndex index = grid->model()->index(row, col);
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+        settle();
+    }
+    static void clickRowSelector(ui::RecordGrid* grid, int row)
+    {
+        QHeaderView* heads = grid->verticalHeader();
+        const QPoint at(heads->width() / 2, heads->sectionViewportPosition(row) + heads->sectionSize(row) / 2);
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
+    static void press(QWidget* target, int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        settle();
+    }
+    static QAction* menuDelete(QWidget* window)
+    {
+        for (QAction* action : window->findChildren<QAction*>()) {
+            if (action->text() == u"D&elete Current Record" && action->isEnabled())
+                return action;
+        }
+        return nullptr;
+    }
+    // Each way of deleting the grid's row: its toolbar's Delete, the T&oolbar menu's, the Del key.
+    struct Way {
+        std::string how;
+        std::function<void()> remove;
+        bool toolbar = false;
+    };
+    static QList<Way> deletes(QWidget* window, ui::KeyedToolbar* toolbar, ui::RecordGrid* grid)
+    {
+        QList<Way> out;
+        if (toolbar)
+            out.append({"the toolbar's Delete",
+                        [toolbar] {
+                            emit toolbar->buttonClick(QStringLiteral("Delete"));
+                            settle();
+                        },
+                        true});
+        if (QAction* item = toolbar ? menuDelete(window) : nullptr)
+            out.append({"the menu's Delete", [item] {
+                            item->trigger();
+                            settle();
+                        }});
+        if (grid->allowDelete())
+            out.append({"the Del key",
+                        [grid] {
+                            grid->setFocus();
+                            press(grid, Qt::Key_Delete);
+                        }});
+        return out;
+    }
+
+    // One grid: see ANewRowDeletesNothingStored.
+    void checkCase(const DeleteCase& c)
+    {
+        const std::string where = (c.screen + QLatin1Char('.') + c.grid).toStdString();
+        SCOPED_TRACE(where);
+        recorder.reset();
+        QPointer<QWidget> window = open(c.screen);
+        const auto closing = qScopeGuard([&window] { close(window); });
+        ASSERT_TRUE(window) << where << " did not open";
+        auto* screen = qobject_cast<zefra::RecordScreen*>(window.data());
+        auto* grid = window->findChild<ui::RecordGrid*>(c.grid);
+        ASSERT_TRUE(screen && grid) << where;
+        auto* toolbar = c.toolbar.isEmpty() ? nullptr : window->findChild<ui::KeyedToolbar*>(c.toolbar);
+        ASSERT_TRUE(c.toolbar.isEmpty() || toolbar) << where;
+        c.showRows(window, grid);
+        ASSERT_GT(grid->dataRowCount(), 0) << where << " shows no stored row";
+
+        // A stored row, pointed at and selected by its row selector.
+        clickCell(grid, 0);
+        clickRowSelector(grid, 0);
+        ASSERT_FALSE(grid->selBookmarks().isEmpty()) << where;
+        const std::map<QString, int> before = rowCounts();
+        const int shown = grid->dataRowCount();
+        auto add = [&] {
+            if (toolbar)
+                emit toolbar->buttonClick(QStringLiteral("Add"));
+            else
+                grid->goToAddNewRow(); // a click on the new-row line
+            settle();
+        };
+        add();
+        ASSERT_TRUE(grid->onAddNewRow()) << where << " did not add";
+        ASSERT_FALSE(grid->selBookmarks().isEmpty()) << where;
+        EXPECT_TRUE(recorder.records().isEmpty()) << where << " asked: " << recorder.records().value(0).text.toStdString();
+
+        const auto ways = deletes(window, toolbar, grid);
+        for (const auto& [how, remove, byToolbar] : ways) {
+            recorder.reset();
+            recorder.answer(ui::Yes); // were anything asked, the answer a hasty user gives
+            remove();
+            EXPECT_TRUE(recorder.records().isEmpty())
+                << where << ", " << how << " on the new row asked: " << recorder.records().value(0).text.toStdString();
+            EXPECT_EQ(rowCounts(), before) << where << ", " << how << " deleted a stored row";
+            EXPECT_EQ(grid->dataRowCount(), shown) << where << ", " << how;
+            recorder.clearAnswers();
+            if (!grid->onAddNewRow())
+                add();
+        }
+
+        // Typed into: the pending refusal, from every way.
+        const zefra::GridPair* pair = screen->pairOf(grid);
+        ASSERT_TRUE(pair) << where;
+        grid->column(pair->miFirstEditableCol)->setValue(QStringLiteral("Z"));
+        settle();
+        ASSERT_TRUE(grid->onAddNewRow() && grid->dataChanged()) << where;
+        for (const auto& [how, remove, byToolbar] : ways) {
+            recorder.reset();
+            const bool quiet = byToolbar && c.toolbarQuietWhenTyped;
+            if (!quiet)
+                recorder.answer(ui::OK);
+            remove();
+            EXPECT_EQ(recorder.records().size(), quiet ? 0 : 1) << where << ", " << how << " on a typed new row";
+            if (!quiet && !recorder.records().isEmpty()) {
+                const ui::PromptRecord refusal = recorder.records().first();
+                EXPECT_TRUE(refusal.text.contains(QStringLiteral("cannot be Deleted while there are pending changes.")))
+                    << where << ", " << how << ": " << refusal.text.toStdString();
+                EXPECT_EQ(refusal.buttons(), ui::buttonSetName(ui::OKOnly)) << where << ", " << how;
+            }
+            EXPECT_TRUE(grid->onAddNewRow() && grid->dataChanged()) << where << ", " << how << " dropped the typed row";
+            EXPECT_EQ(rowCounts(), before) << where << ", " << how;
+        }
+        EXPECT_TRUE(recorder.failures().isEmpty()) << where << ": " << recorder.failures().join(u' ').toStdString();
+        recorder.reset();
+        grid->setDataChanged(false);
+        if (pair->dat->hasRecordset())
+            pair->dat->updateControls();
+        settle();
+    }
+};
+
+// A Delete on a new row never saved deletes nothing stored, on every grid with a Delete, whether the
+// toolbar, the T&oolbar menu or the Del key asks: a stored row selected, then Add, and Delete asks
+// nothing and every row stays; a value typed into the new row, and Delete refuses it as pending
+// changes (a box with OK alone), the row kept as typed.
+TEST_F(AddThenDelete, ANewRowDeletesNothingStored)
+{
+    const int abandoned = ui::abandonedModals();
+    for (const DeleteCase& c : deleteCases()) {
+        try {
+            checkCase(c);
+        } catch (const eng::RaisedError& e) {
+            ADD_FAILURE() << (c.screen + QLatin1Char('.') + c.grid).toStdString() << ": " << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(ui::abandonedModals(), abandoned);
+}
+
+// The table holds every grid of a record screen that adds rows and deletes them with its Del key.
+TEST_F(AddThenDelete, TheTableHoldsEveryGridThatDeletes)
+{
+    QSet<QString> listed;
+    for (const DeleteCase& c : deleteCases())
+        listed << (c.screen + QLatin1Char('.') + c.grid).toLower();
+    int grids = 0;
+    for (const QString& name : zefra::screenNames()) {
+        QPointer<QWidget> window;
+        try {
+            window = open(name);
+        } catch (const eng::RaisedError& e) {
+            ADD_FAILURE() << name.toStdString() << ": " << e.description().toStdString();
+        }
+        auto* screen = qobject_cast<zefra::RecordScreen*>(window.data());
+        if (screen) {
+            for (const zefra::GridPair* pair : screen->pairs()) {
+                if (!pair->grdt || !pair->grdt->allowAddNew() || !pair->grdt->allowDelete())
+                    continue;
+                ++grids;
+                const QString key = (name + QLatin1Char('.') + pair->grdt->objectName()).toLower();
+                EXPECT_TRUE(listed.contains(key)) << key.toStdString() << " is not in the table";
+            }
+        }
+        close(window);
+        recorder.reset();
+    }
+    EXPECT_GE(grids, 20);
+}
+
+} // namespace add_then_delete
