@@ -13,6 +13,7 @@
 #include "foundation/Installation.h"
 #include "foundation/Permissions.h"
 #include "foundation/ReportsInterface.h"
+#include "foundation/ReportsWorkingCopy.h"
 #include "foundation/SingleInstance.h"
 #include "foundation/Sound.h"
 #include "foundation/StoredForms.h"
@@ -148,6 +149,7 @@ void gInit_Reset()
     gsApplicationMdb_Dir.clear();
     gsWorkGroupMdw.clear();
     gsReportsMdb.clear();
+    gsReportsMdb_Working.clear();
     gsMSAccess_Class.clear();
     gsMSAccess_Path.clear();
     gbReports_Available = false;
@@ -385,8 +387,13 @@ void gInit_Establish_Sounds()
 
 void gInit_RelinkReportTables()
 {
-    if (!gsApplicationMdb.isEmpty() && !gsReportsMdb.isEmpty())
-        gbRelinkReportTables(gsApplicationMdb, gsReportsMdb);
+    // The links of this account's own copy: another workstation's program, on this installation or
+    // another, relinks only its own.
+    if (!gsApplicationMdb.isEmpty() && !gsReportsMdb.isEmpty()) {
+        gsReportsMdb_Working = gsReportsMdb_Establish(gsApplicationMdb, gsReportsMdb);
+        if (gsReportsMdb_Working.isEmpty())
+            gbReports_Available = false;
+    }
     // The relinking box does not say why, and without write access every later save fails too: the
     // place is named as --check-start names it, and the user decides whether to go on.
     if (const QString denied = gsWriteAccess_Problem(gsWorkGroupMdw, gsApplicationMdb, gsReportsMdb); !denied.isEmpty()) {

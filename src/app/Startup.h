@@ -24,7 +24,8 @@ void gInit_Establish_ApplicationMdb_Path();
 void gInit_OpenApplicationDatabase();
 void gInit_Establish_WorkStation_Id();
 void gInit_Establish_Sounds();
-// Points the reports database's links at the application database when both are known, then names
+// Makes this account's working copy of the reports database and points its links at the application
+// database when both are known (no reports when the copy cannot be made), then names
 // a database, folder or the Reports folder this account cannot write; start-up goes on either way.
 void gInit_RelinkReportTables();
 

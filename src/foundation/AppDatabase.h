@@ -27,6 +27,11 @@ void gCloseApplicationDatabase();
 // opened in it. When no account logs on it raises 3029 with gsOwnerAccount_Refusal's sentence; any
 // other engine error goes to the caller as it is.
 platform::engine::Workspace gOwnerWorkspace();
+// Closes a workspace of one operation, and every database opened in it, on every way out of a scope.
+struct WorkspaceCloser {
+    platform::engine::Workspace& ws;
+    ~WorkspaceCloser() { ws.close(); }
+};
 
 // The database owner account Zefra logs on to a workgroup file with. Tried in this order, the first
 // the file accepts: the account the registry.reg beside that file names (the installation's own; a

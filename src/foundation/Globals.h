@@ -17,6 +17,9 @@ inline QString gsApplicationMdb_Dir;
 inline QString gsWorkGroupMdw;
 inline QString gsReportsMdb;
 inline QString gsReportsMdb_Dir;
+// The reports database this run reads and writes: this account's working copy of gsReportsMdb for
+// gsApplicationMdb (foundation/ReportsWorkingCopy.h); empty when there is none.
+inline QString gsReportsMdb_Working;
 inline QString gsMSAccess_Class;
 inline QString gsMSAccess_Path;
 inline bool gbReports_Available = false;

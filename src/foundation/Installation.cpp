@@ -1,6 +1,8 @@
 #include "foundation/Installation.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/ReportsWorkingCopy.h"
+#include "foundation/VersionCheck.h"
 
 #include "foundation/Configuration.h"
 #include "platform/engine/Connection.h"
@@ -640,7 +642,18 @@ InstallCheck checkInstallation()
         };
         check.checked << describe(QStringLiteral("Application database"), application,
                                   "SELECT * FROM tbl_zefra_version_info") + QStringLiteral(" persons)");
-        check.checked << describe(QStringLiteral("Reports database"), reports, "SELECT * FROM tbl_zefra_version_rpts") +
+        step = QStringLiteral("Reports database");
+        {
+            engine::Database db = owner.openDatabase(reports, false, true);
+            check.checked << QStringLiteral("Reports database: %1 (version %2)")
+                                 .arg(reports, db.lookup("SELECT * FROM tbl_zefra_version_rpts").toString());
+            db.close();
+        }
+        // What the reports read: this account's copy, made or made again as the start makes it.
+        step = QStringLiteral("Reports working copy");
+        const QString working = gsReportsMdb_MakeWorking(reports, application);
+        gRelinkReportTables(application, working);
+        check.checked << describe(QStringLiteral("Reports working copy"), working, "SELECT * FROM tbl_zefra_version_rpts") +
                              QStringLiteral(" persons read through its links)");
         owner.close();
         check.ok = true;

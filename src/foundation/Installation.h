@@ -55,8 +55,9 @@ struct InstallCheck {
 };
 
 // Opens the installation the configuration (HKEY_LOCAL_MACHINE store) names: its database paths,
-// the workgroup file as the engine's system database, the owner account, the application database
-// and the reports database with its links. Changes nothing but the engine's system database.
+// the workgroup file as the engine's system database, the owner account, the application database,
+// the reports database and this account's working copy of it with its links, which it makes or
+// relinks as the start does. Changes nothing else but the engine's system database.
 InstallCheck checkInstallation();
 
 // What keeps this account from writing the installation (the three databases, their folders and

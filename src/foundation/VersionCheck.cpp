@@ -26,10 +26,7 @@ void mShow(const QString& text) { ui::msgBox(text, ui::OKOnly | ui::Information,
 QString gsVersion_Read(const QString& path, const QString& table)
 {
     eng::Workspace ws = gOwnerWorkspace();
-    struct Closer {
-        eng::Workspace& ws;
-        ~Closer() { ws.close(); }
-    } closer{ws};
+    const WorkspaceCloser closer{ws};
     eng::Database db = ws.openDatabase(path);
     eng::Recordset rs = db.openRecordset(eng::SqlFragment(QStringLiteral("Select * from ") + table), eng::dbOpenForwardOnly);
     const QVariant value = rs.value(0);
@@ -178,37 +175,31 @@ void gInit_CheckVersions(bool& rbSelectionMode)
     }
 }
 
+void gRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb)
+{
+    eng::Workspace ws = gOwnerWorkspace();
+    const WorkspaceCloser closer{ws};
+    eng::Database reports = ws.openDatabase(sReportsMdb);
+    eng::Database application = ws.openDatabase(sApplicationMdb);
+    for (const eng::TableDef& def : reports.tableDefs()) {
+        if (def.connect.isEmpty() || def.connect.contains(sApplicationMdb, Qt::CaseInsensitive))
+            continue;
+        reports.refreshLink(def.name, QStringLiteral(";DATABASE=") + sApplicationMdb);
+    }
+}
+
 bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb)
 {
-    const auto problem = [] {
+    try {
+        gRelinkReportTables(sApplicationMdb, sReportsMdb);
+        return true;
+    } catch (const eng::RaisedError&) {
+        // A database that could not be opened leaves the links as they were; a link that could not
+        // be refreshed leaves those before it refreshed.
         ui::msgBox(QStringLiteral("A problem was encountered establising report links to database. "
                                   "Please exit and restart the application."),
                    ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
         return false;
-    };
-    eng::Workspace ws;
-    try {
-        ws = gOwnerWorkspace();
-        eng::Database reports = ws.openDatabase(sReportsMdb);
-        eng::Database application = ws.openDatabase(sApplicationMdb);
-        bool ok = true;
-        for (const eng::TableDef& def : reports.tableDefs()) {
-            if (def.connect.isEmpty() || def.connect.contains(sApplicationMdb, Qt::CaseInsensitive))
-                continue;
-            try {
-                reports.refreshLink(def.name, QStringLiteral(";DATABASE=") + sApplicationMdb);
-            } catch (const eng::RaisedError&) {
-                ok = problem();
-                break;
-            }
-        }
-        ws.close();
-        return ok;
-    } catch (const eng::RaisedError&) {
-        // Either database could not be opened: the links stay as they were.
-        if (ws.isValid())
-            ws.close();
-        return problem();
     }
 }
 

@@ -40,5 +40,7 @@ void gInit_CheckVersions(bool& rbSelectionMode);
 // Points every linked table of the reports database at the application database. True when every
 // link was fine or refreshed; false after the first that could not be (with its message).
 bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb);
+// The same without a message: the engine's error goes to the caller.
+void gRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb);
 
 } // namespace zefra

@@ -1,5 +1,6 @@
 #include "reports/IncidentCard.h"
 
+#include "foundation/AppDatabase.h"
 #include "platform/reports/MaxiCode.h"
 #include "platform/runtime/Clock.h"
 
@@ -72,6 +73,17 @@ int gFillBarCodeTable(engine::Database& app, engine::Database& reports, const en
     }
     tx.commit();
     return static_cast<int>(cards.size());
+}
+
+std::unique_ptr<ReportsRunCopy> gFillBarCodeRun(engine::Database& app, const QString& workingReportsMdb,
+                                                const engine::SqlFragment& where, const engine::SqlFragment& level)
+{
+    auto run = std::make_unique<ReportsRunCopy>(workingReportsMdb);
+    engine::Workspace ws = gOwnerWorkspace();
+    const WorkspaceCloser closer{ws};
+    engine::Database reports = ws.openDatabase(run->path());
+    gFillBarCodeTable(app, reports, where, level);
+    return run;
 }
 
 QByteArray gIncidentCard_Payload(const ReportRecord& card)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "foundation/ReportsWorkingCopy.h"
 #include "platform/engine/Engine.h"
 #include "platform/reports/ReportDefinition.h"
+
+#include <memory>
 
 // The incident qualification card: the bar-code table it reads, and its layout with the MaxiCode.
 namespace zefra {
@@ -17,6 +20,14 @@ constexpr char kCardFieldSeparator = '\x1d';
 // Returns the number of persons written.
 int gFillBarCodeTable(platform::engine::Database& app, platform::engine::Database& reports,
                       const platform::engine::SqlFragment& where, const platform::engine::SqlFragment& level);
+
+// A card run: a copy of its own of the working reports database (ReportsRunCopy), its bar-code table
+// filled by gFillBarCodeTable through the owner account. The run's card is read from that copy
+// (ReportProgram::produce with its path), so another run's fill, of this program or any other,
+// cannot replace the run's persons before its card is read. The copy goes with the object.
+std::unique_ptr<ReportsRunCopy> gFillBarCodeRun(platform::engine::Database& app, const QString& workingReportsMdb,
+                                                const platform::engine::SqlFragment& where,
+                                                const platform::engine::SqlFragment& level);
 
 // The card's fields of one record of rptIncidentQualCard joined by kCardFieldSeparator: person id
 // (masked when the switch is on), name, State-NWCG (as shown, "@@-@@@"), jetport, then each

@@ -1,8 +1,5 @@
 #include "reports/ReportMode.h"
 
-#include "foundation/Configuration.h"
-#include "foundation/DatabaseFiles.h"
-#include "foundation/Globals.h"
 #include "foundation/ReportsInterface.h"
 #include "platform/reports/ReportChannel.h"
 #include "platform/reports/ReportOutput.h"
@@ -109,28 +106,42 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
     QDateTime now = request.value(QStringLiteral("now")).toDateTime();
     if (!now.isValid())
         now = platform::runtime::Clock::now();
-    mReports.setToday(now.date());
+    // A card run's own copy is read for its request only, and let go before the answer.
+    struct RunReports {
+        engine::Database db;
+        ~RunReports()
+        {
+            if (db.isOpen())
+                db.close();
+        }
+    } run;
+    engine::Database reports = mReports;
     try {
+        if (const QString named = request.value(QStringLiteral("reports")).toString(); !named.isEmpty()) {
+            run.db = gOpenReportsForReading(named);
+            reports = run.db;
+        }
+        reports.setToday(now.date());
         const engine::SqlFragment where(request.value(QStringLiteral("where")).toString(),
                                         request.value(QStringLiteral("values")).toList());
         if (progress && !progress({{QStringLiteral("done"), 0}, {QStringLiteral("pages"), 0}}))
             return cancelledAnswer();
         const bool typed = request.value(QStringLiteral("typed")).toBool();
         // Typed criteria may run forever (a recursive query): they get a time limit.
-        mReports.limitRunTime(typed ? gnReports_TypedCriteriaLimitMs : 0);
+        reports.limitRunTime(typed ? gnReports_TypedCriteriaLimitMs : 0);
         rpt::ReportRows rows;
         try {
-            rows = rpt::fetchRows(mReports, *def, where);
+            rows = rpt::fetchRows(reports, *def, where);
         } catch (const engine::RaisedError&) {
-            const bool tooLong = typed && mReports.timeLimitReached();
-            mReports.limitRunTime(0);
+            const bool tooLong = typed && reports.timeLimitReached();
+            reports.limitRunTime(0);
             if (tooLong)
                 return processorAnswer(false, QStringLiteral("The criteria ran longer than %1 seconds and were stopped. "
                                                              "Please make them simpler.")
                                                   .arg(gnReports_TypedCriteriaLimitMs / 1000));
             throw;
         }
-        mReports.limitRunTime(0);
+        reports.limitRunTime(0);
         rpt::ReportDocument doc(*def, std::move(rows), now.date());
         // Pages as they are drawn, a few times a second: the program knows this process still works.
         QElapsedTimer sinceReport;
@@ -179,14 +190,16 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
 
 int gReportMode_Run(const QString& socketName)
 {
-    QVariant reportsMdb;
-    if (!gbSetting_Read(gsRegistry_DatabasesSubkey, QStringLiteral("ReportsMdb"), reportsMdb)) {
-        std::fputs("zefra: the configuration names no reports database.\n", stderr);
+    // The program names its own copy: what the configuration names may be linked to another
+    // program's application database at this moment.
+    const QString reportsMdb = qEnvironmentVariable(kReportsMdbVariable);
+    if (reportsMdb.isEmpty()) {
+        std::fputs("zefra: no reports database was named: reports are produced from within Zefra.\n", stderr);
         return 1;
     }
     std::unique_ptr<ReportProcessor> processor;
     try {
-        processor = std::make_unique<ReportProcessor>(gOpenReportsForReading(reportsMdb.toString()),
+        processor = std::make_unique<ReportProcessor>(gOpenReportsForReading(reportsMdb),
                                                       gsReports_PdfOutputFolder());
     } catch (const engine::RaisedError& e) {
         std::fputs(qPrintable(QStringLiteral("zefra: the reports database does not open: %1\n").arg(e.description())), stderr);

@@ -8,7 +8,8 @@
 // The report process: `zefra --report --socket NAME`, started by the program, serving only it.
 namespace zefra {
 
-// Request keys: "cmd" ("open", "show": raise the preview, or "close"), "report" (its name), "view" (kView...), "where" (condition
+// Request keys: "cmd" ("open", "show": raise the preview, or "close"), "report" (its name), "reports" (optional: the
+// reports database to read for this request instead of the process's own, a card run's copy), "view" (kView...), "where" (condition
 // text with ? marks), "values" (the bound values), "typed" (true: "where" is a condition the user
 // typed), "pdf" (optional: write the report to this file instead), "over" (optional: the frame of
 // the window that asked, in screen pixels; the preview is centred over it), "overInside" (optional:
@@ -19,6 +20,10 @@ constexpr int kViewPreview = 2;
 
 // How long typed criteria may run before they are stopped (the user is told so).
 inline int gnReports_TypedCriteriaLimitMs = 10000;
+
+// The variable through which the program names the reports database its report process reads: the
+// program's own working copy, not what the configuration names, which other programs share.
+inline constexpr char kReportsMdbVariable[] = "CORVANTIS_REPORTS_MDB";
 
 // The reports database opened read-only with the report views, its connection then only reading.
 platform::engine::Database gOpenReportsForReading(const QString& reportsMdb);

@@ -111,10 +111,11 @@ void ReportProgram::mAbandon()
 
 bool ReportProgram::mEnsureStarted(QString* message)
 {
-    if (isRunning() && mChannel && mChannel->isConnected())
+    // A process reads the reports database it was started on: after a change of it, a new one.
+    if (isRunning() && mChannel && mChannel->isConnected() && mReportsMdb == gsReportsMdb_Working)
         return true;
     letGo();
-    if (gsMSAccess_Path.isEmpty()) {
+    if (gsMSAccess_Path.isEmpty() || gsReportsMdb_Working.isEmpty()) {
         *message = QStringLiteral("The Reports interface has not been properly established.  You will NOT be able to "
                                   "Produce any Reports during this session. ");
         return false;
@@ -133,6 +134,10 @@ bool ReportProgram::mEnsureStarted(QString* message)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (const QString store = platform::registry::storePath(); !store.isEmpty())
         env.insert(QStringLiteral("CORVANTIS_REGISTRY"), store);
+    // It reads this program's own copy of the reports database, linked to this program's application
+    // database; the environment stays the user's, unlike the command line.
+    env.insert(QString::fromLatin1(kReportsMdbVariable), gsReportsMdb_Working);
+    mReportsMdb = gsReportsMdb_Working;
     mProcess->setProcessEnvironment(env);
     // One limit for starting and listening together.
     QDeadlineTimer deadline(giReportProgram_WaitSeconds() * 1000);
@@ -194,16 +199,18 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
 }
 
 bool ReportProgram::produce(const QString& name, int view, const WhereCondition& where, QString* message,
-                            const QString& pdfPath, const Progress& progress)
+                            const QString& pdfPath, const Progress& progress, const QString& reportsMdb)
 {
-    return mSend({{QStringLiteral("cmd"), QStringLiteral("open")},
-                  {QStringLiteral("report"), name},
-                  {QStringLiteral("view"), view},
-                  {QStringLiteral("where"), where.sql.text()},
-                  {QStringLiteral("values"), where.sql.values()},
-                  {QStringLiteral("pdf"), pdfPath},
-                  {QStringLiteral("now"), platform::runtime::Clock::now()}},
-                 message, progress);
+    QVariantMap request{{QStringLiteral("cmd"), QStringLiteral("open")},
+                        {QStringLiteral("report"), name},
+                        {QStringLiteral("view"), view},
+                        {QStringLiteral("where"), where.sql.text()},
+                        {QStringLiteral("values"), where.sql.values()},
+                        {QStringLiteral("pdf"), pdfPath},
+                        {QStringLiteral("now"), platform::runtime::Clock::now()}};
+    if (!reportsMdb.isEmpty())
+        request.insert(QStringLiteral("reports"), reportsMdb);
+    return mSend(request, message, progress);
 }
 
 bool ReportProgram::showPreview()

@@ -44,9 +44,12 @@ public:
     using Progress = std::function<bool(int done, int pages)>;
     // Opens report `name` in preview or on the printer (kViewPreview / kViewPrint) or, with `pdfPath`,
     // into that file. False with `message` set when it was refused, failed or was cancelled. A
-    // report program that sends no progress for a minute is taken as not answering.
+    // report program that sends no progress for a minute is taken as not answering. The report
+    // process reads gsReportsMdb_Working as it was when it started (a changed one starts another),
+    // or, for this report only, `reportsMdb` (a card run's copy).
     bool produce(const QString& name, int view, const WhereCondition& where, QString* message,
-                 const QString& pdfPath = QString(), const Progress& progress = {});
+                 const QString& pdfPath = QString(), const Progress& progress = {},
+                 const QString& reportsMdb = QString());
     // The file a printing without a printer wrote (empty when it went to a printer).
     QString lastFile() const { return mLastFile; }
     // The last request ended because it was cancelled (not because it failed).
@@ -69,6 +72,7 @@ private:
     // Ends a report process that did not answer at once, without waiting for it to end by itself.
     void mAbandon();
     QProcess* mProcess = nullptr;
+    QString mReportsMdb; // the one the process reads
     QString mLastFile;
     QPointer<QWidget> mRequester;
     bool mbLastCancelled = false;

@@ -1281,7 +1281,7 @@ void frmRptReq_Generic::mObtain_Card_Defaults()
 {
     try {
         eng::Workspace ws = gOwnerWorkspace();
-        eng::Database reports = ws.openDatabase(gsReportsMdb);
+        eng::Database reports = ws.openDatabase(gsReportsMdb_Working);
         const CardDefaults d = gObtain_Card_Defaults(reports);
         ws.close();
         txtDate->setText(platform::runtime::Clock::today().toString(QStringLiteral("MM/dd/yyyy")));
@@ -1296,7 +1296,7 @@ void frmRptReq_Generic::mObtain_SSN_Mask()
 {
     try {
         eng::Workspace ws = gOwnerWorkspace();
-        eng::Database reports = ws.openDatabase(gsReportsMdb);
+        eng::Database reports = ws.openDatabase(gsReportsMdb_Working);
         const bool masked = gbObtain_SSN_Mask(reports);
         ws.close();
         mbSSNMask_Hold = true;
@@ -1313,7 +1313,7 @@ void frmRptReq_Generic::chkMaskSSN_Click()
         return;
     try {
         eng::Workspace ws = gOwnerWorkspace();
-        eng::Database reports = ws.openDatabase(gsReportsMdb);
+        eng::Database reports = ws.openDatabase(gsReportsMdb_Working);
         gUpdate_SSN_Mask(reports, chkMaskSSN->isChecked());
         ws.close();
     } catch (const eng::RaisedError& e) {
@@ -1454,7 +1454,7 @@ void frmRptReq_Generic::cmdProduceReport_Click()
                 return;
             }
             eng::Workspace ws = gOwnerWorkspace();
-            eng::Database reports = ws.openDatabase(gsReportsMdb);
+            eng::Database reports = ws.openDatabase(gsReportsMdb_Working);
             gUpdate_Card_Defaults(reports, txtApprovedBy->text(), txtDate->text(), txtTitle->text());
             ws.close();
         }
@@ -1469,18 +1469,19 @@ void frmRptReq_Generic::cmdProduceReport_Click()
             frmRptReq_Generic* s;
             ~Hide() { s->mBarCodeLabels(false); }
         } hide{this};
+        // A card run fills and reads a copy of its own: no other run can replace its persons meanwhile.
+        std::unique_ptr<ReportsRunCopy> cardRun;
         if (card) {
             mBarCodeLabels(true);
-            eng::Workspace ws = gOwnerWorkspace();
-            eng::Database reports = ws.openDatabase(gsReportsMdb);
-            gFillBarCodeTable(gdbApplication, reports, where->sql, levelFlag ? msFilter_QualificationLevel.sql : eng::SqlFragment());
-            ws.close();
+            cardRun = gFillBarCodeRun(gdbApplication, gsReportsMdb_Working, where->sql,
+                                      levelFlag ? msFilter_QualificationLevel.sql : eng::SqlFragment());
             // The card reads the bar-code table just filled; the level has limited its qualifications.
             reportWhere = {};
         }
         const QString report = card ? QStringLiteral("rptIncidentQualCard") : name;
+        const QString runReports = cardRun ? cardRun->path() : QString();
         const auto run = [&](const ReportProgram::Progress& progress) {
-            return ReportProgram::instance().produce(report, view, reportWhere, &message, QString(), progress);
+            return ReportProgram::instance().produce(report, view, reportWhere, &message, QString(), progress, runReports);
         };
         if (!mProduce(run, view))
             mReportNotProduced(message);

@@ -156,10 +156,11 @@ void frmAbout::mLoad()
     QString reportsVersion = QStringLiteral("Version: ");
     QString applicationVersion = QStringLiteral("Version: ");
     QString persons; // a count that could not be read is not shown
-    // The application's version and persons through the reports database's links, as the reports see them.
+    // The application's version and persons through the reports database's links, as the reports see
+    // them: this account's copy, the one the reports read.
     try {
         eng::Workspace ws = gOwnerWorkspace();
-        eng::Database reports = ws.openDatabase(gsReportsMdb);
+        eng::Database reports = ws.openDatabase(gsReportsMdb_Working);
         reportsVersion = msVersionLine(reports, QStringLiteral("tbl_zefra_version_rpts"));
         applicationVersion = msVersionLine(reports, QStringLiteral("tbl_zefra_version_info"));
         persons = reports.lookup(eng::SqlFragment("Select count(p_person_id) from tbl_zefra_persons")).toString();
@@ -177,7 +178,9 @@ void frmAbout::mLoad()
     mShowPath(label(QStringLiteral("lblWorkGroup")), QStringLiteral("Workgroup: ") + gsWorkGroupMdw);
     label(QStringLiteral("lblReleasedate"))->setText(QStringLiteral("February 2005"));
     label(QStringLiteral("lblTitle(1)"))->setText(QStringLiteral("Zefra Reports Database"));
-    mShowPath(label(QStringLiteral("lblReports")), QStringLiteral("Reports: ") + gsReportsMdb);
+    mShowPath(label(QStringLiteral("lblReports")), QStringLiteral("Reports: ") + gsReportsMdb_Working);
+    if (!gsReportsMdb_Working.isEmpty())
+        label(QStringLiteral("lblReports"))->setToolTip(QStringLiteral("Reports: %1 (this account's copy of %2)").arg(gsReportsMdb_Working, gsReportsMdb));
     label(QStringLiteral("lblVersionNew(1)"))->setText(reportsVersion);
     label(QStringLiteral("lblTotRecords(2)"))->setText(QStringLiteral("Total Persons in Database = ") + persons);
     mFitPaths();

@@ -11,6 +11,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Lookups.h"
 #include "foundation/Permissions.h"
+#include "foundation/ReportsWorkingCopy.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
@@ -925,8 +926,10 @@ void frmZefra_Main::mChangeDatabase()
         return keepPrevious(why);
     gsApplicationMdb_Dir = folder;
     gsWorkGroupMdw = workgroup;
+    // This account's copy for the chosen database, ready for the next start; the copies other
+    // programs read are not touched.
     if (!gsReportsMdb.isEmpty() && !gsApplicationMdb.isEmpty())
-        gbRelinkReportTables(chosen, gsReportsMdb);
+        gsReportsMdb_Establish(chosen, gsReportsMdb);
     gCloseApplicationDatabase();
     gdbApplication = opened;
     StatusPanel* database = panel(QStringLiteral("Database"));
@@ -969,8 +972,9 @@ void frmZefra_Main::mChangeReportsDatabase()
     gbPath_StripFileName(folder);
     gsReportsMdb_Dir = folder;
     gSetting_Write(gsRegistry_DatabasesSubkey, QStringLiteral("ReportsMdb"), chosen);
+    // This account's copy is made again from the chosen database, with its settings.
     if (!gsApplicationMdb.isEmpty() && !gsReportsMdb.isEmpty())
-        gbRelinkReportTables(gsApplicationMdb, chosen);
+        gsReportsMdb_Working = gsReportsMdb_Establish(gsApplicationMdb, chosen, true);
 }
 
 bool frmZefra_Main::mbReportsMdb_CheckVersion(bool& rbRetry, const QString& sPath)

@@ -5,6 +5,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/Globals.h"
 #include "foundation/Installation.h"
+#include "foundation/ReportsWorkingCopy.h"
 #include "foundation/SingleInstance.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
@@ -194,10 +195,10 @@ TEST(StartupInstance, ASecondStartGoesOnWithAWarningWhenTheFirstHasNoWindow)
     gbSounds = false;
 }
 
-// An installation folder this account may only read: the links cannot be pointed at the application
-// database (the relinking box), then the folder is named in the sentence --check-start gives for
-// it, and start-up goes on.
-TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
+// An installation folder this account may only read: the links of this account's copy of the reports
+// database are pointed at the application database all the same (the copy is the account's own),
+// then the folder is named in the sentence --check-start gives for it, and start-up goes on.
+TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAndTheAccountsCopyIsRelinked)
 {
     QTemporaryDir root;
     InstallOptions options;
@@ -228,19 +229,24 @@ TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
         const QString checkStartSays = checkInstallation().message;
         ui::PromptRecorder recorder;
         recorder.answer(ui::OK);
-        recorder.answer(ui::OK);
         gInit_RelinkReportTables();
-        const auto relink = recorder.takeNext();
         const auto named = recorder.takeNext();
-        const bool ok = relink && named && !ui::programEnded() && recorder.failures().isEmpty() &&
-                        relink->text == QStringLiteral("A problem was encountered establising report links to "
-                                                       "database. Please exit and restart the application.") &&
+        QString links;
+        {
+            eng::DBEngine engine;
+            eng::Database copy = engine.openDatabase(gsReportsMdb_Working, false, true);
+            for (const eng::TableDef& def : copy.tableDefs())
+                links += def.connect;
+            copy.close();
+        }
+        const bool ok = named && !ui::programEnded() && recorder.failures().isEmpty() && recorder.uncheckedCount() == 0 &&
+                        gsReportsMdb_Working == gsReportsMdb_WorkingPath(made.reportsMdb, made.applicationMdb) &&
+                        !links.contains(other) && links.contains(made.applicationMdb) &&
                         checkStartSays.contains(QStringLiteral("cannot write the folder '%1'").arg(options.dir)) &&
                         named->text == checkStartSays && named->title == QStringLiteral("Initialization Error");
         if (!ok)
-            std::fprintf(stderr, "relink: %s\nnamed: %s\n--check-start: %s\n",
-                         relink ? qPrintable(relink->text) : "none", named ? qPrintable(named->text) : "none",
-                         qPrintable(checkStartSays));
+            std::fprintf(stderr, "named: %s\nlinks: %s\n--check-start: %s\n", named ? qPrintable(named->text) : "none",
+                         qPrintable(links), qPrintable(checkStartSays));
         return ok ? 0 : 1;
     };
     EXPECT_EQ(asOther ? testsupport::asOtherAccount(true, shared.group(), start) : start(), 0);
@@ -250,4 +256,5 @@ TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
     gsWorkGroupMdw.clear();
     gsApplicationMdb.clear();
     gsReportsMdb.clear();
+    gsReportsMdb_Working.clear();
 }

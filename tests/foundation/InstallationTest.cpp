@@ -1,5 +1,6 @@
 #include "foundation/Configuration.h"
 #include "foundation/Installation.h"
+#include "foundation/ReportsWorkingCopy.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
@@ -219,7 +220,13 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
     const QString previous = engine::DBEngine::instance().systemDB();
     InstallCheck check = checkInstallation();
     EXPECT_TRUE(check.ok) << check.message.toStdString();
-    EXPECT_EQ(check.checked.size(), 6);
+    ASSERT_EQ(check.checked.size(), 7);
+    // The configured reports database, then this account's copy, which the reports read.
+    EXPECT_TRUE(check.checked.at(5).startsWith(QStringLiteral("Reports database: %1 (version V5.0.0)").arg(demo->reportsMdb)))
+        << check.checked.at(5).toStdString();
+    EXPECT_TRUE(check.checked.last().startsWith(QStringLiteral("Reports working copy: ") +
+                                                gsReportsMdb_WorkingPath(demo->reportsMdb, demo->applicationMdb)))
+        << check.checked.last().toStdString();
     EXPECT_TRUE(check.checked.last().contains(QStringLiteral("7 persons read through its links"))) << check.checked.last().toStdString();
 
     // A workstation's own configuration with another owner password: the installation's registry.reg

@@ -163,6 +163,10 @@ TEST_F(ReportMode, ReportProcessStartedByAnyoneElseServesNobody)
     // from a process that did not start it.
     const QString name = QStringLiteral("zefra-test-foreign-%1").arg(QCoreApplication::applicationPid());
     QProcess starter;
+    // It is given the reports database as a program gives it its own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(zefra::kReportsMdbVariable), zefra::gsReportsMdb_Working);
+    starter.setProcessEnvironment(env);
     // A shell starts the report process and waits: the shell, not this test, is its parent.
     starter.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" --report --socket \"$1\"; :"),
                                              zefra::gsMSAccess_Path, name});

@@ -4,6 +4,8 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
+#include "foundation/ReportsWorkingCopy.h"
+#include "foundation/VersionCheck.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "reports/ReportMode.h"
@@ -27,6 +29,10 @@ protected:
         platform::registry::setStorePath(install.registryPath);
         zefra::gsReportsMdb = install.reportsMdb;
         zefra::gsApplicationMdb = install.applicationMdb;
+        // The reports read this account's copy, as after the start's relinking step.
+        platform::engine::DBEngine::instance().setSystemDB(install.workGroupMdw);
+        zefra::gsReportsMdb_Working = zefra::gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
+        zefra::gRelinkReportTables(install.applicationMdb, zefra::gsReportsMdb_Working);
         app = engine.openDatabase(install.applicationMdb);
         // Two students on the first scheduled course; a review due; a fitness expiring soon.
         exec("INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, "
@@ -51,6 +57,7 @@ protected:
         app.close();
         platform::registry::setStorePath(QString());
         zefra::gsReportsMdb.clear();
+        zefra::gsReportsMdb_Working.clear();
         zefra::gsApplicationMdb.clear();
     }
     void exec(const char* sql, const QVariantList& values = {})

@@ -3,7 +3,9 @@
 #include "scenario_runner/Procedures.h"
 #include "scenario_runner/RunnerContext.h"
 
+#include "foundation/Configuration.h"
 #include "foundation/FormBuilder.h"
+#include "foundation/ReportsWorkingCopy.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/Forms.h"
@@ -143,7 +145,19 @@ void Runner::fail(const QString& expected, const QString& seen) { throw StepFail
 
 QString Runner::text(const Step& step, int i) const
 {
-    return i < step.args.size() ? expandInstall(step.args.at(i).text, m_installDir) : QString();
+    if (i >= step.args.size())
+        return QString();
+    QString out = expandInstall(step.args.at(i).text, m_installDir);
+    // This account's working copy of the reports database for the databases the configuration names now.
+    if (out.contains(QLatin1String("$REPORTS_COPY"))) {
+        namespace reg = platform::registry;
+        QString reports;
+        QString application;
+        reg::readStringValue(reg::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, QStringLiteral("ReportsMdb"), &reports);
+        reg::readStringValue(reg::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, QStringLiteral("ApplicationMdb"), &application);
+        out.replace(QLatin1String("$REPORTS_COPY"), gsReportsMdb_WorkingPath(reports, application));
+    }
+    return out;
 }
 
 bool Runner::isWord(const Step& step, int i, const char* word) const

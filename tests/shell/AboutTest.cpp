@@ -26,7 +26,7 @@ TEST_F(About, UnreadableCountsStayEmptyAndLongPathsStandWhole)
     const QString longFolder = dir.filePath(QStringLiteral("a-very-long-folder-name-for-the-shared-databases/of-the-district/") +
                                             QStringLiteral("and-its-stations/kept-for-many-years-") + QString(120, u'x'));
     gsApplicationMdb = longFolder + QStringLiteral("/Zefra.mdb");
-    gsReportsMdb = dir.filePath(QStringLiteral("missing/Zefra_Rpts.mdb"));
+    gsReportsMdb_Working = dir.filePath(QStringLiteral("missing/Zefra_Rpts.mdb"));
     {
         frmAbout about;
         EXPECT_EQ(about.label(QStringLiteral("lblTotRecords(2)"))->text(), QStringLiteral("Total Persons in Database = "));
@@ -55,12 +55,13 @@ TEST_F(About, UnreadableCountsStayEmptyAndLongPathsStandWhole)
         // Paths that fit keep the box at its size.
         gsApplicationMdb = QStringLiteral("/srv/Zefra.mdb");
         gsWorkGroupMdw = QStringLiteral("/srv/Zefra.mdw");
-        gsReportsMdb = QStringLiteral("/srv/Zefra_Rpts.mdb");
+        gsReportsMdb_Working = QStringLiteral("/srv/Zefra_Rpts.mdb");
         frmAbout again;
         EXPECT_EQ(again.label(QStringLiteral("lblWorkGroup"))->text(), QStringLiteral("Workgroup: /srv/Zefra.mdw"));
         EXPECT_EQ(again.height(), platform::twipsToPixels(5385));
         EXPECT_EQ(again.label(QStringLiteral("lblReports"))->y(), platform::twipsToPixels(3180));
     }
+    gsReportsMdb_Working.clear();
     QApplication::setFont(previous);
 }
 
@@ -79,7 +80,7 @@ TEST_F(About, TheEmblemIsDrawnAndTheAboutBoxShowsIt)
     const QColor centre = logo.pixelColor(180, 90); // inside the flame
     EXPECT_GT(centre.red(), centre.blue());
 
-    gsReportsMdb = dir.filePath(QStringLiteral("missing/Zefra_Rpts.mdb"));
+    gsReportsMdb_Working = dir.filePath(QStringLiteral("missing/Zefra_Rpts.mdb"));
     frmAbout about;
     auto* picture = about.findChild<QLabel*>(QStringLiteral("imgLogo"));
     ASSERT_NE(picture, nullptr);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QString>
 
 #include <functional>
@@ -38,14 +39,20 @@ inline gid_t shareFolder(const QString& folder)
     return st.st_gid;
 }
 
-// fn's result in a process of another account: a member of `group`, or of no group of ours.
+// fn's result in a process of another account: a member of `group`, or of no group of ours. It has
+// a data folder of its own (XDG_DATA_HOME), as its home would give it.
 inline int asOtherAccount(bool member, gid_t group, const std::function<int()>& fn)
 {
+    QTemporaryDir data(QDir::temp().filePath(QStringLiteral("other-account-XXXXXX")));
+    const QByteArray dataPath = QFile::encodeName(data.path());
+    if (!data.isValid() || ::chown(dataPath.constData(), kOtherUser, static_cast<gid_t>(-1)) != 0)
+        return 96;
     return waitChild(startChild([&] {
         const gid_t own = member ? group : static_cast<gid_t>(kOtherUser);
         if (::setgroups(member ? 1 : 0, &own) != 0 || ::setgid(own) != 0 || ::setuid(kOtherUser) != 0)
             return 97;
         ::umask(022);
+        qputenv("XDG_DATA_HOME", dataPath);
         return fn();
     }));
 }

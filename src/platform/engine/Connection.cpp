@@ -805,11 +805,19 @@ void Connection::attachLinks()
                 const QString schema = QStringLiteral("link%1").arg(mAttached.size() + 1);
                 QUrl url = QUrl::fromLocalFile(path);
                 url.setQuery(mReadOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
-                run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema)),
-                    {url.toString(QUrl::FullyEncoded)}, source);
-                mAttached << schema;
-                mLinkLocks.push_back(std::move(lock));
-                schemaOfPath.insert(path, schema);
+                const Errors before = mEngine->errors;
+                try {
+                    run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema)),
+                        {url.toString(QUrl::FullyEncoded)}, source);
+                    mAttached << schema;
+                    mLinkLocks.push_back(std::move(lock));
+                    schemaOfPath.insert(path, schema);
+                } catch (const RaisedError& e) {
+                    // A target this account cannot open is a link that fails when used, as a missing
+                    // one is: the database itself opens, so that its links can still be refreshed.
+                    failureOfPath.insert(path, {e.number(), e.description()});
+                    mEngine->errors = before;
+                }
             }
             if (failureOfPath.contains(path))
                 std::tie(l.failNumber, l.failDescription) = failureOfPath.value(path);

@@ -166,14 +166,24 @@ bool replaceFile(const QString& source, const QString& destination)
 
 void DBEngine::compactDatabase(const QString& source, const QString& destination)
 {
-    const QString where = QStringLiteral("DBEngine.CompactDatabase");
+    mVacuumInto(source, destination, true, QStringLiteral("DBEngine.CompactDatabase"));
+}
+
+void DBEngine::snapshotDatabase(const QString& source, const QString& destination)
+{
+    mVacuumInto(source, destination, false, QStringLiteral("DBEngine.SnapshotDatabase"));
+}
+
+void DBEngine::mVacuumInto(const QString& source, const QString& destination, bool exclusive, const QString& where)
+{
     if (QFileInfo::exists(destination))
         mState->fail(err::DatabaseExists, QStringLiteral("Database already exists: '%1'.").arg(destination), where);
     if (!QFileInfo(source).isFile())
         mState->fail(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(source), where);
-    // Held exclusively for the whole compact: nobody may open the source meanwhile.
+    // A compact holds the source exclusively: nobody may open it meanwhile. A snapshot only reads it,
+    // in one read transaction, beside those who have it open.
     LockFile lock;
-    if (lock.acquire(QFileInfo(source).absoluteFilePath(), true, false) != 0)
+    if (const int rc = lock.acquire(QFileInfo(source).absoluteFilePath(), exclusive, !exclusive); rc != 0)
         mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(source), where);
 
     // The copy is the installation's from its first byte: VACUUM INTO fills an empty file it is given.

@@ -56,6 +56,9 @@ public:
     // A compacted copy of a closed database in a new file, checked: 3204 when the target exists, 70
     // while the source is open anywhere, 3049 when the copy is not sound.
     void compactDatabase(const QString& source, const QString& destination);
+    // The same of a database that others may have open (it is only read, in one read transaction),
+    // for a private copy of shared data: its links are copied as they are, not attached.
+    void snapshotDatabase(const QString& source, const QString& destination);
     // Copies a database through SQLite (a transaction a dead process left is rolled back first),
     // checks the copy and only then replaces the target: 70 while the source or the target is open
     // anywhere, 3049 when no sound copy could be made.
@@ -68,6 +71,7 @@ public:
     void setBusyTimeoutMs(int ms); // for databases opened afterwards
 
 private:
+    void mVacuumInto(const QString& source, const QString& destination, bool exclusive, const QString& where);
     std::shared_ptr<detail::EngineState> mState;
     Workspace mDefault;
 };

@@ -103,6 +103,52 @@ TEST_F(Files, CopyAndMoveDoNotReplaceADatabaseInUse)
     EXPECT_EQ(engine.openDatabase(target).lookup("SELECT count(*) FROM big").toInt(), 20);
 }
 
+// A snapshot only reads its source, beside those who have it open (where a compact refuses), and
+// copies its links as they are without opening what they name.
+TEST_F(Files, ASnapshotCopiesADatabaseOthersHaveOpen)
+{
+    Database rpts = create(QStringLiteral("rpts.db"), QStringLiteral("CREATE TABLE tbl_local (n INTEGER); INSERT INTO tbl_local VALUES (7);"));
+    rpts.appendTableDef(TableDef{QStringLiteral("tbl_version"), QStringLiteral(";DATABASE=") + app, QStringLiteral("tbl_version"), {}});
+    const QString out = path(QStringLiteral("snapshot.db"));
+    EXPECT_EQ(errorOf([&] { engine.compactDatabase(path(QStringLiteral("rpts.db")), out); }), 70);
+    Database inUse = engine.openDatabase(app);
+    engine.snapshotDatabase(path(QStringLiteral("rpts.db")), out);
+    EXPECT_EQ(errorOf([&] { engine.snapshotDatabase(path(QStringLiteral("rpts.db")), out); }), 3204);
+    rpts.close();
+    inUse.close();
+    QFile gone(app);
+    ASSERT_TRUE(gone.remove());
+    Database copy = engine.openDatabase(out);
+    EXPECT_EQ(copy.lookup("SELECT n FROM tbl_local").toInt(), 7);
+    EXPECT_EQ(copy.tableDef(QStringLiteral("tbl_version")).connect, QStringLiteral(";DATABASE=") + app);
+}
+
+// A link whose database this account cannot open (here: a file that is no database) fails when it
+// is read, as a missing one does; the database itself opens, so the link can be pointed elsewhere.
+TEST_F(Files, ALinkToADatabaseThatCannotBeOpenedFailsWhenRead)
+{
+    const QString garbage = path(QStringLiteral("garbage.db"));
+    Database rpts = create(QStringLiteral("rpts.db"), QStringLiteral("CREATE TABLE tbl_local (n INTEGER);"));
+    rpts.appendTableDef(TableDef{QStringLiteral("tbl_version"), QStringLiteral(";DATABASE=") + app, QStringLiteral("tbl_version"), {}});
+    rpts.close();
+    QFile f(garbage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    {
+        Database edit = engine.openDatabase(path(QStringLiteral("rpts.db")));
+        edit.execute(SqlFragment("UPDATE engine_links SET connect = ?", {QStringLiteral(";DATABASE=") + garbage}));
+        edit.close();
+    }
+    engine.errors().clear();
+    rpts = engine.openDatabase(path(QStringLiteral("rpts.db")));
+    EXPECT_TRUE(engine.errors().isEmpty());
+    EXPECT_EQ(rpts.lookup("SELECT count(*) FROM tbl_local").toInt(), 0);
+    EXPECT_NE(errorOf([&] { rpts.lookup("SELECT v FROM tbl_version"); }), 0);
+    rpts.refreshLink(QStringLiteral("tbl_version"), QStringLiteral(";DATABASE=") + app);
+    EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.0"));
+}
+
 TEST_F(Files, CreateDatabaseRefusesAnExistingFile)
 {
     EXPECT_EQ(errorOf([&] { engine.createDatabase(app); }), 3204);

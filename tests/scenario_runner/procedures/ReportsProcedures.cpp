@@ -1,5 +1,6 @@
 #include "scenario_runner/Procedures.h"
 
+#include "reports/ReportProgram.h"
 #include "support/PdfText.h"
 
 #include <QApplication>
@@ -31,6 +32,11 @@ ZEFRA_SCENARIO_PROCEDURE(test_PdfContains, "FOLDER PATTERN TEXT...", [](const QV
         return QVariant(QStringLiteral("True"));
     return QVariant(wrong.join(QStringLiteral("; ")) + QStringLiteral(" in ") + files.front().fileName() + QStringLiteral(":\n") + text);
 }, 3);
+
+// "True" when the report program shows the preview of its last report (raised to the front).
+ZEFRA_SCENARIO_PROCEDURE(test_ReportPreviewShown, "", [](const QVariantList&) {
+    return QVariant(zefra::ReportProgram::instance().showPreview() ? QStringLiteral("True") : QStringLiteral("False"));
+}, 0, 0);
 
 // How many files FOLDER holds under the name pattern.
 ZEFRA_SCENARIO_PROCEDURE(test_FileCount, "FOLDER PATTERN", [](const QVariantList& a) {

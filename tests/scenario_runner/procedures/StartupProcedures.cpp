@@ -73,6 +73,7 @@ ZEFRA_SCENARIO_PROCEDURE(test_Global, "NAME[?]", [](const QVariantList& a) {
         {QStringLiteral("gsWorkGroupMdw"), zefra::gsWorkGroupMdw},
         {QStringLiteral("gsReportsMdb"), zefra::gsReportsMdb},
         {QStringLiteral("gsReportsMdb_Dir"), zefra::gsReportsMdb_Dir},
+        {QStringLiteral("gsReportsMdb_Working"), zefra::gsReportsMdb_Working},
         {QStringLiteral("gsMSAccess_Path"), zefra::gsMSAccess_Path},
         {QStringLiteral("gbReports_Available"), zefra::gbReports_Available},
         {QStringLiteral("gbRegistry_Writable"), zefra::gbRegistry_Writable},
