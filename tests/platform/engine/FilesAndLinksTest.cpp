@@ -18,7 +18,9 @@ using namespace platform::engine;
 
 class Files : public EngineFixture {
 protected:
-    void SetUp() override
+    void SetUp() override { makeApp(); }
+    // The application database in the fixture's folder.
+    void makeApp()
     {
         app = path(QStringLiteral("app.db"));
         create(QStringLiteral("app.db"),
@@ -178,7 +180,12 @@ TEST_F(Files, SecurityHooksOfTheSystemDatabase)
 // puts in place (compact, backup, restore, new files) and its lock file; nothing is world-readable.
 TEST_F(Files, FilesMadeOrReplacedStayWritableForTheGroup)
 {
-    const gid_t group = testsupport::shareFolder(mDir.path());
+    const testsupport::ReachableFolder shared;
+    if (!shared.isValid())
+        GTEST_SKIP() << shared.why();
+    useFolder(shared.path());
+    makeApp();
+    const gid_t group = testsupport::shareFolder(folder());
     const mode_t umaskBefore = ::umask(022);
     const QString compacted = path(QStringLiteral("compacted.db"));
     engine.compactDatabase(app, compacted);
@@ -242,7 +249,12 @@ TEST_F(Files, CopiesAreTheGroupsWhileTheyAreWritten)
 // another member then opens it for writing as every lock file of the installation.
 TEST_F(Files, AnOldLockFileIsMadeWritableForTheGroup)
 {
-    const gid_t group = testsupport::shareFolder(mDir.path());
+    const testsupport::ReachableFolder shared;
+    if (!shared.isValid())
+        GTEST_SKIP() << shared.why();
+    useFolder(shared.path());
+    makeApp();
+    const gid_t group = testsupport::shareFolder(folder());
     const QString lock = detail::LockFile::pathFor(app);
     QFile::remove(lock);
     {
