@@ -7,11 +7,14 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Modal.h"
+#include "support/FifoProbe.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 using namespace zefra;
 namespace ui = platform::ui;
@@ -158,24 +161,34 @@ TEST_F(LogonDialog, IdsThatFoldAlikeLogOnAsTheStoredUser)
     EXPECT_FALSE(gbName_IsListed({QStringLiteral("Zoë")}, QStringLiteral("ZOE")));
 }
 
-// A damaged workgroup file is named as such, never taken for an unknown user id.
+// A damaged workgroup file is named as such, never taken for an unknown user id; one that is not a
+// regular file (a FIFO would hold the log-on until something writes to it) is said to be none, unopened.
 TEST_F(LogonDialog, ADamagedWorkgroupFileIsNamedNotTakenForAnUnknownId)
 {
     struct Case {
         const char* what;
         QByteArray contents;
         const char* text;
+        bool fifo = false;
     };
     const Case cases[] = {
         {"garbage", QByteArray(8192, 'z'), "cannot be read"},
         {"zero bytes", QByteArray(), "cannot be read"},
+        {"a FIFO", QByteArray(), "is not a regular file", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile mdw(install.workGroupMdw);
-        ASSERT_TRUE(mdw.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        mdw.write(c.contents);
-        mdw.close();
+        std::optional<testsupport::FifoProbe> probe;
+        if (c.fifo) {
+            ASSERT_TRUE(QFile::remove(install.workGroupMdw));
+            probe.emplace(install.workGroupMdw);
+            ASSERT_TRUE(probe->made());
+        } else {
+            QFile mdw(install.workGroupMdw);
+            ASSERT_TRUE(mdw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            mdw.write(c.contents);
+            mdw.close();
+        }
         frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {
             type(w->txtUser_Id, QStringLiteral("clerk"));
             type(w->txtCurrentPassword, QStringLiteral("abc"));
@@ -188,6 +201,7 @@ TEST_F(LogonDialog, ADamagedWorkgroupFileIsNamedNotTakenForAnUnknownId)
         EXPECT_TRUE(shown->text.contains(QLatin1String(c.text)) && shown->text.contains(install.workGroupMdw))
             << shown->text.toStdString();
         EXPECT_FALSE(shown->text.contains(QStringLiteral("not defined")));
+        EXPECT_FALSE(probe && probe->opened());
         recorder.takeBeeps();
         delete d;
     }

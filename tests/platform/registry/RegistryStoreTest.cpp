@@ -16,6 +16,7 @@
 
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "support/FifoProbe.h"
 #include "support/GroupMember.h"
 #include "support/QtPrinters.h"
 
@@ -425,6 +426,33 @@ TEST_F(RegistryStore, DamagedFileIsReportedAndNeverOverwritten)
     // Mended by the administrator, it reads again.
     replaceFile(kStore);
     EXPECT_EQ(text(kProgramKey, QStringLiteral("LastUser_Id")), QStringLiteral("admin"));
+}
+
+// A configuration, or another installation's registry.reg, that is not a regular file is refused
+// without being opened (a FIFO would hold the program until something writes to it) and said to be
+// one; nothing is written in its place.
+TEST_F(RegistryStore, AFileThatIsNotARegularFileIsRefusedUnopened)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo.reg"));
+    const testsupport::FifoProbe probe(fifo);
+    ASSERT_TRUE(probe.made());
+    for (const QString& file : {fifo, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(file.toStdString());
+        setStorePath(file);
+        HKey h = 0;
+        EXPECT_EQ(regOpenKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, 0, KEY_READ, &h), ERROR_BADDB);
+        EXPECT_EQ(lastError(), file + QStringLiteral(": cannot be read: it is not a regular file"));
+        EXPECT_FALSE(isWritable());
+        EXPECT_NE(setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("Sounds"), QStringLiteral("1")), ERROR_SUCCESS);
+        QMap<QString, QString> values;
+        EXPECT_EQ(readStringValuesOfFile(file, kProgramKey, {QStringLiteral("LastUser_Id")}, &values), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(lastError(), QStringLiteral("it is not a regular file"));
+        EXPECT_TRUE(values.isEmpty());
+    }
+    EXPECT_FALSE(probe.opened());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(RegistryStore, WritesReplaceTheWholeFileAndKeepItsPermissions)
