@@ -6,14 +6,21 @@
 #include "foundation/modRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/Timer.h"
 #include "support/FifoProbe.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
+#include <functional>
 #include <optional>
 
 using namespace zefra;
@@ -205,6 +212,74 @@ TEST_F(LogonDialog, ADamagedWorkgroupFileIsNamedNotTakenForAnUnknownId)
         recorder.takeBeeps();
         delete d;
     }
+}
+
+// The password check takes a third of a second and more (Argon2id): the pointer shows the hourglass
+// from its start, and the input the user makes meanwhile, which the window system holds until the
+// program takes input again, is dropped then instead of reaching the window that shows after the
+// dialog (here a window standing for the main window: the dialog is shown without blocking it).
+TEST_F(LogonDialog, InputMadeWhileThePasswordIsCheckedDoesNotReachTheWindowShownAfter)
+{
+    QPushButton after(QStringLiteral("Post Experience"));
+    int clicked = 0;
+    QObject::connect(&after, &QPushButton::clicked, [&clicked] { ++clicked; });
+    after.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&after));
+    const std::function<void()> click = [&after] {
+        QTest::mouseClick(after.windowHandle(), Qt::LeftButton, {}, after.rect().center());
+    };
+    const std::function<void()> key = [&after] { QTest::keyClick(after.windowHandle(), Qt::Key_Space); };
+    const struct {
+        const char* what;
+        bool changePassword;
+        std::function<void()> input;
+    } cases[] = {
+        {"a click during the log-on", false, click},
+        {"a key during the log-on", false, key},
+        {"a click during a change of password", true, click},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicked = 0;
+        auto* dialog = new frmLogonAndPassword;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->ChangePasswordMode = c.changePassword;
+        dialog->User_Id = QStringLiteral("clerk");
+        dialog->PassWord = QStringLiteral("abc");
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        if (c.changePassword) {
+            type(dialog->txtNewPassword, QStringLiteral("abc"));
+            type(dialog->txtVerifyNewPassword, QStringLiteral("abc"));
+        } else {
+            type(dialog->txtUser_Id, QStringLiteral("clerk"));
+            type(dialog->txtCurrentPassword, QStringLiteral("abc"));
+        }
+        // Runs the first time the program takes events once OK is pressed, and queues the input then,
+        // as the window system queues what the user does while the check runs.
+        bool hourglass = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                hourglass = ui::hourglassShown() && QGuiApplication::overrideCursor() &&
+                            QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                QMetaObject::invokeMethod(qApp, c.input, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        dialog->cmdOK->click();
+        EXPECT_TRUE(dialog->Successfull());
+        ui::unloadForm(dialog);
+        ui::waitIdle();
+        ui::waitIdle();
+        EXPECT_TRUE(hourglass);
+        EXPECT_FALSE(ui::hourglassShown());
+        EXPECT_EQ(clicked, 0);
+    }
+    // The window itself takes such input once nothing is being checked.
+    QMetaObject::invokeMethod(qApp, click, Qt::QueuedConnection);
+    ui::waitIdle();
+    EXPECT_EQ(clicked, 1);
 }
 
 TEST_F(LogonDialog, AnEmptyPasswordMustBeChangedBeforeTheLogOnCompletes)
