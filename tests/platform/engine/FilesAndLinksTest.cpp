@@ -30,6 +30,14 @@ protected:
                               " INSERT INTO big SELECT hex(randomblob(500)) FROM n; DELETE FROM big WHERE rowid > 20;"))
             .close();
     }
+    // The database in `shared`, which another account of the group reaches, made an installation's
+    // folder: the folder's group.
+    gid_t useSharedFolder(const testsupport::ReachableFolder& shared)
+    {
+        useFolder(shared.path());
+        makeApp();
+        return testsupport::shareFolder(folder());
+    }
     QString app;
 };
 
@@ -183,9 +191,7 @@ TEST_F(Files, FilesMadeOrReplacedStayWritableForTheGroup)
     const testsupport::ReachableFolder shared;
     if (!shared.isValid())
         GTEST_SKIP() << shared.why();
-    useFolder(shared.path());
-    makeApp();
-    const gid_t group = testsupport::shareFolder(folder());
+    const gid_t group = useSharedFolder(shared);
     const mode_t umaskBefore = ::umask(022);
     const QString compacted = path(QStringLiteral("compacted.db"));
     engine.compactDatabase(app, compacted);
@@ -252,9 +258,7 @@ TEST_F(Files, AnOldLockFileIsMadeWritableForTheGroup)
     const testsupport::ReachableFolder shared;
     if (!shared.isValid())
         GTEST_SKIP() << shared.why();
-    useFolder(shared.path());
-    makeApp();
-    const gid_t group = testsupport::shareFolder(folder());
+    const gid_t group = useSharedFolder(shared);
     const QString lock = detail::LockFile::pathFor(app);
     QFile::remove(lock);
     {
