@@ -219,7 +219,10 @@ TEST(StartupInstance, ASecondStartGoesOnWithAWarningWhenTheFirstHasNoWindow)
 // it, and start-up goes on.
 TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
 {
-    QTemporaryDir root;
+    // In a folder the other accounts reach: the build's may lie where only its owner may enter.
+    const testsupport::ReachableFolder root;
+    if (!root.isValid())
+        GTEST_SKIP() << root.why();
     InstallOptions options;
     options.dir = root.filePath(QStringLiteral("inst"));
     const InstallResult made = testsupport::preparedInstallation(options);

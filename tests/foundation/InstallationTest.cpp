@@ -295,7 +295,10 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
 // its files to the installation's other members) stops the check with a message naming it.
 TEST(InstallationAccessTest, TheCheckRefusesWhatThisAccountCannotWrite)
 {
-    QTemporaryDir root;
+    // In a folder the other accounts reach: the build's may lie where only its owner may enter.
+    const testsupport::ReachableFolder root;
+    if (!root.isValid())
+        GTEST_SKIP() << root.why();
     InstallOptions options;
     options.dir = root.filePath(QStringLiteral("inst"));
     const InstallResult made = createInstallation(options);
