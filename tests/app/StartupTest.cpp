@@ -214,19 +214,30 @@ TEST(StartupInstance, ASecondStartGoesOnWithAWarningWhenTheFirstHasNoWindow)
     gbSounds = false;
 }
 
+// An installation in a folder that another member of its group reaches (the build's may lie where
+// only its owner may enter); the test is skipped, saying why, where none can be made.
+namespace {
+class StartupWriteAccess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!root.isValid())
+            GTEST_SKIP() << root.why();
+        options.dir = root.filePath(QStringLiteral("inst"));
+        made = testsupport::preparedInstallation(options);
+        ASSERT_TRUE(made.ok) << made.message.toStdString();
+    }
+    const testsupport::ReachableFolder root;
+    InstallOptions options;
+    InstallResult made;
+};
+} // namespace
+
 // An installation folder this account may only read: the links cannot be pointed at the application
 // database (the relinking box), then the folder is named in the sentence --check-start gives for
 // it, and start-up goes on.
-TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
+TEST_F(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
 {
-    // In a folder the other accounts reach: the build's may lie where only its owner may enter.
-    const testsupport::ReachableFolder root;
-    if (!root.isValid())
-        GTEST_SKIP() << root.why();
-    InstallOptions options;
-    options.dir = root.filePath(QStringLiteral("inst"));
-    const InstallResult made = testsupport::preparedInstallation(options);
-    ASSERT_TRUE(made.ok) << made.message.toStdString();
     const QString other = root.filePath(QStringLiteral("Other.mdb"));
     ASSERT_TRUE(QFile::copy(made.applicationMdb, other));
     {
@@ -279,16 +290,8 @@ TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAfterTheRelinkingBox)
 // sentence --check-start gives for the folder that cannot be written, not with the engine's "cannot
 // lock", and writes it to the error output as every start-up fault. A FIFO named as the database is
 // said to be no regular file, never opened.
-TEST(StartupWriteAccess, ADatabaseThatCannotBeOpenedIsNamedAsTheCheckNamesIt)
+TEST_F(StartupWriteAccess, ADatabaseThatCannotBeOpenedIsNamedAsTheCheckNamesIt)
 {
-    // Another account must reach it: not in the build's folder, which may lie where only its owner may enter.
-    const testsupport::ReachableFolder root;
-    if (!root.isValid())
-        GTEST_SKIP() << root.why();
-    InstallOptions options;
-    options.dir = root.filePath(QStringLiteral("inst"));
-    const InstallResult made = testsupport::preparedInstallation(options);
-    ASSERT_TRUE(made.ok) << made.message.toStdString();
     for (const QString& name : QDir(options.dir).entryList({QStringLiteral("*.lock")}, QDir::Files))
         QFile::remove(QDir(options.dir).filePath(name));
     const QString fifo = root.filePath(QStringLiteral("Zefra.mdb"));
