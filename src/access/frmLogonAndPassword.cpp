@@ -10,6 +10,7 @@
 #include "platform/runtime/Twips.h"
 #include "platform/security/ProcessProtection.h"
 #include "platform/ui/DialogFrame.h"
+#include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 
@@ -228,7 +229,15 @@ void frmLogonAndPassword::mNormalLogon()
         cmdOK->setEnabled(false);
         return;
     }
-    if (!gbUser_IsInGroup(QStringLiteral("Users"), user)) {
+    const QString password = txtCurrentPassword->text();
+    bool inUsers = false;
+    bool valid = false;
+    {
+        const ui::InputBlockingHourglass checking;
+        inUsers = gbUser_IsInGroup(QStringLiteral("Users"), user);
+        valid = inUsers && gbUser_Validate(user, password);
+    }
+    if (!inUsers) {
         // A workgroup file that cannot be read would make every id "not defined": say what is wrong.
         if (const QString problem = gsWorkgroup_Problem(); !problem.isEmpty()) {
             gSound_Beep(1);
@@ -245,8 +254,7 @@ void frmLogonAndPassword::mNormalLogon()
         cmdOK->setEnabled(false);
         return;
     }
-    const QString password = txtCurrentPassword->text();
-    if (!gbUser_Validate(user, password)) {
+    if (!valid) {
         txtCurrentPassword->setFocus();
         txtCurrentPassword->selectAll();
         gSound_Beep(1);
@@ -282,7 +290,12 @@ void frmLogonAndPassword::mChangePassword()
     // The forced change at log-on is the user's own and never an administrator's setting: it goes
     // through only while the stored password is still the one the user logged on with.
     const auto change = mbOpenedForLogon ? gbUser_ChangeOwnPassword : gbUser_ChangePassword;
-    if (change(txtUser_Id->text(), msFmtCurrentPassword_UnPad(txtCurrentPassword->text()), txtNewPassword->text())) {
+    bool changed = false;
+    {
+        const ui::InputBlockingHourglass checking;
+        changed = change(txtUser_Id->text(), msFmtCurrentPassword_UnPad(txtCurrentPassword->text()), txtNewPassword->text());
+    }
+    if (changed) {
         PassWord = mOwnCopy(txtNewPassword->text());
         mbSuccessfull = true;
         return;

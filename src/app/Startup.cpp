@@ -17,6 +17,7 @@
 #include "foundation/SingleInstance.h"
 #include "foundation/Sound.h"
 #include "foundation/StoredForms.h"
+#include "foundation/TargetCheck.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
 #include "foundation/modAccessSecurity.h"
@@ -357,7 +358,12 @@ void gInit_OpenApplicationDatabase()
             ui::msgBox(QStringLiteral(" The Export/Import function is being used. This locks the database 'so that "
                                       "others cannot use it. Please wait a few minutes and try again. "),
                        ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
-        else
+        // The engine's words name neither a file that is no regular file nor a folder that cannot be
+        // written (a read-only mount, where no lock file can be made): said as --check-start says it.
+        else if (const QString problem = gsApplicationMdb_Problem(gsApplicationMdb, gsWorkGroupMdw); !problem.isEmpty()) {
+            gExplain_OnStandardError(problem);
+            ui::msgBox(problem, ui::OKOnly, ui::applicationTitle());
+        } else
             ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
         ui::endProgram(1);
     }

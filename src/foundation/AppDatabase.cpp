@@ -2,6 +2,7 @@
 
 #include "foundation/Configuration.h"
 #include "platform/registry/Registry.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/security/ProcessProtection.h"
 #include "platform/security/Workgroup.h"
 
@@ -19,6 +20,7 @@
 namespace zefra {
 
 namespace eng = platform::engine;
+namespace rt = platform::runtime;
 
 void gOpenApplicationDatabase(const QString& path, bool exclusive)
 {
@@ -125,8 +127,11 @@ void mReadCandidates(const QString& workgroup, OwnerCandidates& candidates)
         const reg::LResult read = reg::readStringValuesOfFile(beside, gsRegistry_SecurityKey,
                                                               {gsSecurity_OwnerUserId, gsSecurity_OwnerPassword}, &values);
         if (read != reg::ERROR_SUCCESS) {
-            if (QFileInfo(beside).isDir())
+            const rt::PathKind kind = rt::gPath_Kind(beside);
+            if (kind == rt::PathKind::Folder)
                 c.unusable = c.account.namedBy + QStringLiteral(" is a folder, not a file");
+            else if (kind == rt::PathKind::Special)
+                c.unusable = c.account.namedBy + QStringLiteral(" is not a regular file");
             else if (read == reg::ERROR_BADDB)
                 c.unusable = c.account.namedBy + QStringLiteral(" is damaged (%1)").arg(reg::lastError());
             else
@@ -195,6 +200,17 @@ OwnerAccount mFirstAccepted(const QString& workgroup, OwnerCandidates& candidate
     return none;
 }
 
+// A workgroup file that is not a regular file (a FIFO would hold the program until something writes
+// to it) or that this account cannot read, as a clause; "" for any other. Found without opening it.
+QString msWorkgroupUnreadable(const QString& workgroup)
+{
+    if (rt::gPath_Kind(workgroup) == rt::PathKind::Special)
+        return QStringLiteral("the file '%1' is not a regular file").arg(workgroup);
+    if (const QString denied = rt::gsPath_ReadDenied(workgroup); !denied.isEmpty() && QFileInfo::exists(workgroup))
+        return QStringLiteral("the workgroup file '%1' cannot be read (%2)").arg(workgroup, denied);
+    return {};
+}
+
 // A workgroup file that cannot be asked at all: one that holds no accounts is named as such.
 QString msWorkgroupUnusable(const QString& workgroup, const eng::RaisedError& e)
 {
@@ -228,6 +244,11 @@ QString gsSentence(const QString& clause)
 
 OwnerAccount gOwnerAccount_For(const QString& workgroup)
 {
+    if (QString unreadable = msWorkgroupUnreadable(workgroup); !unreadable.isEmpty()) {
+        OwnerAccount none;
+        none.problem = std::move(unreadable);
+        return none;
+    }
     OwnerCandidates candidates;
     mReadCandidates(workgroup, candidates);
     try {
@@ -254,6 +275,8 @@ eng::Workspace gOwnerWorkspace()
 {
     auto& engine = eng::DBEngine::instance();
     const QString workgroup = engine.systemDB();
+    if (const QString unreadable = msWorkgroupUnreadable(workgroup); !unreadable.isEmpty())
+        throw eng::RaisedError(eng::err::InvalidAccountOrPassword, gsSentence(unreadable));
     OwnerCandidates candidates;
     mReadCandidates(workgroup, candidates);
     const QList<QByteArray> fingerprint = mFingerprint(candidates);

@@ -10,6 +10,7 @@
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SharedFiles.h"
 #include "platform/runtime/TextRules.h"
 #include "platform/security/ProcessProtection.h"
@@ -526,6 +527,10 @@ QString gsConfiguration_Problem()
         return QStringLiteral("The configuration file '%1' is a folder, not a file: set CORVANTIS_REGISTRY to the "
                               "registry.reg of an installation.")
             .arg(store);
+    if (platform::runtime::gPath_Kind(store) == platform::runtime::PathKind::Special)
+        return QStringLiteral("The configuration file '%1' is not a regular file: set CORVANTIS_REGISTRY to the "
+                              "registry.reg of an installation.")
+            .arg(store);
     if (!QFileInfo(store).isFile())
         return QStringLiteral("The configuration file '%1' does not exist. Create an installation with "
                               "zefra-setup --dir FOLDER and set CORVANTIS_REGISTRY to its registry.reg.")
@@ -588,9 +593,7 @@ InstallCheck checkInstallation()
         }
         if (!QFileInfo(paths[i]).isFile()) {
             check.message = QStringLiteral("The file '%1' that %2 names %3.")
-                                .arg(paths[i], names[i],
-                                     QFileInfo(paths[i]).isDir() ? QStringLiteral("is a folder, not a file")
-                                                                 : QStringLiteral("does not exist"));
+                                .arg(paths[i], names[i], platform::runtime::gsRegularFile_ReadProblem(paths[i]));
             return check;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/Globals.h"
 #include "platform/engine/DBEngine.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/security/ProcessProtection.h"
 #include "platform/security/Workgroup.h"
 
@@ -46,6 +47,9 @@ QString gsUser_StoredName(const QString& vsUser_Id)
 QString gsWorkgroup_Problem()
 {
     const QString path = platform::engine::DBEngine::instance().systemDB();
+    // Judged before it is opened: a FIFO would hold the log-on until something writes to it.
+    if (const QString problem = platform::runtime::gsRegularFile_ReadProblem(path); !problem.isEmpty())
+        return QStringLiteral("The workgroup file '%1' %2.").arg(path, problem);
     try {
         const platform::security::Workgroup workgroup(platform::engine::DBEngine::instance());
         if (!workgroup.hasGroup(QStringLiteral("Users")))

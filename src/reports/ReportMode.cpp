@@ -161,7 +161,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
         if (pdf.isEmpty() && view == kViewPreview) {
             // The asking window's frame is the one the window manager will give the preview.
             const QRect over = request.value(QStringLiteral("over")).toRect();
-            rpt::showPreview(doc, mPdfFolder, over,
+            rpt::showPreview(doc, over,
                              rpt::gFrame_Between(over, request.value(QStringLiteral("overInside")).toRect()));
             return ok;
         }

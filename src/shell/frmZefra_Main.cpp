@@ -14,6 +14,7 @@
 #include "foundation/ReportsWorkingCopy.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
+#include "foundation/TargetCheck.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
 #include "foundation/modAccessSecurity.h"
@@ -880,6 +881,11 @@ void frmZefra_Main::mChangeDatabase()
         ui::msgBox(gsSentence(refusal + QStringLiteral(", so Zefra could not start on '") + chosen +
                               QStringLiteral("': nothing has been changed")),
                    ui::OKOnly, kZefra);
+        return;
+    }
+    // Nor a database it could not open or write: a FIFO, a file it cannot read, a read-only mount.
+    if (const QString problem = gsApplicationMdb_Problem(chosen, workgroup); !problem.isEmpty()) {
+        ui::msgBox(problem + u' ' + kNothingChanged, ui::OKOnly, kZefra);
         return;
     }
     gSound_Beep(1);

@@ -6,12 +6,22 @@
 #include "foundation/modRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Hourglass.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/Timer.h"
+#include "support/FifoProbe.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <optional>
 
 using namespace zefra;
 namespace ui = platform::ui;
@@ -158,24 +168,34 @@ TEST_F(LogonDialog, IdsThatFoldAlikeLogOnAsTheStoredUser)
     EXPECT_FALSE(gbName_IsListed({QStringLiteral("Zoë")}, QStringLiteral("ZOE")));
 }
 
-// A damaged workgroup file is named as such, never taken for an unknown user id.
+// A damaged workgroup file is named as such, never taken for an unknown user id; one that is not a
+// regular file (a FIFO would hold the log-on until something writes to it) is said to be none, unopened.
 TEST_F(LogonDialog, ADamagedWorkgroupFileIsNamedNotTakenForAnUnknownId)
 {
     struct Case {
         const char* what;
         QByteArray contents;
         const char* text;
+        bool fifo = false;
     };
     const Case cases[] = {
         {"garbage", QByteArray(8192, 'z'), "cannot be read"},
         {"zero bytes", QByteArray(), "cannot be read"},
+        {"a FIFO", QByteArray(), "is not a regular file", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile mdw(install.workGroupMdw);
-        ASSERT_TRUE(mdw.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        mdw.write(c.contents);
-        mdw.close();
+        std::optional<testsupport::FifoProbe> probe;
+        if (c.fifo) {
+            ASSERT_TRUE(QFile::remove(install.workGroupMdw));
+            probe.emplace(install.workGroupMdw);
+            ASSERT_TRUE(probe->made());
+        } else {
+            QFile mdw(install.workGroupMdw);
+            ASSERT_TRUE(mdw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            mdw.write(c.contents);
+            mdw.close();
+        }
         frmLogonAndPassword* d = show([](frmLogonAndPassword* w) {
             type(w->txtUser_Id, QStringLiteral("clerk"));
             type(w->txtCurrentPassword, QStringLiteral("abc"));
@@ -188,9 +208,78 @@ TEST_F(LogonDialog, ADamagedWorkgroupFileIsNamedNotTakenForAnUnknownId)
         EXPECT_TRUE(shown->text.contains(QLatin1String(c.text)) && shown->text.contains(install.workGroupMdw))
             << shown->text.toStdString();
         EXPECT_FALSE(shown->text.contains(QStringLiteral("not defined")));
+        EXPECT_FALSE(probe && probe->opened());
         recorder.takeBeeps();
         delete d;
     }
+}
+
+// The password check takes a third of a second and more (Argon2id): the pointer shows the hourglass
+// from its start, and the input the user makes meanwhile, which the window system holds until the
+// program takes input again, is dropped then instead of reaching the window that shows after the
+// dialog (here a window standing for the main window: the dialog is shown without blocking it).
+TEST_F(LogonDialog, InputMadeWhileThePasswordIsCheckedDoesNotReachTheWindowShownAfter)
+{
+    QPushButton after(QStringLiteral("Post Experience"));
+    int clicked = 0;
+    QObject::connect(&after, &QPushButton::clicked, [&clicked] { ++clicked; });
+    after.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&after));
+    const std::function<void()> click = [&after] {
+        QTest::mouseClick(after.windowHandle(), Qt::LeftButton, {}, after.rect().center());
+    };
+    const std::function<void()> key = [&after] { QTest::keyClick(after.windowHandle(), Qt::Key_Space); };
+    const struct {
+        const char* what;
+        bool changePassword;
+        std::function<void()> input;
+    } cases[] = {
+        {"a click during the log-on", false, click},
+        {"a key during the log-on", false, key},
+        {"a click during a change of password", true, click},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicked = 0;
+        auto* dialog = new frmLogonAndPassword;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->ChangePasswordMode = c.changePassword;
+        dialog->User_Id = QStringLiteral("clerk");
+        dialog->PassWord = QStringLiteral("abc");
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        if (c.changePassword) {
+            type(dialog->txtNewPassword, QStringLiteral("abc"));
+            type(dialog->txtVerifyNewPassword, QStringLiteral("abc"));
+        } else {
+            type(dialog->txtUser_Id, QStringLiteral("clerk"));
+            type(dialog->txtCurrentPassword, QStringLiteral("abc"));
+        }
+        // Runs the first time the program takes events once OK is pressed, and queues the input then,
+        // as the window system queues what the user does while the check runs.
+        bool hourglass = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                hourglass = ui::hourglassShown() && QGuiApplication::overrideCursor() &&
+                            QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                QMetaObject::invokeMethod(qApp, c.input, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        dialog->cmdOK->click();
+        EXPECT_TRUE(dialog->Successfull());
+        ui::unloadForm(dialog);
+        ui::waitIdle();
+        ui::waitIdle();
+        EXPECT_TRUE(hourglass);
+        EXPECT_FALSE(ui::hourglassShown());
+        EXPECT_EQ(clicked, 0);
+    }
+    // The window itself takes such input once nothing is being checked.
+    QMetaObject::invokeMethod(qApp, click, Qt::QueuedConnection);
+    ui::waitIdle();
+    EXPECT_EQ(clicked, 1);
 }
 
 TEST_F(LogonDialog, AnEmptyPasswordMustBeChangedBeforeTheLogOnCompletes)

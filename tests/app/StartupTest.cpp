@@ -15,12 +15,15 @@
 #include "platform/ui/Terminator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/FifoProbe.h"
 #include "support/GroupMember.h"
 #include "support/QtPrinters.h"
 #include "support/PreparedInstallation.h"
+#include "support/ReadOnlyMount.h"
 
 using namespace zefra;
 namespace eng = platform::engine;
@@ -109,8 +112,9 @@ TEST_F(StartupSettings, WorkStationIdIsReadOrMadeFromTheClockAndStored)
     EXPECT_EQ(stored("WorkStation_Id"), QStringLiteral("<absent>"));
 }
 
-// A damaged configuration file: the registry class's box and the start-up notice, then the file and
-// its wrong line in the sentence --check-start gives for it; the program ends.
+// A configuration file that cannot be used: the registry class's box and the start-up notice, then
+// the sentence --check-start gives for it (a damaged file with its wrong line; a FIFO, never opened,
+// as no regular file); the program ends.
 TEST_F(StartupSettings, ADamagedConfigurationIsNamedWithItsLineAsTheCheckNamesIt)
 {
     const QString path = dir.filePath(QStringLiteral("registry.reg"));
@@ -119,33 +123,49 @@ TEST_F(StartupSettings, ADamagedConfigurationIsNamedWithItsLineAsTheCheckNamesIt
     f.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Veltmar\\Corvantis]\n"
             "\"LastUser_Id\"=\"admin\n");
     f.close();
-    reg::setStorePath(path);
-    const QString checkStartSays = checkInstallation().message;
-    EXPECT_TRUE(checkStartSays.contains(path + QStringLiteral(", line 4: "))) << checkStartSays.toStdString();
-    int ended = -1;
-    ui::setTerminator([&](int code) { ended = code; });
-    {
-        ui::PromptRecorder recorder;
-        for (int i = 0; i < 3; ++i)
-            recorder.answer(ui::OK);
-        gInit_CheckRegistryEntries();
-        const QString titles[] = {QStringLiteral("glOpenKeyEx: Open Key"), QStringLiteral("Initialization Error"),
-                                  QStringLiteral("Initialization Error")};
-        QStringList texts;
-        for (const QString& title : titles) {
-            const auto box = recorder.takeNext();
-            ASSERT_TRUE(box.has_value()) << title.toStdString();
-            EXPECT_EQ(box->title, title);
-            texts << box->text;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.reg"));
+    const testsupport::FifoProbe probe(fifo);
+    ASSERT_TRUE(probe.made());
+    const struct {
+        const char* what;
+        QString configuration;
+        QString checkSays; // what the check's sentence holds
+    } cases[] = {
+        {"damaged", path, path + QStringLiteral(", line 4: ")},
+        {"a FIFO", fifo, QStringLiteral("The configuration file '%1' is not a regular file").arg(fifo)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reg::setStorePath(c.configuration);
+        const QString checkStartSays = checkInstallation().message;
+        EXPECT_TRUE(checkStartSays.contains(c.checkSays)) << checkStartSays.toStdString();
+        int ended = -1;
+        ui::setTerminator([&](int code) { ended = code; });
+        {
+            ui::PromptRecorder recorder;
+            for (int i = 0; i < 3; ++i)
+                recorder.answer(ui::OK);
+            gInit_CheckRegistryEntries();
+            const QString titles[] = {QStringLiteral("glOpenKeyEx: Open Key"), QStringLiteral("Initialization Error"),
+                                      QStringLiteral("Initialization Error")};
+            QStringList texts;
+            for (const QString& title : titles) {
+                const auto box = recorder.takeNext();
+                ASSERT_TRUE(box.has_value()) << title.toStdString();
+                EXPECT_EQ(box->title, title);
+                texts << box->text;
+            }
+            EXPECT_TRUE(texts[0].endsWith(QStringLiteral("OpenKeyEx Error: 1009"))) << texts[0].toStdString();
+            EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Unable to locate this applications Registry Entries:")))
+                << texts[1].toStdString();
+            EXPECT_EQ(texts[2], checkStartSays);
+            EXPECT_EQ(ended, 1);
+            EXPECT_TRUE(recorder.failures().isEmpty());
         }
-        EXPECT_TRUE(texts[0].endsWith(QStringLiteral("OpenKeyEx Error: 1009"))) << texts[0].toStdString();
-        EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Unable to locate this applications Registry Entries:"))) << texts[1].toStdString();
-        EXPECT_EQ(texts[2], checkStartSays);
-        EXPECT_EQ(ended, 1);
-        EXPECT_TRUE(recorder.failures().isEmpty());
+        ui::setTerminator({});
+        ui::resetProgramEnded();
     }
-    ui::setTerminator({});
-    ui::resetProgramEnded();
+    EXPECT_FALSE(probe.opened());
 }
 
 // A running program whose window does not answer: this start goes on under a title that says it
@@ -195,16 +215,30 @@ TEST(StartupInstance, ASecondStartGoesOnWithAWarningWhenTheFirstHasNoWindow)
     gbSounds = false;
 }
 
+// An installation in a folder that another member of its group reaches (the build's may lie where
+// only its owner may enter); the test is skipped, saying why, where none can be made.
+namespace {
+class StartupWriteAccess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!root.isValid())
+            GTEST_SKIP() << root.why();
+        options.dir = root.filePath(QStringLiteral("inst"));
+        made = testsupport::preparedInstallation(options);
+        ASSERT_TRUE(made.ok) << made.message.toStdString();
+    }
+    const testsupport::ReachableFolder root;
+    InstallOptions options;
+    InstallResult made;
+};
+} // namespace
+
 // An installation folder this account may only read: the links of this account's copy of the reports
 // database are pointed at the application database all the same (the copy is the account's own),
 // then the folder is named in the sentence --check-start gives for it, and start-up goes on.
-TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAndTheAccountsCopyIsRelinked)
+TEST_F(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAndTheAccountsCopyIsRelinked)
 {
-    QTemporaryDir root;
-    InstallOptions options;
-    options.dir = root.filePath(QStringLiteral("inst"));
-    const InstallResult made = testsupport::preparedInstallation(options);
-    ASSERT_TRUE(made.ok) << made.message.toStdString();
     const QString other = root.filePath(QStringLiteral("Other.mdb"));
     ASSERT_TRUE(QFile::copy(made.applicationMdb, other));
     {
@@ -257,4 +291,68 @@ TEST(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAndTheAccountsCopyIsR
     gsApplicationMdb.clear();
     gsReportsMdb.clear();
     gsReportsMdb_Working.clear();
+}
+
+// A database on a read-only mount, beside which no lock file can be made yet: the start ends with the
+// sentence --check-start gives for the folder that cannot be written, not with the engine's "cannot
+// lock", and writes it to the error output as every start-up fault. A FIFO named as the database is
+// said to be no regular file, never opened.
+TEST_F(StartupWriteAccess, ADatabaseThatCannotBeOpenedIsNamedAsTheCheckNamesIt)
+{
+    for (const QString& name : QDir(options.dir).entryList({QStringLiteral("*.lock")}, QDir::Files))
+        QFile::remove(QDir(options.dir).filePath(name));
+    const QString fifo = root.filePath(QStringLiteral("Zefra.mdb"));
+    const testsupport::FifoProbe probe(fifo);
+    ASSERT_TRUE(probe.made());
+    reg::setStorePath(made.registryPath);
+    gsWorkGroupMdw = made.workGroupMdw;
+    eng::DBEngine::instance().setSystemDB(made.workGroupMdw);
+    // The start's step on the database; 0 when it shows exactly the expected sentence and ends.
+    const auto opening = [&](const QString& database, const QString& expected) {
+        return [&, database, expected] {
+            gsApplicationMdb = database;
+            int ended = -1;
+            ui::setTerminator([&](int code) { ended = code; });
+            ui::PromptRecorder recorder;
+            recorder.answer(ui::OK);
+            gInit_OpenApplicationDatabase();
+            const auto shown = recorder.takeNext();
+            const bool ok = shown && shown->text == expected && ended == 1 && recorder.failures().isEmpty();
+            if (!ok)
+                std::fprintf(stderr, "shown:    %s\nexpected: %s\n", shown ? qPrintable(shown->text) : "none",
+                             qPrintable(expected));
+            ui::setTerminator({});
+            ui::resetProgramEnded();
+            return ok ? 0 : 1;
+        };
+    };
+    EXPECT_EQ(opening(fifo, QStringLiteral("The file '%1' is not a regular file.").arg(fifo))(), 0);
+    EXPECT_FALSE(probe.opened());
+
+    const auto cannotWrite = [&](const QString& reason) {
+        return QStringLiteral("This account cannot write the folder '%1' (%2); every user of the installation needs "
+                              "write access to its folders and files: ask its owner to give them to the installation's "
+                              "group.")
+            .arg(options.dir, reason);
+    };
+    // A real read-only mount, in a mount namespace of its own, where this account may mount; else a
+    // folder this account may not write (as root: another member of the group), which refuses the
+    // lock file the same way.
+    const int onMount = testsupport::inReadOnlyMount(
+        options.dir, opening(made.applicationMdb, cannotWrite(QStringLiteral("Read-only file system"))));
+    if (onMount == testsupport::kNoReadOnlyMount) {
+        const bool asOther = testsupport::canActAsOtherAccounts();
+        const testsupport::SharedInstallation shared(root.path(), options.dir);
+        ASSERT_TRUE(shared.ok());
+        const QByteArray folder = QFile::encodeName(options.dir);
+        ASSERT_EQ(::chmod(folder.constData(), asOther ? 02750 : 0550), 0);
+        const auto start = opening(made.applicationMdb, cannotWrite(QStringLiteral("Permission denied")));
+        EXPECT_EQ(asOther ? testsupport::asOtherAccount(true, shared.group(), start) : start(), 0);
+        ::chmod(folder.constData(), 02770);
+    } else {
+        EXPECT_EQ(onMount, 0);
+    }
+    reg::setStorePath(QString());
+    gsWorkGroupMdw.clear();
+    gsApplicationMdb.clear();
 }

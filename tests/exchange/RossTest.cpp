@@ -661,8 +661,12 @@ TEST_F(RossDeletion, AKilledDeletionLeavesNoAuditLines)
 // to it afterwards.
 TEST_F(RossDeletion, TheAuditFileIsMadeForTheGroup)
 {
-    QFile::remove(audit);
-    const gid_t group = testsupport::shareFolder(dir.path());
+    // In a folder the other accounts reach: the build's may lie where only its owner may enter.
+    const testsupport::ReachableFolder shared;
+    if (!shared.isValid())
+        GTEST_SKIP() << shared.why();
+    audit = shared.filePath(QStringLiteral("ZefraDeletes.txt"));
+    const gid_t group = testsupport::shareFolder(shared.path());
     const mode_t umaskBefore = ::umask(022);
     gDelete_Persons(db, gsPersonIds_In("p_person_id", {"111111111"}), audit, "admin", kNow);
     ::umask(umaskBefore);

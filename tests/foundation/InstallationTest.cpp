@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/security/Workgroup.h"
+#include "support/FifoProbe.h"
 #include "support/ForkedChild.h"
 #include "support/GroupMember.h"
 
@@ -265,6 +266,23 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
     check = checkInstallation();
     EXPECT_EQ(check.message, QStringLiteral("The file '%1' that ApplicationMdb names is a folder, not a file.")
                                  .arg(other.filePath(QStringLiteral("folder.mdb"))));
+    // One that names a FIFO is said to be no regular file, and is never opened: it would hold the
+    // check until something writes to it. So is a configuration that is one.
+    const testsupport::FifoProbe fifo(other.filePath(QStringLiteral("fifo.mdb")));
+    const testsupport::FifoProbe fifoConfiguration(other.filePath(QStringLiteral("fifo.reg")));
+    ASSERT_TRUE(fifo.made() && fifoConfiguration.made());
+    ASSERT_EQ(registry::setStringValue(registry::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, QStringLiteral("ApplicationMdb"),
+                                       other.filePath(QStringLiteral("fifo.mdb"))),
+              0);
+    check = checkInstallation();
+    EXPECT_EQ(check.message, QStringLiteral("The file '%1' that ApplicationMdb names is not a regular file.")
+                                 .arg(other.filePath(QStringLiteral("fifo.mdb"))));
+    registry::setStorePath(other.filePath(QStringLiteral("fifo.reg")));
+    check = checkInstallation();
+    EXPECT_EQ(check.message, QStringLiteral("The configuration file '%1' is not a regular file: set CORVANTIS_REGISTRY to "
+                                            "the registry.reg of an installation.")
+                                 .arg(other.filePath(QStringLiteral("fifo.reg"))));
+    EXPECT_FALSE(fifo.opened() || fifoConfiguration.opened());
     ASSERT_TRUE(QDir().mkpath(other.filePath(QStringLiteral("ws/registry.reg"))));
     registry::setStorePath(other.filePath(QStringLiteral("ws/registry.reg")));
     check = checkInstallation();
@@ -284,7 +302,10 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
 // its files to the installation's other members) stops the check with a message naming it.
 TEST(InstallationAccessTest, TheCheckRefusesWhatThisAccountCannotWrite)
 {
-    QTemporaryDir root;
+    // In a folder the other accounts reach: the build's may lie where only its owner may enter.
+    const testsupport::ReachableFolder root;
+    if (!root.isValid())
+        GTEST_SKIP() << root.why();
     InstallOptions options;
     options.dir = root.filePath(QStringLiteral("inst"));
     const InstallResult made = createInstallation(options);

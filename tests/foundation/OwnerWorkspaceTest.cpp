@@ -2,6 +2,7 @@
 
 #include "foundation/Configuration.h"
 #include "foundation/VersionCheck.h"
+#include "support/FifoProbe.h"
 #include "support/GroupMember.h"
 
 #include <QDir>
@@ -111,7 +112,7 @@ TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBeside
     // A folder with a workgroup file (a copy of `mdw`, or these bytes) and what lies beside it.
     const auto folderWith = [&](const QString& name, const QString& mdw, const QByteArray& mdwBytes,
                                 const std::optional<QString>& registry) {
-        const QString folder = dir.filePath(name);
+        const QString folder = QDir(dir.path()).filePath(name); // or a folder elsewhere, when absolute
         EXPECT_TRUE(QDir().mkpath(folder));
         const QString workgroup = folder + QStringLiteral("/Zefra.mdw");
         if (!mdw.isEmpty())
@@ -151,6 +152,15 @@ TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBeside
     const QString otherAlone = folderWith(QStringLiteral("otherAlone"), other.workGroupMdw, {}, std::nullopt);
     const QString database = folderWith(QStringLiteral("database"), other.applicationMdb, {}, registryText);
     const QString text = folderWith(QStringLiteral("text"), QString(), "not a workgroup file\n", registryText);
+    // Not regular files (FIFOs would hold the program until something writes to them), never opened.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("fifoMdw"))));
+    const QString fifoMdw = dir.filePath(QStringLiteral("fifoMdw/Zefra.mdw"));
+    const testsupport::FifoProbe fifoMdwProbe(fifoMdw);
+    const QString fifoBeside = folderWith(QStringLiteral("fifoBeside"), other.workGroupMdw, {}, std::nullopt);
+    const testsupport::FifoProbe fifoBesideProbe(dir.filePath(QStringLiteral("fifoBeside/registry.reg")));
+    const QString ownFifoBeside = folderWith(QStringLiteral("ownFifoBeside"), install.workGroupMdw, {}, std::nullopt);
+    const testsupport::FifoProbe ownFifoBesideProbe(dir.filePath(QStringLiteral("ownFifoBeside/registry.reg")));
+    ASSERT_TRUE(fifoMdwProbe.made() && fifoBesideProbe.made() && ownFifoBesideProbe.made());
     const auto besideOf = [](const QString& workgroup, const char* name = "registry.reg") {
         return QFileInfo(workgroup).absolutePath() + u'/' + QLatin1String(name);
     };
@@ -199,6 +209,13 @@ TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBeside
              ownRefused},
         {"a database for a workgroup file", database, QStringLiteral("the file '%1' is not a workgroup file").arg(database)},
         {"a text for a workgroup file", text, QStringLiteral("the file '%1' is not a workgroup file").arg(text)},
+        {"a FIFO for a workgroup file", fifoMdw, QStringLiteral("the file '%1' is not a regular file").arg(fifoMdw)},
+        {"a FIFO named registry.reg beside", fifoBeside,
+         noneOf(fifoBeside) + QStringLiteral("the registry.reg '%1' beside it is not a regular file, and ")
+                                  .arg(besideOf(fifoBeside)) +
+             ownRefused},
+        {"this installation's workgroup file beside a FIFO named registry.reg: the configuration's account",
+         ownFifoBeside, QString(), notBeside},
     };
     auto& engine = eng::DBEngine::instance();
     platform::security::installAuthenticator(engine); // the program's own, not the counting one
@@ -221,33 +238,52 @@ TEST_F(OwnerWorkspace, TheOwnerAccountOfAWorkgroupFileComesFromTheRegistryBeside
         }
     }
     engine.setSystemDB(install.workGroupMdw);
-
-    // A registry.reg beside that this account may not read (run as root: another member of the group):
-    // another installation's workgroup file is refused saying why, this one's opens with the
-    // configuration's account.
-    const QString unreadable = folderWith(QStringLiteral("unreadable"), other.workGroupMdw, {}, registryText);
-    const QString ownUnreadable = folderWith(QStringLiteral("ownUnreadable"), install.workGroupMdw, {}, registryText);
-    const testsupport::SharedInstallation shared(dir.path(), QFileInfo(unreadable).absolutePath());
-    const testsupport::SharedInstallation sharedOwn(dir.path(), QFileInfo(ownUnreadable).absolutePath());
-    const testsupport::SharedInstallation sharedConfiguration(dir.path(), QFileInfo(configuration).absolutePath());
-    for (const QString& workgroup : {unreadable, ownUnreadable})
-        ASSERT_EQ(::chmod(QFile::encodeName(besideOf(workgroup)).constData(), 0), 0);
-    const QString cannotRead = noneOf(unreadable) + QStringLiteral("the registry.reg '%1' beside it cannot be read (")
-                                                        .arg(besideOf(unreadable));
-    const auto refusedAsUnreadable = [&] {
-        const QString refusal = zefra::gsOwnerAccount_Refusal(unreadable);
-        const QString own = zefra::gsOwnerAccount_Refusal(ownUnreadable);
-        if (refusal.startsWith(cannotRead) && refusal.endsWith(QStringLiteral("), and ") + ownRefused) && own.isEmpty())
-            return 0;
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(refusal), qPrintable(own));
-        return 1;
-    };
-    EXPECT_EQ(testsupport::canActAsOtherAccounts() ? testsupport::asOtherAccount(true, shared.group(), refusedAsUnreadable)
-                                                   : refusedAsUnreadable(),
-              0);
+    EXPECT_FALSE(fifoMdwProbe.opened() || fifoBesideProbe.opened() || ownFifoBesideProbe.opened());
 
     const zefra::OwnerAccount fromBeside = zefra::gOwnerAccount_For(other.workGroupMdw);
     EXPECT_NE(fromBeside.password, ownPassword);
     EXPECT_EQ(zefra::gOwnerAccount_For(install.workGroupMdw).namedBy, notBeside); // the configuration lies beside
     EXPECT_EQ(zefra::gSecurity_Settings().ownerPassword, ownPassword);           // the configuration is only read
+
+    // A registry.reg beside that this account may not read (run as root: another member of the group):
+    // another installation's workgroup file is refused saying why, this one's opens with the
+    // configuration's account. A workgroup file it may not read is named so, not as no workgroup file.
+    // The other member must reach the files and the configuration: in a folder of their own, since the
+    // build's may lie where only its owner may enter.
+    const testsupport::ReachableFolder reachable;
+    if (!reachable.isValid())
+        GTEST_SKIP() << reachable.why();
+    const QString sharedConfiguration = reachable.filePath(QStringLiteral("configuration/registry.reg"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sharedConfiguration).absolutePath()));
+    ASSERT_TRUE(QFile::copy(configuration, sharedConfiguration));
+    platform::registry::setStorePath(sharedConfiguration);
+    const QString unreadable = folderWith(reachable.filePath(QStringLiteral("unreadable")), other.workGroupMdw, {}, registryText);
+    const QString ownUnreadable =
+        folderWith(reachable.filePath(QStringLiteral("ownUnreadable")), install.workGroupMdw, {}, registryText);
+    const QString unreadableMdw =
+        folderWith(reachable.filePath(QStringLiteral("unreadableMdw")), other.workGroupMdw, {}, registryText);
+    const testsupport::SharedInstallation shared(reachable.path(), QFileInfo(unreadable).absolutePath());
+    const testsupport::SharedInstallation sharedOwn(reachable.path(), QFileInfo(ownUnreadable).absolutePath());
+    const testsupport::SharedInstallation sharedMdw(reachable.path(), QFileInfo(unreadableMdw).absolutePath());
+    const testsupport::SharedInstallation sharedStore(reachable.path(), QFileInfo(sharedConfiguration).absolutePath());
+    for (const QString& file : {besideOf(unreadable), besideOf(ownUnreadable), unreadableMdw})
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0), 0);
+    const QString cannotRead = noneOf(unreadable) + QStringLiteral("the registry.reg '%1' beside it cannot be read (")
+                                                        .arg(besideOf(unreadable));
+    const QString sharedRefused =
+        QStringLiteral("the owner account 'ZefraOwner' that the configuration '%1' names is refused").arg(sharedConfiguration);
+    const auto refusedAsUnreadable = [&] {
+        const QString refusal = zefra::gsOwnerAccount_Refusal(unreadable);
+        const QString own = zefra::gsOwnerAccount_Refusal(ownUnreadable);
+        const QString mdw = zefra::gsOwnerAccount_Refusal(unreadableMdw);
+        if (refusal.startsWith(cannotRead) && refusal.endsWith(QStringLiteral("), and ") + sharedRefused) && own.isEmpty() &&
+            mdw == QStringLiteral("the workgroup file '%1' cannot be read (Permission denied)").arg(unreadableMdw))
+            return 0;
+        std::fprintf(stderr, "%s\n%s\n%s\n", qPrintable(refusal), qPrintable(own), qPrintable(mdw));
+        return 1;
+    };
+    EXPECT_EQ(testsupport::canActAsOtherAccounts() ? testsupport::asOtherAccount(true, shared.group(), refusedAsUnreadable)
+                                                   : refusedAsUnreadable(),
+              0);
+    platform::registry::setStorePath(configuration);
 }

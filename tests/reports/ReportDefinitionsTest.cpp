@@ -6,7 +6,9 @@
 #include "platform/reports/ReportOutput.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/Prompts.h"
+#include "support/HomeFolder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -326,10 +328,13 @@ public:
 };
 } // namespace
 
-// The run date is the clock's; the preview's Save as PDF proposes the installation's reports folder
-// and a file named after the report and that date.
+// The run date is the clock's; the preview's Save as PDF proposes a file named after the report and
+// that date in the user's own documents folder, not in the installation's reports folder, which the
+// installation's whole group reads.
 TEST_F(ReportsFixture, RunDateFromTheClockNamesThePreviewsFile)
 {
+    const HomeFolder home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
     const QString folder = dir.filePath(QStringLiteral("Reports"));
     zefra::ReportProcessor processor(zefra::gOpenReportsForReading(install.reportsMdb), folder);
     platform::runtime::Clock::set(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
@@ -346,5 +351,5 @@ TEST_F(ReportsFixture, RunDateFromTheClockNamesThePreviewsFile)
     preview->findChild<QPushButton*>(QStringLiteral("cmdSavePdf"))->click();
     platform::ui::setPromptHandler(nullptr);
     platform::reports::closePreview();
-    EXPECT_EQ(dialog.proposed, folder + QStringLiteral("/rptPersons_20260315.pdf"));
+    EXPECT_EQ(dialog.proposed, home.filePath(QStringLiteral("Documents/rptPersons_20260315.pdf")));
 }

@@ -13,8 +13,10 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 #include <grp.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,48 @@ inline int asOtherAccount(bool member, gid_t group, const std::function<int()>& 
         return fn();
     }));
 }
+
+// A folder of its own that the other accounts reach, for files they work on: the build's temporary
+// folder lies inside the checkout, which may lie in a folder only its owner may enter (root's home).
+// Made fresh in the first of the build's and the machine's temporary folders that another account can
+// pass through, open to others for passing through (0711), and removed with all it holds when this
+// ends; isValid() is false, and why() says why, when none can be made.
+class ReachableFolder {
+public:
+    ReachableFolder()
+    {
+        for (const QString& base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+            QByteArray made = QFile::encodeName(QDir(base).filePath(QStringLiteral("zefra-shared-XXXXXX")));
+            if (!::mkdtemp(made.data())) {
+                mWhy += QStringLiteral("%1: cannot make a folder there. ").arg(base);
+                continue;
+            }
+            ::chmod(made.constData(), 0711);
+            if (!canActAsOtherAccounts() || asOtherAccount(false, 0, [&] { return ::access(made.constData(), X_OK) == 0 ? 0 : 1; }) == 0) {
+                mPath = QFile::decodeName(made);
+                return;
+            }
+            ::rmdir(made.constData());
+            mWhy += QStringLiteral("%1: another account cannot reach it. ").arg(base);
+        }
+    }
+    ~ReachableFolder()
+    {
+        if (!mPath.isEmpty())
+            QDir(mPath).removeRecursively();
+    }
+    ReachableFolder(const ReachableFolder&) = delete;
+    ReachableFolder& operator=(const ReachableFolder&) = delete;
+
+    bool isValid() const { return !mPath.isEmpty(); }
+    QString path() const { return mPath; }
+    QString filePath(const QString& name) const { return QDir(mPath).filePath(name); }
+    std::string why() const { return ("no folder another account reaches: " + mWhy.trimmed()).toStdString(); }
+
+private:
+    QString mPath;
+    QString mWhy;
+};
 
 // An installation folder shared as an installation shares it (the folder and its folders 2770, its
 // files 0660, the configuration 0640, all of kSharedGroup when the machine allows), which another

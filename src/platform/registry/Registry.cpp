@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/registry/RegFile.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SharedFiles.h"
 
 namespace platform::registry {
@@ -171,14 +172,15 @@ LResult refresh(Store& s)
     QString readError;
     if (now.exists) {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
+        bool denied = false;
+        if (const QString why = runtime::gsRegularFile_Open(file, &denied); why.isEmpty()) {
             // The stamp of what is actually read, should the file be replaced between the two looks.
             struct stat st {};
             if (::fstat(file.handle(), &st) == 0) readStamp = stampOf(st);
             bytes = file.read(kMaxStoreFileBytes + 1);
         } else {
-            readCode = file.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_BADDB;
-            readError = QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
+            readCode = denied ? ERROR_ACCESS_DENIED : ERROR_BADDB;
+            readError = QStringLiteral("%1: cannot be read: %2").arg(path, why);
         }
     }
     const bool sameContent = samePath && readCode == ERROR_SUCCESS && s.stamp.exists == now.exists && bytes == s.content;
@@ -784,7 +786,7 @@ LResult readStringValuesOfFile(const QString& file, const QString& keyPath, cons
     if (!info.exists() && !info.isSymLink()) return failWith(ERROR_FILE_NOT_FOUND, QStringLiteral("it does not exist"));
     if (info.isDir()) return failWith(ERROR_ACCESS_DENIED, QStringLiteral("it is a folder, not a file"));
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return failWith(ERROR_ACCESS_DENIED, f.errorString());
+    if (const QString why = runtime::gsRegularFile_Open(f); !why.isEmpty()) return failWith(ERROR_ACCESS_DENIED, why);
     RegKey root;
     const RegParseResult parsed = parseRegFile(f.read(kMaxStoreFileBytes + 1), HKEY_LOCAL_MACHINE, root);
     if (!parsed.ok) return failWith(ERROR_BADDB, parsed.error);

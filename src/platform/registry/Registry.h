@@ -94,8 +94,10 @@ LResult setStringValue(HKey root, const QString& keyPath, const QString& valueNa
 LResult readStringValue(HKey root, const QString& keyPath, const QString& valueName, QString* text);
 // The text values of one key of another HKEY_LOCAL_MACHINE store file (another installation's),
 // which stays what it is; a value that is absent or not text is left out of *values. A missing file
-// gives ERROR_FILE_NOT_FOUND, a folder or a file this process cannot open ERROR_ACCESS_DENIED, one
-// that is no store file ERROR_BADDB; lastError() then says why, without the file's name.
+// gives ERROR_FILE_NOT_FOUND, a folder, a file that is not a regular file (never opened: a FIFO would
+// hold the reader until something writes to it) or a file this process cannot open
+// ERROR_ACCESS_DENIED, one that is no store file ERROR_BADDB; lastError() then says why, without the
+// file's name.
 LResult readStringValuesOfFile(const QString& file, const QString& keyPath, const QStringList& names,
                                QMap<QString, QString>* values);
 

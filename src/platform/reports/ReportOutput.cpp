@@ -4,6 +4,7 @@
 #include "platform/ui/Prompts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -245,7 +247,13 @@ QRect gPreview_Place(const QRect& room, const QMargins& frame, QSize client, con
     return outer.marginsRemoved(frame);
 }
 
-QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder, const QRect& over, const QMargins& assumedFrame)
+QString gsPdf_SaveFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QWidget* showPreview(const ReportDocument& doc, const QRect& over, const QMargins& assumedFrame)
 {
     closePreview();
     auto* window = new QWidget;
@@ -295,11 +303,11 @@ QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder, const
         if (!printDocument(pages->document(), printer))
             ui::msgBox(QStringLiteral("The report could not be sent to the printer."), ui::OKOnly | ui::Critical);
     });
-    QObject::connect(save, &QPushButton::clicked, window, [pages, saveFolder] {
+    QObject::connect(save, &QPushButton::clicked, window, [pages] {
         const ReportDocument& shown = pages->document();
         const QString name = shown.definition().name + u'_' + shown.runDate().toString(QStringLiteral("yyyyMMdd")) +
                              QStringLiteral(".pdf");
-        const QString proposed = saveFolder.isEmpty() ? name : QDir(saveFolder).filePath(name);
+        const QString proposed = QDir(gsPdf_SaveFolder()).filePath(name);
         // The proposed name is the same all day: replacing a file is asked first.
         const ui::FileDialogResult chosen = ui::showSave({.title = QStringLiteral("Save as PDF"),
                                                           .initialDir = proposed,

@@ -29,10 +29,13 @@ bool printDocument(const ReportDocument& doc, QPrinter& printer, const ReportDoc
 // centred over `over` (the frame of the window that asked, in screen pixels) when it is given.
 // The whole window, its frame included, stays on the screen's available area: `frame` is the frame
 // the window manager gives a window (the asking window's, known before this one is shown; the
-// preview's own is counted too once the window manager has put it on). Its Save as PDF offers
-// `saveFolder` (the installation's reports folder) and a file named after the report and its run date.
-QWidget* showPreview(const ReportDocument& doc, const QString& saveFolder = QString(), const QRect& over = {},
-                     const QMargins& frame = {});
+// preview's own is counted too once the window manager has put it on). Its Save as PDF offers a file
+// named after the report and its run date in gsPdf_SaveFolder.
+QWidget* showPreview(const ReportDocument& doc, const QRect& over = {}, const QMargins& frame = {});
+
+// The folder Save as PDF proposes: the user's own documents folder, or the home folder when there is
+// none. A report holds personal data; the folders of a shared installation are read by its whole group.
+QString gsPdf_SaveFolder();
 
 // Where a window whose inside is `client` big goes, its frame `frame` around it: within `room`
 // frame included (as large as it fits), centred over `over` when that is given, else kept at `at`

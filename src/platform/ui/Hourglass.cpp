@@ -2,11 +2,45 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
 
 namespace platform::ui {
 
 namespace {
 int gDepth = 0;
+
+// Eats the input the window system delivers; what the program sends itself goes through.
+class InputSink : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!event->spontaneous())
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as overridden, so that no shortcut acts on the key either.
+            event->accept();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
 } // namespace
 
 void pushHourglass()
@@ -25,6 +59,29 @@ void popHourglass()
 
 int hourglassDepth() { return gDepth; }
 bool hourglassShown() { return gDepth > 0; }
+
+void discardQueuedInput()
+{
+    InputSink sink;
+    QCoreApplication::instance()->installEventFilter(&sink);
+    // Everything the window system has sent up to now is taken from its queue and delivered.
+    QGuiApplication::sync();
+    QCoreApplication::instance()->removeEventFilter(&sink);
+}
+
+InputBlockingHourglass::InputBlockingHourglass()
+{
+    pushHourglass();
+    // The pointer's change reaches the screen only when the program next talks to the window system;
+    // input is left queued, for the end to drop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+InputBlockingHourglass::~InputBlockingHourglass()
+{
+    discardQueuedInput();
+    popHourglass();
+}
 
 void setWindowHourglass(QWidget* window, bool on)
 {

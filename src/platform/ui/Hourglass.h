@@ -19,6 +19,22 @@ public:
     Hourglass& operator=(const Hourglass&) = delete;
 };
 
+// Drops the mouse and key input that the window system has queued so far: it was made while the
+// program could not take it (a click during a long check), and would otherwise reach whatever window
+// shows under the pointer once the program takes input again.
+void discardQueuedInput();
+
+// The hourglass for a wait in which the program takes no input (a password check of a third of a
+// second and more): shown at once, not only when the wait is over, and the mouse and key input made
+// meanwhile is dropped when it ends (discardQueuedInput), before the hourglass goes.
+class InputBlockingHourglass {
+public:
+    InputBlockingHourglass();
+    ~InputBlockingHourglass();
+    InputBlockingHourglass(const InputBlockingHourglass&) = delete;
+    InputBlockingHourglass& operator=(const InputBlockingHourglass&) = delete;
+};
+
 // A window's own pointer: the hourglass over that window, or its normal pointer again. Not nested,
 // as a window's pointer is one setting.
 void setWindowHourglass(QWidget* window, bool on);

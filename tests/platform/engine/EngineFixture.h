@@ -4,12 +4,16 @@
 
 #include "platform/engine/Engine.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 // A fresh engine and a folder for its databases.
 class EngineFixture : public ::testing::Test {
 protected:
-    QString path(const QString& name) const { return mDir.filePath(name); }
+    QString path(const QString& name) const { return QDir(folder()).filePath(name); }
+    // The folder of the fixture's files: its own temporary folder, or the one the test gave (useFolder).
+    QString folder() const { return mFolder.isEmpty() ? mDir.path() : mFolder; }
+    void useFolder(const QString& folder) { mFolder = folder; }
 
     // A new database holding what the script creates.
     platform::engine::Database create(const QString& name, const QString& script = {})
@@ -44,5 +48,6 @@ protected:
     }
 
     QTemporaryDir mDir;
+    QString mFolder;
     platform::engine::DBEngine engine;
 };

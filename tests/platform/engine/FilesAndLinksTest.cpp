@@ -18,7 +18,9 @@ using namespace platform::engine;
 
 class Files : public EngineFixture {
 protected:
-    void SetUp() override
+    void SetUp() override { makeApp(); }
+    // The application database in the fixture's folder.
+    void makeApp()
     {
         app = path(QStringLiteral("app.db"));
         create(QStringLiteral("app.db"),
@@ -27,6 +29,14 @@ protected:
                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
                               " INSERT INTO big SELECT hex(randomblob(500)) FROM n; DELETE FROM big WHERE rowid > 20;"))
             .close();
+    }
+    // The database in `shared`, which another account of the group reaches, made an installation's
+    // folder: the folder's group.
+    gid_t useSharedFolder(const testsupport::ReachableFolder& shared)
+    {
+        useFolder(shared.path());
+        makeApp();
+        return testsupport::shareFolder(folder());
     }
     QString app;
 };
@@ -224,7 +234,10 @@ TEST_F(Files, SecurityHooksOfTheSystemDatabase)
 // puts in place (compact, backup, restore, new files) and its lock file; nothing is world-readable.
 TEST_F(Files, FilesMadeOrReplacedStayWritableForTheGroup)
 {
-    const gid_t group = testsupport::shareFolder(mDir.path());
+    const testsupport::ReachableFolder shared;
+    if (!shared.isValid())
+        GTEST_SKIP() << shared.why();
+    const gid_t group = useSharedFolder(shared);
     const mode_t umaskBefore = ::umask(022);
     const QString compacted = path(QStringLiteral("compacted.db"));
     engine.compactDatabase(app, compacted);
@@ -288,7 +301,10 @@ TEST_F(Files, CopiesAreTheGroupsWhileTheyAreWritten)
 // another member then opens it for writing as every lock file of the installation.
 TEST_F(Files, AnOldLockFileIsMadeWritableForTheGroup)
 {
-    const gid_t group = testsupport::shareFolder(mDir.path());
+    const testsupport::ReachableFolder shared;
+    if (!shared.isValid())
+        GTEST_SKIP() << shared.why();
+    const gid_t group = useSharedFolder(shared);
     const QString lock = detail::LockFile::pathFor(app);
     QFile::remove(lock);
     {

@@ -16,6 +16,8 @@
 
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "support/FifoProbe.h"
+#include "support/GroupMember.h"
 #include "support/QtPrinters.h"
 
 using namespace platform::registry;
@@ -426,6 +428,33 @@ TEST_F(RegistryStore, DamagedFileIsReportedAndNeverOverwritten)
     EXPECT_EQ(text(kProgramKey, QStringLiteral("LastUser_Id")), QStringLiteral("admin"));
 }
 
+// A configuration, or another installation's registry.reg, that is not a regular file is refused
+// without being opened (a FIFO would hold the program until something writes to it) and said to be
+// one; nothing is written in its place.
+TEST_F(RegistryStore, AFileThatIsNotARegularFileIsRefusedUnopened)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo.reg"));
+    const testsupport::FifoProbe probe(fifo);
+    ASSERT_TRUE(probe.made());
+    for (const QString& file : {fifo, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(file.toStdString());
+        setStorePath(file);
+        HKey h = 0;
+        EXPECT_EQ(regOpenKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, 0, KEY_READ, &h), ERROR_BADDB);
+        EXPECT_EQ(lastError(), file + QStringLiteral(": cannot be read: it is not a regular file"));
+        EXPECT_FALSE(isWritable());
+        EXPECT_NE(setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("Sounds"), QStringLiteral("1")), ERROR_SUCCESS);
+        QMap<QString, QString> values;
+        EXPECT_EQ(readStringValuesOfFile(file, kProgramKey, {QStringLiteral("LastUser_Id")}, &values), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(lastError(), QStringLiteral("it is not a regular file"));
+        EXPECT_TRUE(values.isEmpty());
+    }
+    EXPECT_FALSE(probe.opened());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(RegistryStore, WritesReplaceTheWholeFileAndKeepItsPermissions)
 {
     replaceFile(kStore);
@@ -524,22 +553,20 @@ TEST_F(RegistryStore, AConfigurationThatIsALinkIsWrittenThroughToTheFileItNames)
 // A member's write must leave group and mode as they were, or the others cannot start.
 TEST_F(RegistryStore, AWriteKeepsOwnerGroupAndModeOfTheFile)
 {
-    const QByteArray childStore = qgetenv("ZEFRA_TEST_SHARED_REGISTRY");
-    if (!childStore.isEmpty()) {
-        // The member's side, in a process of an ordinary account of the group.
-        setStorePath(QFile::decodeName(childStore));
-        ASSERT_EQ(setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("LastUser_Id"), QStringLiteral("member")),
-                  ERROR_SUCCESS)
-            << lastError().toStdString();
-        return;
-    }
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to make files of other accounts";
+    // The member must reach the file: not in the build's folder, which may lie where only its owner may enter.
+    const testsupport::ReachableFolder shared;
+    if (!shared.isValid())
+        GTEST_SKIP() << shared.why();
+    path = shared.filePath(QStringLiteral("registry.reg"));
+    setStorePath(path);
     constexpr uid_t kOwner = 4321;
     constexpr gid_t kGroup = 4322;
+    constexpr uid_t kMember = 65534;
     replaceFile(kStore);
     const QByteArray file = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray folder = QFile::encodeName(shared.path());
     ASSERT_EQ(::chown(file.constData(), kOwner, kGroup), 0);
     ASSERT_EQ(::chmod(file.constData(), 0660), 0);
     ASSERT_EQ(::chown(folder.constData(), kOwner, kGroup), 0);
@@ -552,31 +579,27 @@ TEST_F(RegistryStore, AWriteKeepsOwnerGroupAndModeOfTheFile)
         EXPECT_EQ(st.st_uid, owner) << writer;
         EXPECT_EQ(st.st_gid, kGroup) << writer;
         EXPECT_EQ(st.st_mode & 07777, 0660u) << writer;
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("registry.reg")});
+        EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("registry.reg")});
     };
     ASSERT_EQ(setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("Sounds2"), QStringLiteral("1")),
               ERROR_SUCCESS);
     expectKept("superuser", kOwner);
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("ZEFRA_TEST_SHARED_REGISTRY"), path);
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                 QStringLiteral("--groups=%1").arg(kGroup), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=RegistryStore.AWriteKeepsOwnerGroupAndModeOfTheFile")});
-    child.waitForFinished(60000);
-    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-    ::chown(folder.constData(), 0, 0);
-    ::chmod(folder.constData(), 0700);
-    if (child.error() == QProcess::FailedToStart || !output.contains("[==========]"))
-        GTEST_SKIP() << "cannot run as an ordinary user here: " << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    // The member: an ordinary account whose own group is not the installation's, which it belongs to.
+    const int written = testsupport::waitChild(testsupport::startChild([&] {
+        const gid_t group = kGroup;
+        if (::setgroups(1, &group) != 0 || ::setgid(kMember) != 0 || ::setuid(kMember) != 0)
+            return 97;
+        ::umask(022);
+        const LResult rc = setStringValue(HKEY_LOCAL_MACHINE, kProgramKey, QStringLiteral("LastUser_Id"), QStringLiteral("member"));
+        if (rc != ERROR_SUCCESS)
+            std::fprintf(stderr, "the member's write: %s\n", qPrintable(lastError()));
+        return rc == ERROR_SUCCESS ? 0 : 1;
+    }));
+    EXPECT_EQ(written, 0);
     EXPECT_EQ(text(kProgramKey, QStringLiteral("LastUser_Id")), QStringLiteral("member"));
-    expectKept("member of the group", 65534);
+    expectKept("member of the group", kMember);
+    ::chown(folder.constData(), 0, 0);
 }
 
 TEST_F(RegistryStore, WholeConfigurationIsWrittenAtOnce)

@@ -3,7 +3,9 @@
 #include "platform/reports/ReportDocument.h"
 #include "platform/reports/ReportOutput.h"
 #include "platform/ui/Prompts.h"
+#include "support/HomeFolder.h"
 #include "support/PdfText.h"
+#include "support/QtPrinters.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -274,7 +276,7 @@ TEST(ReportRenderer, APreviewOpensCentredOverTheWindowThatAsked)
     const QRect middle(room.center() - QPoint(150, 100), QSize(300, 200));
     const QRect atRight(room.right() - 200, room.top() + 10, 200, 100);
     for (const QRect& over : {middle, atRight}) {
-        QWidget* preview = showPreview(doc, QString(), over);
+        QWidget* preview = showPreview(doc, over);
         ASSERT_TRUE(preview);
         const QRect at = preview->frameGeometry();
         EXPECT_GE(at.left(), room.left());
@@ -300,7 +302,7 @@ TEST(ReportRenderer, APreviewShowsThePagesWholeWidthWithinTheScreen)
         ReportDefinition d = tableDefinition();
         d.landscape = landscape;
         const ReportDocument doc(d, unitRows(90), QDate(2026, 1, 2));
-        QWidget* preview = showPreview(doc, QString(), QRect(room.center() - QPoint(150, 100), QSize(300, 200)));
+        QWidget* preview = showPreview(doc, QRect(room.center() - QPoint(150, 100), QSize(300, 200)));
         ASSERT_TRUE(preview);
         QCoreApplication::sendPostedEvents();
         auto* scroll = preview->findChild<QScrollArea*>();
@@ -357,7 +359,7 @@ TEST(ReportRenderer, APreviewKeepsItsFrameOnASmallScreen)
         ReportDefinition d = tableDefinition();
         d.landscape = landscape;
         const ReportDocument doc(d, unitRows(90), QDate(2026, 1, 2));
-        QWidget* preview = showPreview(doc, QString(), QRect(room.center() - QPoint(150, 100), QSize(300, 200)), frame);
+        QWidget* preview = showPreview(doc, QRect(room.center() - QPoint(150, 100), QSize(300, 200)), frame);
         ASSERT_TRUE(preview);
         QCoreApplication::processEvents();
         const QRect whole = preview->geometry().marginsAdded(frame);
@@ -440,20 +442,47 @@ TEST(ReportRenderer, PreviewZoomsAndSavesAsPdf)
     closePreview();
 }
 
-// Save as PDF starts in the folder the preview was given (the installation's reports folder) with
-// the report's name and its run date as the file name.
-TEST(ReportRenderer, PreviewProposesTheReportsFolderAndANameWithTheRunDate)
+// Save as PDF starts in the user's own documents folder, or the home folder when there is none (never
+// a folder of the installation, which its whole group reads), with the report's name and its run date
+// as the file name.
+TEST(ReportRenderer, PreviewProposesTheUsersDocumentsFolderAndANameWithTheRunDate)
 {
-    QTemporaryDir dir;
     const ReportDocument doc(tableDefinition(), unitRows(2), QDate(2026, 1, 2));
-    QWidget* preview = showPreview(doc, dir.path());
-    ASSERT_TRUE(preview);
-    SaveAnswer answer{QString()}; // cancels the dialog
-    platform::ui::setPromptHandler(&answer);
-    preview->findChild<QPushButton*>(QStringLiteral("cmdSavePdf"))->click();
-    platform::ui::setPromptHandler(nullptr);
-    EXPECT_EQ(answer.requested, dir.filePath(QStringLiteral("rptSample_20260102.pdf")));
-    EXPECT_TRUE(answer.messages.isEmpty());
-    EXPECT_TRUE(QDir(dir.path()).isEmpty());
-    closePreview();
+    const struct {
+        const char* what;
+        QString folder;         // made in the home folder
+        QString userDirs;       // user-dirs.dirs, when there is one
+        QString proposedFolder; // in the home folder; "" for the home folder itself
+    } cases[] = {
+        {"the usual documents folder", QStringLiteral("Documents"), QString(), QStringLiteral("Documents")},
+        {"the documents folder the user's folder settings name", QStringLiteral("Papers"),
+         QStringLiteral("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"), QStringLiteral("Papers")},
+        {"no documents folder", QString(), QString(), QString()},
+        {"a documents folder named that does not exist", QString(), QStringLiteral("XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n"),
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HomeFolder home;
+        if (!c.folder.isEmpty()) {
+            ASSERT_TRUE(QDir(home.path()).mkpath(c.folder));
+        }
+        if (!c.userDirs.isEmpty()) {
+            ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".config")));
+            QFile dirs(home.filePath(QStringLiteral(".config/user-dirs.dirs")));
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write(c.userDirs.toUtf8());
+        }
+        QWidget* preview = showPreview(doc);
+        ASSERT_TRUE(preview);
+        SaveAnswer answer{QString()}; // cancels the dialog
+        platform::ui::setPromptHandler(&answer);
+        preview->findChild<QPushButton*>(QStringLiteral("cmdSavePdf"))->click();
+        platform::ui::setPromptHandler(nullptr);
+        closePreview();
+        const QString folder = c.proposedFolder.isEmpty() ? home.path() : home.filePath(c.proposedFolder);
+        EXPECT_EQ(answer.requested, folder + QStringLiteral("/rptSample_20260102.pdf"));
+        EXPECT_TRUE(answer.messages.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(answer.requested));
+    }
 }

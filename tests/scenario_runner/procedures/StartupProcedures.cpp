@@ -11,6 +11,7 @@
 #include "app/Startup.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
+#include "support/FifoProbe.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+
+#include <map>
+#include <memory>
 
 #include <unistd.h>
 
@@ -138,6 +142,31 @@ ZEFRA_SCENARIO_PROCEDURE(test_SameFile, "FILE OTHER-FILE", [](const QVariantList
     QFile other(zefra::scenario::argText(a, 1));
     return QVariant(one.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly) && one.readAll() == other.readAll());
 }, 2, 2);
+
+// A FIFO at the path (its folder made when missing), watched for the rest of the scenario: anything
+// that opens it for reading is let go at once (it reads an empty file) and remembered, so a step that
+// should never open it fails instead of hanging. True when it was made.
+namespace {
+std::map<QString, std::unique_ptr<testsupport::FifoProbe>>& fifoProbes()
+{
+    static std::map<QString, std::unique_ptr<testsupport::FifoProbe>> probes;
+    return probes;
+}
+} // namespace
+
+ZEFRA_SCENARIO_PROCEDURE(test_MakeFifo, "PATH", [](const QVariantList& a) {
+    const QString path = zefra::scenario::argText(a, 0);
+    QDir().mkpath(QFileInfo(path).path());
+    auto& probe = fifoProbes()[path];
+    probe = std::make_unique<testsupport::FifoProbe>(path);
+    return QVariant(probe->made());
+}, 1, 1);
+
+// Whether anything opened the FIFO test_MakeFifo made at the path.
+ZEFRA_SCENARIO_PROCEDURE(test_FifoOpened, "PATH", [](const QVariantList& a) {
+    const auto found = fifoProbes().find(zefra::scenario::argText(a, 0));
+    return found == fifoProbes().end() ? QVariant() : QVariant(found->second->opened());
+}, 1, 1);
 
 // Points a linked table of a database at another database file.
 ZEFRA_SCENARIO_PROCEDURE(test_SetLink, "FILE TABLE TARGET-DATABASE", [](const QVariantList& a) {

@@ -1,0 +1,85 @@
+#include "platform/runtime/RegularFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::runtime {
+
+namespace {
+
+QString msSystemReason(int error) { return QString::fromLocal8Bit(::strerror(error)); }
+
+PathKind mKindOf(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) ? PathKind::Folder : S_ISREG(st.st_mode) ? PathKind::Regular : PathKind::Special;
+}
+
+} // namespace
+
+PathKind gPath_Kind(const QString& path)
+{
+    struct stat st = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return PathKind::Missing;
+    return mKindOf(st);
+}
+
+QString gsPath_ReadDenied(const QString& path)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) == 0)
+        return {};
+    return msSystemReason(errno);
+}
+
+QString gsRegularFile_ReadProblem(const QString& path)
+{
+    switch (gPath_Kind(path)) {
+    case PathKind::Missing:
+        return QStringLiteral("does not exist");
+    case PathKind::Folder:
+        return QStringLiteral("is a folder, not a file");
+    case PathKind::Special:
+        return QStringLiteral("is not a regular file");
+    case PathKind::Regular:
+        break;
+    }
+    if (const QString denied = gsPath_ReadDenied(path); !denied.isEmpty())
+        return QStringLiteral("cannot be read (%1)").arg(denied);
+    return {};
+}
+
+QString gsRegularFile_Open(QFile& file, bool* denied)
+{
+    if (denied)
+        *denied = false;
+    const QByteArray path = QFile::encodeName(file.fileName());
+    struct stat st = {};
+    if (::stat(path.constData(), &st) == 0 && mKindOf(st) != PathKind::Regular)
+        return QStringLiteral("it is not a regular file");
+    // Not waiting, should a FIFO have taken the file's place since.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (denied)
+            *denied = error == EACCES || error == EPERM;
+        return msSystemReason(error);
+    }
+    if (::fstat(fd, &st) != 0 || mKindOf(st) != PathKind::Regular) {
+        ::close(fd);
+        return QStringLiteral("it is not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return {};
+}
+
+} // namespace platform::runtime

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QFile;
+
+namespace platform::runtime {
+
+// What a path names, its links followed, found without opening it.
+enum class PathKind {
+    Missing,
+    Folder,
+    Regular,
+    Special, // a FIFO, socket or device: reading one may wait until something writes to it
+};
+PathKind gPath_Kind(const QString& path);
+
+// The system's reason why this process may not read `path` ("Permission denied"); "" when it may.
+QString gsPath_ReadDenied(const QString& path);
+
+// Why `path` cannot be read as a regular file, found without opening it, as a clause that follows
+// the file's name: "does not exist", "is a folder, not a file", "is not a regular file", "cannot be
+// read (reason)"; "" when it can be read.
+QString gsRegularFile_ReadProblem(const QString& path);
+
+// Opens the regular file that `file` names for reading; "" when it is open, else why ("it is not a
+// regular file", or the system's reason, `denied` telling a refusal of access). Anything but a
+// regular file is refused unopened, and the open itself never waits for a writer.
+QString gsRegularFile_Open(QFile& file, bool* denied = nullptr);
+
+} // namespace platform::runtime
