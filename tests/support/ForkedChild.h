@@ -26,7 +26,7 @@ struct Pipe {
         ToChild,   // the test signals, the child waits ("done")
     };
 
-    explicit Pipe(Direction direction) : direction(direction)
+    explicit Pipe(Direction way) : direction(way)
     {
         [[maybe_unused]] int rc = ::pipe(fd);
         live().push_back(this);
