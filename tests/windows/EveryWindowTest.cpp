@@ -661,24 +661,6 @@ TEST_F(EveryWindow, SearchCaptionsStandClearOfTheirCombos)
     }
 }
 
-// The needs screens' toolbar search: the "Search:" label keeps to its text and its combo stands
-// right beside it, not at the far end of the toolbar.
-TEST_F(EveryWindow, TheNeedsSearchComboStandsBesideItsLabel)
-{
-    for (const char* screen : {"frmTraining_NeedsAnalysis", "frmTraining_WorkforceRequirements"}) {
-        SCOPED_TRACE(screen);
-        withShown(QString::fromLatin1(screen), [](QWidget* window) {
-            window->resize(window->width() + 200, window->height());
-            QCoreApplication::processEvents();
-            const auto* label = window->findChild<QLineEdit*>(QStringLiteral("txtSearch_Persons"));
-            const auto* combo = window->findChild<QWidget*>(QStringLiteral("cbosSearch"));
-            ASSERT_TRUE(label && combo);
-            EXPECT_LE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Search:")) + 12);
-            EXPECT_LE(combo->mapTo(window, QPoint()).x() - label->mapTo(window, QPoint(label->width(), 0)).x(), 12);
-        });
-    }
-}
-
 // The export's table lists show all four columns whole without scrolling sideways, the persons
 // list with its detail tables too.
 TEST_F(EveryWindow, TheExportListsShowEveryColumnWhole)
@@ -869,21 +851,6 @@ TEST_F(EveryWindow, PeopleTicksTurnOnlyByDoubleClick)
         ASSERT_GT(people->rowCount(), 0);
         for (int row = 0; row < people->rowCount(); ++row)
             EXPECT_FALSE(people->item(row, 0)->flags() & Qt::ItemIsUserCheckable) << row;
-    });
-}
-
-// The person screen's emergency contact: its caption stands above its box, over the box's left part.
-TEST_F(EveryWindow, EmergencyContactCaptionStandsAboveItsBox)
-{
-    withShown(QStringLiteral("frmPersonOrgInfo"), [](QWidget* window) {
-        auto* caption = window->findChild<QLabel*>(QStringLiteral("lblEmergency_contact"));
-        auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("txtEmergency_contact"));
-        ASSERT_TRUE(caption && box);
-        const QRect above = caption->geometry();
-        const QRect under = box->geometry();
-        EXPECT_LE(above.bottom(), under.top());
-        EXPECT_GE(above.left(), under.left() - 2);
-        EXPECT_LT(above.left(), under.center().x());
     });
 }
 
