@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds into build/ and runs every test. With --sanitize: the same build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (ZEFRA_SANITIZE, any finding fatal) in a folder of its own, build-asan/.
+# Builds into build/ and runs every test; the benchmarks are built too (so they keep compiling), not
+# run. With --sanitize: the tests with AddressSanitizer and UndefinedBehaviorSanitizer (ZEFRA_SANITIZE,
+# any finding fatal) in a folder of its own, build-asan/, without the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 folder=build
-options=()
+options=(-DZEFRA_BUILD_BENCH=ON)
 for arg in "$@"; do
     case "$arg" in
-        --sanitize) folder=build-asan; options+=(-DZEFRA_SANITIZE=ON) ;;
+        --sanitize) folder=build-asan; options=(-DZEFRA_SANITIZE=ON -DZEFRA_BUILD_BENCH=OFF) ;;
         *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
     esac
 done
@@ -20,7 +21,7 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 jobs=$(nproc)
 
-cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEFRA_WARNINGS_AS_ERRORS=ON -DZEFRA_BUILD_BENCH=OFF ${options[@]+"${options[@]}"}
+cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEFRA_WARNINGS_AS_ERRORS=ON "${options[@]}"
 cmake --build "$folder" -j "$jobs"
 cd "$folder"
 ctest --output-on-failure -j "$jobs"

@@ -16,6 +16,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/RecordGrid.h"
+#include "support/GridDriver.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -159,7 +160,7 @@ void BM_SaveQualification(benchmark::State& state)
     platform::ui::RecordGrid* grid = screen->grdtPersons_Quals;
     int i = 0;
     for (auto _ : state) {
-        grid->editCell(0, QStringLiteral("Comments"), QStringLiteral("Reviewed %1").arg(i++));
+        testsupport::editCell(*grid, 0, QStringLiteral("Comments"), QStringLiteral("Reviewed %1").arg(i++));
         screen->toolbar()->click(QStringLiteral("Update"));
         screen->grab();
     }

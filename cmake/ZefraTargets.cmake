@@ -1,5 +1,7 @@
 # Shared settings for every target of the project.
-set(ZEFRA_WARNINGS -Wall -Wextra -Wpedantic)
+# A name that hides another, an override not marked so and an overload hidden by an override
+# are each a fault waiting to happen: they are warned of too.
+set(ZEFRA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wsuggest-override -Woverloaded-virtual)
 if(ZEFRA_WARNINGS_AS_ERRORS)
   list(APPEND ZEFRA_WARNINGS -Werror)
 endif()

@@ -275,11 +275,11 @@ void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt(const ui::
             return;
         }
         // Title and hours of the course the row now names: its code and its risk type.
-        const std::optional<CourseFacts> course = mCourse(code->text(), risk->text());
-        setIfDiffers(description, course ? course->title : QString());
+        const std::optional<CourseFacts> facts = mCourse(code->text(), risk->text());
+        setIfDiffers(description, facts ? facts->title : QString());
         msTrainingHoursKey = courseKey(code->text(), risk->text());
-        if (course && !course->hours.isNull())
-            setIfDiffers(hours, course->hours.toString());
+        if (facts && !facts->hours.isNull())
+            setIfDiffers(hours, facts->hours.toString());
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtPersons_Training_DescriptionAndCode_Fmt_Error"));
     }

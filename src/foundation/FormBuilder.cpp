@@ -252,10 +252,31 @@ void build(QWidget* window, const QList<Control>& controls)
 QStringList layoutFaults(const QWidget* window)
 {
     QHash<QString, QStringList> shares;
-    for (const Built& b : declared(window))
+    QHash<const QWidget*, QString> buddies;
+    for (const Built& b : declared(window)) {
         if (b.widget && !b.control.shares.isEmpty())
             shares.insert(b.widget->objectName(), b.control.shares);
-    return ui::layoutFaults(window, [&shares](const QString& a, const QString& b) { return shares.value(a).contains(b); });
+        if (b.widget && !b.control.buddy.isEmpty())
+            buddies.insert(b.widget, b.control.buddy);
+    }
+    QHash<QString, const QWidget*> byName; // lower case
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (!w->objectName().isEmpty())
+            byName.insert(w->objectName().toLower(), w);
+    // A caption stands for the control its declaration names; a label "lblX" without one for the
+    // box, combo or list of the same name after its own prefix ("txtX", "medX", "cbosX" ...).
+    const auto captionOf = [&](const QWidget* caption) -> const QWidget* {
+        if (const QString buddy = buddies.value(caption); !buddy.isEmpty())
+            return byName.value(buddy.toLower());
+        const QString name = caption->objectName().toLower();
+        if (!qobject_cast<const QLabel*>(caption) || !name.startsWith(QLatin1String("lbl")))
+            return nullptr;
+        for (const char* prefix : {"txt", "med", "cbos", "cbo", "lst"})
+            if (const QWidget* control = byName.value(QLatin1String(prefix) + name.mid(3)))
+                return control;
+        return nullptr;
+    };
+    return ui::layoutFaults(window, [&shares](const QString& a, const QString& b) { return shares.value(a).contains(b); }, captionOf);
 }
 
 QList<Built> declared(const QWidget* window)

@@ -56,7 +56,7 @@ struct Control {
     Twips at = {};
     QString caption = {};
     QString parent = {}; // the frame it lies in; empty: the window
-    QString buddy = {};  // a label's control: its access key reaches it
+    QString buddy = {};  // a caption's control: a label's access key reaches it; the window check holds the caption to it
     QString tip = {};
     double points = 0; // font size; 0: the window's font
     bool bold = false;
@@ -105,7 +105,9 @@ Control item(std::array<W*, N> S::*member, int index, int base, Control c)
 void build(QWidget* window, const QList<Control>& controls);
 
 // What a person would find wrong with the window as it shows (platform/ui/LayoutCheck.h), with
-// the controls declared to share space left to share it. build() runs it once the window first
+// the controls declared to share space left to share it, and each caption held to the control it
+// stands for: its declared buddy, or for a label "lblX" the control "txtX", "medX", "cboX",
+// "cbosX" or "lstX". build() runs it once the window first
 // shows: the faults are logged and handed to the report set below (tests fail on them).
 QStringList layoutFaults(const QWidget* window);
 // Where the check at first show hands the faults it found ("window: fault; fault"), besides the

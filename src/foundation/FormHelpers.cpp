@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -94,6 +95,17 @@ void gSelectAllText(QWidget* control)
         text->selectAll();
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
         plain->selectAll();
+}
+
+void gToolbarCaption_Fit(QWidget* caption)
+{
+    if (auto* box = qobject_cast<QLineEdit*>(caption)) {
+        // Its margins and the cursor's room beside the text.
+        caption->setFixedWidth(QFontMetrics(box->font()).horizontalAdvance(box->text()) + 6);
+    } else if (auto* label = qobject_cast<QLabel*>(caption)) {
+        label->setContentsMargins(0, 0, 4, 0);
+        caption->setFixedWidth(label->sizeHint().width());
+    }
 }
 
 void gToolbar_TogglePosition(QWidget* toolbar, QWidget* personFrame, QWidget* fitnessFrame, QWidget* tabs)

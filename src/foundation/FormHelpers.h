@@ -32,6 +32,11 @@ int giWindow_CaptionNeed(const QWidget* window);
 // Selects the whole text of a text box or combo box.
 void gSelectAllText(QWidget* control);
 
+// A caption in a toolbar (a caption box or a label) as wide as its text, with a little room before
+// the control after it: a box in a toolbar takes all the room left, which puts its text far from its
+// control.
+void gToolbarCaption_Fit(QWidget* caption);
+
 // The record toolbar's position toggle (a double-click on it): docks it at the top of the window, or
 // back where it was at the bottom, and moves the person frame and the tab control by its height; the
 // fitness frame keeps the person frame's top. Nothing is stored: a window opens with it at the bottom.

@@ -1,14 +1,13 @@
 #include "foundation/PersonSearchCombos.h"
 
 #include "foundation/ErrorReporting.h"
+#include "foundation/FormHelpers.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 
 #include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
 #include <QSizePolicy>
 #include <QToolBar>
 
@@ -214,19 +213,10 @@ void PersonSearchCombos::mShowCurrent()
 void gPersonSearchBar_Add(QToolBar* tb, QWidget* dat, QWidget* nameCaption, QWidget* byName, QWidget* idCaption,
                           QWidget* byId)
 {
-    // A caption box shows its text whole (its margins and cursor room on top), a caption label its
-    // text and a little room before its combo; the id search an id of nine digits beside its
-    // drop-down button; the name search takes what is left.
-    const auto fitCaption = [](QWidget* caption) {
-        if (auto* box = qobject_cast<QLineEdit*>(caption)) {
-            caption->setFixedWidth(QFontMetrics(box->font()).horizontalAdvance(box->text()) + 6);
-        } else if (auto* label = qobject_cast<QLabel*>(caption)) {
-            label->setContentsMargins(0, 0, 4, 0);
-            caption->setFixedWidth(label->sizeHint().width());
-        }
-    };
-    fitCaption(nameCaption);
-    fitCaption(idCaption);
+    // Each caption as wide as its text; the id search an id of nine digits beside its drop-down
+    // button; the name search takes what is left.
+    gToolbarCaption_Fit(nameCaption);
+    gToolbarCaption_Fit(idCaption);
     byId->setFixedWidth(QFontMetrics(byId->font()).horizontalAdvance(QStringLiteral("000000000")) + 12 +
                         byId->sizeHint().height());
     // The toolbar hands what its other items leave to the widgets that expand.

@@ -220,8 +220,8 @@ void frmGEWA::mToolbarClick(const QString& key)
         clipboard->clear();
         clipboard->setText(selectedPlainText(txtGEWA));
     } else if (key == u"Paste") {
-        const QMimeData* data = clipboard->mimeData();
-        if (data && data->hasText())
+        const QMimeData* mime = clipboard->mimeData();
+        if (mime && mime->hasText())
             cursor.insertText(clipboard->text());
     } else if (key == u"Delete" && cursor.hasSelection()) {
         cursor.removeSelectedText();

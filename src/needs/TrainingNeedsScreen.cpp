@@ -2,6 +2,7 @@
 
 #include "foundation/AppDatabase.h"
 #include "foundation/ErrorReporting.h"
+#include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordValidation.h"
@@ -97,8 +98,7 @@ void TrainingNeedsScreen::mSearch_Attach(ui::KeyedToolbar* tb)
     txtSearch_Persons->setText(QStringLiteral("Search:"));
     txtSearch_Persons->setReadOnly(true);
     txtSearch_Persons->setFrame(false);
-    // A box in a toolbar takes all the room left; the label keeps to its text, the combo beside it.
-    txtSearch_Persons->setFixedWidth(txtSearch_Persons->fontMetrics().horizontalAdvance(txtSearch_Persons->text()) + 8);
+    gToolbarCaption_Fit(txtSearch_Persons);
     tb->addWidget(txtSearch_Persons);
     tb->addWidget(cbosSearch);
     // Its list only searches; Enter or a choice moves to the chosen need.

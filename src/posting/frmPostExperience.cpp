@@ -218,6 +218,7 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
     Text1->setText(QStringLiteral("Incident Number Search:"));
     Text1->setReadOnly(true);
     Text1->setFrame(false);
+    gToolbarCaption_Fit(Text1);
     tb->addWidget(Text1);
     tb->addWidget(SSDBCombo1);
     datPersons->setVisible(true);

@@ -57,7 +57,7 @@ QList<forms::Control> controls(S* s)
     const QString reqFrame = QStringLiteral("fraReqClass");
     QList<forms::Column> roster = {
         {.caption = "Selected", .width = 900, .locked = true, .checkBox = true},
-        {.caption = "*Name", .width = 1800, .dropDown = "ddtPersons", .autoDropDown = true},
+        {.caption = "*Name", .width = 2025, .dropDown = "ddtPersons", .autoDropDown = true},
         {.caption = "*Person ID", .field = "ptra_person_id", .width = 1000},
         {.caption = "State Org Levels", .width = 2200, .locked = true, .growsToData = true},
         {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date, .copy = true},

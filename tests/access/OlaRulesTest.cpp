@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kConflict.arg("Org Level 2 Abbrev")},
         RuleCase{"CaseIsIgnoredByTheEngine", {{"abcde", "r1", W, W, W}}, {"ABCDE", "R1", "D2", P, P}, 0, 4,
                  kConflict.arg("Org Level 2 Abbrev")}),
-    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RuleCase>& test) { return std::string(test.param.name); });
 
 TEST_F(OlaRulesTest, AStoredRowIsNotInConflictWithItself)
 {

@@ -33,11 +33,11 @@ protected:
         writeStore(kKeysStore);
     }
     // The key as the store holds it now.
-    reg::RegKey keyAt(const QString& path)
+    reg::RegKey keyAt(const QString& keyPath)
     {
         reg::RegKey tree;
         EXPECT_TRUE(reg::parseRegFile(storeText(), HKEY_LOCAL_MACHINE, tree).ok);
-        const reg::RegKey* key = tree.find(path.split(u'\\'));
+        const reg::RegKey* key = tree.find(keyPath.split(u'\\'));
         return key ? *key : reg::RegKey{QStringLiteral("<missing>"), {}, {}};
     }
     const QString crLf = QStringLiteral("\r\n");

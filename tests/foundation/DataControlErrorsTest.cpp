@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoutingCase{"GridGenericOk", true, 3001, {}, false, {},
                     QStringLiteral("The following Error has occurred: \r\n\r\nNumber:      3001\r\nDescription: "),
                     QStringLiteral("grdtThings -- DataError"), ui::Exclamation, 1}),
-    [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RoutingCase>& test) { return std::string(test.param.name); });
 
 TEST_F(DataControlErrorsTest, SkipOnceIsConsumedByTheFirstErrorOnly)
 {

@@ -11,8 +11,11 @@
 #include <QDialog>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace {
@@ -159,4 +162,49 @@ TEST(FormCheck, ACutTextIsReportedAndTheProgramGoesOn)
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(seen.first().startsWith(QStringLiteral("frmCut: "))) << seen.first().toStdString();
     EXPECT_TRUE(seen.first().contains(QStringLiteral("txtBox"))) << seen.first().toStdString();
+}
+
+// A label "lblX" stands for the control "txtX" (or "medX", "cbosX" ...) of its window without a
+// declared buddy, and the check holds it to it: the person screen's first emergency contact, its
+// caption beside its box of several lines, is a fault; the caption above the box is not. A caption
+// declared for a control stands for that one.
+TEST(FormCheck, ACaptionIsHeldToTheControlItStandsFor)
+{
+    struct Window : QWidget {
+        QLabel* lblEmergency_contact = nullptr;
+        QPlainTextEdit* txtEmergency_contact = nullptr;
+        QLineEdit* txtOther = nullptr;
+    };
+    using zefra::forms::control;
+    const struct {
+        const char* layout;
+        zefra::forms::Twips caption;
+        zefra::forms::Twips box;
+        QString buddy;
+        const char* fault;
+    } cases[] = {
+        {"beside the box", {4500, 910, 2500, 255}, {7040, 860, 3300, 420}, {},
+         "lblEmergency_contact: stands beside txtEmergency_contact, which shows several lines"},
+        {"above the box", {7040, 110, 3300, 255}, {7040, 385, 3300, 900}, {}, nullptr},
+        {"above the box, declared for another", {7040, 110, 3300, 255}, {7040, 385, 3300, 900}, QStringLiteral("txtOther"),
+         "lblEmergency_contact: stands neither above txtOther nor beside it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        Window window;
+        window.setObjectName(QStringLiteral("frmPersonOrgInfo"));
+        window.resize(720, 120);
+        zefra::forms::build(&window, {control(&Window::lblEmergency_contact, {.name = "lblEmergency_contact", .at = c.caption,
+                                                                             .caption = "Emergency Contact Info:", .buddy = c.buddy}),
+                                      control(&Window::txtEmergency_contact, {.name = "txtEmergency_contact", .at = c.box}),
+                                      control(&Window::txtOther, {.name = "txtOther", .at = {60, 1400, 1200, 285}})});
+        // Only the caption's faults: the box's lines are another rule's.
+        const QStringList faults = zefra::forms::layoutFaults(&window).filter(QRegularExpression(QStringLiteral("^lblEmergency_contact:")));
+        if (!c.fault) {
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+            EXPECT_TRUE(faults[0].startsWith(QLatin1String(c.fault))) << faults[0].toStdString();
+        }
+    }
 }

@@ -25,7 +25,7 @@ enum class Stored { Absent, Present, Missing };
 enum class Server { None, Present, Missing };
 enum class Found { Nothing, Stored, Server, Browsed };
 
-struct Case {
+struct ProgramCase {
     const char* name;
     Stored stored;
     Server server;
@@ -36,7 +36,7 @@ struct Case {
     bool ends;
 };
 
-class ReportProgram : public ::testing::TestWithParam<Case> {
+class ReportProgram : public ::testing::TestWithParam<ProgramCase> {
 protected:
     void TearDown() override
     {
@@ -68,7 +68,7 @@ QByteArray regLine(const QString& name, const QString& value)
 
 TEST_P(ReportProgram, FindsOrAsksAsTheConfigurationAllows)
 {
-    const Case& c = GetParam();
+    const ProgramCase& c = GetParam();
     const QString program = file("stored/MSAccess.exe", false);
     QDir().mkpath(dir.filePath(QStringLiteral("stored")));
     if (c.stored == Stored::Present)
@@ -131,22 +131,22 @@ TEST_P(ReportProgram, FindsOrAsksAsTheConfigurationAllows)
 INSTANTIATE_TEST_SUITE_P(
     Branches, ReportProgram,
     ::testing::Values(
-        Case{"StoredAndThere", Stored::Present, Server::Present, true, {}, Found::Stored, "", false},
-        Case{"StoredGoneClassServerThere", Stored::Missing, Server::Present, true, {}, Found::Server, "", false},
-        Case{"StoredGoneServerGoneDeclined", Stored::Missing, Server::Missing, true, {QStringLiteral("No")}, Found::Nothing,
+        ProgramCase{"StoredAndThere", Stored::Present, Server::Present, true, {}, Found::Stored, "", false},
+        ProgramCase{"StoredGoneClassServerThere", Stored::Missing, Server::Present, true, {}, Found::Server, "", false},
+        ProgramCase{"StoredGoneServerGoneDeclined", Stored::Missing, Server::Missing, true, {QStringLiteral("No")}, Found::Nothing,
              "Unable to locate the Microsoft Access Database Engine (MSAccess.EXE)", false},
-        Case{"StoredGoneBrowsed", Stored::Missing, Server::None, true, {QStringLiteral("Yes"), QStringLiteral("browse")},
+        ProgramCase{"StoredGoneBrowsed", Stored::Missing, Server::None, true, {QStringLiteral("Yes"), QStringLiteral("browse")},
              Found::Browsed, "Unable to locate the Microsoft Access Database Engine (MSAccess.EXE)", false},
-        Case{"NoneReadOnlyEnds", Stored::Absent, Server::Present, false, {QStringLiteral("OK")}, Found::Nothing,
+        ProgramCase{"NoneReadOnlyEnds", Stored::Absent, Server::Present, false, {QStringLiteral("OK")}, Found::Nothing,
              "Unable to locate the Microsoft Access Database  -- you will not be able to produce any Reports without it. "
              "\r\n\r\nYou do not have permission to search for them.",
              true},
-        Case{"NoneClassServerThere", Stored::Absent, Server::Present, true, {}, Found::Server, "", false},
-        Case{"NoneDeclined", Stored::Absent, Server::None, true, {QStringLiteral("No")}, Found::Nothing,
+        ProgramCase{"NoneClassServerThere", Stored::Absent, Server::Present, true, {}, Found::Server, "", false},
+        ProgramCase{"NoneDeclined", Stored::Absent, Server::None, true, {QStringLiteral("No")}, Found::Nothing,
              "Unable to locate the Microsoft Access Database  -- you will not be able to produce any Reports without it. "
              "\r\n\r\nDo you wish to locate it now?",
              false},
-        Case{"NoneSearchCancelled", Stored::Absent, Server::Missing, true, {QStringLiteral("Yes"), QStringLiteral("cancel")},
+        ProgramCase{"NoneSearchCancelled", Stored::Absent, Server::Missing, true, {QStringLiteral("Yes"), QStringLiteral("cancel")},
              Found::Nothing, "Unable to locate the Microsoft Access Database  -- you will not be able to produce any Reports",
              false}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ProgramCase>& test) { return std::string(test.param.name); });

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookCase{"TableInOtherCase", "TBL_ZEFRA_JOBS_SKILLS", "job_active_date", 1, "Cap", 1440, false},
         LookCase{"FieldInOtherCase", "tbl_zefra_incidents", "Incident_Start_Date", 1, "Cap", 1440, false},
         LookCase{"FieldOfAnotherTable", "tbl_zefra_courses", "job_active_date", 1, "Cap", 1440, false}),
-    [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LookCase>& test) { return std::string(test.param.name); });
 
 TEST(RefDataTables, TwoHeadLinesOnlyForTheFourTablesSpelledExactly)
 {

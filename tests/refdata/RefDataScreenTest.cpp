@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "frmRefData_courses", "tbl_zefra_courses"},
         ConfigCase{"CheckedListWithoutColumns", "DELETE FROM tbl_zefra_refdata_dropdown_cols WHERE rddc_dropdown_name = 'ddRisk_types'",
                    "frmRefData_courses", "tbl_zefra_courses"}),
-    [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ConfigCase>& test) { return std::string(test.param.name); });
 
 // The list check finds a typed value without regard to case, binds it (an apostrophe is a value
 // like any other) and reports only the leftmost failing column.

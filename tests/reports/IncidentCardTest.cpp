@@ -219,10 +219,10 @@ private:
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
         Type type() const override { return QPaintEngine::User; }
-        void updateState(const QPaintEngineState& state) override
+        void updateState(const QPaintEngineState& changed) override
         {
-            if (state.state() & QPaintEngine::DirtyTransform)
-                transform = state.transform();
+            if (changed.state() & QPaintEngine::DirtyTransform)
+                transform = changed.transform();
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}

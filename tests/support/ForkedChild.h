@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,7 +27,7 @@ struct Pipe {
         ToChild,   // the test signals, the child waits ("done")
     };
 
-    explicit Pipe(Direction direction) : direction(direction)
+    explicit Pipe(Direction way) : direction(way)
     {
         [[maybe_unused]] int rc = ::pipe(fd);
         live().push_back(this);
@@ -58,6 +59,13 @@ struct Pipe {
         }
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         return written;
+    }
+    // Without waiting: true once the other side has signalled or is gone (a child looping until the
+    // test says stop).
+    bool signalled() const
+    {
+        pollfd end = {fd[0], POLLIN, 0};
+        return fd[0] < 0 || ::poll(&end, 1, 0) > 0;
     }
     // True when the other side signalled; false when it is gone without a signal.
     bool wait() const

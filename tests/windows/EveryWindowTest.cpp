@@ -9,6 +9,7 @@
 #include "access/frmLogonAndPassword.h"
 #include "exchange/RossScreens.h"
 #include "foundation/AppDatabase.h"
+#include "foundation/DatabaseFiles.h"
 #include "foundation/ExchangeModes.h"
 #include "foundation/Form.h"
 #include "foundation/FormBuilder.h"
@@ -139,6 +140,42 @@ QList<CutText> longestTextCuts(const QWidget* window, bool onEveryPage)
             if (need > width)
                 cuts << CutText{QStringLiteral("%1[%2]").arg(table->objectName(), model->headerData(col, Qt::Horizontal).toString().replace(u'\n', u' ')),
                                 longest.row(), longest.data().toString(), need, width, width < table->columnWidth(col)};
+        }
+    }
+    return cuts;
+}
+
+// The grid columns a drop-down list serves, each too narrow for the longest value a pick puts into
+// it: the list's bound column's, over all the list's rows, as the list shows it.
+QList<CutText> servedColumnCuts(const QWidget* window, const ui::DropDownGrid* list)
+{
+    const ui::RecordGrid* rows = list->list();
+    const ui::GridColumn* bound = rows->columnByField(list->listField());
+    if (!bound)
+        return {};
+    QList<CutText> cuts;
+    for (const ui::RecordGrid* grid : window->findChildren<ui::RecordGrid*>()) {
+        if (grid->objectName().isEmpty() || !shownOnItsPage(grid, window) || qobject_cast<const ui::DropDownGrid*>(grid->parentWidget()))
+            continue;
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            if (ui::DropDownGrid::of(grid->column(col)->dropDown()) != list || grid->isColumnHidden(col) || grid->columnWidth(col) <= 0)
+                continue;
+            const int width = grid->columnWidth(col);
+            const int shown = ui::gridColumnShownWidth(grid, col);
+            CutText widest{QStringLiteral("%1[%2]").arg(grid->objectName(), grid->column(col)->caption().replace(u'\r', u' ')), 0, {}, 0, shown,
+                           shown < width};
+            for (int row = 0; row < rows->model()->rowCount(); ++row) {
+                const QString text = ui::gridCellText(rows, rows->model()->index(row, bound->index()));
+                if (const int need = ui::textNeed(grid->font(), text) + width - ui::cellTextRoom(grid, width); need > widest.need) {
+                    widest.row = row;
+                    widest.text = text;
+                    widest.need = need;
+                }
+            }
+            if (widest.need > shown) {
+                widest.column += QStringLiteral(" from ") + list->objectName();
+                cuts << widest;
+            }
         }
     }
     return cuts;
@@ -300,7 +337,8 @@ protected:
             ADD_FAILURE() << picture.toStdString() << '.' << fault.toStdString();
             summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + fault;
         }
-        // Each drop-down list opened: its columns show their headings and rows whole.
+        // Each drop-down list opened: its columns show their headings and every row whole, not only
+        // the rows in view, and the grid columns it serves hold the longest value a pick puts there.
         for (ui::DropDownGrid* list : window->findChildren<ui::DropDownGrid*>()) {
             QWidget* owner = list->parentWidget();
             if (!owner || !owner->isVisibleTo(window) || !list->dataControl()->hasRecordset())
@@ -308,9 +346,17 @@ protected:
             list->openUnder(owner);
             QCoreApplication::processEvents();
             const QString named = picture + QLatin1Char('.') + owner->objectName() + QStringLiteral(" list.");
-            for (const QString& fault : ui::gridColumnFaults(list)) {
+            QStringList faults = ui::gridColumnFaults(list);
+            for (const CutText& cut : longestTextCuts(list, false))
+                if (faults.filter(cut.column + QLatin1Char(':')).isEmpty())
+                    faults << cut.fault();
+            for (const QString& fault : faults) {
                 ADD_FAILURE() << named.toStdString() << fault.toStdString();
                 summary << QStringLiteral("FAULT ") + named + fault;
+            }
+            for (const CutText& cut : servedColumnCuts(window, list)) {
+                ADD_FAILURE() << picture.toStdString() << '.' << cut.fault().toStdString();
+                summary << QStringLiteral("FAULT ") + picture + QLatin1Char('.') + cut.fault();
             }
             list->close();
         }
@@ -416,6 +462,52 @@ TEST_F(EveryWindow, ScreensShowWhole)
             check(name, name);
     }
     writeSummary(QStringLiteral("screens.txt"));
+}
+
+// A grid column that a drop-down list serves holds the longest value a pick puts into it, the
+// list's bound column's over all its rows: the student roster's "*Name" at its first width (1800
+// twips) cuts the longest name the demo's persons list offers; at 2025 it holds it.
+TEST_F(EveryWindow, AColumnAListServesHoldsTheListsLongestValue)
+{
+    struct Window : QWidget {
+        ui::DataControl* datPersons = nullptr;
+        ui::DropDownGrid* ddtPersons = nullptr;
+        ui::DataControl* datRoster = nullptr;
+        ui::RecordGrid* grdtRoster = nullptr;
+    };
+    using zefra::forms::control;
+    for (const int width : {1800, 2025}) {
+        SCOPED_TRACE(width);
+        Window window;
+        window.setObjectName(QStringLiteral("frmTest"));
+        window.resize(500, 200);
+        zefra::forms::build(&window, {
+            control(&Window::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons",
+                                          .source = eng::SqlFragment("SELECT p_person_id, p_name_last_first_mi FROM tbl_zefra_persons")}),
+            control(&Window::ddtPersons, {.name = "ddtPersons", .data = "datPersons",
+                                          .columns = {{.caption = "Name", .field = "p_name_last_first_mi", .width = 2400}},
+                                          .listField = "p_name_last_first_mi"}),
+            control(&Window::datRoster, {.name = "datRoster", .table = "tbl_zefra_persons_training",
+                                         .source = eng::SqlFragment("SELECT * FROM tbl_zefra_persons_training WHERE 0 = 1")}),
+            control(&Window::grdtRoster, {.name = "grdtRoster", .at = {0, 0, 7000, 2000}, .data = "datRoster",
+                                          .columns = {{.caption = "*Name", .width = width, .dropDown = "ddtPersons"}}}),
+        });
+        zefra::gApplyDatabase(&window);
+        zefra::forms::refreshLists(&window);
+        window.show();
+        QCoreApplication::processEvents(); // the check at first show, with the list closed
+        window.ddtPersons->openUnder(window.grdtRoster);
+        QCoreApplication::processEvents();
+        const QList<CutText> cuts = servedColumnCuts(&window, window.ddtPersons);
+        window.ddtPersons->close();
+        if (width == 1800) {
+            ASSERT_EQ(cuts.size(), 1);
+            EXPECT_EQ(cuts[0].column.toStdString(), "grdtRoster[*Name] from ddtPersons");
+            EXPECT_EQ(cuts[0].text.toStdString(), "Dapplecombe, Mordecai G");
+        } else {
+            EXPECT_TRUE(cuts.isEmpty()) << cuts.value(0).fault().toStdString();
+        }
+    }
 }
 
 // The reference-data editor, once for every table the menu lists; a narrow table's window is still
@@ -649,24 +741,6 @@ TEST_F(EveryWindow, SearchCaptionsStandClearOfTheirCombos)
     }
 }
 
-// The needs screens' toolbar search: the "Search:" label keeps to its text and its combo stands
-// right beside it, not at the far end of the toolbar.
-TEST_F(EveryWindow, TheNeedsSearchComboStandsBesideItsLabel)
-{
-    for (const char* screen : {"frmTraining_NeedsAnalysis", "frmTraining_WorkforceRequirements"}) {
-        SCOPED_TRACE(screen);
-        withShown(QString::fromLatin1(screen), [](QWidget* window) {
-            window->resize(window->width() + 200, window->height());
-            QCoreApplication::processEvents();
-            const auto* label = window->findChild<QLineEdit*>(QStringLiteral("txtSearch_Persons"));
-            const auto* combo = window->findChild<QWidget*>(QStringLiteral("cbosSearch"));
-            ASSERT_TRUE(label && combo);
-            EXPECT_LE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Search:")) + 12);
-            EXPECT_LE(combo->mapTo(window, QPoint()).x() - label->mapTo(window, QPoint(label->width(), 0)).x(), 12);
-        });
-    }
-}
-
 // The export's table lists show all four columns whole without scrolling sideways, the persons
 // list with its detail tables too.
 TEST_F(EveryWindow, TheExportListsShowEveryColumnWhole)
@@ -857,21 +931,6 @@ TEST_F(EveryWindow, PeopleTicksTurnOnlyByDoubleClick)
         ASSERT_GT(people->rowCount(), 0);
         for (int row = 0; row < people->rowCount(); ++row)
             EXPECT_FALSE(people->item(row, 0)->flags() & Qt::ItemIsUserCheckable) << row;
-    });
-}
-
-// The person screen's emergency contact: its caption stands above its box, over the box's left part.
-TEST_F(EveryWindow, EmergencyContactCaptionStandsAboveItsBox)
-{
-    withShown(QStringLiteral("frmPersonOrgInfo"), [](QWidget* window) {
-        auto* caption = window->findChild<QLabel*>(QStringLiteral("lblEmergency_contact"));
-        auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("txtEmergency_contact"));
-        ASSERT_TRUE(caption && box);
-        const QRect above = caption->geometry();
-        const QRect under = box->geometry();
-        EXPECT_LE(above.bottom(), under.top());
-        EXPECT_GE(above.left(), under.left() - 2);
-        EXPECT_LT(above.left(), under.center().x());
     });
 }
 

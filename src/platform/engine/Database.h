@@ -34,7 +34,7 @@ struct TableDef {
     QString sourceTableName;
     QList<FieldDef> fields;
     // The field of that name without regard to case, or nullptr.
-    const FieldDef* field(const QString& name) const;
+    const FieldDef* field(const QString& fieldName) const;
 };
 
 // An open database file: one SQLite connection. A cheap handle; copies share the connection.

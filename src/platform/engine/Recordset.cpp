@@ -369,9 +369,9 @@ int Recordset::fieldIndex(const QString& name) const { return impl("Fields").fie
 
 Field Recordset::field(int index)
 {
-    auto& d = impl("Fields");
-    if (index < 0 || index >= static_cast<int>(d.plan->fields.size()))
-        d.fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
+    auto& open = impl("Fields");
+    if (index < 0 || index >= static_cast<int>(open.plan->fields.size()))
+        open.fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
     return Field(this, index);
 }
 
@@ -379,11 +379,11 @@ Field Recordset::field(const QString& name) { return Field(this, impl("Fields").
 QVariant Recordset::value(const QString& name) const
 {
     // impl raises the error of a closed recordset
-    auto& d = this->d && this->d->conn && this->d->conn->isOpen() ? *this->d : impl("Fields");
-    const int index = d.fieldIndex(name);
-    if (const QVariant* cell = d.storedText(index))
+    auto& open = d && d->conn && d->conn->isOpen() ? *d : impl("Fields");
+    const int index = open.fieldIndex(name);
+    if (const QVariant* cell = open.storedText(index))
         return *cell;
-    return d.value(index);
+    return open.value(index);
 }
 QVariant Recordset::value(int index) const
 {
@@ -395,8 +395,8 @@ QVariant Recordset::value(int index) const
 }
 void Recordset::setValue(const QString& name, const QVariant& value)
 {
-    auto& d = impl("Fields");
-    d.setField(d.fieldIndex(name), value);
+    auto& open = impl("Fields");
+    open.setField(open.fieldIndex(name), value);
 }
 
 bool Recordset::findFirst(const Criteria& c) { return impl("FindFirst").find(c, Impl::FindFirst); }

@@ -149,6 +149,13 @@ bool recentlyChanged(const FileStamp& stamp)
     return nowNs - std::max(stamp.modifiedNs, stamp.changedNs) < 3000000000LL;
 }
 
+// What a store file holds, up to a byte past the limit (which the parser refuses). A read asked for
+// the limit itself sets the whole limit aside first, on every read.
+QByteArray storeBytes(QFile& file)
+{
+    return file.size() > kMaxStoreFileBytes ? file.read(kMaxStoreFileBytes + 1) : file.readAll();
+}
+
 LResult cachedResult(const Store& s)
 {
     return s.damageCode == ERROR_SUCCESS ? ERROR_SUCCESS : failWith(s.damageCode, s.damage);
@@ -177,7 +184,7 @@ LResult refresh(Store& s)
             // The stamp of what is actually read, should the file be replaced between the two looks.
             struct stat st {};
             if (::fstat(file.handle(), &st) == 0) readStamp = stampOf(st);
-            bytes = file.read(kMaxStoreFileBytes + 1);
+            bytes = storeBytes(file);
         } else {
             readCode = denied ? ERROR_ACCESS_DENIED : ERROR_BADDB;
             readError = QStringLiteral("%1: cannot be read: %2").arg(path, why);
@@ -788,7 +795,7 @@ LResult readStringValuesOfFile(const QString& file, const QString& keyPath, cons
     QFile f(file);
     if (const QString why = runtime::gsRegularFile_Open(f); !why.isEmpty()) return failWith(ERROR_ACCESS_DENIED, why);
     RegKey root;
-    const RegParseResult parsed = parseRegFile(f.read(kMaxStoreFileBytes + 1), HKEY_LOCAL_MACHINE, root);
+    const RegParseResult parsed = parseRegFile(storeBytes(f), HKEY_LOCAL_MACHINE, root);
     if (!parsed.ok) return failWith(ERROR_BADDB, parsed.error);
     QStringList levels;
     if (const LResult r = splitKeyPath(keyPath, levels)) return failWith(r, QStringLiteral("bad key \"%1\"").arg(keyPath));

@@ -1,5 +1,6 @@
 #include "platform/ui/LayoutCheck.h"
 
+#include "platform/runtime/Twips.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/GridCellStyle.h"
 #include "platform/ui/TabStrip.h"
@@ -387,6 +388,101 @@ void checkScrollBars(const QAbstractScrollArea* area, const QWidget* window, QSt
     }
 }
 
+// A box that only shows a caption (read-only, without a frame), as the toolbars carry before their
+// search combos.
+bool isCaptionBox(const QWidget* w)
+{
+    const auto* box = qobject_cast<const QLineEdit*>(w);
+    return box && box->isReadOnly() && !box->hasFrame() && !box->text().isEmpty();
+}
+
+// The control a caption stands for when the window declares none: a label's buddy, or the control
+// after a caption box on its toolbar.
+const QWidget* undeclaredCaptionOf(const QWidget* caption)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(caption))
+        return label->buddy();
+    const auto* bar = qobject_cast<const QToolBar*>(caption->parentWidget());
+    if (!bar || !isCaptionBox(caption) || bar->orientation() != Qt::Horizontal)
+        return nullptr;
+    const QWidget* next = nullptr;
+    for (const QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != caption && isControl(w) && w->isVisibleTo(bar) && w->x() >= caption->geometry().right() &&
+            (!next || w->x() < next->x()))
+            next = w;
+    return next;
+}
+
+// Where a caption's text ends along its line, in the caption's coordinates; none for a caption
+// without text.
+std::optional<int> captionTextEnd(const QWidget* caption)
+{
+    QString text;
+    QRect room;
+    Qt::Alignment align;
+    int width = 0;
+    if (const auto* label = qobject_cast<const QLabel*>(caption)) {
+        if (label->textFormat() == Qt::RichText)
+            return std::nullopt;
+        text = label->buddy() || label->text().contains(QLatin1Char('&')) ? shownCaption(label->text()) : label->text();
+        const int m = label->margin();
+        room = label->contentsRect().adjusted(m, m, -m, -m);
+        align = label->alignment();
+        if (align & Qt::AlignRight)
+            room.setRight(room.right() - std::max(0, label->indent()));
+        const QFontMetrics fm(label->font());
+        if (label->wordWrap())
+            width = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text).width();
+        else
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                width = std::max(width, fm.horizontalAdvance(line));
+        if (align & Qt::AlignLeft)
+            room.setLeft(room.left() + std::max(0, label->indent()));
+    } else if (const auto* box = qobject_cast<const QLineEdit*>(caption)) {
+        text = box->displayText();
+        QStyleOptionFrame opt;
+        opt.initFrom(box);
+        opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+        room = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box).marginsRemoved(box->textMargins()).adjusted(2, 0, -2, 0);
+        align = QStyle::visualAlignment(box->layoutDirection(), box->alignment());
+        width = QFontMetrics(box->font()).horizontalAdvance(text);
+    }
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    if (align & Qt::AlignRight)
+        return room.right() + 1;
+    if (align & Qt::AlignHCenter)
+        return room.left() + (room.width() + width) / 2;
+    return room.left() + width;
+}
+
+// A caption stands above its control (its left edge over the control's left part, no more than its
+// own height above it) or beside it on its line, before it, its text ending within an inch; a
+// control of several lines has it above, where its reading starts.
+void checkCaptionPlace(const QWidget* caption, const QWidget* control, const QWidget* window, QStringList& faults)
+{
+    const std::optional<int> textEnd = captionTextEnd(caption);
+    if (!textEnd)
+        return;
+    const QRect c(caption->mapTo(window, QPoint()), caption->size());
+    const QRect t(control->mapTo(window, QPoint()), control->size());
+    const bool above = c.bottom() <= t.top() + 2 && t.top() - c.bottom() <= c.height() && c.left() >= t.left() - 2 &&
+                       c.left() < t.center().x();
+    if (above)
+        return;
+    const bool beside = c.center().y() >= t.top() && c.center().y() <= t.bottom() && c.right() <= t.left() + 2;
+    const bool severalLines = qobject_cast<const QAbstractScrollArea*>(control) != nullptr;
+    const int gap = t.left() - (c.left() + *textEnd);
+    const int inch = twipsToPixels(1440);
+    if (!beside)
+        faults << QStringLiteral("%1: stands neither above %2 nor beside it on its line (%3, %2 %4)")
+                      .arg(where(caption), where(control), size(c), size(t));
+    else if (severalLines)
+        faults << QStringLiteral("%1: stands beside %2, which shows several lines: its caption stands above it").arg(where(caption), where(control));
+    else if (gap > inch)
+        faults << QStringLiteral("%1: its text ends %2 pixels before %3 (%4 at most)").arg(where(caption)).arg(gap).arg(where(control)).arg(inch);
+}
+
 } // namespace
 
 QString shownCaption(QString caption)
@@ -396,7 +492,7 @@ QString shownCaption(QString caption)
     return caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
 }
 
-QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
+QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace, const CaptionOf& captionOf)
 {
     QStringList faults;
     const auto shares = [&](const QWidget* a, const QWidget* b) {
@@ -451,6 +547,16 @@ QStringList layoutFaults(const QWidget* window, const SharesSpace& sharesSpace)
         }
         if (const auto* tabs = qobject_cast<const QTabWidget*>(w))
             checkTabs(tabs, faults);
+    }
+    // Captions beside or above the controls they stand for.
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisibleTo(window) || w->isWindow() || insideView(w, window))
+            continue;
+        const QWidget* control = captionOf ? captionOf(w) : nullptr;
+        if (!control)
+            control = undeclaredCaptionOf(w);
+        if (control && control != w && control->isVisibleTo(window))
+            checkCaptionPlace(w, control, window, faults);
     }
     // Boxes, the unnamed ones inside combos too, under the name of the control they belong to.
     for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {

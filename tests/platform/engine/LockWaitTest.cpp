@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "support/ForkedChild.h"
+#include "support/LockRefusals.h"
 
 #include <sqlite3.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace platform::engine;
+using testsupport::LockRefusals;
 using testsupport::Pipe;
 using testsupport::startChild;
 using testsupport::waitChild;
@@ -64,21 +66,24 @@ TEST_F(LockWait, LongTransactionLeavesReadersReadingUntilItsCommit)
     EXPECT_EQ(waitChild(writer), 0);
 }
 
-// A lock held shorter than the busy timeout (another workstation's commit of 150 ms) is waited
-// for; one held until the reader gave up gives 3260 after about the timeout, not at once and not
-// much later.
+// A lock held while a reader begins to read, and let go as soon as the reader is refused it (the
+// reader now waits), is waited for: the read succeeds. One held until the reader gave up gives 3260
+// after the timeout, not at once. Only the limit is real time: the first holder lets go well within
+// it, the second outlasts it.
 TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
 {
-    for (const int holdMs : {150, 0}) {
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go when the reader waits" : "held until the reader gave up");
         Pipe locked(Pipe::FromChild);
+        Pipe readerWaits(Pipe::ToChild);
         Pipe readerDone(Pipe::ToChild);
         const pid_t holder = startChild([&] {
             sqlite3* raw = nullptr;
             sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
             sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
             locked.signal();
-            if (holdMs > 0)
-                ::usleep(static_cast<useconds_t>(holdMs) * 1000);
+            if (letGo)
+                readerWaits.wait();
             else
                 readerDone.wait();
             sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
@@ -86,7 +91,9 @@ TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
             return 0;
         });
         ASSERT_TRUE(locked.wait());
-        engine.setBusyTimeoutMs(600);
+        const int timeoutMs = letGo ? 10000 : 300;
+        engine.setBusyTimeoutMs(timeoutMs);
+        LockRefusals refusals(&readerWaits);
         QElapsedTimer timer;
         timer.start();
         QVariant count;
@@ -96,13 +103,13 @@ TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
         });
         const qint64 waited = timer.elapsed();
         readerDone.signal();
-        if (holdMs > 0) {
-            EXPECT_EQ(error, 0) << "held " << holdMs << " ms";
+        EXPECT_GT(refusals.count(), 0) << "the reader never waited";
+        if (letGo) {
+            EXPECT_EQ(error, 0);
             EXPECT_EQ(count.toInt(), 2);
         } else {
-            EXPECT_EQ(error, 3260) << "held until the reader gave up";
-            EXPECT_GE(waited, 550);
-            EXPECT_LT(waited, 1400);
+            EXPECT_EQ(error, 3260);
+            EXPECT_GE(waited, timeoutMs);
         }
         EXPECT_EQ(waitChild(holder), 0);
     }
@@ -110,23 +117,26 @@ TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
 
 // Other workstations taking short write transactions back to back (as counter takers do) leave the
 // write lock to a writer that waits for it, within the busy timeout: SQLite alone gives it to the
-// one that just committed nearly every time.
+// one that just committed nearly every time. They go on until the writer is done.
 TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
 {
     std::vector<pid_t> loopers;
     std::vector<std::unique_ptr<Pipe>> started;
+    std::vector<std::unique_ptr<Pipe>> stop;
     for (int i = 0; i < 3; ++i) {
         started.push_back(std::make_unique<Pipe>(Pipe::FromChild));
+        stop.push_back(std::make_unique<Pipe>(Pipe::ToChild));
         Pipe& ready = *started.back();
-        loopers.push_back(startChild([&ready, this] {
+        Pipe& done = *stop.back();
+        loopers.push_back(startChild([&ready, &done, this] {
             DBEngine other;
             Database db = other.openDatabase(file);
             Workspace ws = db.workspace();
-            QElapsedTimer running;
-            running.start();
-            for (bool first = true; running.elapsed() < 2500; first = false) {
+            for (bool first = true, more = true; more; first = false) {
                 Transaction tx(ws);
                 db.execute("UPDATE r SET v = v WHERE id = 1");
+                // Looked at inside the transaction: nothing widens the gap between two of them.
+                more = !done.signalled();
                 ::usleep(10000); // the work of a transaction
                 tx.commit();
                 if (first)
@@ -150,27 +160,34 @@ TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
                   0)
             << "attempt " << attempt;
     }
+    for (auto& done : stop)
+        done->signal();
     for (pid_t p : loopers)
         EXPECT_EQ(waitChild(p), 0);
 }
 
 // Another workstation keeps the write lock busy with transactions that follow each other without a
-// pause (a program that knows nothing of the waiting mark) for longer than the busy timeout: the
-// waiting writer sees their commits go by and waits on for its turn instead of failing.
+// pause (a program that knows nothing of the waiting mark): from the moment the writer begins to wait
+// until half as long again as the busy timeout, or until the writer is in. The waiting writer sees
+// their commits go by and waits on for its turn instead of failing.
 TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
 {
+    constexpr int kTimeoutMs = 800; // each commit of the other workstation comes well within it
     Pipe locked(Pipe::FromChild);
+    Pipe writerWaits(Pipe::ToChild);
+    Pipe writerIn(Pipe::ToChild);
     const pid_t busy = startChild([&] {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        QElapsedTimer running;
-        running.start();
-        bool first = true;
-        while (running.elapsed() < 2000) {
+        QElapsedTimer sinceWaiting;
+        for (bool first = true, more = true; more; first = false) {
             sqlite3_exec(raw, "BEGIN IMMEDIATE; UPDATE r SET v = hex(randomblob(4)) WHERE id = 1", nullptr, nullptr, nullptr);
             if (first)
                 locked.signal();
-            first = false;
+            // Looked at inside the transaction: nothing widens the gap between two of them.
+            if (!sinceWaiting.isValid() && writerWaits.signalled())
+                sinceWaiting.start();
+            more = !writerIn.signalled() && (!sinceWaiting.isValid() || sinceWaiting.elapsed() < kTimeoutMs * 3 / 2);
             ::usleep(100000);
             sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         }
@@ -178,22 +195,26 @@ TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
         return 0;
     });
     ASSERT_TRUE(locked.wait());
-    // Room for a loaded machine: each commit of the other workstation comes well within the timeout.
-    engine.setBusyTimeoutMs(800);
-    Database db = engine.openDatabase(file);
-    Workspace ws = db.workspace();
-    QElapsedTimer waited;
-    waited.start();
-    EXPECT_EQ(errorOf([&] {
-                  Transaction tx(ws);
-                  db.execute("UPDATE r SET v = 'mine' WHERE id = 2");
-                  tx.commit();
-              }),
-              0)
-        << "after " << waited.elapsed() << " ms";
+    engine.setBusyTimeoutMs(kTimeoutMs);
+    {
+        Database db = engine.openDatabase(file);
+        Workspace ws = db.workspace();
+        QElapsedTimer waited;
+        waited.start();
+        LockRefusals refusals(&writerWaits);
+        EXPECT_EQ(errorOf([&] {
+                      Transaction tx(ws);
+                      db.execute("UPDATE r SET v = 'mine' WHERE id = 2");
+                      tx.commit();
+                  }),
+                  0)
+            << "after " << waited.elapsed() << " ms";
+    }
+    writerIn.signal();
     EXPECT_EQ(waitChild(busy), 0);
 
-    // One holder that does not commit before the writer gave up still ends the wait at the busy timeout.
+    // One holder that does not commit before the writer gave up still ends the wait at the busy
+    // timeout: the holder outlasts it, so nothing but the timeout ends the wait.
     Pipe held(Pipe::FromChild);
     Pipe writerDone(Pipe::ToChild);
     const pid_t holder = startChild([&] {
@@ -207,14 +228,19 @@ TEST_F(LockWait, AWriterWaitsOnWhileOthersKeepCommitting)
         return 0;
     });
     ASSERT_TRUE(held.wait());
-    waited.restart();
+    constexpr int kGiveUpMs = 300;
+    engine.setBusyTimeoutMs(kGiveUpMs);
+    Database db = engine.openDatabase(file);
+    Workspace ws = db.workspace();
+    QElapsedTimer waited;
+    waited.start();
     EXPECT_EQ(errorOf([&] {
                   Transaction tx(ws);
                   db.execute("UPDATE r SET v = 'again' WHERE id = 2");
                   tx.commit();
               }),
               3260);
-    EXPECT_LT(waited.elapsed(), 2300);
+    EXPECT_GE(waited.elapsed(), kGiveUpMs);
     writerDone.signal();
     EXPECT_EQ(waitChild(holder), 0);
 }

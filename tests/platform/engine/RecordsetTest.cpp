@@ -301,12 +301,12 @@ TEST_F(Recordsets, OrderedRowsReadOnAcrossWindowsWhileOthersChangeThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         const QString file = QStringLiteral("ordered%1.db").arg(++round);
-        Database db = create(file, personsScript());
+        Database ours = create(file, personsScript());
         QStringList expected;
-        for (Recordset ref = db.openRecordset(SqlFragment(c.sql, {0}), dbOpenForwardOnly); !ref.eof(); ref.moveNext())
+        for (Recordset ref = ours.openRecordset(SqlFragment(c.sql, {0}), dbOpenForwardOnly); !ref.eof(); ref.moveNext())
             expected << ref.value(0).toString();
 
-        Recordset rs = db.openRecordset(SqlFragment(c.sql, {0}));
+        Recordset rs = ours.openRecordset(SqlFragment(c.sql, {0}));
         ASSERT_EQ(rs.value(0).toString(), expected.first());
         const QString moved = expected.at(700);
         const QString deleted = expected.at(701);

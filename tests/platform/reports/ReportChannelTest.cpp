@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 #include <unistd.h>
@@ -72,47 +73,83 @@ TEST(ReportChannel, ServesOnlyTheProcessItWasStartedFor)
 }
 
 // A request may take as long as it keeps reporting progress; silence longer than the limit gives
-// it up; the program's cancel reaches the request at its next progress report.
+// it up; the program's cancel reaches the request at its next progress report. No pause is guessed:
+// the handler reports its next page only when the program lets it (a semaphore), which the program
+// does at its first wait after it saw a page (a wait of its own, tens of milliseconds, that no page
+// cuts short). Real time is only the silence limit, which the first request outlasts by half while
+// its pages keep coming, and the second stays silent past.
 TEST(ReportChannel, ProgressKeepsARequestAliveAndCancelReachesIt)
 {
     const QString name = channelName("progress");
-    // Pages take their time (the silence limit counts real time); a request asked to stay silent
-    // answers only once the program has given it up.
-    QSemaphore givenUp;
-    ReportChannelServer server(name, QCoreApplication::applicationPid(), [&givenUp](const QVariantMap& r, const ReportChannelServer::Progress& progress) {
-        const int steps = r.value(QStringLiteral("steps")).toInt();
-        const int pauseMs = r.value(QStringLiteral("pause")).toInt();
-        for (int i = 1; i <= steps; ++i) {
-            QThread::msleep(pauseMs);
-            if (!progress({{QStringLiteral("page"), i}}))
-                return QVariantMap{{QStringLiteral("cancelled"), i}};
-        }
-        if (r.value(QStringLiteral("silent")).toBool())
+    constexpr int kSilenceMs = 500;
+    QSemaphore next;    // the program lets the handler report its next page
+    QSemaphore givenUp; // the program has given the silent request up
+    std::atomic<bool> finish = false;
+    ReportChannelServer server(name, QCoreApplication::applicationPid(), [&](const QVariantMap& r, const ReportChannelServer::Progress& progress) {
+        if (r.value(QStringLiteral("silent")).toBool()) {
             givenUp.acquire();
-        return QVariantMap{{QStringLiteral("done"), steps}};
+            return QVariantMap{{QStringLiteral("late"), true}};
+        }
+        for (int page = 1;; ++page) {
+            if (!next.tryAcquire(1, 20000))
+                return QVariantMap{{QStringLiteral("stuck"), page}};
+            if (finish)
+                return QVariantMap{{QStringLiteral("done"), page - 1}};
+            if (!progress({{QStringLiteral("page"), page}}))
+                return QVariantMap{{QStringLiteral("cancelled"), page}};
+        }
     });
     ASSERT_TRUE(server.listen());
-    // Six pages 250 ms apart (1.5 s in all) within a silence limit of 600 ms.
+    bool pageSeen = false;
+    const auto paced = [&](const QVariantMap* p, const std::function<bool(int page)>& onPage) {
+        if (p) {
+            pageSeen = true;
+            return onPage(p->value(QStringLiteral("page")).toInt());
+        }
+        if (pageSeen) {
+            pageSeen = false;
+            next.release();
+        }
+        return true;
+    };
+
+    // Pages until the request has run half as long again as the silence limit.
     QList<int> seen;
-    const QVariantMap slow = askFromThread(name, {{QStringLiteral("steps"), 6}, {QStringLiteral("pause"), 250}}, 600,
-                                           [&seen](const QVariantMap* p) {
-                                               if (p)
-                                                   seen << p->value(QStringLiteral("page")).toInt();
-                                               return true;
-                                           });
-    EXPECT_EQ(slow.value(QStringLiteral("done")).toInt(), 6);
-    EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5, 6}));
+    QElapsedTimer took;
+    took.start();
+    next.release();
+    const QVariantMap slow = askFromThread(name, {}, kSilenceMs, [&](const QVariantMap* p) {
+        finish = took.elapsed() > kSilenceMs * 3 / 2;
+        return paced(p, [&seen](int page) {
+            seen << page;
+            return true;
+        });
+    });
+    EXPECT_GT(took.elapsed(), kSilenceMs);
+    ASSERT_GT(slow.value(QStringLiteral("done")).toInt(), 1) << slow.keys().join(u' ').toStdString();
+    QList<int> pages;
+    for (int page = 1; page <= slow.value(QStringLiteral("done")).toInt(); ++page)
+        pages << page;
+    EXPECT_EQ(seen, pages);
+
     // Silent for longer than the limit: no answer. The late answer comes before the next request,
     // which does not take it for its own.
-    EXPECT_TRUE(askFromThread(name, {{QStringLiteral("steps"), 1}, {QStringLiteral("pause"), 10}, {QStringLiteral("silent"), true}},
-                              400, {}, [&givenUp] { givenUp.release(); })
-                    .isEmpty());
-    // Cancel after the second page: the request stops at its next report.
-    int reports = 0;
-    const QVariantMap cancelled = askFromThread(name, {{QStringLiteral("steps"), 50}, {QStringLiteral("pause"), 30}}, 2000,
-                                                [&reports](const QVariantMap* p) { return !p || ++reports < 2; });
+    finish = false;
+    EXPECT_TRUE(askFromThread(name, {{QStringLiteral("silent"), true}}, kSilenceMs, {}, [&givenUp] { givenUp.release(); }).isEmpty());
+
+    // A cancel on seeing the second page goes out before the third is let go: the request stops at
+    // that report (or already at the second's, when the cancel is there before it looks). One that
+    // never arrives ends the request after the fifth page.
+    pageSeen = false;
+    next.release();
+    const QVariantMap cancelled = askFromThread(name, {}, 20000, [&](const QVariantMap* p) {
+        return paced(p, [&finish](int page) {
+            finish = page >= 5;
+            return page != 2;
+        });
+    });
     EXPECT_GE(cancelled.value(QStringLiteral("cancelled")).toInt(), 2);
-    EXPECT_LE(cancelled.value(QStringLiteral("cancelled")).toInt(), 6);
+    EXPECT_LE(cancelled.value(QStringLiteral("cancelled")).toInt(), 3);
 }
 
 // A cancel sent right behind its request (it arrives with it, before the first progress report)

@@ -471,11 +471,11 @@ TEST_F(ControlsFixture, ADropDownListStaysOnTheScreen)
         window.show();
         QApplication::processEvents();
         ddt.openUnder(box);
-        const QRect list = ddt.frameGeometry();
+        const QRect opened = ddt.frameGeometry();
         const QRect anchor(box->mapToGlobal(QPoint(0, 0)), box->size());
-        EXPECT_TRUE(room.contains(list)) << list.top() << " " << list.bottom();
-        EXPECT_FALSE(list.intersects(anchor));
-        EXPECT_EQ(list.top() > anchor.top(), top < room.center().y());
+        EXPECT_TRUE(room.contains(opened)) << opened.top() << " " << opened.bottom();
+        EXPECT_FALSE(opened.intersects(anchor));
+        EXPECT_EQ(opened.top() > anchor.top(), top < room.center().y());
         ddt.close();
     }
 }

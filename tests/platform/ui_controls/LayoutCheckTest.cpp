@@ -3,16 +3,19 @@
 #include "platform/ui/PathLabel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -294,4 +297,91 @@ TEST(LayoutCheck, APathLabelShortensALongPathInTheMiddle)
     plain->show();
     QApplication::processEvents();
     EXPECT_EQ(ui::layoutFaults(&window).size(), 1);
+}
+
+// A caption stands above the control it stands for, or beside it on its line with its text within
+// an inch of it; above a control of several lines. Each case places the caption "Contact:" (a label
+// whose buddy is the box) against a one-line box or a box of several lines at 200,40.
+TEST(LayoutCheck, ACaptionStandsAboveItsControlOrBesideItOnItsLine)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    window.resize(400, 200);
+    auto* caption = new QLabel(QStringLiteral("Contact:"), &window);
+    caption->setObjectName(QStringLiteral("lblContact"));
+    auto* line = new QLineEdit(&window);
+    line->setObjectName(QStringLiteral("txtLine"));
+    auto* lines = new QPlainTextEdit(&window);
+    lines->setObjectName(QStringLiteral("txtLines"));
+    window.show();
+    const int textWidth = caption->fontMetrics().horizontalAdvance(caption->text());
+    const int inch = 96;
+    const struct {
+        const char* place;
+        QWidget* control;
+        QRect at; // the caption's
+        Qt::Alignment align;
+        const char* fault; // the start of the fault, or none
+    } cases[] = {
+        {"beside, close", line, {200 - textWidth - 10, 42, textWidth + 6, 17}, Qt::AlignLeft, nullptr},
+        {"beside, in a wide column", line, {200 - textWidth - inch, 42, textWidth + inch - 4, 17}, Qt::AlignLeft, nullptr},
+        {"beside, its text far off", line, {20, 42, 176, 17}, Qt::AlignLeft, "lblContact: its text ends"},
+        {"beside, far off but set right", line, {20, 42, 176, 17}, Qt::AlignRight | Qt::AlignVCenter, nullptr},
+        {"above", line, {200, 22, 120, 17}, Qt::AlignLeft, nullptr},
+        {"under", line, {200, 64, 120, 17}, Qt::AlignLeft, "lblContact: stands neither above txtLine nor beside it"},
+        {"far above", line, {200, 0, 120, 17}, Qt::AlignLeft, "lblContact: stands neither above txtLine nor beside it"},
+        {"above, over its right part", line, {300, 22, 90, 17}, Qt::AlignLeft, "lblContact: stands neither above txtLine nor beside it"},
+        {"beside a box of several lines", lines, {200 - textWidth - 10, 42, textWidth + 6, 17}, Qt::AlignLeft,
+         "lblContact: stands beside txtLines, which shows several lines"},
+        {"above a box of several lines", lines, {200, 22, 120, 17}, Qt::AlignLeft, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        line->setVisible(c.control == line);
+        lines->setVisible(c.control == lines);
+        c.control->setGeometry(200, 40, 180, c.control == line ? 21 : 80);
+        caption->setBuddy(c.control);
+        caption->setGeometry(c.at);
+        caption->setAlignment(c.align);
+        QApplication::processEvents();
+        const QStringList faults = ui::layoutFaults(&window);
+        if (!c.fault) {
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+            EXPECT_TRUE(faults[0].startsWith(QLatin1String(c.fault))) << faults[0].toStdString();
+        }
+    }
+}
+
+// A caption box in a toolbar (read-only, without a frame) stands for the control after it. Left to
+// the toolbar, it takes all the room left and its text stands far from its combo; kept to its text,
+// it stands beside it.
+TEST(LayoutCheck, AToolbarCaptionBoxStandsBesideTheControlAfterIt)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* bar = new QToolBar(&window);
+    bar->setObjectName(QStringLiteral("tbDB"));
+    auto* caption = new QLineEdit(QStringLiteral("Search:"));
+    caption->setObjectName(QStringLiteral("txtSearch_Persons"));
+    caption->setReadOnly(true);
+    caption->setFrame(false);
+    auto* combo = new QComboBox;
+    combo->setObjectName(QStringLiteral("cbosSearch"));
+    combo->setFixedWidth(150);
+    bar->addWidget(caption);
+    bar->addWidget(combo);
+    bar->setGeometry(0, 0, 600, 30);
+    window.resize(600, 30);
+    window.show();
+    QApplication::processEvents();
+    const QStringList faults = ui::layoutFaults(&window);
+    ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults[0].startsWith(QStringLiteral("txtSearch_Persons: its text ends"))) << faults[0].toStdString();
+    EXPECT_TRUE(faults[0].contains(QStringLiteral("before cbosSearch"))) << faults[0].toStdString();
+
+    caption->setFixedWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + 6);
+    QApplication::processEvents();
+    EXPECT_TRUE(ui::layoutFaults(&window).isEmpty()) << ui::layoutFaults(&window).join(u'\n').toStdString();
 }
