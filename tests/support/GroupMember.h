@@ -41,22 +41,45 @@ inline gid_t shareFolder(const QString& folder)
     return st.st_gid;
 }
 
-// fn's result in a process of another account: a member of `group`, or of no group of ours. It has
-// a data folder of its own (XDG_DATA_HOME), as its home would give it.
-inline int asOtherAccount(bool member, gid_t group, const std::function<int()>& fn)
+// fn's result in a child process as the other account: a member of `group`, or of no group of ours.
+inline int runAsOtherAccount(bool member, gid_t group, const QByteArray& dataPath, const std::function<int()>& fn)
 {
-    QTemporaryDir data(QDir::temp().filePath(QStringLiteral("other-account-XXXXXX")));
-    const QByteArray dataPath = QFile::encodeName(data.path());
-    if (!data.isValid() || ::chown(dataPath.constData(), kOtherUser, static_cast<gid_t>(-1)) != 0)
-        return 96;
     return waitChild(startChild([&] {
         const gid_t own = member ? group : static_cast<gid_t>(kOtherUser);
         if (::setgroups(member ? 1 : 0, &own) != 0 || ::setgid(own) != 0 || ::setuid(kOtherUser) != 0)
             return 97;
         ::umask(022);
-        qputenv("XDG_DATA_HOME", dataPath);
+        if (!dataPath.isEmpty())
+            qputenv("XDG_DATA_HOME", dataPath);
         return fn();
     }));
+}
+
+// Where the other account's data folders go: the first of the build's and the machine's temporary
+// folders it can pass through (the build's lies inside the checkout, which may lie in a folder only
+// its owner may enter, such as root's home).
+inline QString otherAccountsTemp()
+{
+    static const QString base = [] {
+        for (const QString& candidate : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+            const QByteArray c = QFile::encodeName(candidate);
+            if (runAsOtherAccount(false, 0, {}, [&] { return ::access(c.constData(), X_OK) == 0 ? 0 : 1; }) == 0)
+                return candidate;
+        }
+        return QDir::tempPath();
+    }();
+    return base;
+}
+
+// fn's result in a process of another account: a member of `group`, or of no group of ours. It has
+// a data folder of its own (XDG_DATA_HOME), as its home would give it, in a folder it can reach.
+inline int asOtherAccount(bool member, gid_t group, const std::function<int()>& fn)
+{
+    QTemporaryDir data(QDir(otherAccountsTemp()).filePath(QStringLiteral("other-account-XXXXXX")));
+    const QByteArray dataPath = QFile::encodeName(data.path());
+    if (!data.isValid() || ::chown(dataPath.constData(), kOtherUser, static_cast<gid_t>(-1)) != 0)
+        return 96;
+    return runAsOtherAccount(member, group, dataPath, fn);
 }
 
 // A folder of its own that the other accounts reach, for files they work on: the build's temporary
