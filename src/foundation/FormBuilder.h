@@ -45,6 +45,10 @@ struct Column {
     QString requiredStyle = {}; // heading style of a required column ("*" caption)
     bool copy = false; // Duplicate copies it into the new row (never an audit column or the row's id)
     bool growsToData = false; // the width may not hold the data: the column grows to it
+    // A column that a pick from a drop-down list of the window fills, besides the column the list
+    // serves: the list's name and the field of its row the pick writes here (the window check holds
+    // the column to the longest value the list offers).
+    std::pair<QString, QString> filledByPick = {};
 };
 
 // The columns of a grid whose Duplicate copies the whole row.

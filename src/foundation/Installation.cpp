@@ -562,12 +562,23 @@ QString gsWriteAccess_Problem(const QString& mdw, const QString& application, co
     for (const QString& place : std::as_const(places)) {
         const bool folder = QFileInfo(place).isDir();
         if (::faccessat(AT_FDCWD, QFile::encodeName(place).constData(), folder ? W_OK | X_OK : R_OK | W_OK, AT_EACCESS) != 0) {
-            return QStringLiteral("This account cannot write the %1 '%2' (%3); every user of the installation needs write "
-                                  "access to its folders and files: ask its owner to give them to the installation's group.")
-                .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"), place, QString::fromLocal8Bit(std::strerror(errno)));
+            return gsWriteAccess_Refusal(folder, place, errno);
         }
     }
     return {};
+}
+
+QString gsWriteAccess_Refusal(bool folder, const QString& place, int error)
+{
+    const QString cannot = QStringLiteral("This account cannot write the %1 '%2' (%3); ")
+                               .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"), place,
+                                    QString::fromLocal8Bit(std::strerror(error)));
+    // No right given by the owner helps where the mount itself refuses every write.
+    if (error == EROFS)
+        return cannot + QStringLiteral("the installation must be on a file system this computer can write: ask its owner "
+                                       "to move it or mount it for writing.");
+    return cannot + QStringLiteral("every user of the installation needs write access to its folders and files: ask its "
+                                   "owner to give them to the installation's group.");
 }
 
 InstallCheck checkInstallation()

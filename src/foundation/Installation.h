@@ -64,6 +64,9 @@ InstallCheck checkInstallation();
 // the Reports folder), naming the place; empty when it may write all of them. An empty path (no
 // reports database for this run) is passed over.
 QString gsWriteAccess_Problem(const QString& mdw, const QString& application, const QString& reports);
+// The sentence for a folder or file this account cannot write, by the reason (errno) the write was
+// refused for: a read-only file system wants other advice than missing group rights.
+QString gsWriteAccess_Refusal(bool folder, const QString& place, int error);
 
 // What keeps the configuration file from being used (missing, damaged with its line, not readable),
 // naming the file; empty when it can be read.

@@ -59,7 +59,9 @@ QList<forms::Control> controls(S* s)
         {.caption = "Selected", .width = 900, .locked = true, .checkBox = true},
         {.caption = "*Name", .width = 2025, .dropDown = "ddtPersons", .autoDropDown = true},
         {.caption = "*Person ID", .field = "ptra_person_id", .width = 1000},
-        {.caption = "State Org Levels", .width = 2200, .locked = true, .growsToData = true},
+        // As wide as the longest unit a pick puts here: a state of six letters and three placeholders.
+        {.caption = "State Org Levels", .width = 4400, .locked = true, .growsToData = true,
+         .filledByPick = {"ddtPersons", "xStateOrgLevels"}},
         {.caption = "*Planned Date", .field = "ptra_planned_date", .width = 1100, .mask = mask, .format = date, .copy = true},
         {.caption = "Course Priority", .field = "ptra_priority", .width = 950, .copy = true},
         {.caption = "Location", .field = "ptra_course_location", .width = 2550, .button = true},

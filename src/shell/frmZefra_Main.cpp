@@ -878,8 +878,8 @@ void frmZefra_Main::mChangeDatabase()
     // The next start logs the owner account on to that workgroup file, as gOwnerWorkspace finds it:
     // a choice it would refuse would lock the workstation out.
     if (const QString refusal = gsOwnerAccount_Refusal(workgroup); !refusal.isEmpty()) {
-        ui::msgBox(gsSentence(refusal + QStringLiteral(", so Zefra could not start on '") + chosen +
-                              QStringLiteral("': nothing has been changed")),
+        ui::msgBox(gsSentence(refusal + QStringLiteral(", so Zefra could not start on '") + chosen + u'\'') + u' ' +
+                       kNothingChanged,
                    ui::OKOnly, kZefra);
         return;
     }

@@ -335,11 +335,15 @@ TEST_F(StartupWriteAccess, ADatabaseThatCannotBeOpenedIsNamedAsTheCheckNamesIt)
                               "group.")
             .arg(options.dir, reason);
     };
+    const QString onReadOnlyMount =
+        QStringLiteral("This account cannot write the folder '%1' (Read-only file system); the installation must be on a "
+                       "file system this computer can write: ask its owner to move it or mount it for writing.")
+            .arg(options.dir);
     // A real read-only mount, in a mount namespace of its own, where this account may mount; else a
     // folder this account may not write (as root: another member of the group), which refuses the
     // lock file the same way.
     const int onMount = testsupport::inReadOnlyMount(
-        options.dir, opening(made.applicationMdb, cannotWrite(QStringLiteral("Read-only file system"))));
+        options.dir, opening(made.applicationMdb, onReadOnlyMount));
     if (onMount == testsupport::kNoReadOnlyMount) {
         const bool asOther = testsupport::canActAsOtherAccounts();
         const testsupport::SharedInstallation shared(root.path(), options.dir);

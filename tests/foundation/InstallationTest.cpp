@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include <signal.h>
@@ -357,6 +358,30 @@ TEST(InstallationAccessTest, TheCheckRefusesWhatThisAccountCannotWrite)
                   0);
     }
     registry::setStorePath(QString());
+}
+
+// The advice follows the reason a write was refused: rights the owner can give for a refused
+// access, a move or a writable mount for a read-only file system.
+TEST(InstallationAccessTest, TheWriteRefusalAdvisesByItsReason)
+{
+    const QString rights = QStringLiteral("every user of the installation needs write access to its folders and files: "
+                                          "ask its owner to give them to the installation's group.");
+    const QString mount = QStringLiteral("the installation must be on a file system this computer can write: ask its "
+                                         "owner to move it or mount it for writing.");
+    const struct {
+        bool folder;
+        int error;
+        QString expected;
+    } cases[] = {
+        {true, EACCES, QStringLiteral("This account cannot write the folder '/srv/z%1' (Permission denied); ") + rights},
+        {false, EPERM, QStringLiteral("This account cannot write the file '/srv/z%1' (Operation not permitted); ") + rights},
+        {true, EROFS, QStringLiteral("This account cannot write the folder '/srv/z%1' (Read-only file system); ") + mount},
+        {false, EROFS, QStringLiteral("This account cannot write the file '/srv/z%1' (Read-only file system); ") + mount},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(gsWriteAccess_Refusal(c.folder, QStringLiteral("/srv/z%1"), c.error).toStdString(), c.expected.toStdString());
+    }
 }
 
 TEST_F(InstallationTest, RefusesAFolderThatHoldsAnInstallationWithoutTouchingIt)

@@ -24,6 +24,13 @@ QString mWriteSentence(const QString& kind, const QString& place, const QString&
         .arg(kind, place, reason);
 }
 
+QString mReadOnlySentence(const QString& place)
+{
+    return QStringLiteral("This account cannot write the folder '%1' (Read-only file system); the installation must be "
+                          "on a file system this computer can write: ask its owner to move it or mount it for writing.")
+        .arg(place);
+}
+
 // Without the lock files an earlier open left: on a read-only mount none can be made.
 void mRemoveLockFiles(const QString& folder)
 {
@@ -96,8 +103,7 @@ TEST(ApplicationMdbProblem, EachFaultIsNamedWithTheFileOrFolder)
     // else simulated by a folder this account may not write, with no lock file beside the database,
     // which refuses the lock file the same way.
     mRemoveLockFiles(options.dir);
-    const int onMount = testsupport::inReadOnlyMount(options.dir, says(mWriteSentence(QStringLiteral("folder"), options.dir,
-                                                                                         QStringLiteral("Read-only file system"))));
+    const int onMount = testsupport::inReadOnlyMount(options.dir, says(mReadOnlySentence(options.dir)));
     if (onMount == testsupport::kNoReadOnlyMount) {
         const QByteArray folder = QFile::encodeName(options.dir);
         ASSERT_EQ(::chmod(folder.constData(), asOther ? 02750 : 0550), 0);

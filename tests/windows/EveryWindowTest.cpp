@@ -145,20 +145,37 @@ QList<CutText> longestTextCuts(const QWidget* window, bool onEveryPage)
     return cuts;
 }
 
-// The grid columns a drop-down list serves, each too narrow for the longest value a pick puts into
-// it: the list's bound column's, over all the list's rows, as the list shows it.
+// The grid columns a drop-down list fills, each too narrow for the longest value a pick puts into
+// it, over all the list's rows, as the list shows it: the column the list serves takes the list's
+// bound column, a column declared filled by a pick of the list takes the field declared.
 QList<CutText> servedColumnCuts(const QWidget* window, const ui::DropDownGrid* list)
 {
     const ui::RecordGrid* rows = list->list();
-    const ui::GridColumn* bound = rows->columnByField(list->listField());
-    if (!bound)
-        return {};
+    QHash<const QWidget*, QList<zefra::forms::Column>> declaredColumns;
+    for (const zefra::forms::Built& built : zefra::forms::declared(window))
+        declaredColumns.insert(built.widget, built.control.columns);
+    // The list's column whose value a pick puts into the grid's column, if any.
+    const auto pickedInto = [&](const ui::RecordGrid* grid, int col) -> const ui::GridColumn* {
+        if (ui::DropDownGrid::of(grid->column(col)->dropDown()) == list)
+            return rows->columnByField(list->listField());
+        const QList<zefra::forms::Column> columns = declaredColumns.value(grid);
+        if (col >= columns.size() || columns[col].filledByPick.first.isEmpty() ||
+            columns[col].filledByPick.first != list->objectName())
+            return nullptr;
+        const ui::GridColumn* from = rows->columnByField(columns[col].filledByPick.second);
+        if (!from)
+            ADD_FAILURE() << grid->objectName().toStdString() << '[' << columns[col].caption.toStdString() << "] is filled from "
+                          << list->objectName().toStdString() << "'s field " << columns[col].filledByPick.second.toStdString()
+                          << ", which the list does not show";
+        return from;
+    };
     QList<CutText> cuts;
     for (const ui::RecordGrid* grid : window->findChildren<ui::RecordGrid*>()) {
         if (grid->objectName().isEmpty() || !shownOnItsPage(grid, window) || qobject_cast<const ui::DropDownGrid*>(grid->parentWidget()))
             continue;
         for (int col = 0; col < grid->columnCount(); ++col) {
-            if (ui::DropDownGrid::of(grid->column(col)->dropDown()) != list || grid->isColumnHidden(col) || grid->columnWidth(col) <= 0)
+            const ui::GridColumn* bound = pickedInto(grid, col);
+            if (!bound || grid->isColumnHidden(col) || grid->columnWidth(col) <= 0)
                 continue;
             const int width = grid->columnWidth(col);
             const int shown = ui::gridColumnShownWidth(grid, col);
@@ -464,10 +481,12 @@ TEST_F(EveryWindow, ScreensShowWhole)
     writeSummary(QStringLiteral("screens.txt"));
 }
 
-// A grid column that a drop-down list serves holds the longest value a pick puts into it, the
-// list's bound column's over all its rows: the student roster's "*Name" at its first width (1800
-// twips) cuts the longest name the demo's persons list offers; at 2025 it holds it.
-TEST_F(EveryWindow, AColumnAListServesHoldsTheListsLongestValue)
+// A grid column that a drop-down list fills holds the longest value a pick puts into it: the column
+// the list serves takes the list's bound column over all its rows, a column declared filled by the
+// pick the list's field declared. The student roster's "*Name" at its first width (1800 twips) cuts
+// the longest name the demo's persons list offers, its "State Org Levels" at 2200 the longest unit;
+// at 2025 and 4400 they hold them.
+TEST_F(EveryWindow, AColumnAListFillsHoldsTheListsLongestValue)
 {
     struct Window : QWidget {
         ui::DataControl* datPersons = nullptr;
@@ -476,21 +495,36 @@ TEST_F(EveryWindow, AColumnAListServesHoldsTheListsLongestValue)
         ui::RecordGrid* grdtRoster = nullptr;
     };
     using zefra::forms::control;
-    for (const int width : {1800, 2025}) {
-        SCOPED_TRACE(width);
+    const struct {
+        int nameWidth;
+        int orgsWidth;
+        QStringList cut; // column: text
+    } cases[] = {
+        {1800, 2200, {QStringLiteral("grdtRoster[*Name] from ddtPersons: Dapplecombe, Mordecai G"),
+                      QStringLiteral("grdtRoster[State Org Levels] from ddtPersons: ZQLAKE; RG2; (Placeholder); "
+                                     "(Placeholder); (Placeholder)")}},
+        {2025, 4400, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orgsWidth);
         Window window;
         window.setObjectName(QStringLiteral("frmTest"));
-        window.resize(500, 200);
+        window.resize(700, 200);
         zefra::forms::build(&window, {
             control(&Window::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons",
-                                          .source = eng::SqlFragment("SELECT p_person_id, p_name_last_first_mi FROM tbl_zefra_persons")}),
+                                          .source = eng::SqlFragment("SELECT p_person_id, p_name_last_first_mi, p_state_nwcg || '; ' || "
+                                                                     "p_org_level1 || '; ' || p_org_level2 || '; ' || p_org_level3 || "
+                                                                     "'; ' || p_org_level4 AS xStateOrgLevels FROM tbl_zefra_persons")}),
             control(&Window::ddtPersons, {.name = "ddtPersons", .data = "datPersons",
-                                          .columns = {{.caption = "Name", .field = "p_name_last_first_mi", .width = 2400}},
+                                          .columns = {{.caption = "Name", .field = "p_name_last_first_mi", .width = 2400},
+                                                      {.caption = "State Org Levels", .field = "xStateOrgLevels", .width = 2200}},
                                           .listField = "p_name_last_first_mi"}),
             control(&Window::datRoster, {.name = "datRoster", .table = "tbl_zefra_persons_training",
                                          .source = eng::SqlFragment("SELECT * FROM tbl_zefra_persons_training WHERE 0 = 1")}),
-            control(&Window::grdtRoster, {.name = "grdtRoster", .at = {0, 0, 7000, 2000}, .data = "datRoster",
-                                          .columns = {{.caption = "*Name", .width = width, .dropDown = "ddtPersons"}}}),
+            control(&Window::grdtRoster, {.name = "grdtRoster", .at = {0, 0, 10000, 2000}, .data = "datRoster",
+                                          .columns = {{.caption = "*Name", .width = c.nameWidth, .dropDown = "ddtPersons"},
+                                                      {.caption = "State Org Levels", .width = c.orgsWidth,
+                                                       .filledByPick = {"ddtPersons", "xStateOrgLevels"}}}}),
         });
         zefra::gApplyDatabase(&window);
         zefra::forms::refreshLists(&window);
@@ -498,15 +532,11 @@ TEST_F(EveryWindow, AColumnAListServesHoldsTheListsLongestValue)
         QCoreApplication::processEvents(); // the check at first show, with the list closed
         window.ddtPersons->openUnder(window.grdtRoster);
         QCoreApplication::processEvents();
-        const QList<CutText> cuts = servedColumnCuts(&window, window.ddtPersons);
+        QStringList cut;
+        for (const CutText& text : servedColumnCuts(&window, window.ddtPersons))
+            cut << text.column + QStringLiteral(": ") + text.text;
         window.ddtPersons->close();
-        if (width == 1800) {
-            ASSERT_EQ(cuts.size(), 1);
-            EXPECT_EQ(cuts[0].column.toStdString(), "grdtRoster[*Name] from ddtPersons");
-            EXPECT_EQ(cuts[0].text.toStdString(), "Dapplecombe, Mordecai G");
-        } else {
-            EXPECT_TRUE(cuts.isEmpty()) << cuts.value(0).fault().toStdString();
-        }
+        EXPECT_EQ(cut.join(u'\n').toStdString(), c.cut.join(u'\n').toStdString());
     }
 }
 
