@@ -587,7 +587,7 @@ RecordGrid::AddNewMode RecordGrid::addNewMode() const
 {
     if (!onAddNewRow())
         return NoAddNew;
-    return dataChanged() || (rowEdit() && rowEdit()->addStarted()) ? AddNewPending : AddNewCurrent;
+    return rowEdit() && rowEdit()->isAdding() ? AddNewPending : AddNewCurrent;
 }
 
 QModelIndex RecordGrid::indexOf(int row, int col) const { return mModel->index(row, col); }
@@ -615,12 +615,14 @@ bool RecordGrid::dataChanged() const { return rowEdit() && rowEdit()->cellsChang
 
 void RecordGrid::setNewRowDefault(int col, const QVariant& value)
 {
-    GridColumn* c = column(col);
-    if (!c)
-        return;
-    setColumnValue(c, value);
     if (RowEdit* edit = rowEdit())
-        edit->markDefault(col, value);
+        edit->setDefault(col, value);
+}
+
+void RecordGrid::putCell(int col, const QVariant& value)
+{
+    if (GridColumn* c = column(col))
+        setColumnValue(c, value);
 }
 
 bool RecordGrid::holdsUserChange() const { return rowEdit() && rowEdit()->holdsUserChange(); }
@@ -1054,10 +1056,12 @@ bool RecordGrid::deleteSelected()
         emit mData->actionCancelled();
         return false;
     }
-    // On the new row the user points at the new row, not at the stored rows selected before it:
-    // deleting it deletes nothing stored.
-    if (onAddNewRow())
-        return false;
+    // What BeforeDelete let through, the row edit still judges: from the new row nothing stored.
+    return rowEdit()->deleteRow({.remove = [this] { return deleteSelectedRows(); }});
+}
+
+bool RecordGrid::deleteSelectedRows()
+{
     const QList<eng::Bookmark> rows = mSelected;
     for (const eng::Bookmark& b : rows) {
         if (dataChanged() || mData->editMode() != eng::dbEditNone)

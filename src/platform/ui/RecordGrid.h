@@ -231,6 +231,7 @@ private:
     QVariant cellValueOfText(int col, const QString& text) const override;
     QString cellField(int col) const override;
     QVariant cellStoredForm(int col, const QVariant& value) const override;
+    void putCell(int col, const QVariant& value) override;
     bool colEditAllowed(int col, int keyAscii) override;
     bool insertAllowed() override;
     bool colUpdateAllowed(int col, const QVariant& oldValue) override;
@@ -244,6 +245,8 @@ private:
     void recordShown() override;
 
     bool moveTo(int row, int col);
+    // The selected stored rows deleted, one by one (AfterDelete once they are gone).
+    bool deleteSelectedRows();
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
     void showInEditor(const QString& text, bool all);
