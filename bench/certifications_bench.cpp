@@ -164,7 +164,7 @@ void BM_SaveQualification(benchmark::State& state)
         screen->toolbar()->click(QStringLiteral("Update"));
         screen->grab();
     }
-    if (grid->dataChanged())
+    if (grid->rowEdit()->cellsChanged())
         std::fprintf(stderr, "the row was not saved\n");
     screen->unload();
 }

@@ -364,7 +364,7 @@ bool frmOLA_User_Org::mbIsValid(GridPair&, int sel) { return mbOLA_User_Org_IsVa
 
 void frmOLA_User_Org::dat_Validate(GridPair& pair, int& action, bool& save)
 {
-    if (!grdtOla_User_Org->dataChanged())
+    if (!grdtOla_User_Org->rowEdit()->cellsChanged())
         return;
     RecordScreen::dat_Validate(pair, action, save);
 }
@@ -380,7 +380,7 @@ void frmOLA_User_Org::mNewRowKeys(GridPair&, bool adding)
 void frmOLA_User_Org::mTB_Add()
 {
     if (datOla_User_Org->hasRecordset() &&
-        (datOla_User_Org->recordset().editMode() != eng::dbEditNone || grdtOla_User_Org->dataChanged()))
+        (datOla_User_Org->recordset().editMode() != eng::dbEditNone || grdtOla_User_Org->rowEdit()->cellsChanged()))
         return;
     try {
         // An empty grid stands on its new row already: it gets its Default all the same.
@@ -388,7 +388,7 @@ void frmOLA_User_Org::mTB_Add()
             return;
         grdtOla_User_Org->setCol(kOlaDefault);
         // The program's default, no change of the user's: Delete on the untouched row deletes nothing.
-        grdtOla_User_Org->setNewRowDefault(kOlaDefault, false);
+        grdtOla_User_Org->rowEdit()->setDefault(kOlaDefault, false);
         // Typing goes on in the new row, not into the user's name.
         grdtOla_User_Org->setFocus();
     } catch (const eng::RaisedError& e) {
@@ -419,7 +419,7 @@ void frmOLA_User_Org::mOLA_ClearOtherDefaults()
             {msUser, d.state, d.levels[0], d.levels[1], d.levels[2], d.levels[3]}));
         // The rows are read again so the cleared flags show (and a later edit of them starts from
         // what is stored); edits begun meanwhile are kept.
-        if (grdtOla_User_Org->dataChanged() || !datOla_User_Org->hasRecordset()) {
+        if (grdtOla_User_Org->rowEdit()->cellsChanged() || !datOla_User_Org->hasRecordset()) {
             grdtOla_User_Org->refetch();
             return;
         }

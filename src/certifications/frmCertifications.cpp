@@ -564,14 +564,14 @@ bool frmCertifications::mbTabPending(int tab) const
     const GridPair* pair = mTabs[static_cast<size_t>(tab)].pair;
     if (!pair)
         return false;
-    return mbPairPending(*pair) || pair->grdt->addNewMode() == ui::RecordGrid::AddNewPending;
+    return mbPairPending(*pair) || pair->dat->rowEdit()->isAdding();
 }
 
 bool frmCertifications::mb_grdtPersons_NoPendingChanges() const
 {
     for (int t : {kTabTaskBooks, kTabTargets, kTabQuals, kTabTraining, kTabExperience}) {
         const GridPair* pair = mTabs[static_cast<size_t>(t)].pair;
-        if (pair && pair->grdt->dataChanged())
+        if (pair && pair->dat->rowEdit()->cellsChanged())
             return false;
     }
     return true;
@@ -600,11 +600,11 @@ void frmCertifications::datPersons_Validate(int& action, bool& save)
     save = false; // the header is for display only
     for (int t = 0; t < kTabCount; ++t) {
         GridPair* pair = mTabs[static_cast<size_t>(t)].pair;
-        if (!pair || !pair->grdt->dataChanged())
+        if (!pair || !pair->dat->rowEdit()->cellsChanged())
             continue;
         setTarget(*pair);
         RecordScreen::mTB_Update();
-        if (pair->grdt->dataChanged()) {
+        if (pair->dat->rowEdit()->cellsChanged()) {
             mSkipError_datPersons.skipNext();
             action = ui::DataActionCancel;
             mCurrentPair();
@@ -800,7 +800,7 @@ bool frmCertifications::mbUpdate_CurrentTab()
         return true;
     if (!mbValidate(*pair, 0))
         return false;
-    bool count = grid->addNewMode() == ui::RecordGrid::AddNewPending;
+    bool count = grid->rowEdit()->isAdding();
     if (!count) {
         for (const auto& [col, field] : slot->keys) {
             const QString kept = masKeptKeys[static_cast<size_t>(col)];
@@ -840,7 +840,7 @@ bool frmCertifications::mbUpdate_CurrentTab()
     }
     RecordScreen::mTB_Update();
     // Saved only when the row was written: a refusal or an engine failure leaves it pending.
-    if (grid->dataChanged())
+    if (grid->rowEdit()->cellsChanged())
         return false;
     mEmptyKeptKeys();
     return true;
@@ -866,7 +866,7 @@ void frmCertifications::m_grdt_AfterDelete(GridPair& pair)
 // row); nothing is written by leaving it.
 void frmCertifications::grdt_Left(GridPair& pair)
 {
-    if (pair.grdt->dataChanged())
+    if (pair.dat->rowEdit()->cellsChanged())
         pair.grdt->setFocus();
 }
 

@@ -171,7 +171,7 @@ void frmCertifications::mExperience_Build()
     });
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
         mTab_RowColChange(*mExperience);
-        if (grdtPersons_experience->dataChanged())
+        if (grdtPersons_experience->rowEdit()->cellsChanged())
             m_grdt_IncidentInfo_SearchAndFmtFromIncidents(false);
     });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {

@@ -337,7 +337,7 @@ void frmCertifications::training_KeyDown(int keyCode)
 
 void frmCertifications::training_RowColChange()
 {
-    if (!grdtPersons_training->dataChanged())
+    if (!grdtPersons_training->rowEdit()->cellsChanged())
         msTrainingHoursKey.clear();
     mTab_RowColChange(*mTraining, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
 }

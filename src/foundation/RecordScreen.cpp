@@ -15,6 +15,7 @@
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
+#include "platform/ui/RowEdit.h"
 
 #include <QAction>
 #include <QFocusEvent>
@@ -329,7 +330,7 @@ void RecordScreen::mTB_Add()
 {
     GridPair& pair = target();
     if (pair.dat->hasRecordset() &&
-        (pair.dat->recordset().editMode() != eng::dbEditNone || (pair.grdt && pair.grdt->dataChanged())))
+        (pair.dat->recordset().editMode() != eng::dbEditNone || (pair.grdt && pair.dat->rowEdit()->cellsChanged())))
         return;
     if (mbVerbRefusedReadOnly())
         return;
@@ -359,7 +360,7 @@ void RecordScreen::mTB_Update()
             pair.dat->update();
             return;
         }
-        if (!pair.grdt->dataChanged())
+        if (!pair.dat->rowEdit()->cellsChanged())
             return;
         // A refusal (a column rule, BeforeUpdate, Validate) has shown its own message already.
         if (!pair.grdt->update() && pair.grdt->isVisible())
@@ -441,7 +442,7 @@ void RecordScreen::mTB_Duplicate()
         return;
     }
     mTB_Update();
-    if (grid->dataChanged() || grid->onAddNewRow() || pair.dat->recordCount() == 0)
+    if (grid->rowEdit()->cellsChanged() || grid->onAddNewRow() || pair.dat->recordCount() == 0)
         return;
     mTB_Add();
     if (!grid->onAddNewRow())
@@ -462,7 +463,7 @@ void RecordScreen::mTB_Undo()
         return;
     try {
         if (pair.grdt)
-            pair.grdt->setDataChanged(false);
+            pair.dat->rowEdit()->dropCells();
         if (pair.dat->hasRecordset())
             pair.dat->updateControls();
     } catch (const eng::RaisedError& e) {
@@ -642,7 +643,7 @@ void RecordScreen::grdt_LostFocus(GridPair& pair)
 
 void RecordScreen::grdt_Left(GridPair& pair)
 {
-    if (!pair.grdt->dataChanged())
+    if (!pair.dat->rowEdit()->cellsChanged())
         return;
     mbCommitting = true;
     try {
@@ -672,20 +673,16 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
     try {
         if (pair.grdt && (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0))
             return;
-        // On the new row the row the user points at is the new one, not the stored row selected
-        // before Add: a typed row is refused as pending, an untouched one deletes nothing.
-        if (pair.grdt && pair.grdt->onAddNewRow()) {
-            mbDelete_RefusedPending(pair);
-            cancel = true;
-            return;
-        }
-        // Deleting would drop the pending edits of the current row without a word.
-        if (mbDelete_RefusedPending(pair) || !mbDelete_Confirmed(pair)) {
-            cancel = true;
-            return;
-        }
-        if (pair.mDelete.afterYes)
-            pair.mDelete.afterYes(cancel);
+        // The row edit's rule: the stored rows go only after the question, never from the new row,
+        // and never with pending changes dropped without a word. The grid deletes them after this.
+        const bool goes = pair.dat->rowEdit()->deleteRow({.refuse = [&] { mbDelete_RefusedPending(pair); },
+                                                          .confirm = [&] { return mbDelete_Confirmed(pair); },
+                                                          .remove = [&] {
+                                                              if (pair.mDelete.afterYes)
+                                                                  pair.mDelete.afterYes(cancel);
+                                                              return !cancel;
+                                                          }});
+        cancel = !goes;
     } catch (const eng::RaisedError& e) {
         cancel = true;
         mReportVerbFailure(pair, e);
@@ -744,19 +741,12 @@ bool RecordScreen::mbDelete_RefusedPending_Person(std::initializer_list<const Gr
 
 bool RecordScreen::mbDelete_Refused(std::initializer_list<const GridPair*> pairs, const QString& text, int style, const QString& title)
 {
-    if (std::none_of(pairs.begin(), pairs.end(), [this](const GridPair* p) { return p && mbPairPending(*p) && !mbUntouchedNewRow(*p); }))
+    if (std::none_of(pairs.begin(), pairs.end(),
+                     [](const GridPair* p) { return p && p->dat->rowEdit()->deleteVerdict() == ui::RowEdit::Delete::RefusedPending; }))
         return false;
     gSound_Beep(1);
     ui::msgBox(text, style, title);
     return true;
-}
-
-bool RecordScreen::mbUntouchedNewRow(const GridPair& pair) const
-{
-    if (!pair.grdt || !pair.grdt->onAddNewRow() || pair.grdt->holdsUserChange())
-        return false;
-    const QList<QWidget*> boxes = pair.dat->boundWidgets();
-    return std::none_of(boxes.begin(), boxes.end(), [&pair](const QWidget* w) { return pair.dat->boundChanged(w); });
 }
 
 QString RecordScreen::msButtonTip(const QString& key) const
@@ -782,7 +772,7 @@ bool RecordScreen::mbPairPending(const GridPair& pair) const
             if (pair.dat->editMode() != eng::dbEditNone)
                 return true;
         }
-        return pair.grdt && pair.grdt->dataChanged();
+        return pair.grdt && pair.dat->rowEdit()->cellsChanged();
     } catch (const eng::RaisedError&) {
         return false; // a state that cannot be read does not keep the screen open
     }

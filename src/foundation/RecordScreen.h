@@ -257,17 +257,14 @@ protected:
     // Before a grid deletes rows (the Delete verb or its Del key): the pair's delete policy
     // (GridDelete). Asked once: the grid's own before-delete passes what the verb let through.
     void grdt_BeforeDelete(GridPair& pair, bool& cancel);
-    // The pair's refusal while it holds changes not yet written (its GridDelete words; an untouched
-    // new row's defaults are none of the user's): one beep and the box; true then, and the changes
-    // stay pending.
+    // The pair's refusal while its row edit refuses a delete as pending (RowEdit::deleteVerdict; an
+    // untouched new row's defaults are none of the user's), in its GridDelete words: one beep and
+    // the box; true then, and the changes stay pending.
     bool mbDelete_RefusedPending(const GridPair& pair);
     // A person's delete refused while any of the pairs holds such changes: "This Person cannot be
     // Deleted while there are pending changes.  Either ... and try again.", the critical icon, titled
     // with the Delete button's tooltip.
     bool mbDelete_RefusedPending_Person(std::initializer_list<const GridPair*> pairs);
-    // The pair's grid stands on its new row with nothing of the user's in it: no value but the
-    // defaults the program gave it (RecordGrid::setNewRowDefault), no bound box changed.
-    bool mbUntouchedNewRow(const GridPair& pair) const;
     // What the refusals advise, after two line breaks, naming the toolbar's buttons by their
     // tooltips: "Either '<Undo>' or '<Update>' and try again."
     QString msDelete_TryAgain() const;

@@ -155,7 +155,8 @@ bool gbForm_DataChanged(QWidget* window, bool boundOnly)
         return false;
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (auto* grid = qobject_cast<ui::RecordGrid*>(control)) {
-            if (grid->dataChanged() && (!boundOnly || grid->dataControl()))
+            // A grid without a data control holds no row edit.
+            if (grid->rowEdit() && grid->rowEdit()->cellsChanged())
                 return true;
             continue;
         }
@@ -173,7 +174,7 @@ void gGrid_SelBookmarks_Reduce(ui::RecordGrid* grid, bool& cancel)
     grid->setFocus();
     if (grid->selBookmarks().isEmpty())
         return;
-    if (grid->dataChanged()) {
+    if (grid->rowEdit() && grid->rowEdit()->cellsChanged()) {
         cancel = true;
         return;
     }

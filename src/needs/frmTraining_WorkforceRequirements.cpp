@@ -110,7 +110,7 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
     });
     // A changed position shows its title and area once the cell is left.
     connect(grdtTraining_needs, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
-        if (grdtTraining_needs->dataChanged())
+        if (grdtTraining_needs->rowEdit()->cellsChanged())
             mTitleFunction_SearchAndFmt();
     });
     // A picked job brings its risk type, title and area along.

@@ -493,7 +493,7 @@ bool frmPersonOrgInfo::queryUnload()
         return false;
     }
     // Changed fields of a shown person are saved on the way out, or the check keeps the screen open.
-    if (mRecordCount() > 0 && datPersons->dataChanged()) {
+    if (mRecordCount() > 0 && datPersons->rowEdit()->holdsPending()) {
         try {
             if (!datPersons->validateForClose())
                 return false;
@@ -554,7 +554,7 @@ bool frmPersonOrgInfo::mbPersonTyped() const
 
 bool frmPersonOrgInfo::mbSearchPending() const
 {
-    if (grdtPersons_Phone_Numbers->dataChanged() || mEditMode() == eng::dbEditAdd)
+    if (grdtPersons_Phone_Numbers->rowEdit()->cellsChanged() || mEditMode() == eng::dbEditAdd)
         return true;
     return datPersonsSSN->hasRecordset() && datPersonsSSN->recordset().editMode() != eng::dbEditNone;
 }
@@ -882,7 +882,7 @@ void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
 {
     if (!save)
         return;
-    if (!grdtPersons_Phone_Numbers->dataChanged() && datPersons_Phone_Numbers->editMode() == eng::dbEditNone)
+    if (!grdtPersons_Phone_Numbers->rowEdit()->cellsChanged() && datPersons_Phone_Numbers->editMode() == eng::dbEditNone)
         return;
     if (!mbPersons_Phone_Numbers_IsValid(0)) {
         save = false;
@@ -910,7 +910,7 @@ void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
 
 void frmPersonOrgInfo::grdt_Left(GridPair& pair)
 {
-    if (&pair == mPhones && pair.grdt->dataChanged() &&
+    if (&pair == mPhones && pair.dat->rowEdit()->cellsChanged() &&
         (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2))) {
         pair.grdt->setFocus();
         return;
@@ -1303,7 +1303,7 @@ void frmPersonOrgInfo::mTB_Update()
     if (mode == eng::dbEditAdd) {
         keptId = medPerson_Id->clipText().trimmed();
     } else {
-        if (grdtPersons_Phone_Numbers->dataChanged()) {
+        if (grdtPersons_Phone_Numbers->rowEdit()->cellsChanged()) {
             try {
                 if (!grdtPersons_Phone_Numbers->update()) {
                     mbValidationFailed_ = true;
@@ -1467,7 +1467,7 @@ void frmPersonOrgInfo::mTB_Undo()
         mError_datPersons(e);
         return;
     }
-    grdtPersons_Phone_Numbers->setDataChanged(false);
+    grdtPersons_Phone_Numbers->rowEdit()->dropCells();
     try {
         if (datPersons_Phone_Numbers->hasRecordset())
             datPersons_Phone_Numbers->updateControls();
@@ -1510,11 +1510,11 @@ void frmPersonOrgInfo::mnu_refdata_Click()
     mState_nwcg_ShowFormat();
     mbUpdate_InProgress = true;
     mState_nwcg_RemoveDash();
-    if (grdtPersons_Phone_Numbers->dataChanged() && (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2))) {
+    if (grdtPersons_Phone_Numbers->rowEdit()->cellsChanged() && (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2))) {
         mbUpdate_InProgress = false;
         return;
     }
-    const bool phoneEditing = grdtPersons_Phone_Numbers->dataChanged() ||
+    const bool phoneEditing = grdtPersons_Phone_Numbers->rowEdit()->cellsChanged() ||
                               (datPersons_Phone_Numbers->hasRecordset() && datPersons_Phone_Numbers->recordset().editMode() != eng::dbEditNone);
     if (phoneEditing) {
         mbUpdate_InProgress = false;

@@ -737,7 +737,7 @@ void frmPostExperience::mTB_Add()
     RecordScreen::mTB_Add();
     // The incident's start date is the new row's default, not a change of the user's.
     if (&target() == mExperience && grdtPersons->onAddNewRow() && mvCurrentIncidentStart().isValid())
-        grdtPersons->setNewRowDefault(pDate, mvCurrentIncidentStart());
+        grdtPersons->rowEdit()->setDefault(pDate, mvCurrentIncidentStart());
     if (&target() == mExperience)
         grdtPersons->setCol(pName);
 }

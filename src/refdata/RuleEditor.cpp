@@ -242,7 +242,7 @@ void RuleEditor::mMaster_Validate(int& action)
 {
     for (const auto& d : mDetails) {
         ui::RecordGrid* grid = d->pair->grdt;
-        if (!grid->dataChanged())
+        if (!grid->rowEdit()->cellsChanged())
             continue;
         bool written = false;
         try {
@@ -348,12 +348,12 @@ void RuleEditor::mTB_Add()
     RecordScreen::mTB_Add();
     const Detail* d = detailOf(target());
     ui::RecordGrid* grid = target().grdt;
-    if (!d || !grid || !grid->onAddNewRow() || grid->dataChanged())
+    if (!d || !grid || !grid->onAddNewRow() || grid->rowEdit()->cellsChanged())
         return;
     try {
         // The program's value, no change of the user's: Delete on the untouched row deletes nothing.
         if (d->defaultCol >= 0)
-            grid->setNewRowDefault(d->defaultCol, d->defaultValue);
+            grid->rowEdit()->setDefault(d->defaultCol, d->defaultValue);
         grid->setFocus();
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(target(), e);
@@ -373,7 +373,7 @@ void RuleEditor::mTB_Delete()
 void RuleEditor::grdt_Left(GridPair& pair)
 {
     const Detail* d = detailOf(pair);
-    if (d && !d->finishEditing.isEmpty() && pair.grdt->onAddNewRow() && pair.grdt->dataChanged()) {
+    if (d && !d->finishEditing.isEmpty() && pair.grdt->onAddNewRow() && pair.dat->rowEdit()->cellsChanged()) {
         ui::msgBox(d->finishEditing, ui::OKOnly);
         pair.grdt->setFocus();
         return;

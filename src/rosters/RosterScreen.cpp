@@ -293,7 +293,7 @@ void RosterScreen::connectSearch()
 
 bool RosterScreen::mbRoster_NoPendingChanges() const
 {
-    if (grdtPersons_training->dataChanged())
+    if (grdtPersons_training->rowEdit()->cellsChanged())
         return false;
     try {
         const int mode = datPersons_training->hasRecordset() ? datPersons_training->editMode() : eng::dbEditNone;
@@ -390,7 +390,7 @@ void RosterScreen::m_cbosSearch_SyncWith_datScheduled_training()
 // Before another course becomes current: the roster's pending row is written, or the move waits.
 void RosterScreen::mScheduled_Validate(int& action)
 {
-    if (!grdtPersons_training->dataChanged())
+    if (!grdtPersons_training->rowEdit()->cellsChanged())
         return;
     bool written = false;
     try {

@@ -288,7 +288,7 @@ void frmTraining_StudentSelections::connectEvents()
     connect(grdtPersons_training, &ui::RecordGrid::mouseDown, this,
             [this](int button, int, int x, int y) { mRoster_MouseDown(button, x, y, {"ptra_planned_date"}); });
     connect(grdtPersons_training, &ui::RecordGrid::selChange, this, [this](bool& cancel) {
-        if (grdtPersons_training->dataChanged())
+        if (grdtPersons_training->rowEdit()->cellsChanged())
             cancel = true;
     });
     // Saved rows change the counts of the scheduled courses.
@@ -440,12 +440,12 @@ void frmTraining_StudentSelections::mTB_Add()
         return;
     RecordScreen::mTB_Add();
     const auto course = mCurrentCourse();
-    if (!course || !grdtPersons_training->onAddNewRow() || grdtPersons_training->dataChanged())
+    if (!course || !grdtPersons_training->onAddNewRow() || grdtPersons_training->rowEdit()->cellsChanged())
         return;
     // The course's date and place are the program's, no change of the user's: Delete on the
     // untouched row deletes nothing and refuses nothing.
-    grdtPersons_training->setNewRowDefault(col("ptra_planned_date")->index(), course->start);
-    grdtPersons_training->setNewRowDefault(col("ptra_course_location")->index(), course->facility);
+    grdtPersons_training->rowEdit()->setDefault(col("ptra_planned_date")->index(), course->start);
+    grdtPersons_training->rowEdit()->setDefault(col("ptra_course_location")->index(), course->facility);
     grdtPersons_training->setCol(col("ptra_person_id")->index());
 }
 

@@ -255,7 +255,7 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     PersonSearchControls p{cbosSearch_Persons, SSDBCombo1, datPersons, datPersonsSSN, kCaption, QStringLiteral("pi_person_id"),
                            QStringLiteral("xName_LastFirstMid"), QStringLiteral("pi_name_last_first_mi")};
     mSearch = new PersonSearchCombos(this, p);
-    mSearch->pendingChanges = [this] { return grdtTeachingHistory->dataChanged() || grdtInstructorQuals->dataChanged(); };
+    mSearch->pendingChanges = [this] { return grdtTeachingHistory->rowEdit()->cellsChanged() || grdtInstructorQuals->rowEdit()->cellsChanged(); };
     mSearch->attach();
     // The name list closing moves; the id list closing does nothing.
     mSearch->nameSearch()->setCloseUp(SearchCombo::CloseUp::Moves);
@@ -271,7 +271,7 @@ void frmTraining_InstructorQuals::connectEvents()
     // The current grid's pending row keeps its tab: refused before the change, and set back should a
     // change get through.
     auto pending = [](const GridPair& pair) {
-        return pair.grdt->dataChanged() || (pair.dat->hasRecordset() && pair.dat->editMode() == eng::dbEditAdd);
+        return pair.dat->rowEdit()->cellsChanged() || (pair.dat->hasRecordset() && pair.dat->editMode() == eng::dbEditAdd);
     };
     connect(tabvTraining, &ui::TabStrip::beforeTabChange, this, [this, pending](int, bool& cancel) {
         if (pending(target()))
@@ -353,7 +353,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
         mRefusedOnLeave = nullptr;
     });
     connect(grid, &ui::RecordGrid::rowColChange, this, [this, &pair](const eng::Bookmark&, int) {
-        if (pair.grdt->dataChanged())
+        if (pair.dat->rowEdit()->cellsChanged())
             mDescription_SearchFmt(pair);
         else
             mSearch_Enable(true);
@@ -391,7 +391,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     });
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, &pair, tab] {
         // A row refused as the grid was left brings its tab back.
-        if (pair.grdt->dataChanged() && tabvTraining->tab() != tab && !pair.mGrid_LostFocus_Skip.armed())
+        if (pair.dat->rowEdit()->cellsChanged() && tabvTraining->tab() != tab && !pair.mGrid_LostFocus_Skip.armed())
             tabvTraining->setTab(tab);
     });
 }
@@ -477,14 +477,14 @@ void frmTraining_InstructorQuals::datPersons_Validate(int& action, bool& save)
     if (action == ui::DataActionUnload)
         return;
     for (GridPair* pair : {mHistory, mQuals}) {
-        if (!pair->grdt->dataChanged())
+        if (!pair->dat->rowEdit()->cellsChanged())
             continue;
         GridPair& was = target();
         setTarget(*pair);
         mTB_Update();
         setTarget(was);
         // A row that cannot be saved keeps the instructor.
-        if (pair->grdt->dataChanged()) {
+        if (pair->dat->rowEdit()->cellsChanged()) {
             action = ui::DataActionCancel;
             return;
         }
@@ -676,12 +676,12 @@ void frmTraining_InstructorQuals::mDescription_SearchFmt(GridPair& pair)
 
 void frmTraining_InstructorQuals::grdt_LostFocus(GridPair& pair)
 {
-    if (mRefusedOnLeave == &pair && pair.grdt->dataChanged())
+    if (mRefusedOnLeave == &pair && pair.dat->rowEdit()->cellsChanged())
         return;
     mRefusedOnLeave = nullptr;
-    const bool pending = pair.grdt->dataChanged();
+    const bool pending = pair.dat->rowEdit()->cellsChanged();
     RecordScreen::grdt_LostFocus(pair);
-    if (pending && pair.grdt->dataChanged())
+    if (pending && pair.dat->rowEdit()->cellsChanged())
         mRefusedOnLeave = &pair;
 }
 
@@ -690,10 +690,10 @@ void frmTraining_InstructorQuals::grdt_LostFocus(GridPair& pair)
 void frmTraining_InstructorQuals::mTB_Update()
 {
     GridPair& pair = target();
-    if (!pair.grdt->dataChanged())
+    if (!pair.dat->rowEdit()->cellsChanged())
         return;
     RecordScreen::mTB_Update();
-    if (pair.grdt->dataChanged())
+    if (pair.dat->rowEdit()->cellsChanged())
         mbUpdateFailed = !mbColumnRefused;
     else
         mSearch_Enable(true);
@@ -717,7 +717,7 @@ void frmTraining_InstructorQuals::mnu_refdata_Click()
 {
     mbUpdateFailed = false;
     GridPair& pair = target();
-    if (pair.grdt->dataChanged() && !mbValidate(pair, 0))
+    if (pair.dat->rowEdit()->cellsChanged() && !mbValidate(pair, 0))
         return;
     mTB_Update();
     if (mbUpdateFailed) {

@@ -616,7 +616,7 @@ void frmTraining_scheduled::mAllBox_Click(PersonFrame& frame)
         return;
     const bool editing = (mInstr.dat->hasRecordset() && mInstr.dat->editMode() != eng::dbEditNone) ||
                          (mCoord.dat->hasRecordset() && mCoord.dat->editMode() != eng::dbEditNone) ||
-                         grdtScheduledTraining->dataChanged();
+                         grdtScheduledTraining->rowEdit()->cellsChanged();
     if (editing) {
         ui::msgBox(frame.refusal, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
         mbSkipAllBoxClick = true;
@@ -879,7 +879,7 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
 // written by the verbs, the menus or a move to another row.
 void frmTraining_scheduled::grdt_LostFocus(GridPair& pair) { pair.mGrid_LostFocus_Skip.clear(); }
 
-bool frmTraining_scheduled::mbBoxesPending() const { return datTrainingScheduled->hasRecordset() && datTrainingScheduled->dataChanged(); }
+bool frmTraining_scheduled::mbBoxesPending() const { return datTrainingScheduled->hasRecordset() && datTrainingScheduled->rowEdit()->holdsPending(); }
 
 // ---- verbs ----
 
@@ -951,7 +951,7 @@ void frmTraining_scheduled::mAfterVerb(Verb verb, bool ran)
 void frmTraining_scheduled::mTB_Add()
 {
     if (datTrainingScheduled->hasRecordset() &&
-        (datTrainingScheduled->recordset().editMode() != eng::dbEditNone || grdtScheduledTraining->dataChanged() || mbBoxesPending()))
+        (datTrainingScheduled->recordset().editMode() != eng::dbEditNone || grdtScheduledTraining->rowEdit()->cellsChanged() || mbBoxesPending()))
         return;
     try {
         if (grdtScheduledTraining->isVisible())
@@ -968,7 +968,7 @@ void frmTraining_scheduled::mTB_Add()
 void frmTraining_scheduled::mTB_Update()
 {
     mbUpdateFailed = false;
-    const bool pending = grdtScheduledTraining->dataChanged() || mbBoxesPending() ||
+    const bool pending = grdtScheduledTraining->rowEdit()->cellsChanged() || mbBoxesPending() ||
                          (datTrainingScheduled->hasRecordset() && datTrainingScheduled->editMode() != eng::dbEditNone);
     if (!pending) {
         if (mbHasRows())
@@ -978,7 +978,7 @@ void frmTraining_scheduled::mTB_Update()
     ui::Hourglass hourglass;
     try {
         bool written = true;
-        if (grdtScheduledTraining->dataChanged())
+        if (grdtScheduledTraining->rowEdit()->cellsChanged())
             written = grdtScheduledTraining->update();
         if (written && mbBoxesPending())
             written = datTrainingScheduled->update();
@@ -1036,7 +1036,7 @@ void frmTraining_scheduled::mTB_Duplicate()
         return;
     }
     mTB_Update();
-    if (grid->dataChanged() || mbBoxesPending() || grid->onAddNewRow() || !mbHasRows()) {
+    if (grid->rowEdit()->cellsChanged() || mbBoxesPending() || grid->onAddNewRow() || !mbHasRows()) {
         ui::setWindowHourglass(this, false);
         return;
     }
@@ -1211,7 +1211,7 @@ void frmTraining_scheduled::mEditDate_InPanel(int col)
 // A pending row is validated and saved before another screen opens; false when it stays pending.
 bool frmTraining_scheduled::mbSaveBeforeMenu()
 {
-    const bool pending = grdtScheduledTraining->dataChanged() || mbBoxesPending() ||
+    const bool pending = grdtScheduledTraining->rowEdit()->cellsChanged() || mbBoxesPending() ||
                          (datTrainingScheduled->hasRecordset() && datTrainingScheduled->editMode() != eng::dbEditNone);
     if (!pending) {
         mbRunOwnVerb(Verb::Undo);
@@ -1222,7 +1222,7 @@ bool frmTraining_scheduled::mbSaveBeforeMenu()
     mbExplicitSave = true;
     mbUpdateFailed = false;
     mbRunOwnVerb(Verb::Update);
-    const bool saved = !mbUpdateFailed && !grdtScheduledTraining->dataChanged() && !mbBoxesPending();
+    const bool saved = !mbUpdateFailed && !grdtScheduledTraining->rowEdit()->cellsChanged() && !mbBoxesPending();
     if (saved)
         mbAddPending = false;
     mbUpdateFailed = false;
@@ -1243,7 +1243,7 @@ void frmTraining_scheduled::mRefresh_Lists()
 
 void frmTraining_scheduled::mRefData_Click()
 {
-    const bool wasPending = grdtScheduledTraining->dataChanged() || mbBoxesPending();
+    const bool wasPending = grdtScheduledTraining->rowEdit()->cellsChanged() || mbBoxesPending();
     if (!mbSaveBeforeMenu())
         return;
     gRefDataMenu_Popup(this, QPoint(wasPending ? 2000 : 3550, 0));

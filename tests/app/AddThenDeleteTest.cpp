@@ -337,7 +337,7 @@ protected:
         ASSERT_TRUE(pair) << where;
         grid->column(pair->miFirstEditableCol)->setValue(QStringLiteral("Z"));
         settle();
-        ASSERT_TRUE(grid->onAddNewRow() && grid->dataChanged()) << where;
+        ASSERT_TRUE(grid->onAddNewRow() && grid->rowEdit()->cellsChanged()) << where;
         for (const auto& [how, remove, byToolbar] : ways) {
             recorder.reset();
             const bool quiet = byToolbar && c.toolbarQuietWhenTyped;
@@ -351,12 +351,12 @@ protected:
                     << where << ", " << how << ": " << refusal.text.toStdString();
                 EXPECT_EQ(refusal.buttons(), ui::buttonSetName(ui::OKOnly)) << where << ", " << how;
             }
-            EXPECT_TRUE(grid->onAddNewRow() && grid->dataChanged()) << where << ", " << how << " dropped the typed row";
+            EXPECT_TRUE(grid->onAddNewRow() && grid->rowEdit()->cellsChanged()) << where << ", " << how << " dropped the typed row";
             EXPECT_EQ(rowCounts(), before) << where << ", " << how;
         }
         EXPECT_TRUE(recorder.failures().isEmpty()) << where << ": " << recorder.failures().join(u' ').toStdString();
         recorder.reset();
-        grid->setDataChanged(false);
+        grid->rowEdit()->dropCells();
         if (pair->dat->hasRecordset())
             pair->dat->updateControls();
         settle();

@@ -545,7 +545,7 @@ TEST_F(ScreenInvariants, ReadOnlyLocksEveryWritePathOfARecordScreen)
             press(grid, Qt::Key_B, QStringLiteral("b"));
             for (ui::GridColumn* column : grid->columns())
                 emit grid->buttonClick(column->index());
-            EXPECT_FALSE(grid->editActive() && grid->dataChanged()) << at;
+            EXPECT_FALSE(grid->editActive() && grid->rowEdit()->cellsChanged()) << at;
             if (grid->editActive())
                 grid->cancelCellEdit();
             expectNothingPending(screen, at + " keys and cell buttons");

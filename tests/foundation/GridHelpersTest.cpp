@@ -75,7 +75,7 @@ TEST_F(GridHelpersTest, BlankCellsAndBlankDatesBecomeNullOthersStay)
     // A Null is left alone: the row stays clean.
     ASSERT_TRUE(grid->setRow(1));
     zefra::gGrid_BlankCellsToNull(grid);
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
 }
 
 TEST_F(GridHelpersTest, TypeMismatchFindsTheFirstBoundColumnThatDoesNotFit)
@@ -93,7 +93,7 @@ TEST_F(GridHelpersTest, TypeMismatchFindsTheFirstBoundColumnThatDoesNotFit)
         {"Due", "13/45/2020", "Due", "Date"},
     };
     for (const Case& c : cases) {
-        grid->setDataChanged(false);
+        grid->rowEdit()->dropCells();
         ASSERT_TRUE(grid->setRow(0));
         grid->column(QLatin1String(c.caption))->setText(QLatin1String(c.text));
         QString word;
@@ -244,7 +244,7 @@ TEST_F(GridHelpersTest, CancellingTheTextEditorOrDatePanelFromACellChangesNothin
     EXPECT_TRUE(skipWhileShown);
     EXPECT_FALSE(skip.armed());
     EXPECT_EQ(grid->column(1)->text(), QStringLiteral("Axle"));
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
 
     ASSERT_TRUE(grid->setCurrentCell(0, 3));
     const QString due = grid->column(3)->text();
@@ -258,7 +258,7 @@ TEST_F(GridHelpersTest, CancellingTheTextEditorOrDatePanelFromACellChangesNothin
     EXPECT_TRUE(skipWhileShown);
     EXPECT_FALSE(skip.armed());
     EXPECT_EQ(grid->column(3)->text(), due);
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_TRUE(modal.failures().isEmpty());
     EXPECT_EQ(modal.pending(), 0);
 
@@ -271,5 +271,5 @@ TEST_F(GridHelpersTest, CancellingTheTextEditorOrDatePanelFromACellChangesNothin
     ASSERT_TRUE(grid->setCurrentCell(0, 1));
     zefra::gGrid_EditCell_InGEWA(1, grid->column(1), skip, true);
     EXPECT_EQ(grid->column(1)->text(), QStringLiteral("Axle!"));
-    EXPECT_TRUE(grid->dataChanged());
+    EXPECT_TRUE(grid->rowEdit()->cellsChanged());
 }

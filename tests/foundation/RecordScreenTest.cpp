@@ -309,7 +309,7 @@ TEST_F(RecordScreenTest, ThePersonsRefusalNamesTheButtonsItHas)
                                   : QStringLiteral("This Person cannot be Deleted while there are pending changes.  \r\n\r\n"
                                                    "Either 'Undo' or 'Update' and try again."),
                       withToolbar ? QStringLiteral("Delete Selected Record -- Warning") : QStringLiteral("Delete -- Warning"));
-        screen->grid->setDataChanged(false);
+        screen->grid->rowEdit()->dropCells();
     }
 }
 

@@ -77,14 +77,14 @@ TEST_F(WorkforceRequirementsTest, ARowSavedBeforeTheNewUnitIsAppliedKeepsTheList
     ASSERT_TRUE(testsupport::editCell(*s.grdtTraining_needs, added, QStringLiteral("*Job Code"), QStringLiteral("ENGB")));
     ASSERT_TRUE(testsupport::editCell(*s.grdtTraining_needs, added, QStringLiteral("*Risk Type"), QStringLiteral("WF")));
     ASSERT_TRUE(testsupport::editCell(*s.grdtTraining_needs, added, QStringLiteral("*Total Needs"), QStringLiteral("3")));
-    ASSERT_TRUE(s.grdtTraining_needs->dataChanged());
+    ASSERT_TRUE(s.grdtTraining_needs->rowEdit()->cellsChanged());
 
     // Another unit typed into the panel, not applied; the menu saves the pending row first.
     s.panel.cbosOrg_Level[0]->setText(QStringLiteral("B"));
     emit s.panel.cbosOrg_Level[0]->change();
     ASSERT_TRUE(s.filterPanel()->mbPending());
     s.mnu_refdata_Click();
-    EXPECT_FALSE(s.grdtTraining_needs->dataChanged());
+    EXPECT_FALSE(s.grdtTraining_needs->rowEdit()->cellsChanged());
     EXPECT_EQ(rows("SELECT tn_state_nwcg || '|' || tn_org_level1 || '|' || tn_job_code FROM tbl_zefra_training_needs"),
               QStringList{"ID001|A|ENGB"});
     EXPECT_FALSE(s.filterPanel()->mbRefDataMenu_Active);

@@ -141,7 +141,7 @@ TEST_F(RefDataScreen, ListCheckSearchesABoundFieldTheListDoesNotShow)
     grid().column(1)->setText(QStringLiteral("Wildland fire"));
     recorder.answer(ui::OK);
     EXPECT_FALSE(screen->mbRefData_IsValid());
-    grid().setDataChanged(false);
+    grid().rowEdit()->dropCells();
 }
 
 struct ConfigCase {
@@ -234,7 +234,7 @@ TEST_F(RefDataScreen, ListCheckOfTheCurrentRow)
         }
         recorder.reset();
     }
-    grid().setDataChanged(false);
+    grid().rowEdit()->dropCells();
 }
 
 } // namespace

@@ -175,7 +175,7 @@ TEST_F(RecordGridSteps, AnEditThatDidNotTakeEffectFailsUnlessRefusedWithAMessage
         const sc::RunResult r = run(QString::fromUtf8(c.scenario));
         EXPECT_EQ(r.passed, c.passes) << c.scenario << "\n" << r.report.toStdString();
         EXPECT_TRUE(r.report.contains(QString::fromUtf8(c.report))) << c.scenario << "\n" << r.report.toStdString();
-        window->grid->setDataChanged(false);
+        window->grid->rowEdit()->dropCells();
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(RecordGridSteps, WhereAGridStandsReadsAsShown)
         const sc::RunResult r = run(QString::fromUtf8(c.scenario));
         EXPECT_EQ(r.passed, c.passes) << c.scenario << "\n" << r.report.toStdString();
         EXPECT_TRUE(r.report.contains(QString::fromUtf8(c.report))) << c.scenario << "\n" << r.report.toStdString();
-        window->grid->setDataChanged(false);
+        window->grid->rowEdit()->dropCells();
         window->grid->setRow(0);
     }
     // Scrolled by the wheel, the current row staying where it was.

@@ -218,6 +218,7 @@ private:
     struct Binding;
     // RowRecord
     bool recordIsNew() const override;
+    bool recordEditing() const override { return mRs && mRs->editMode() != engine::dbEditNone; }
     void rowEditStarted(bool adding) override { noteChangeStarted(adding); }
     void rowEditDropped() override { noteChangeDropped(); }
     void rowRefused() override { emit actionCancelled(); }

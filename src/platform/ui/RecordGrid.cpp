@@ -583,13 +583,6 @@ eng::Bookmark RecordGrid::bookmark() const
 
 bool RecordGrid::showsAddNewRow() const { return mModel->hasAddNewRow(); }
 
-RecordGrid::AddNewMode RecordGrid::addNewMode() const
-{
-    if (!onAddNewRow())
-        return NoAddNew;
-    return dataChanged() || (rowEdit() && rowEdit()->addStarted()) ? AddNewPending : AddNewCurrent;
-}
-
 QModelIndex RecordGrid::indexOf(int row, int col) const { return mModel->index(row, col); }
 
 bool RecordGrid::canEditCell(int col) const
@@ -611,19 +604,11 @@ QVariant RecordGrid::pendingValue(int col, bool* has) const
     return value;
 }
 
-bool RecordGrid::dataChanged() const { return rowEdit() && rowEdit()->cellsChanged(); }
-
-void RecordGrid::setNewRowDefault(int col, const QVariant& value)
+void RecordGrid::putCell(int col, const QVariant& value)
 {
-    GridColumn* c = column(col);
-    if (!c)
-        return;
-    setColumnValue(c, value);
-    if (RowEdit* edit = rowEdit())
-        edit->markDefault(col, value);
+    if (GridColumn* c = column(col))
+        setColumnValue(c, value);
 }
-
-bool RecordGrid::holdsUserChange() const { return rowEdit() && rowEdit()->holdsUserChange(); }
 
 // Cell editing: the row edit keeps it; the grid shows it.
 
@@ -853,19 +838,11 @@ bool RecordGrid::goToAddNewRow()
     return moveTo(dataRowCount(), mCol);
 }
 
-void RecordGrid::setDataChanged(bool changed)
-{
-    if (changed)
-        return;
-    if (RowEdit* edit = rowEdit())
-        edit->dropCells();
-}
-
 bool RecordGrid::update()
 {
     if (!endCellEdit())
         return false;
-    if (!mData || !dataChanged())
+    if (!mData || !rowEdit()->cellsChanged())
         return true;
     return mData->update();
 }
@@ -1054,13 +1031,15 @@ bool RecordGrid::deleteSelected()
         emit mData->actionCancelled();
         return false;
     }
-    // On the new row the user points at the new row, not at the stored rows selected before it:
-    // deleting it deletes nothing stored.
-    if (onAddNewRow())
-        return false;
+    // What BeforeDelete let through, the row edit still judges: from the new row nothing stored.
+    return rowEdit()->deleteRow({.remove = [this] { return deleteSelectedRows(); }});
+}
+
+bool RecordGrid::deleteSelectedRows()
+{
     const QList<eng::Bookmark> rows = mSelected;
     for (const eng::Bookmark& b : rows) {
-        if (dataChanged() || mData->editMode() != eng::dbEditNone)
+        if (rowEdit()->cellsChanged() || mData->editMode() != eng::dbEditNone)
             mData->updateControls();
         mData->recordset().setBookmark(b);
         if (!mData->deleteCurrent())

@@ -39,8 +39,6 @@ class RecordGrid : public QTableView, private RowCells, private GridColumnOwner,
     // Whether the model's last row is the row for adding (what a generic grid driver reads).
     Q_PROPERTY(bool addNewRow READ showsAddNewRow)
 public:
-    enum AddNewMode { NoAddNew = 0, AddNewCurrent = 1, AddNewPending = 2 };
-
     explicit RecordGrid(QWidget* parent = nullptr);
     ~RecordGrid() override;
 
@@ -88,7 +86,6 @@ public:
     int col() const override { return mCol; }
     int dataRowCount() const;
     engine::Bookmark bookmark() const; // invalid on the add-new row
-    AddNewMode addNewMode() const;
     bool onAddNewRow() const { return mRow >= dataRowCount(); }
     bool showsAddNewRow() const;
     // Moves the current cell as code does (a row change commits the pending row); false when a
@@ -99,17 +96,9 @@ public:
     bool setBookmark(const engine::Bookmark& bookmark);
     bool goToAddNewRow();
 
-    // The row edit the grid shows (its data control's; none without one).
+    // The row edit the grid shows (its data control's; none without one): what the current row
+    // holds and the calls that change it (a default for the new row, a take-back, a delete).
     RowEdit* rowEdit() const { return mData ? mData->rowEdit() : nullptr; }
-    // Pending edits of the current row's cells; setDataChanged(false) drops them (and a pending add).
-    bool dataChanged() const;
-    void setDataChanged(bool changed);
-    // A value the program fills into the new row (a default, as Add gives one): pending and written
-    // with the row as an edit is, but not the user's change. On a stored row it is an edit.
-    void setNewRowDefault(int col, const QVariant& value);
-    // The current row holds a change of the user's: an edit, or a value of the new row other than
-    // the default the program gave it.
-    bool holdsUserChange() const;
     // Commits the current row: false when a column check or BeforeUpdate or Validate cancelled it
     // (no error is raised for a cancel); an engine failure throws.
     bool update();
@@ -231,6 +220,7 @@ private:
     QVariant cellValueOfText(int col, const QString& text) const override;
     QString cellField(int col) const override;
     QVariant cellStoredForm(int col, const QVariant& value) const override;
+    void putCell(int col, const QVariant& value) override;
     bool colEditAllowed(int col, int keyAscii) override;
     bool insertAllowed() override;
     bool colUpdateAllowed(int col, const QVariant& oldValue) override;
@@ -244,6 +234,8 @@ private:
     void recordShown() override;
 
     bool moveTo(int row, int col);
+    // The selected stored rows deleted, one by one (AfterDelete once they are gone).
+    bool deleteSelectedRows();
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
     void showInEditor(const QString& text, bool all);

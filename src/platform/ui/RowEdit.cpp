@@ -143,6 +143,13 @@ void RowEdit::setCell(int col, const QVariant& value)
     rowShown();
 }
 
+void RowEdit::setDefault(int col, const QVariant& value)
+{
+    if (mCells)
+        mCells->putCell(col, value);
+    markDefault(col, value);
+}
+
 void RowEdit::markDefault(int col, const QVariant& value)
 {
     if (onNewRow() && mPending.contains(col))
@@ -270,9 +277,26 @@ bool RowEdit::commit()
 
 RowEdit::Delete RowEdit::deleteVerdict() const
 {
-    if (holdsUserChange())
+    if (untouchedNewRow())
+        return Delete::NothingStored;
+    if (holdsPending() || (mRecord && mRecord->recordEditing()))
         return Delete::RefusedPending;
     return onNewRow() ? Delete::NothingStored : Delete::StoredRow;
+}
+
+bool RowEdit::deleteRow(const DeleteSteps& steps)
+{
+    const Delete verdict = deleteVerdict();
+    if (verdict == Delete::RefusedPending && steps.refuse) {
+        steps.refuse();
+        return false;
+    }
+    // The new row is the row the user points at, not a stored row selected before it.
+    if (verdict == Delete::NothingStored || onNewRow())
+        return false;
+    if (steps.confirm && !steps.confirm())
+        return false;
+    return steps.remove && steps.remove();
 }
 
 // ---- the write ----

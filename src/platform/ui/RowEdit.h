@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace platform::engine {
 class Recordset;
 }
@@ -32,6 +34,9 @@ public:
     // The field a pending value of the column is written to (empty: none) and the value written.
     virtual QString cellField(int col) const = 0;
     virtual QVariant cellStoredForm(int col, const QVariant& value) const = 0;
+    // A column set as code sets it: into its open edit, else pending (a value the view cannot show,
+    // a new row it does not offer, goes nowhere).
+    virtual void putCell(int col, const QVariant& value) = 0;
     // BeforeColEdit, BeforeInsert, BeforeColUpdate, AfterColUpdate, BeforeUpdate, AfterUpdate.
     virtual bool colEditAllowed(int col, int keyAscii) = 0;
     virtual bool insertAllowed() = 0;
@@ -58,6 +63,8 @@ class RowRecord {
 public:
     // The current record is a new one (added in boxes, or the new row shown).
     virtual bool recordIsNew() const = 0;
+    // The record's edit or add is begun (by a change here, or by code writing to the record).
+    virtual bool recordEditing() const = 0;
     // The first pending change (the recordset's edit or add begins) and the last one gone.
     virtual void rowEditStarted(bool adding) = 0;
     virtual void rowEditDropped() = 0;
@@ -108,8 +115,10 @@ public:
     void takeBackCell();
     // A cell changed from code (a pick, a rule filling it): pending, as a typed edit is.
     void setCell(int col, const QVariant& value);
-    // The value just set was given by the program to the new row (a default): pending and written
-    // with the row, but no change of the user's. On a stored row it stays an edit.
+    // The program gives the new row a value (a default): set as code sets the column, pending and
+    // written with the row, but no change of the user's. On a stored row it is an edit.
+    void setDefault(int col, const QVariant& value);
+    // The value just set was such a default.
     void markDefault(int col, const QVariant& value);
     // The cells' edits and a pending add dropped (the boxes keep theirs).
     void dropCells();
@@ -148,8 +157,9 @@ public:
     // A change of the user's: a cell holds a value other than the default the program gave it, an
     // open edit was typed into, or a box changed.
     bool holdsUserChange() const;
-    // The current row is the new row and holds nothing of the user's.
-    bool untouchedNewRow() const { return onNewRow() && !holdsUserChange(); }
+    // The grid's new row holds nothing of the user's (a record added in boxes alone was added by
+    // the user: its add is pending).
+    bool untouchedNewRow() const { return mCells && mCells->cellsOnNewRow() && !holdsUserChange(); }
     // The cells are a new record to add (the new row, begun or holding a value).
     bool isAdding() const;
 
@@ -167,10 +177,23 @@ public:
     // engine failure throws.
     bool commit();
 
-    // Delete of the current row: refused while the row holds a change of the user's; on a new row
-    // never saved nothing stored is deleted (and nothing asked); otherwise the stored row goes.
+    // Delete of the current row: an untouched new row deletes nothing stored (and asks nothing);
+    // otherwise anything pending refuses it (a change of the user's, the record's edit or add
+    // begun); otherwise a new row deletes nothing stored and a stored row goes.
     enum class Delete { StoredRow, NothingStored, RefusedPending };
     Delete deleteVerdict() const;
+    // Deleting the current row, as every path takes it (a screen's Delete, the grid's Del key, code),
+    // in the steps the caller gives: the refusal of a pending row (none: its changes go with a stored
+    // row, as a grid whose BeforeDelete let them through takes it), the question before a stored row
+    // goes (none: no question; false keeps it), and the delete of what is stored (false: refused or
+    // cancelled). Nothing stored is deleted for a new row, whatever rows were selected before it.
+    // True when the stored row went.
+    struct DeleteSteps {
+        std::function<void()> refuse = {};
+        std::function<bool()> confirm = {};
+        std::function<bool()> remove = {};
+    };
+    bool deleteRow(const DeleteSteps& steps);
 
     // ---- the write (the data control) ----
     // Before the write: the open cell ended, then BeforeUpdate; false refuses the write.

@@ -1,6 +1,7 @@
 #include "platform/ui/RowEdit.h"
 
 #include <QSignalSpy>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ public:
     bool refuseInsert = false;
     int inserts = 0;
     int editsClosed = 0;
+    RowEdit* edit = nullptr; // a column set from code goes there, as the grid's does
 
     bool cellsOnNewRow() const override { return newRow; }
     QVariant storedCell(int col) const override { return newRow ? QVariant() : stored.value(col); }
@@ -30,6 +32,11 @@ public:
     QVariant cellValueOfText(int, const QString& text) const override { return text; }
     QString cellField(int col) const override { return QStringLiteral("f%1").arg(col); }
     QVariant cellStoredForm(int, const QVariant& value) const override { return value; }
+    void putCell(int col, const QVariant& value) override
+    {
+        if (edit)
+            edit->setCell(col, value);
+    }
     bool colEditAllowed(int, int) override { return true; }
     bool insertAllowed() override
     {
@@ -54,8 +61,11 @@ public:
     int refused = 0;
     int takenBackInPlace = 0;
     int takenBackCurrent = 0;
+    bool isNew = false;   // added in boxes alone
+    bool editing = false; // the record's edit or add begun
 
-    bool recordIsNew() const override { return false; }
+    bool recordIsNew() const override { return isNew; }
+    bool recordEditing() const override { return editing; }
     void rowEditStarted(bool) override { ++started; }
     void rowEditDropped() override { ++dropped; }
     void rowRefused() override { ++refused; }
@@ -70,6 +80,7 @@ struct Row {
     explicit Row(bool newRow = false)
     {
         cells.newRow = newRow;
+        cells.edit = &edit;
         edit.setRecord(&record);
         edit.setCells(&cells);
     }
@@ -247,6 +258,107 @@ TEST(RowEditTest, DeleteRefusesAPendingRowAndDeletesNothingForANewRow)
         EXPECT_EQ(r.edit.deleteVerdict(), c.verdict);
         EXPECT_EQ(r.edit.untouchedNewRow(), c.verdict == D::NothingStored);
     }
+}
+
+// The delete of the current row, whatever path asks for it: a stored row goes after the question,
+// exactly the row selected; a new row deletes no stored row selected before it, asks nothing when
+// nothing of the user's is in it (its defaults are none) and is refused when something is; without a
+// refusal step (a grid whose BeforeDelete let it through) a stored row's changes go with it, while a
+// new row still deletes nothing stored.
+TEST(RowEditTest, DeleteRowDeletesTheStoredRowOnlyAndNothingForANewRow)
+{
+    struct Case {
+        const char* name;
+        bool newRow;
+        std::function<void(Row&)> before;
+        bool withRefusal;
+        bool yes;
+        bool deleted;
+        int refused;
+        int asked;
+        const char* left; // the stored rows afterwards
+    };
+    const Case cases[] = {
+        {"a stored row selected, Yes", false, [](Row&) {}, true, true, true, 0, 1, "S-130|S-290"},
+        {"a stored row selected, No", false, [](Row&) {}, true, false, false, 0, 1, "S-130|S-190|S-290"},
+        {"a stored row typed into", false, [](Row& r) { r.type(0, "S-191"); }, true, true, false, 1, 0, "S-130|S-190|S-290"},
+        {"a stored row written to by code, not yet saved", false, [](Row& r) { r.record.editing = true; }, true, true, false, 1, 0,
+         "S-130|S-190|S-290"},
+        {"a stored row typed into, no refusal step", false, [](Row& r) { r.type(0, "S-191"); }, false, true, true, 0, 1,
+         "S-130|S-290"},
+        {"Add: the new row never saved", true, [](Row&) {}, true, true, false, 0, 0, "S-130|S-190|S-290"},
+        {"Add: the new row holding the program's defaults", true,
+         [](Row& r) {
+             r.edit.setDefault(1, "WF");
+             r.edit.setDefault(2, "North Hall");
+             r.record.editing = true; // the defaults began the add
+         },
+         true, true, false, 0, 0, "S-130|S-190|S-290"},
+        {"Add, then typed", true, [](Row& r) { r.type(0, "S-130"); }, true, true, false, 1, 0, "S-130|S-190|S-290"},
+        {"Add, a default typed over", true,
+         [](Row& r) {
+             r.edit.setDefault(1, "WF");
+             r.type(1, "FF");
+         },
+         true, true, false, 1, 0, "S-130|S-190|S-290"},
+        {"Add, then typed, no refusal step", true, [](Row& r) { r.type(0, "S-130"); }, false, true, false, 0, 0,
+         "S-130|S-190|S-290"},
+        {"Add, typed, Esc, Esc", true,
+         [](Row& r) {
+             r.type(0, "S-130");
+             r.edit.escape(false);
+         },
+         true, true, false, 0, 0, "S-130|S-190|S-290"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(c.newRow);
+        c.before(r);
+        QStringList stored{"S-130", "S-190", "S-290"};
+        const int selected = 1; // selected before Add, where there was an Add
+        int refused = 0;
+        int asked = 0;
+        RowEdit::DeleteSteps steps;
+        if (c.withRefusal)
+            steps.refuse = [&] { ++refused; };
+        steps.confirm = [&] {
+            ++asked;
+            return c.yes;
+        };
+        steps.remove = [&] {
+            stored.removeAt(selected);
+            return true;
+        };
+        EXPECT_EQ(r.edit.deleteRow(steps), c.deleted);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(stored.join(QLatin1Char('|')).toStdString(), c.left);
+    }
+}
+
+// A record added in boxes alone (no grid) was added by the user: with nothing typed its add is still
+// pending, so its delete is refused and deletes nothing stored; once taken back the stored record
+// shown again goes as any stored row does.
+TEST(RowEditTest, ARecordAddedInBoxesIsPendingForTheDelete)
+{
+    TableRecord record;
+    RowEdit edit;
+    edit.setRecord(&record);
+    record.isNew = true;
+    record.editing = true;
+    EXPECT_FALSE(edit.untouchedNewRow());
+    EXPECT_EQ(edit.deleteVerdict(), RowEdit::Delete::RefusedPending);
+    int removed = 0;
+    int refused = 0;
+    EXPECT_FALSE(edit.deleteRow({.refuse = [&] { ++refused; }, .remove = [&] { return ++removed > 0; }}));
+    EXPECT_EQ(refused, 1);
+    EXPECT_FALSE(edit.deleteRow({.remove = [&] { return ++removed > 0; }}));
+    EXPECT_EQ(removed, 0);
+    record.isNew = false;
+    record.editing = false;
+    EXPECT_EQ(edit.deleteVerdict(), RowEdit::Delete::StoredRow);
+    EXPECT_TRUE(edit.deleteRow({.remove = [&] { return ++removed > 0; }}));
+    EXPECT_EQ(removed, 1);
 }
 
 // Every way back to the record as it is stored leaves nothing pending: no cell, no box, no add, so

@@ -83,7 +83,7 @@ TEST_F(ColumnSortTest, NoMenuForUnboundColumnsOrARefusedPendingRow)
     ASSERT_TRUE(testsupport::editCell(*grid, 0, "Name", "Changed"));
     testsupport::clickHeading(*grid, "Name");
     EXPECT_TRUE(script.shown().isEmpty());
-    EXPECT_TRUE(grid->dataChanged());
+    EXPECT_TRUE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(stored("name", "AB123"), QVariant("Alpha"));
 }
 

@@ -89,7 +89,7 @@ TEST_F(ControlsFixture, FormatsMasksAndCellCallbacks)
     EXPECT_EQ(grid->editText(), "  /  /    ");
     ASSERT_TRUE(grid->endCellEdit());
     EXPECT_EQ(grid->column("Date")->value().toString(), "  /  /    ");
-    grid->setDataChanged(false);
+    grid->rowEdit()->dropCells();
 
     grid->setCellStyleFetch([](int row, const engine::Bookmark&, int col, ui::GridStyle& style) {
         if (row == 1 && col == 1)
@@ -146,7 +146,7 @@ TEST_F(ControlsFixture, EventsOfClicksKeysAndButtons)
     EXPECT_EQ(log, (QStringList{"HeadClick 1", "RowColChange 1 0", "ButtonClick 1", "KeyPress 120", "KeyPress 90",
                                 "BeforeColEdit 1 90", "KeyPress 27", "MouseDown 2", "MouseDown 1", "RowColChange 1 1",
                                 "DblClick"}));
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
 }
 
 TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
@@ -178,7 +178,7 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     EXPECT_EQ(ddt.list()->row(), 3); // CA001
     ddt.close();
     grid->cancelCellEdit();
-    grid->setDataChanged(false);
+    grid->rowEdit()->dropCells();
 
     ASSERT_TRUE(grid->setCurrentCell(2, 2));
     testsupport::typeKeys(*grid, "%{Down}");
@@ -210,7 +210,7 @@ TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
     QApplication::setActiveWindow(grid.get());
     grid->setFocus();
     const auto startIn = [&](int row) {
-        grid->setDataChanged(false);
+        grid->rowEdit()->dropCells();
         ASSERT_TRUE(grid->setCurrentCell(row, 2));
         grid->setFocus();
     };
@@ -273,7 +273,7 @@ TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
     ddt.pickCurrent();
     EXPECT_FALSE(ddt.isOpen());
     EXPECT_EQ(picks, 2);
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(grid->cellText(3, "Kind"), "RT");
 }
 

@@ -56,14 +56,14 @@ TEST_F(ControlsFixture, EditCycleWritesOnlyWhenTheRowIsCommitted)
     QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] { log << "AfterUpdate"; });
 
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
-    EXPECT_TRUE(grid->dataChanged());
+    EXPECT_TRUE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(dat->editMode(), engine::dbEditInProgress);
     EXPECT_EQ(stored("name", "AC200").toString(), "Beta"); // nothing written yet
     EXPECT_EQ(grid->cellText(1, "Name"), "Bravo");
 
     ASSERT_TRUE(grid->setRow(2)); // leaving the row commits it
     EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(dat->editMode(), engine::dbEditNone);
     EXPECT_EQ(dat->position(), 2);
     // Every move validates; Save says whether anything is to be written.
@@ -122,7 +122,7 @@ TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
     EXPECT_FALSE(grid->setRow(1));
     EXPECT_FALSE(grid->update());
     EXPECT_EQ(grid->row(), 0);
-    EXPECT_TRUE(grid->dataChanged());
+    EXPECT_TRUE(grid->rowEdit()->cellsChanged());
     QObject::disconnect(refuseRow);
 
     // Save = False drops the changes and lets the move go on.
@@ -130,7 +130,7 @@ TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
     EXPECT_TRUE(grid->setRow(1));
     QObject::disconnect(drop);
     EXPECT_EQ(stored("name", "AB123").toString(), "Alpha");
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(dat->editMode(), engine::dbEditNone);
 
     EXPECT_EQ(errors, 0);
@@ -171,7 +171,7 @@ TEST_F(ControlsFixture, SkipOnceFlagNeverSwallowsALaterRealError)
     EXPECT_TRUE(engine.errors().contains(engine::err::DuplicateKey));
     EXPECT_EQ(engine::currentError().number, engine::err::DuplicateKey);
     EXPECT_FALSE(grid->errorText().isEmpty());
-    EXPECT_TRUE(grid->dataChanged()); // the row stays pending for the user to mend
+    EXPECT_TRUE(grid->rowEdit()->cellsChanged()); // the row stays pending for the user to mend
     EXPECT_EQ(grid->row(), 1);
 }
 
@@ -199,11 +199,12 @@ TEST_F(ControlsFixture, AddNewRowAddsUndoesAndCounts)
     QObject::connect(grid.get(), &ui::RecordGrid::beforeInsert, [&](bool&) { ++inserts; });
 
     ASSERT_TRUE(grid->goToAddNewRow());
-    EXPECT_EQ(grid->addNewMode(), ui::RecordGrid::AddNewCurrent);
+    EXPECT_TRUE(grid->onAddNewRow());
+    EXPECT_FALSE(grid->rowEdit()->isAdding());
     ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
-    EXPECT_EQ(grid->addNewMode(), ui::RecordGrid::AddNewPending);
+    EXPECT_TRUE(grid->rowEdit()->isAdding());
     EXPECT_EQ(dat->editMode(), engine::dbEditAdd);
-    grid->setDataChanged(false); // undo: the new row disappears
+    grid->rowEdit()->dropCells(); // undo: the new row disappears
     EXPECT_EQ(dat->editMode(), engine::dbEditNone);
     EXPECT_EQ(grid->cellText(4, "*Code"), "");
 
@@ -259,7 +260,7 @@ TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
 {
     // The screens keep one selected row: the last one selected, which becomes current.
     QObject::connect(grid.get(), &ui::RecordGrid::selChange, [&](bool& cancel) {
-        if (grid->dataChanged()) {
+        if (grid->rowEdit()->cellsChanged()) {
             cancel = true;
             return;
         }
@@ -401,7 +402,7 @@ TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
     // The screens' handler refreshes the data control: the other user's value shows.
     dat->refresh();
     EXPECT_EQ(grid->cellText(1, "Name"), "Theirs");
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
 }
 
 TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
@@ -413,7 +414,7 @@ TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
     EXPECT_FALSE(testsupport::editCell(*grid, 0, "Name", "X"));
     EXPECT_FALSE(grid->goToAddNewRow());
     testsupport::typeKeys(*grid, "Q");
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
 
     // The grid's own delete key.
     ASSERT_TRUE(grid->selectRows({0}));
@@ -629,7 +630,7 @@ TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
     EXPECT_EQ(grid->editText(), "zed");
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(grid->editActive());
-    EXPECT_TRUE(grid->dataChanged());
+    EXPECT_TRUE(grid->rowEdit()->cellsChanged());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(3, 0)).center());
     EXPECT_EQ(grid->row(), 3);
     EXPECT_EQ(stored("name", "AC200").toString(), "zed");
@@ -682,7 +683,7 @@ TEST_F(ControlsFixture, KeysTypedAfterOneClickAllReachTheCell)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_FALSE(grid->editActive());
         QTest::keyClick(grid.get(), Qt::Key_Escape);
-        EXPECT_FALSE(grid->dataChanged());
+        EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     }
 }
 
@@ -723,10 +724,10 @@ TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
     EXPECT_TRUE(grid->editActive());
     EXPECT_EQ(grid->editText(), "99/99/2099");
 
-    grid->setDataChanged(false);
+    grid->rowEdit()->dropCells();
     EXPECT_EQ(checks, 1);
     EXPECT_FALSE(grid->editActive());
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(grid->cellText(0, "Date"), "03/15/2004");
     EXPECT_EQ(stored("d", "AB123").toString(), "2004-03-15");
 }
@@ -762,7 +763,7 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
         EXPECT_EQ(leaves, c.leaves);
         EXPECT_EQ(grid->editActive(), c.editorKept);
         EXPECT_EQ(QApplication::focusWidget() == box, !c.editorKept);
-        grid->setDataChanged(false);
+        grid->rowEdit()->dropCells();
     }
 }
 
@@ -821,7 +822,7 @@ TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
             sendKeyAsDelivered(Qt::Key_Return);
             EXPECT_FALSE(grid->editActive());
             EXPECT_EQ(grid->cellText(1, "Date"), "12/31/2030");
-            grid->setDataChanged(false);
+            grid->rowEdit()->dropCells();
         }
     }
 }
@@ -888,7 +889,7 @@ TEST_F(ControlsFixture, OnlyARowThatHoldsAChangeIsWritten)
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Beta"));
     grid->column("Number")->setValue(QStringLiteral("2")); // the number as text: the same number
     ASSERT_TRUE(grid->update());
-    EXPECT_FALSE(grid->dataChanged());
+    EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(dat->editMode(), engine::dbEditNone);
     EXPECT_EQ(afterUpdates, 0);
 
@@ -967,26 +968,26 @@ TEST_F(ControlsFixture, TheNewRowIsARepositionToo)
 TEST_F(ControlsFixture, ANewRowsDefaultIsWrittenButIsNoChangeOfTheUsers)
 {
     ASSERT_TRUE(grid->setRow(1));
-    grid->setNewRowDefault(2, "RT"); // on a stored row: an edit
-    EXPECT_TRUE(grid->holdsUserChange());
-    grid->setDataChanged(false);
+    grid->rowEdit()->setDefault(2, "RT"); // on a stored row: an edit
+    EXPECT_TRUE(grid->rowEdit()->holdsUserChange());
+    grid->rowEdit()->dropCells();
 
     ASSERT_TRUE(grid->goToAddNewRow());
-    grid->setNewRowDefault(2, "RT");
-    EXPECT_TRUE(grid->dataChanged());
-    EXPECT_FALSE(grid->holdsUserChange());
+    grid->rowEdit()->setDefault(2, "RT");
+    EXPECT_TRUE(grid->rowEdit()->cellsChanged());
+    EXPECT_FALSE(grid->rowEdit()->holdsUserChange());
     ASSERT_TRUE(testsupport::editCell(*grid, 4, "Kind", "ST"));
-    EXPECT_TRUE(grid->holdsUserChange());
-    grid->setDataChanged(false); // the defaults go with the row
+    EXPECT_TRUE(grid->rowEdit()->holdsUserChange());
+    grid->rowEdit()->dropCells(); // the defaults go with the row
     ASSERT_TRUE(grid->goToAddNewRow());
     grid->column("Kind")->setValue("RT");
-    EXPECT_TRUE(grid->holdsUserChange());
-    grid->setDataChanged(false);
+    EXPECT_TRUE(grid->rowEdit()->holdsUserChange());
+    grid->rowEdit()->dropCells();
 
-    grid->setNewRowDefault(2, "RT");
+    grid->rowEdit()->setDefault(2, "RT");
     ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
-    EXPECT_TRUE(grid->holdsUserChange());
+    EXPECT_TRUE(grid->rowEdit()->holdsUserChange());
     ASSERT_TRUE(grid->update());
     EXPECT_EQ(stored("kind", "ZZ999").toString(), "RT");
-    EXPECT_FALSE(grid->holdsUserChange());
+    EXPECT_FALSE(grid->rowEdit()->holdsUserChange());
 }
