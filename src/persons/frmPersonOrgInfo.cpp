@@ -46,6 +46,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <tuple>
@@ -751,22 +752,40 @@ void frmPersonOrgInfo::m_datPersons_DealWith_EmptyStringValues()
                                           txtAvailability_Comment, txtAvailable});
 }
 
-void frmPersonOrgInfo::datPersons_Reposition()
+void frmPersonOrgInfo::datPersons_Reposition() { mShowPerson(true); }
+
+// The person's edit taken back other than by Undo (Esc in one of its boxes) is shown as Undo shows
+// it: what stands beside the boxes is the person's again, and a new person given up leaves the
+// person current before it, with its phone numbers and station. A stored person's pending phone
+// edits stay theirs.
+void frmPersonOrgInfo::datPersons_TakenBack()
+{
+    if (mbUndoing)
+        return;
+    mbValidationFailed_ = false;
+    mShowPerson(mbListsShowNoPerson);
+}
+
+// The current person shown beside its bound boxes; lists: its phone numbers and station too.
+void frmPersonOrgInfo::mShowPerson(bool lists)
 {
     if (mRecordCount() < 1)
         return;
     mbShowingRecord = true;
     const bool noCurrent = datPersons->bof() || datPersons->eof() || mEditMode() == eng::dbEditAdd;
-    try {
-        if (noCurrent) {
-            mEmpty_Persons_Phone_Numbers();
-            mEmpty_Station_info();
-        } else {
-            mObtain_Persons_Phone_Numbers();
-            mObtain_Station_info();
+    if (lists) {
+        try {
+            mbListsShowNoPerson = noCurrent;
+            if (noCurrent) {
+                mEmpty_Persons_Phone_Numbers();
+                mEmpty_Station_info();
+            } else {
+                mObtain_Persons_Phone_Numbers();
+                mObtain_Station_info();
+            }
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QStringLiteral(".datPersons_Reposition"));
         }
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".datPersons_Reposition"));
     }
     // The dates as mm/dd/yyyy, or the empty mask.
     const QList<std::pair<ui::MaskedEdit*, const char*>> dates = {
@@ -945,6 +964,7 @@ void frmPersonOrgInfo::connectEvents()
 {
     // The toolbar's buttons wrap the verbs; the menu items call them bare.
     connect(datPersons, &ui::DataControl::reposition, this, [this] { datPersons_Reposition(); });
+    connect(datPersons->rowEdit(), &ui::RowEdit::takenBack, this, [this] { datPersons_TakenBack(); });
     connect(menus.mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
     connect(menus.mnuReports, &QAction::triggered, this, [this] { mnuReports_Click(); });
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
@@ -1366,6 +1386,7 @@ void frmPersonOrgInfo::mTB_Add()
     for (ui::DataCombo* c : cbosOrg_Level)
         c->setText(kPlaceholder);
     try {
+        mbListsShowNoPerson = true;
         mEmpty_Persons_Phone_Numbers();
         mEmpty_Station_info();
     } catch (const eng::RaisedError& e) {
@@ -1476,6 +1497,7 @@ void frmPersonOrgInfo::mTB_Undo()
     }
     const bool adding = mEditMode() == eng::dbEditAdd;
     try {
+        const QScopedValueRollback undoing(mbUndoing, true);
         datPersons->updateControls();
     } catch (const eng::RaisedError& e) {
         mError_datPersons(e);

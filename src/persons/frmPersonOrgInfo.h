@@ -190,6 +190,8 @@ private:
     void mAGO_Apply_DataFilter();
     void datPersons_Validate(int& action, bool& save);
     void datPersons_Reposition();
+    void mShowPerson(bool lists);
+    void datPersons_TakenBack();
     void datPhones_Validate(int& action, bool& save);
     void m_datPersons_Validate_DealWithDates();
     void m_datPersons_DealWith_EmptyStringValues();
@@ -228,6 +230,8 @@ private:
     bool mbValidationFailed_ = false;
     bool mbUpdate_InProgress = false;
     bool mbShowingRecord = false;
+    bool mbUndoing = false;
+    bool mbListsShowNoPerson = false; // the phone numbers and the station shown are a new person's (none)
 };
 
 } // namespace zefra

@@ -432,6 +432,8 @@ void frmTraining_scheduled::connectEvents()
     }
 
     for (PersonFrame* frame : {&mInstr, &mCoord}) {
+        // A pick is an edit of the course: Esc in the combo takes it back with the rest of the row.
+        datTrainingScheduled->takeBackOnEscIn(frame->combo);
         connect(frame->combo, &ui::DataCombo::click, this, [this, frame] { mPerson_Chosen(*frame); });
         connect(frame->combo, &ui::DataCombo::keyPress, this, [frame](int& keyAscii) {
             if (keyAscii != 13 && !frame->combo->droppedDown())

@@ -7,7 +7,9 @@
 #include "platform/ui/Prompts.h"
 
 #include <QFileInfo>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -681,6 +683,7 @@ void DataControl::bindField(QWidget* widget, const QString& field)
     }
     widget->setProperty("DataField", field);
     widget->setProperty("DataChanged", false);
+    takeBackOnEscIn(widget);
     // A box that goes holds nothing pending.
     connect(widget, &QObject::destroyed, this, [this, box = b->box] { mRow.setBoxChanged(box, false); });
     mBindings.append(b);
@@ -695,6 +698,13 @@ void DataControl::unbindField(QWidget* widget)
             delete mBindings[i]->relay.data();
             mRow.setBoxChanged(mBindings[i]->box, false);
             mBindings.removeAt(i);
+            for (auto it = mEscBoxes.begin(); it != mEscBoxes.end(); ++it) {
+                if (*it == widget) {
+                    it.key()->removeEventFilter(this);
+                    mEscBoxes.erase(it);
+                    break;
+                }
+            }
             return;
         }
     }
@@ -737,6 +747,28 @@ void DataControl::setBoundChanged(QWidget* widget, bool changed)
     }
 }
 
+void DataControl::takeBackOnEscIn(QWidget* box)
+{
+    // A data combo's keys reach its text box (its focus proxy), ahead of the combo's own handling,
+    // which opens the list.
+    QWidget* keys = box->focusProxy() ? box->focusProxy() : box;
+    if (mEscBoxes.contains(keys))
+        return;
+    mEscBoxes.insert(keys, box);
+    keys->installEventFilter(this);
+    connect(keys, &QObject::destroyed, this, [this, keys] { mEscBoxes.remove(keys); });
+}
+
+// Esc in a box that edits the record takes the record back. A combo's open list is a popup: it
+// closes on the Esc, which reaches the box only when no popup is shown.
+bool DataControl::escapeIn()
+{
+    if (QApplication::activePopupWidget())
+        return false;
+    runForUser([this] { mRow.escapeInBox(); });
+    return true;
+}
+
 QList<QWidget*> DataControl::boundWidgets() const
 {
     QList<QWidget*> list;
@@ -747,10 +779,16 @@ QList<QWidget*> DataControl::boundWidgets() const
     return list;
 }
 
-// An arrow takes its press, disabled too (a button lets no click through); a press on the caption or
-// between the arrows comes on to the bar itself.
+// A box that edits the record gives its Esc here first. An arrow takes its press, disabled too (a
+// button lets no click through); a press on the caption or between the arrows comes on to the bar
+// itself.
 bool DataControl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (const auto box = mEscBoxes.constFind(watched); box != mEscBoxes.constEnd()) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && *box)
+            return escapeIn();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
         pressedAt(static_cast<QMouseEvent*>(event), static_cast<QWidget*>(watched));
     return QWidget::eventFilter(watched, event);

@@ -158,6 +158,10 @@ public:
     bool boundChanged(const QWidget* widget) const;
     void setBoundChanged(QWidget* widget, bool changed);
     QList<QWidget*> boundWidgets() const;
+    // Esc in a bound box takes back the record as Esc on its grid's row does (a drop-down list open
+    // in it only closes). A box that edits the record without being bound to one of its fields (a
+    // pick that writes a grid cell) is named here to do the same.
+    void takeBackOnEscIn(QWidget* box);
 
     // Starts the recordset's edit (or add) when the first change is made in a bound control or grid,
     // and ends it when the last pending change was dropped.
@@ -226,6 +230,7 @@ private:
     bool commitRow() override { return update(); }
 
     void pressedAt(const QMouseEvent* event, const QWidget* on);
+    bool escapeIn();
     bool write();
     void writeUnit();
     void discardAll();
@@ -248,6 +253,7 @@ private:
     std::unique_ptr<engine::Recordset> mRs;
     RowEdit mRow;
     QList<std::shared_ptr<Binding>> mBindings;
+    QHash<QObject*, QPointer<QWidget>> mEscBoxes; // the widget taking the keys -> its box
     int mNextBox = 0;
     bool mFilling = false;
     bool mNewRowShown = false;

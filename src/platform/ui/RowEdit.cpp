@@ -255,6 +255,15 @@ RowEdit::Escape RowEdit::escape(bool listOpen)
     return Escape::TakeBackRecord;
 }
 
+RowEdit::Escape RowEdit::escapeInBox()
+{
+    const bool adding = mAddStarted || (mRecord && mRecord->recordIsNew());
+    if (!holdsPending() && !mEditing && !adding)
+        return Escape::Nothing;
+    takeBackRecord(mCells ? Show::InPlace : Show::Current);
+    return Escape::TakeBackRecord;
+}
+
 void RowEdit::takeBackRecord(Show show)
 {
     closeCell(true);

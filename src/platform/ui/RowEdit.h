@@ -172,6 +172,10 @@ public:
     // show the record again (in place, or the record current in the data control), then takenBack.
     enum class Show { InPlace, Current };
     void takeBackRecord(Show show = Show::InPlace);
+    // Esc in a box that edits the record (bound to it, or a pick writing one of its cells), its
+    // list closed: the whole record is taken back as Esc on the row takes it, a record being added
+    // given up; shown in place on a grid's row, else as the record current in the data control.
+    Escape escapeInBox();
 
     // Commits what is pending (the open cell ended first); false when a check refused it. An
     // engine failure throws.

@@ -61,7 +61,7 @@ public:
     int refused = 0;
     int takenBackInPlace = 0;
     int takenBackCurrent = 0;
-    bool isNew = false;   // added in boxes alone
+    bool isNew = false;   // a record being added (in boxes, or the grid's new row shown)
     bool editing = false; // the record's edit or add begun
 
     bool recordIsNew() const override { return isNew; }
@@ -195,6 +195,66 @@ TEST(RowEditTest, EscAgainAfterTheCellTakesBackTheRecordThenNothing)
     EXPECT_FALSE(r.edit.holdsPending());
     EXPECT_EQ(r.edit.escape(false), E::Nothing);
     EXPECT_EQ(r.record.takenBackInPlace, 1);
+}
+
+// Esc in a box that edits the record (a bound box, a combo whose pick wrote a cell): the whole
+// record goes back, its cells and boxes, on a grid's row in place, without a grid as the record
+// current; a record being added is given up, typed into or not; nothing pending, nothing happens.
+TEST(RowEditTest, EscInABoxTakesBackTheWholeRecord)
+{
+    using E = RowEdit::Escape;
+    struct Case {
+        const char* name;
+        bool grid;
+        bool newRecord;
+        std::function<void(RowEdit&, Row*)> before;
+        E did;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"a box typed into", true, false, [](RowEdit& e, Row*) { e.changeBox(kBox); }, E::TakeBackRecord, true},
+        {"a pick's cell beside a typed cell", true, false,
+         [](RowEdit& e, Row* r) {
+             r->type(0, "S-190");
+             e.setCell(2, "666666666");
+         },
+         E::TakeBackRecord, true},
+        {"a cell left open beside a box", true, false,
+         [](RowEdit& e, Row* r) {
+             e.changeBox(kBox);
+             r->typeOpen(1, "FF");
+         },
+         E::TakeBackRecord, true},
+        {"nothing pending on a stored row", true, false, [](RowEdit&, Row*) {}, E::Nothing, true},
+        {"the grid's new row, a box typed", true, true, [](RowEdit& e, Row*) { e.changeBox(kBox); }, E::TakeBackRecord, true},
+        {"no grid: a box typed", false, false, [](RowEdit& e, Row*) { e.changeBox(kBox); }, E::TakeBackRecord, false},
+        {"no grid: a record added, typed into", false, true, [](RowEdit& e, Row*) { e.changeBox(kBox); }, E::TakeBackRecord, false},
+        {"no grid: a record added, untouched", false, true, [](RowEdit&, Row*) {}, E::TakeBackRecord, false},
+        {"no grid: nothing pending", false, false, [](RowEdit&, Row*) {}, E::Nothing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(c.grid && c.newRecord);
+        RowEdit boxesOnly;
+        TableRecord record;
+        record.isNew = c.newRecord;
+        boxesOnly.setRecord(&record);
+        r.record.isNew = c.newRecord;
+        RowEdit& edit = c.grid ? r.edit : boxesOnly;
+        TableRecord& rec = c.grid ? r.record : record;
+        c.before(edit, &r);
+        QSignalSpy takenBack(&edit, &RowEdit::takenBack);
+        EXPECT_EQ(edit.escapeInBox(), c.did);
+        const int took = c.did == E::TakeBackRecord ? 1 : 0;
+        EXPECT_EQ(takenBack.count(), took);
+        EXPECT_EQ(rec.takenBackInPlace, c.inPlace ? took : 0);
+        EXPECT_EQ(rec.takenBackCurrent, c.inPlace ? 0 : took);
+        EXPECT_FALSE(edit.holdsPending());
+        EXPECT_FALSE(edit.cellEditing());
+        if (c.grid) {
+            EXPECT_EQ(r.cells3(), c.newRecord ? "||" : "S-130|WF|North Hall");
+        }
+    }
 }
 
 // The delete of the current row: a row holding a change of the user's refuses it; a new row never

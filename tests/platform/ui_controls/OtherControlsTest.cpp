@@ -892,3 +892,124 @@ TEST_F(DataComboTest, BoundMultiLineBoxShowsEachRecordFromItsFirstLine)
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(box->textCursor().position(), 0);
 }
+
+// Esc with the focus in a box that edits the record takes the record back whole, as Esc on the
+// grid's row does: a typed box, a combo whose pick wrote a grid cell (its list not opened by the
+// key), a bound combo (an open list only closes first), and a record added without a grid, given up.
+TEST_F(DataComboTest, EscInABoxTakesBackTheWholeRecord)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* name = new QLineEdit(&form);
+    auto* kind = new ui::DataCombo(&form);
+    auto* pick = new ui::DataCombo(&form);
+    for (QWidget* w : std::initializer_list<QWidget*>{name, kind, pick})
+        layout->addWidget(w);
+    for (ui::DataCombo* c : {kind, pick}) {
+        c->setDataControl(dat.get());
+        c->addColumn("Code", "code");
+        // The screens open the list on any key but Enter.
+        QObject::connect(c, &ui::DataCombo::keyPress, [c](int& ascii) {
+            if (ascii != 13)
+                c->setDroppedDown(true);
+        });
+    }
+    kind->setListField("kind");
+    dat->bindField(name, "name");
+    dat->bindField(kind, "kind");
+    // A pick writes the row's Number cell, as a person picked beside a schedule row writes its id.
+    dat->takeBackOnEscIn(pick);
+    QObject::connect(pick, &ui::DataCombo::click, [&] { grid->column("Number")->setValue(99); });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    auto nothingPending = [&] {
+        EXPECT_FALSE(dat->dataChanged());
+        EXPECT_FALSE(dat->rowEdit()->holdsPending());
+        EXPECT_EQ(dat->editMode(), engine::dbEditNone);
+        EXPECT_EQ(name->text(), "Alpha");
+        EXPECT_EQ(kind->text(), "RT");
+        EXPECT_EQ(grid->column("Number")->text(), "1");
+    };
+
+    name->setFocus();
+    QTest::keyClicks(name, "X");
+    EXPECT_EQ(name->text(), "AlphaX");
+    sendKeyAsDelivered(Qt::Key_Escape);
+    nothingPending();
+
+    // A pick beside a typed box: Esc in the combo takes back both, and opens no list.
+    QTest::keyClicks(name, "Y");
+    ASSERT_TRUE(pick->choose("AC200"));
+    EXPECT_EQ(grid->column("Number")->text(), "99");
+    pick->setFocus();
+    sendKeyAsDelivered(Qt::Key_Escape);
+    EXPECT_FALSE(pick->droppedDown());
+    nothingPending();
+
+    // In a bound combo an open list closes first; the next Esc takes the record back.
+    kind->setFocus();
+    sendKeyAsDelivered(Qt::Key_Q, 'Q');
+    ASSERT_TRUE(kind->droppedDown());
+    EXPECT_EQ(kind->text(), "RTQ");
+    sendKeyAsDelivered(Qt::Key_Escape);
+    EXPECT_FALSE(kind->droppedDown());
+    EXPECT_EQ(kind->text(), "RTQ");
+    EXPECT_TRUE(dat->dataChanged());
+    sendKeyAsDelivered(Qt::Key_Escape);
+    EXPECT_FALSE(kind->droppedDown());
+    nothingPending();
+    // Esc again: nothing to take back, no list.
+    sendKeyAsDelivered(Qt::Key_Escape);
+    EXPECT_FALSE(kind->droppedDown());
+    nothingPending();
+
+    // Nothing given up is written by a later save.
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(stored("name", "AB123").toString(), "Alpha");
+    EXPECT_EQ(stored("kind", "AB123").toString(), "RT");
+    EXPECT_EQ(stored("n", "AB123").toInt(), 1);
+}
+
+// A record added in boxes alone (no grid): Esc in a box gives the add up, typed into or not, and the
+// record current before shows again; nothing is stored.
+TEST_F(DataComboTest, EscInABoxGivesUpARecordAddedWithoutAGrid)
+{
+    ui::DataControl people;
+    people.setDatabase(db);
+    people.setRecordSource("SELECT * FROM tbl_codes ORDER BY code");
+    people.refresh();
+    ASSERT_TRUE(people.moveNext());
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* code = new QLineEdit(&form);
+    auto* name = new QLineEdit(&form);
+    layout->addWidget(code);
+    layout->addWidget(name);
+    people.bindField(code, "code");
+    people.bindField(name, "name");
+    int takenBack = 0;
+    QObject::connect(people.rowEdit(), &ui::RowEdit::takenBack, [&] { ++takenBack; });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed into" : "untouched");
+        ASSERT_TRUE(people.addNew());
+        EXPECT_EQ(name->text(), "");
+        name->setFocus();
+        if (typed) {
+            QTest::keyClicks(code, "ZZ999");
+            QTest::keyClicks(name, "Omega");
+        }
+        sendKeyAsDelivered(Qt::Key_Escape);
+        EXPECT_EQ(people.editMode(), engine::dbEditNone);
+        EXPECT_FALSE(people.dataChanged());
+        EXPECT_EQ(code->text(), "AC200");
+        EXPECT_EQ(name->text(), "Beta");
+        ASSERT_TRUE(people.update());
+        EXPECT_EQ(count(), 4);
+    }
+    EXPECT_EQ(takenBack, 2);
+    EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
+}
