@@ -680,7 +680,7 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
             return;
         }
         // Deleting would drop the pending edits of the current row without a word.
-        if (mbDelete_RefusedPending(pair) || !mbDelete_Confirmed(pair)) {
+        if (mbDelete_RefusedPending(pair) || !mbDelete_SelectedMadeCurrent(pair) || !mbDelete_Confirmed(pair)) {
             cancel = true;
             return;
         }
@@ -690,6 +690,16 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         cancel = true;
         mReportVerbFailure(pair, e);
     }
+}
+
+bool RecordScreen::mbDelete_SelectedMadeCurrent(const GridPair& pair)
+{
+    // A move (Record Position, the arrow keys) leaves the highlighted row where it was: the one row
+    // the user pointed at becomes current, so what the question shows and the step after it act on it.
+    if (!pair.grdt || pair.grdt->selBookmarks().size() != 1)
+        return true;
+    const eng::Bookmark pointed = pair.grdt->selBookmarks().first();
+    return pair.grdt->bookmark() == pointed || pair.grdt->setBookmark(pointed);
 }
 
 QString RecordScreen::msDeleteName(const GridPair& pair) const
