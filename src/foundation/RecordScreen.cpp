@@ -676,7 +676,9 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         // The row edit's rule: the stored rows go only after the question, never from the new row,
         // and never with pending changes dropped without a word. The grid deletes them after this.
         const bool goes = pair.dat->rowEdit()->deleteRow({.refuse = [&] { mbDelete_RefusedPending(pair); },
-                                                          .confirm = [&] { return mbDelete_Confirmed(pair); },
+                                                          .confirm = [&] {
+                                                              return mbDelete_SelectedMadeCurrent(pair) && mbDelete_Confirmed(pair);
+                                                          },
                                                           .remove = [&] {
                                                               if (pair.mDelete.afterYes)
                                                                   pair.mDelete.afterYes(cancel);
@@ -687,6 +689,16 @@ void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
         cancel = true;
         mReportVerbFailure(pair, e);
     }
+}
+
+bool RecordScreen::mbDelete_SelectedMadeCurrent(const GridPair& pair)
+{
+    // A move (Record Position, the arrow keys) leaves the highlighted row where it was: the one row
+    // the user pointed at becomes current, so what the question shows and the step after it act on it.
+    if (!pair.grdt || pair.grdt->selBookmarks().size() != 1)
+        return true;
+    const eng::Bookmark pointed = pair.grdt->selBookmarks().first();
+    return pair.grdt->bookmark() == pointed || pair.grdt->setBookmark(pointed);
 }
 
 QString RecordScreen::msDeleteName(const GridPair& pair) const

@@ -28,8 +28,8 @@ namespace zefra {
 // How the delete of a pair's grid reads and what follows its question. One policy serves every pair,
 // from the verb and from the grid's Del key (RecordScreen::grdt_BeforeDelete): nothing is asked while
 // the grid has no rows; on its new row nothing stored is deleted (a typed row is refused as pending,
-// an untouched one passes without a word); pending changes refuse; then the question, and on Yes
-// the step after it.
+// an untouched one passes without a word); pending changes refuse; the one selected row is made
+// current; then the question, and on Yes the step after it.
 struct GridDelete {
     // The texts name the grid: "'<name>' cannot be Deleted while there are pending changes.  " titled
     // "Delete '<name>'  -- Warning"; "Are you sure you want to Delete the selected '<name>'? " with one
@@ -296,6 +296,9 @@ private:
     // The name the pair's delete texts give its grid (GridDelete::name).
     QString msDeleteName(const GridPair& pair) const;
     bool mbDelete_Confirmed(const GridPair& pair);
+    // The pair's one selected row made its current row before the question; false when the move
+    // was refused.
+    bool mbDelete_SelectedMadeCurrent(const GridPair& pair);
     bool mbDelete_Refused(std::initializer_list<const GridPair*> pairs, const QString& text, int style, const QString& title);
     QList<GridPair*> mPairs;
     std::vector<std::unique_ptr<GridPair>> mOwned;

@@ -360,14 +360,6 @@ void RuleEditor::mTB_Add()
     }
 }
 
-void RuleEditor::mTB_Delete()
-{
-    GridPair& pair = target();
-    if (mbDeleteQuietWhileEditing && pair.dat->hasRecordset() && pair.dat->editMode() != eng::dbEditNone)
-        return;
-    RecordScreen::mTB_Delete();
-}
-
 // ---- grids ----
 
 void RuleEditor::grdt_Left(GridPair& pair)

@@ -63,7 +63,6 @@ public:
     // The rule editors' verbs (Part of every detail's toolbar): the toolbar's index chooses the pair.
     void mToolbar_ButtonClick(int Indx, const QString& key);
     void mTB_Add() override;
-    void mTB_Delete() override;
 
     // Reloads every detail for the master's current row, or empties them when it has none.
     void mObtain_Details();
@@ -81,8 +80,6 @@ protected:
                       int toolbarIndex, platform::ui::RecordTooltips tooltips, int left, int top, int width, int height);
     // The File and Reports menus above the controls; the window's size in twips below them.
     void mMakeMenus(int widthTwips, int heightTwips);
-    // Whether the Delete verb stays silent while the pair's recordset is editing or adding.
-    void setDeleteQuietWhileEditing(bool on) { mbDeleteQuietWhileEditing = on; }
     // What the screen does at the first activation beyond the common steps (captions of two lines).
     virtual void mFirstActivation() {}
 
@@ -105,7 +102,6 @@ private:
     GridPair* mMaster = nullptr;
     QStringList msMasterKeys;
     std::vector<std::unique_ptr<Detail>> mDetails;
-    bool mbDeleteQuietWhileEditing = false;
 };
 
 } // namespace zefra

@@ -69,7 +69,6 @@ frmRefData_jobs_prereq::frmRefData_jobs_prereq(QWidget* parent) : RuleEditor(Scr
                .pickName = "m_grdtJobs_prereq_training_DescriptionAndCode_Fmt", .checks = gaJobs_prereq_training_Checks(),
                .finishEditing = "Please finish editing of Training Prerequisites.", .defaultCol = 4, .defaultValue = QStringLiteral("RT")},
               QStringLiteral("Toolbar1(1)"), 1, ui::RecordTooltips::A, 120, 7500, 2280, 375);
-    setDeleteQuietWhileEditing(true);
     mMakeMenus(11105, 8355);
 }
 

@@ -41,8 +41,8 @@ namespace rt = platform::runtime;
 
 // One grid with a Delete: the screen, the grid, the toolbar whose verbs act on it ("": none, its Del
 // key deletes), and what shows stored rows in it on the demo installation. The toolbar's Delete of
-// two screens does nothing at all on a typed new row: Job Prerequisites' while a row is being added
-// or edited, Schedule Training's after its own Add until Update or Undo (their other ways refuse).
+// Schedule Training does nothing at all on a typed new row after its own Add until Update or Undo
+// (its other ways refuse).
 struct DeleteCase {
     QString screen;
     QString grid;
@@ -148,8 +148,8 @@ const QList<DeleteCase>& deleteCases()
         {"frmRefData_courses_equivalencies", "grdtCourses_equivalencies", "Toolbar1", asOpened},
         {"frmRefData_courses_prereq", "grdtCourses_prereq_jobs", "Toolbar1(0)", walk("datCourses_Master")},
         {"frmRefData_courses_prereq", "grdtCourses_prereq_courses", "Toolbar1(1)", walk("datCourses_Master")},
-        {"frmRefData_jobs_prereq", "grdtJobs_prereq_experiences", "Toolbar1(0)", walk("datJobs_skills_Master"), true},
-        {"frmRefData_jobs_prereq", "grdtJobs_prereq_training", "Toolbar1(1)", walk("datJobs_skills_Master"), true},
+        {"frmRefData_jobs_prereq", "grdtJobs_prereq_experiences", "Toolbar1(0)", walk("datJobs_skills_Master")},
+        {"frmRefData_jobs_prereq", "grdtJobs_prereq_training", "Toolbar1(1)", walk("datJobs_skills_Master")},
         {"frmRefData_jobs_currency", "grdtJobs_currency", "Toolbar1", walk("datJobs_skills_Master")},
         {"frmPersonOrgInfo", "grdtPersons_Phone_Numbers", "", walk("datPersons")},
         {"frmCertifications", "grdtPersons_Quals", "tbDB", onItsPage("datPersons")},

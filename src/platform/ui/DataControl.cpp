@@ -438,10 +438,16 @@ void DataControl::rowTakenBack(bool showCurrent)
         mRs->cancelUpdate();
     for (const auto& b : mBindings)
         fillBinding(*b);
-    if (showCurrent)
-        showAll();
-    else
+    if (!showCurrent) {
         updateButtons();
+        return;
+    }
+    // Leaving the row for adding is a reposition, as entering it was: what follows the current
+    // record (a detail list) shows the record's again, not the new row's.
+    const bool leftNewRow = mNewRowShown;
+    showAll();
+    if (leftNewRow)
+        emit reposition();
 }
 
 void DataControl::showNewRow()

@@ -121,7 +121,7 @@ public:
     // Writes the bound controls' changes without the Validate event.
     void updateRecord();
     // Shows the current record again in the bound controls, dropping pending edits and a pending add
-    // (the record taken back, RowEdit::takenBack).
+    // (the record taken back, RowEdit::takenBack); from the row for adding, a reposition too.
     void updateControls();
     // A grid bound here stands on its row for adding (a reposition too): the bound controls show
     // the new record, empty, and what is typed into them starts that record, never an edit of the
