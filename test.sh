@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds into build/ and runs every test; the benchmarks are built too (so they keep compiling), not
 # run. With --sanitize: the tests with AddressSanitizer and UndefinedBehaviorSanitizer (ZEFRA_SANITIZE,
-# any finding fatal) in a folder of its own, build-asan/, without the benchmarks.
+# any finding fatal) in a folder of its own, build-asan/, without the benchmarks. ZEFRA_JOBS=N caps the
+# build and test jobs (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,12 +15,18 @@ for arg in "$@"; do
     esac
 done
 
+# Build and test jobs: all cores unless ZEFRA_JOBS caps them (a machine shared with other builds).
+jobs="${ZEFRA_JOBS:-$(nproc)}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "ZEFRA_JOBS must be a whole number of jobs, 1 or more (it is '$jobs')" >&2
+    exit 2
+fi
+
 source cmake/deps.sh
 zefra_install_deps
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-jobs=$(nproc)
 
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEFRA_WARNINGS_AS_ERRORS=ON "${options[@]}"
 cmake --build "$folder" -j "$jobs"

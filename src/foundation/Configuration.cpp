@@ -1,5 +1,7 @@
 #include "foundation/Configuration.h"
 
+#include "foundation/ErrorReporting.h"
+#include "platform/engine/Database.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Prompts.h"
 
@@ -24,6 +26,7 @@ void gConfigurePlatform()
                                            QStringLiteral("CORVANTIS_USER_REGISTRY"), QStringLiteral(".config/corvantis/user.reg"),
                                            QStringLiteral("CORVANTIS_REGISTRY_READONLY")});
     platform::ui::setApplicationTitle(QStringLiteral("Zefra"));
+    platform::engine::setAfterTransactionFailureReport([](std::exception_ptr failure) { gError_Report(failure); });
 }
 
 SecuritySettings gSecurity_Defaults()

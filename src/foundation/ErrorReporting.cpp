@@ -53,6 +53,21 @@ void gError_Handler(int number, const QString& source)
 
 void gError_Handler(const eng::RaisedError& error, const QString& source) { gError_Handler(error.number(), source); }
 
+void gError_Report(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e, e.source());
+    } catch (const std::exception& e) {
+        gSound_Beep(1);
+        ui::msgBox(QStringLiteral("The following Error has occurred: ") + gsCrLf(2) + QStringLiteral("Description: ") +
+                       QString::fromLocal8Bit(e.what()),
+                   ui::OKOnly | ui::Exclamation,
+                   QLatin1String(kErrorHandlerApplication) + QStringLiteral(" Error Handler  -- Error"));
+    }
+}
+
 void gError_DataAccess(const QString& title)
 {
     const eng::CurrentError current = eng::currentError();

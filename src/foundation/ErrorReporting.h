@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace platform::engine {
 class RaisedError;
 }
@@ -23,6 +25,11 @@ QString gsError_Text(int number, const QString& description);
 void gError_Handler(int number, const QString& source);
 // A trapped engine failure reported from the source: the box above for its number.
 void gError_Handler(const platform::engine::RaisedError& error, const QString& source);
+
+// A failure no procedure trapped (one that work after a transaction let out): an engine or program
+// failure gets the box above, under its own source; any other the standard text with its
+// description alone, under the program's title.
+void gError_Report(std::exception_ptr failure);
 
 // The current error with its own description, with the Yes/No offer of the database errors window,
 // titled with the title alone. Leaves the current error and the engine's errors as they are.

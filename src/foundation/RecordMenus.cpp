@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace zefra {
 
@@ -70,13 +71,17 @@ QWidget* mainWindow()
 }
 } // namespace
 
+namespace {
+QPointer<QMenu> gRefDataMenu;
+} // namespace
+
+void gRefDataMenu_Set(QMenu* menu) { gRefDataMenu = menu; }
+
 bool gRefDataMenu_Popup(QWidget* screen, QPoint atTwips)
 {
-    QWidget* main = mainWindow();
-    QMenu* refData = main ? main->findChild<QMenu*>(QStringLiteral("mnuRefData")) : nullptr;
-    if (!refData)
+    if (!gRefDataMenu)
         return false;
-    ui::popupMenu(refData, screen, atTwips);
+    ui::popupMenu(gRefDataMenu, screen, atTwips);
     return true;
 }
 

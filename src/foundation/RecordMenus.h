@@ -40,8 +40,11 @@ inline bool gbRptReq_NeedsOnly = false;
 // The report request window, modally, with the hourglass on the screen meanwhile; every Reports
 // menu opens it here, so the user's permission for "frmRptReq_Generic" is asked each time.
 void gReports_Show(QWidget* screen, bool needsOnly = false);
-// The main window's hidden reference-data menu popped up on the screen at the point (twips); returns once
-// it is dismissed (and any editor chosen from it closed); false when there is no main window.
+// The main window's hidden reference-data menu, handed over by the main window as it makes it (the
+// record screens pop it up too); forgotten when the menu goes.
+void gRefDataMenu_Set(QMenu* menu);
+// That menu popped up on the screen at the point (twips); returns once it is dismissed (and any
+// editor chosen from it closed); false when there is no main window's menu.
 bool gRefDataMenu_Popup(QWidget* screen, QPoint atTwips = QPoint(2000, 50));
 // The normal pointer on the screen and the main window again (a screen's first activation).
 void gMainWindow_NormalPointer(QWidget* screen);

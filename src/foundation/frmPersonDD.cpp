@@ -11,6 +11,7 @@
 #include "foundation/PickerRules.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -147,6 +149,15 @@ frmPersonDD::frmPersonDD(QWidget* parent, QString dataFilterObject)
     mCompleter->setPopup(new TwoColumnList(mCompleter));
     SSDBCombo1->setCompleter(mCompleter);
     SSDBCombo1->lineEdit()->installEventFilter(this);
+    // The one type-ahead rule, in the typed list and in the dropped-down one.
+    mCompleter->popup()->installEventFilter(this);
+    connect(SSDBCombo1->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { QMetaObject::invokeMethod(this, &frmPersonDD::mFollowTyped, Qt::QueuedConnection); });
+    connect(mCompleter->popup()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& at) {
+        if (const auto* listed = qobject_cast<QAbstractProxyModel*>(mCompleter->completionModel()); listed && at.isValid())
+            mTypeAhead.movedTo(listed->mapToSource(at).row());
+    });
+    platform::ui::openListAtTypedText(SSDBCombo1);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -216,11 +227,13 @@ void frmPersonDD::mFillList()
 {
     platform::ui::Hourglass hourglass;
     mModel->removeRows(0, mModel->rowCount());
+    mNames.clear();
     if (mrsPersons.isOpen() && mrsPersons.recordCount() > 0) {
         for (mrsPersons.moveFirst(); !mrsPersons.eof(); mrsPersons.moveNext()) {
             QList<QStandardItem*> row{new QStandardItem(mrsPersons.value(1).toString()),
                                       new QStandardItem(gsPersonId_Dashed(mrsPersons.value(0).toString()))};
             mModel->appendRow(row);
+            mNames << row.first()->text();
         }
     }
     // Nothing is picked until the user picks.
@@ -233,8 +246,47 @@ bool frmPersonDD::listShown() const
     return SSDBCombo1->view()->isVisible() || mCompleter->popup()->isVisible();
 }
 
+void frmPersonDD::mFollowTyped()
+{
+    const QString typed = SSDBCombo1->currentText();
+    // An emptied box closes its list: it opens again on no row.
+    if (typed.isEmpty())
+        mTypeAhead.opened(-1);
+    else
+        mTypeAhead.typed(typed, platform::ui::TypeAhead::firstBeginning(mNames, typed));
+    QAbstractItemView* list = mCompleter->popup();
+    const auto* listed = qobject_cast<QAbstractProxyModel*>(mCompleter->completionModel());
+    if (!list->isVisible() || !listed || mTypeAhead.taken() < 0)
+        return;
+    // Highlighted only: the completer would put a row it sees chosen into the box as if picked.
+    const QModelIndex at = listed->mapFromSource(mModel->index(mTypeAhead.taken(), 0));
+    if (!at.isValid())
+        return;
+    {
+        const QSignalBlocker quiet(list->selectionModel());
+        list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    list->scrollTo(at);
+    list->viewport()->update();
+}
+
+void frmPersonDD::mTakeTyped()
+{
+    const int row = mTypeAhead.taken();
+    mCompleter->popup()->hide();
+    if (row >= 0)
+        SSDBCombo1->setCurrentIndex(row);
+}
+
 bool frmPersonDD::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == mCompleter->popup() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            mTakeTyped();
+            return true;
+        }
+    }
     if (watched == SSDBCombo1->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter && !listShown()) {

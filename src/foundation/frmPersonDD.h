@@ -4,6 +4,7 @@
 
 #include "platform/engine/Database.h"
 #include "platform/engine/Recordset.h"
+#include "platform/ui/TypeAhead.h"
 
 class QAction;
 class QComboBox;
@@ -55,6 +56,10 @@ private:
     void mPersons_Open();
     void mPersons_Close();
     void mFillList();
+    // The type-ahead rule on the typed text: the open list stands on the first name it begins.
+    void mFollowTyped();
+    // Enter in the open list: the row the rule takes becomes the pick (none: the list only closes).
+    void mTakeTyped();
     int mCurrentRow() const;
     void mOK();
 
@@ -62,6 +67,8 @@ private:
     platform::engine::Recordset mrsPersons;
     QStandardItemModel* mModel = nullptr;
     QCompleter* mCompleter = nullptr;
+    QStringList mNames; // the listed display names, in the list's order
+    platform::ui::TypeAhead mTypeAhead;
     QString msPID, msLName, msFName, msMI, msEMAIL;
     QString msDataFilterObject;
 };

@@ -423,8 +423,7 @@ void RosterScreen::firstActivation()
         for (const char* key : {"Add", "Update", "Delete", "Duplicate", "Undo"})
             if (QAction* a = toolbar()->button(QLatin1String(key)))
                 a->setEnabled(false);
-        if (QMenu* m = findChild<QMenu*>(QStringLiteral("mnuTB")))
-            m->menuAction()->setEnabled(false);
+        menus.mnuTB->menu->menuAction()->setEnabled(false);
     }
     mPrep_grdt_RequiredColumns(grdtPersons_training, QStringLiteral("Persons_trainingStyle"));
     if (meKind == Kind::Selections && !none)

@@ -500,8 +500,7 @@ void frmTraining_StudentSelections::mCandidates_Lock(bool locked)
 {
     grdtPersons_training->setEnabled(!locked);
     toolbar()->setEnabled(!locked);
-    if (QMenu* m = findChild<QMenu*>(QStringLiteral("mnuTB")))
-        m->menuAction()->setEnabled(!locked);
+    menus.mnuTB->menu->menuAction()->setEnabled(!locked);
     menus.mnuReports->setEnabled(!locked);
     menus.mnu_refdata->setEnabled(!locked);
 }

@@ -11,6 +11,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Lookups.h"
 #include "foundation/Permissions.h"
+#include "foundation/RecordMenus.h"
 #include "foundation/ReportsWorkingCopy.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
@@ -70,14 +71,6 @@ QAction* mItem(QMenu* menu, const char* name, const QString& caption)
 }
 
 void mSeparator(QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QLatin1String(name)); }
-
-QMenu* mMenu(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* menu = new QMenu(caption, parent);
-    menu->setObjectName(QLatin1String(name));
-    menu->menuAction()->setObjectName(QLatin1String(name));
-    return menu;
-}
 
 // What the log-on dialog (opened by its window name) left when its modal show returned.
 struct LogonAnswer {
@@ -266,64 +259,69 @@ void frmZefra_Main::mBuildButtons()
 
 void frmZefra_Main::mBuildMenus()
 {
-    mnuFile = mMenu(this, "mnuFile", QStringLiteral("&File"));
-    connect(mItem(mnuFile, "mnuFile_Exit", QStringLiteral("&Exit")), &QAction::triggered, this, &QWidget::close);
+    mnuFile = gMenu_Make(this, "mnuFile", QStringLiteral("&File"));
+    mnuFile_Exit = mItem(mnuFile, "mnuFile_Exit", QStringLiteral("&Exit"));
+    connect(mnuFile_Exit, &QAction::triggered, this, &QWidget::close);
 
-    mnuOptions = mMenu(this, "mnuOptions", QStringLiteral("&Options"));
-    connect(mItem(mnuOptions, "mnuOptions_ChangeDatabase", QStringLiteral("Change the Application &Database...")),
-            &QAction::triggered, this, &frmZefra_Main::mChangeDatabase);
-    connect(mItem(mnuOptions, "mnuOptions_ChangeReportsDatabase", QStringLiteral("Change the &Reports Database...")),
-            &QAction::triggered, this, &frmZefra_Main::mChangeReportsDatabase);
-    connect(mItem(mnuOptions, "mnuOptions_ChangeUser_ID", QStringLiteral("&Logon as Another User...")), &QAction::triggered,
-            this, &frmZefra_Main::mChangeUser_ID);
-    connect(mItem(mnuOptions, "mnuOptions_ChangePassword", QStringLiteral("Change &Password...")), &QAction::triggered,
-            this, &frmZefra_Main::mChangePassword);
+    mnuOptions = gMenu_Make(this, "mnuOptions", QStringLiteral("&Options"));
+    mnuOptions_ChangeDatabase =
+        mItem(mnuOptions, "mnuOptions_ChangeDatabase", QStringLiteral("Change the Application &Database..."));
+    connect(mnuOptions_ChangeDatabase, &QAction::triggered, this, &frmZefra_Main::mChangeDatabase);
+    mnuOptions_ChangeReportsDatabase =
+        mItem(mnuOptions, "mnuOptions_ChangeReportsDatabase", QStringLiteral("Change the &Reports Database..."));
+    connect(mnuOptions_ChangeReportsDatabase, &QAction::triggered, this, &frmZefra_Main::mChangeReportsDatabase);
+    mnuOptions_ChangeUser_ID = mItem(mnuOptions, "mnuOptions_ChangeUser_ID", QStringLiteral("&Logon as Another User..."));
+    connect(mnuOptions_ChangeUser_ID, &QAction::triggered, this, &frmZefra_Main::mChangeUser_ID);
+    mnuOptions_ChangePassword = mItem(mnuOptions, "mnuOptions_ChangePassword", QStringLiteral("Change &Password..."));
+    connect(mnuOptions_ChangePassword, &QAction::triggered, this, &frmZefra_Main::mChangePassword);
     mSeparator(mnuOptions, "mnuOptions_Sep01");
-    QAction* sounds = mItem(mnuOptions, "mnuOptions_Sounds", QStringLiteral("&Sounds"));
-    sounds->setCheckable(true);
-    connect(sounds, &QAction::triggered, this, &frmZefra_Main::mSounds_Click);
-    connect(mnuOptions, &QMenu::aboutToShow, this, [sounds] { sounds->setChecked(gbSounds); });
+    mnuOptions_Sounds = mItem(mnuOptions, "mnuOptions_Sounds", QStringLiteral("&Sounds"));
+    mnuOptions_Sounds->setCheckable(true);
+    connect(mnuOptions_Sounds, &QAction::triggered, this, &frmZefra_Main::mSounds_Click);
+    connect(mnuOptions, &QMenu::aboutToShow, this, [this] { mnuOptions_Sounds->setChecked(gbSounds); });
     mSeparator(mnuOptions, "mnuOptions_Sep_02");
-    mnuOptions_SA = mMenu(this, "mnuOptions_SA", QStringLiteral("S&ystem Administration"));
+    mnuOptions_SA = gMenu_Make(this, "mnuOptions_SA", QStringLiteral("S&ystem Administration"));
     mnuOptions->addMenu(mnuOptions_SA);
-    QAction* users = mItem(mnuOptions_SA, "mnuOptions_SA_UsersAndGroups", QStringLiteral("&Users and Groups..."));
-    users->setEnabled(false);
-    connect(users, &QAction::triggered, this, [this] {
+    mnuOptions_SA_UsersAndGroups = mItem(mnuOptions_SA, "mnuOptions_SA_UsersAndGroups", QStringLiteral("&Users and Groups..."));
+    mnuOptions_SA_UsersAndGroups->setEnabled(false);
+    connect(mnuOptions_SA_UsersAndGroups, &QAction::triggered, this, [this] {
         if (mbZefra_Main_Only(QStringLiteral("Administer User and Groups")))
             mOpen(QStringLiteral("frmUsersAndGroups"), QStringLiteral("Users and Groups"), false);
     });
-    connect(mItem(mnuOptions_SA, "mnuOptions_SA_OLA", QStringLiteral("&Organization Level Access...")),
-            &QAction::triggered, this, [this] {
-                if (mbZefra_Main_Only(QStringLiteral("Organization Level Access")))
-                    mOpen(QStringLiteral("frmOLA_User_Org"), QStringLiteral("Organization Level Access"), false);
-            });
+    mnuOptions_SA_OLA = mItem(mnuOptions_SA, "mnuOptions_SA_OLA", QStringLiteral("&Organization Level Access..."));
+    connect(mnuOptions_SA_OLA, &QAction::triggered, this, [this] {
+        if (mbZefra_Main_Only(QStringLiteral("Organization Level Access")))
+            mOpen(QStringLiteral("frmOLA_User_Org"), QStringLiteral("Organization Level Access"), false);
+    });
     mSeparator(mnuOptions_SA, "mnuOptions_SP0");
-    connect(mItem(mnuOptions_SA, "mnuOptions_SA_IMPORT", QStringLiteral("&Import...")), &QAction::triggered, this,
-            &frmZefra_Main::mImport);
-    connect(mItem(mnuOptions_SA, "mnuOptions_SA_EXPORT", QStringLiteral("&Export...")), &QAction::triggered, this,
-            &frmZefra_Main::mExportPlain);
-    connect(mItem(mnuOptions_SA, "mnuOptions_SA_EXP_INDIVIDUAL", QStringLiteral("E&xport Individual...")),
-            &QAction::triggered, this, [this] { mExport(false, true); });
+    mnuOptions_SA_IMPORT = mItem(mnuOptions_SA, "mnuOptions_SA_IMPORT", QStringLiteral("&Import..."));
+    connect(mnuOptions_SA_IMPORT, &QAction::triggered, this, &frmZefra_Main::mImport);
+    mnuOptions_SA_EXPORT = mItem(mnuOptions_SA, "mnuOptions_SA_EXPORT", QStringLiteral("&Export..."));
+    connect(mnuOptions_SA_EXPORT, &QAction::triggered, this, &frmZefra_Main::mExportPlain);
+    mnuOptions_SA_EXP_INDIVIDUAL = mItem(mnuOptions_SA, "mnuOptions_SA_EXP_INDIVIDUAL", QStringLiteral("E&xport Individual..."));
+    connect(mnuOptions_SA_EXP_INDIVIDUAL, &QAction::triggered, this, [this] { mExport(false, true); });
     mSeparator(mnuOptions_SA, "mnuOptions_sp1");
-    connect(mItem(mnuOptions_SA, "mnuOptions_EXP_ROSS", QStringLiteral("Export for &ROSS")), &QAction::triggered, this,
-            [this] { mExport(true, false); });
+    mnuOptions_EXP_ROSS = mItem(mnuOptions_SA, "mnuOptions_EXP_ROSS", QStringLiteral("Export for &ROSS"));
+    connect(mnuOptions_EXP_ROSS, &QAction::triggered, this, [this] { mExport(true, false); });
     mSeparator(mnuOptions_SA, "mnuOptions_sp1A");
-    connect(mItem(mnuOptions_SA, "mnuOptions_DeleteIndividuals", QStringLiteral("Delete Individuals")),
-            &QAction::triggered, this,
+    mnuOptions_DeleteIndividuals = mItem(mnuOptions_SA, "mnuOptions_DeleteIndividuals", QStringLiteral("Delete Individuals"));
+    connect(mnuOptions_DeleteIndividuals, &QAction::triggered, this,
             [this] { mOpen(QStringLiteral("frmIndividualRossDelete"), QStringLiteral("Delete Individuals"), false); });
     mSeparator(mnuOptions_SA, "mnuOptions_sp4");
-    connect(mItem(mnuOptions_SA, "mnuOptions_Deletegroup", QStringLiteral("Delete Individuals By Org")),
-            &QAction::triggered, this,
+    mnuOptions_Deletegroup = mItem(mnuOptions_SA, "mnuOptions_Deletegroup", QStringLiteral("Delete Individuals By Org"));
+    connect(mnuOptions_Deletegroup, &QAction::triggered, this,
             [this] { mOpen(QStringLiteral("frmGroupRossDelete"), QStringLiteral("Delete Individuals By Org"), false); });
     mSeparator(mnuOptions_SA, "mnuOptions_sp3");
-    connect(mItem(mnuOptions_SA, "mnuOptions_SA_COMPACT", QStringLiteral("&Compact")), &QAction::triggered, this,
-            &frmZefra_Main::mCompact);
+    mnuOptions_SA_COMPACT = mItem(mnuOptions_SA, "mnuOptions_SA_COMPACT", QStringLiteral("&Compact"));
+    connect(mnuOptions_SA_COMPACT, &QAction::triggered, this, &frmZefra_Main::mCompact);
     mSeparator(mnuOptions_SA, "mnuOptions_sp2");
-    connect(mItem(mnuOptions_SA, "mnuOptions_Preferences", QStringLiteral("&Preferences...")), &QAction::triggered,
-            this, [this] { mOpen(QStringLiteral("frmPreferences"), QStringLiteral("Preferences"), false); });
+    mnuOptions_Preferences = mItem(mnuOptions_SA, "mnuOptions_Preferences", QStringLiteral("&Preferences..."));
+    connect(mnuOptions_Preferences, &QAction::triggered, this,
+            [this] { mOpen(QStringLiteral("frmPreferences"), QStringLiteral("Preferences"), false); });
 
-    mnuHelp = mMenu(this, "mnuHelp", QStringLiteral("&Help"));
-    connect(mItem(mnuHelp, "mnuHelp_About", QStringLiteral("A&bout")), &QAction::triggered, this, [this] {
+    mnuHelp = gMenu_Make(this, "mnuHelp", QStringLiteral("&Help"));
+    mnuHelp_About = mItem(mnuHelp, "mnuHelp_About", QStringLiteral("A&bout"));
+    connect(mnuHelp_About, &QAction::triggered, this, [this] {
         openScreen({QStringLiteral("frmAbout"), {}, QString(), QStringLiteral("About"), this, true, false});
     });
     menuBar()->addMenu(mnuFile);
@@ -331,33 +329,42 @@ void frmZefra_Main::mBuildMenus()
     menuBar()->addMenu(mnuHelp);
 
     // The popups: never on the menu bar.
-    mnuCertifications = mMenu(this, "mnuCertifications", QStringLiteral("Update &Certifications"));
+    mnuCertifications = gMenu_Make(this, "mnuCertifications", QStringLiteral("Update &Certifications"));
     const struct {
+        QAction* frmZefra_Main::*item;
         const char* name;
         const char* caption;
         const char* key;
     } certifications[] = {
-        {"mnuCertifications_Qualifications", "&Qualifications...", "frmCertifications/Qualifications"},
-        {"mnuCertifications_Training", "&Training...", "frmCertifications/Training"},
-        {"mnuCertifications_Experience", "&Experience...", "frmCertifications/Experience"},
-        {"mnuCertifications_TargetPositions", "Target &Positions...", "frmCertifications/TargetPositions"},
-        {"mnuCertifications_TaskBooks", "Task &Books...", "frmCertifications/TaskBooks"},
+        {&frmZefra_Main::mnuCertifications_Qualifications, "mnuCertifications_Qualifications", "&Qualifications...",
+         "frmCertifications/Qualifications"},
+        {&frmZefra_Main::mnuCertifications_Training, "mnuCertifications_Training", "&Training...", "frmCertifications/Training"},
+        {&frmZefra_Main::mnuCertifications_Experience, "mnuCertifications_Experience", "&Experience...",
+         "frmCertifications/Experience"},
+        {&frmZefra_Main::mnuCertifications_TargetPositions, "mnuCertifications_TargetPositions", "Target &Positions...",
+         "frmCertifications/TargetPositions"},
+        {&frmZefra_Main::mnuCertifications_TaskBooks, "mnuCertifications_TaskBooks", "Task &Books...",
+         "frmCertifications/TaskBooks"},
     };
-    for (const auto& c : certifications)
-        connect(mItem(mnuCertifications, c.name, QString::fromLatin1(c.caption)), &QAction::triggered, this,
-                [this, key = QString::fromLatin1(c.key)] {
-                    if (mbSelfCheck(QStringLiteral("frmCertifications"), QStringLiteral("Certifications")))
-                        mDispatchKey(key);
-                });
+    for (const auto& c : certifications) {
+        this->*c.item = mItem(mnuCertifications, c.name, QString::fromLatin1(c.caption));
+        connect(this->*c.item, &QAction::triggered, this, [this, key = QString::fromLatin1(c.key)] {
+            if (mbSelfCheck(QStringLiteral("frmCertifications"), QStringLiteral("Certifications")))
+                mDispatchKey(key);
+        });
+    }
 
-    mnuTraining = mMenu(this, "mnuTraining", QStringLiteral("&Training"));
-    connect(mItem(mnuTraining, "mnuTraining_WorkforceRequirements", QStringLiteral("&Workforce Requirements...")),
-            &QAction::triggered, this, [this] { mDispatchKey(QStringLiteral("frmTraining_WorkforceRequirements")); });
-    connect(mItem(mnuTraining, "mnuTraining_NeedsAnalysis", QStringLiteral("Training Needs &Analysis...")),
-            &QAction::triggered, this, [this] { mDispatchKey(QStringLiteral("frmTraining_NeedsAnalysis")); });
+    mnuTraining = gMenu_Make(this, "mnuTraining", QStringLiteral("&Training"));
+    mnuTraining_WorkforceRequirements =
+        mItem(mnuTraining, "mnuTraining_WorkforceRequirements", QStringLiteral("&Workforce Requirements..."));
+    connect(mnuTraining_WorkforceRequirements, &QAction::triggered, this,
+            [this] { mDispatchKey(QStringLiteral("frmTraining_WorkforceRequirements")); });
+    mnuTraining_NeedsAnalysis = mItem(mnuTraining, "mnuTraining_NeedsAnalysis", QStringLiteral("Training Needs &Analysis..."));
+    connect(mnuTraining_NeedsAnalysis, &QAction::triggered, this,
+            [this] { mDispatchKey(QStringLiteral("frmTraining_NeedsAnalysis")); });
     mnuTraining->addSeparator();
-    connect(mItem(mnuTraining, "mnuTraining_Scheduled", QStringLiteral("&Schedule Training...")), &QAction::triggered,
-            this, [this] { mDispatchKey(QStringLiteral("frmTraining_scheduled")); });
+    mnuTraining_Scheduled = mItem(mnuTraining, "mnuTraining_Scheduled", QStringLiteral("&Schedule Training..."));
+    connect(mnuTraining_Scheduled, &QAction::triggered, this, [this] { mDispatchKey(QStringLiteral("frmTraining_scheduled")); });
     const auto needsCourse = [this](const QString& key) {
         if (glCount_TrainingScheduled(gdbApplication) <= 0) {
             ui::msgBox(QStringLiteral("You must schedule training before using this option."), ui::OKOnly, kZefra);
@@ -365,13 +372,16 @@ void frmZefra_Main::mBuildMenus()
         }
         mDispatchKey(key);
     };
-    connect(mItem(mnuTraining, "mnuTraining_StudentSelections", QStringLiteral("St&udent Selections...")),
-            &QAction::triggered, this, [needsCourse] { needsCourse(QStringLiteral("frmTraining_StudentSelections")); });
-    connect(mItem(mnuTraining, "mnuTraining_PostCourseResults", QStringLiteral("&Post Course Results...")),
-            &QAction::triggered, this, [needsCourse] { needsCourse(QStringLiteral("frmTraining_PostCourseResults")); });
-    connect(mItem(mnuTraining, "mnuTraining_InstructorsCoord", QStringLiteral("&Instructors && Coordinators...")),
-            &QAction::triggered, this, [this] { mDispatchKey(QStringLiteral("frmInstrCoord")); });
-    mnuTraining_InstructorQuals = mMenu(this, "mnuTraining_InstructorQuals", QStringLiteral("Instructor/Coordinator &Quals"));
+    mnuTraining_StudentSelections = mItem(mnuTraining, "mnuTraining_StudentSelections", QStringLiteral("St&udent Selections..."));
+    connect(mnuTraining_StudentSelections, &QAction::triggered, this,
+            [needsCourse] { needsCourse(QStringLiteral("frmTraining_StudentSelections")); });
+    mnuTraining_PostCourseResults = mItem(mnuTraining, "mnuTraining_PostCourseResults", QStringLiteral("&Post Course Results..."));
+    connect(mnuTraining_PostCourseResults, &QAction::triggered, this,
+            [needsCourse] { needsCourse(QStringLiteral("frmTraining_PostCourseResults")); });
+    mnuTraining_InstructorsCoord =
+        mItem(mnuTraining, "mnuTraining_InstructorsCoord", QStringLiteral("&Instructors && Coordinators..."));
+    connect(mnuTraining_InstructorsCoord, &QAction::triggered, this, [this] { mDispatchKey(QStringLiteral("frmInstrCoord")); });
+    mnuTraining_InstructorQuals = gMenu_Make(this, "mnuTraining_InstructorQuals", QStringLiteral("Instructor/Coordinator &Quals"));
     mnuTraining->addMenu(mnuTraining_InstructorQuals);
     const auto instructorItem = [this](const QString& key) {
         if (mCount(eng::SqlFragment("Select count(*) from tbl_zefra_persons_instructors")) == 0) {
@@ -382,33 +392,36 @@ void frmZefra_Main::mBuildMenus()
         if (mbSelfCheck(QStringLiteral("frmTraining_InstructorQuals"), QStringLiteral("Training")))
             mDispatchKey(key);
     };
-    connect(mItem(mnuTraining_InstructorQuals, "mnuTraining_InstructorQuals_TeachingHistory",
-                  QStringLiteral("&Teaching History...")),
-            &QAction::triggered, this,
+    mnuTraining_InstructorQuals_TeachingHistory = mItem(mnuTraining_InstructorQuals, "mnuTraining_InstructorQuals_TeachingHistory",
+                                                        QStringLiteral("&Teaching History..."));
+    connect(mnuTraining_InstructorQuals_TeachingHistory, &QAction::triggered, this,
             [instructorItem] { instructorItem(QStringLiteral("frmTraining_InstructorQuals/TeachingHistory")); });
-    connect(mItem(mnuTraining_InstructorQuals, "mnuTraining_InstructorQuals_InstructorQuals",
-                  QStringLiteral("&Instructor Quals...")),
-            &QAction::triggered, this,
+    mnuTraining_InstructorQuals_InstructorQuals = mItem(mnuTraining_InstructorQuals, "mnuTraining_InstructorQuals_InstructorQuals",
+                                                        QStringLiteral("&Instructor Quals..."));
+    connect(mnuTraining_InstructorQuals_InstructorQuals, &QAction::triggered, this,
             [instructorItem] { instructorItem(QStringLiteral("frmTraining_InstructorQuals/InstructorQuals")); });
 
-    mnuRefData = mMenu(this, "mnuRefData", QStringLiteral("Reference &Data Maintenance"));
-    const auto fixedEditor = [this](QMenu* menu, const char* name, const QString& caption, const QString& screen) {
-        connect(mItem(menu, name, caption), &QAction::triggered, this, [this, screen, caption] {
+    mnuRefData = gMenu_Make(this, "mnuRefData", QStringLiteral("Reference &Data Maintenance"));
+    gRefDataMenu_Set(mnuRefData);
+    const auto fixedEditor = [this](const char* name, const QString& caption, const QString& screen) {
+        QAction* item = mItem(mnuRefData, name, caption);
+        connect(item, &QAction::triggered, this, [this, screen, caption] {
             openScreen({screen, {}, QString(), gsStr_RemoveEach(caption, {QStringLiteral("&"), QStringLiteral("...")}),
                         this, true, true});
         });
+        return item;
     };
-    fixedEditor(mnuRefData, "mnuRefData_courses_equivalencies", QStringLiteral("Course E&quivalencies"),
-                QStringLiteral("frmRefData_courses_equivalencies"));
-    fixedEditor(mnuRefData, "mnuRefData_courses_prereq", QStringLiteral("Course Prereq&uisites"),
-                QStringLiteral("frmRefData_courses_prereq"));
-    item(QStringLiteral("mnuRefData_courses_prereq"))->setVisible(false);
-    fixedEditor(mnuRefData, "mnuRefData_jobs_currency", QStringLiteral("Job Currenc&y"),
-                QStringLiteral("frmRefData_jobs_Currency"));
-    fixedEditor(mnuRefData, "mnuRefData_jobs_prereq", QStringLiteral("Job &Prerequisites"),
-                QStringLiteral("frmRefData_jobs_prereq"));
-    fixedEditor(mnuRefData, "mnuRefData_Station_Info", QStringLiteral("St&ation Addresses..."),
-                QStringLiteral("frmStation_info"));
+    mnuRefData_courses_equivalencies = fixedEditor("mnuRefData_courses_equivalencies", QStringLiteral("Course E&quivalencies"),
+                                                   QStringLiteral("frmRefData_courses_equivalencies"));
+    mnuRefData_courses_prereq = fixedEditor("mnuRefData_courses_prereq", QStringLiteral("Course Prereq&uisites"),
+                                            QStringLiteral("frmRefData_courses_prereq"));
+    mnuRefData_courses_prereq->setVisible(false);
+    mnuRefData_jobs_currency =
+        fixedEditor("mnuRefData_jobs_currency", QStringLiteral("Job Currenc&y"), QStringLiteral("frmRefData_jobs_Currency"));
+    mnuRefData_jobs_prereq =
+        fixedEditor("mnuRefData_jobs_prereq", QStringLiteral("Job &Prerequisites"), QStringLiteral("frmRefData_jobs_prereq"));
+    mnuRefData_Station_Info =
+        fixedEditor("mnuRefData_Station_Info", QStringLiteral("St&ation Addresses..."), QStringLiteral("frmStation_info"));
     QAction* design = mItem(mnuRefData, "mnuRefData_Array(0)", QStringLiteral("Table Driven Entries"));
     design->setProperty("Index", 0);
     design->setVisible(false);
@@ -450,15 +463,6 @@ void frmZefra_Main::mBuildStatusBar()
 StatusPanel* frmZefra_Main::panel(const QString& key) const
 {
     return statusBar()->findChild<StatusPanel*>(key, Qt::FindDirectChildrenOnly);
-}
-
-QAction* frmZefra_Main::item(const QString& name) const
-{
-    for (QMenu* menu : findChildren<QMenu*>())
-        for (QAction* action : menu->actions())
-            if (action->objectName() == name)
-                return action;
-    return nullptr;
 }
 
 void frmZefra_Main::mRefData_LoadMenuEntries()
@@ -520,42 +524,42 @@ void frmZefra_Main::mAGO_Apply()
 
 void frmZefra_Main::mAGO_Apply_mnuOptions_SA()
 {
-    const std::pair<const char*, const char*> items[] = {
-        {"mnuOptions_SA_UsersAndGroups", "frmUsersAndGroups"},
-        {"mnuOptions_SA_OLA", "frmOLA_User_Org"},
-        {"mnuOptions_SA_IMPORT", "frmImpExp"},
-        {"mnuOptions_SA_EXPORT", "frmImpExp"},
-        {"mnuOptions_SA_EXP_INDIVIDUAL", "frmImpExp"},
-        {"mnuOptions_SA_COMPACT", "frmCompact"},
-        {"mnuOptions_Preferences", "frmPreferences"},
-        {"mnuOptions_EXP_ROSS", "frmPreferences"},
+    const std::pair<QAction*, const char*> items[] = {
+        {mnuOptions_SA_UsersAndGroups, "frmUsersAndGroups"},
+        {mnuOptions_SA_OLA, "frmOLA_User_Org"},
+        {mnuOptions_SA_IMPORT, "frmImpExp"},
+        {mnuOptions_SA_EXPORT, "frmImpExp"},
+        {mnuOptions_SA_EXP_INDIVIDUAL, "frmImpExp"},
+        {mnuOptions_SA_COMPACT, "frmCompact"},
+        {mnuOptions_Preferences, "frmPreferences"},
+        {mnuOptions_EXP_ROSS, "frmPreferences"},
     };
-    for (const auto& [name, object] : items)
-        item(QLatin1String(name))->setEnabled(gbAGO_Allows(QLatin1String(object)));
+    for (const auto& [action, object] : items)
+        action->setEnabled(gbAGO_Allows(QLatin1String(object)));
     // Deleting persons is a write: a read-only user may not reach it either.
-    const std::pair<const char*, const char*> deletes[] = {
-        {"mnuOptions_DeleteIndividuals", "frmIndividualRossDelete"},
-        {"mnuOptions_Deletegroup", "frmGroupRossDelete"},
+    const std::pair<QAction*, const char*> deletes[] = {
+        {mnuOptions_DeleteIndividuals, "frmIndividualRossDelete"},
+        {mnuOptions_Deletegroup, "frmGroupRossDelete"},
     };
-    for (const auto& [name, object] : deletes) {
+    for (const auto& [action, object] : deletes) {
         const QString permission = gsAGO_ObtainPermission(QLatin1String(object));
-        item(QLatin1String(name))->setEnabled(!gbAGO_IsNone(permission) && !gbAGO_IsReadOnly(permission));
+        action->setEnabled(!gbAGO_IsNone(permission) && !gbAGO_IsReadOnly(permission));
     }
 }
 
 void frmZefra_Main::mAGO_Apply_mnuRefData()
 {
-    const std::pair<const char*, const char*> items[] = {
-        {"mnuRefData_courses_equivalencies", "frmRefData_courses_equivalencies"},
-        {"mnuRefData_courses_prereq", "frmRefData_courses_prereq"},
-        {"mnuRefData_jobs_currency", "frmRefData_jobs_currency"},
-        {"mnuRefData_jobs_prereq", "frmRefData_jobs_prereq"},
-        {"mnuRefData_Station_Info", "frmStation_info"},
+    const std::pair<QAction*, const char*> items[] = {
+        {mnuRefData_courses_equivalencies, "frmRefData_courses_equivalencies"},
+        {mnuRefData_courses_prereq, "frmRefData_courses_prereq"},
+        {mnuRefData_jobs_currency, "frmRefData_jobs_currency"},
+        {mnuRefData_jobs_prereq, "frmRefData_jobs_prereq"},
+        {mnuRefData_Station_Info, "frmStation_info"},
     };
     bool any = false;
-    for (const auto& [name, object] : items) {
+    for (const auto& [action, object] : items) {
         const bool allowed = gbAGO_Allows(QLatin1String(object));
-        item(QLatin1String(name))->setEnabled(allowed);
+        action->setEnabled(allowed);
         any = any || allowed;
     }
     cmdRefData->setEnabled(any);
@@ -573,13 +577,13 @@ void frmZefra_Main::mAGO_Apply_mnuRefData_Array()
 void frmZefra_Main::mAGO_Apply_mnuTraining()
 {
     const std::pair<QAction*, const char*> items[] = {
-        {item(QStringLiteral("mnuTraining_WorkforceRequirements")), "frmTraining_WorkforceRequirements"},
-        {item(QStringLiteral("mnuTraining_NeedsAnalysis")), "frmTraining_NeedsAnalysis"},
+        {mnuTraining_WorkforceRequirements, "frmTraining_WorkforceRequirements"},
+        {mnuTraining_NeedsAnalysis, "frmTraining_NeedsAnalysis"},
         {mnuTraining_InstructorQuals->menuAction(), "frmTraining_InstructorQuals"},
-        {item(QStringLiteral("mnuTraining_Scheduled")), "frmTraining_scheduled"},
-        {item(QStringLiteral("mnuTraining_StudentSelections")), "frmTraining_StudentSelections"},
-        {item(QStringLiteral("mnuTraining_PostCourseResults")), "frmTraining_PostCourseResults"},
-        {item(QStringLiteral("mnuTraining_InstructorsCoord")), "frmInstrCoord"},
+        {mnuTraining_Scheduled, "frmTraining_scheduled"},
+        {mnuTraining_StudentSelections, "frmTraining_StudentSelections"},
+        {mnuTraining_PostCourseResults, "frmTraining_PostCourseResults"},
+        {mnuTraining_InstructorsCoord, "frmInstrCoord"},
     };
     bool any = false;
     for (const auto& [action, object] : items) {
@@ -624,8 +628,8 @@ void frmZefra_Main::changeEvent(QEvent* event)
 void frmZefra_Main::mActivate()
 {
     if (!gbRegistry_Writable) {
-        item(QStringLiteral("mnuOptions_ChangeDatabase"))->setEnabled(false);
-        item(QStringLiteral("mnuOptions_ChangeReportsDatabase"))->setEnabled(false);
+        mnuOptions_ChangeDatabase->setEnabled(false);
+        mnuOptions_ChangeReportsDatabase->setEnabled(false);
     }
     if (mbActivated)
         return;
@@ -1012,9 +1016,8 @@ bool frmZefra_Main::mbReportsMdb_CheckVersion(bool& rbRetry, const QString& sPat
 void frmZefra_Main::mSounds_Click()
 {
     gbSounds = !gbSounds;
-    QAction* sounds = item(QStringLiteral("mnuOptions_Sounds"));
-    sounds->setChecked(gbSounds);
-    gSetting_Write(QString(), QStringLiteral("Sounds"), sounds->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    mnuOptions_Sounds->setChecked(gbSounds);
+    gSetting_Write(QString(), QStringLiteral("Sounds"), mnuOptions_Sounds->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmZefra_Main::mPanelDblClick(const QString& key)

@@ -60,12 +60,47 @@ public:
     QMenu* mnuRefData = nullptr;
     QList<QAction*> mnuRefData_Array; // element 0 is the hidden design element
 
+    // The items, each kept as it is made: the permissions switch them by these handles, so an item
+    // renamed can never slip out of its gate.
+    QAction* mnuFile_Exit = nullptr;
+    QAction* mnuOptions_ChangeDatabase = nullptr;
+    QAction* mnuOptions_ChangeReportsDatabase = nullptr;
+    QAction* mnuOptions_ChangeUser_ID = nullptr;
+    QAction* mnuOptions_ChangePassword = nullptr;
+    QAction* mnuOptions_Sounds = nullptr;
+    QAction* mnuOptions_SA_UsersAndGroups = nullptr;
+    QAction* mnuOptions_SA_OLA = nullptr;
+    QAction* mnuOptions_SA_IMPORT = nullptr;
+    QAction* mnuOptions_SA_EXPORT = nullptr;
+    QAction* mnuOptions_SA_EXP_INDIVIDUAL = nullptr;
+    QAction* mnuOptions_EXP_ROSS = nullptr;
+    QAction* mnuOptions_DeleteIndividuals = nullptr;
+    QAction* mnuOptions_Deletegroup = nullptr;
+    QAction* mnuOptions_SA_COMPACT = nullptr;
+    QAction* mnuOptions_Preferences = nullptr;
+    QAction* mnuHelp_About = nullptr;
+    QAction* mnuCertifications_Qualifications = nullptr;
+    QAction* mnuCertifications_Training = nullptr;
+    QAction* mnuCertifications_Experience = nullptr;
+    QAction* mnuCertifications_TargetPositions = nullptr;
+    QAction* mnuCertifications_TaskBooks = nullptr;
+    QAction* mnuTraining_WorkforceRequirements = nullptr;
+    QAction* mnuTraining_NeedsAnalysis = nullptr;
+    QAction* mnuTraining_Scheduled = nullptr;
+    QAction* mnuTraining_StudentSelections = nullptr;
+    QAction* mnuTraining_PostCourseResults = nullptr;
+    QAction* mnuTraining_InstructorsCoord = nullptr;
+    QAction* mnuTraining_InstructorQuals_TeachingHistory = nullptr;
+    QAction* mnuTraining_InstructorQuals_InstructorQuals = nullptr;
+    QAction* mnuRefData_courses_equivalencies = nullptr;
+    QAction* mnuRefData_courses_prereq = nullptr;
+    QAction* mnuRefData_jobs_currency = nullptr;
+    QAction* mnuRefData_jobs_prereq = nullptr;
+    QAction* mnuRefData_Station_Info = nullptr;
+
     StatusPanel* panel(const QString& key) const;
     platform::ui::Timer* tmrPopupMenuPatch = nullptr;
     platform::ui::Timer* tmrDateTime = nullptr;
-
-    // The item of that object name (menus and items).
-    QAction* item(const QString& name) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

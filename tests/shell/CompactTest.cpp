@@ -20,7 +20,7 @@ protected:
         gsUser_Id = QStringLiteral("admin");
         gOpenApplicationDatabase(gsApplicationMdb);
         main = new frmZefra_Main;
-        ASSERT_TRUE(main->item(QStringLiteral("mnuOptions_SA_COMPACT"))->isEnabled());
+        ASSERT_TRUE(main->mnuOptions_SA_COMPACT->isEnabled());
     }
     void TearDown() override
     {
@@ -29,7 +29,7 @@ protected:
         gsUser_Id.clear();
         InstalledFixture::TearDown();
     }
-    void compact() { main->item(QStringLiteral("mnuOptions_SA_COMPACT"))->trigger(); }
+    void compact() { main->mnuOptions_SA_COMPACT->trigger(); }
     QString inInstall(const char* name) const { return gsApplicationMdb_Dir + u'/' + QLatin1String(name); }
     int groupRows()
     {

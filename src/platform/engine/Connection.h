@@ -70,7 +70,7 @@ struct WorkspaceState {
 // committed or rolled back). When the last one ends, the work waiting for it runs
 // (afterTransaction); engine, when given, is the one whose errors it finds and leaves as they were.
 void transactionBegun();
-void transactionEnded(EngineState* engine);
+void transactionEnded(const std::shared_ptr<EngineState>& engine);
 
 enum class Op { Read, Insert, Update, Delete, Other };
 

@@ -5,7 +5,10 @@
 #include "platform/engine/SqlShape.h"
 #include "platform/runtime/TextRules.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -579,14 +582,84 @@ Database Workspace::createDatabase(const QString& path)
 
 namespace {
 
+using Work = QList<std::function<void()>>;
+
+// Work of a unit left by a failure, waiting for that failure's handler to have reported it.
+struct HeldWork {
+    Work work;
+    std::weak_ptr<detail::EngineState> engine;
+    int waits = 0; // the boxes and windows waiting for a person when it was held
+};
+
 // This thread's open transactions (workspaces at their first level or deeper) and the work waiting
 // for the last of them to end. Nothing to destroy: a workspace let go in its transaction at the
 // thread's end may still count itself out.
 struct OpenTransactions {
     int open = 0;
-    QList<std::function<void()>>* after = nullptr; // made when work is kept, let go when it has run
+    Work* after = nullptr; // made when work is kept, let go when it has run
+    HeldWork* held = nullptr;
+    int waits = 0; // boxes and windows waiting for a person
+    bool leftByFailure = false; // the transaction ending is rolled back as an exception unwinds
 };
 thread_local OpenTransactions tOpen;
+
+AfterTransactionFailureReport& failureReport()
+{
+    static AfterTransactionFailureReport report;
+    return report;
+}
+
+void reportFailure(std::exception_ptr failure)
+{
+    try {
+        if (failureReport()) {
+            failureReport()(failure);
+            return;
+        }
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        qWarning("Work after a transaction failed: %s", e.what());
+    } catch (...) {
+        qWarning("Work after a transaction failed.");
+    }
+}
+
+// Runs the work in order; what it changes of the engine's errors and the current error is undone.
+void runWork(const Work& work, detail::EngineState* engine)
+{
+    const QList<ErrorEntry> errors = engine ? engine->errors.entries() : QList<ErrorEntry>();
+    const CurrentError current = currentError();
+    for (const auto& w : work) {
+        try {
+            w();
+        } catch (...) {
+            reportFailure(std::current_exception());
+        }
+    }
+    if (engine)
+        engine->errors.set(errors);
+    setCurrentError(current.number, current.source, current.description);
+}
+
+void runHeldUnlessWaiting()
+{
+    if (tOpen.held && tOpen.waits <= tOpen.held->waits)
+        runHeldAfterTransaction();
+}
+
+void hold(std::unique_ptr<Work> work, const std::shared_ptr<detail::EngineState>& engine)
+{
+    if (!tOpen.held)
+        tOpen.held = new HeldWork{{}, engine, tOpen.waits};
+    tOpen.held->work.append(*work);
+    tOpen.held->waits = std::min(tOpen.held->waits, tOpen.waits);
+    // Only the program's own thread shows boxes and turns an event loop for sure.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread())
+        QTimer::singleShot(0, [] { runHeldUnlessWaiting(); });
+    else
+        runHeldAfterTransaction();
+}
 
 } // namespace
 
@@ -595,37 +668,56 @@ bool afterTransaction(std::function<void()> work)
     if (tOpen.open == 0)
         return false;
     if (!tOpen.after)
-        tOpen.after = new QList<std::function<void()>>;
+        tOpen.after = new Work;
     tOpen.after->append(std::move(work));
     return true;
+}
+
+AfterTransactionFailureReport setAfterTransactionFailureReport(AfterTransactionFailureReport report)
+{
+    return std::exchange(failureReport(), std::move(report));
+}
+
+WaitingForPerson::WaitingForPerson() { ++tOpen.waits; }
+
+WaitingForPerson::~WaitingForPerson()
+{
+    --tOpen.waits;
+    runHeldUnlessWaiting();
+}
+
+void runHeldAfterTransaction()
+{
+    if (!tOpen.held)
+        return;
+    const std::unique_ptr<HeldWork> held(std::exchange(tOpen.held, nullptr));
+    // A transaction begun since has it run at its end, with what it keeps itself.
+    if (tOpen.open > 0) {
+        if (!tOpen.after)
+            tOpen.after = new Work;
+        tOpen.after->append(held->work);
+        return;
+    }
+    const std::shared_ptr<detail::EngineState> engine = held->engine.lock();
+    runWork(held->work, engine.get());
 }
 
 namespace detail {
 
 void transactionBegun() { ++tOpen.open; }
 
-void transactionEnded(EngineState* engine)
+void transactionEnded(const std::shared_ptr<EngineState>& engine)
 {
     if (tOpen.open > 0)
         --tOpen.open;
     if (tOpen.open > 0 || !tOpen.after)
         return;
     // Taken first: work that runs a transaction of its own has what it adds run at that one's end.
-    const std::unique_ptr<QList<std::function<void()>>> work(std::exchange(tOpen.after, nullptr));
-    const QList<ErrorEntry> errors = engine ? engine->errors.entries() : QList<ErrorEntry>();
-    const CurrentError current = currentError();
-    for (const auto& w : *work) {
-        try {
-            w();
-        } catch (const std::exception& e) {
-            qWarning("Work after a transaction failed: %s", e.what());
-        } catch (...) {
-            qWarning("Work after a transaction failed.");
-        }
-    }
-    if (engine)
-        engine->errors.set(errors);
-    setCurrentError(current.number, current.source, current.description);
+    std::unique_ptr<Work> work(std::exchange(tOpen.after, nullptr));
+    if (tOpen.leftByFailure)
+        hold(std::move(work), engine);
+    else
+        runWork(*work, engine.get());
 }
 
 WorkspaceState::~WorkspaceState()
@@ -663,7 +755,7 @@ void Workspace::commitTrans()
     }
     mState->level = level - 1;
     if (level == 1)
-        detail::transactionEnded(mEngine.get());
+        detail::transactionEnded(mEngine);
 }
 
 void Workspace::rollback()
@@ -685,11 +777,11 @@ void Workspace::rollback()
     } catch (...) {
         // The level is let go all the same.
         if (level == 1)
-            detail::transactionEnded(mEngine.get());
+            detail::transactionEnded(mEngine);
         throw;
     }
     if (level == 1)
-        detail::transactionEnded(mEngine.get());
+        detail::transactionEnded(mEngine);
 }
 
 void Workspace::close()
@@ -699,10 +791,10 @@ void Workspace::close()
     for (auto& c : mState->live())
         c->close();
     if (std::exchange(mState->level, 0) > 0)
-        detail::transactionEnded(mEngine.get());
+        detail::transactionEnded(mEngine);
 }
 
-Transaction::Transaction(Workspace workspace) : mWorkspace(std::move(workspace))
+Transaction::Transaction(Workspace workspace) : mWorkspace(std::move(workspace)), mUncaught(std::uncaught_exceptions())
 {
     mWorkspace.beginTrans();
     mActive = true;
@@ -710,13 +802,17 @@ Transaction::Transaction(Workspace workspace) : mWorkspace(std::move(workspace))
 
 Transaction::~Transaction()
 {
-    if (mActive) {
-        try {
-            mWorkspace.rollback();
-        } catch (const EngineError&) {
-            // The databases closed under us; their transactions ended with them.
-        }
+    if (!mActive)
+        return;
+    // Left by a failure: what the unit has to tell waits for the failure's handler.
+    const bool leftByFailure = std::uncaught_exceptions() > mUncaught;
+    const bool before = std::exchange(tOpen.leftByFailure, leftByFailure);
+    try {
+        mWorkspace.rollback();
+    } catch (const EngineError&) {
+        // The databases closed under us; their transactions ended with them.
     }
+    tOpen.leftByFailure = before;
 }
 
 void Transaction::commit()

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -142,10 +143,33 @@ private:
 // Work for when this thread's open transactions have all ended, committed or rolled back, and their
 // locks are let go: what a unit of work has to tell a person is told after it, never while every
 // other workstation's save waits on its lock. The work runs in the order given, right after the
-// last COMMIT or ROLLBACK (in a Transaction's destructor too, so it must not throw: what it throws
-// is logged and dropped), and leaves the engine's errors and the current error as the end left
-// them. False, taking nothing, when no transaction is open on this thread: the caller does it now.
+// last COMMIT or ROLLBACK, and leaves the engine's errors and the current error as they were before
+// it ran. What it throws goes to the failure report (setAfterTransactionFailureReport) and the next
+// work runs. A unit left by a failure (the last Transaction rolled back as an exception unwinds
+// through it) has its work held for the failure's handler: it runs once the handler has shown its
+// report (the end of the first box or window opened after it, WaitingForPerson) or, when the handler
+// shows none, at the next turn of the event loop. False, taking nothing, when no transaction is open
+// on this thread: the caller does it now.
 bool afterTransaction(std::function<void()> work);
+
+// What reports a failure that work after a transaction lets out (the program's error box); without
+// one it is logged. Returns the report it replaces.
+using AfterTransactionFailureReport = std::function<void(std::exception_ptr failure)>;
+AfterTransactionFailureReport setAfterTransactionFailureReport(AfterTransactionFailureReport report);
+
+// A box or window waiting for a person, for as long as it lives (the prompt and modal seams hold
+// one while they show): work held for a failure's handler waits until the first one opened after it
+// has gone, so the handler's report comes first.
+class WaitingForPerson {
+public:
+    WaitingForPerson();
+    WaitingForPerson(const WaitingForPerson&) = delete;
+    WaitingForPerson& operator=(const WaitingForPerson&) = delete;
+    ~WaitingForPerson();
+};
+
+// Runs the work held for a failure's handler now (a handler that reported without a box).
+void runHeldAfterTransaction();
 
 // Rolls back on scope exit unless committed.
 class Transaction {
@@ -159,6 +183,7 @@ public:
 private:
     Workspace mWorkspace;
     bool mActive = false;
+    int mUncaught = 0; // exceptions in flight when it began: more at its end is a failure leaving it
 };
 
 } // namespace platform::engine

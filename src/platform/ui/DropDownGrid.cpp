@@ -141,7 +141,7 @@ void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
     mOwner = grid;
     mOwnerRow = grid->row();
     mOwnerCol = col;
-    mRowMatches = true;
+    mTypeAhead.opened(mList->row());
     showAt(cell);
     if (grid->editActive())
         search(grid->editText().trimmed());
@@ -153,7 +153,7 @@ void DropDownGrid::openUnder(QWidget* anchor)
     mOwnerRow = -1;
     mOwnerCol = -1;
     mAnchor = anchor;
-    mRowMatches = true;
+    mTypeAhead.opened(mList->row());
     showAt(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()));
 }
 
@@ -231,21 +231,21 @@ int DropDownGrid::findRow(const QString& field, const QString& text) const
 
 bool DropDownGrid::search(const QString& text)
 {
-    // A text that begins no row leaves the list where it stands, but not on a row it names.
-    mRowMatches = text.isEmpty();
+    // The first row the text begins, where the list stands (a row it cannot stand on begins none).
+    int first = -1;
     DataControl* dc = dataControl();
-    if (!dc || !dc->hasRecordset() || text.isEmpty())
-        return false;
-    try {
-        eng::Recordset rs = dc->cloneRecordset();
-        if (!rs.findFirst(eng::Criteria(listField(), eng::Criteria::Like, eng::jetLikeEscape(text) + QLatin1Char('*'))))
-            return false;
-        mRowMatches = mList->setCurrentCell(rs.absolutePosition(), mList->col());
-        return mRowMatches;
-    } catch (const eng::RaisedError& e) {
-        raiseError(e);
-        return false;
+    if (dc && dc->hasRecordset() && !text.isEmpty()) {
+        try {
+            eng::Recordset rs = dc->cloneRecordset();
+            if (rs.findFirst(eng::Criteria(listField(), eng::Criteria::Like, eng::jetLikeEscape(text) + QLatin1Char('*'))) &&
+                mList->setCurrentCell(rs.absolutePosition(), mList->col()))
+                first = mList->row();
+        } catch (const eng::RaisedError& e) {
+            raiseError(e);
+        }
     }
+    mTypeAhead.typed(text, first);
+    return first >= 0;
 }
 
 bool DropDownGrid::moveBy(int rows)
@@ -260,7 +260,7 @@ bool DropDownGrid::moveBy(int rows)
     } catch (const eng::RaisedError&) {
         return false; // a list that cannot be read stays where it is
     }
-    mRowMatches = true;
+    mTypeAhead.movedTo(mList->row());
     return true;
 }
 
@@ -301,7 +301,7 @@ ListRow DropDownGrid::rowValues(int row) const
     return out;
 }
 
-ListRow DropDownGrid::currentRow() const { return mRowMatches ? rowValues(mList->row()) : ListRow(); }
+ListRow DropDownGrid::currentRow() const { return mTypeAhead.rowMeant() ? rowValues(mList->row()) : ListRow(); }
 
 bool DropDownGrid::chooseRow(int row)
 {
@@ -350,7 +350,8 @@ bool DropDownGrid::pickCurrent() { return chooseRow(mList->row()); }
 
 bool DropDownGrid::pickOnEnter()
 {
-    if (mRowMatches)
+    // The list's own current row is the row it stands on (a bookmark the combo follows moves it too).
+    if (mTypeAhead.rowMeant())
         return pickCurrent();
     close();
     return false;

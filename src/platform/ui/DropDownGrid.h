@@ -2,6 +2,7 @@
 
 #include "platform/engine/Recordset.h"
 #include "platform/ui/GridColumn.h"
+#include "platform/ui/TypeAhead.h"
 
 #include <QFrame>
 #include <QList>
@@ -73,22 +74,23 @@ public:
     void openUnder(QWidget* anchor);
     void close() override;
 
-    // Positions on the first row whose bound column begins with the text (no regard to case).
+    // Positions on the first row whose bound column begins with the text (no regard to case), by
+    // the type-ahead rule (TypeAhead.h).
     bool search(const QString& text) override;
     // Moves the list's current row by rows (within the list), as the arrow keys do.
     bool moveBy(int rows) override;
     // Whether the row the list stands on is the one meant: the last text searched (none yet, or an
     // empty one) begins it, or the user moved to it in the list.
-    bool rowMatches() const { return mRowMatches; }
+    bool rowMatches() const { return mTypeAhead.rowMeant(); }
     // Picks a row: its bound value goes to the owner, the list closes, Picked is raised. A list
     // opened for a grid cell writes only into that cell: once the grid has left it, nothing is
     // picked and the list closes.
     bool chooseRow(int row);
     bool chooseByFirstColumn(const QString& text);
     bool pickCurrent();
-    // Enter on the open list: picks the row it stands on when that row is the one meant; otherwise
-    // only closes the list, leaving the typed text (and a cell's edit) as it is. False when nothing
-    // was picked.
+    // Enter on the open list: picks the row the type-ahead rule takes (the one it stands on when that
+    // is the one meant); otherwise only closes the list, leaving the typed text (and a cell's edit) as
+    // it is. False when nothing was picked.
     bool pickOnEnter() override;
     // The grid whose cell the list is open for (none when it serves a box).
     RecordGrid* owner() const override;
@@ -136,7 +138,7 @@ private:
     int mOwnerRow = -1;
     int mOwnerCol = -1;
     bool mOpen = false;
-    bool mRowMatches = true;
+    TypeAhead mTypeAhead;
     bool mClosingOnPick = false;
 };
 

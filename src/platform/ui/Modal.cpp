@@ -1,5 +1,6 @@
 #include "platform/ui/Modal.h"
 
+#include "platform/engine/Database.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/HeldLock.h"
 
@@ -77,6 +78,7 @@ void showModal(QWidget* window, QWidget* owner)
     if (!window)
         return;
     checkNoLockHeld(QStringLiteral("The modal window ") + windowName(window));
+    const engine::WaitingForPerson waiting;
     QPointer<QWidget> guard(window);
     const ActivationReturn back;
     registerForm(window);

@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/engine/Database.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/HeldLock.h"
 #include "platform/ui/Modal.h"
@@ -292,6 +293,7 @@ MsgResult msgBox(const QString& prompt, int style, const QString& title)
         return OK;
     const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
     checkNoLockHeld(QStringLiteral("The message box \"%1\" (%2)").arg(shownTitle, prompt.left(80)));
+    const engine::WaitingForPerson waiting;
     const QScopedValueRollback open(gMessageBoxesOpen, gMessageBoxesOpen + 1);
     if (gHandler)
         return gHandler->messageBox(prompt, style, shownTitle);
@@ -312,6 +314,7 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
 {
     const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
     checkNoLockHeld(QStringLiteral("The input box \"%1\"").arg(shownTitle));
+    const engine::WaitingForPerson waiting;
     if (gHandler)
         return gHandler->inputBox(prompt, shownTitle, defaultText);
     const ActivationReturn back;
@@ -326,6 +329,7 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
 FileDialogResult showOpen(const FileOpenRequest& request)
 {
     checkNoLockHeld(QStringLiteral("The file dialog \"%1\"").arg(request.title));
+    const engine::WaitingForPerson waiting;
     std::optional<QString> path;
     if (gHandler) {
         path = gHandler->openFile(request);
@@ -340,6 +344,7 @@ FileDialogResult showOpen(const FileOpenRequest& request)
 FileDialogResult showSave(const FileOpenRequest& request)
 {
     checkNoLockHeld(QStringLiteral("The file dialog \"%1\"").arg(request.title));
+    const engine::WaitingForPerson waiting;
     for (;;) {
         std::optional<QString> path;
         if (gHandler) {
@@ -362,6 +367,7 @@ FileDialogResult showSave(const FileOpenRequest& request)
 std::optional<QString> browseForFolder(const QString& title, const QString& initialDir)
 {
     checkNoLockHeld(QStringLiteral("The folder dialog \"%1\"").arg(title));
+    const engine::WaitingForPerson waiting;
     if (gHandler)
         return gHandler->chooseFolder(title, initialDir);
     const ActivationReturn back;
@@ -381,6 +387,7 @@ bool openDocument(const QString& file)
 FontDialogResult showFont(const FontRequest& request)
 {
     checkNoLockHeld(QStringLiteral("The font dialog \"%1\"").arg(request.title));
+    const engine::WaitingForPerson waiting;
     std::optional<FontChoice> font;
     if (gHandler) {
         font = gHandler->chooseFont(request);

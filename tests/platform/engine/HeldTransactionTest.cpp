@@ -1,7 +1,11 @@
 #include "EngineFixture.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <future>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -101,34 +105,90 @@ TEST_F(HeldTransactionTest, WorkWaitsForTheEndOfEveryTransactionOfTheThread)
     b.close();
 }
 
-// A unit that fails: its work runs as the Transaction unwinds, and leaves the engine's errors and
-// the current error as the failure left them, for the handler the failure goes to. Work that runs a
-// unit of its own has what that unit keeps run at that unit's end.
-TEST_F(HeldTransactionTest, WorkAfterAFailedUnitLeavesItsFailureToItsHandler)
+// A unit left by a failure (its Transaction rolled back as the exception unwinds): its work is held
+// for the failure's handler, and runs once the first box or window opened after the failure has gone
+// (the handler's report), or at the next turn of the event loop when the handler shows none; one
+// open before the failure (the screen's own window) does not hold it. It leaves the engine's errors
+// and the current error as it found them. Work that runs a unit of its own has what that unit keeps
+// run at that unit's end.
+TEST_F(HeldTransactionTest, WorkAfterAFailedUnitWaitsForItsHandlersReport)
 {
     QStringList ran;
-    const int number = errorOf([&] {
-        eng::Transaction tx(db.workspace());
-        db.execute(eng::SqlFragment("INSERT INTO t VALUES (1)"));
-        eng::afterTransaction([&] {
-            ran << QStringLiteral("told|") + eng::transactionHeldOn();
-            engine.errors().clear(); // as an error box does once it has shown them
-            eng::clearCurrentError();
-            eng::Transaction own(db.workspace());
-            db.execute(eng::SqlFragment("INSERT INTO t VALUES (2)"));
-            eng::afterTransaction([&] { ran << QStringLiteral("its own"); });
-            own.commit();
-            ran << QStringLiteral("after its own");
+    const auto failingUnit = [&] {
+        return errorOf([&] {
+            eng::Transaction tx(db.workspace());
+            db.execute(eng::SqlFragment("INSERT INTO t VALUES (1)"));
+            eng::afterTransaction([&] {
+                ran << QStringLiteral("told|") + eng::transactionHeldOn();
+                engine.errors().clear(); // as an error box does once it has shown them
+                eng::clearCurrentError();
+                eng::Transaction own(db.workspace());
+                db.execute(eng::SqlFragment("INSERT INTO t VALUES (2)"));
+                eng::afterTransaction([&] { ran << QStringLiteral("its own"); });
+                own.commit();
+                ran << QStringLiteral("after its own");
+            });
+            eng::setCurrentError(3197, QStringLiteral("grid"), QStringLiteral("changed"));
+            db.execute(eng::SqlFragment("INSERT INTO missing VALUES (1)"));
         });
-        eng::setCurrentError(3197, QStringLiteral("grid"), QStringLiteral("changed"));
-        db.execute(eng::SqlFragment("INSERT INTO missing VALUES (1)"));
+    };
+    const QStringList told{QStringLiteral("told|"), QStringLiteral("its own"), QStringLiteral("after its own")};
+    const struct {
+        const char* how;
+        bool inWindow; // the unit runs in a window already waiting for a person
+        std::function<void()> report;
+    } handlers[] = {
+        {"a box, its own loop turning", false, [] { const eng::WaitingForPerson box; QCoreApplication::processEvents(); }},
+        {"no box", false, [] { QCoreApplication::processEvents(); }},
+        {"a box, in the screen's window", true, [] { const eng::WaitingForPerson box; }},
+    };
+    for (const auto& [how, inWindow, report] : handlers) {
+        SCOPED_TRACE(how);
+        ran.clear();
+        std::optional<eng::WaitingForPerson> screen;
+        if (inWindow)
+            screen.emplace();
+        const int number = failingUnit();
+        EXPECT_NE(number, 0);
+        EXPECT_TRUE(ran.isEmpty()) << "told before the failure was reported";
+        EXPECT_TRUE(engine.errors().contains(number));
+        EXPECT_EQ(eng::currentError().number, 3197);
+        report();
+        EXPECT_EQ(ran, told);
+        EXPECT_TRUE(engine.errors().contains(number));
+        EXPECT_EQ(eng::currentError().number, 3197);
+        eng::clearCurrentError();
+    }
+    // Nothing of it was held for the boxes and windows left open: each unit's work ran once.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, told);
+    EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT group_concat(k) FROM t")).toString(), "2,2,2");
+}
+
+// Work that fails goes to the failure report, in its place, and the work after it still runs; the
+// report replaced is handed back.
+TEST_F(HeldTransactionTest, AFailureOfWorkGoesToTheReport)
+{
+    QStringList seen;
+    const eng::AfterTransactionFailureReport previous = eng::setAfterTransactionFailureReport([&seen](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const eng::RaisedError& e) {
+            seen << QStringLiteral("reported %1 %2").arg(e.number()).arg(e.description());
+        } catch (const std::exception& e) {
+            seen << QStringLiteral("reported ") + QString::fromLatin1(e.what());
+        }
     });
-    EXPECT_NE(number, 0);
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("told|"), QStringLiteral("its own"), QStringLiteral("after its own")}));
-    EXPECT_TRUE(engine.errors().contains(number));
-    EXPECT_EQ(eng::currentError().number, 3197);
-    eng::clearCurrentError();
-    EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT group_concat(k) FROM t")).toString(), "2");
+    eng::Workspace ws = db.workspace();
+    ws.beginTrans();
+    db.execute(eng::SqlFragment("INSERT INTO t VALUES (1)"));
+    eng::afterTransaction([] { throw eng::RaisedError(13, QStringLiteral("Type mismatch")); });
+    eng::afterTransaction([&seen] { seen << QStringLiteral("next"); });
+    eng::afterTransaction([] { throw std::runtime_error("out of room"); });
+    ws.commitTrans();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("reported 13 Type mismatch"), QStringLiteral("next"),
+                                 QStringLiteral("reported out of room")}));
+    EXPECT_TRUE(static_cast<bool>(eng::setAfterTransactionFailureReport(previous)));
 }
 
 } // namespace

@@ -741,6 +741,54 @@ TEST_F(DataComboTest, EnterOnTheOpenListPicksOnlyTheRowMeant)
     EXPECT_EQ(dat->position(), 0); // the listed data control never moved
 }
 
+// The one type-ahead rule, step by step: the row the open list stands on as the user types or moves,
+// and the row Enter takes (-1: none, the list only closes).
+TEST(TypeAheadTest, TheRowTheListStandsOnAndTheRowEnterTakes)
+{
+    const QStringList rows = {"Ashbramble, Anselm J", "Ashbramble, Brisa B", "Ashbramble, Bryony K", "Ashbramble, Fenna ",
+                              "Birch, Ann"};
+    struct Step {
+        const char* typed; // nullptr: a move to the row
+        int movedTo;
+    };
+    const struct {
+        const char* what;
+        int openedOn;
+        std::vector<Step> steps;
+        int row;
+        int taken;
+    } cases[] = {
+        {"the first row the text begins", -1, {{"Ashbramble, Br", 0}}, 1, 1},
+        {"no regard to case", -1, {{"ashbramble, bry", 0}}, 2, 2},
+        {"the whole name, trailing blank and all", -1, {{"Ashbramble, Fenna ", 0}}, 3, 3},
+        {"a text that begins no row takes nothing, the list stays", -1, {{"Ashbramble, Br", 0}, {"Ashbramble, Bx", 0}}, 1, -1},
+        {"a text longer than every row", 4, {{"Birch, Ann X", 0}}, 4, -1},
+        {"typing on again after no match", -1, {{"Ashbramble, Bx", 0}, {"Ashbramble, B", 0}}, 1, 1},
+        {"a row moved to is taken", -1, {{"Ashbramble, Br", 0}, {nullptr, 2}}, 2, 2},
+        {"typing after a move follows the text again", -1, {{"Ashbramble, Br", 0}, {nullptr, 4}, {"Ashbramble, Bry", 0}}, 2, 2},
+        {"a move after no match is taken", -1, {{"Nobody", 0}, {nullptr, 0}}, 0, 0},
+        {"opened on the row the combo follows", 3, {}, 3, 3},
+        {"opened on no row", -1, {}, -1, -1},
+        {"an emptied text takes the row the list stands on", 3, {{"Birch", 0}, {"", 0}}, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::TypeAhead rule;
+        rule.opened(c.openedOn);
+        for (const Step& step : c.steps) {
+            if (step.typed)
+                rule.typed(step.typed, ui::TypeAhead::firstBeginning(rows, step.typed));
+            else
+                rule.movedTo(step.movedTo);
+        }
+        EXPECT_EQ(rule.row(), c.row);
+        EXPECT_EQ(rule.taken(), c.taken);
+        EXPECT_EQ(rule.rowMeant(), c.taken >= 0 || c.row < 0);
+    }
+    EXPECT_EQ(ui::TypeAhead::firstBeginning(rows, ""), -1);
+    EXPECT_EQ(ui::TypeAhead::firstBeginning({}, "A"), -1);
+}
+
 // A name typed in a type-ahead combo, then the list opened with its button: the list stands on the
 // first name the text begins, so Enter takes that name and not the one chosen before.
 TEST(TypeAheadTest, OpenedListStandsOnTheNameTypedAndEnterTakesIt)
