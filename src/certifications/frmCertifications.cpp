@@ -294,7 +294,7 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
         words.name = [&slot] { return slot.caption; };
         words.tryAgain = true;
     }
-    mTaskBooks->mDelete.afterYes = [this](bool& cancel) { mTaskBooks_BeforeDelete(cancel); };
+    mTaskBooks->mDelete.around = [this](const std::function<bool()>&) { return mbTaskBooks_Delete(); };
 
     connectEvents();
 }
@@ -738,8 +738,11 @@ bool frmCertifications::mbBeforeVerb(Verb verb)
     // Update verb then finds nothing pending.
     if (verb == Verb::Update || verb == Verb::Duplicate)
         return mbUpdate_CurrentTab();
-    return true;
+    return mbBeforeMenuVerb(verb);
 }
+
+// A tab without its grid has nothing to delete.
+bool frmCertifications::mbBeforeMenuVerb(Verb verb) { return verb != Verb::Delete || mCurrentPair(); }
 
 void frmCertifications::mAfterVerb(Verb verb, bool ran)
 {
@@ -779,12 +782,6 @@ void frmCertifications::mTB_Duplicate()
     if (!mCurrentPair() || !mbPersonShown())
         return;
     RecordScreen::mTB_Duplicate();
-}
-
-void frmCertifications::mTB_Delete()
-{
-    if (mCurrentPair())
-        RecordScreen::mTB_Delete();
 }
 
 bool frmCertifications::mbUpdate_CurrentTab()

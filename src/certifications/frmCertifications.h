@@ -181,7 +181,6 @@ public:
     // duplicate of another row of the person, and is written.
     void mTB_Add() override;
     void mTB_Update() override;
-    void mTB_Delete() override;
     void mTB_Duplicate() override;
     void mTB_Undo() override;
     bool mbUpdate_CurrentTab();
@@ -207,6 +206,7 @@ public:
 protected:
     // The toolbar buttons' own steps around the verbs.
     bool mbBeforeVerb(Verb verb) override;
+    bool mbBeforeMenuVerb(Verb verb) override;
     void mAfterVerb(Verb verb, bool ran) override;
     void mLoad() override;
     void firstActivation() override;
@@ -324,7 +324,7 @@ private:
     void mExperience_WriteCommitted();
     void mTaskBooks_BeforeUpdate(bool& cancel);
     void mTaskBooks_AfterUpdate();
-    void mTaskBooks_BeforeDelete(bool& cancel);
+    bool mbTaskBooks_Delete();
     void mTaskBook_Failed(const platform::engine::RaisedError& e, const char* procedure, const QString& message, const QString& title);
     QHash<QString, std::pair<QString, QVariant>> mIncidents; // upper-cased number -> name, start date
     bool mbIncidentsRead = false;

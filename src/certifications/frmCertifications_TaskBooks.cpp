@@ -422,15 +422,14 @@ void frmCertifications::mTaskBooks_AfterUpdate()
 
 // A confirmed delete: the target position is offered first; then the task book, its trainee
 // qualification and (when wanted) the target position go in one transaction, so a failure leaves
-// all three. The grid's own delete is not needed afterwards.
-void frmCertifications::mTaskBooks_BeforeDelete(bool& cancel)
+// all three, by statements (the grid's own delete is not needed); false when it failed (reported).
+bool frmCertifications::mbTaskBooks_Delete()
 {
     TaskBookFacts f;
     ui::RecordGrid* g = grdtPersons_taskbooks;
     f.personId = g->column(kTbkColPersonId)->value().toString();
     f.jobCode = g->column(kTbkColQual)->value().toString();
     f.jobRiskType = g->column(kTbkColRisk)->value().toString();
-    cancel = true;
     bool withTarget = false;
     try {
         withTarget = gbTaskBook_TargetExists(gdbApplication, f) &&
@@ -441,7 +440,7 @@ void frmCertifications::mTaskBooks_BeforeDelete(bool& cancel)
         mTaskBook_Failed(e, "m_grdtPersons_taskbooks_DeleteQualification",
                          QStringLiteral("Problem Deleting Qualification related to TaskBook deletion"),
                          QStringLiteral("Certification - TaskBooks -- Error"));
-        return;
+        return false;
     }
     for (ui::DataControl* dat : {datPersons_Quals, datPersons_Targets}) {
         try {
@@ -459,7 +458,7 @@ void frmCertifications::mTaskBooks_BeforeDelete(bool& cancel)
     } catch (const eng::RaisedError& e) {
         mError_ByControl(datPersons_taskbooks, e.number());
     }
-    m_grdt_AfterDelete(*mTaskBooks);
+    return true; // the grid's after-delete stamps the person
 }
 
 } // namespace zefra

@@ -21,7 +21,6 @@
 #include <QFocusEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <functional>
@@ -132,13 +131,14 @@ void RecordScreen::connectPair(GridPair& pair)
     connect(grid, &ui::RecordGrid::error, this, [this, p](int dataErr, int& response) { grdt_Error(*p, dataErr, response); });
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, p] { grdt_LostFocus(*p); });
     connect(grid, &ui::RecordGrid::selChange, this, [this, p](bool& cancel) { grdt_SelChange(*p, cancel); });
-    connect(grid, &ui::RecordGrid::beforeDelete, this, [this, p](bool& cancel) {
-        if (mbReadOnly) {
+    // One selected row, following the current row, unless the screen says the grid keeps several.
+    grid->setSelectionFollowsRow(true);
+    connect(grid, &ui::RecordGrid::beforeDelete, this, [this](bool& cancel) {
+        if (mbReadOnly)
             cancel = true;
-            return;
-        }
-        grdt_BeforeDelete(*p, cancel);
     });
+    // The Del key deletes by the pair's policy, as the verb does.
+    grid->setDeleteSteps([this, p] { return mDeleteSteps(*p, DeleteBy::Grid); });
 }
 
 GridPair* RecordScreen::pairOf(const QObject* control) const
@@ -381,27 +381,32 @@ void RecordScreen::mTB_Update()
 void RecordScreen::mTB_Delete()
 {
     GridPair& pair = target();
-    if (mbVerbRefusedReadOnly())
+    const GridDelete& policy = pair.mDelete;
+    if (policy.byVerb == GridDelete::ByVerb::Nothing || mbVerbRefusedReadOnly())
         return;
-    if (pair.grdt && pair.grdt->selBookmarks().isEmpty()) {
+    // A highlight that followed onto the new row points at it (nothing stored is highlighted there):
+    // the row edit answers for it.
+    if (pair.grdt && pair.grdt->selBookmarks().isEmpty() && !pair.grdt->highlightOnNewRow() &&
+        policy.byVerb == GridDelete::ByVerb::Ask) {
         gSound_Beep(1);
         const QString text = mFlavour == Flavour::tbDB
-                                 ? QStringLiteral("You must select the '") + (pair.mDelete.name ? pair.mDelete.name() : pair.grdt->caption()) +
+                                 ? QStringLiteral("You must select the '") + (policy.name ? policy.name() : pair.grdt->caption()) +
                                        QStringLiteral("' to be Deleted.")
                                  : QStringLiteral("You must select the Record to be Deleted.");
         ui::msgBox(text, ui::OKOnly | ui::Exclamation, QStringLiteral("Delete -- Warning"));
         return;
     }
-    bool cancel = false;
-    grdt_BeforeDelete(pair, cancel);
-    if (cancel)
-        return;
-    const QScopedValueRollback asked(mbDeleteAsked, true);
     try {
+        if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
+            return;
+        // A person's other pairs refuse as its own does.
+        if (mbDelete_RefusedPending_Person(policy.person))
+            return;
+        const ui::RowEdit::DeleteSteps steps = mDeleteSteps(pair, DeleteBy::Verb);
         if (pair.grdt)
-            pair.grdt->deleteSelected();
+            pair.grdt->deleteSelected(steps);
         else
-            pair.dat->deleteCurrent();
+            pair.dat->rowEdit()->deleteRow(steps);
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(pair, e);
     }
@@ -658,6 +663,8 @@ void RecordScreen::grdt_Left(GridPair& pair)
 
 void RecordScreen::grdt_SelChange(GridPair& pair, bool& cancel)
 {
+    if (pair.mbSeveralSelected)
+        return;
     try {
         gGrid_SelBookmarks_Reduce(pair.grdt, cancel);
     } catch (const eng::RaisedError& e) {
@@ -666,29 +673,37 @@ void RecordScreen::grdt_SelChange(GridPair& pair, bool& cancel)
     }
 }
 
-void RecordScreen::grdt_BeforeDelete(GridPair& pair, bool& cancel)
+void RecordScreen::mKeepsSeveralSelected(GridPair& pair)
 {
-    if (mbDeleteAsked)
-        return;
-    try {
-        if (pair.grdt && (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0))
-            return;
-        // The row edit's rule: the stored rows go only after the question, never from the new row,
-        // and never with pending changes dropped without a word. The grid deletes them after this.
-        const bool goes = pair.dat->rowEdit()->deleteRow({.refuse = [&] { mbDelete_RefusedPending(pair); },
-                                                          .confirm = [&] {
-                                                              return mbDelete_SelectedMadeCurrent(pair) && mbDelete_Confirmed(pair);
-                                                          },
-                                                          .remove = [&] {
-                                                              if (pair.mDelete.afterYes)
-                                                                  pair.mDelete.afterYes(cancel);
-                                                              return !cancel;
-                                                          }});
-        cancel = !goes;
-    } catch (const eng::RaisedError& e) {
-        cancel = true;
-        mReportVerbFailure(pair, e);
-    }
+    pair.mbSeveralSelected = true;
+    if (pair.grdt)
+        pair.grdt->setSelectionFollowsRow(false);
+}
+
+ui::RowEdit::DeleteSteps RecordScreen::mDeleteSteps(GridPair& pair, DeleteBy by)
+{
+    const GridDelete& policy = pair.mDelete;
+    const bool atOnce = by == DeleteBy::Verb && policy.byVerb == GridDelete::ByVerb::AtOnce;
+    const bool person = by == DeleteBy::Verb && !policy.person.isEmpty();
+    GridPair* p = &pair;
+    ui::RowEdit::DeleteSteps steps;
+    // The row edit's rule: the stored rows go only after the question, never from the new row, and
+    // never with pending changes dropped without a word.
+    steps.refuse = [this, p, person] {
+        if (person)
+            mbDelete_Refused({p}, msDelete_PersonPending(), ui::OKOnly | ui::Critical, msDelete_PersonPendingTitle());
+        else
+            mbDelete_RefusedPending(*p);
+    };
+    steps.confirm = [this, p, atOnce] { return mbDelete_SelectedMadeCurrent(*p) && (atOnce || mbDelete_Confirmed(*p)); };
+    steps.around = [p, by, atOnce](const std::function<bool()>& remove) {
+        const GridDelete& words = p->mDelete;
+        const bool gone = words.around && !atOnce ? words.around(remove) : remove();
+        if (gone && words.afterDelete)
+            words.afterDelete(by);
+        return gone;
+    };
+    return steps;
 }
 
 bool RecordScreen::mbDelete_SelectedMadeCurrent(const GridPair& pair)
@@ -717,14 +732,13 @@ bool RecordScreen::mbDelete_Confirmed(const GridPair& pair)
     const QString name = msDeleteName(pair);
     if (words.namesGrid) {
         gSound_Beep(1);
-        return ui::msgBox(words.question.isEmpty() ? QStringLiteral("Are you sure you want to Delete the selected '") + name +
-                                                         QStringLiteral("'? ")
-                                                   : words.question,
+        return ui::msgBox(words.question ? words.question()
+                                         : QStringLiteral("Are you sure you want to Delete the selected '") + name + QStringLiteral("'? "),
                           ui::YesNo | ui::Question,
                           words.questionTitle.isEmpty() ? QStringLiteral("Delete '") + name + QStringLiteral("'  -- Confirmation")
                                                         : words.questionTitle) == ui::Yes;
     }
-    return ui::msgBox(words.question.isEmpty() ? QStringLiteral("Are you sure you want to delete this record?") : words.question,
+    return ui::msgBox(words.question ? words.question() : QStringLiteral("Are you sure you want to delete this record?"),
                       ui::YesNo, words.questionTitle.isEmpty() ? QStringLiteral("Zefra") : words.questionTitle) == ui::Yes;
 }
 
@@ -745,13 +759,19 @@ bool RecordScreen::mbDelete_RefusedPending(const GridPair& pair)
     return mbDelete_Refused({&pair}, text, ui::OKOnly | ui::Exclamation, title);
 }
 
-bool RecordScreen::mbDelete_RefusedPending_Person(std::initializer_list<const GridPair*> pairs)
+bool RecordScreen::mbDelete_RefusedPending_Person(const QList<const GridPair*>& pairs)
 {
-    return mbDelete_Refused(pairs, QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain(),
-                            ui::OKOnly | ui::Critical, msButtonTip(QStringLiteral("Delete")) + QStringLiteral(" -- Warning"));
+    return mbDelete_Refused(pairs, msDelete_PersonPending(), ui::OKOnly | ui::Critical, msDelete_PersonPendingTitle());
 }
 
-bool RecordScreen::mbDelete_Refused(std::initializer_list<const GridPair*> pairs, const QString& text, int style, const QString& title)
+QString RecordScreen::msDelete_PersonPending() const
+{
+    return QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain();
+}
+
+QString RecordScreen::msDelete_PersonPendingTitle() const { return msButtonTip(QStringLiteral("Delete")) + QStringLiteral(" -- Warning"); }
+
+bool RecordScreen::mbDelete_Refused(const QList<const GridPair*>& pairs, const QString& text, int style, const QString& title)
 {
     if (std::none_of(pairs.begin(), pairs.end(),
                      [](const GridPair* p) { return p && p->dat->rowEdit()->deleteVerdict() == ui::RowEdit::Delete::RefusedPending; }))

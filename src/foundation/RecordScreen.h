@@ -4,6 +4,7 @@
 #include "foundation/Form.h"
 #include "foundation/SkipOnce.h"
 #include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/RowEdit.h"
 
 #include <QList>
 #include <QPointer>
@@ -25,11 +26,19 @@ class RecordGrid;
 
 namespace zefra {
 
-// How the delete of a pair's grid reads and what follows its question. One policy serves every pair,
-// from the verb and from the grid's Del key (RecordScreen::grdt_BeforeDelete): nothing is asked while
-// the grid has no rows; on its new row nothing stored is deleted (a typed row is refused as pending,
-// an untouched one passes without a word); pending changes refuse; the one selected row is made
-// current; then the question, and on Yes the step after it.
+struct GridPair;
+
+// The ways a row is deleted: the toolbar's or the T&oolbar menu's Delete (the verb), or the grid's
+// Del key.
+enum class DeleteBy { Verb, Grid };
+
+// How the delete of a pair reads and what runs around it. One policy serves every pair, from the
+// verb and from the grid's Del key (RecordScreen::mDeleteSteps), and every delete of a data control
+// goes through its row edit (RowEdit::deleteRow): nothing is asked while there are no rows; on the
+// new row nothing stored is deleted (a typed row is refused as pending, an untouched one passes
+// without a word); pending changes refuse; the one highlighted row is made current; then the
+// question, and on Yes the delete with the steps around it and after it. What differs per pair is
+// this data.
 struct GridDelete {
     // The texts name the grid: "'<name>' cannot be Deleted while there are pending changes.  " titled
     // "Delete '<name>'  -- Warning"; "Are you sure you want to Delete the selected '<name>'? " with one
@@ -43,13 +52,28 @@ struct GridDelete {
     // The refusal ends with "Either '<Undo>' or '<Update>' and try again." (msDelete_TryAgain).
     bool tryAgain = false;
     // The screen's own texts in place of the wording's; the icons, the beep and the other texts stay.
+    // The question is read when it is asked (it may name the row).
     QString pending;
     QString pendingTitle;
-    QString question;
+    std::function<QString()> question;
     QString questionTitle;
-    // After Yes, before the grid deletes: cancel keeps the grid from deleting (the screen deleted the
-    // row itself, or something refused).
-    std::function<void(bool& cancel)> afterYes;
+    // What the toolbar's and the menu's Delete do: ask first, with "You must select ..." when no row
+    // is highlighted (Ask); delete the highlighted row, else the current one, at once, without a
+    // question and without the steps around (AtOnce); or nothing (Nothing).
+    enum class ByVerb { Ask, AtOnce, Nothing };
+    ByVerb byVerb = ByVerb::Ask;
+    // A person's delete from the verb: pending changes of any of these pairs (the pair's own among
+    // them) refuse it with "This Person cannot be Deleted while there are pending changes.  Either
+    // ... and try again.", the critical icon, titled with the Delete button's tooltip. The grid's Del
+    // key keeps the words above.
+    QList<const GridPair*> person;
+    // After Yes, around the delete of the stored rows: given the delete, whether the rows went (a
+    // question of its own, a statement in one transaction with it; or the rows deleted its own way,
+    // with their dependants). Unset: the delete alone.
+    std::function<bool(const std::function<bool()>& remove)> around;
+    // After the rows went, by the given way: the rows shown again, counts read again, a screen that
+    // closes.
+    std::function<void(DeleteBy by)> afterDelete;
 };
 
 // One data control over one table and the grid bound to it (none on a record screen that edits
@@ -81,8 +105,12 @@ struct GridPair {
     // The last validation of this pair refused: cleared at the start of each validation, read by
     // the Update verb (a refused row has shown its message; its failed commit is not reported).
     bool mbValidationFailed = false;
-    // How the delete of the pair's grid reads and what follows its question (see GridDelete).
+    // How the delete of the pair reads and what runs around it (see GridDelete).
     GridDelete mDelete;
+    // The grid keeps several selected rows as the user made them (its screen acts on every selected
+    // row; RecordScreen::mKeepsSeveralSelected). Otherwise it keeps one, which follows the current
+    // row.
+    bool mbSeveralSelected = false;
 
     // How the pair's errors read (the shared handlers do the rest, so no screen copies them):
     // the titles' source of the grid's errors (empty: the grid's name), and of a multi-user
@@ -252,11 +280,13 @@ protected:
     // The grid's lost focus is a leaving: no skip pass is armed, its own drop-down is not open and
     // the focus did not go to a box, a popup or another window (which give it back when they close).
     bool mbGridLeft(const GridPair& pair) const;
-    // The grid's selection change: one selected row.
+    // The grid's selection change: one selected row (gGrid_SelBookmarks_Reduce), which then follows
+    // the current row; nothing on a grid that keeps several.
     virtual void grdt_SelChange(GridPair& pair, bool& cancel);
-    // Before a grid deletes rows (the Delete verb or its Del key): the pair's delete policy
-    // (GridDelete). Asked once: the grid's own before-delete passes what the verb let through.
-    void grdt_BeforeDelete(GridPair& pair, bool& cancel);
+    // The pair's grid keeps several selected rows as the user made them (its Part acts on each).
+    void mKeepsSeveralSelected(GridPair& pair);
+    // The pair's delete policy (GridDelete) as the row edit's steps, for the verb or the Del key.
+    platform::ui::RowEdit::DeleteSteps mDeleteSteps(GridPair& pair, DeleteBy by);
     // The pair's refusal while its row edit refuses a delete as pending (RowEdit::deleteVerdict; an
     // untouched new row's defaults are none of the user's), in its GridDelete words: one beep and
     // the box; true then, and the changes stay pending.
@@ -264,7 +294,7 @@ protected:
     // A person's delete refused while any of the pairs holds such changes: "This Person cannot be
     // Deleted while there are pending changes.  Either ... and try again.", the critical icon, titled
     // with the Delete button's tooltip.
-    bool mbDelete_RefusedPending_Person(std::initializer_list<const GridPair*> pairs);
+    bool mbDelete_RefusedPending_Person(const QList<const GridPair*>& pairs);
     // What the refusals advise, after two line breaks, naming the toolbar's buttons by their
     // tooltips: "Either '<Undo>' or '<Update>' and try again."
     QString msDelete_TryAgain() const;
@@ -299,7 +329,9 @@ private:
     // The pair's one selected row made its current row before the question; false when the move
     // was refused.
     bool mbDelete_SelectedMadeCurrent(const GridPair& pair);
-    bool mbDelete_Refused(std::initializer_list<const GridPair*> pairs, const QString& text, int style, const QString& title);
+    bool mbDelete_Refused(const QList<const GridPair*>& pairs, const QString& text, int style, const QString& title);
+    QString msDelete_PersonPending() const;
+    QString msDelete_PersonPendingTitle() const;
     QList<GridPair*> mPairs;
     std::vector<std::unique_ptr<GridPair>> mOwned;
     GridPair* mTarget = nullptr;
@@ -308,7 +340,6 @@ private:
     Flavour mFlavour = Flavour::Toolbar1;
     bool mbMenuVerbsOff = false;
     bool mbReadOnly = false;
-    bool mbDeleteAsked = false;
     bool mbCommitting = false;
 };
 

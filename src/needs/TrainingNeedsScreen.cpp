@@ -271,12 +271,15 @@ void TrainingNeedsScreen::mTB_Update()
     RecordScreen::mTB_Update();
 }
 
-void TrainingNeedsScreen::mTB_Delete()
+// Delete, from the toolbar and the menu alike, first needs the applied unit's list.
+bool TrainingNeedsScreen::mbBeforeVerb(Verb verb)
 {
-    if (mSetup.everyVerbNeedsFilter && mbNeedsFilter())
-        return;
-    RecordScreen::mTB_Delete();
+    if (verb == Verb::Delete)
+        return mbBeforeMenuVerb(verb);
+    return RecordScreen::mbBeforeVerb(verb);
 }
+
+bool TrainingNeedsScreen::mbBeforeMenuVerb(Verb verb) { return verb != Verb::Delete || !(mSetup.everyVerbNeedsFilter && mbNeedsFilter()); }
 
 void TrainingNeedsScreen::mTB_Duplicate()
 {

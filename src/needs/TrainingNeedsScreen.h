@@ -77,6 +77,8 @@ protected:
     // After the screen's controls are built: the pair, panel and events.
     void mAttach(platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt);
     bool mbIsValid(GridPair& pair, int sel) override;
+    bool mbBeforeVerb(Verb verb) override;
+    bool mbBeforeMenuVerb(Verb verb) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     virtual void mAfterLoad() {}
     // The search label and combo onto the toolbar, after the data control, and their events.
@@ -95,7 +97,6 @@ protected:
 public:
     void mTB_Add() override;
     void mTB_Update() override;
-    void mTB_Delete() override;
     void mTB_Duplicate() override;
     void mTB_Undo() override;
 };

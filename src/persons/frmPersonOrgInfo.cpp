@@ -358,6 +358,24 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(ScreenGuard::
     mPhones->miFirstEditableCol = 1;
     mPhones->mbNoDuplicate = true; // Duplicate copies the person's tagged boxes, never phone rows
     setTarget(*mPersons);
+    // The person goes after its own question, with what depends on it (the database cascades); never
+    // while the person or a phone row holds changes.
+    GridDelete& words = mPersons->mDelete;
+    words.namesGrid = true; // one beep and the question icon
+    words.person = {mPersons, mPhones};
+    words.question = [this] { return msDelete_Question(); };
+    words.questionTitle = msButtonTip(QStringLiteral("Delete")) + QStringLiteral(" -- Confirmation");
+    words.afterDelete = [this](DeleteBy) {
+        // A user limited to their own person has none left to show.
+        if (msAGO_DataFilter_ == gsAGO_FilterSelf) {
+            datPersons->close();
+            unload();
+            return;
+        }
+        // The name list's mirror reads the persons afresh once the row is gone.
+        if (mRecordCount() < 1)
+            datPersons->refresh();
+    };
     connectEvents();
 }
 
@@ -1440,41 +1458,18 @@ void frmPersonOrgInfo::mTB_Duplicate()
     }
 }
 
-void frmPersonOrgInfo::mTB_Delete()
+QString frmPersonOrgInfo::msDelete_Question() const
 {
-    const QString tip = msButtonTip(QStringLiteral("Delete"));
-    try {
-        if (!datPersons->hasRecordset() || mRecordCount() < 1)
-            return;
-        if (mbDelete_RefusedPending_Person({mPersons, mPhones}))
-            return;
-        QString question = QStringLiteral("Are you sure you want to Delete Person") + gsCrLf(2) + QLatin1Char('\t') + lblPerson_Id->text() +
-                           medPerson_Id->maskedText() + gsCrLf() + QLatin1Char('\t') + lblName->text() + txtLast_Name->text() +
-                           QStringLiteral(", ") + txtFirst_Name->text() + QLatin1Char(' ') + txtMiddle_Initial->text() + gsCrLf(2) +
-                           QStringLiteral("BEWARE:  Other logically related/dependent records may exist and will be deleted if you choose 'Yes'.");
-        const bool self = msAGO_DataFilter_ == gsAGO_FilterSelf;
-        if (self)
-            question += gsCrLf(2) + QStringLiteral("ALSO BEWARE: You are currently Associated with this Person.  By Deleting this Person you "
-                                                   "will be DisAssociating yourself from this Person and will consequently not be "
-                                                   "Associated with any Person.  After the Delete is complete, this screen will close as "
-                                                   "it requires that you be Associated with a Person.");
-        gSound_Beep(1);
-        if (ui::msgBox(question, ui::YesNo | ui::Question, tip + QStringLiteral(" -- Confirmation")) != ui::Yes)
-            return;
-        // The name list's mirror reads the persons afresh once the row is gone.
-        const bool deleted = datPersons->deleteCurrent();
-        if (!deleted)
-            return;
-        if (self) {
-            datPersons->close();
-            unload();
-            return;
-        }
-        if (mRecordCount() < 1)
-            datPersons->refresh();
-    } catch (const eng::RaisedError& e) {
-        mError_datPersons(e);
-    }
+    QString question = QStringLiteral("Are you sure you want to Delete Person") + gsCrLf(2) + QLatin1Char('\t') + lblPerson_Id->text() +
+                       medPerson_Id->maskedText() + gsCrLf() + QLatin1Char('\t') + lblName->text() + txtLast_Name->text() +
+                       QStringLiteral(", ") + txtFirst_Name->text() + QLatin1Char(' ') + txtMiddle_Initial->text() + gsCrLf(2) +
+                       QStringLiteral("BEWARE:  Other logically related/dependent records may exist and will be deleted if you choose 'Yes'.");
+    if (msAGO_DataFilter_ == gsAGO_FilterSelf)
+        question += gsCrLf(2) + QStringLiteral("ALSO BEWARE: You are currently Associated with this Person.  By Deleting this Person you "
+                                               "will be DisAssociating yourself from this Person and will consequently not be "
+                                               "Associated with any Person.  After the Delete is complete, this screen will close as "
+                                               "it requires that you be Associated with a Person.");
+    return question;
 }
 
 void frmPersonOrgInfo::mTB_Undo()

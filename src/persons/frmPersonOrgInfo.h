@@ -152,7 +152,6 @@ public:
     // The toolbar's dispatch (the buttons wrap the verbs; the menu items call them bare).
     void mTB_Add() override;
     void mTB_Update() override;
-    void mTB_Delete() override;
     void mTB_Duplicate() override;
     void mTB_Undo() override;
     void mState_nwcg_RemoveDash();
@@ -219,6 +218,8 @@ private:
     void mnu_refdata_Click();
     void mnuReports_Click();
     void mUndoButton();
+    // The question of a person's delete, naming the person shown.
+    QString msDelete_Question() const;
 
     OrgUnitPickLists* mOrgs = nullptr;
     PersonSearchCombos* mSearch = nullptr;

@@ -136,9 +136,9 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent)
     // The verbs act on the grid clicked last.
     mTargetByClick(*mStation);
     mTargetByClick(*mOrg);
-    mStation->mDelete.question = QStringLiteral("Are you sure you want to delete this Station and its associated Organizations ?");
-    mStation->mDelete.afterYes = [this](bool& cancel) { mDelete_Station(cancel); };
-    mOrg->mDelete.question = QStringLiteral("Are you sure you want to delete this Organization ?");
+    mStation->mDelete.question = [] { return QStringLiteral("Are you sure you want to delete this Station and its associated Organizations ?"); };
+    mStation->mDelete.around = [this](const std::function<bool()>&) { return mbDelete_Station(); };
+    mOrg->mDelete.question = [] { return QStringLiteral("Are you sure you want to delete this Organization ?"); };
     // The link grid's rules run in its column events; the toolbar's Update checks the row first.
     connectEvents();
 }
@@ -374,12 +374,11 @@ void frmStation_info::mNewRowKeys(GridPair& pair, bool adding)
 // ---- deleting ----
 
 // A station goes with its links in one transaction, whether the verb or the grid's Del key asked.
-void frmStation_info::mDelete_Station(bool& cancel)
+bool frmStation_info::mbDelete_Station()
 {
-    cancel = true; // deleted here, not by the grid
     const QList<eng::Bookmark> selected = grdtStation_info->selBookmarks();
     if (selected.isEmpty())
-        return;
+        return false;
     try {
         const QString id = grdtStation_info->column(kSiId)->cellValue(selected.first()).toString();
         const int position = datStation_info->position();
@@ -392,7 +391,9 @@ void frmStation_info::mDelete_Station(bool& cancel)
         mObtain_Links();
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".grdtStation_info_BeforeDelete"));
+        return false;
     }
+    return true;
 }
 
 // ---- errors ----

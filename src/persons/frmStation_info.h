@@ -72,7 +72,7 @@ private:
     bool mbOneStationSelected();
     bool mbDuplicateLinkReported(GridPair& pair);
     void grdtOrg_BeforeColUpdate(int col, bool& cancel);
-    void mDelete_Station(bool& cancel);
+    bool mbDelete_Station();
 
     GridPair* mStation = nullptr;
     GridPair* mOrg = nullptr;

@@ -249,13 +249,14 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
         p->mDelete.name = [grid = p->grdt] { return plain(grid->caption()); };
     }
     // The incident and its experience rows go together, in one transaction, by the screen itself.
-    mIncidents->mDelete.question = QStringLiteral("Deleting this Incident record will ALSO delete the listed Experience records. ") +
-                                   QStringLiteral("This delete could effect information for individuals that you may not ") +
-                                   QStringLiteral("have access to through your OLA. DO YOU WANT TO PROCEED WITH THIS DELETE? ");
-    mIncidents->mDelete.afterYes = [this](bool& cancel) {
-        cancel = true;
-        mDeleteIncident();
+    mIncidents->mDelete.question = [] {
+        return QStringLiteral("Deleting this Incident record will ALSO delete the listed Experience records. ") +
+               QStringLiteral("This delete could effect information for individuals that you may not ") +
+               QStringLiteral("have access to through your OLA. DO YOU WANT TO PROCEED WITH THIS DELETE? ");
     };
+    mIncidents->mDelete.around = [this](const std::function<bool()>&) { return mbDeleteIncident(); };
+    // A crew's experience rows are selected together (and deleted together); an incident alone.
+    mKeepsSeveralSelected(*mExperience);
     connectEvents();
 }
 
@@ -724,7 +725,10 @@ void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)
 
 // Its buttons go straight to the verbs: Update checks only the grids that hold changes, and
 // Duplicate does nothing.
-bool frmPostExperience::mbBeforeVerb(Verb) { return true; }
+// Delete acts on the grid clicked last: none clicked yet, nothing.
+bool frmPostExperience::mbBeforeVerb(Verb verb) { return verb != Verb::Delete || !msActiveGrid.isEmpty(); }
+
+bool frmPostExperience::mbBeforeMenuVerb(Verb verb) { return mbBeforeVerb(verb); }
 
 void frmPostExperience::mTB_Add()
 {
@@ -755,12 +759,6 @@ void frmPostExperience::mTB_Update()
     setTarget(keep);
 }
 
-void frmPostExperience::mTB_Delete()
-{
-    if (!msActiveGrid.isEmpty())
-        RecordScreen::mTB_Delete();
-}
-
 // A clicked grid (mTargetClicked; the focus moved by the keyboard does not count) with a list.
 void frmPostExperience::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
 {
@@ -781,19 +779,11 @@ void frmPostExperience::mTB_Undo()
 
 // ---- selecting and deleting ----
 
-void frmPostExperience::grdt_SelChange(GridPair& pair, bool& cancel)
-{
-    // Deleting an incident removes the experience rows of the current incident only: several
-    // selected incidents would leave the others' experience rows behind.
-    if (&pair == mIncidents)
-        RecordScreen::grdt_SelChange(pair, cancel);
-}
-
-void frmPostExperience::mDeleteIncident()
+bool frmPostExperience::mbDeleteIncident()
 {
     const QString incident = msCurrentIncident();
     if (incident.isEmpty())
-        return;
+        return false;
     try {
         const int position = datIncidents->position();
         gIncident_DeleteWithExperience(incident);
@@ -805,7 +795,9 @@ void frmPostExperience::mDeleteIncident()
         mObtain_Persons_Exp(true);
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(*mIncidents, e);
+        return false;
     }
+    return true;
 }
 
 // ---- sorting ----

@@ -82,14 +82,12 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void mTargetClicked(GridPair& pair) override;
-    // A crew's experience rows are selected together (and deleted together); an incident alone.
-    void grdt_SelChange(GridPair& pair, bool& cancel) override;
     bool mbBeforeVerb(Verb verb) override;
+    bool mbBeforeMenuVerb(Verb verb) override;
 
 public:
     void mTB_Add() override;
     void mTB_Update() override;
-    void mTB_Delete() override;
     void mTB_Undo() override;
     // The record moves need a clicked grid with a list.
     void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;
@@ -102,7 +100,8 @@ private:
     bool mbDuplicateKey();
     void mSortColumn(GridPair& pair, int col);
     void mnu_refdata_Click();
-    void mDeleteIncident();
+    // The current incident and its experience rows, in one transaction; false when it failed (reported).
+    bool mbDeleteIncident();
     void mGrid_MouseDown(GridPair& pair, int button, int x, int y);
     // The incident number search.
     void mSearch_Click();

@@ -182,6 +182,9 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(Scr
     mPair->msAuditPrefix = QStringLiteral("p");
     mPair->miFirstEditableCol = cLevel;
     mPair->mbNoDuplicate = true; // its Duplicate button and menu item do nothing
+    mPair->mDelete.byVerb = GridDelete::ByVerb::Nothing; // nor do its Delete's, and the grid deletes nothing
+    // Many persons are selected at once: the propagate menu copies to all of them.
+    mKeepsSeveralSelected(*mPair);
 
     OrgFilterOptions options;
     options.objectName = QStringLiteral("frmPostFitnessResults");

@@ -71,12 +71,9 @@ protected:
     // The menu's Undo and record moves need a list.
     bool mbBeforeMenuVerb(Verb verb) override;
     void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;
-    // Many persons are selected at once: the propagate menu copies to all of them.
-    void grdt_SelChange(GridPair&, bool&) override {}
 
 public:
     void mTB_Add() override {}
-    void mTB_Delete() override {}
     void mTB_Update() override;
     void mTB_Undo() override;
 

@@ -91,6 +91,15 @@ void RosterScreen::mInit(int widthTwips, int toolbarTop)
     mRoster = &addPair(datPersons_training, grdtPersons_training);
     mRoster->msAuditPrefix = QStringLiteral("ptra");
     mRoster->miFirstEditableCol = col("ptra_person_id")->index();
+    // Neither roster grid deletes by itself (its own deleting is off). On Student Selections the
+    // toolbar's and the menu's Delete take the highlighted row, else the current one, at once, never
+    // while changes are pending; on Post Course Results nothing deletes a roster row.
+    if (meKind == Kind::Selections) {
+        mRoster->mDelete.byVerb = GridDelete::ByVerb::AtOnce;
+        mRoster->mDelete.person = {mRoster};
+    } else {
+        mRoster->mDelete.byVerb = GridDelete::ByVerb::Nothing;
+    }
     setTarget(*mRoster);
     connectCommon();
 }

@@ -105,6 +105,8 @@ frmTraining_PostCourseResults::frmTraining_PostCourseResults(QWidget* parent)
     // The courses start right under the menu bar; the toolbar ends the window.
     resize(platform::twipsToPixels(11085), platform::twipsToPixels(7590));
     mInit(11085, 6960);
+    // Several students are selected at once for the propagation.
+    mKeepsSeveralSelected(roster());
     for (const char* hidden : {"ptra_course_location", "ptra_instructor", "ptra_host_agency", "ptra_hours", "ptra_created_date",
                                "ptra_created_by", "ptra_modified_date", "ptra_modified_by", "ptra_course_code",
                                "ptra_course_risk_type"})
@@ -195,12 +197,6 @@ void frmTraining_PostCourseResults::mCopyFromCourse()
     gRecord_SetField(datPersons_training, grdtPersons_training, QStringLiteral("ptra_instructor"), orNull(course->instructor));
     gRecord_SetField(datPersons_training, grdtPersons_training, QStringLiteral("ptra_host_agency"), orNull(course->sponsor));
     gRecord_SetField(datPersons_training, grdtPersons_training, QStringLiteral("ptra_hours"), course->hours);
-}
-
-void frmTraining_PostCourseResults::grdt_SelChange(GridPair& pair, bool& cancel)
-{
-    if (&pair != &roster())
-        RecordScreen::grdt_SelChange(pair, cancel);
 }
 
 void frmTraining_PostCourseResults::mCompletedDate_Toggle()

@@ -21,14 +21,10 @@ public:
     void mnuPropagateCompDate_Click();
     void mSetPropagateSource(int row) { miPropagateSource = row; }
 
-    void mTB_Delete() override {}
-
 protected:
     void mLoad() override;
     bool mObtain_Persons_training() override;
     void mCopyFromCourse() override;
-    // Several students are selected at once for the propagation.
-    void grdt_SelChange(GridPair& pair, bool& cancel) override;
 
 private:
     void connectEvents();

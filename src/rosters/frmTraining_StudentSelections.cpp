@@ -141,6 +141,15 @@ frmTraining_StudentSelections::frmTraining_StudentSelections(QWidget* parent)
     forms::build(this, controls(this));
     resize(platform::twipsToPixels(11010), platform::twipsToPixels(7770)); // ends with the toolbar
     mInit(11010, 7140);
+    roster().mDelete.afterDelete = [this](DeleteBy) {
+        // A user limited to their own persons has nothing left here.
+        if (msDataFilter == gsAGO_FilterSelf) {
+            unloadWindow();
+            return;
+        }
+        mCounts_Discard();
+        grdtScheduled_training->refetch();
+    };
     fraReqClass->setVisible(false);
     fraReqClass->raise();
     cmdAddPersons->setEnabled(false);
@@ -467,31 +476,15 @@ void frmTraining_StudentSelections::mTB_Undo()
         RecordScreen::mTB_Undo();
 }
 
-// The current row goes at once, without a question; never while changes are pending, and the
-// pending changes stay pending (nothing is saved on the way).
-void frmTraining_StudentSelections::mTB_Delete()
+// Delete, from the toolbar and the menu alike, first needs a roster to act on.
+bool frmTraining_StudentSelections::mbBeforeVerb(Verb verb)
 {
-    if (!mbRosterOpen())
-        return;
-    if (!datPersons_training->hasRecordset() || datPersons_training->recordCount() < 1)
-        return;
-    if (mbDelete_RefusedPending_Person({&roster()}))
-        return;
-    if (grdtPersons_training->onAddNewRow())
-        return;
-    try {
-        ui::Hourglass busy;
-        datPersons_training->deleteCurrent();
-    } catch (const eng::RaisedError& e) {
-        mError_ByControl(datPersons_training, e);
-        return;
-    }
-    if (msDataFilter == gsAGO_FilterSelf) {
-        unloadWindow();
-        return;
-    }
-    mCounts_Discard();
-    grdtScheduled_training->refetch();
+    return verb != Verb::Delete || mbRosterOpen();
+}
+
+bool frmTraining_StudentSelections::mbBeforeMenuVerb(Verb verb)
+{
+    return verb != Verb::Delete || mbRosterOpen();
 }
 
 // ---- the candidates whose target position requires the course ----

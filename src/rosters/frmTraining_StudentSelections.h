@@ -52,12 +52,13 @@ public:
 
     void mTB_Add() override;
     void mTB_Update() override;
-    void mTB_Delete() override;
     void mTB_Duplicate() override;
     void mTB_Undo() override;
 
 protected:
     bool load() override;
+    bool mbBeforeVerb(Verb verb) override;
+    bool mbBeforeMenuVerb(Verb verb) override;
     void unloading() override;
     void mLoad() override;
     void firstActivation() override;

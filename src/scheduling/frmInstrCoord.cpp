@@ -189,6 +189,15 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(ScreenGuard::object
         DatIC->bindField(w, QLatin1String(field));
 
     mIC = &addPair(DatIC, nullptr);
+    // The current roster row goes at once; never while changes are pending.
+    mIC->mDelete.byVerb = GridDelete::ByVerb::AtOnce;
+    mIC->mDelete.person = {mIC};
+    mIC->mDelete.afterDelete = [this](DeleteBy) {
+        if (mRecordCount() < 1)
+            DatIC->refresh(); // its reposition waits with a new row
+        DatICSSN->refresh();
+        m_cbosSearch_Persons_Fmt();
+    };
 
     PersonSearchControls p{cbosSearch_Persons, cbosSearch_PersonsSSN, DatIC, DatICSSN, kCaption,
                            QStringLiteral("pi_person_id"), QStringLiteral("pi_name_last_first_mi"),
@@ -469,23 +478,6 @@ void frmInstrCoord::mTB_Undo()
             return;
         }
         DatIC->updateControls();
-    } catch (const eng::RaisedError& e) {
-        mError_datIC(e);
-    }
-}
-
-void frmInstrCoord::mTB_Delete()
-{
-    if (!DatIC->hasRecordset() || mRecordCount() < 1)
-        return;
-    try {
-        if (mbDelete_RefusedPending_Person({mIC}))
-            return;
-        DatIC->deleteCurrent();
-        if (mRecordCount() < 1)
-            DatIC->refresh();
-        DatICSSN->refresh();
-        m_cbosSearch_Persons_Fmt();
     } catch (const eng::RaisedError& e) {
         mError_datIC(e);
     }

@@ -78,7 +78,6 @@ public:
 
     void mTB_Add() override;
     void mTB_Update() override;
-    void mTB_Delete() override;
     void mTB_Undo() override;
     void mError_datIC(const ReportedError& error);
 

@@ -296,15 +296,25 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(Scr
     mPair->miFirstEditableCol = kCourse;
     mPair->mbGuardIgnoresEmpty = true;
     // The grid's Del key: the course goes after its question, and with it, when wanted, the location
-    // of the trainees planned for it.
+    // of the trainees planned for it. The toolbar's and the menu's Delete take the course at once,
+    // in a person's words, and leave its trainees as they are.
     GridDelete& words = mPair->mDelete;
     words.namesGrid = true;
     words.tryAgain = true;
     words.pending = QStringLiteral("Record cannot be Deleted while there are pending changes.  ");
     words.pendingTitle = QStringLiteral("Delete Training Scheduled Record -- Warning");
-    words.question = QStringLiteral("Are you sure you want to Delete the selected record? ");
+    words.question = [] { return QStringLiteral("Are you sure you want to Delete the selected record? "); };
     words.questionTitle = QStringLiteral("Delete Training Scheduled Record -- Confirmation");
-    words.afterYes = [this](bool& cancel) { mDelete_Selected(cancel); };
+    words.around = [this](const std::function<bool()>& remove) { return mbDelete_WithTrainees(remove); };
+    words.byVerb = GridDelete::ByVerb::AtOnce;
+    words.person = {mPair};
+    words.afterDelete = [this](DeleteBy by) {
+        if (by == DeleteBy::Verb && msDataFilter.compare(gsAGO_FilterSelf, Qt::CaseInsensitive) == 0) {
+            unload();
+            return;
+        }
+        mAfterDelete_Reposition();
+    };
 
     datTrainingScheduled->bindField(txtSponsorAgency, QStringLiteral("ts_sponsor_agency"));
     datTrainingScheduled->bindField(medTuition, QStringLiteral("ts_tuition"));
@@ -1069,15 +1079,23 @@ void frmTraining_scheduled::mTB_Duplicate()
 
 // ---- deleting ----
 
-bool frmTraining_scheduled::mbDelete_Current(const std::optional<ScheduleKey>& release)
+bool frmTraining_scheduled::mbDelete_WithTrainees(const std::function<bool()>& remove)
 {
+    // The course being deleted is the current one (the highlighted row made current): its own
+    // stored values find its trainees.
+    ScheduleKey key;
+    if (!mbStoredKey(key))
+        return false;
+    const bool release = ui::msgBox(QStringLiteral("Would you like the location to be made null for any ") + QChar(10) +
+                                        QStringLiteral("individuals who currently plan to take this course?"),
+                                    ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
     ui::Hourglass hourglass;
     try {
         // The course and the release of its trainees go together or not at all.
         eng::Transaction tx(gdbApplication.workspace());
         if (release)
-            glSchedule_ReleaseTrainees(gdbApplication, *release);
-        if (!datTrainingScheduled->deleteCurrent())
+            glSchedule_ReleaseTrainees(gdbApplication, key);
+        if (!remove())
             return false;
         tx.commit();
     } catch (const eng::RaisedError& e) {
@@ -1100,50 +1118,6 @@ void frmTraining_scheduled::mAfterDelete_Reposition()
         datTrainingScheduled->refresh();
     grdtScheduledTraining->clearSelBookmarks();
     grdtScheduledTraining->refetch();
-}
-
-void frmTraining_scheduled::mDelete_Selected(bool& cancel)
-{
-    cancel = true;
-    // The row being deleted is the selected one: its own stored values find its trainees.
-    const QList<eng::Bookmark> selected = grdtScheduledTraining->selBookmarks();
-    try {
-        if (!selected.isEmpty())
-            datTrainingScheduled->recordset().setBookmark(selected.last());
-    } catch (const eng::RaisedError& e) {
-        mReportVerbFailure(*mPair, e);
-        return;
-    }
-    ScheduleKey key;
-    if (!mbStoredKey(key))
-        return;
-    // The grid's own delete is replaced by the one that may also release the trainees.
-    const bool release = ui::msgBox(QStringLiteral("Would you like the location to be made null for any ") + QChar(10) +
-                                        QStringLiteral("individuals who currently plan to take this course?"),
-                                    ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
-    if (mbDelete_Current(release ? std::optional<ScheduleKey>(key) : std::nullopt))
-        mAfterDelete_Reposition();
-}
-
-void frmTraining_scheduled::mTB_Delete()
-{
-    if (!mbHasRows())
-        return;
-    try {
-        if (mbDelete_RefusedPending_Person({mPair}))
-            return;
-        // The current course goes at once: nothing is asked, and its planned trainees keep its
-        // date and location. On the new-row line no course is current.
-        if (!mbStoredRowCurrent() || !mbDelete_Current(std::nullopt))
-            return;
-        if (msDataFilter.compare(gsAGO_FilterSelf, Qt::CaseInsensitive) == 0) {
-            unload();
-            return;
-        }
-        mAfterDelete_Reposition();
-    } catch (const eng::RaisedError& e) {
-        mReportVerbFailure(*mPair, e);
-    }
 }
 
 // ---- course and facility ----

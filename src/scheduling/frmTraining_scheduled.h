@@ -123,7 +123,6 @@ public:
 
     void mTB_Add() override;
     void mTB_Update() override;
-    void mTB_Delete() override;
     void mTB_Duplicate() override;
     void mTB_Undo() override;
 
@@ -185,15 +184,13 @@ private:
     bool mbStoredRowCurrent() const;
     // The stored values of the current row (before any pending edit).
     bool mbStoredKey(ScheduleKey& key) const;
-    // Deletes the current row; given a course, its planned trainees lose their location in the
-    // same transaction. False when the delete failed (reported).
-    bool mbDelete_Current(const std::optional<ScheduleKey>& release);
+    // After the Del key's question, around the delete of the current course: when wanted, its
+    // planned trainees lose their location in the same transaction. False when the delete failed
+    // (reported).
+    bool mbDelete_WithTrainees(const std::function<bool()>& remove);
     void mAfterDelete_Reposition();
     bool mbHasRows() const;
     bool mbBoxesPending() const;
-    // After the Del key's question: the selected course goes, and with it, when wanted, the
-    // location of its planned trainees (the grid deletes nothing itself).
-    void mDelete_Selected(bool& cancel);
 
     GridPair* mPair = nullptr;
     PersonFrame mInstr;

@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cctype>
 #include <functional>
 #include <map>
 
@@ -42,14 +43,27 @@ namespace rt = platform::runtime;
 // One grid with a Delete: the screen, the grid, the toolbar whose verbs act on it ("": none, its Del
 // key deletes), and what shows stored rows in it on the demo installation. The toolbar's Delete of
 // Schedule Training does nothing at all on a typed new row after its own Add until Update or Undo
-// (its other ways refuse).
+// (its other ways refuse). The verbs of Schedule Training and Student Selections delete at once:
+// the highlighted row, whatever row is current.
 struct DeleteCase {
     QString screen;
     QString grid;
     QString toolbar;
     std::function<void(QWidget*, ui::RecordGrid*)> showRows;
     bool toolbarQuietWhenTyped = false;
+    bool verbAtOnce = false;
 };
+
+// The case's name in the test's: the screen and the grid.
+std::string caseName(const ::testing::TestParamInfo<DeleteCase>& info)
+{
+    std::string name = (info.param.screen + QLatin1Char('_') + info.param.grid).toStdString();
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name;
+}
 
 // Every stored row of the application database, counted by table.
 std::map<QString, int> rowCounts()
@@ -73,15 +87,15 @@ void settle()
     ui::waitIdle();
 }
 
-// The records of a list in turn, until the grid shows stored rows.
-std::function<void(QWidget*, ui::RecordGrid*)> walk(const QString& records)
+// The records of a list in turn, until the grid shows stored rows (at least so many).
+std::function<void(QWidget*, ui::RecordGrid*)> walk(const QString& records, int rows = 1)
 {
-    return [records](QWidget* window, ui::RecordGrid* grid) {
+    return [records, rows](QWidget* window, ui::RecordGrid* grid) {
         auto* master = window->findChild<ui::DataControl*>(records);
         ASSERT_TRUE(master && master->hasRecordset()) << records.toStdString();
         ASSERT_GT(master->recordCount(), 0) << records.toStdString() << ": " << master->recordSource().text().toStdString();
         eng::Recordset each = master->cloneRecordset();
-        for (each.moveFirst(); !each.eof() && grid->dataRowCount() == 0; each.moveNext()) {
+        for (each.moveFirst(); !each.eof() && grid->dataRowCount() < rows; each.moveNext()) {
             master->moveToBookmark(each.bookmark());
             settle();
         }
@@ -163,8 +177,8 @@ const QList<DeleteCase>& deleteCases()
         {"frmTraining_NeedsAnalysis", "grdtTraining_Needs", "tbDB", needsUnit},
         {"frmPostExperience", "grdtIncidents", "tbDB", asOpened},
         {"frmPostExperience", "grdtPersons", "tbDB", walk("datIncidents")},
-        {"frmTraining_scheduled", "grdtScheduledTraining", "tbDB", asOpened, true},
-        {"frmTraining_StudentSelections", "grdtPersons_training", "tbDB", walk("datScheduled_training")},
+        {"frmTraining_scheduled", "grdtScheduledTraining", "tbDB", asOpened, true, true},
+        {"frmTraining_StudentSelections", "grdtPersons_training", "tbDB", walk("datScheduled_training", 2), false, true},
     };
     return cases;
 }
@@ -175,7 +189,7 @@ protected:
     {
         zefra::InstallOptions options;
         options.demo = true;
-        options.persons = 200; // instructors among them
+        options.persons = 300; // instructors among them, and rosters of several students
         makeInstallation(options);
         zefra::gOpenApplicationDatabase(install.applicationMdb);
         zefra::gsUser_Id = QStringLiteral("admin");
@@ -245,6 +259,7 @@ protected:
         QApplication::sendEvent(target, &event);
         settle();
     }
+    static const zefra::GridPair* pair(zefra::RecordScreen* screen, ui::RecordGrid* grid) { return screen->pairOf(grid); }
     static QAction* menuDelete(QWidget* window)
     {
         for (QAction* action : window->findChildren<QAction*>()) {
@@ -304,18 +319,24 @@ protected:
         clickCell(grid, 0);
         clickRowSelector(grid, 0);
         ASSERT_FALSE(grid->selBookmarks().isEmpty()) << where;
+        const eng::Bookmark selected = grid->selBookmarks().first();
         const std::map<QString, int> before = rowCounts();
         const int shown = grid->dataRowCount();
+        // A grid keeping one selected row takes its highlight along onto the new row, where nothing
+        // stored is highlighted; one keeping several keeps the stored row selected.
+        const bool several = pair(screen, grid)->mbSeveralSelected;
         auto add = [&] {
             if (toolbar)
                 emit toolbar->buttonClick(QStringLiteral("Add"));
             else
                 grid->goToAddNewRow(); // a click on the new-row line
             settle();
+            EXPECT_EQ(grid->selBookmarks(), several ? QList<eng::Bookmark>{selected} : QList<eng::Bookmark>{})
+                << where << ": the highlight after Add";
+            EXPECT_EQ(grid->highlightOnNewRow(), !several) << where;
         };
         add();
         ASSERT_TRUE(grid->onAddNewRow()) << where << " did not add";
-        ASSERT_FALSE(grid->selBookmarks().isEmpty()) << where;
         EXPECT_TRUE(recorder.records().isEmpty()) << where << " asked: " << recorder.records().value(0).text.toStdString();
 
         const auto ways = deletes(window, toolbar, grid);
@@ -366,19 +387,75 @@ protected:
 // A Delete on a new row never saved deletes nothing stored, on every grid with a Delete, whether the
 // toolbar, the T&oolbar menu or the Del key asks: a stored row selected, then Add, and Delete asks
 // nothing and every row stays; a value typed into the new row, and Delete refuses it as pending
-// changes (a box with OK alone), the row kept as typed.
-TEST_F(AddThenDelete, ANewRowDeletesNothingStored)
+// changes (a box with OK alone), the row kept as typed. One case per grid.
+class AddThenDeleteOn : public AddThenDelete, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(AddThenDeleteOn, ANewRowDeletesNothingStored)
 {
+    const DeleteCase& c = GetParam();
     const int abandoned = ui::abandonedModals();
-    for (const DeleteCase& c : deleteCases()) {
-        try {
-            checkCase(c);
-        } catch (const eng::RaisedError& e) {
-            ADD_FAILURE() << (c.screen + QLatin1Char('.') + c.grid).toStdString() << ": " << e.description().toStdString();
-        }
+    try {
+        checkCase(c);
+    } catch (const eng::RaisedError& e) {
+        ADD_FAILURE() << (c.screen + QLatin1Char('.') + c.grid).toStdString() << ": " << e.description().toStdString();
     }
     EXPECT_EQ(ui::abandonedModals(), abandoned);
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, AddThenDeleteOn, ::testing::ValuesIn(deleteCases()), caseName);
+
+// The toolbar's and the menu's Delete of Schedule Training and Student Selections take the
+// highlighted row at once, though another row is current (a highlight the program left), and
+// nothing else: no question, no other row.
+class HighlightedRowGoes : public AddThenDelete, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(HighlightedRowGoes, ByTheToolbarAndTheMenu)
+{
+    const DeleteCase& c = GetParam();
+    const std::string where = (c.screen + QLatin1Char('.') + c.grid).toStdString();
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "the menu's Delete" : "the toolbar's Delete");
+        recorder.reset();
+        QPointer<QWidget> window = open(c.screen);
+        const auto closing = qScopeGuard([&window] { close(window); });
+        ASSERT_TRUE(window) << where;
+        auto* grid = window->findChild<ui::RecordGrid*>(c.grid);
+        auto* toolbar = window->findChild<ui::KeyedToolbar*>(c.toolbar);
+        ASSERT_TRUE(grid && toolbar) << where;
+        c.showRows(window, grid);
+        ASSERT_GT(grid->dataRowCount(), 1) << where << " shows fewer than two rows";
+        clickCell(grid, 1);
+        const eng::Bookmark current = grid->bookmark();
+        const eng::Bookmark highlighted = grid->gridModel()->bookmarkAt(0);
+        grid->clearSelBookmarks();
+        grid->addSelBookmark(highlighted);
+        ASSERT_EQ(grid->row(), 1);
+        const int shown = grid->dataRowCount();
+        if (byMenu) {
+            QAction* item = menuDelete(window);
+            ASSERT_TRUE(item) << where;
+            item->trigger();
+        } else {
+            emit toolbar->buttonClick(QStringLiteral("Delete"));
+        }
+        settle();
+        EXPECT_TRUE(recorder.records().isEmpty()) << where << " asked: " << recorder.records().value(0).text.toStdString();
+        EXPECT_EQ(grid->dataRowCount(), shown - 1) << where;
+        EXPECT_LT(grid->gridModel()->rowOfBookmark(highlighted), 0) << where << ": the highlighted row stayed";
+        EXPECT_GE(grid->gridModel()->rowOfBookmark(current), 0) << where << ": the current row went";
+        EXPECT_TRUE(grid->selBookmarks().isEmpty()) << where << ": the highlight outlived its row";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, HighlightedRowGoes, ::testing::ValuesIn([] {
+                             QList<DeleteCase> atOnce;
+                             for (const DeleteCase& c : deleteCases()) {
+                                 if (c.verbAtOnce)
+                                     atOnce.append(c);
+                             }
+                             return atOnce;
+                         }()),
+                         caseName);
 
 // The table holds every grid of a record screen that adds rows and deletes them with its Del key.
 TEST_F(AddThenDelete, TheTableHoldsEveryGridThatDeletes)

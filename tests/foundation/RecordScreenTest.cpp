@@ -408,7 +408,7 @@ TEST_F(RecordScreenTest, ReadOnlyRefusesEveryWritePath)
     testsupport::typeKeys(*s.grid, QStringLiteral("{Del}"));
     EXPECT_EQ(recorder.uncheckedCount(), 0);
     EXPECT_EQ(count(), 2);
-    EXPECT_THROW(s.dat->deleteCurrent(), eng::RaisedError);
+    EXPECT_THROW(s.dat->rowEdit()->deleteRow({}), eng::RaisedError);
     EXPECT_EQ(count(), 2);
 }
 

@@ -558,6 +558,17 @@ bool DataControl::update()
     return true;
 }
 
+bool DataControl::deleteRecord(const eng::Bookmark& at)
+{
+    if (at.valid) {
+        // A row of several selected: what is pending on the current one goes first.
+        if (mRow.cellsChanged() || editMode() != eng::dbEditNone)
+            updateControls();
+        recordset().setBookmark(at);
+    }
+    return deleteCurrent();
+}
+
 bool DataControl::deleteCurrent()
 {
     if (!mRs)

@@ -143,8 +143,6 @@ public:
     bool addNew();
     // Writes the pending changes (Validate with DataActionUpdate); false when cancelled.
     bool update();
-    // Deletes the current record and shows the next (the last when it was the last).
-    bool deleteCurrent();
     // Validate with DataActionUnload (for a closing screen); false when cancelled.
     bool validateForClose();
 
@@ -228,6 +226,10 @@ private:
     void rowRefused() override { emit actionCancelled(); }
     void rowTakenBack(bool showCurrent) override;
     bool commitRow() override { return update(); }
+    bool deleteRecord(const engine::Bookmark& at) override;
+    // Deletes the current record and shows the next (the last when it was the last): only through
+    // the row edit's delete (RowEdit::deleteRow), which judges the row first.
+    bool deleteCurrent();
 
     void pressedAt(const QMouseEvent* event, const QWidget* on);
     bool escapeIn();

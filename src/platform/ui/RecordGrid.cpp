@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
@@ -79,6 +80,25 @@ protected:
         size.setHeight(std::max(size.height(), wrapped.height() + 2 * margin));
         return size;
     }
+};
+
+// A press and its release on a widget, told as they happen (before the widget handles them).
+class PressWatch : public QObject {
+public:
+    PressWatch(QObject* parent, std::function<void(bool pressed)> told) : QObject(parent), mTold(std::move(told)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            mTold(true);
+        else if (event->type() == QEvent::MouseButtonRelease)
+            mTold(false);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(bool)> mTold;
 };
 
 } // namespace
@@ -260,6 +280,9 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
     });
     connect(verticalHeader(), &QHeaderView::sectionPressed, this,
             [this](int row) { selectorPressed(row, QApplication::keyboardModifiers()); });
+    // The view makes a pressed selector's row current before the selector selects it: the highlight
+    // waits for the selector instead of following that move.
+    verticalHeader()->viewport()->installEventFilter(new PressWatch(this, [this](bool pressed) { mSelectorPressed = pressed; }));
 }
 
 RecordGrid::~RecordGrid()
@@ -298,6 +321,9 @@ void RecordGrid::setDataControl(DataControl* dataControl)
                 if (mModel->rowOfBookmark(b) >= 0)
                     kept.append(b);
             }
+            // A highlight goes with its row.
+            if (kept.isEmpty())
+                mHighlightKept = false;
             mSelected = kept;
             syncViewSelection();
         });
@@ -310,6 +336,7 @@ void RecordGrid::resetAll()
     if (RowEdit* edit = rowEdit())
         edit->resetCells();
     mSelected.clear();
+    mHighlightKept = false;
     mSelectorAnchor = {};
     mSelectorBase.clear();
     mSelectorSelection.clear();
@@ -763,6 +790,7 @@ void RecordGrid::recordShown()
     }
     syncView();
     mModel->rowChanged(mRow);
+    highlightFollows();
 }
 
 // Rows.
@@ -813,6 +841,7 @@ bool RecordGrid::moveTo(int row, int col)
     // current record (detail lists, pick lists) show the new row's, not the last row's.
     if (onAddNewRow())
         mData->showNewRow();
+    highlightFollows();
     emit rowColChange(lastRow, lastCol);
     return true;
 }
@@ -890,6 +919,7 @@ void RecordGrid::addSelBookmark(const eng::Bookmark& bookmark)
 {
     if (bookmark.valid && !mSelected.contains(bookmark))
         mSelected.append(bookmark);
+    mHighlightKept = !mSelected.isEmpty();
     syncViewSelection();
 }
 
@@ -897,12 +927,28 @@ void RecordGrid::removeSelBookmark(int index)
 {
     if (index >= 0 && index < mSelected.size())
         mSelected.removeAt(index);
+    mHighlightKept = !mSelected.isEmpty();
     syncViewSelection();
 }
 
 void RecordGrid::clearSelBookmarks()
 {
     mSelected.clear();
+    mHighlightKept = false;
+    syncViewSelection();
+}
+
+void RecordGrid::highlightFollows()
+{
+    if (!mFollowsRow || !mHighlightKept || mSelectorPressed)
+        return;
+    QList<eng::Bookmark> now;
+    if (const eng::Bookmark current = bookmark(); current.valid)
+        now.append(current);
+    if (now == mSelected)
+        return;
+    // The program moving the highlight: no selection of the user's, no SelChange.
+    mSelected = now;
     syncViewSelection();
 }
 
@@ -964,6 +1010,7 @@ bool RecordGrid::setSelection(const QList<eng::Bookmark>& selection)
         if (mData)
             emit mData->actionCancelled();
     }
+    mHighlightKept = !mSelected.isEmpty();
     syncViewSelection();
     return !cancel;
 }
@@ -991,6 +1038,7 @@ bool RecordGrid::selectRows(const QList<int>& rows, bool add)
 // no row the program took out comes back unseen.
 void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
 {
+    const auto done = qScopeGuard([this] { mSelectorPressed = false; });
     if (row < 0 || row >= dataRowCount())
         return;
     if (mSelected != mSelectorSelection) {
@@ -1021,9 +1069,9 @@ void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
     mSelectorSelection = mSelected;
 }
 
-bool RecordGrid::deleteSelected()
+bool RecordGrid::deleteSelected(RowEdit::DeleteSteps steps)
 {
-    if (!mData || !mData->hasRecordset() || mSelected.isEmpty())
+    if (!mData || !mData->hasRecordset())
         return false;
     bool cancel = false;
     emit beforeDelete(cancel);
@@ -1032,21 +1080,12 @@ bool RecordGrid::deleteSelected()
         return false;
     }
     // What BeforeDelete let through, the row edit still judges: from the new row nothing stored.
-    return rowEdit()->deleteRow({.remove = [this] { return deleteSelectedRows(); }});
-}
-
-bool RecordGrid::deleteSelectedRows()
-{
-    const QList<eng::Bookmark> rows = mSelected;
-    for (const eng::Bookmark& b : rows) {
-        if (rowEdit()->cellsChanged() || mData->editMode() != eng::dbEditNone)
-            mData->updateControls();
-        mData->recordset().setBookmark(b);
-        if (!mData->deleteCurrent())
-            return false;
-        mSelected.removeAll(b);
-    }
+    steps.rows = mSelected;
+    if (!rowEdit()->deleteRow(steps))
+        return false;
     mSelected.clear();
+    mHighlightKept = false;
+    syncViewSelection();
     emit afterDelete();
     return true;
 }
@@ -1216,12 +1255,12 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     case Qt::Key_Delete:
         if (editActive()) {
             setEditText(QString());
-        } else if (!mSelected.isEmpty()) {
+        } else if (!mSelected.isEmpty() || highlightOnNewRow()) {
             if (!allowDelete() || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable()) {
                 beep();
                 return;
             }
-            runForUser([this] { return deleteSelected(); });
+            runForUser([this] { return deleteSelected(mDeleteSteps ? mDeleteSteps() : RowEdit::DeleteSteps{}); });
         }
         return;
     case Qt::Key_Backspace:

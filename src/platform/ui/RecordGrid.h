@@ -126,10 +126,24 @@ public:
     void addSelBookmark(const engine::Bookmark& bookmark);
     void removeSelBookmark(int index);
     void clearSelBookmarks();
+    // A grid that keeps one selected row: the highlight follows the current row wherever it moves
+    // (keys, a click, the data control's moves, Add, a save); on the row for adding nothing stored
+    // is highlighted, and the stored row current after it (the row saved, the row gone back to) is;
+    // it goes when its row goes or the selection is cleared. Off (the default), the selection stays
+    // as the user made it.
+    void setSelectionFollowsRow(bool follows) { mFollowsRow = follows; }
+    bool selectionFollowsRow() const { return mFollowsRow; }
+    // The highlight followed the current row onto the row for adding: that row is the one pointed at.
+    bool highlightOnNewRow() const { return mFollowsRow && mHighlightKept && onAddNewRow(); }
     bool isSelected(int row) const override;
-    // Deletes the selected rows (BeforeDelete, the data control's delete, AfterDelete); code path:
-    // throws on failure, false when cancelled or refused. On the new row it deletes nothing stored.
-    bool deleteSelected();
+    // Deletes the selected rows through the row edit (BeforeDelete, RowEdit::deleteRow with the
+    // steps given and the selected rows, AfterDelete); with none selected, the current row. Code
+    // path: throws on failure, false when cancelled or refused. On the new row it deletes nothing
+    // stored.
+    bool deleteSelected(RowEdit::DeleteSteps steps = {});
+    // The steps the Del key's delete takes (the screen's delete policy: its refusal, its question,
+    // what runs around the delete); none: the delete alone.
+    void setDeleteSteps(std::function<RowEdit::DeleteSteps()> steps) { mDeleteSteps = std::move(steps); }
     // The text of the grid's last error.
     QString errorText() const { return mErrorText; }
 
@@ -234,8 +248,6 @@ private:
     void recordShown() override;
 
     bool moveTo(int row, int col);
-    // The selected stored rows deleted, one by one (AfterDelete once they are gone).
-    bool deleteSelectedRows();
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
     void showInEditor(const QString& text, bool all);
@@ -243,6 +255,8 @@ private:
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step);
     bool setSelection(const QList<engine::Bookmark>& selection);
+    // The highlight onto the current row (setSelectionFollowsRow).
+    void highlightFollows();
     void selectorPressed(int row, Qt::KeyboardModifiers keys);
     void viewSelectionChanged();
     void syncViewSelection();
@@ -284,6 +298,9 @@ private:
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;
+    bool mFollowsRow = false;
+    bool mHighlightKept = false; // a highlight follows the current row (off the row for adding too)
+    bool mSelectorPressed = false; // a row selector is being pressed: its own handling selects
     engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift
     QList<engine::Bookmark> mSelectorBase;     // the rows selected beside the anchor's, kept by Shift
     QList<engine::Bookmark> mSelectorSelection; // the selection as the row selectors last left it
@@ -292,6 +309,7 @@ private:
     UnboundFetch mUnboundFetch;
     CellStyleFetch mCellStyleFetch;
     CellTipFetch mCellTipFetch;
+    std::function<RowEdit::DeleteSteps()> mDeleteSteps;
 };
 
 } // namespace platform::ui

@@ -301,11 +301,20 @@ bool RowEdit::deleteRow(const DeleteSteps& steps)
         return false;
     }
     // The new row is the row the user points at, not a stored row selected before it.
-    if (verdict == Delete::NothingStored || onNewRow())
+    if (verdict == Delete::NothingStored || onNewRow() || !mRecord)
         return false;
     if (steps.confirm && !steps.confirm())
         return false;
-    return steps.remove && steps.remove();
+    const auto remove = [this, &steps] {
+        if (steps.rows.isEmpty())
+            return mRecord->deleteRecord({});
+        for (const engine::Bookmark& at : steps.rows) {
+            if (!mRecord->deleteRecord(at))
+                return false;
+        }
+        return true;
+    };
+    return steps.around ? steps.around(remove) : remove();
 }
 
 // ---- the write ----

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "platform/engine/Recordset.h"
+
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
-
-namespace platform::engine {
-class Recordset;
-}
 
 namespace platform::ui {
 
@@ -75,6 +74,10 @@ public:
     virtual void rowTakenBack(bool showCurrent) = 0;
     // Writes what is pending (Validate first); false when refused. An engine failure throws.
     virtual bool commitRow() = 0;
+    // Deletes a stored record (at: one of the recordset's, its pending changes dropped first; none:
+    // the current one) and shows the record after it; false when Validate cancelled. An engine
+    // failure throws. Only the row edit's delete calls it.
+    virtual bool deleteRecord(const engine::Bookmark& at) = 0;
 
 protected:
     ~RowRecord() = default;
@@ -189,13 +192,16 @@ public:
     // Deleting the current row, as every path takes it (a screen's Delete, the grid's Del key, code),
     // in the steps the caller gives: the refusal of a pending row (none: its changes go with a stored
     // row, as a grid whose BeforeDelete let them through takes it), the question before a stored row
-    // goes (none: no question; false keeps it), and the delete of what is stored (false: refused or
-    // cancelled). Nothing stored is deleted for a new row, whatever rows were selected before it.
-    // True when the stored row went.
+    // goes (none: no question; false keeps it), the stored rows to delete, one after the other (none:
+    // the current record), and the caller's steps around their delete (given the delete, whether the
+    // rows went: a step of its own before it, a statement in one transaction with it; none: the
+    // delete alone). Nothing stored is deleted for a new row, whatever rows were selected before it.
+    // The record's own delete is reached only here. True when the stored rows went.
     struct DeleteSteps {
         std::function<void()> refuse = {};
         std::function<bool()> confirm = {};
-        std::function<bool()> remove = {};
+        QList<engine::Bookmark> rows = {};
+        std::function<bool(const std::function<bool()>& remove)> around = {};
     };
     bool deleteRow(const DeleteSteps& steps);
 

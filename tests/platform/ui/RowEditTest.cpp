@@ -71,6 +71,15 @@ public:
     void rowRefused() override { ++refused; }
     void rowTakenBack(bool showCurrent) override { ++(showCurrent ? takenBackCurrent : takenBackInPlace); }
     bool commitRow() override { return true; }
+    // The record's own delete, as the row edit reaches it: where it was asked to delete (an invalid
+    // bookmark for the current record).
+    std::function<bool(const platform::engine::Bookmark&)> onDelete = [](const platform::engine::Bookmark&) { return true; };
+    QList<qint64> deletedAt;
+    bool deleteRecord(const platform::engine::Bookmark& at) override
+    {
+        deletedAt.append(at.valid ? at.key : -1);
+        return onDelete(at);
+    }
 };
 
 struct Row {
@@ -385,7 +394,7 @@ TEST(RowEditTest, DeleteRowDeletesTheStoredRowOnlyAndNothingForANewRow)
             ++asked;
             return c.yes;
         };
-        steps.remove = [&] {
+        r.record.onDelete = [&](const platform::engine::Bookmark&) {
             stored.removeAt(selected);
             return true;
         };
@@ -408,17 +417,55 @@ TEST(RowEditTest, ARecordAddedInBoxesIsPendingForTheDelete)
     record.editing = true;
     EXPECT_FALSE(edit.untouchedNewRow());
     EXPECT_EQ(edit.deleteVerdict(), RowEdit::Delete::RefusedPending);
-    int removed = 0;
     int refused = 0;
-    EXPECT_FALSE(edit.deleteRow({.refuse = [&] { ++refused; }, .remove = [&] { return ++removed > 0; }}));
+    EXPECT_FALSE(edit.deleteRow({.refuse = [&] { ++refused; }}));
     EXPECT_EQ(refused, 1);
-    EXPECT_FALSE(edit.deleteRow({.remove = [&] { return ++removed > 0; }}));
-    EXPECT_EQ(removed, 0);
+    EXPECT_FALSE(edit.deleteRow({}));
+    EXPECT_TRUE(record.deletedAt.isEmpty());
     record.isNew = false;
     record.editing = false;
     EXPECT_EQ(edit.deleteVerdict(), RowEdit::Delete::StoredRow);
-    EXPECT_TRUE(edit.deleteRow({.remove = [&] { return ++removed > 0; }}));
-    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(edit.deleteRow({}));
+    EXPECT_EQ(record.deletedAt, QList<qint64>{-1});
+}
+
+// The stored rows go one after the other, each where it stands, only once the question let them,
+// and inside the caller's steps around the delete: a step that refuses keeps every row, a delete
+// that fails keeps the rows after it, and the answer is whether the rows went.
+TEST(RowEditTest, TheRowsGoInsideTheStepsAroundTheirDelete)
+{
+    using platform::engine::Bookmark;
+    const QList<Bookmark> rows{{.key = 3, .valid = true}, {.key = 5, .valid = true}, {.key = 8, .valid = true}};
+    struct Case {
+        const char* name;
+        bool yes;
+        bool aroundRuns; // the caller's step lets the delete run
+        qint64 failsAt;  // the record refuses to delete this row (-2: none)
+        bool gone;
+        QList<qint64> deletedAt;
+        int arounds;
+    };
+    const Case cases[] = {
+        {"Yes: every row, in order", true, true, -2, true, {3, 5, 8}, 1},
+        {"No: none, and nothing around", false, true, -2, false, {}, 0},
+        {"the step around refuses: none", true, false, -2, false, {}, 1},
+        {"the second row refused: the first went, the last stays", true, true, 5, false, {3, 5}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r;
+        r.record.onDelete = [&](const Bookmark& at) { return at.key != c.failsAt; };
+        int arounds = 0;
+        const bool gone = r.edit.deleteRow({.confirm = [&] { return c.yes; },
+                                            .rows = rows,
+                                            .around = [&](const std::function<bool()>& remove) {
+                                                ++arounds;
+                                                return c.aroundRuns && remove();
+                                            }});
+        EXPECT_EQ(gone, c.gone);
+        EXPECT_EQ(r.record.deletedAt, c.deletedAt);
+        EXPECT_EQ(arounds, c.arounds);
+    }
 }
 
 // Every way back to the record as it is stored leaves nothing pending: no cell, no box, no add, so

@@ -432,7 +432,7 @@ TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
         return 0;
     };
     EXPECT_EQ(refused([&] { grid->deleteSelected(); }), engine::err::ReadOnly);
-    EXPECT_EQ(refused([&] { dat->deleteCurrent(); }), engine::err::ReadOnly);
+    EXPECT_EQ(refused([&] { dat->rowEdit()->deleteRow({}); }), engine::err::ReadOnly);
     EXPECT_EQ(refused([&] { dat->addNew(); }), engine::err::ReadOnly);
     grid->column("Name")->setValue("Forced");
     EXPECT_EQ(refused([&] { grid->update(); }), engine::err::ReadOnly);
