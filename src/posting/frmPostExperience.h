@@ -125,7 +125,6 @@ private:
     bool mbSkipValidation = false;
     bool mbEmptyList = false;
     ExperienceFacts mSaved;
-    bool mbSavedPending = false;
 };
 
 } // namespace zefra

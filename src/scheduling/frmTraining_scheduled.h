@@ -190,7 +190,6 @@ private:
     bool mbDelete_Current(const std::optional<ScheduleKey>& release);
     void mAfterDelete_Reposition();
     bool mbHasRows() const;
-    bool mbBoxesPending() const;
     // After the Del key's question: the selected course goes, and with it, when wanted, the
     // location of its planned trainees (the grid deletes nothing itself).
     void mDelete_Selected(bool& cancel);
@@ -199,10 +198,7 @@ private:
     PersonFrame mInstr;
     PersonFrame mCoord;
     QString msDataFilter;
-    bool mbExplicitSave = false;
-    bool mbAddPending = false;
     int miUndoPosition = -1;
-    bool mbUpdateFailed = false;
     bool mbSkipAllBoxClick = false;
 };
 
