@@ -171,10 +171,10 @@ void frmOLA_User_Org::connectEvents()
         mbColUpdate_Cancelled_ = cancel;
     });
     auto defaultWhenEmpty = [this] {
-        ui::GridColumn* def = grdtOla_User_Org->column(kOlaDefault);
-        const QVariant v = def->value();
+        ui::RowEdit* edit = datOla_User_Org->rowEdit();
+        const QVariant v = edit->cell(kOlaDefault);
         if ((v.isNull() || v.toString().isEmpty()) && grdtOla_User_Org->canEditCell(kOlaDefault))
-            def->setValue(false);
+            edit->setCell(kOlaDefault, false);
     };
     connect(grdtOla_User_Org, &ui::RecordGrid::dblClick, this, defaultWhenEmpty);
     connect(ddtState_NWCG, &ui::DropDownGrid::picked, this, defaultWhenEmpty);
@@ -185,7 +185,7 @@ void frmOLA_User_Org::connectEvents()
             if (!code.contains(QStringLiteral("Wild")) && !code.contains(QStringLiteral("Place")))
                 return;
             for (int p = kOlaLevel1 + level; p <= kOlaLevel4; ++p)
-                grdtOla_User_Org->column(p)->setValue(code);
+                datOla_User_Org->rowEdit()->setCell(p, code);
         });
     }
     connect(grdtOla_User_Org, &ui::RecordGrid::buttonClick, this, [this](int col) {
@@ -364,7 +364,7 @@ bool frmOLA_User_Org::mbIsValid(GridPair&, int sel) { return mbOLA_User_Org_IsVa
 
 void frmOLA_User_Org::dat_Validate(GridPair& pair, int& action, bool& save)
 {
-    if (!grdtOla_User_Org->rowEdit()->cellsChanged())
+    if (!datOla_User_Org->rowEdit()->holdsPending())
         return;
     RecordScreen::dat_Validate(pair, action, save);
 }
@@ -372,23 +372,23 @@ void frmOLA_User_Org::dat_Validate(GridPair& pair, int& action, bool& save)
 void frmOLA_User_Org::mNewRowKeys(GridPair&, bool adding)
 {
     if (adding)
-        grdtOla_User_Org->column(kOlaUserId)->setValue(cboUser->currentText());
+        datOla_User_Org->rowEdit()->setCell(kOlaUserId, cboUser->currentText());
 }
 
 // ---- verbs ----
 
 void frmOLA_User_Org::mTB_Add()
 {
-    if (datOla_User_Org->hasRecordset() &&
-        (datOla_User_Org->recordset().editMode() != eng::dbEditNone || grdtOla_User_Org->rowEdit()->cellsChanged()))
+    if (datOla_User_Org->hasRecordset() && datOla_User_Org->rowEdit()->holdsPending())
         return;
     try {
         // An empty grid stands on its new row already: it gets its Default all the same.
         if (!grdtOla_User_Org->goToAddNewRow())
             return;
         grdtOla_User_Org->setCol(kOlaDefault);
-        // The program's default, no change of the user's: Delete on the untouched row deletes nothing.
-        grdtOla_User_Org->rowEdit()->setDefault(kOlaDefault, false);
+        // The program's default, no change of the user's: the untouched row shows no edit mark,
+        // holds no close, is not written when the grid is left and is deleted without a word.
+        datOla_User_Org->rowEdit()->setDefault(kOlaDefault, false);
         // Typing goes on in the new row, not into the user's name.
         grdtOla_User_Org->setFocus();
     } catch (const eng::RaisedError& e) {
@@ -398,7 +398,7 @@ void frmOLA_User_Org::mTB_Add()
 
 void frmOLA_User_Org::mTB_Duplicate()
 {
-    if (datOla_User_Org->hasRecordset() && datOla_User_Org->recordset().editMode() != eng::dbEditNone)
+    if (datOla_User_Org->hasRecordset() && datOla_User_Org->rowEdit()->holdsPending())
         return;
     RecordScreen::mTB_Duplicate();
 }
@@ -419,7 +419,7 @@ void frmOLA_User_Org::mOLA_ClearOtherDefaults()
             {msUser, d.state, d.levels[0], d.levels[1], d.levels[2], d.levels[3]}));
         // The rows are read again so the cleared flags show (and a later edit of them starts from
         // what is stored); edits begun meanwhile are kept.
-        if (grdtOla_User_Org->rowEdit()->cellsChanged() || !datOla_User_Org->hasRecordset()) {
+        if (datOla_User_Org->rowEdit()->holdsPending() || !datOla_User_Org->hasRecordset()) {
             grdtOla_User_Org->refetch();
             return;
         }

@@ -571,7 +571,7 @@ bool frmCertifications::mb_grdtPersons_NoPendingChanges() const
 {
     for (int t : {kTabTaskBooks, kTabTargets, kTabQuals, kTabTraining, kTabExperience}) {
         const GridPair* pair = mTabs[static_cast<size_t>(t)].pair;
-        if (pair && pair->dat->rowEdit()->cellsChanged())
+        if (pair && pair->dat->rowEdit()->holdsPending())
             return false;
     }
     return true;
@@ -580,7 +580,7 @@ bool frmCertifications::mb_grdtPersons_NoPendingChanges() const
 bool frmCertifications::mb_datPersons_NotEditing() const
 {
     for (ui::DataControl* dat : {datPersonsSSN, datPersons}) {
-        if (dat->hasRecordset() && dat->editMode() != eng::dbEditNone)
+        if (dat->rowEdit()->holdsPending())
             return false;
     }
     return true;
@@ -600,11 +600,11 @@ void frmCertifications::datPersons_Validate(int& action, bool& save)
     save = false; // the header is for display only
     for (int t = 0; t < kTabCount; ++t) {
         GridPair* pair = mTabs[static_cast<size_t>(t)].pair;
-        if (!pair || !pair->dat->rowEdit()->cellsChanged())
+        if (!pair || !pair->dat->rowEdit()->holdsPending())
             continue;
         setTarget(*pair);
         RecordScreen::mTB_Update();
-        if (pair->dat->rowEdit()->cellsChanged()) {
+        if (pair->dat->rowEdit()->holdsPending()) {
             mSkipError_datPersons.skipNext();
             action = ui::DataActionCancel;
             mCurrentPair();
@@ -837,7 +837,7 @@ bool frmCertifications::mbUpdate_CurrentTab()
     }
     RecordScreen::mTB_Update();
     // Saved only when the row was written: a refusal or an engine failure leaves it pending.
-    if (grid->rowEdit()->cellsChanged())
+    if (grid->rowEdit()->holdsPending())
         return false;
     mEmptyKeptKeys();
     return true;
@@ -863,7 +863,7 @@ void frmCertifications::m_grdt_AfterDelete(GridPair& pair)
 // row); nothing is written by leaving it.
 void frmCertifications::grdt_Left(GridPair& pair)
 {
-    if (pair.dat->rowEdit()->cellsChanged())
+    if (pair.dat->rowEdit()->holdsPending())
         pair.grdt->setFocus();
 }
 
@@ -1077,7 +1077,7 @@ void frmCertifications::mRecalc_pe_expiration_date()
             gError_Handler(94, kCaption + QStringLiteral(".mRecalc_pe_expiration_date_Error"));
             return;
         }
-        g->column(kQualColExpires)->setText(rt::formatDate(*expires, QStringLiteral("mm/dd/yyyy")));
+        g->rowEdit()->setCellText(kQualColExpires, rt::formatDate(*expires, QStringLiteral("mm/dd/yyyy")));
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".mRecalc_pe_expiration_date_Error"));
     }
@@ -1146,14 +1146,12 @@ void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills(const ui::Lis
         const PositionColumns p = mPositionColumns(mCurrentTabIndex());
         if (!p.grid)
             return;
-        ui::GridColumn* risk = p.grid->column(p.risk);
-        ui::GridColumn* description = p.grid->column(p.description);
         const QString pickedRisk = job.value(QStringLiteral("job_risk_type")).toString();
         const QString pickedTitle = job.value(QStringLiteral("job_title")).toString();
-        if (risk->text() != pickedRisk)
-            risk->setText(pickedRisk);
-        if (description->text() != pickedTitle)
-            description->setText(pickedTitle);
+        if (p.grid->column(p.risk)->text() != pickedRisk)
+            p.grid->rowEdit()->setCellText(p.risk, pickedRisk);
+        if (p.grid->column(p.description)->text() != pickedTitle)
+            p.grid->rowEdit()->setCellText(p.description, pickedTitle);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdt_DescriptionAndCode_FmtFromJobSkills_Error"));
     }
@@ -1168,9 +1166,8 @@ void frmCertifications::m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills()
         const QString code = p.grid->column(p.code)->text();
         const QString risk = p.grid->column(p.risk)->text();
         const QString title = code.isEmpty() || risk.isEmpty() ? QString() : mJobTitle(code, risk);
-        ui::GridColumn* description = p.grid->column(p.description);
-        if (description->text() != title)
-            description->setText(title);
+        if (p.grid->column(p.description)->text() != title)
+            p.grid->rowEdit()->setCellText(p.description, title);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills_Error"));
     }

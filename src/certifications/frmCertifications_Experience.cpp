@@ -171,7 +171,7 @@ void frmCertifications::mExperience_Build()
     });
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
         mTab_RowColChange(*mExperience);
-        if (grdtPersons_experience->rowEdit()->cellsChanged())
+        if (grdtPersons_experience->rowEdit()->holdsPending())
             m_grdt_IncidentInfo_SearchAndFmtFromIncidents(false);
     });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
@@ -208,9 +208,9 @@ bool frmCertifications::mbPersons_experience_IsValid(int Sel)
     ui::RecordGrid* g = grdtPersons_experience;
     return mbTab_Check(*mExperience, "mbPersons_experience_IsValid", [&] {
         if (Sel == kExpCheckAll || Sel == kExpCheckOP) {
-            ui::GridColumn* op = g->column(kExpColOP);
+            const ui::GridColumn* op = g->column(kExpColOP);
             if (op->text() != op->text().trimmed())
-                op->setText(op->text().trimmed());
+                g->rowEdit()->setCellText(kExpColOP, op->text().trimmed());
         }
         ExperienceEntry row;
         row.type = g->column(kExpColType)->text();
@@ -270,7 +270,7 @@ void frmCertifications::m_grdt_IncidentInfo_FmtFromIncidents(const ui::ListRow& 
             {kExpColDate, g->column(kExpColDate)->displayText(rs.value(QStringLiteral("incident_start_date")))}};
         for (const auto& [col, text] : cells) {
             if (g->column(col)->text() != text)
-                g->column(col)->setText(text);
+                g->rowEdit()->setCellText(col, text);
         }
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdt_IncidentInfo_FmtFromIncidents_Error"));
@@ -281,24 +281,25 @@ void frmCertifications::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDa
 {
     try {
         ui::RecordGrid* g = grdtPersons_experience;
-        ui::GridColumn* name = g->column(kExpColIncidentName);
-        ui::GridColumn* date = g->column(kExpColDate);
+        const ui::GridColumn* name = g->column(kExpColIncidentName);
+        const ui::GridColumn* date = g->column(kExpColDate);
+        ui::RowEdit* edit = g->rowEdit();
         const QString incident = g->column(kExpColIncident)->text();
         QVariant start;
         const QString found = incident.isEmpty() ? QString() : mIncidentName(incident, &start);
         if (start.isValid()) {
             if (name->text() != found)
-                name->setText(found);
+                edit->setCellText(kExpColIncidentName, found);
             const QString day = date->displayText(start);
             if (setDate && date->text() != day)
-                date->setText(day);
+                edit->setCellText(kExpColDate, day);
             return;
         }
         if (name->text().isEmpty())
             return;
-        name->setText(QString());
+        edit->setCellText(kExpColIncidentName, QString());
         if (setDate)
-            date->setText(QString());
+            edit->setCellText(kExpColDate, QString());
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdt_IncidentInfo_SearchAndFmtFromIncidents_Error"));
     }

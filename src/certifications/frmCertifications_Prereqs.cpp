@@ -253,7 +253,7 @@ void frmCertifications::cmdTargetPositions_PlanTraining_Click()
 {
     ui::RecordGrid* g = grdtPersons_targets;
     try {
-        if (g->rowEdit()->cellsChanged()) {
+        if (g->rowEdit()->holdsPending()) {
             g->setFocus();
             return;
         }

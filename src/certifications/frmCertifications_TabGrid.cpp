@@ -59,7 +59,7 @@ void frmCertifications::mTab_EnterInCode(int keyCode, int col, const QList<int>&
 // (the position's, unless the tab describes its rows otherwise).
 void frmCertifications::mTab_RowColChange(GridPair& pair, const std::function<void()>& describe)
 {
-    if (!pair.dat->rowEdit()->cellsChanged())
+    if (!pair.dat->rowEdit()->holdsPending())
         mEmptyKeptKeys();
     else if (describe)
         describe();

@@ -138,7 +138,7 @@ bool frmCertifications::mbPersons_targets_IsValid(int Sel)
 void frmCertifications::mRefreshSingleTarget()
 {
     try {
-        if (datPersons_Targets->hasRecordset() && datPersons_Targets->recordCount() == 1 && !grdtPersons_targets->rowEdit()->cellsChanged())
+        if (datPersons_Targets->hasRecordset() && datPersons_Targets->recordCount() == 1 && !grdtPersons_targets->rowEdit()->holdsPending())
             datPersons_Targets->refresh();
     } catch (const eng::RaisedError& e) {
         mError_ByControl(datPersons_Targets, e.number());

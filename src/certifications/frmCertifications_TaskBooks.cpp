@@ -261,7 +261,7 @@ void frmCertifications::mRecalc_ptas_expiration_date()
                    QStringLiteral("found or the value found is not numeric."));
             return;
         }
-        g->column(kTbkColExpires)->setText(rt::formatDate(*expires, QStringLiteral("mm/dd/yyyy")));
+        g->rowEdit()->setCellText(kTbkColExpires, rt::formatDate(*expires, QStringLiteral("mm/dd/yyyy")));
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".mRecalc_ptas_expiration_date_Error"));
     }
@@ -274,7 +274,7 @@ void frmCertifications::mTaskBooks_BeforeUpdate(bool& cancel)
     ui::RecordGrid* g = grdtPersons_taskbooks;
     for (int c : {int(kTbkColCertification), int(kTbkColCompleted)}) {
         if (g->column(c)->text() == u"  /  /    ")
-            g->column(c)->setText(QString());
+            g->rowEdit()->setCellText(c, QString());
     }
     TaskBookEntry row;
     row.completed = g->column(kTbkColCompleted)->text();

@@ -248,13 +248,13 @@ void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt(const ui::
 {
     try {
         ui::RecordGrid* g = grdtPersons_training;
-        ui::GridColumn* code = g->column(kTrnColCourse);
-        ui::GridColumn* risk = g->column(kTrnColRisk);
-        ui::GridColumn* description = g->column(kTrnColDescription);
-        ui::GridColumn* hours = g->column(kTrnColHours);
-        const auto setIfDiffers = [](ui::GridColumn* column, const QString& text) {
+        const ui::GridColumn* code = g->column(kTrnColCourse);
+        const ui::GridColumn* risk = g->column(kTrnColRisk);
+        const ui::GridColumn* description = g->column(kTrnColDescription);
+        const ui::GridColumn* hours = g->column(kTrnColHours);
+        const auto setIfDiffers = [g](const ui::GridColumn* column, const QString& text) {
             if (column->text() != text)
-                column->setText(text);
+                g->rowEdit()->setCellText(column->index(), text);
         };
         const bool listed = course.isValid();
         const QString listCode = course.value(QStringLiteral("course_code")).toString();
@@ -289,24 +289,24 @@ void frmCertifications::m_grdtPersons_Training_DescriptionOnly_SearchFmt()
 {
     try {
         ui::RecordGrid* g = grdtPersons_training;
-        ui::GridColumn* description = g->column(kTrnColDescription);
+        const ui::GridColumn* description = g->column(kTrnColDescription);
         const QString code = g->column(kTrnColCourse)->text();
         const QString risk = g->column(kTrnColRisk)->text();
         const std::optional<CourseFacts> course = code.isEmpty() || risk.isEmpty() ? std::nullopt : mCourse(code, risk);
         if (!course) {
             if (!description->text().isEmpty())
-                description->setText(QString());
+                g->rowEdit()->setCellText(kTrnColDescription, QString());
             return;
         }
         if (description->text() != course->title)
-            description->setText(course->title);
+            g->rowEdit()->setCellText(kTrnColDescription, course->title);
         // The hours follow a course key typed in place of the row's own, once per key: the grid's
         // description already follows the typed key, so it cannot tell that the course changed.
         const QString key = courseKey(code, risk);
         if (key == mTraining_StoredKey() || key == msTrainingHoursKey)
             return;
         msTrainingHoursKey = key;
-        g->column(kTrnColHours)->setText(course->hours.isNull() ? QString() : course->hours.toString());
+        g->rowEdit()->setCellText(kTrnColHours, course->hours.isNull() ? QString() : course->hours.toString());
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtPersons_Training_DescriptionOnly_SearchFmt_Error"));
     }
@@ -337,7 +337,7 @@ void frmCertifications::training_KeyDown(int keyCode)
 
 void frmCertifications::training_RowColChange()
 {
-    if (!grdtPersons_training->rowEdit()->cellsChanged())
+    if (!grdtPersons_training->rowEdit()->holdsPending())
         msTrainingHoursKey.clear();
     mTab_RowColChange(*mTraining, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
 }

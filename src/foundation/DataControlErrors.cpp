@@ -53,7 +53,7 @@ bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouti
         if (dat) {
             try {
                 if (showCurrent)
-                    dat->updateControls();
+                    dat->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
                 else
                     dat->refresh();
             } catch (const eng::RaisedError& e) {
@@ -254,7 +254,7 @@ void gError_ByRecordControl(const ReportedError& error, SkipOnce& mError_IgnoreN
         ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, source + QStringLiteral(" -- Multi-User Data Conflict"));
         done();
         try {
-            dat->updateControls();
+            dat->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
         } catch (const eng::RaisedError& e) {
             gError_Handler(e.number(), source + QStringLiteral(".Refresh"));
         }

@@ -184,6 +184,10 @@ OrgUnitPickLists::OrgUnitPickLists(QObject* parent, OrgPickVariant variant, cons
     // 6-character code wrongly and pad "*".
     if (ui::GridColumn* column = mCombos.cbosState_nwcg->dropDownList()->list()->columnByField(QStringLiteral("state_nwcg")))
         column->setFormatRule(gsStateNwcg_DisplayFormat);
+    for (ui::DataCombo* combo : {mCombos.cbosState_nwcg, level(1), level(2), level(3), level(4)}) {
+        connect(combo, &ui::DataCombo::change, this, [this, combo] { mEdited.insert(combo); });
+        connect(combo, &ui::DataCombo::click, this, [this, combo] { mEdited.insert(combo); });
+    }
 }
 
 bool OrgUnitPickLists::mbOLA() const { return msAGO_DataFilter.compare(gsAGO_FilterOLA, Qt::CaseInsensitive) == 0; }
@@ -294,7 +298,7 @@ bool OrgUnitPickLists::mbChanged(ui::DataCombo* combo) const
         return valueChanged(combo);
     if (combo->property("DataField").isValid())
         return combo->property("DataChanged").toBool();
-    return combo->dataChanged();
+    return mEdited.contains(combo);
 }
 
 void OrgUnitPickLists::mRefuse(ui::DataCombo* combo, const QString& label)

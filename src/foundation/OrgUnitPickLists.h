@@ -3,6 +3,7 @@
 #include "platform/engine/SqlFragment.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -97,7 +98,7 @@ public:
     // Hooks of the screen (each may stay empty): an update that runs now (its own checks follow),
     // the record's validation refused, the check of the whole unit after a level was left
     // (the person check with its unit selector), and whether a combo's value was changed (default:
-    // its bound field's change flag, or the combo's own for an unbound combo).
+    // its bound field's change flag; an unbound combo's once typed into or picked from).
     std::function<bool()> updateInProgress;
     std::function<void()> validationFailed;
     std::function<void()> validateUnit;
@@ -142,6 +143,8 @@ private:
     platform::ui::DataCombo* level(int n) const { return mCombos.cbosOrg_Level[static_cast<size_t>(n - 1)]; }
 
     OrgPickVariant mVariant;
+    // The unbound combos the user typed into or picked from.
+    QSet<const platform::ui::DataCombo*> mEdited;
     OrgUnitCombos mCombos;
 };
 

@@ -172,12 +172,12 @@ void RecordScreen::mPrep_grdt_RequiredColumns(ui::RecordGrid* grid, const QStrin
 
 void RecordScreen::mEditCell_InGEWA(GridPair& pair, int colIndex, ui::GridColumn* column)
 {
-    gGrid_EditCell_InGEWA(colIndex, column, pair.mGrid_LostFocus_Skip, !mbReadOnly);
+    gGrid_EditCell_InGEWA(pair.dat->rowEdit(), colIndex, column, pair.mGrid_LostFocus_Skip, !mbReadOnly);
 }
 
 void RecordScreen::mEditCell_InDatePanel(GridPair& pair, ui::GridColumn* column)
 {
-    gGrid_EditCell_InDatePanel(column, pair.mGrid_LostFocus_Skip, !mbReadOnly);
+    gGrid_EditCell_InDatePanel(pair.dat->rowEdit(), column, pair.mGrid_LostFocus_Skip, !mbReadOnly);
 }
 
 // ---- toolbar ----
@@ -329,8 +329,7 @@ bool RecordScreen::mbVerbRefusedReadOnly()
 void RecordScreen::mTB_Add()
 {
     GridPair& pair = target();
-    if (pair.dat->hasRecordset() &&
-        (pair.dat->recordset().editMode() != eng::dbEditNone || (pair.grdt && pair.dat->rowEdit()->cellsChanged())))
+    if (pair.dat->hasRecordset() && pair.dat->rowEdit()->holdsPending())
         return;
     if (mbVerbRefusedReadOnly())
         return;
@@ -356,14 +355,15 @@ void RecordScreen::mTB_Update()
     if (mbVerbRefusedReadOnly())
         return;
     try {
+        ui::RowEdit* edit = pair.dat->rowEdit();
         if (!pair.grdt) {
-            pair.dat->update();
+            edit->commit();
             return;
         }
-        if (!pair.dat->rowEdit()->cellsChanged())
+        if (!edit->holdsPending())
             return;
         // A refusal (a column rule, BeforeUpdate, Validate) has shown its own message already.
-        if (!pair.grdt->update() && pair.grdt->isVisible())
+        if (!edit->commit() && pair.grdt->isVisible())
             pair.grdt->setFocus();
     } catch (const eng::RaisedError& e) {
         if (pair.grdt && pair.grdt->isVisible())
@@ -447,14 +447,17 @@ void RecordScreen::mTB_Duplicate()
         return;
     }
     mTB_Update();
-    if (grid->rowEdit()->cellsChanged() || grid->onAddNewRow() || pair.dat->recordCount() == 0)
+    ui::RowEdit* edit = pair.dat->rowEdit();
+    if (edit->holdsPending() || grid->onAddNewRow() || pair.dat->recordCount() == 0)
         return;
     mTB_Add();
     if (!grid->onAddNewRow())
         return;
     try {
+        // The copy is an add the user began: pending, whatever was copied.
+        edit->beginAdd();
         for (int i = 0; i < cols.size(); ++i)
-            grid->column(cols[i])->setValue(kept[i]);
+            edit->setCell(cols[i], kept[i]);
         grid->setCol(pair.miDuplicateCol >= 0 ? pair.miDuplicateCol : pair.miFirstEditableCol);
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(pair, e);
@@ -467,10 +470,8 @@ void RecordScreen::mTB_Undo()
     if (mbVerbRefusedReadOnly())
         return;
     try {
-        if (pair.grdt)
-            pair.dat->rowEdit()->dropCells();
-        if (pair.dat->hasRecordset())
-            pair.dat->updateControls();
+        // The take-back of Esc on the row, shown as the record current in the data control.
+        pair.dat->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(pair, e);
     }
@@ -648,11 +649,12 @@ void RecordScreen::grdt_LostFocus(GridPair& pair)
 
 void RecordScreen::grdt_Left(GridPair& pair)
 {
-    if (!pair.dat->rowEdit()->cellsChanged())
+    // The program's defaults alone are nothing to write.
+    if (!pair.dat->rowEdit()->holdsPending())
         return;
     mbCommitting = true;
     try {
-        if (!pair.grdt->update())
+        if (!pair.dat->rowEdit()->commit())
             pair.grdt->setFocus();
     } catch (const eng::RaisedError& e) {
         pair.grdt->setFocus();
@@ -798,13 +800,9 @@ QString RecordScreen::msDelete_TryAgain() const
 bool RecordScreen::mbPairPending(const GridPair& pair) const
 {
     try {
-        if (pair.dat->hasRecordset()) {
-            if (pair.mbGuardIgnoresEmpty && pair.dat->recordCount() == 0)
-                return false;
-            if (pair.dat->editMode() != eng::dbEditNone)
-                return true;
-        }
-        return pair.grdt && pair.dat->rowEdit()->cellsChanged();
+        if (pair.mbGuardIgnoresEmpty && pair.dat->hasRecordset() && pair.dat->recordCount() == 0)
+            return false;
+        return pair.dat->rowEdit()->holdsPending();
     } catch (const eng::RaisedError&) {
         return false; // a state that cannot be read does not keep the screen open
     }

@@ -82,8 +82,8 @@ bool gbRecord_IsAdding(ui::DataControl* dat, ui::RecordGrid* grid)
 void gRecord_SetField(ui::DataControl* dat, ui::RecordGrid* grid, const QString& field, const QVariant& value)
 {
     if (grid) {
-        if (ui::GridColumn* c = grid->columnByField(field)) {
-            c->setValue(value);
+        if (const ui::GridColumn* c = grid->columnByField(field)) {
+            grid->rowEdit()->setCell(c->index(), value);
             return;
         }
     }

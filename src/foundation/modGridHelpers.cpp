@@ -47,7 +47,7 @@ void blankToNull(ui::RecordGrid* grid, const QString& blank)
             continue;
         const QVariant v = c->value();
         if (!v.isNull() && v.toString() == blank)
-            c->setValue(QVariant());
+            grid->rowEdit()->setCell(c->index(), QVariant());
     }
 }
 
@@ -75,26 +75,27 @@ QPointer<QualsUpdatedHook> gQualsHook;
 
 } // namespace
 
-void gGrid_EditCell_InGEWA(int colIndex, ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip, bool doneEnabled)
+void gGrid_EditCell_InGEWA(ui::RowEdit* edit, int colIndex, const ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip,
+                           bool doneEnabled)
 {
-    if (column && colIndex == column->index()) {
+    if (edit && column && colIndex == column->index()) {
         SkipOnce::Hold hold(mGrid_LostFocus_Skip);
         const QString before = column->text();
         const QString edited = gsGEWA_Edit(before, column->caption(), doneEnabled);
         if (edited != before)
-            column->setText(edited);
+            edit->setCellText(column->index(), edited);
     }
     mGrid_LostFocus_Skip.clear();
 }
 
-void gGrid_EditCell_InDatePanel(ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip, bool doneEnabled)
+void gGrid_EditCell_InDatePanel(ui::RowEdit* edit, const ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip, bool doneEnabled)
 {
     SkipOnce::Hold hold(mGrid_LostFocus_Skip);
-    if (column) {
+    if (edit && column) {
         const QString before = column->text();
         const QString picked = gsDatePanel_Show(before, QString(), column->caption(), doneEnabled);
         if (picked != before)
-            column->setText(picked);
+            edit->setCellText(column->index(), picked);
     }
 }
 
@@ -156,7 +157,7 @@ bool gbForm_DataChanged(QWidget* window, bool boundOnly)
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (auto* grid = qobject_cast<ui::RecordGrid*>(control)) {
             // A grid without a data control holds no row edit.
-            if (grid->rowEdit() && grid->rowEdit()->cellsChanged())
+            if (grid->rowEdit() && grid->rowEdit()->holdsPending())
                 return true;
             continue;
         }
@@ -174,7 +175,7 @@ void gGrid_SelBookmarks_Reduce(ui::RecordGrid* grid, bool& cancel)
     grid->setFocus();
     if (grid->selBookmarks().isEmpty())
         return;
-    if (grid->rowEdit() && grid->rowEdit()->cellsChanged()) {
+    if (grid->rowEdit() && grid->rowEdit()->holdsPending()) {
         cancel = true;
         return;
     }

@@ -15,6 +15,7 @@ class DataControl;
 class GridColumn;
 class MaskedEdit;
 class RecordGrid;
+class RowEdit;
 } // namespace platform::ui
 
 // What the record screens call on their grids, bound boxes and masked date boxes.
@@ -24,12 +25,15 @@ namespace zefra {
 inline constexpr char kGrid_EmptyDate[] = "  /  /    ";
 
 // The column-button event's column: when it is the column's own, edits the cell's text in the text
-// editor (captioned with the column caption). mGrid_LostFocus_Skip is armed while the editor is open
-// and cleared in every case. A read-only screen passes doneEnabled false (the text is shown only).
-void gGrid_EditCell_InGEWA(int colIndex, platform::ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip,
-                           bool doneEnabled = true);
-// Picks the cell's date in the calendar (Done only when doneEnabled), mGrid_LostFocus_Skip armed meanwhile.
-void gGrid_EditCell_InDatePanel(platform::ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip, bool doneEnabled);
+// editor (captioned with the column caption); the text edited goes into the row's edit (edit, the
+// grid's). mGrid_LostFocus_Skip is armed while the editor is open and cleared in every case. A
+// read-only screen passes doneEnabled false (the text is shown only).
+void gGrid_EditCell_InGEWA(platform::ui::RowEdit* edit, int colIndex, const platform::ui::GridColumn* column,
+                           SkipOnce& mGrid_LostFocus_Skip, bool doneEnabled = true);
+// Picks the cell's date in the calendar (Done only when doneEnabled), mGrid_LostFocus_Skip armed
+// meanwhile; the date picked goes into the row's edit.
+void gGrid_EditCell_InDatePanel(platform::ui::RowEdit* edit, const platform::ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip,
+                                bool doneEnabled);
 
 // Every bound column of the current row whose value is an empty text (respectively the empty date
 // text) gets Null; Nulls and unbound columns are left alone.

@@ -110,7 +110,7 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
     });
     // A changed position shows its title and area once the cell is left.
     connect(grdtTraining_needs, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
-        if (grdtTraining_needs->rowEdit()->cellsChanged())
+        if (grdtTraining_needs->rowEdit()->holdsPending())
             mTitleFunction_SearchAndFmt();
     });
     // A picked job brings its risk type, title and area along.
@@ -158,9 +158,9 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
 void frmTraining_WorkforceRequirements::mTitleFunction_Show(const QVariant& title, const QVariant& area)
 {
     const auto show = [this](int col, const QVariant& value) {
-        ui::GridColumn* c = grdtTraining_needs->column(col);
-        if (c->value().toString() != value.toString())
-            c->setValue(value.toString().isEmpty() ? QVariant() : value);
+        ui::RowEdit* edit = grdtTraining_needs->rowEdit();
+        if (edit->cell(col).toString() != value.toString())
+            edit->setCell(col, value.toString().isEmpty() ? QVariant() : value);
     };
     show(cTitle, title);
     show(cArea, area);
@@ -192,9 +192,9 @@ void frmTraining_WorkforceRequirements::mTitleFunctionCode_Fmt(const ui::ListRow
         if (!job.isValid() || grdtTraining_needs->row() < 0)
             return;
         const QVariant risk = job.value(QStringLiteral("job_risk_type"));
-        ui::GridColumn* riskCol = grdtTraining_needs->column(cRisk);
-        if (riskCol->value().toString() != risk.toString())
-            riskCol->setValue(risk);
+        ui::RowEdit* edit = grdtTraining_needs->rowEdit();
+        if (edit->cell(cRisk).toString() != risk.toString())
+            edit->setCell(cRisk, risk);
         mTitleFunction_Show(job.value(QStringLiteral("job_title")), job.value(QStringLiteral("job_functional_area")));
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, windowTitle() + QStringLiteral(".mTitleFunctionCode_Fmt_Error"));

@@ -573,9 +573,9 @@ bool frmPersonOrgInfo::mbPersonTyped() const
 
 bool frmPersonOrgInfo::mbSearchPending() const
 {
-    if (grdtPersons_Phone_Numbers->rowEdit()->cellsChanged() || mEditMode() == eng::dbEditAdd)
+    if (datPersons_Phone_Numbers->rowEdit()->holdsPending() || mEditMode() == eng::dbEditAdd)
         return true;
-    return datPersonsSSN->hasRecordset() && datPersonsSSN->recordset().editMode() != eng::dbEditNone;
+    return datPersonsSSN->rowEdit()->holdsPending();
 }
 
 PersonEntry frmPersonOrgInfo::mEntry() const
@@ -919,7 +919,7 @@ void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
 {
     if (!save)
         return;
-    if (!grdtPersons_Phone_Numbers->rowEdit()->cellsChanged() && datPersons_Phone_Numbers->editMode() == eng::dbEditNone)
+    if (!datPersons_Phone_Numbers->rowEdit()->holdsPending())
         return;
     if (!mbPersons_Phone_Numbers_IsValid(0)) {
         save = false;
@@ -930,14 +930,14 @@ void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
     }
     mbValidationFailed_ = false;
     try {
+        ui::RowEdit* edit = datPersons_Phone_Numbers->rowEdit();
         if (grdtPersons_Phone_Numbers->onAddNewRow())
-            grdtPersons_Phone_Numbers->column(0)->setValue(datPersons->recordset().value(QStringLiteral("p_person_id")));
+            edit->setCell(0, datPersons->recordset().value(QStringLiteral("p_person_id")));
         // The mask's unused extension leaves blanks behind: a number is stored without them, so
         // that the same number typed twice is the same row.
-        ui::GridColumn* number = grdtPersons_Phone_Numbers->column(2);
-        const QString typed = number->text();
+        const QString typed = grdtPersons_Phone_Numbers->column(2)->text();
         if (typed.trimmed() != typed)
-            number->setValue(typed.trimmed());
+            edit->setCell(2, typed.trimmed());
         // Blank cells are stored as Null (and then refused by the table as the required fields).
         gGrid_BlankCellsToNull(grdtPersons_Phone_Numbers);
     } catch (const eng::RaisedError& e) {
@@ -947,7 +947,7 @@ void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
 
 void frmPersonOrgInfo::grdt_Left(GridPair& pair)
 {
-    if (&pair == mPhones && pair.dat->rowEdit()->cellsChanged() &&
+    if (&pair == mPhones && pair.dat->rowEdit()->holdsPending() &&
         (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2))) {
         pair.grdt->setFocus();
         return;
@@ -1341,9 +1341,9 @@ void frmPersonOrgInfo::mTB_Update()
     if (mode == eng::dbEditAdd) {
         keptId = medPerson_Id->clipText().trimmed();
     } else {
-        if (grdtPersons_Phone_Numbers->rowEdit()->cellsChanged()) {
+        if (datPersons_Phone_Numbers->rowEdit()->holdsPending()) {
             try {
-                if (!grdtPersons_Phone_Numbers->update()) {
+                if (!datPersons_Phone_Numbers->rowEdit()->commit()) {
                     mbValidationFailed_ = true;
                     grdtPersons_Phone_Numbers->setFocus();
                 }
@@ -1359,7 +1359,7 @@ void frmPersonOrgInfo::mTB_Update()
     }
     bool saved = false;
     try {
-        saved = datPersons->update();
+        saved = datPersons->rowEdit()->commit();
     } catch (const eng::RaisedError& e) {
         mError_datPersons(e);
     }
@@ -1483,17 +1483,15 @@ void frmPersonOrgInfo::mTB_Undo()
         mError_datPersons(e);
         return;
     }
-    grdtPersons_Phone_Numbers->rowEdit()->dropCells();
     try {
-        if (datPersons_Phone_Numbers->hasRecordset())
-            datPersons_Phone_Numbers->updateControls();
+        datPersons_Phone_Numbers->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
     } catch (const eng::RaisedError& e) {
         mError_grdtPersons_Phone_Numbers(e);
     }
     const bool adding = mEditMode() == eng::dbEditAdd;
     try {
         const QScopedValueRollback undoing(mbUndoing, true);
-        datPersons->updateControls();
+        datPersons->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
     } catch (const eng::RaisedError& e) {
         mError_datPersons(e);
     }
@@ -1527,13 +1525,12 @@ void frmPersonOrgInfo::mnu_refdata_Click()
     mState_nwcg_ShowFormat();
     mbUpdate_InProgress = true;
     mState_nwcg_RemoveDash();
-    if (grdtPersons_Phone_Numbers->rowEdit()->cellsChanged() && (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2))) {
+    if (datPersons_Phone_Numbers->rowEdit()->holdsPending() &&
+        (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2))) {
         mbUpdate_InProgress = false;
         return;
     }
-    const bool phoneEditing = grdtPersons_Phone_Numbers->rowEdit()->cellsChanged() ||
-                              (datPersons_Phone_Numbers->hasRecordset() && datPersons_Phone_Numbers->recordset().editMode() != eng::dbEditNone);
-    if (phoneEditing) {
+    if (datPersons_Phone_Numbers->rowEdit()->holdsPending()) {
         mbUpdate_InProgress = false;
         ui::msgBox(QStringLiteral("Please save or cancel phone edit."), ui::OKOnly, QString());
         return;

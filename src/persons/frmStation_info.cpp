@@ -289,7 +289,7 @@ void frmStation_info::m_grdtOrg_Levels_Cascade(int col)
         return;
     for (int i = found; i < 4; ++i) {
         if (grdtOrg->column(kOsLevel1 + i)->text() != levels[static_cast<size_t>(i)])
-            grdtOrg->column(kOsLevel1 + i)->setValue(levels[static_cast<size_t>(i)]);
+            datOrg->rowEdit()->setCell(kOsLevel1 + i, levels[static_cast<size_t>(i)]);
     }
 }
 
@@ -334,8 +334,8 @@ void frmStation_info::grdtOrg_BeforeColUpdate(int col, bool& cancel)
         }
         if (col == kOsState) {
             if (value != grdtOrg->column(col)->text())
-                grdtOrg->column(col)->setValue(value);
-            grdtOrg->column(kOsId)->setValue(datStation_info->recordset().value(QStringLiteral("si_station_id")));
+                datOrg->rowEdit()->setCell(col, value);
+            datOrg->rowEdit()->setCell(kOsId, datStation_info->recordset().value(QStringLiteral("si_station_id")));
         } else {
             m_grdtOrg_Levels_Cascade(kOsLevel1);
         }

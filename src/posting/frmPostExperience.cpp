@@ -370,7 +370,7 @@ void frmPostExperience::connectEvents()
             // The number ties the experience rows to their incident.
             if (!old.isNull() && !old.toString().isEmpty() && !grdtIncidents->onAddNewRow()) {
                 ui::msgBox(QStringLiteral("Cannot Edit the Incident No"), ui::OKOnly);
-                grdtIncidents->column(iNo)->setValue(old);
+                datIncidents->rowEdit()->setCell(iNo, old);
             }
             return;
         }
@@ -397,10 +397,10 @@ void frmPostExperience::connectEvents()
             return;
         }
         mbColumnRefused = false;
-        ui::GridColumn* date = grdtPersons->column(pDate);
+        const ui::GridColumn* date = grdtPersons->column(pDate);
         if (date->value().isNull() || date->text().trimmed().isEmpty() || date->text() == u"  /  /    ")
             if (mvCurrentIncidentStart().isValid())
-                date->setValue(mvCurrentIncidentStart());
+                datPersons->rowEdit()->setCell(pDate, mvCurrentIncidentStart());
         if (col == pName || col == pType || col == pCode || col == pRisk || col == pDate || col == pEval) {
             cancel = !mbValidate(*mExperience, col == pName ? kNameSelector : col);
             if (!cancel)
@@ -415,10 +415,10 @@ void frmPostExperience::connectEvents()
     });
     // A picked person or position also writes the other half of its key.
     connect(ddtName, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& person) {
-        grdtPersons->column(pId)->setValue(person.value(QStringLiteral("p_person_id")));
+        datPersons->rowEdit()->setCell(pId, person.value(QStringLiteral("p_person_id")));
     });
     connect(ddtJobCode, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& job) {
-        grdtPersons->column(pRisk)->setValue(job.value(QStringLiteral("job_risk_type")));
+        datPersons->rowEdit()->setCell(pRisk, job.value(QStringLiteral("job_risk_type")));
     });
     grdtPersons->setUnboundColumnFetch([this](int row, const eng::Bookmark&, int col, QVariant& value) {
         if (col != pName)
@@ -433,13 +433,10 @@ void frmPostExperience::connectEvents()
         }
     });
     // The saved row keeps the person's qualifications current, in the unit of its write, which
-    // tells the user what was found once it has ended and the write lock is let go.
-    connect(grdtPersons, &ui::RecordGrid::afterUpdate, this, [this] {
-        if (!mbSavedPending)
-            return;
-        mbSavedPending = false;
-        gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown);
-    });
+    // tells the user what was found once it has ended and the write lock is let go. AfterUpdate
+    // follows only the write of a row its Validate let through (what mSaved holds).
+    connect(grdtPersons, &ui::RecordGrid::afterUpdate, this,
+            [this] { gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown); });
 
     for (GridPair* pair : {mIncidents, mExperience}) {
         connect(pair->grdt, &ui::RecordGrid::mouseDown, this,
@@ -710,15 +707,12 @@ void frmPostExperience::dat_Validate(GridPair& pair, int& action, bool& save)
         mSaved = {text(pId), text(pType), text(pCode), text(pRisk), text(pEval), rtDate(text(pDate))};
     }
     RecordScreen::dat_Validate(pair, action, save);
-    if (&pair != mExperience)
-        return;
-    mbSavedPending = save && action != ui::DataActionDelete;
 }
 
 void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)
 {
     if (&pair == mExperience && adding)
-        grdtPersons->column(14)->setValue(msCurrentIncident());
+        datPersons->rowEdit()->setCell(14, msCurrentIncident());
 }
 
 // ---- verbs ----

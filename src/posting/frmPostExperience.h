@@ -124,7 +124,6 @@ private:
     bool mbSkipValidation = false;
     bool mbEmptyList = false;
     ExperienceFacts mSaved;
-    bool mbSavedPending = false;
 };
 
 } // namespace zefra

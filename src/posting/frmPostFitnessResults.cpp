@@ -338,7 +338,7 @@ bool frmPostFitnessResults::mbPersons_IsValid(int sel)
 void frmPostFitnessResults::mNormalise(GridPair&)
 {
     if (datPersons->holdsChange())
-        grdtPersons->column(cQualsUpdated)->setValue(rt::Clock::today());
+        datPersons->rowEdit()->setCell(cQualsUpdated, rt::Clock::today());
 }
 
 // ---- verbs ----
@@ -412,7 +412,7 @@ void frmPostFitnessResults::connectEvents()
         // The date is emptied; an empty one stays as it is, so the refusal leaves nothing pending.
         if (msLevel() == u"N" && (col == cEffective || col == cExpiration) && !mPanel->mbPending() &&
             !grdtPersons->column(col)->value().isNull())
-            grdtPersons->column(col)->setValue(QVariant());
+            datPersons->rowEdit()->setCell(col, QVariant());
         mPair->mError_IgnoreNext.skipNext();
         cancel = true;
     });
@@ -426,7 +426,7 @@ void frmPostFitnessResults::connectEvents()
     connect(grdtPersons, &ui::RecordGrid::afterColUpdate, this, [this](int col) {
         if (col == cLevel && msLevel().isEmpty())
             for (int c : {cEffective, cExpiration, cCertifier, cComment})
-                grdtPersons->column(c)->setValue(QVariant());
+                datPersons->rowEdit()->setCell(c, QVariant());
     });
     connect(grdtPersons, &ui::RecordGrid::keyPress, this, [this](int& keyAscii) {
         const int col = grdtPersons->col();
@@ -554,7 +554,7 @@ void frmPostFitnessResults::mRecalc_p_expiration_date()
         if (period.isNull())
             throw eng::RaisedError{94, eng::standardDescription(94), kCaption};
         const QDate from = rt::parseDate(effective).value_or(QDate());
-        expiration->setValue(gdFitness_Expiration(from, period.toInt()));
+        datPersons->rowEdit()->setCell(expiration->index(), gdFitness_Expiration(from, period.toInt()));
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, kCaption + QStringLiteral(".mRecalc_p_expiration_date_Error"));
     }

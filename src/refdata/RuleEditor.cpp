@@ -242,11 +242,12 @@ void RuleEditor::mMaster_Validate(int& action)
 {
     for (const auto& d : mDetails) {
         ui::RecordGrid* grid = d->pair->grdt;
-        if (!grid->rowEdit()->cellsChanged())
+        ui::RowEdit* edit = d->pair->dat->rowEdit();
+        if (!edit->holdsPending())
             continue;
         bool written = false;
         try {
-            written = grid->update();
+            written = edit->commit();
         } catch (const eng::RaisedError& e) {
             mReportGridFailure(*d->pair, e);
         }
@@ -302,7 +303,7 @@ bool RuleEditor::mbIsValid(GridPair& pair, int sel)
     try {
         verdict = gRule_Check(d->checks, sel, row);
         for (const auto& [field, code] : verdict.rewrites)
-            grid->columnByField(field)->setValue(code);
+            pair.dat->rowEdit()->setCell(grid->columnByField(field)->index(), code);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), windowTitle() + QLatin1Char('.') + d->validName + QStringLiteral("_Error"));
         return false;
@@ -318,13 +319,13 @@ void RuleEditor::mDescriptionAndCode_Fmt(Detail& d, ui::DropDownGrid* ddt, const
     ui::RecordGrid* grid = d.pair->grdt;
     try {
         const ui::GridColumn* code = grid->column(grid->col());
-        ui::GridColumn* risk = grid->column(grid->col() + 1);
+        const ui::GridColumn* risk = grid->column(grid->col() + 1);
         if (!code || code->dropDown() != ddt || !risk)
             return;
         const ui::GridColumn* listed = ddt->list()->column(QStringLiteral("Risk"));
         const QString picked = listed ? row.value(listed->dataField()).toString() : QString();
         if (risk->text() != picked)
-            risk->setValue(picked);
+            d.pair->dat->rowEdit()->setCell(risk->index(), picked);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), windowTitle() + QLatin1Char('.') + d.pickName + QStringLiteral("_Error"));
     }
@@ -348,12 +349,13 @@ void RuleEditor::mTB_Add()
     RecordScreen::mTB_Add();
     const Detail* d = detailOf(target());
     ui::RecordGrid* grid = target().grdt;
-    if (!d || !grid || !grid->onAddNewRow() || grid->rowEdit()->cellsChanged())
+    if (!d || !grid || !grid->onAddNewRow() || target().dat->rowEdit()->holdsPending())
         return;
     try {
-        // The program's value, no change of the user's: Delete on the untouched row deletes nothing.
+        // The program's value, no change of the user's: the untouched row shows no edit mark, holds
+        // no close, is not written when the grid is left and is deleted without a word.
         if (d->defaultCol >= 0)
-            grid->rowEdit()->setDefault(d->defaultCol, d->defaultValue);
+            target().dat->rowEdit()->setDefault(d->defaultCol, d->defaultValue);
         grid->setFocus();
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(target(), e);
@@ -365,7 +367,7 @@ void RuleEditor::mTB_Add()
 void RuleEditor::grdt_Left(GridPair& pair)
 {
     const Detail* d = detailOf(pair);
-    if (d && !d->finishEditing.isEmpty() && pair.grdt->onAddNewRow() && pair.dat->rowEdit()->cellsChanged()) {
+    if (d && !d->finishEditing.isEmpty() && pair.grdt->onAddNewRow() && pair.dat->rowEdit()->holdsPending()) {
         ui::msgBox(d->finishEditing, ui::OKOnly);
         pair.grdt->setFocus();
         return;

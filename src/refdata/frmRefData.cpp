@@ -337,16 +337,14 @@ void frmRefData::dat_Validate(GridPair& pair, int& action, bool& save)
     }
     msRequiredCaption.clear();
     try {
-        for (ui::GridColumn* column : grdtRefData->columns()) {
+        for (const ui::GridColumn* column : grdtRefData->columns()) {
             QString text = column->text();
             // An empty date cell reads as its mask.
-            if (text == QLatin1String(kGrid_EmptyDate)) {
-                column->setText(QString());
+            if (text == QLatin1String(kGrid_EmptyDate))
                 text.clear();
-            }
             if (!text.isEmpty())
                 continue;
-            column->setValue(QVariant());
+            grdtRefData->rowEdit()->setCell(column->index(), QVariant());
             if (const eng::FieldDef* field = mTableDef.field(column->dataField()); field && field->required) {
                 // The heading's first line: a date column's second line is its format.
                 msRequiredCaption = column->caption().section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);

@@ -152,18 +152,19 @@ void RosterScreen::connectCommon()
     // The person picked by name: its id (and on Student Selections its name and unit, shown before
     // the row is saved, and the course's date and place).
     connect(ddtPersons, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& person) {
-        col("ptra_person_id")->setValue(person.value(QStringLiteral("p_person_id")));
+        ui::RowEdit* edit = datPersons_training->rowEdit();
+        edit->setCell(col("ptra_person_id")->index(), person.value(QStringLiteral("p_person_id")));
         if (meKind != Kind::Selections)
             return;
         ui::GridColumn* orgs = grdtPersons_training->column(QStringLiteral("State Org Levels"));
         for (auto [cell, field] : {std::pair{nameColumn(), "p_name_last_first_mi"}, std::pair{orgs, "xStateOrgLevels"}}) {
             const QVariant value = person.value(QLatin1String(field));
             if (cell && cell->value().toString() != value.toString())
-                cell->setValue(value);
+                edit->setCell(cell->index(), value);
         }
         if (const auto c = mCurrentCourse()) {
-            col("ptra_planned_date")->setValue(c->start);
-            col("ptra_course_location")->setValue(c->facility);
+            edit->setCell(col("ptra_planned_date")->index(), c->start);
+            edit->setCell(col("ptra_course_location")->index(), c->facility);
         }
     });
     connect(grdtPersons_training, &ui::RecordGrid::beforeColUpdate, this, [this](int column, const QVariant&, bool& cancel) {
@@ -177,9 +178,7 @@ void RosterScreen::connectCommon()
     connect(grdtPersons_training, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
         // A stored row keeps its person.
         col("ptra_person_id")->setLocked(!grdtPersons_training->onAddNewRow());
-        bool changed = false;
-        grdtPersons_training->pendingValue(col("ptra_person_id")->index(), &changed);
-        if (changed)
+        if (datPersons_training->rowEdit()->pendingCell(col("ptra_person_id")->index(), nullptr))
             m_grdtPersons_training_NameAndOrgs_SearchAndFmt();
     });
     connect(grdtPersons_training, &ui::RecordGrid::keyDown, this, [this](int& key, int) {
@@ -300,18 +299,6 @@ void RosterScreen::connectSearch()
     connect(datScheduled_training, &ui::DataControl::mouseDown, this, byGrid);
 }
 
-bool RosterScreen::mbRoster_NoPendingChanges() const
-{
-    if (grdtPersons_training->rowEdit()->cellsChanged())
-        return false;
-    try {
-        const int mode = datPersons_training->hasRecordset() ? datPersons_training->editMode() : eng::dbEditNone;
-        return mode != eng::dbEditInProgress && mode != eng::dbEditAdd;
-    } catch (const eng::RaisedError&) {
-        return false;
-    }
-}
-
 void RosterScreen::mSearch_Click()
 {
     if (meKind == Kind::Selections) {
@@ -333,7 +320,7 @@ void RosterScreen::mSearch_Click()
 void RosterScreen::mSearch_CloseUp()
 {
     // A list closed by Esc or by leaving the combo moves nothing.
-    if (!cbosSearch->closingOnChoice() || !mbRoster_NoPendingChanges())
+    if (!cbosSearch->closingOnChoice() || datPersons_training->rowEdit()->holdsPending())
         return;
     try {
         datScheduled_training->moveToBookmark(cbosSearch->bookmark());
@@ -354,7 +341,7 @@ void RosterScreen::m_datScheduled_training_RepositionBySearch()
         mbSearch_Armed = true;
         return;
     }
-    if (!mbRoster_NoPendingChanges())
+    if (datPersons_training->rowEdit()->holdsPending())
         return;
     try {
         if (meKind == Kind::Selections || mbSearch_Armed)
@@ -399,11 +386,11 @@ void RosterScreen::m_cbosSearch_SyncWith_datScheduled_training()
 // Before another course becomes current: the roster's pending row is written, or the move waits.
 void RosterScreen::mScheduled_Validate(int& action)
 {
-    if (!grdtPersons_training->rowEdit()->cellsChanged())
+    if (!datPersons_training->rowEdit()->holdsPending())
         return;
     bool written = false;
     try {
-        written = grdtPersons_training->update();
+        written = datPersons_training->rowEdit()->commit();
     } catch (const eng::RaisedError& e) {
         mReportGridFailure(roster(), e);
     }
@@ -535,7 +522,7 @@ void RosterScreen::m_grdtPersons_training_NameAndOrgs_SearchAndFmt()
     for (auto [cell, value] : {std::pair{nameColumn(), person ? QVariant(person->name) : QVariant()},
                                std::pair{orgs, person ? QVariant(person->orgs) : QVariant()}}) {
         if (cell && cell->value().toString() != value.toString())
-            cell->setValue(value);
+            datPersons_training->rowEdit()->setCell(cell->index(), value);
     }
 }
 

@@ -112,7 +112,6 @@ private:
     void connectSearch();
     void mSearch_Click();
     void mSearch_CloseUp();
-    bool mbRoster_NoPendingChanges() const;
     void mScheduled_Validate(int& action);
 
     Kind meKind;

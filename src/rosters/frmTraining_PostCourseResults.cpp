@@ -208,10 +208,11 @@ void frmTraining_PostCourseResults::mCompletedDate_Toggle()
     if (!course)
         return;
     const QString text = completed->text();
+    ui::RowEdit* edit = datPersons_training->rowEdit();
     if (text.trimmed().isEmpty() || text == u"  /  /    ")
-        completed->setValue(course->end);
+        edit->setCell(completed->index(), course->end);
     else
-        completed->setValue(QString());
+        edit->setCell(completed->index(), QString());
 }
 
 void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()

@@ -297,7 +297,7 @@ void frmTraining_StudentSelections::connectEvents()
     connect(grdtPersons_training, &ui::RecordGrid::mouseDown, this,
             [this](int button, int, int x, int y) { mRoster_MouseDown(button, x, y, {"ptra_planned_date"}); });
     connect(grdtPersons_training, &ui::RecordGrid::selChange, this, [this](bool& cancel) {
-        if (grdtPersons_training->rowEdit()->cellsChanged())
+        if (datPersons_training->rowEdit()->holdsPending())
             cancel = true;
     });
     // Saved rows change the counts of the scheduled courses.
@@ -431,11 +431,12 @@ void frmTraining_StudentSelections::mToggleStudent()
                             grdtPersons_training->onAddNewRow() ? course->code : col("ptra_course_code")->value().toString(),
                             grdtPersons_training->onAddNewRow() ? course->riskType : col("ptra_course_risk_type")->value().toString(),
                             *course);
+    ui::RowEdit* edit = datPersons_training->rowEdit();
     if (!selected) {
-        col("ptra_planned_date")->setValue(course->start);
-        col("ptra_course_location")->setValue(course->facility);
+        edit->setCell(col("ptra_planned_date")->index(), course->start);
+        edit->setCell(col("ptra_course_location")->index(), course->facility);
     } else {
-        col("ptra_course_location")->setValue(QVariant());
+        edit->setCell(col("ptra_course_location")->index(), QVariant());
     }
     RecordScreen::mTB_Update();
     grdtPersons_training->refetchRow(grdtPersons_training->row());
@@ -449,12 +450,14 @@ void frmTraining_StudentSelections::mTB_Add()
         return;
     RecordScreen::mTB_Add();
     const auto course = mCurrentCourse();
-    if (!course || !grdtPersons_training->onAddNewRow() || grdtPersons_training->rowEdit()->cellsChanged())
+    ui::RowEdit* edit = datPersons_training->rowEdit();
+    if (!course || !grdtPersons_training->onAddNewRow() || edit->holdsPending())
         return;
-    // The course's date and place are the program's, no change of the user's: Delete on the
-    // untouched row deletes nothing and refuses nothing.
-    grdtPersons_training->rowEdit()->setDefault(col("ptra_planned_date")->index(), course->start);
-    grdtPersons_training->rowEdit()->setDefault(col("ptra_course_location")->index(), course->facility);
+    // The course's date and place are the program's, no change of the user's: the untouched row
+    // shows no edit mark, holds no close, is not written when the grid is left and is deleted
+    // without a word.
+    edit->setDefault(col("ptra_planned_date")->index(), course->start);
+    edit->setDefault(col("ptra_course_location")->index(), course->facility);
     grdtPersons_training->setCol(col("ptra_person_id")->index());
 }
 

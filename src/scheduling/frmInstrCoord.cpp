@@ -203,7 +203,7 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(ScreenGuard::object
                            QStringLiteral("pi_person_id"), QStringLiteral("pi_name_last_first_mi"),
                            QStringLiteral("pi_name_last_first_mi")};
     mSearch = new PersonSearchCombos(this, p);
-    mSearch->pendingChanges = [this] { return mbEditing() || (DatICSSN->hasRecordset() && DatICSSN->editMode() != eng::dbEditNone); };
+    mSearch->pendingChanges = [this] { return mbEditing() || DatICSSN->rowEdit()->holdsPending(); };
     mSearch->validationFailed = [this] { return mbValidationFailed; };
     mSearch->clearValidationFailed = [this] { mbValidationFailed = false; };
     mSearch->attach();
@@ -266,7 +266,7 @@ void frmInstrCoord::unloading()
 
 int frmInstrCoord::mRecordCount() const { return DatIC->hasRecordset() ? DatIC->recordCount() : 0; }
 
-bool frmInstrCoord::mbEditing() const { return DatIC->hasRecordset() && DatIC->editMode() != eng::dbEditNone; }
+bool frmInstrCoord::mbEditing() const { return DatIC->hasRecordset() && DatIC->rowEdit()->holdsPending(); }
 
 void frmInstrCoord::DatIC_Reposition()
 {
@@ -448,7 +448,7 @@ void frmInstrCoord::mTB_Update()
     ui::Hourglass hourglass;
     const QString keptId = mode == eng::dbEditAdd ? mIC_Id->clipText().trimmed() : QString();
     try {
-        const bool saved = DatIC->update();
+        const bool saved = DatIC->rowEdit()->commit();
         if (saved && !keptId.isEmpty())
             mShowRow(keptId);
     } catch (const eng::RaisedError& e) {
@@ -477,7 +477,7 @@ void frmInstrCoord::mTB_Undo()
             DatIC->refresh();
             return;
         }
-        DatIC->updateControls();
+        DatIC->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
     } catch (const eng::RaisedError& e) {
         mError_datIC(e);
     }
@@ -496,7 +496,7 @@ void frmInstrCoord::DisplayPeople()
         }
     };
     if (mRecordCount() == 0)
-        quietly([this] { DatIC->updateControls(); });
+        quietly([this] { DatIC->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current); });
     if (mbEditing()) {
         ui::msgBox(QStringLiteral("Please Save or Undo changes."), ui::OKOnly | ui::Exclamation, QStringLiteral("Zefra"));
         return;

@@ -255,7 +255,7 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     PersonSearchControls p{cbosSearch_Persons, SSDBCombo1, datPersons, datPersonsSSN, kCaption, QStringLiteral("pi_person_id"),
                            QStringLiteral("xName_LastFirstMid"), QStringLiteral("pi_name_last_first_mi")};
     mSearch = new PersonSearchCombos(this, p);
-    mSearch->pendingChanges = [this] { return grdtTeachingHistory->rowEdit()->cellsChanged() || grdtInstructorQuals->rowEdit()->cellsChanged(); };
+    mSearch->pendingChanges = [this] { return datTeachingHistory->rowEdit()->holdsPending() || datInstructorQuals->rowEdit()->holdsPending(); };
     mSearch->attach();
     // The name list closing moves; the id list closing does nothing.
     mSearch->nameSearch()->setCloseUp(SearchCombo::CloseUp::Moves);
@@ -270,15 +270,12 @@ void frmTraining_InstructorQuals::connectEvents()
     connect(datPersons, &ui::DataControl::reposition, this, [this] { datPersons_Reposition(); });
     // The current grid's pending row keeps its tab: refused before the change, and set back should a
     // change get through.
-    auto pending = [](const GridPair& pair) {
-        return pair.dat->rowEdit()->cellsChanged() || (pair.dat->hasRecordset() && pair.dat->editMode() == eng::dbEditAdd);
-    };
-    connect(tabvTraining, &ui::TabStrip::beforeTabChange, this, [this, pending](int, bool& cancel) {
-        if (pending(target()))
+    connect(tabvTraining, &ui::TabStrip::beforeTabChange, this, [this](int, bool& cancel) {
+        if (target().dat->rowEdit()->holdsPending())
             cancel = true;
     });
-    connect(tabvTraining, &ui::TabStrip::tabChanged, this, [this, pending](int previous) {
-        if (pending(mPairOfTab(previous))) {
+    connect(tabvTraining, &ui::TabStrip::tabChanged, this, [this](int previous) {
+        if (mPairOfTab(previous).dat->rowEdit()->holdsPending()) {
             tabvTraining->setCurrentIndex(previous);
             return;
         }
@@ -353,7 +350,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
         mRefusedOnLeave = nullptr;
     });
     connect(grid, &ui::RecordGrid::rowColChange, this, [this, &pair](const eng::Bookmark&, int) {
-        if (pair.dat->rowEdit()->cellsChanged())
+        if (pair.dat->rowEdit()->holdsPending())
             mDescription_SearchFmt(pair);
         else
             mSearch_Enable(true);
@@ -391,7 +388,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     });
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, &pair, tab] {
         // A row refused as the grid was left brings its tab back.
-        if (pair.dat->rowEdit()->cellsChanged() && tabvTraining->tab() != tab && !pair.mGrid_LostFocus_Skip.armed())
+        if (pair.dat->rowEdit()->holdsPending() && tabvTraining->tab() != tab && !pair.mGrid_LostFocus_Skip.armed())
             tabvTraining->setTab(tab);
     });
 }
@@ -477,14 +474,14 @@ void frmTraining_InstructorQuals::datPersons_Validate(int& action, bool& save)
     if (action == ui::DataActionUnload)
         return;
     for (GridPair* pair : {mHistory, mQuals}) {
-        if (!pair->dat->rowEdit()->cellsChanged())
+        if (!pair->dat->rowEdit()->holdsPending())
             continue;
         GridPair& was = target();
         setTarget(*pair);
         mTB_Update();
         setTarget(was);
         // A row that cannot be saved keeps the instructor.
-        if (pair->dat->rowEdit()->cellsChanged()) {
+        if (pair->dat->rowEdit()->holdsPending()) {
             action = ui::DataActionCancel;
             return;
         }
@@ -642,10 +639,10 @@ void frmTraining_InstructorQuals::mDescriptionAndCode_Fmt(GridPair& pair, const 
     try {
         const QString risk = course.value(QStringLiteral("risk_type")).toString();
         if (risk != grid->column(kHRisk)->text())
-            grid->column(kHRisk)->setValue(risk);
+            pair.dat->rowEdit()->setCell(kHRisk, risk);
         const QVariant title = course.value(QStringLiteral("course_title"));
         if (title.toString() != grid->column(kHDescription)->text())
-            grid->column(kHDescription)->setValue(title);
+            pair.dat->rowEdit()->setCell(kHDescription, title);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + (&pair == mHistory ? QStringLiteral(".m_grdtTeachingHistory_DescriptionAndCode_Fmt_Error")
                                                                  : QStringLiteral(".m_grdtInstructorQuals_DescriptionAndCode_Fmt_Error")));
@@ -667,7 +664,7 @@ void frmTraining_InstructorQuals::mDescription_SearchFmt(GridPair& pair)
         }
         const QString shown = title.isNull() ? QString() : title.toString();
         if (grid->column(kHDescription)->text() != shown)
-            grid->column(kHDescription)->setValue(shown);
+            pair.dat->rowEdit()->setCell(kHDescription, shown);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + (&pair == mHistory ? QStringLiteral(".m_grdtTeachingHistory_DescriptionOnly_SearchFmt_Error")
                                                                  : QStringLiteral(".m_grdtInstructorQuals_DescriptionOnly_SearchFmt_Error")));
@@ -676,12 +673,12 @@ void frmTraining_InstructorQuals::mDescription_SearchFmt(GridPair& pair)
 
 void frmTraining_InstructorQuals::grdt_LostFocus(GridPair& pair)
 {
-    if (mRefusedOnLeave == &pair && pair.dat->rowEdit()->cellsChanged())
+    if (mRefusedOnLeave == &pair && pair.dat->rowEdit()->holdsPending())
         return;
     mRefusedOnLeave = nullptr;
-    const bool pending = pair.dat->rowEdit()->cellsChanged();
+    const bool pending = pair.dat->rowEdit()->holdsPending();
     RecordScreen::grdt_LostFocus(pair);
-    if (pending && pair.dat->rowEdit()->cellsChanged())
+    if (pending && pair.dat->rowEdit()->holdsPending())
         mRefusedOnLeave = &pair;
 }
 
@@ -690,12 +687,10 @@ void frmTraining_InstructorQuals::grdt_LostFocus(GridPair& pair)
 void frmTraining_InstructorQuals::mTB_Update()
 {
     GridPair& pair = target();
-    if (!pair.dat->rowEdit()->cellsChanged())
+    if (!pair.dat->rowEdit()->holdsPending())
         return;
     RecordScreen::mTB_Update();
-    if (pair.dat->rowEdit()->cellsChanged())
-        mbUpdateFailed = !mbColumnRefused;
-    else
+    if (!pair.dat->rowEdit()->holdsPending())
         mSearch_Enable(true);
 }
 
@@ -715,15 +710,13 @@ void frmTraining_InstructorQuals::mProcess_mnuTB_DataControl(const QString& vsMo
 
 void frmTraining_InstructorQuals::mnu_refdata_Click()
 {
-    mbUpdateFailed = false;
     GridPair& pair = target();
-    if (pair.dat->rowEdit()->cellsChanged() && !mbValidate(pair, 0))
+    if (pair.dat->rowEdit()->holdsPending() && !mbValidate(pair, 0))
         return;
+    // A row its save left pending opens no menu (a refused cell has shown its message).
     mTB_Update();
-    if (mbUpdateFailed) {
-        mbUpdateFailed = false;
+    if (pair.dat->rowEdit()->holdsPending() && !mbColumnRefused)
         return;
-    }
     gRefDataMenu_Popup(this);
     for (ui::DataControl* d : {datCourses, datCourses_Filtered}) {
         try {

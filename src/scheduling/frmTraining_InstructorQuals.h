@@ -137,7 +137,6 @@ private:
     platform::ui::ColumnSort* mSortQuals = nullptr;
     PersonSearchCombos* mSearch = nullptr;
     QString msDataFilter;
-    bool mbUpdateFailed = false;
     // The row was refused as its grid was left: the focus going back and forth does not ask again
     // until the row is edited.
     GridPair* mRefusedOnLeave = nullptr;

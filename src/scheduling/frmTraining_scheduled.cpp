@@ -277,7 +277,6 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(Scr
     }
     chkInstr->setChecked(true);
     chkCoord->setChecked(true);
-    cboInstructors->setDataChanged(false);
 
     mMakeMenus();
     ui::KeyedToolbar* tb = mMakeToolbar(ui::RecordTooltips::C, Flavour::tbDB, QStringLiteral("tbDB"));
@@ -442,9 +441,15 @@ void frmTraining_scheduled::connectEvents()
     }
 
     for (PersonFrame* frame : {&mInstr, &mCoord}) {
-        // A pick is an edit of the course: Esc in the combo takes it back with the rest of the row.
+        // A pick is an edit of the course: Esc in the combo takes it back with the rest of the row,
+        // and the row edit knows the combo changed (a pick or a typed name), as a bound box's. A
+        // viewer's pick changes nothing.
         datTrainingScheduled->takeBackOnEscIn(frame->combo);
-        connect(frame->combo, &ui::DataCombo::click, this, [this, frame] { mPerson_Chosen(*frame); });
+        connect(frame->combo, &ui::DataCombo::click, this, [this, frame] {
+            if (!mbAGO_ReadOnly())
+                datTrainingScheduled->setBoundChanged(frame->combo, true);
+            mPerson_Chosen(*frame);
+        });
         connect(frame->combo, &ui::DataCombo::keyPress, this, [frame](int& keyAscii) {
             if (keyAscii != 13 && !frame->combo->droppedDown())
                 frame->combo->setDroppedDown(true);
@@ -452,8 +457,9 @@ void frmTraining_scheduled::connectEvents()
         connect(frame->all, &QCheckBox::clicked, this, [this, frame] { mAllBox_Click(*frame); });
         // Typing in the combo changes the row: the name is checked and its id written at the save.
         connect(frame->combo, &ui::DataCombo::change, this, [this, frame] {
-            ui::GridColumn* id = grdtScheduledTraining->column(frame->idCol);
-            id->setValue(frame->combo->text().trimmed().isEmpty() ? QVariant() : id->value());
+            datTrainingScheduled->setBoundChanged(frame->combo, true);
+            ui::RowEdit* edit = datTrainingScheduled->rowEdit();
+            edit->setCell(frame->idCol, frame->combo->text().trimmed().isEmpty() ? QVariant() : edit->cell(frame->idCol));
         });
     }
 
@@ -582,7 +588,7 @@ void frmTraining_scheduled::mPerson_Empty(PersonFrame& frame)
     frame.email->clear();
     frame.agency->clear();
     frame.combo->setText(QString());
-    frame.combo->setDataChanged(false);
+    datTrainingScheduled->setBoundChanged(frame.combo, false);
 }
 
 // Shows the current row's person; a stored id that the list does not hold shows empty boxes but
@@ -601,7 +607,7 @@ void frmTraining_scheduled::mPersonInfo_SearchAndFmt(PersonFrame& frame)
     }
     mShowContact(frame, rs);
     frame.combo->setText(rs.value(QStringLiteral("Name")).toString());
-    frame.combo->setDataChanged(false);
+    datTrainingScheduled->setBoundChanged(frame.combo, false);
 }
 
 // A pick writes the row's id from code, where no lock of the base reaches: a viewer's pick changes
@@ -616,7 +622,7 @@ void frmTraining_scheduled::mPerson_Chosen(PersonFrame& frame)
         if (rs.value(QStringLiteral("Name")).toString() != frame.combo->text())
             return;
         mShowContact(frame, rs);
-        grdtScheduledTraining->column(frame.idCol)->setValue(rs.value(QStringLiteral("ID")));
+        datTrainingScheduled->rowEdit()->setCell(frame.idCol, rs.value(QStringLiteral("ID")));
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(*mPair, e);
     }
@@ -626,9 +632,9 @@ void frmTraining_scheduled::mAllBox_Click(PersonFrame& frame)
 {
     if (mbSkipAllBoxClick)
         return;
-    const bool editing = (mInstr.dat->hasRecordset() && mInstr.dat->editMode() != eng::dbEditNone) ||
-                         (mCoord.dat->hasRecordset() && mCoord.dat->editMode() != eng::dbEditNone) ||
-                         grdtScheduledTraining->rowEdit()->cellsChanged();
+    // The grid's cells holding a change refuse it; its boxes do not.
+    const bool editing = mInstr.dat->rowEdit()->holdsPending() || mCoord.dat->rowEdit()->holdsPending() ||
+                         datTrainingScheduled->rowEdit()->cellsChanged();
     if (editing) {
         ui::msgBox(frame.refusal, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
         mbSkipAllBoxClick = true;
@@ -649,7 +655,7 @@ bool frmTraining_scheduled::mbPersonName_Valid(PersonFrame& frame)
 {
     // Only a name the user changed is checked; a stored person keeps its id.
     const QString text = frame.combo->text();
-    if (!frame.combo->dataChanged() || text.trimmed().isEmpty())
+    if (!datTrainingScheduled->boundChanged(frame.combo) || text.trimmed().isEmpty())
         return true;
     if (!frame.dat->hasRecordset())
         return false;
@@ -666,13 +672,13 @@ bool frmTraining_scheduled::mbPersonName_Valid(PersonFrame& frame)
 
 void frmTraining_scheduled::mPersonId_Normalise(PersonFrame& frame)
 {
-    if (!frame.combo->dataChanged())
+    if (!datTrainingScheduled->boundChanged(frame.combo))
         return;
-    ui::GridColumn* id = grdtScheduledTraining->column(frame.idCol);
+    ui::RowEdit* edit = datTrainingScheduled->rowEdit();
     const QString text = frame.combo->text();
     if (text.trimmed().isEmpty()) {
         frame.combo->setText(QString());
-        id->setValue(QVariant());
+        edit->setCell(frame.idCol, QVariant());
     } else {
         // A name typed in full names the first roster row of that name, unless a pick chose one.
         eng::Recordset rs = frame.dat->cloneRecordset();
@@ -688,9 +694,9 @@ void frmTraining_scheduled::mPersonId_Normalise(PersonFrame& frame)
             }
         }
         if (!rs.eof())
-            id->setValue(rs.value(QStringLiteral("ID")));
+            edit->setCell(frame.idCol, rs.value(QStringLiteral("ID")));
     }
-    frame.combo->setDataChanged(false);
+    datTrainingScheduled->setBoundChanged(frame.combo, false);
 }
 
 // ---- row checks ----
@@ -755,7 +761,7 @@ bool frmTraining_scheduled::mbTrainingScheduled_IsValid(int Sel)
             const QString size = cellText(grid, kSize);
             if (size.trimmed().isEmpty()) {
                 if (!grid->column(kSize)->value().isNull() && grid->canEditCell(kSize))
-                    grid->column(kSize)->setValue(QVariant());
+                    datTrainingScheduled->rowEdit()->setCell(kSize, QVariant());
             } else if (!gbClassSize_IsValid(size)) {
                 return warnAt(kSize, QStringLiteral("Class size must be a number from 0 to 255."));
             }
@@ -790,16 +796,15 @@ bool frmTraining_scheduled::mbTrainingScheduled_IsValid(int Sel)
 
 // ---- saving ----
 
-// Before a save: the boxes' values go into the row through the grid's columns, so that what the
-// screen stores is one value per field (numbers as numbers, emptied boxes as Null).
+// Before a save: the boxes' values go into the row's cells, so that what the screen stores is one
+// value per field (numbers as numbers, emptied boxes as Null).
 void frmTraining_scheduled::mNormalise(GridPair&)
 {
-    ui::RecordGrid* grid = grdtScheduledTraining;
     mPersonId_Normalise(mInstr);
     mPersonId_Normalise(mCoord);
     auto take = [&](QWidget* box, int col, const QVariant& value) {
         datTrainingScheduled->setBoundChanged(box, false);
-        grid->column(col)->setValue(value);
+        datTrainingScheduled->rowEdit()->setCell(col, value);
     };
     auto blankOr = [](const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); };
     if (datTrainingScheduled->boundChanged(txtSponsorAgency))
@@ -844,7 +849,7 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
 
 void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save)
 {
-    if (save && datTrainingScheduled->recordCount() < 1 && !mbExplicitSave) {
+    if (save && datTrainingScheduled->recordCount() < 1 && !datTrainingScheduled->rowEdit()->writeAsked()) {
         // A first course is saved by a verb, never by leaving its row.
         save = false;
         return;
@@ -891,26 +896,25 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
 // written by the verbs, the menus or a move to another row.
 void frmTraining_scheduled::grdt_LostFocus(GridPair& pair) { pair.mGrid_LostFocus_Skip.clear(); }
 
-bool frmTraining_scheduled::mbBoxesPending() const { return datTrainingScheduled->hasRecordset() && datTrainingScheduled->rowEdit()->holdsPending(); }
-
 // ---- verbs ----
 
 bool frmTraining_scheduled::mbBeforeVerb(Verb verb)
 {
-    mbExplicitSave = true;
+    ui::RowEdit* edit = datTrainingScheduled->rowEdit();
     switch (verb) {
     case Verb::Add:
-        mbAddPending = true;
         mTB_Update();
+        // Delete and Duplicate wait for the Update or Undo of what Add begins.
+        edit->openAdd();
         return true;
     case Verb::Update:
         return true;
     case Verb::Delete:
-        if (mbAddPending)
+        if (edit->addOpen())
             return false;
         // A typed new row is dropped whole, with what its picks put into the boxes; the delete that
         // follows then finds nothing pending. A failure of the drop is not the delete's to report.
-        if (grdtScheduledTraining->onAddNewRow() && mbBoxesPending()) {
+        if (grdtScheduledTraining->onAddNewRow() && edit->holdsPending()) {
             try {
                 datTrainingScheduled->dropNewRow();
             } catch (const eng::RaisedError&) {
@@ -919,12 +923,12 @@ bool frmTraining_scheduled::mbBeforeVerb(Verb verb)
         }
         return true;
     case Verb::Duplicate:
-        if (mbAddPending)
+        if (edit->addOpen())
             return false;
         mTB_Update();
         return true;
     case Verb::Undo:
-        mbAddPending = false;
+        edit->closeAdd();
         // On the new-row line no course is current: Undo then returns to the last one.
         miUndoPosition = grdtScheduledTraining->onAddNewRow() ? -1 : datTrainingScheduled->position();
         return true;
@@ -934,36 +938,30 @@ bool frmTraining_scheduled::mbBeforeVerb(Verb verb)
 
 void frmTraining_scheduled::mAfterVerb(Verb verb, bool ran)
 {
-    // A Delete or Duplicate held back by a pending Add keeps the explicit save for that row.
-    const bool keepExplicit = !ran && mbAddPending && (verb == Verb::Delete || verb == Verb::Duplicate);
-    if (ran) {
-        if (verb == Verb::Update) {
-            mbAddPending = false;
-        } else if (verb == Verb::Delete) {
-            if (isVisible() && !mbHasRows()) {
-                mbExplicitSave = false;
-                mTB_Add();
-            }
-        } else if (verb == Verb::Undo) {
-            // The rows read again; the cursor stays on the row it was on.
-            ui::Hourglass hourglass;
-            datTrainingScheduled->refresh();
-            if (datTrainingScheduled->recordCount() > 0) {
-                if (miUndoPosition >= 0 && miUndoPosition < datTrainingScheduled->recordCount())
-                    datTrainingScheduled->moveTo(miUndoPosition);
-                else
-                    datTrainingScheduled->moveLast();
-            }
+    if (!ran)
+        return;
+    if (verb == Verb::Update) {
+        // The toolbar's Update ends Add's wait, whether or not it saved.
+        datTrainingScheduled->rowEdit()->closeAdd();
+    } else if (verb == Verb::Delete) {
+        if (isVisible() && !mbHasRows())
+            mTB_Add();
+    } else if (verb == Verb::Undo) {
+        // The rows read again; the cursor stays on the row it was on.
+        ui::Hourglass hourglass;
+        datTrainingScheduled->refresh();
+        if (datTrainingScheduled->recordCount() > 0) {
+            if (miUndoPosition >= 0 && miUndoPosition < datTrainingScheduled->recordCount())
+                datTrainingScheduled->moveTo(miUndoPosition);
+            else
+                datTrainingScheduled->moveLast();
         }
     }
-    if (!keepExplicit)
-        mbExplicitSave = false;
 }
 
 void frmTraining_scheduled::mTB_Add()
 {
-    if (datTrainingScheduled->hasRecordset() &&
-        (datTrainingScheduled->recordset().editMode() != eng::dbEditNone || grdtScheduledTraining->rowEdit()->cellsChanged() || mbBoxesPending()))
+    if (datTrainingScheduled->hasRecordset() && datTrainingScheduled->rowEdit()->holdsPending())
         return;
     try {
         if (grdtScheduledTraining->isVisible())
@@ -979,30 +977,23 @@ void frmTraining_scheduled::mTB_Add()
 
 void frmTraining_scheduled::mTB_Update()
 {
-    mbUpdateFailed = false;
-    const bool pending = grdtScheduledTraining->rowEdit()->cellsChanged() || mbBoxesPending() ||
-                         (datTrainingScheduled->hasRecordset() && datTrainingScheduled->editMode() != eng::dbEditNone);
-    if (!pending) {
+    ui::RowEdit* edit = datTrainingScheduled->rowEdit();
+    if (!edit->holdsPending()) {
         if (mbHasRows())
             mbValidate(*mPair, 0);
         return;
     }
     ui::Hourglass hourglass;
     try {
-        bool written = true;
-        if (grdtScheduledTraining->rowEdit()->cellsChanged())
-            written = grdtScheduledTraining->update();
-        if (written && mbBoxesPending())
-            written = datTrainingScheduled->update();
-        // A refused row has shown its message; the focus stays where it was, so that no box's own
-        // leave check repeats it. A written row is shown afresh (its instructor and coordinator).
-        if (written && datTrainingScheduled->hasRecordset()) {
+        // The row's cells and boxes are written together. A refused row has shown its message;
+        // the focus stays where it was, so that no box's own leave check repeats it. A written row
+        // is shown afresh (its instructor and coordinator).
+        if (edit->commit() && datTrainingScheduled->hasRecordset()) {
             const eng::Bookmark saved = datTrainingScheduled->recordset().lastModified();
             if (saved.valid)
                 datTrainingScheduled->moveToBookmark(saved);
         }
     } catch (const eng::RaisedError& e) {
-        mbUpdateFailed = true;
         if (mPair->mbValidationFailed || mPair->mError_IgnoreNext.armed()) {
             mPair->mError_IgnoreNext.clear();
             eng::clearCurrentError();
@@ -1017,10 +1008,8 @@ void frmTraining_scheduled::mTB_Undo()
     try {
         // The course's edit taken back whole: its cells, its boxes and the instructor and
         // coordinator shown beside them.
-        if (datTrainingScheduled->hasRecordset())
-            datTrainingScheduled->updateControls();
-        else
-            datTrainingScheduled->rowEdit()->takeBackRecord();
+        datTrainingScheduled->rowEdit()->takeBackRecord(datTrainingScheduled->hasRecordset() ? ui::RowEdit::Show::Current
+                                                                                              : ui::RowEdit::Show::InPlace);
         grdtScheduledTraining->refetch();
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(*mPair, e);
@@ -1048,7 +1037,8 @@ void frmTraining_scheduled::mTB_Duplicate()
         return;
     }
     mTB_Update();
-    if (grid->rowEdit()->cellsChanged() || mbBoxesPending() || grid->onAddNewRow() || !mbHasRows()) {
+    ui::RowEdit* edit = datTrainingScheduled->rowEdit();
+    if (edit->holdsPending() || grid->onAddNewRow() || !mbHasRows()) {
         ui::setWindowHourglass(this, false);
         return;
     }
@@ -1058,8 +1048,10 @@ void frmTraining_scheduled::mTB_Duplicate()
         return;
     }
     try {
+        // The copy is an add the user began.
+        edit->beginAdd();
         for (int col : cols)
-            grid->column(col)->setValue(kept.value(col));
+            edit->setCell(col, kept.value(col));
         auto text = [&kept](int col) { return kept.value(col).isNull() ? QString() : kept.value(col).toString(); };
         txtSponsorAgency->setText(text(kSponsor));
         medHours->setMaskedText(text(kHours));
@@ -1126,14 +1118,15 @@ void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt(const
 {
     ui::RecordGrid* grid = grdtScheduledTraining;
     try {
+        ui::RowEdit* edit = datTrainingScheduled->rowEdit();
         const QString risk = course.value(QStringLiteral("risk_type")).toString();
         if (risk != grid->column(kRisk)->text())
-            grid->column(kRisk)->setValue(risk);
+            edit->setCell(kRisk, risk);
         const QVariant title = course.value(QStringLiteral("course_title"));
         if (title.toString() != grid->column(kDescription)->text())
-            grid->column(kDescription)->setValue(title);
+            edit->setCell(kDescription, title);
         const QVariant hours = course.value(QStringLiteral("course_hours"));
-        grid->column(kHours)->setValue(hours);
+        edit->setCell(kHours, hours);
         medHours->setMaskedText(hours.isNull() ? QString() : hours.toString());
         if (gbRecord_IsAdding(datTrainingScheduled, grid)) {
             medPriority->setMaskedText(QString());
@@ -1151,14 +1144,15 @@ void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt2(cons
 {
     ui::RecordGrid* grid = grdtScheduledTraining;
     try {
+        ui::RowEdit* edit = datTrainingScheduled->rowEdit();
         const QString sponsor = facility.value(QStringLiteral("tl_sponsoring_agency")).toString();
         if (sponsor != grid->column(kSponsor)->text()) {
-            grid->column(kSponsor)->setValue(sponsor);
+            edit->setCell(kSponsor, sponsor);
             txtSponsorAgency->setText(sponsor);
         }
         const QVariant address = facility.value(QStringLiteral("tl_facility_address"));
         if (address.toString() != grid->column(kAddress)->text())
-            grid->column(kAddress)->setValue(address);
+            edit->setCell(kAddress, address);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtScheduledTraining_DescriptionAndCode_Fmt_Error"));
     }
@@ -1185,24 +1179,18 @@ void frmTraining_scheduled::mEditDate_InPanel(int col)
 // ---- menus ----
 
 // A pending row is validated and saved before another screen opens; false when it stays pending.
+// The save ends Add's wait (RowEdit::commit).
 bool frmTraining_scheduled::mbSaveBeforeMenu()
 {
-    const bool pending = grdtScheduledTraining->rowEdit()->cellsChanged() || mbBoxesPending() ||
-                         (datTrainingScheduled->hasRecordset() && datTrainingScheduled->editMode() != eng::dbEditNone);
-    if (!pending) {
+    const ui::RowEdit* edit = datTrainingScheduled->rowEdit();
+    if (!edit->holdsPending()) {
         mbRunOwnVerb(Verb::Undo);
         return true;
     }
     if (!mbValidate(*mPair, 0))
         return false;
-    mbExplicitSave = true;
-    mbUpdateFailed = false;
     mbRunOwnVerb(Verb::Update);
-    const bool saved = !mbUpdateFailed && !grdtScheduledTraining->rowEdit()->cellsChanged() && !mbBoxesPending();
-    if (saved)
-        mbAddPending = false;
-    mbUpdateFailed = false;
-    return saved;
+    return !edit->holdsPending();
 }
 
 void frmTraining_scheduled::mRefresh_Lists()
@@ -1219,7 +1207,7 @@ void frmTraining_scheduled::mRefresh_Lists()
 
 void frmTraining_scheduled::mRefData_Click()
 {
-    const bool wasPending = grdtScheduledTraining->rowEdit()->cellsChanged() || mbBoxesPending();
+    const bool wasPending = datTrainingScheduled->rowEdit()->holdsPending();
     if (!mbSaveBeforeMenu())
         return;
     gRefDataMenu_Popup(this, QPoint(wasPending ? 2000 : 3550, 0));

@@ -190,16 +190,12 @@ private:
     bool mbDelete_WithTrainees(const std::function<bool()>& remove);
     void mAfterDelete_Reposition();
     bool mbHasRows() const;
-    bool mbBoxesPending() const;
 
     GridPair* mPair = nullptr;
     PersonFrame mInstr;
     PersonFrame mCoord;
     QString msDataFilter;
-    bool mbExplicitSave = false;
-    bool mbAddPending = false;
     int miUndoPosition = -1;
-    bool mbUpdateFailed = false;
     bool mbSkipAllBoxClick = false;
 };
 

@@ -122,7 +122,7 @@ TEST_F(GridHelpersTest, SelectionClearAndTheEditorOfAnotherColumn)
     EXPECT_TRUE(grid->selBookmarks().isEmpty());
     zefra::SkipOnce skip;
     skip.skipNext();
-    zefra::gGrid_EditCell_InGEWA(2, grid->column(1), skip); // the button of another column
+    zefra::gGrid_EditCell_InGEWA(grid->rowEdit(), 2, grid->column(1), skip); // the button of another column
     EXPECT_FALSE(skip.armed());
     EXPECT_EQ(recorder.uncheckedCount(), 0);
 }
@@ -240,7 +240,7 @@ TEST_F(GridHelpersTest, CancellingTheTextEditorOrDatePanelFromACellChangesNothin
         QTest::keyClicks(editor->txtGEWA, QStringLiteral(" and more"));
         editor->cmdCancel->click();
     });
-    zefra::gGrid_EditCell_InGEWA(1, grid->column(1), skip, true);
+    zefra::gGrid_EditCell_InGEWA(grid->rowEdit(), 1, grid->column(1), skip, true);
     EXPECT_TRUE(skipWhileShown);
     EXPECT_FALSE(skip.armed());
     EXPECT_EQ(grid->column(1)->text(), QStringLiteral("Axle"));
@@ -254,7 +254,7 @@ TEST_F(GridHelpersTest, CancellingTheTextEditorOrDatePanelFromACellChangesNothin
         panel->cmdDateYearInc->click();
         panel->cmdCancel->click();
     });
-    zefra::gGrid_EditCell_InDatePanel(grid->column(3), skip, true);
+    zefra::gGrid_EditCell_InDatePanel(grid->rowEdit(), grid->column(3), skip, true);
     EXPECT_TRUE(skipWhileShown);
     EXPECT_FALSE(skip.armed());
     EXPECT_EQ(grid->column(3)->text(), due);
@@ -269,7 +269,7 @@ TEST_F(GridHelpersTest, CancellingTheTextEditorOrDatePanelFromACellChangesNothin
         editor->cmdDone->click();
     });
     ASSERT_TRUE(grid->setCurrentCell(0, 1));
-    zefra::gGrid_EditCell_InGEWA(1, grid->column(1), skip, true);
+    zefra::gGrid_EditCell_InGEWA(grid->rowEdit(), 1, grid->column(1), skip, true);
     EXPECT_EQ(grid->column(1)->text(), QStringLiteral("Axle!"));
     EXPECT_TRUE(grid->rowEdit()->cellsChanged());
 }

@@ -881,6 +881,14 @@ void expectProperty(Runner& r, const Step& s)
         if (w)
             option.initFrom(w);
         seen = boolText(w && (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange));
+    } else if (property == u"edit-mark") {
+        isBool = true;
+        // The current row's selector shows the pencil of a row holding a change.
+        auto* view = qobject_cast<QAbstractItemView*>(o);
+        if (!view || !view->model())
+            Runner::fail(QStringLiteral("a grid"), describe(o));
+        const int row = view->currentIndex().row();
+        seen = boolText(row >= 0 && view->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString() == QStringLiteral("\u270E"));
     } else if (property == u"checked") {
         isBool = true;
         if (auto* b = qobject_cast<QAbstractButton*>(o))
@@ -891,7 +899,7 @@ void expectProperty(Runner& r, const Step& s)
             Runner::fail(QStringLiteral("a check box, option or checkable item"), describe(o));
     } else {
         Runner::fail(QStringLiteral("text, enabled, visible, checked, focus, focus-frame, caption, tooltip, count, window-size, "
-                                    "current-row, top-row or selected-rows"),
+                                    "current-row, top-row, selected-rows or edit-mark"),
                      property);
     }
     if (isBool) {

@@ -47,7 +47,6 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
         mBookmark = b;
         showValue(text);
         mPicked = true;
-        mDataChanged = true;
         emit click();
         if (mClosingOnChoice) {
             emit closeUp();
@@ -172,7 +171,6 @@ void DataCombo::typed(const QString& text)
     if (mFilling)
         return;
     mPicked = false;
-    mDataChanged = true;
     emit textChanged(text);
     emit change();
     mBookmark = mList->search(searchText(text)) ? mList->list()->bookmark() : eng::Bookmark();

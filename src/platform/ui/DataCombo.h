@@ -83,9 +83,6 @@ public:
     void enter();
     void leave();
 
-    bool dataChanged() const { return mDataChanged; }
-    void setDataChanged(bool changed) { mDataChanged = changed; }
-
 signals:
     void textChanged(const QString& text);
     void gotFocus();
@@ -120,7 +117,6 @@ private:
     QString mTextBeforePick;
     engine::Bookmark mBookmarkBeforePick;
     bool mPicked = false;
-    bool mDataChanged = false;
     bool mFilling = false;
     bool mHoldsFocus = false; // entered and not left (a box over the window does not count)
     bool mClosingOnChoice = false;

@@ -327,11 +327,10 @@ bool DataControl::write()
             rs.edit();
     }
     for (const auto& b : mBindings) {
-        if (b->widget && mRow.boxChanged(b->box))
+        if (b->widget && !b->field.isEmpty() && mRow.boxChanged(b->box))
             rs.setValue(b->field, wholeCharacters(b->property.read(b->widget)));
     }
-    if (mRow.cellsChanged())
-        mRow.writeCells(rs);
+    mRow.writeCells(rs);
     // No change, no write: what was typed or set equals the record as stored.
     if (!adding && !rs.editChanged()) {
         discardAll();
@@ -361,10 +360,11 @@ bool DataControl::holdsChange() const
     if (mRs->editMode() == eng::dbEditInProgress && mRs->editChanged())
         return true;
     for (const auto& b : mBindings) {
-        if (b->widget && mRow.boxChanged(b->box) && mRs->wouldChange(b->field, wholeCharacters(b->property.read(b->widget))))
+        if (b->widget && !b->field.isEmpty() && mRow.boxChanged(b->box) &&
+            mRs->wouldChange(b->field, wholeCharacters(b->property.read(b->widget))))
             return true;
     }
-    return mRow.cellsChanged() && mRow.holdsChange(*mRs);
+    return mRow.holdsChange(*mRs);
 }
 
 // The write, in its unit when it has one; a failure becomes the current error.
@@ -387,16 +387,13 @@ void DataControl::writeUnit()
         emit writeCommitted();
 }
 
-// The clients' own checks, Validate, then the write of what is pending. False when cancelled.
-bool DataControl::commitPending(int action)
+// Validate, then the write of what is pending, after the row edit's own checks (RowEdit::commit).
+// A row that Validate does not save is dropped, the program's defaults in it too. False when
+// cancelled.
+bool DataControl::writeRow(int action, bool save)
 {
     if (!mRs)
         return true;
-    if (mRow.cellsChanged() && !mRow.beforeWrite()) {
-        emit actionCancelled();
-        return false;
-    }
-    bool save = dataChanged();
     int act = action;
     emit validate(act, save);
     if (act == DataActionCancel) {
@@ -404,7 +401,7 @@ bool DataControl::commitPending(int action)
         return false;
     }
     if (!save) {
-        if (mRs->editMode() != eng::dbEditNone || dataChanged())
+        if (mRs->editMode() != eng::dbEditNone || mRow.pending() != RowEdit::Pending::Nothing)
             discardAll();
         return true;
     }
@@ -581,7 +578,7 @@ bool DataControl::deleteCurrent()
         return false;
     }
     requireWritable("Delete");
-    if (mRs->editMode() != eng::dbEditNone || dataChanged())
+    if (mRs->editMode() != eng::dbEditNone || mRow.pending() != RowEdit::Pending::Nothing)
         discardAll();
     const int pos = mRs->absolutePosition();
     try {
@@ -655,6 +652,11 @@ void DataControl::fillBinding(Binding& b)
 {
     if (!b.widget)
         return;
+    if (b.field.isEmpty()) {
+        // A box that edits the record without a field of it: the screen shows it; nothing changed.
+        mRow.setBoxChanged(b.box, false);
+        return;
+    }
     QVariant value;
     if (mRs && !mNewRowShown && mRs->editMode() != eng::dbEditAdd && !mRs->bof() && !mRs->eof()) {
         try {
@@ -700,10 +702,10 @@ void DataControl::bindField(QWidget* widget, const QString& field)
     }
     widget->setProperty("DataField", field);
     widget->setProperty("DataChanged", false);
-    takeBackOnEscIn(widget);
     // A box that goes holds nothing pending.
     connect(widget, &QObject::destroyed, this, [this, box = b->box] { mRow.setBoxChanged(box, false); });
     mBindings.append(b);
+    takeBackOnEscIn(widget);
     fillBinding(*b);
 }
 
@@ -766,6 +768,14 @@ void DataControl::setBoundChanged(QWidget* widget, bool changed)
 
 void DataControl::takeBackOnEscIn(QWidget* box)
 {
+    // Its changed flag is the row edit's, as a bound box's is.
+    if (!std::any_of(mBindings.cbegin(), mBindings.cend(), [box](const auto& b) { return b->widget == box; })) {
+        auto b = std::make_shared<Binding>();
+        b->widget = box;
+        b->box = mNextBox++;
+        connect(box, &QObject::destroyed, this, [this, n = b->box] { mRow.setBoxChanged(n, false); });
+        mBindings.append(b);
+    }
     // A data combo's keys reach its text box (its focus proxy), ahead of the combo's own handling,
     // which opens the list.
     QWidget* keys = box->focusProxy() ? box->focusProxy() : box;
@@ -790,7 +800,7 @@ QList<QWidget*> DataControl::boundWidgets() const
 {
     QList<QWidget*> list;
     for (const auto& b : mBindings) {
-        if (b->widget)
+        if (b->widget && !b->field.isEmpty())
             list.append(b->widget);
     }
     return list;

@@ -158,16 +158,18 @@ public:
     QList<QWidget*> boundWidgets() const;
     // Esc in a bound box takes back the record as Esc on its grid's row does (a drop-down list open
     // in it only closes). A box that edits the record without being bound to one of its fields (a
-    // pick that writes a grid cell) is named here to do the same.
+    // pick that writes a grid cell) is named here to do the same; its changed flag is then the row
+    // edit's too (boundChanged, setBoundChanged), as the screen sets it, and goes when the record
+    // shows anew. Nothing is written from it.
     void takeBackOnEscIn(QWidget* box);
 
     // Starts the recordset's edit (or add) when the first change is made in a bound control or grid,
     // and ends it when the last pending change was dropped.
     void noteChangeStarted(bool adding);
     void noteChangeDropped();
-    // Validate (action) and write what is pending, as a move does before it moves. False when
-    // cancelled; an engine failure throws.
-    bool commitPending(int action);
+    // Validate (action) and write what is pending, as a move does before it moves: the row edit's
+    // commit (RowEdit::commit). False when cancelled; an engine failure throws.
+    bool commitPending(int action) { return mRow.commit(action); }
     // Whether what is pending would change the record: a new record, a value set in the recordset's
     // edit buffer, or a changed bound control or grid cell whose value differs from the one stored.
     // A write with none is no write (its edits are dropped), so a screen stamps its audit columns
@@ -225,6 +227,7 @@ private:
     void rowEditDropped() override { noteChangeDropped(); }
     void rowRefused() override { emit actionCancelled(); }
     void rowTakenBack(bool showCurrent) override;
+    bool writeRow(int action, bool save) override;
     bool commitRow() override { return update(); }
     bool deleteRecord(const engine::Bookmark& at) override;
     // Deletes the current record and shows the next (the last when it was the last): only through

@@ -12,6 +12,12 @@ namespace eng = platform::engine;
 
 GridModel::GridModel(GridModelSource* grid, QObject* parent) : QAbstractTableModel(parent), mGrid(grid) {}
 
+const RowEdit* GridModel::rowEdit() const
+{
+    const DataControl* dc = mGrid->dataControl();
+    return dc ? dc->rowEdit() : nullptr;
+}
+
 bool GridModel::hasAddNewRow() const { return mAddRow; }
 
 bool GridModel::addRowWanted() const
@@ -144,21 +150,19 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     const int col = index.column();
     const GridColumn* column = mGrid->column(col);
+    const RowEdit* edit = row == mGrid->row() ? rowEdit() : nullptr;
     auto value = [&]() -> QVariant {
-        if (row == mGrid->row()) {
-            bool has = false;
-            QVariant v = mGrid->pendingValue(col, &has);
-            if (has)
-                return v;
-        }
+        QVariant v;
+        if (edit && edit->pendingCell(col, &v))
+            return v;
         return row < mRows ? storedValue(row, col) : QVariant();
     };
     switch (role) {
     case Qt::DisplayRole:
         if (column->checkBox())
             return {};
-        if (row == mGrid->row() && col == mGrid->editCol())
-            return mGrid->editText();
+        if (edit && col == edit->editCol())
+            return edit->editText();
         return column->displayText(value());
     case Qt::EditRole:
         return column->displayText(value());
@@ -205,8 +209,10 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         if (role != Qt::DisplayRole)
             return {};
         // The record selector: the current row, its pending edit, the add-new row.
-        if (section == mGrid->row())
-            return mGrid->rowPending() ? QStringLiteral("\u270E") : QStringLiteral("\u25B8");
+        if (section == mGrid->row()) {
+            const RowEdit* edit = rowEdit();
+            return edit && edit->holdsPending() ? QStringLiteral("\u270E") : QStringLiteral("\u25B8");
+        }
         if (section >= mRows)
             return QStringLiteral("*");
         return QString();
@@ -253,7 +259,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     if (role != Qt::EditRole || index.row() != mGrid->row() || index.column() != mGrid->col())
         return false;
-    if (mGrid->editCol() < 0)
+    const RowEdit* edit = rowEdit();
+    if (!edit || edit->editCol() < 0)
         return false;
     mGrid->setEditText(value.toString());
     return true;

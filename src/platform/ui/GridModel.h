@@ -14,10 +14,11 @@
 namespace platform::ui {
 
 class DataControl;
+class RowEdit;
 
-// What the model reads of its grid (the record grid): the data control and the columns, the
-// current row with its pending edits, the selection and the look-ups per cell; and what a check
-// box or an edit set through the model asks of it.
+// What the model reads of its grid (the record grid): the data control (whose row edit holds the
+// current row's pending edits) and the columns, the current cell, the selection and the look-ups
+// per cell; and what a check box or an edit set through the model asks of it.
 class GridModelSource {
 public:
     using UnboundFetch = std::function<void(int row, const engine::Bookmark& bookmark, int col, QVariant& value)>;
@@ -29,15 +30,9 @@ public:
     virtual int columnCount() const = 0;
     virtual GridColumn* column(int index) const = 0;
     virtual std::optional<GridStyle> style(const QString& name) const = 0;
-    // The current cell, whether its row holds anything pending (its edit mark), and a column's
-    // pending value.
+    // The current cell.
     virtual int row() const = 0;
     virtual int col() const = 0;
-    virtual bool rowPending() const = 0;
-    virtual QVariant pendingValue(int col, bool* has) const = 0;
-    // The open cell edit: its column (-1 when none is open) and its text.
-    virtual int editCol() const = 0;
-    virtual QString editText() const = 0;
     virtual bool isSelected(int row) const = 0;
     virtual bool canEditCell(int col) const = 0;
     virtual const UnboundFetch& unboundFetch() const = 0;
@@ -51,8 +46,9 @@ protected:
 };
 
 // The table model of a record grid: the rows of its data control's recordset, read through a clone
-// as they come into view (the engine fetches them by key in windows), the current row's pending
-// edits over them, and one empty add-new row at the end when the grid allows adding.
+// as they come into view (the engine fetches them by key in windows), the current row as its row
+// edit holds it (its pending edits, its open cell, its edit mark) over them, and one empty add-new
+// row at the end when the grid allows adding.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -88,6 +84,8 @@ public:
 
 private:
     engine::Recordset* reader() const;
+    // The row edit of the current row (the data control's), none without a data control.
+    const RowEdit* rowEdit() const;
     bool seek(int row) const;
 
     GridModelSource* mGrid;

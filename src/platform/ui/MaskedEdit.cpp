@@ -175,7 +175,7 @@ MaskedEdit::MaskedEdit(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (mMask.isEmpty()) {
             mValue = t;
-            changed(true);
+            changed();
         }
     });
 }
@@ -210,7 +210,7 @@ void MaskedEdit::setMaskedText(const QString& text)
         return;
     mValue = fitted;
     show(0);
-    changed(false);
+    changed();
 }
 
 QString MaskedEdit::clipText() const { return mMask.isEmpty() ? mValue : mMask.clipText(mValue); }
@@ -236,12 +236,7 @@ void MaskedEdit::show(int cursor)
     }
 }
 
-void MaskedEdit::changed(bool typed)
-{
-    if (typed)
-        mDataChanged = true;
-    emit maskedTextChanged(mValue);
-}
+void MaskedEdit::changed() { emit maskedTextChanged(mValue); }
 
 bool MaskedEdit::typeChar(QChar ch)
 {
@@ -274,7 +269,7 @@ bool MaskedEdit::typeChar(QChar ch)
     mValue[slot] = conv;
     const int next = mMask.nextSlot(slot + 1);
     show(next < 0 ? mMask.length() : next);
-    changed(true);
+    changed();
     return true;
 }
 
@@ -324,7 +319,7 @@ void MaskedEdit::typeText(const QString& chars)
         if (mMask.isEmpty()) {
             insert(QString(c));
             mValue = QLineEdit::text();
-            changed(true);
+            changed();
         } else {
             typeChar(c);
         }
@@ -352,7 +347,7 @@ void MaskedEdit::keyPressEvent(QKeyEvent* event)
             mValue[slot] = mMask.promptChar();
             show(slot);
         }
-        changed(true);
+        changed();
         return;
     }
     case Qt::Key_Delete: {
@@ -360,7 +355,7 @@ void MaskedEdit::keyPressEvent(QKeyEvent* event)
         const int e = hasSelectedText() ? s + static_cast<int>(selectedText().size()) : pos + 1;
         clearSlots(s, e);
         show(s);
-        changed(true);
+        changed();
         return;
     }
     default: break;

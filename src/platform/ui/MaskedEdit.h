@@ -83,10 +83,6 @@ public:
     // The text formatted by Format while the box has no focus (the text itself when it is incomplete).
     QString formattedText() const;
 
-    // Set when the text changes after a record was shown; cleared by the data control or the screen.
-    bool dataChanged() const { return mDataChanged; }
-    void setDataChanged(bool changed) { mDataChanged = changed; }
-
     // Puts the caret on the slot after the last one filled, where typing goes on.
     void moveAfterTyped();
 
@@ -108,7 +104,7 @@ private:
     bool typeChar(QChar ch);
     void clearSlots(int from, int to);
     void show(int cursor = -1);
-    void changed(bool typed);
+    void changed();
     // The slot after the last one filled (the mask's end when there is none).
     int typingPosition() const;
     void placeOnEntering();
@@ -116,7 +112,6 @@ private:
     InputMask mMask;
     QString mFormat;
     QString mValue;
-    bool mDataChanged = false;
     bool mEnteringByMouse = false; // the focus came with a press that has not reached the box yet
     bool mLeft = false;            // left for another control of its window, not entered again since
     bool mCovered = false;         // a message box took the focus from it, not given back since

@@ -242,9 +242,69 @@ private:
     mutable QPointer<QWidget> mEditor;
 };
 
+// The columns' rules for the grid's current row, as its row edit asks them: read from the columns
+// and the rows the model reads, never from the view.
+class GridRowColumns final : public RowColumns {
+public:
+    explicit GridRowColumns(const RecordGrid* grid) : mGrid(grid) {}
+
+    bool onNewRow() const override { return mGrid->onAddNewRow(); }
+    bool cellShown(int col) const override
+    {
+        return mGrid->column(col) && (!mGrid->onAddNewRow() || mGrid->mModel->hasAddNewRow());
+    }
+    QVariant storedCell(int col) const override
+    {
+        if (mGrid->onAddNewRow())
+            return {};
+        return mGrid->mModel->storedValue(mGrid->mRow, col);
+    }
+    bool cellEditable(int col) const override { return mGrid->canEditCell(col); }
+    QString cellEditText(int col, const QVariant& value) const override
+    {
+        const GridColumn* c = mGrid->column(col);
+        const QString text = c->displayText(value);
+        if (c->editMask().isEmpty())
+            return text;
+        const InputMask mask(c->editMask(), QLatin1Char(' '));
+        return text.isEmpty() ? mask.emptyText() : mask.apply(text);
+    }
+    QString cellTyped(int col, const QString& text) const override
+    {
+        const GridColumn* c = mGrid->column(col);
+        if (!c->editMask().isEmpty())
+            return InputMask(c->editMask(), QLatin1Char(' ')).apply(text);
+        if (c->dataWidth() > 0 && text.size() > c->dataWidth())
+            return runtime::gsText_CutToWidth(text, c->dataWidth());
+        return runtime::gsText_WithoutSplitHalves(text);
+    }
+    // A typed date is taken whole, as the date boxes take it: the checks and the write read the
+    // same day, and the engine gets a form it stores.
+    QString cellTaken(int col, const QString& text) const override
+    {
+        if (mGrid->mModel->fieldType(col) != eng::dbDate)
+            return text;
+        return runtime::completeTypedDate(text);
+    }
+    QVariant cellValueOfText(int col, const QString& text) const override { return mGrid->column(col)->valueOfText(text); }
+    QString cellField(int col) const override
+    {
+        return mGrid->mModel->isBound(col) ? mGrid->column(col)->dataField().trimmed() : QString();
+    }
+    QVariant cellStoredForm(int col, const QVariant& value) const override
+    {
+        if (mGrid->column(col)->checkBox() && !value.isNull())
+            return gridValueIsTrue(value);
+        return value;
+    }
+
+private:
+    const RecordGrid* mGrid;
+};
+
 // The grid.
 
-RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
+RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(std::make_unique<GridRowColumns>(this))
 {
     setStyle(gridCellStyle());
     // A cell shows its text on one line (an id or a code never breaks at its dash).
@@ -287,20 +347,22 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
 
 RecordGrid::~RecordGrid()
 {
-    if (RowEdit* edit = rowEdit(); edit && edit->cells() == this)
-        edit->setCells(nullptr);
+    if (RowEdit* edit = rowEdit(); edit && edit->columns() == mRowColumns.get())
+        edit->setColumns(nullptr);
 }
 
 void RecordGrid::setDataControl(DataControl* dataControl)
 {
     if (mData) {
-        if (rowEdit()->cells() == this)
-            rowEdit()->setCells(nullptr);
+        if (rowEdit()->columns() == mRowColumns.get())
+            rowEdit()->setColumns(nullptr);
+        disconnect(rowEdit(), nullptr, this, nullptr);
         disconnect(mData, nullptr, this, nullptr);
     }
     mData = dataControl;
     if (mData) {
-        rowEdit()->setCells(this);
+        rowEdit()->setColumns(mRowColumns.get());
+        observe(rowEdit());
         connect(mData, &DataControl::recordsetReplaced, this, &RecordGrid::resetAll);
         connect(mData, &DataControl::readOnlyChanged, this, &RecordGrid::resetAll);
         // Rows coming and going move the view's selection with them; that is no selection change.
@@ -483,26 +545,21 @@ QVariant RecordGrid::columnValue(const GridColumn* column) const
 {
     if (const RowEdit* edit = rowEdit())
         return edit->cell(column->index());
-    return storedCell(column->index());
+    return mRowColumns->storedCell(column->index());
 }
 
 QString RecordGrid::columnText(const GridColumn* column) const
 {
-    if (editCol() == column->index())
-        return editText();
+    if (const RowEdit* edit = rowEdit(); edit && edit->editCol() == column->index())
+        return edit->editText();
     return column->displayText(columnValue(column));
 }
 
+// A column set as code sets it: the row edit's cell (its open edit when it is that cell's).
 void RecordGrid::setColumnValue(GridColumn* column, const QVariant& value)
 {
-    if (editCol() == column->index()) {
-        setEditText(column->displayText(value));
-        return;
-    }
-    RowEdit* edit = rowEdit();
-    if (!edit || (onAddNewRow() && !mModel->hasAddNewRow()))
-        return;
-    edit->setCell(column->index(), value);
+    if (RowEdit* edit = rowEdit())
+        edit->setCell(column->index(), value);
 }
 
 QVariant RecordGrid::columnCellValue(const GridColumn* column, const eng::Bookmark& bookmark) const
@@ -624,19 +681,6 @@ bool RecordGrid::canEditCell(int col) const
     return allowUpdate() && mRow < dataRowCount();
 }
 
-QVariant RecordGrid::pendingValue(int col, bool* has) const
-{
-    QVariant value;
-    *has = rowEdit() && rowEdit()->pendingCell(col, &value);
-    return value;
-}
-
-void RecordGrid::putCell(int col, const QVariant& value)
-{
-    if (GridColumn* c = column(col))
-        setColumnValue(c, value);
-}
-
 // Cell editing: the row edit keeps it; the grid shows it.
 
 bool RecordGrid::beginCellEdit(int keyAscii) { return rowEdit() && rowEdit()->beginCell(mCol, keyAscii); }
@@ -683,85 +727,62 @@ void RecordGrid::closeEditorWidget(QAbstractItemDelegate::EndEditHint hint)
     }
 }
 
-// RowCells: what the row edit asks of the columns and the view.
+// The row edit observed: the view follows it.
 
-QVariant RecordGrid::storedCell(int col) const
+void RecordGrid::observe(RowEdit* edit)
 {
-    if (onAddNewRow())
-        return {};
-    return mModel->storedValue(mRow, col);
-}
-
-QString RecordGrid::cellEditText(int col, const QVariant& value) const
-{
-    const GridColumn* c = column(col);
-    const QString text = c->displayText(value);
-    if (c->editMask().isEmpty())
-        return text;
-    const InputMask mask(c->editMask(), QLatin1Char(' '));
-    return text.isEmpty() ? mask.emptyText() : mask.apply(text);
-}
-
-QString RecordGrid::cellTyped(int col, const QString& text) const
-{
-    const GridColumn* c = column(col);
-    if (!c->editMask().isEmpty())
-        return InputMask(c->editMask(), QLatin1Char(' ')).apply(text);
-    if (c->dataWidth() > 0 && text.size() > c->dataWidth())
-        return runtime::gsText_CutToWidth(text, c->dataWidth());
-    return runtime::gsText_WithoutSplitHalves(text);
-}
-
-// A typed date is taken whole, as the date boxes take it: the checks and the write read the same
-// day, and the engine gets a form it stores. An editor left open by a refusal shows the date as it
-// now reads.
-QString RecordGrid::cellTaken(int col, const QString& text)
-{
-    if (mModel->fieldType(col) != eng::dbDate)
-        return text;
-    const QString completed = runtime::completeTypedDate(text);
-    if (completed != text)
-        showInEditor(completed, true);
-    return completed;
-}
-
-QVariant RecordGrid::cellValueOfText(int col, const QString& text) const { return column(col)->valueOfText(text); }
-
-QString RecordGrid::cellField(int col) const { return mModel->isBound(col) ? column(col)->dataField().trimmed() : QString(); }
-
-QVariant RecordGrid::cellStoredForm(int col, const QVariant& value) const
-{
-    if (column(col)->checkBox() && !value.isNull())
-        return gridValueIsTrue(value);
-    return value;
-}
-
-bool RecordGrid::colEditAllowed(int col, int keyAscii)
-{
-    bool cancel = false;
-    emit beforeColEdit(col, keyAscii, cancel);
-    return !cancel;
-}
-
-bool RecordGrid::insertAllowed()
-{
-    bool cancel = false;
-    emit beforeInsert(cancel);
-    return !cancel;
-}
-
-bool RecordGrid::colUpdateAllowed(int col, const QVariant& oldValue)
-{
-    bool cancel = false;
-    emit beforeColUpdate(col, oldValue, cancel);
-    return !cancel;
-}
-
-bool RecordGrid::rowUpdateAllowed()
-{
-    bool cancel = false;
-    emit beforeUpdate(cancel);
-    return !cancel;
+    // Only while its cells are this grid's (another grid on the data control shows its own).
+    auto mine = [this, edit] { return edit->columns() == mRowColumns.get(); };
+    // Its column and row events are the grid's.
+    connect(edit, &RowEdit::beforeColEdit, this, [this, mine](int col, int keyAscii, bool& cancel) {
+        if (mine())
+            emit beforeColEdit(col, keyAscii, cancel);
+    });
+    connect(edit, &RowEdit::beforeInsert, this, [this, mine](bool& cancel) {
+        if (mine())
+            emit beforeInsert(cancel);
+    });
+    connect(edit, &RowEdit::beforeColUpdate, this, [this, mine](int col, const QVariant& old, bool& cancel) {
+        if (mine())
+            emit beforeColUpdate(col, old, cancel);
+    });
+    connect(edit, &RowEdit::afterColUpdate, this, [this, mine](int col) {
+        if (mine())
+            emit afterColUpdate(col);
+    });
+    connect(edit, &RowEdit::beforeUpdate, this, [this, mine](bool& cancel) {
+        if (mine())
+            emit beforeUpdate(cancel);
+    });
+    connect(edit, &RowEdit::afterUpdate, this, [this, mine] {
+        if (mine())
+            emit afterUpdate();
+    });
+    // The view follows it.
+    connect(edit, &RowEdit::cellEditClosed, this, [this, mine](bool revert) {
+        if (mine())
+            cellEditClosed(revert);
+    });
+    connect(edit, &RowEdit::cellEditRefused, this, [this, mine](int col) {
+        if (mine())
+            cellEditRefused(col);
+    });
+    connect(edit, &RowEdit::editTextSet, this, [this, mine](const QString& text, bool whole) {
+        if (mine())
+            showInEditor(text, whole);
+    });
+    connect(edit, &RowEdit::rowChanged, this, [this, mine] {
+        if (mine())
+            mModel->rowChanged(mRow);
+    });
+    connect(edit, &RowEdit::rowWritten, this, [this, mine] {
+        if (mine())
+            mModel->dropCache();
+    });
+    connect(edit, &RowEdit::recordShown, this, [this, mine] {
+        if (mine())
+            recordShown();
+    });
 }
 
 void RecordGrid::cellEditClosed(bool revert)
@@ -869,11 +890,8 @@ bool RecordGrid::goToAddNewRow()
 
 bool RecordGrid::update()
 {
-    if (!endCellEdit())
-        return false;
-    if (!mData || !rowEdit()->cellsChanged())
-        return true;
-    return mData->update();
+    RowEdit* edit = rowEdit();
+    return !edit || edit->commit();
 }
 
 void RecordGrid::syncView()

@@ -19,6 +19,8 @@ class QLabel;
 
 namespace platform::ui {
 
+class GridRowColumns;
+
 // The record grid: a QTableView over its data control's recordset. The current row is the data
 // control's current record; its edits are the data control's row edit (RowEdit), which the grid
 // shows and drives from keys and clicks, until the row is committed (moving to another row,
@@ -34,7 +36,7 @@ namespace platform::ui {
 // The standard item-view interface drives it too: rows selected in its selection model are its
 // selected rows (SelChange), clicked/doubleClicked raise Click/DblClick, and the check state of a
 // check-box cell is set as a click on it sets it.
-class RecordGrid : public QTableView, private RowCells, private GridColumnOwner, private GridModelSource {
+class RecordGrid : public QTableView, private GridColumnOwner, private GridModelSource {
     Q_OBJECT
     // Whether the model's last row is the row for adding (what a generic grid driver reads).
     Q_PROPERTY(bool addNewRow READ showsAddNewRow)
@@ -97,10 +99,11 @@ public:
     bool goToAddNewRow();
 
     // The row edit the grid shows (its data control's; none without one): what the current row
-    // holds and the calls that change it (a default for the new row, a take-back, a delete).
+    // holds and the calls that change it (a cell set from code, a default for the new row, a
+    // commit, a take-back, a delete).
     RowEdit* rowEdit() const { return mData ? mData->rowEdit() : nullptr; }
-    // Commits the current row: false when a column check or BeforeUpdate or Validate cancelled it
-    // (no error is raised for a cancel); an engine failure throws.
+    // Commits the current row (RowEdit::commit): false when a column check or BeforeUpdate or
+    // Validate cancelled it (no error is raised for a cancel); an engine failure throws.
     bool update();
     // The current cell's edit, as typing, a pick from its list and a check box drive it: begin (false
     // when the cell cannot be edited or BeforeColEdit refused), the text, end (false when a column
@@ -110,7 +113,7 @@ public:
     bool endCellEdit();
     void cancelCellEdit();
     bool editActive() const { return rowEdit() && rowEdit()->cellEditing(); }
-    QString editText() const override { return rowEdit() ? rowEdit()->editText() : QString(); }
+    QString editText() const { return rowEdit() ? rowEdit()->editText() : QString(); }
     // Sets a check-box cell as clicks on it do (moving there, BeforeColEdit, BeforeColUpdate,
     // AfterColUpdate); an empty box takes two clicks to read false. True when the cell then reads so.
     bool setCellChecked(int row, int col, bool checked) override;
@@ -169,7 +172,6 @@ public:
     QVariant cellValue(int row, const QString& caption) const;
 
     GridModel* gridModel() const { return mModel; }
-    QVariant pendingValue(int col, bool* has) const override;
     const UnboundFetch& unboundFetch() const override { return mUnboundFetch; }
     const CellStyleFetch& cellStyleFetch() const override { return mCellStyleFetch; }
     const CellTipFetch& cellTipFetch() const override { return mCellTipFetch; }
@@ -211,6 +213,7 @@ protected:
 
 private:
     friend class GridDelegate;
+    friend class GridRowColumns;
 
     // GridColumnOwner
     void columnChanged(GridColumn* column) override;
@@ -220,32 +223,12 @@ private:
     QString columnText(const GridColumn* column) const override;
     void setColumnValue(GridColumn* column, const QVariant& value) override;
     QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const override;
-    // GridModelSource
-    int editCol() const override { return rowEdit() ? rowEdit()->editCol() : -1; }
-    bool rowPending() const override { return rowEdit() && rowEdit()->holdsPending(); }
 
-    // RowCells
-    bool cellsOnNewRow() const override { return onAddNewRow(); }
-    QVariant storedCell(int col) const override;
-    bool cellEditable(int col) const override { return canEditCell(col); }
-    QString cellEditText(int col, const QVariant& value) const override;
-    QString cellTyped(int col, const QString& text) const override;
-    QString cellTaken(int col, const QString& text) override;
-    QVariant cellValueOfText(int col, const QString& text) const override;
-    QString cellField(int col) const override;
-    QVariant cellStoredForm(int col, const QVariant& value) const override;
-    void putCell(int col, const QVariant& value) override;
-    bool colEditAllowed(int col, int keyAscii) override;
-    bool insertAllowed() override;
-    bool colUpdateAllowed(int col, const QVariant& oldValue) override;
-    void colUpdated(int col) override { emit afterColUpdate(col); }
-    bool rowUpdateAllowed() override;
-    void rowUpdated() override { emit afterUpdate(); }
-    void cellEditClosed(bool revert) override;
-    void cellEditRefused(int col) override;
-    void rowShown() override { mModel->rowChanged(mRow); }
-    void rowWritten() override { mModel->dropCache(); }
-    void recordShown() override;
+    // What the grid does as it observes its row edit (the row edit's signals).
+    void observe(RowEdit* edit);
+    void cellEditClosed(bool revert);
+    void cellEditRefused(int col);
+    void recordShown();
 
     bool moveTo(int row, int col);
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
@@ -277,6 +260,8 @@ private:
 
     QPointer<DataControl> mData;
     GridModel* mModel = nullptr;
+    // The columns' rules for the current row, as the row edit asks them.
+    std::unique_ptr<GridRowColumns> mRowColumns;
     std::vector<std::unique_ptr<GridColumn>> mColumns;
     QHash<QString, GridStyle> mStyles;
     QString mCaption;

@@ -8,28 +8,22 @@ namespace platform::ui {
 
 RowEdit::RowEdit(QObject* parent) : QObject(parent) {}
 
-void RowEdit::setCells(RowCells* cells)
+void RowEdit::setColumns(RowColumns* columns)
 {
-    mCells = cells;
+    mColumns = columns;
     resetCells();
 }
 
 bool RowEdit::onNewRow() const
 {
-    if (mCells)
-        return mCells->cellsOnNewRow();
+    if (mColumns)
+        return mColumns->onNewRow();
     return mRecord && mRecord->recordIsNew();
-}
-
-void RowEdit::rowShown()
-{
-    if (mCells)
-        mCells->rowShown();
 }
 
 void RowEdit::startChange(bool adding)
 {
-    if (adding && mCells)
+    if (adding && mColumns)
         mAddStarted = true;
     if (mRecord)
         mRecord->rowEditStarted(adding);
@@ -39,9 +33,39 @@ void RowEdit::closeCell(bool revert)
 {
     mEditing = false;
     mDirty = false;
-    if (mCells)
-        mCells->cellEditClosed(revert);
+    emit cellEditClosed(revert);
 }
+
+// ---- what the row holds ----
+
+bool RowEdit::anyUserCell() const
+{
+    for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
+        const auto given = mDefaults.constFind(it.key());
+        if (given == mDefaults.constEnd() || *given != it.value())
+            return true;
+    }
+    return false;
+}
+
+bool RowEdit::cellsChanged() const { return (mEditing && mDirty) || anyUserCell(); }
+
+bool RowEdit::holdsUserChange() const { return cellsChanged() || boxesChanged(); }
+
+RowEdit::Pending RowEdit::pending() const
+{
+    if (holdsUserChange())
+        return Pending::Change;
+    if (mAddBegun)
+        return Pending::AddBegun;
+    // The record's edit begun by code: on a stored record a change, a record added in boxes an add
+    // begun. The grid's new row begins its add with its first change, which counts above.
+    if (mRecord && mRecord->recordEditing() && !(mColumns && mColumns->onNewRow()))
+        return mRecord->recordIsNew() ? Pending::AddBegun : Pending::Change;
+    return mPending.isEmpty() ? Pending::Nothing : Pending::Defaults;
+}
+
+bool RowEdit::isAdding() const { return mColumns && mColumns->onNewRow() && (mAddStarted || !mPending.isEmpty()); }
 
 // ---- cells ----
 
@@ -49,15 +73,18 @@ bool RowEdit::beginCell(int col, int keyAscii)
 {
     if (mEditing)
         return true;
-    if (!mCells || !mCells->cellEditable(col))
+    if (!mColumns || !mColumns->cellEditable(col))
         return false;
-    if (!mCells->colEditAllowed(col, keyAscii)) {
+    bool cancel = false;
+    emit beforeColEdit(col, keyAscii, cancel);
+    if (cancel) {
         if (mRecord)
             mRecord->rowRefused();
         return false;
     }
     if (onNewRow() && !mAddStarted) {
-        if (!mCells->insertAllowed()) {
+        emit beforeInsert(cancel);
+        if (cancel) {
             if (mRecord)
                 mRecord->rowRefused();
             return false;
@@ -65,20 +92,21 @@ bool RowEdit::beginCell(int col, int keyAscii)
         mAddStarted = true;
     }
     mEditOld = cell(col);
-    mEditText = mCells->cellEditText(col, mEditOld);
+    mEditText = mColumns->cellEditText(col, mEditOld);
     mEditing = true;
     mDirty = false;
     mEditCol = col;
-    rowShown();
+    emit rowChanged();
     return true;
 }
 
 bool RowEdit::typeInCell(const QString& text)
 {
-    if (!mEditing || !mCells)
+    if (!mEditing || !mColumns)
         return false;
-    const QString typed = mCells->cellTyped(mEditCol, text);
-    if (typed == mEditText && mDirty)
+    // An editor reporting the text it holds changes nothing.
+    const QString typed = mColumns->cellTyped(mEditCol, text);
+    if (typed == mEditText)
         return false;
     mEditText = typed;
     if (!mDirty) {
@@ -94,35 +122,39 @@ bool RowEdit::endCell()
         return true;
     if (!mDirty) {
         closeCell(false);
-        rowShown();
+        emit rowChanged();
         return true;
     }
     const int col = mEditCol;
-    mEditText = mCells->cellTaken(col, mEditText);
+    const QString taken = mColumns->cellTaken(col, mEditText);
+    if (taken != mEditText) {
+        mEditText = taken;
+        emit editTextSet(taken, true);
+    }
     const bool had = mPending.contains(col);
     const QVariant before = mPending.value(col);
-    mPending.insert(col, mCells->cellValueOfText(col, mEditText));
+    mPending.insert(col, mColumns->cellValueOfText(col, mEditText));
     mEditing = false;
-    bool allowed = false;
+    bool cancel = false;
     {
         const QScopedValueRollback checking(mChecking, true);
-        allowed = mCells->colUpdateAllowed(col, mEditOld);
+        emit beforeColUpdate(col, mEditOld, cancel);
     }
-    if (!allowed) {
+    if (cancel) {
         // The refused text stays in the open cell for correcting.
         if (had)
             mPending.insert(col, before);
         else
             mPending.remove(col);
         mEditing = true;
-        mCells->cellEditRefused(col);
+        emit cellEditRefused(col);
         if (mRecord)
             mRecord->rowRefused();
         return false;
     }
     closeCell(false);
-    mCells->colUpdated(col);
-    rowShown();
+    emit afterColUpdate(col);
+    emit rowChanged();
     return true;
 }
 
@@ -131,23 +163,51 @@ void RowEdit::takeBackCell()
     if (!mEditing)
         return;
     closeCell(true);
-    if (mPending.isEmpty() && mRecord)
+    if (!anyUserCell() && mRecord)
         mRecord->rowEditDropped();
-    rowShown();
+    emit rowChanged();
 }
 
 void RowEdit::setCell(int col, const QVariant& value)
 {
+    if (!mColumns || !mColumns->cellShown(col))
+        return;
+    if (mEditing && mEditCol == col) {
+        // Into the open edit, as typed.
+        if (typeInCell(mColumns->cellEditText(col, value)))
+            emit editTextSet(mEditText, false);
+        emit rowChanged();
+        return;
+    }
     mPending.insert(col, value);
     startChange(onNewRow());
-    rowShown();
+    emit rowChanged();
+}
+
+void RowEdit::setCellText(int col, const QString& text)
+{
+    if (mColumns && mColumns->cellShown(col))
+        setCell(col, mColumns->cellValueOfText(col, text));
 }
 
 void RowEdit::setDefault(int col, const QVariant& value)
 {
-    if (mCells)
-        mCells->putCell(col, value);
-    markDefault(col, value);
+    if (!onNewRow()) {
+        setCell(col, value);
+        return;
+    }
+    if (!mColumns || !mColumns->cellShown(col))
+        return;
+    // No change of the user's: the recordset's add waits for one, and an open edit of the cell
+    // shows the value as it shows a stored one.
+    mPending.insert(col, value);
+    mDefaults.insert(col, value);
+    if (mEditing && mEditCol == col && !mDirty) {
+        mEditOld = value;
+        mEditText = mColumns->cellEditText(col, value);
+        emit editTextSet(mEditText, true);
+    }
+    emit rowChanged();
 }
 
 void RowEdit::markDefault(int col, const QVariant& value)
@@ -162,12 +222,17 @@ void RowEdit::dropCells()
     mPending.clear();
     mDefaults.clear();
     mAddStarted = false;
+    mAddBegun = false;
     if (mRecord)
         mRecord->rowEditDropped();
-    rowShown();
+    emit rowChanged();
 }
 
-void RowEdit::newRowEntered() { mAddStarted = false; }
+void RowEdit::newRowEntered()
+{
+    mAddStarted = false;
+    mAddBegun = false;
+}
 
 void RowEdit::forgetCells()
 {
@@ -181,16 +246,17 @@ void RowEdit::resetCells()
     mEditing = false;
     mDirty = false;
     mAddStarted = false;
+    mAddBegun = false;
 }
 
 QVariant RowEdit::cell(int col) const
 {
-    if (mEditing && mEditCol == col && mCells)
-        return mCells->cellValueOfText(col, mEditText);
+    if (mEditing && mEditCol == col && mColumns)
+        return mColumns->cellValueOfText(col, mEditText);
     const auto it = mPending.constFind(col);
     if (it != mPending.constEnd())
         return *it;
-    return mCells ? mCells->storedCell(col) : QVariant();
+    return mColumns ? mColumns->storedCell(col) : QVariant();
 }
 
 bool RowEdit::pendingCell(int col, QVariant* value) const
@@ -203,8 +269,6 @@ bool RowEdit::pendingCell(int col, QVariant* value) const
     return true;
 }
 
-bool RowEdit::cellsChanged() const { return !mPending.isEmpty() || (mEditing && mDirty); }
-
 // ---- boxes ----
 
 void RowEdit::changeBox(int box)
@@ -214,7 +278,7 @@ void RowEdit::changeBox(int box)
     mBoxes.insert(box);
     if (mRecord)
         mRecord->rowEditStarted(mRecord->recordIsNew());
-    rowShown();
+    emit rowChanged();
 }
 
 void RowEdit::setBoxChanged(int box, bool changed)
@@ -227,19 +291,11 @@ void RowEdit::setBoxChanged(int box, bool changed)
 
 // ---- the record ----
 
-bool RowEdit::holdsUserChange() const
+void RowEdit::beginAdd()
 {
-    if ((mEditing && mDirty) || boxesChanged())
-        return true;
-    for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
-        const auto given = mDefaults.constFind(it.key());
-        if (given == mDefaults.constEnd() || *given != it.value())
-            return true;
-    }
-    return false;
+    mAddBegun = true;
+    emit rowChanged();
 }
-
-bool RowEdit::isAdding() const { return mCells && mCells->cellsOnNewRow() && (mAddStarted || !mPending.isEmpty()); }
 
 RowEdit::Escape RowEdit::escape(bool listOpen)
 {
@@ -249,7 +305,8 @@ RowEdit::Escape RowEdit::escape(bool listOpen)
         takeBackCell();
         return Escape::TakeBackCell;
     }
-    if (!holdsPending() && !mAddStarted)
+    // The program's defaults go back too.
+    if (pending() == Pending::Nothing && !mAddStarted)
         return Escape::Nothing;
     takeBackRecord();
     return Escape::TakeBackRecord;
@@ -257,10 +314,10 @@ RowEdit::Escape RowEdit::escape(bool listOpen)
 
 RowEdit::Escape RowEdit::escapeInBox()
 {
-    const bool adding = mAddStarted || (mRecord && mRecord->recordIsNew());
-    if (!holdsPending() && !mEditing && !adding)
+    const bool adding = mAddStarted || mAddBegun || (mRecord && mRecord->recordIsNew());
+    if (pending() == Pending::Nothing && !mEditing && !adding)
         return Escape::Nothing;
-    takeBackRecord(mCells ? Show::InPlace : Show::Current);
+    takeBackRecord(mColumns ? Show::InPlace : Show::Current);
     return Escape::TakeBackRecord;
 }
 
@@ -271,24 +328,51 @@ void RowEdit::takeBackRecord(Show show)
     mDefaults.clear();
     mBoxes.clear();
     mAddStarted = false;
+    mAddBegun = false;
     if (mRecord)
         mRecord->rowTakenBack(show == Show::Current);
-    rowShown();
+    emit rowChanged();
     emit takenBack();
 }
 
 bool RowEdit::commit()
 {
+    const QScopedValueRollback asked(mWriteAsked, true);
     if (!endCell())
         return false;
-    return mRecord ? mRecord->commitRow() : true;
+    if (!holdsPending())
+        return true;
+    if (mRecord && !mRecord->commitRow())
+        return false;
+    mAddOpen = false;
+    return true;
+}
+
+bool RowEdit::beforeWrite()
+{
+    if (!endCell())
+        return false;
+    bool cancel = false;
+    if (mColumns)
+        emit beforeUpdate(cancel);
+    return !cancel;
+}
+
+bool RowEdit::commit(int action)
+{
+    if (cellsChanged() && !beforeWrite()) {
+        if (mRecord)
+            mRecord->rowRefused();
+        return false;
+    }
+    return !mRecord || mRecord->writeRow(action, holdsUserChange());
 }
 
 RowEdit::Delete RowEdit::deleteVerdict() const
 {
     if (untouchedNewRow())
         return Delete::NothingStored;
-    if (holdsPending() || (mRecord && mRecord->recordEditing()))
+    if (holdsPending())
         return Delete::RefusedPending;
     return onNewRow() ? Delete::NothingStored : Delete::StoredRow;
 }
@@ -319,21 +403,14 @@ bool RowEdit::deleteRow(const DeleteSteps& steps)
 
 // ---- the write ----
 
-bool RowEdit::beforeWrite()
-{
-    if (!endCell())
-        return false;
-    return !mCells || mCells->rowUpdateAllowed();
-}
-
 void RowEdit::writeCells(engine::Recordset& rs) const
 {
-    if (!mCells)
+    if (!mColumns)
         return;
     for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
-        const QString field = mCells->cellField(it.key());
+        const QString field = mColumns->cellField(it.key());
         if (!field.isEmpty())
-            rs.setValue(field, mCells->cellStoredForm(it.key(), it.value()));
+            rs.setValue(field, mColumns->cellStoredForm(it.key(), it.value()));
     }
 }
 
@@ -341,11 +418,11 @@ bool RowEdit::holdsChange(const engine::Recordset& rs) const
 {
     if (isAdding())
         return true;
-    if (!mCells)
+    if (!mColumns)
         return false;
     for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
-        const QString field = mCells->cellField(it.key());
-        if (!field.isEmpty() && rs.wouldChange(field, mCells->cellStoredForm(it.key(), it.value())))
+        const QString field = mColumns->cellField(it.key());
+        if (!field.isEmpty() && rs.wouldChange(field, mColumns->cellStoredForm(it.key(), it.value())))
             return true;
     }
     return false;
@@ -358,9 +435,10 @@ void RowEdit::written()
     mEditing = false;
     mDirty = false;
     mAddStarted = false;
-    if (mCells) {
-        mCells->rowWritten();
-        mCells->rowUpdated();
+    mAddBegun = false;
+    if (mColumns) {
+        emit rowWritten();
+        emit afterUpdate();
     }
 }
 
@@ -371,13 +449,8 @@ void RowEdit::dropAll()
     mDefaults.clear();
     mBoxes.clear();
     mAddStarted = false;
-    rowShown();
-}
-
-void RowEdit::showCurrent()
-{
-    if (mCells)
-        mCells->recordShown();
+    mAddBegun = false;
+    emit rowChanged();
 }
 
 } // namespace platform::ui

@@ -13,48 +13,28 @@
 
 namespace platform::ui {
 
-// What the row edit asks of the grid whose cells it holds (a record edited in boxes alone has
-// none): the columns' rules for the current row, the column and row events (false: a handler
-// refused, the step does not happen), and how the view follows.
-class RowCells {
+// The rules of the columns whose current row the row edit holds (the grid's columns; a record
+// edited in boxes alone has none): whether that row is the row for adding, and for each column its
+// stored value, whether it may be edited now, the text an edit of it starts from, what a typed text
+// becomes in it (its mask, its width), the text an ended edit is taken as (a date completed), the
+// value a text stands for, the field its pending value is written to (empty: none) and the value
+// written. Nothing here is the view's: the view follows the row edit's signals.
+class RowColumns {
 public:
-    // The current row is the row for adding: no record of it is stored.
-    virtual bool cellsOnNewRow() const = 0;
-    // A column of the current row: its stored value (none on the new row), whether it may be
-    // edited now, the text an edit of it starts from, what a typed text becomes in it (its mask,
-    // its width), the text an ended edit is taken as (a date completed; the open editor shows it),
-    // the value a text stands for.
+    virtual bool onNewRow() const = 0;
+    // A row is current and the column is one of it (a value set for what does not show goes nowhere).
+    virtual bool cellShown(int col) const = 0;
     virtual QVariant storedCell(int col) const = 0;
     virtual bool cellEditable(int col) const = 0;
     virtual QString cellEditText(int col, const QVariant& value) const = 0;
     virtual QString cellTyped(int col, const QString& text) const = 0;
-    virtual QString cellTaken(int col, const QString& text) = 0;
+    virtual QString cellTaken(int col, const QString& text) const = 0;
     virtual QVariant cellValueOfText(int col, const QString& text) const = 0;
-    // The field a pending value of the column is written to (empty: none) and the value written.
     virtual QString cellField(int col) const = 0;
     virtual QVariant cellStoredForm(int col, const QVariant& value) const = 0;
-    // A column set as code sets it: into its open edit, else pending (a value the view cannot show,
-    // a new row it does not offer, goes nowhere).
-    virtual void putCell(int col, const QVariant& value) = 0;
-    // BeforeColEdit, BeforeInsert, BeforeColUpdate, AfterColUpdate, BeforeUpdate, AfterUpdate.
-    virtual bool colEditAllowed(int col, int keyAscii) = 0;
-    virtual bool insertAllowed() = 0;
-    virtual bool colUpdateAllowed(int col, const QVariant& oldValue) = 0;
-    virtual void colUpdated(int col) = 0;
-    virtual bool rowUpdateAllowed() = 0;
-    virtual void rowUpdated() = 0;
-
-    // The open cell's editor goes (revert: its text given up), or stays after a refusal of its
-    // column; the row and its edit mark show anew; the record was written; the record current in
-    // the data control shows (it moved, or was read again).
-    virtual void cellEditClosed(bool revert) = 0;
-    virtual void cellEditRefused(int col) = 0;
-    virtual void rowShown() = 0;
-    virtual void rowWritten() = 0;
-    virtual void recordShown() = 0;
 
 protected:
-    ~RowCells() = default;
+    ~RowColumns() = default;
 };
 
 // What the row edit asks of the record it edits (the data control).
@@ -72,7 +52,10 @@ public:
     // The record was taken back: the recordset's edit ends and every bound box shows the record
     // again, in place (the new row empty) or as the record current in the data control.
     virtual void rowTakenBack(bool showCurrent) = 0;
-    // Writes what is pending (Validate first); false when refused. An engine failure throws.
+    // Validate with the action (save: the row holds a change), then the write of what is pending,
+    // or its drop when Validate does not save; false when cancelled. An engine failure throws.
+    virtual bool writeRow(int action, bool save) = 0;
+    // The write asked for (the Update verb's): a new record written becomes the current one.
     virtual bool commitRow() = 0;
     // Deletes a stored record (at: one of the recordset's, its pending changes dropped first; none:
     // the current one) and shows the record after it; false when Validate cancelled. An engine
@@ -85,41 +68,70 @@ protected:
 
 // The edit of one data control's current record, as the cells of its grid and its bound boxes hold
 // it until it is written or taken back. No widgets: the grid shows it and turns keys and clicks
-// into calls on it, the data control writes it, and the screens ask it what the row holds.
+// into calls on it, the data control writes it, and the screens ask it what the row holds and make
+// every write, commit, take-back and delete of the row through it.
 //
 // A cell holds its open edit's text, else its pending value, else what is stored. A box is known
 // by the number its data control gave it; the box itself holds its value, the row edit whether it
 // changed. A pick from a list writes through the same calls as typing (setCell, changeBox), so a
 // take-back knows no difference between them; what shows beside a cell or box without being bound
 // (a picked person's contact data) is shown again from the row on takenBack.
+//
+// The view (the grid) observes it: its column and row events, the open cell's editor closing or
+// kept after a refusal, its text set by the row edit, the row shown anew, the row written, the
+// current record shown.
 class RowEdit : public QObject {
     Q_OBJECT
 public:
     explicit RowEdit(QObject* parent = nullptr);
 
     void setRecord(RowRecord* record) { mRecord = record; }
-    // The grid whose cells this is; a new one starts with nothing pending.
-    void setCells(RowCells* cells);
-    RowCells* cells() const { return mCells; }
+    // The columns whose cells this is; new ones start with nothing pending.
+    void setColumns(RowColumns* columns);
+    RowColumns* columns() const { return mColumns; }
 
     // The current row is the row for adding (with no grid: the record is a new one).
     bool onNewRow() const;
+
+    // ---- what the row holds: one state, asked by every check ----
+    // Nothing; only what the program put into the new row (its defaults: no edit mark, no close
+    // guard, not written, deleted without a question); an add begun with nothing of the user's yet
+    // (a record added in boxes, a duplicated row); a change (typed or set by code into a cell or a
+    // box, or written to the stored record by code).
+    enum class Pending { Nothing, Defaults, AddBegun, Change };
+    Pending pending() const;
+    // The row holds an add begun or a change: the edit mark, the close guard, the refusal of a
+    // delete, the write on leaving the grid and before a move.
+    bool holdsPending() const { return pending() >= Pending::AddBegun; }
+    // A change of the user's: a cell holds a value other than the default the program gave it, an
+    // open edit was typed into, or a box changed.
+    bool holdsUserChange() const;
+    // A cell holds a change of the user's (pending, or an open edit with a typed text).
+    bool cellsChanged() const;
+    // The grid's new row holds nothing of the user's.
+    bool untouchedNewRow() const { return mColumns && mColumns->onNewRow() && pending() <= Pending::Defaults; }
+    // The cells are a new record to add (the new row, begun or holding a value).
+    bool isAdding() const;
 
     // ---- cells ----
     // Begins the edit of a cell as a typed key or a click does (BeforeColEdit, and BeforeInsert on
     // the new row's first edit); false when the cell cannot be edited or a handler refused.
     bool beginCell(int col, int keyAscii = 0);
-    // The open cell's text as typed; false when nothing changed.
+    // The open cell's text as typed; false when nothing changed (the text it already holds is none).
     bool typeInCell(const QString& text);
     // Ends the open cell's edit: its value becomes pending once BeforeColUpdate lets it (false
     // keeps the edit open with its text), then AfterColUpdate.
     bool endCell();
     // Takes back the open cell's edit: the cell holds what it held before.
     void takeBackCell();
-    // A cell changed from code (a pick, a rule filling it): pending, as a typed edit is.
+    // A cell changed from code (a pick, a rule filling it): pending, as a typed edit is; into the
+    // open edit when it is that cell's.
     void setCell(int col, const QVariant& value);
-    // The program gives the new row a value (a default): set as code sets the column, pending and
-    // written with the row, but no change of the user's. On a stored row it is an edit.
+    // The same, given the text the cell shows (a value item's text gives its value).
+    void setCellText(int col, const QString& text);
+    // The program gives the new row a value (a default): pending and written with the row once the
+    // user changes it, but no change of the user's, into an open edit of it too. On a stored row it
+    // is an edit.
     void setDefault(int col, const QVariant& value);
     // The value just set was such a default.
     void markDefault(int col, const QVariant& value);
@@ -140,8 +152,6 @@ public:
     // What a cell of the current row holds: its open edit, its pending value or the stored one.
     QVariant cell(int col) const;
     bool pendingCell(int col, QVariant* value) const;
-    // A cell holds a change (pending, or an open edit with a typed text).
-    bool cellsChanged() const;
     // BeforeInsert passed for the new row.
     bool addStarted() const { return mAddStarted; }
 
@@ -154,17 +164,15 @@ public:
     bool boxesChanged() const { return !mBoxes.isEmpty(); }
 
     // ---- the record ----
-    // Anything pending: a cell or a box holds a change. A row shown without its edit mark holds
-    // nothing pending.
-    bool holdsPending() const { return cellsChanged() || boxesChanged(); }
-    // A change of the user's: a cell holds a value other than the default the program gave it, an
-    // open edit was typed into, or a box changed.
-    bool holdsUserChange() const;
-    // The grid's new row holds nothing of the user's (a record added in boxes alone was added by
-    // the user: its add is pending).
-    bool untouchedNewRow() const { return mCells && mCells->cellsOnNewRow() && !holdsUserChange(); }
-    // The cells are a new record to add (the new row, begun or holding a value).
-    bool isAdding() const;
+    // A duplicated row, or an add the program begins for the user: pending as an add begun, with
+    // nothing of the user's in it yet.
+    void beginAdd();
+    // The Add verb's add on a screen that holds its other verbs while it lasts: it lasts until the
+    // write asked for succeeds, a take-back of the Undo verb or the screen ends it; a row written by
+    // a move leaves it open.
+    void openAdd() { mAddOpen = true; }
+    void closeAdd() { mAddOpen = false; }
+    bool addOpen() const { return mAddOpen; }
 
     // Esc, as database forms take it: with a drop-down list open it closes the list (the view
     // does that); while a cell is being edited it takes back that cell; on a row with no cell in
@@ -172,7 +180,8 @@ public:
     enum class Escape { CloseList, TakeBackCell, TakeBackRecord, Nothing };
     Escape escape(bool listOpen);
     // Takes back the record: the open cell, every cell and every box, a pending add; the boxes
-    // show the record again (in place, or the record current in the data control), then takenBack.
+    // show the record again (in place, or the record current in the data control: Undo), then
+    // takenBack.
     enum class Show { InPlace, Current };
     void takeBackRecord(Show show = Show::InPlace);
     // Esc in a box that edits the record (bound to it, or a pick writing one of its cells), its
@@ -180,13 +189,22 @@ public:
     // given up; shown in place on a grid's row, else as the record current in the data control.
     Escape escapeInBox();
 
-    // Commits what is pending (the open cell ended first); false when a check refused it. An
-    // engine failure throws.
+    // The write asked for (Update, the save before a menu, leaving the grid, a master's move):
+    // the open cell ended, then what is pending written; nothing written while nothing is pending
+    // (the program's defaults alone are nothing). False when a check refused it. An engine failure
+    // throws.
     bool commit();
+    // A write asked for runs: the record's Validate knows it from a move's or a close's.
+    bool writeAsked() const { return mWriteAsked; }
+    // Before the record is left or written (a move, Add, a close, the data control's Update): a cell
+    // holding a change is ended and BeforeUpdate asked, then the record's Validate with the action
+    // and the write; a row holding only the program's defaults is not written, and goes with the
+    // move. False when a check refused it. An engine failure throws.
+    bool commit(int action);
 
     // Delete of the current row: an untouched new row deletes nothing stored (and asks nothing);
-    // otherwise anything pending refuses it (a change of the user's, the record's edit or add
-    // begun); otherwise a new row deletes nothing stored and a stored row goes.
+    // otherwise anything pending refuses it (a change, an add begun, the record's edit begun by
+    // code); otherwise a new row deletes nothing stored and a stored row goes.
     enum class Delete { StoredRow, NothingStored, RefusedPending };
     Delete deleteVerdict() const;
     // Deleting the current row, as every path takes it (a screen's Delete, the grid's Del key, code),
@@ -217,9 +235,27 @@ public:
     // Everything pending dropped without a take-back (a move that does not save, a refresh).
     void dropAll();
     // The current record moved or was read again.
-    void showCurrent();
+    void showCurrent() { emit recordShown(); }
 
 signals:
+    // The column and row events (BeforeColEdit, BeforeInsert, BeforeColUpdate, AfterColUpdate,
+    // BeforeUpdate, AfterUpdate) of the columns' grid; cancel refuses the step.
+    void beforeColEdit(int col, int keyAscii, bool& cancel);
+    void beforeInsert(bool& cancel);
+    void beforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
+    void afterColUpdate(int col);
+    void beforeUpdate(bool& cancel);
+    void afterUpdate();
+    // The open cell's edit closed (revert: its text given up), or stays after a refusal of its
+    // column; its text set by the row edit (a default, a value from code, a completed date: whole,
+    // a masked editor too); the row and its edit mark anew; the record written; the record current
+    // in the data control shown (it moved, or was read again).
+    void cellEditClosed(bool revert);
+    void cellEditRefused(int col);
+    void editTextSet(const QString& text, bool whole);
+    void rowChanged();
+    void rowWritten();
+    void recordShown();
     // The record was taken back whole (Esc on the row, Undo, a new row dropped): what shows beside
     // its cells and boxes shows the record again.
     void takenBack();
@@ -227,14 +263,17 @@ signals:
 private:
     void startChange(bool adding);
     void closeCell(bool revert);
-    void rowShown();
+    bool anyUserCell() const;
 
     RowRecord* mRecord = nullptr;
-    RowCells* mCells = nullptr;
+    RowColumns* mColumns = nullptr;
     QHash<int, QVariant> mPending;  // column -> value
     QHash<int, QVariant> mDefaults; // column -> value the program gave the new row
     QSet<int> mBoxes;               // the boxes that changed
     bool mAddStarted = false;
+    bool mAddBegun = false;
+    bool mAddOpen = false;
+    bool mWriteAsked = false;
     bool mEditing = false;
     bool mDirty = false;
     bool mChecking = false;

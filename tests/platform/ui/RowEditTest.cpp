@@ -11,47 +11,24 @@ using namespace platform::ui;
 
 namespace {
 
-// A row of three text columns (0, 1, 2) without a view: stored values, the new row when asked, a
-// column check that can refuse, and what the row edit asked of it.
-class TableCells : public RowCells {
+// A row of three text columns (0, 1, 2) without a view: stored values, the new row when asked, and
+// what the row edit asked of it; the grid's events (a column check that can refuse, BeforeInsert)
+// are handlers of the row edit's signals, as the grid's are.
+class TableColumns : public RowColumns {
 public:
     bool newRow = false;
     QHash<int, QVariant> stored{{0, "S-130"}, {1, "WF"}, {2, "North Hall"}};
-    int refuseCol = -1; // BeforeColUpdate refuses this column
-    bool refuseInsert = false;
-    int inserts = 0;
-    int editsClosed = 0;
-    RowEdit* edit = nullptr; // a column set from code goes there, as the grid's does
 
-    bool cellsOnNewRow() const override { return newRow; }
+    bool onNewRow() const override { return newRow; }
+    bool cellShown(int col) const override { return col >= 0 && col < 3; }
     QVariant storedCell(int col) const override { return newRow ? QVariant() : stored.value(col); }
     bool cellEditable(int) const override { return true; }
     QString cellEditText(int, const QVariant& value) const override { return value.toString(); }
     QString cellTyped(int, const QString& text) const override { return text; }
-    QString cellTaken(int, const QString& text) override { return text; }
+    QString cellTaken(int, const QString& text) const override { return text; }
     QVariant cellValueOfText(int, const QString& text) const override { return text; }
     QString cellField(int col) const override { return QStringLiteral("f%1").arg(col); }
     QVariant cellStoredForm(int, const QVariant& value) const override { return value; }
-    void putCell(int col, const QVariant& value) override
-    {
-        if (edit)
-            edit->setCell(col, value);
-    }
-    bool colEditAllowed(int, int) override { return true; }
-    bool insertAllowed() override
-    {
-        ++inserts;
-        return !refuseInsert;
-    }
-    bool colUpdateAllowed(int col, const QVariant&) override { return col != refuseCol; }
-    void colUpdated(int) override {}
-    bool rowUpdateAllowed() override { return true; }
-    void rowUpdated() override {}
-    void cellEditClosed(bool) override { ++editsClosed; }
-    void cellEditRefused(int) override {}
-    void rowShown() override {}
-    void rowWritten() override {}
-    void recordShown() override {}
 };
 
 class TableRecord : public RowRecord {
@@ -61,8 +38,11 @@ public:
     int refused = 0;
     int takenBackInPlace = 0;
     int takenBackCurrent = 0;
+    int writes = 0;       // Validate let the row be written
+    int dropsOnMove = 0;  // Validate did not save: what was pending went
     bool isNew = false;   // a record being added (in boxes, or the grid's new row shown)
     bool editing = false; // the record's edit or add begun
+    RowEdit* edit = nullptr;
 
     bool recordIsNew() const override { return isNew; }
     bool recordEditing() const override { return editing; }
@@ -70,7 +50,18 @@ public:
     void rowEditDropped() override { ++dropped; }
     void rowRefused() override { ++refused; }
     void rowTakenBack(bool showCurrent) override { ++(showCurrent ? takenBackCurrent : takenBackInPlace); }
-    bool commitRow() override { return true; }
+    bool writeRow(int, bool save) override
+    {
+        if (!save) {
+            ++dropsOnMove;
+            edit->dropAll();
+            return true;
+        }
+        ++writes;
+        edit->written();
+        return true;
+    }
+    bool commitRow() override { return writeRow(0, edit->holdsUserChange()); }
     // The record's own delete, as the row edit reaches it: where it was asked to delete (an invalid
     // bookmark for the current record).
     std::function<bool(const platform::engine::Bookmark&)> onDelete = [](const platform::engine::Bookmark&) { return true; };
@@ -83,15 +74,25 @@ public:
 };
 
 struct Row {
-    TableCells cells;
+    TableColumns cells;
     TableRecord record;
     RowEdit edit;
+    int refuseCol = -1; // BeforeColUpdate refuses this column
+    bool refuseInsert = false;
+    int inserts = 0;
+    int editsClosed = 0;
     explicit Row(bool newRow = false)
     {
         cells.newRow = newRow;
-        cells.edit = &edit;
+        record.edit = &edit;
         edit.setRecord(&record);
-        edit.setCells(&cells);
+        edit.setColumns(&cells);
+        QObject::connect(&edit, &RowEdit::beforeInsert, [this](bool& cancel) {
+            ++inserts;
+            cancel = refuseInsert;
+        });
+        QObject::connect(&edit, &RowEdit::beforeColUpdate, [this](int col, const QVariant&, bool& cancel) { cancel = col == refuseCol; });
+        QObject::connect(&edit, &RowEdit::cellEditClosed, [this](bool) { ++editsClosed; });
     }
     // A cell typed into and ended, as Enter ends it.
     void type(int col, const QString& text)
@@ -539,7 +540,7 @@ TEST(RowEditTest, ARecordShownUnchangedHoldsNothingPending)
 TEST(RowEditTest, ACellsChecksKeepItsEditOrRefuseTheNewRow)
 {
     Row r;
-    r.cells.refuseCol = 0;
+    r.refuseCol = 0;
     r.typeOpen(0, "S-999");
     EXPECT_FALSE(r.edit.endCell());
     EXPECT_TRUE(r.edit.cellEditing());
@@ -552,14 +553,222 @@ TEST(RowEditTest, ACellsChecksKeepItsEditOrRefuseTheNewRow)
     Row added(true);
     added.type(0, "S-130");
     added.type(1, "WF");
-    EXPECT_EQ(added.cells.inserts, 1);
+    EXPECT_EQ(added.inserts, 1);
     EXPECT_TRUE(added.edit.isAdding());
 
     Row refused(true);
-    refused.cells.refuseInsert = true;
+    refused.refuseInsert = true;
     EXPECT_FALSE(refused.edit.beginCell(0));
     EXPECT_FALSE(refused.edit.cellEditing());
     EXPECT_FALSE(refused.edit.addStarted());
+}
+
+// One state answers what the row holds, and every check asks it: the edit mark and the close guard
+// (holdsPending), the delete, the write asked for and the write before a move. Only what the program
+// put into the new row is nothing of the user's: no mark, no guard, not written, deleted without a
+// question, and dropped by a move; an add begun (a duplicated row, a record added in boxes) holds.
+TEST(RowEditTest, OneStateOfWhatTheRowHoldsAnswersEveryCheck)
+{
+    using P = RowEdit::Pending;
+    using D = RowEdit::Delete;
+    struct Case {
+        const char* name;
+        bool newRow;
+        std::function<void(Row&)> before;
+        P pending;
+        D verdict;
+        bool written; // by the write asked for (Update, leaving the grid): what the user changed
+    };
+    const Case cases[] = {
+        {"a stored row shown", false, [](Row&) {}, P::Nothing, D::StoredRow, false},
+        {"a stored row, a cell opened, nothing typed", false, [](Row& r) { ASSERT_TRUE(r.edit.beginCell(0)); }, P::Nothing,
+         D::StoredRow, false},
+        {"a stored row typed into", false, [](Row& r) { r.type(0, "S-190"); }, P::Change, D::RefusedPending, true},
+        {"a stored row's box typed into", false, [](Row& r) { r.edit.changeBox(kBox); }, P::Change, D::RefusedPending, true},
+        {"a stored row written to by code", false, [](Row& r) { r.record.editing = true; }, P::Change, D::RefusedPending, false},
+        {"Add: the new row untouched", true, [](Row&) {}, P::Nothing, D::NothingStored, false},
+        {"Add: the program's defaults", true,
+         [](Row& r) {
+             r.edit.setDefault(1, "WF");
+             r.edit.setDefault(2, "North Hall");
+         },
+         P::Defaults, D::NothingStored, false},
+        {"Add: a default, a cell opened and left unchanged", true,
+         [](Row& r) {
+             r.edit.setDefault(1, "WF");
+             ASSERT_TRUE(r.edit.beginCell(1));
+             ASSERT_TRUE(r.edit.endCell());
+         },
+         P::Defaults, D::NothingStored, false},
+        {"Add: a default, then a cell typed", true,
+         [](Row& r) {
+             r.edit.setDefault(1, "WF");
+             r.type(0, "S-130");
+         },
+         P::Change, D::RefusedPending, true},
+        {"Add: a default typed over", true,
+         [](Row& r) {
+             r.edit.setDefault(1, "WF");
+             r.type(1, "FF");
+         },
+         P::Change, D::RefusedPending, true},
+        {"Duplicate: the add begun, nothing copied yet", true, [](Row& r) { r.edit.beginAdd(); }, P::AddBegun, D::RefusedPending,
+         false},
+        {"Duplicate: the copied cells", true,
+         [](Row& r) {
+             r.edit.beginAdd();
+             r.edit.setCell(0, "S-130");
+         },
+         P::Change, D::RefusedPending, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(c.newRow);
+        c.before(r);
+        EXPECT_EQ(r.edit.pending(), c.pending);
+        EXPECT_EQ(r.edit.holdsPending(), c.pending >= P::AddBegun);
+        EXPECT_EQ(r.edit.deleteVerdict(), c.verdict);
+        const QString before = r.cells3();
+        EXPECT_TRUE(r.edit.commit());
+        EXPECT_EQ(r.record.writes, c.written ? 1 : 0);
+        if (!c.written && c.pending != P::AddBegun) {
+            // Nothing was written and nothing changed: the defaults still show.
+            EXPECT_EQ(r.cells3(), before);
+            EXPECT_EQ(r.edit.pending(), c.pending);
+        }
+    }
+}
+
+// A move writes what the user changed; a row holding only the program's defaults goes with the
+// move, unwritten, as an untouched row does.
+TEST(RowEditTest, AMoveWritesTheUsersChangeAndDropsTheDefaultsAlone)
+{
+    Row defaults(true);
+    defaults.edit.setDefault(1, "WF");
+    EXPECT_TRUE(defaults.edit.commit(3));
+    EXPECT_EQ(defaults.record.writes, 0);
+    EXPECT_EQ(defaults.record.dropsOnMove, 1);
+    EXPECT_EQ(defaults.edit.pending(), RowEdit::Pending::Nothing);
+    EXPECT_EQ(defaults.cells3(), "||");
+
+    Row typed(true);
+    typed.edit.setDefault(1, "WF");
+    typed.typeOpen(0, "S-130");
+    EXPECT_TRUE(typed.edit.commit(3));
+    EXPECT_EQ(typed.record.writes, 1);
+    EXPECT_FALSE(typed.edit.cellEditing());
+
+    Row refused;
+    refused.refuseCol = 0;
+    refused.typeOpen(0, "S-999");
+    EXPECT_FALSE(refused.edit.commit(3));
+    EXPECT_FALSE(refused.edit.commit());
+    EXPECT_EQ(refused.record.writes, 0);
+    EXPECT_TRUE(refused.edit.cellEditing());
+    EXPECT_TRUE(refused.edit.holdsPending());
+}
+
+// Two traps of what counts as the user's change: a default the program gives a column whose cell is
+// open, and an editor reporting the text it already holds. Neither is a change: the untouched row
+// stays untouched (no mark, deleted without a question), and the cell's edit ends with nothing
+// pending. A text really typed is one.
+TEST(RowEditTest, TheProgramsValueAndAnEditorsOwnTextAreNoChangeOfTheUsers)
+{
+    using P = RowEdit::Pending;
+    struct Case {
+        const char* name;
+        bool newRow;
+        std::function<void(Row&)> act;
+        P pending;       // while the cell is open
+        P afterEnd;      // once its edit is ended
+        const char* cell; // what the open cell shows
+    };
+    const Case cases[] = {
+        {"a default for the column whose cell is open", true,
+         [](Row& r) {
+             ASSERT_TRUE(r.edit.beginCell(1));
+             r.edit.setDefault(1, "RT");
+         },
+         P::Defaults, P::Defaults, "RT"},
+        {"a default for another column than the open one", true,
+         [](Row& r) {
+             ASSERT_TRUE(r.edit.beginCell(0));
+             r.edit.setDefault(1, "RT");
+         },
+         P::Defaults, P::Defaults, ""},
+        {"an editor reports a stored cell's own text", false,
+         [](Row& r) {
+             ASSERT_TRUE(r.edit.beginCell(0));
+             r.edit.typeInCell("S-130");
+         },
+         P::Nothing, P::Nothing, "S-130"},
+        {"an editor reports the new row's empty text", true,
+         [](Row& r) {
+             ASSERT_TRUE(r.edit.beginCell(0));
+             r.edit.typeInCell(QString());
+         },
+         P::Nothing, P::Nothing, ""},
+        {"an editor reports a default's own text", true,
+         [](Row& r) {
+             r.edit.setDefault(1, "RT");
+             ASSERT_TRUE(r.edit.beginCell(1));
+             r.edit.typeInCell("RT");
+         },
+         P::Defaults, P::Defaults, "RT"},
+        {"a text typed", false,
+         [](Row& r) {
+             ASSERT_TRUE(r.edit.beginCell(0));
+             r.edit.typeInCell("S-131");
+         },
+         P::Change, P::Change, "S-131"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(c.newRow);
+        c.act(r);
+        EXPECT_EQ(r.edit.pending(), c.pending);
+        EXPECT_EQ(r.edit.editText(), QString::fromUtf8(c.cell));
+        EXPECT_EQ(r.edit.deleteVerdict() == RowEdit::Delete::RefusedPending, c.pending == P::Change);
+        EXPECT_EQ(r.record.started, c.pending == P::Change ? 1 : 0);
+        ASSERT_TRUE(r.edit.endCell());
+        EXPECT_EQ(r.edit.pending(), c.afterEnd);
+    }
+}
+
+// The write asked for (Update, a save before a menu) is told from a move's or a close's while it
+// runs; the Add verb's add of a screen that holds its other verbs meanwhile lasts until such a write
+// succeeds or the screen ends it: a row written by a move, or taken back, leaves it open.
+TEST(RowEditTest, TheWriteAskedForIsToldApartAndEndsTheAddVerbsAdd)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Row&)> act;
+        int asked; // the row written by a write asked for (1), by another (0), not written (-1)
+        bool open; // the Add verb's add afterwards
+    };
+    const Case cases[] = {
+        {"Update", [](Row& r) { EXPECT_TRUE(r.edit.commit()); }, 1, false},
+        {"a move", [](Row& r) { EXPECT_TRUE(r.edit.commit(3)); }, 0, true},
+        {"a take-back", [](Row& r) { r.edit.takeBackRecord(RowEdit::Show::Current); }, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(true);
+        r.edit.openAdd();
+        r.type(0, "S-130");
+        int asked = -1;
+        QObject::connect(&r.edit, &RowEdit::afterUpdate, [&] { asked = r.edit.writeAsked() ? 1 : 0; });
+        c.act(r);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_FALSE(r.edit.writeAsked());
+        EXPECT_EQ(r.edit.addOpen(), c.open);
+    }
+    // Nothing pending: the write asked for writes nothing and leaves the add open.
+    Row untouched(true);
+    untouched.edit.openAdd();
+    EXPECT_TRUE(untouched.edit.commit());
+    EXPECT_EQ(untouched.record.writes, 0);
+    EXPECT_TRUE(untouched.edit.addOpen());
 }
 
 } // namespace

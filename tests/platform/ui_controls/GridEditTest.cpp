@@ -974,7 +974,7 @@ TEST_F(ControlsFixture, ANewRowsDefaultIsWrittenButIsNoChangeOfTheUsers)
 
     ASSERT_TRUE(grid->goToAddNewRow());
     grid->rowEdit()->setDefault(2, "RT");
-    EXPECT_TRUE(grid->rowEdit()->cellsChanged());
+    EXPECT_EQ(grid->rowEdit()->pending(), ui::RowEdit::Pending::Defaults);
     EXPECT_FALSE(grid->rowEdit()->holdsUserChange());
     ASSERT_TRUE(testsupport::editCell(*grid, 4, "Kind", "ST"));
     EXPECT_TRUE(grid->rowEdit()->holdsUserChange());

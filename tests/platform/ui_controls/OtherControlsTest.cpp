@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QToolButton>
@@ -81,10 +82,12 @@ TEST(MaskedEditTest, TypingFillsSlotsAndFormatShowsWithoutFocus)
     med.setFormat("mm/dd/yyyy");
     EXPECT_EQ(med.maskedText(), "__/__/____");
     EXPECT_EQ(med.clipText(), "");
+    QSignalSpy changed(&med, &ui::MaskedEdit::maskedTextChanged);
     med.typeText("0315x2004");
     EXPECT_EQ(med.maskedText(), "03/15/2004");
     EXPECT_EQ(med.clipText(), "03152004");
-    EXPECT_TRUE(med.dataChanged());
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.last().value(0).toString(), "03/15/2004");
     EXPECT_EQ(prompts.takeBeeps(), 1); // the refused "x"
     EXPECT_EQ(med.formattedText(), "03/15/2004");
 
