@@ -357,6 +357,8 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(ScreenGuard::
     mPhones->msDataErrorTitle = QStringLiteral("Persons Phone Numbers");
     mPhones->miFirstEditableCol = 1;
     mPhones->mbNoDuplicate = true; // Duplicate copies the person's tagged boxes, never phone rows
+    // Another person (or a new one) waits for the phone row typed.
+    mDetailOf(datPersons, *mPhones);
     setTarget(*mPersons);
     connectEvents();
 }

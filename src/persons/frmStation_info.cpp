@@ -133,6 +133,8 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent)
     mOrg->miDuplicateCol = 0;
     mOrg->msGridErrorTitle = kOrgCaption;
     mOrg->msConflictTitle = QStringLiteral("Organization Information");
+    // Another station (or a new one) waits for the link row typed.
+    mDetailOf(datStation_info, *mOrg);
     // The verbs act on the grid clicked last.
     mTargetByClick(*mStation);
     mTargetByClick(*mOrg);

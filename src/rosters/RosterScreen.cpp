@@ -92,6 +92,8 @@ void RosterScreen::mInit(int widthTwips, int toolbarTop)
     mRoster->msAuditPrefix = QStringLiteral("ptra");
     mRoster->miFirstEditableCol = col("ptra_person_id")->index();
     setTarget(*mRoster);
+    // Another course waits for the roster's row.
+    mDetailOf(datScheduled_training, *mRoster);
     connectCommon();
 }
 
@@ -387,31 +389,11 @@ void RosterScreen::m_cbosSearch_SyncWith_datScheduled_training()
     mbSearch_Syncing = false;
 }
 
-// Before another course becomes current: the roster's pending row is written, or the move waits.
-void RosterScreen::mScheduled_Validate(int& action)
-{
-    if (!grdtPersons_training->rowEdit()->cellsChanged())
-        return;
-    bool written = false;
-    try {
-        written = grdtPersons_training->update();
-    } catch (const eng::RaisedError& e) {
-        mReportGridFailure(roster(), e);
-    }
-    if (!written) {
-        if (grdtPersons_training->isVisible())
-            grdtPersons_training->setFocus();
-        action = ui::DataActionCancel;
-    }
-}
-
+// The courses are only read: their Validate only waits for the roster's row (mDetailOf).
 void RosterScreen::dat_Validate(GridPair& pair, int& action, bool& save)
 {
-    if (&pair == mCourses) {
-        mScheduled_Validate(action);
-        return;
-    }
-    RecordScreen::dat_Validate(pair, action, save);
+    if (&pair != mCourses)
+        RecordScreen::dat_Validate(pair, action, save);
 }
 
 void RosterScreen::firstActivation()

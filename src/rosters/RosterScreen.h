@@ -113,7 +113,6 @@ private:
     void mSearch_Click();
     void mSearch_CloseUp();
     bool mbRoster_NoPendingChanges() const;
-    void mScheduled_Validate(int& action);
 
     Kind meKind;
     QString msCaption;
