@@ -436,6 +436,13 @@ void frmStation_info::mReportVerbFailure(GridPair& pair, const eng::RaisedError&
         RecordScreen::mReportVerbFailure(pair, error);
 }
 
+// A link written as the grid is left, or before the station moves, is refused in the same words.
+void frmStation_info::mReportGridFailure(GridPair& pair, const eng::RaisedError& error)
+{
+    if (!mbDuplicateLinkReported(pair))
+        RecordScreen::mReportGridFailure(pair, error);
+}
+
 // ---- select ----
 
 void frmStation_info::cmdSelect_Click()
