@@ -672,6 +672,8 @@ void frmTraining_InstructorQuals::grdt_LostFocus(GridPair& pair)
     RecordScreen::grdt_LostFocus(pair);
     if (pending && pair.dat->rowEdit()->cellsChanged())
         mRefusedOnLeave = &pair;
+    else if (pending)
+        mSearch_Enable(true); // the row left is written, as the Update verb writes it
 }
 
 // ---- verbs ----
