@@ -126,6 +126,8 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(ScreenGuard::ob
     mPair->mbDataErrorsToHandler = true;
     mPair->msDataErrorTitle = QStringLiteral("OLA User Org");
     mPair->mbUpdateFailureAsGrid = true;
+    // Another user waits for the row typed for this one.
+    mDetailOf(cboUser, *mPair);
     // Neither the main window nor any other screen opens it for "None"; "RO" keeps it to viewing.
     connectEvents();
 }
@@ -192,8 +194,9 @@ void frmOLA_User_Org::connectEvents()
         mEditCell_InGEWA(*mPair, col, grdtOla_User_Org->column(kOlaComment));
     });
     connect(grdtOla_User_Org, &ui::RecordGrid::afterUpdate, this, [this] {
-        // After the grid has finished its own update.
-        QMetaObject::invokeMethod(this, [this] { mOLA_ClearOtherDefaults(); }, Qt::QueuedConnection);
+        // After the grid has finished its own update; for the user the row was written for, who may
+        // no longer be listed by then (the row was written as another user was chosen).
+        QMetaObject::invokeMethod(this, [this, user = msUser] { mOLA_ClearOtherDefaults(user); }, Qt::QueuedConnection);
     });
 }
 
@@ -243,14 +246,12 @@ bool frmOLA_User_Org::mbPopulate_cboUser(bool vbBypassListindex)
     return true;
 }
 
-// Another user's rows would drop the pending changes of these.
+// Another user's rows wait for the row typed for this one: written first, or the choice is taken
+// back (the refusal has said why).
 bool frmOLA_User_Org::mbUserChangeRefused()
 {
-    if (!mbPendingChanges())
+    if (mbDetails_Written(cboUser))
         return false;
-    gSound_Beep(1);
-    ui::msgBox(QStringLiteral("This function cannot be performed until the pending changes are either committed/Updated or Undone."),
-               ui::OKOnly | ui::Information, kCaption);
     const QSignalBlocker block(cboUser);
     cboUser->setEditText(msUser);
     return true;
@@ -331,7 +332,7 @@ bool frmOLA_User_Org::mbOLA_User_Org_IsValid(int Sel)
     mbColUpdate_Cancelled_ = false;
     const OlaRow row = mCurrentRow();
     OlaContext ctx;
-    ctx.user = cboUser->currentText();
+    ctx.user = msUser; // the user the grid lists, whose row it is (the combo may show another already)
     ctx.adding = grdtOla_User_Org->onAddNewRow();
     if (!ctx.adding && datOla_User_Org->hasRecordset()) {
         eng::Recordset& rs = datOla_User_Org->recordset();
@@ -372,7 +373,7 @@ void frmOLA_User_Org::dat_Validate(GridPair& pair, int& action, bool& save)
 void frmOLA_User_Org::mNewRowKeys(GridPair&, bool adding)
 {
     if (adding)
-        datOla_User_Org->rowEdit()->setCell(kOlaUserId, cboUser->currentText());
+        datOla_User_Org->rowEdit()->setCell(kOlaUserId, msUser);
 }
 
 // ---- verbs ----
@@ -405,7 +406,7 @@ void frmOLA_User_Org::mTB_Duplicate()
 
 // ---- default row ----
 
-void frmOLA_User_Org::mOLA_ClearOtherDefaults()
+void frmOLA_User_Org::mOLA_ClearOtherDefaults(const QString& user)
 {
     if (!mbDefaultRowPassed)
         return;
@@ -416,7 +417,9 @@ void frmOLA_User_Org::mOLA_ClearOtherDefaults()
             "UPDATE tbl_zefra_uac_ola_user_org SET olauo_default = 0 WHERE olauo_user_id = ?"
             " AND NOT (olauo_state_nwcg = ? AND olauo_org_level1 = ? AND olauo_org_level2 = ?"
             " AND olauo_org_level3 = ? AND olauo_org_level4 = ?)",
-            {msUser, d.state, d.levels[0], d.levels[1], d.levels[2], d.levels[3]}));
+            {user, d.state, d.levels[0], d.levels[1], d.levels[2], d.levels[3]}));
+        if (user != msUser)
+            return; // another user's rows are listed now
         // The rows are read again so the cleared flags show (and a later edit of them starts from
         // what is stored); edits begun meanwhile are kept.
         if (datOla_User_Org->rowEdit()->holdsPending() || !datOla_User_Org->hasRecordset()) {

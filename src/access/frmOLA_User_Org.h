@@ -71,7 +71,7 @@ private:
     void cboUser_Change(const QString& text);
     void cboUser_Enter();
     bool mbUserChangeRefused();
-    void mOLA_ClearOtherDefaults();
+    void mOLA_ClearOtherDefaults(const QString& user);
     OlaRow mCurrentRow() const;
     bool mbDefaultCell() const;
 

@@ -293,6 +293,8 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
         words.namesGrid = true;
         words.name = [&slot] { return slot.caption; };
         words.tryAgain = true;
+        // Another person waits for the tab's row.
+        mDetailOf(datPersons, *slot.pair, WriteFailure::AsUpdate);
     }
     mTaskBooks->mDelete.around = [this](const std::function<bool()>&) { return mbTaskBooks_Delete(); };
 
@@ -595,23 +597,9 @@ void frmCertifications::mSetfocusAccordingToTab()
 
 // ---- the person ----
 
-void frmCertifications::datPersons_Validate(int& action, bool& save)
+void frmCertifications::datPersons_Validate(int&, bool& save)
 {
-    save = false; // the header is for display only
-    for (int t = 0; t < kTabCount; ++t) {
-        GridPair* pair = mTabs[static_cast<size_t>(t)].pair;
-        if (!pair || !pair->dat->rowEdit()->holdsPending())
-            continue;
-        setTarget(*pair);
-        RecordScreen::mTB_Update();
-        if (pair->dat->rowEdit()->holdsPending()) {
-            mSkipError_datPersons.skipNext();
-            action = ui::DataActionCancel;
-            mCurrentPair();
-            return;
-        }
-    }
-    mCurrentPair();
+    save = false; // the header is for display only; a move waits for the tabs' rows (mDetailOf)
 }
 
 void frmCertifications::datPersons_Reposition()

@@ -21,6 +21,7 @@
 #include <QFocusEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <functional>
@@ -115,6 +116,12 @@ void RecordScreen::connectPair(GridPair& pair)
 {
     GridPair* p = &pair;
     connect(pair.dat, &ui::DataControl::validate, this, [this, p](int& action, bool& save) {
+        // A master moves only once its details' rows are written.
+        mMaster_Validate(p->dat, action);
+        if (action == ui::DataActionCancel) {
+            save = false;
+            return;
+        }
         // Read-only writes nothing, whatever the screen's own Validate would do.
         if (save && mbReadOnly) {
             save = false;
@@ -650,17 +657,66 @@ void RecordScreen::grdt_LostFocus(GridPair& pair)
 void RecordScreen::grdt_Left(GridPair& pair)
 {
     // The program's defaults alone are nothing to write.
-    if (!pair.dat->rowEdit()->holdsPending())
-        return;
-    mbCommitting = true;
+    if (pair.dat->rowEdit()->holdsPending())
+        mbWriteRow(pair);
+}
+
+bool RecordScreen::mbWriteRow(GridPair& pair, WriteFailure failure)
+{
+    const QScopedValueRollback committing(mbCommitting, true);
     try {
-        if (!pair.dat->rowEdit()->commit())
+        if (pair.dat->rowEdit()->commit())
+            return true;
+        if (pair.grdt && pair.grdt->isVisible())
             pair.grdt->setFocus();
     } catch (const eng::RaisedError& e) {
-        pair.grdt->setFocus();
-        mReportGridFailure(pair, e);
+        if (pair.grdt && pair.grdt->isVisible())
+            pair.grdt->setFocus();
+        if (failure == WriteFailure::AsUpdate)
+            mReportUpdateFailure(pair, e);
+        else
+            mReportGridFailure(pair, e);
     }
-    mbCommitting = false;
+    return false;
+}
+
+// ---- master and details ----
+
+void RecordScreen::mDetailOf(QObject* master, GridPair& detail, WriteFailure failure)
+{
+    const bool known =
+        std::any_of(mMasterDetails.cbegin(), mMasterDetails.cend(), [master](const MasterDetail& d) { return d.master == master; });
+    mMasterDetails.append({master, &detail, failure});
+    auto* dat = qobject_cast<ui::DataControl*>(master);
+    if (!dat || known)
+        return;
+    // A pair's own Validate runs it before the pair's checks; any other data control gets its own.
+    connect(dat, &ui::DataControl::validate, this, [this, dat](int& action, bool&) {
+        if (!pairOf(dat))
+            mMaster_Validate(dat, action);
+    });
+}
+
+bool RecordScreen::mbDetails_Written(const QObject* master)
+{
+    for (const MasterDetail& d : std::as_const(mMasterDetails)) {
+        // The program's own values in a new row are no change to keep: the reload drops them.
+        if (d.master == master && d.detail->dat->rowEdit()->holdsPending() && !mbWriteRow(*d.detail, d.failure))
+            return false;
+    }
+    return true;
+}
+
+void RecordScreen::mMaster_Validate(const QObject* master, int& action)
+{
+    // Its own write, delete or close is no move: the details' rows stay theirs (the close guard and
+    // the delete refuse them as pending).
+    static constexpr int kStays[] = {ui::DataActionCancel, ui::DataActionUpdate, ui::DataActionDelete, ui::DataActionClose,
+                                     ui::DataActionUnload};
+    if (std::find(std::begin(kStays), std::end(kStays), action) != std::end(kStays))
+        return;
+    if (!mbDetails_Written(master))
+        action = ui::DataActionCancel;
 }
 
 void RecordScreen::grdt_SelChange(GridPair& pair, bool& cancel)

@@ -211,6 +211,23 @@ public:
     bool mbPendingChanges() const;
     bool mbPairPending(const GridPair& pair) const;
 
+    // Master and detail: the detail's rows belong to the master's current record (a data control,
+    // or another list such as a user combo). Every move of the master first writes the detail's row
+    // holding a change of the user's, as leaving its grid does; a refused row cancels the move (its
+    // message shown, the row still pending, its grid given the focus). A row holding only what the
+    // program put into a new row is not written. A data control's Validate does this on every move
+    // (its arrows, Record Position, a click or key on its grid, Add, Duplicate, a search), before
+    // the pair's own checks; any other master asks mbDetails_Written before it moves. Details are
+    // written in the order they were declared. A failure of the write reads as the grid's own, as
+    // when the grid is left, or as the Update verb's on the pair (AsUpdate: the person workspaces,
+    // whose tabs keep the focus rather than write when they are left).
+    enum class WriteFailure { AsGrid, AsUpdate };
+    void mDetailOf(QObject* master, GridPair& detail, WriteFailure failure = WriteFailure::AsGrid);
+    bool mbDetails_Written(const QObject* master);
+    // Writes the pair's pending row as leaving its grid does: false when it stays pending (a refusal
+    // has shown its message, a failure is reported; the grid has the focus).
+    bool mbWriteRow(GridPair& pair, WriteFailure failure = WriteFailure::AsGrid);
+
     // Refuses a field: marks the pair's validation failed, makes the column current (grid) or
     // focuses the box, beeps once and shows the message under the title. Returns false.
     bool mbRefuse(GridPair& pair, int column, const QString& message, const QString& title);
@@ -332,7 +349,15 @@ private:
     bool mbDelete_Refused(const QList<const GridPair*>& pairs, const QString& text, int style, const QString& title);
     QString msDelete_PersonPending() const;
     QString msDelete_PersonPendingTitle() const;
+    // A master data control's Validate: a move waits for its details' rows (mDetailOf).
+    void mMaster_Validate(const QObject* master, int& action);
     QList<GridPair*> mPairs;
+    struct MasterDetail {
+        const QObject* master;
+        GridPair* detail;
+        WriteFailure failure;
+    };
+    QList<MasterDetail> mMasterDetails; // in declared order
     std::vector<std::unique_ptr<GridPair>> mOwned;
     GridPair* mTarget = nullptr;
     QPointer<platform::ui::KeyedToolbar> mToolbar;

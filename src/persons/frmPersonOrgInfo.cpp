@@ -357,6 +357,8 @@ frmPersonOrgInfo::frmPersonOrgInfo(QWidget* parent) : RecordScreen(ScreenGuard::
     mPhones->msDataErrorTitle = QStringLiteral("Persons Phone Numbers");
     mPhones->miFirstEditableCol = 1;
     mPhones->mbNoDuplicate = true; // Duplicate copies the person's tagged boxes, never phone rows
+    // Another person (or a new one) waits for the phone row typed.
+    mDetailOf(datPersons, *mPhones);
     setTarget(*mPersons);
     // The person goes after its own question, with what depends on it (the database cascades); never
     // while the person or a phone row holds changes.

@@ -133,6 +133,8 @@ frmStation_info::frmStation_info(const ScreenArgs& args, QWidget* parent)
     mOrg->miDuplicateCol = 0;
     mOrg->msGridErrorTitle = kOrgCaption;
     mOrg->msConflictTitle = QStringLiteral("Organization Information");
+    // Another station (or a new one) waits for the link row typed.
+    mDetailOf(datStation_info, *mOrg);
     // The verbs act on the grid clicked last.
     mTargetByClick(*mStation);
     mTargetByClick(*mOrg);
@@ -433,6 +435,13 @@ void frmStation_info::mReportVerbFailure(GridPair& pair, const eng::RaisedError&
                          {QString(), false, pair.msConflictTitle});
     else
         RecordScreen::mReportVerbFailure(pair, error);
+}
+
+// A link written as the grid is left, or before the station moves, is refused in the same words.
+void frmStation_info::mReportGridFailure(GridPair& pair, const eng::RaisedError& error)
+{
+    if (!mbDuplicateLinkReported(pair))
+        RecordScreen::mReportGridFailure(pair, error);
 }
 
 // ---- select ----

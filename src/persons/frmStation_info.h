@@ -64,6 +64,7 @@ protected:
     void mTargetClicked(GridPair& pair) override;
     void grdt_Error(GridPair& pair, int dataErr, int& response) override;
     void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
+    void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
 
 private:
     void connectEvents();

@@ -241,6 +241,8 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
     mExperience->msAuditPrefix = QStringLiteral("pe");
     // An experience row and the qualification dates it extends are written as one unit.
     datPersons->setWriteInTransaction(true);
+    // Another incident (or a new one) waits for the experience row typed.
+    mDetailOf(datIncidents, *mExperience);
     for (GridPair* p : {mIncidents, mExperience}) {
         p->mbNoDuplicate = true;
         // The verbs act on the grid clicked last.

@@ -61,6 +61,8 @@ RuleEditor::Detail& RuleEditor::addDetail(ui::DataControl* dat, ui::RecordGrid* 
     mDetails.push_back(std::make_unique<Detail>(std::move(spec)));
     Detail& d = *mDetails.back();
     d.pair = &addPair(dat, grdt);
+    if (mMaster)
+        mDetailOf(mMaster->dat, *d.pair);
     d.pair->mDelete.namesGrid = mMaster != nullptr; // under a master the texts name the detail grid
     // The first visible column: the key columns come first and are hidden.
     d.pair->miFirstEditableCol = static_cast<int>(d.keyFields.size());
@@ -236,37 +238,11 @@ void RuleEditor::mObtain(Detail& d, bool vbClear)
     }
 }
 
-// Before the master moves: every detail's pending row is written, or the move does not happen and
-// the user stays on the refused row.
-void RuleEditor::mMaster_Validate(int& action)
-{
-    for (const auto& d : mDetails) {
-        ui::RecordGrid* grid = d->pair->grdt;
-        ui::RowEdit* edit = d->pair->dat->rowEdit();
-        if (!edit->holdsPending())
-            continue;
-        bool written = false;
-        try {
-            written = edit->commit();
-        } catch (const eng::RaisedError& e) {
-            mReportGridFailure(*d->pair, e);
-        }
-        if (!written) {
-            if (grid->isVisible())
-                grid->setFocus();
-            action = ui::DataActionCancel;
-            return;
-        }
-    }
-}
-
+// The master is read-only: its Validate only waits for the details' rows (mDetailOf).
 void RuleEditor::dat_Validate(GridPair& pair, int& action, bool& save)
 {
-    if (&pair == mMaster) {
-        mMaster_Validate(action);
-        return;
-    }
-    RecordScreen::dat_Validate(pair, action, save);
+    if (&pair != mMaster)
+        RecordScreen::dat_Validate(pair, action, save);
 }
 
 void RuleEditor::mNewRowKeys(GridPair& pair, bool adding)

@@ -91,7 +91,6 @@ protected:
     void grdt_Left(GridPair& pair) override;
 
 private:
-    void mMaster_Validate(int& action);
     void mObtain(Detail& detail, bool vbClear);
     bool mbMasterEmpty() const;
     QVariant mMasterKey(int i) const;

@@ -101,6 +101,8 @@ void RosterScreen::mInit(int widthTwips, int toolbarTop)
         mRoster->mDelete.byVerb = GridDelete::ByVerb::Nothing;
     }
     setTarget(*mRoster);
+    // Another course waits for the roster's row.
+    mDetailOf(datScheduled_training, *mRoster);
     connectCommon();
 }
 
@@ -383,31 +385,11 @@ void RosterScreen::m_cbosSearch_SyncWith_datScheduled_training()
     mbSearch_Syncing = false;
 }
 
-// Before another course becomes current: the roster's pending row is written, or the move waits.
-void RosterScreen::mScheduled_Validate(int& action)
-{
-    if (!datPersons_training->rowEdit()->holdsPending())
-        return;
-    bool written = false;
-    try {
-        written = datPersons_training->rowEdit()->commit();
-    } catch (const eng::RaisedError& e) {
-        mReportGridFailure(roster(), e);
-    }
-    if (!written) {
-        if (grdtPersons_training->isVisible())
-            grdtPersons_training->setFocus();
-        action = ui::DataActionCancel;
-    }
-}
-
+// The courses are only read: their Validate only waits for the roster's row (mDetailOf).
 void RosterScreen::dat_Validate(GridPair& pair, int& action, bool& save)
 {
-    if (&pair == mCourses) {
-        mScheduled_Validate(action);
-        return;
-    }
-    RecordScreen::dat_Validate(pair, action, save);
+    if (&pair != mCourses)
+        RecordScreen::dat_Validate(pair, action, save);
 }
 
 void RosterScreen::firstActivation()

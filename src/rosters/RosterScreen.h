@@ -112,7 +112,6 @@ private:
     void connectSearch();
     void mSearch_Click();
     void mSearch_CloseUp();
-    void mScheduled_Validate(int& action);
 
     Kind meKind;
     QString msCaption;

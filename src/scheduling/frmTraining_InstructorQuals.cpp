@@ -249,6 +249,9 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
         pair->mDelete.name = [this] { return mTabName(); };
         pair->mDelete.tryAgain = true;
     }
+    // Another instructor waits for the grids' rows.
+    mDetailOf(datPersons, *mHistory, WriteFailure::AsUpdate);
+    mDetailOf(datPersons, *mQuals, WriteFailure::AsUpdate);
     mSortHistory = new ui::ColumnSort(grdtTeachingHistory, datTeachingHistory, mSortMenu);
     mSortQuals = new ui::ColumnSort(grdtInstructorQuals, datInstructorQuals, mSortMenu);
 
@@ -467,25 +470,9 @@ QString frmTraining_InstructorQuals::mCurrentPersonId() const
     return datPersons->recordset().value(QStringLiteral("pi_person_id")).toString();
 }
 
-void frmTraining_InstructorQuals::datPersons_Validate(int& action, bool& save)
+void frmTraining_InstructorQuals::datPersons_Validate(int&, bool& save)
 {
-    // The header is shown, never written.
-    save = false;
-    if (action == ui::DataActionUnload)
-        return;
-    for (GridPair* pair : {mHistory, mQuals}) {
-        if (!pair->dat->rowEdit()->holdsPending())
-            continue;
-        GridPair& was = target();
-        setTarget(*pair);
-        mTB_Update();
-        setTarget(was);
-        // A row that cannot be saved keeps the instructor.
-        if (pair->dat->rowEdit()->holdsPending()) {
-            action = ui::DataActionCancel;
-            return;
-        }
-    }
+    save = false; // the header is shown, never written; a move waits for the grids' rows (mDetailOf)
 }
 
 void frmTraining_InstructorQuals::datPersons_Reposition()
@@ -493,6 +480,8 @@ void frmTraining_InstructorQuals::datPersons_Reposition()
     const bool none = mCurrentPersonId().isEmpty();
     mObtain_TeachingHistory(true, none);
     mObtain_InstructorQuals(true, none);
+    // The rows the move waited for are written: no row is being edited now.
+    mSearch_Enable(true);
     try {
         if (!none)
             mSearch->mShowCurrent();
@@ -680,6 +669,8 @@ void frmTraining_InstructorQuals::grdt_LostFocus(GridPair& pair)
     RecordScreen::grdt_LostFocus(pair);
     if (pending && pair.dat->rowEdit()->holdsPending())
         mRefusedOnLeave = &pair;
+    else if (pending)
+        mSearch_Enable(true); // the row left is written, as the Update verb writes it
 }
 
 // ---- verbs ----

@@ -1,5 +1,6 @@
 #include "foundation/InstalledFixture.h"
 #include "support/DemoUser.h"
+#include "support/ScreenSteps.h"
 
 #include "foundation/AppDatabase.h"
 #include "foundation/Globals.h"
@@ -80,48 +81,9 @@ std::map<QString, int> rowCounts()
     return counts;
 }
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    ui::waitIdle();
-}
-
-// The records of a list in turn, until the grid shows stored rows (at least so many).
-std::function<void(QWidget*, ui::RecordGrid*)> walk(const QString& records, int rows = 1)
-{
-    return [records, rows](QWidget* window, ui::RecordGrid* grid) {
-        auto* master = window->findChild<ui::DataControl*>(records);
-        ASSERT_TRUE(master && master->hasRecordset()) << records.toStdString();
-        ASSERT_GT(master->recordCount(), 0) << records.toStdString() << ": " << master->recordSource().text().toStdString();
-        eng::Recordset each = master->cloneRecordset();
-        for (each.moveFirst(); !each.eof() && grid->dataRowCount() < rows; each.moveNext()) {
-            master->moveToBookmark(each.bookmark());
-            settle();
-        }
-    };
-}
-
-// The page of the tabs that holds the grid, in front.
-void pageOf(QWidget* window, ui::RecordGrid* grid)
-{
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (tabs->widget(i)->isAncestorOf(grid)) {
-                tabs->setCurrentIndex(i);
-                settle();
-            }
-        }
-    }
-}
-
-std::function<void(QWidget*, ui::RecordGrid*)> onItsPage(const QString& records)
-{
-    return [records](QWidget* window, ui::RecordGrid* grid) {
-        pageOf(window, grid);
-        walk(records)(window, grid);
-    };
-}
+using testsupport::onItsPage;
+using testsupport::settle;
+using testsupport::walk;
 
 // Organisation Level Access with a demo user chosen.
 void demoUser(QWidget* window, ui::RecordGrid*)
@@ -183,29 +145,10 @@ const QList<DeleteCase>& deleteCases()
     return cases;
 }
 
-class AddThenDelete : public InstalledFixture {
+// No window of its own opens on the way; one that did would be left and counted.
+class AddThenDelete : public testsupport::DemoScreens {
 protected:
-    void SetUp() override
-    {
-        zefra::InstallOptions options;
-        options.demo = true;
-        options.persons = 300; // instructors among them, and rosters of several students
-        makeInstallation(options);
-        zefra::gOpenApplicationDatabase(install.applicationMdb);
-        zefra::gsUser_Id = QStringLiteral("admin");
-        zefra::gAGO_Establish();
-        rt::Clock::set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-        // No window of its own opens on the way; one that did would be left and counted.
-        ui::setModalHook([](QWidget*) {});
-    }
-    void TearDown() override
-    {
-        ui::setModalHook({});
-        rt::Clock::useRealTime();
-        zefra::gaAGO.clear();
-        zefra::gsUser_Id.clear();
-        InstalledFixture::TearDown();
-    }
+    AddThenDelete() : DemoScreens(QDate(2026, 3, 2), 300) {} // rosters of several students
     // What the opener gives: the reference editor edits the first table of its menu.
     static zefra::ScreenArgs argsFor(const QString& name)
     {
@@ -217,42 +160,10 @@ protected:
         return {{QStringLiteral("Obj_name"), rs.value(0)}, {QStringLiteral("Table_name"), rs.value(1)}, {QStringLiteral("GridCaption"), rs.value(2)}};
     }
     // The window loaded and shown as the main window opens it.
-    static QPointer<QWidget> open(const QString& name)
-    {
-        QPointer<QWidget> window = zefra::createScreen(name, argsFor(name));
-        zefra::FormCore* form = window ? zefra::FormCore::of(window) : nullptr;
-        if (!form || !form->ensureLoaded()) {
-            delete window;
-            return nullptr;
-        }
-        window->show();
-        settle();
-        return window;
-    }
-    static void close(QPointer<QWidget>& window)
-    {
-        if (!window)
-            return;
-        ui::unloadForm(window);
-        delete window;
-    }
-    static void clickCell(ui::RecordGrid* grid, int row)
-    {
-        int col = 0;
-        while (col < grid->columnCount() && grid->isColumnHidden(col))
-            ++col;
-        const QModelIndex index = grid->model()->index(row, col);
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
-        settle();
-    }
-    static void clickRowSelector(ui::RecordGrid* grid, int row)
-    {
-        QHeaderView* heads = grid->verticalHeader();
-        const QPoint at(heads->width() / 2, heads->sectionViewportPosition(row) + heads->sectionSize(row) / 2);
-        QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        settle();
-    }
+    static QPointer<QWidget> open(const QString& name) { return testsupport::openScreen(name, argsFor(name)); }
+    static void close(QPointer<QWidget>& window) { testsupport::closeScreen(window); }
+    static void clickCell(ui::RecordGrid* grid, int row) { testsupport::clickCell(grid, row); }
+    static void clickRowSelector(ui::RecordGrid* grid, int row) { testsupport::clickRowSelector(grid, row); }
     static void press(QWidget* target, int key)
     {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);

@@ -9,6 +9,7 @@
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/RecordGrid.h"
+#include "platform/ui/TabStrip.h"
 #include "platform/ui/Timer.h"
 
 #include <QAbstractButton>
@@ -372,9 +373,15 @@ void chooseTab(QTabBar* bar, const QString& caption)
         if (sameCaption(bar->tabText(i), caption)) {
             if (!bar->isTabEnabled(i))
                 Runner::fail(QStringLiteral("the tab \"%1\" enabled").arg(caption), QStringLiteral("it is disabled"));
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
-            if (bar->currentIndex() != i) // a bar not laid out yet takes no clicks
+            // A click where the tab shows, which the strip may refuse (the tab then stays); a bar not
+            // laid out yet takes no clicks.
+            auto* strip = qobject_cast<ui::TabStrip*>(bar->parentWidget());
+            const QRect shown = strip ? strip->shownTabRect(i) : bar->tabRect(i);
+            if (!bar->isVisible() || shown.isEmpty()) {
                 bar->setCurrentIndex(i);
+                return;
+            }
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, shown.center());
             return;
         }
     }
@@ -469,7 +476,56 @@ void clickObject(QObject* o, Qt::KeyboardModifiers mods)
     clickAt(target, pos, mods);
 }
 
-void click(Runner& r, const Step& s) { clickObject(requireControl(r.text(s, 0)), modifiersFrom(r, s, 1)); }
+namespace {
+
+// W.C:CAPTION on a tab control: the tab bar and the tab with that caption (nullopt: no tab named).
+std::optional<std::pair<QTabBar*, int>> tabOf(const QString& address)
+{
+    std::optional<ControlPath> path = parseControlPath(address);
+    if (!path || path->key.isEmpty())
+        return std::nullopt;
+    const QString caption = path->key;
+    path->key.clear();
+    QObject* control = findControl(*path);
+    QTabBar* bar = qobject_cast<QTabBar*>(control);
+    if (auto* tabs = qobject_cast<QTabWidget*>(control))
+        bar = tabs->tabBar();
+    if (!bar)
+        return std::nullopt;
+    QStringList tabs;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (sameCaption(bar->tabText(i), caption))
+            return std::pair{bar, i};
+        tabs << stripAccessKeys(bar->tabText(i));
+    }
+    Runner::fail(QStringLiteral("a tab \"%1\"").arg(caption), QStringLiteral("tabs: ") + tabs.join(QStringLiteral(", ")));
+}
+
+// A press and a release over the tab, as the mouse gives them (the bar's focus policy decides
+// whether it takes the focus).
+void clickTab(QTabBar* bar, int index, Qt::KeyboardModifiers mods)
+{
+    requireReachable(bar);
+    if (!bar->isTabEnabled(index))
+        Runner::fail(QStringLiteral("the tab \"%1\" enabled").arg(stripAccessKeys(bar->tabText(index))), QStringLiteral("it is disabled"));
+    auto* strip = qobject_cast<ui::TabStrip*>(bar->parentWidget());
+    const QPoint at = (strip ? strip->shownTabRect(index) : bar->tabRect(index)).center();
+    requireSeen(bar, at);
+    closePopupsOutside(bar);
+    clickAt(bar, at, mods);
+}
+
+} // namespace
+
+void click(Runner& r, const Step& s)
+{
+    const QString address = r.text(s, 0);
+    if (const auto tab = tabOf(address)) {
+        clickTab(tab->first, tab->second, modifiersFrom(r, s, 1));
+        return;
+    }
+    clickObject(requireControl(address), modifiersFrom(r, s, 1));
+}
 
 // An item view is clicked on its current item, other controls in their middle.
 std::pair<QWidget*, QPoint> pointOf(QWidget* w)

@@ -1,5 +1,6 @@
 #include "platform/ui/TabStrip.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionTab>
@@ -116,8 +117,11 @@ protected:
                 if (shown[i].rect.contains(at))
                     index = i;
         }
-        if (event->button() == Qt::LeftButton && index >= 0 && index != currentIndex() && !mStrip->allow(index))
-            return;
+        if (event->button() == Qt::LeftButton && index >= 0 && index != currentIndex()) {
+            mStrip->leavePage(Qt::MouseFocusReason);
+            if (!mStrip->allow(index))
+                return;
+        }
         if (!rows) {
             QTabBar::mousePressEvent(event);
             return;
@@ -175,6 +179,17 @@ QRect TabStrip::shownTabRect(int index) const
     return bar->rows ? bar->places(bar->width()).at(index).rect : bar->tabRect(index);
 }
 
+void TabStrip::leavePage(Qt::FocusReason reason)
+{
+    // The bar takes the focus as a tab that takes it on a click would, so the control being left runs
+    // what leaving it runs (a grid writes its row, or keeps the focus) before the change is asked.
+    QWidget* page = currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    if (!page || !focus || !page->isAncestorOf(focus))
+        return;
+    tabBar()->setFocus(reason);
+}
+
 bool TabStrip::allow(int index)
 {
     if (mChanging)
@@ -211,6 +226,7 @@ void TabStrip::keyPressEvent(QKeyEvent* event)
 {
     if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
         const int step = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+        leavePage(Qt::TabFocusReason);
         setTab((currentIndex() + step + count()) % count());
         return;
     }

@@ -401,6 +401,65 @@ TEST(TabStripTest, ChangeOfTabCanBeRefused)
     EXPECT_EQ(changed, QList<int>{0});
 }
 
+// A click on another tab leaves the control of the page with the focus before the change is asked,
+// though the bar takes no focus of its own on a click: a grid left writes its row there, and a row
+// still pending can then keep its tab. Code changing the tab leaves nothing.
+TEST(TabStripTest, AClickOnAnotherTabLeavesThePageFirst)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new ui::TabStrip(&window);
+    layout->addWidget(tabs);
+    auto* box = new QLineEdit;
+    tabs->addTab(box, "&History");
+    tabs->addTab(new QLineEdit, "&Quals");
+    window.resize(400, 200);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(tabs->tabBar()->focusPolicy() & Qt::ClickFocus);
+    QStringList seen;
+    struct Left : QObject {
+        QStringList* seen;
+        explicit Left(QStringList* s) : seen(s) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::FocusOut)
+                *seen << QStringLiteral("left");
+            return false;
+        }
+    } left(&seen);
+    box->installEventFilter(&left);
+    bool keep = true;
+    QObject::connect(tabs, &ui::TabStrip::beforeTabChange, [&](int, bool& cancel) {
+        seen << QStringLiteral("asked");
+        cancel = keep;
+        if (cancel)
+            box->setFocus(); // what a grid keeping its row does
+    });
+    const auto clickTab = [&](int i) { QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->shownTabRect(i).center()); };
+
+    box->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->hasFocus());
+    clickTab(1);
+    EXPECT_EQ(seen.join(' ').toStdString(), "left asked");
+    EXPECT_EQ(tabs->tab(), 0);
+    EXPECT_TRUE(box->hasFocus());
+
+    seen.clear();
+    keep = false;
+    EXPECT_TRUE(tabs->setTab(1));
+    EXPECT_EQ(seen.value(0).toStdString(), "asked"); // the page goes after, taking the focus with it
+    EXPECT_TRUE(tabs->setTab(0));
+    box->setFocus();
+    QApplication::processEvents();
+    seen.clear();
+    clickTab(1);
+    EXPECT_EQ(seen.join(' ').toStdString(), "left asked");
+    EXPECT_EQ(tabs->tab(), 1);
+}
+
 TEST(PopupMenuTest, ScriptChoosesByCaptionPathAndTheHandlerRunsFirst)
 {
     QMenu menu;

@@ -1,0 +1,152 @@
+#pragma once
+
+// What the tests that take every record screen of a table do with a screen, as a person would: open
+// it as the main window does, bring a grid to stored rows, click its cells and row selectors.
+
+#include <gtest/gtest.h>
+
+#include "foundation/InstalledFixture.h"
+
+#include "foundation/AppDatabase.h"
+#include "foundation/Form.h"
+#include "foundation/Globals.h"
+#include "foundation/Permissions.h"
+#include "foundation/ScreenFactories.h"
+#include "platform/engine/Recordset.h"
+#include "platform/runtime/Clock.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/RecordGrid.h"
+#include "platform/ui/Timer.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+
+namespace testsupport {
+
+// The demonstration installation (persons, instructors among them, and their records) with the
+// administrator logged on, on a given day; no window of a screen's own opens on the way.
+class DemoScreens : public InstalledFixture {
+protected:
+    explicit DemoScreens(QDate today, int persons = 200) : mToday(today), mPersons(persons) {}
+    void SetUp() override
+    {
+        zefra::InstallOptions options;
+        options.demo = true;
+        options.persons = mPersons;
+        makeInstallation(options);
+        zefra::gOpenApplicationDatabase(install.applicationMdb);
+        zefra::gsUser_Id = QStringLiteral("admin");
+        zefra::gAGO_Establish();
+        platform::runtime::Clock::set(QDateTime(mToday, QTime(9, 0)));
+        platform::ui::setModalHook([](QWidget*) {});
+    }
+    void TearDown() override
+    {
+        platform::ui::setModalHook({});
+        platform::runtime::Clock::useRealTime();
+        zefra::gaAGO.clear();
+        zefra::gsUser_Id.clear();
+        InstalledFixture::TearDown();
+    }
+
+private:
+    QDate mToday;
+    int mPersons;
+};
+
+// What the last step started and falls due now has run.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    platform::ui::waitIdle();
+}
+
+// The window loaded and shown as the main window opens it; null when it was refused.
+inline QPointer<QWidget> openScreen(const QString& name, const zefra::ScreenArgs& args = {})
+{
+    QPointer<QWidget> window = zefra::createScreen(name, args);
+    zefra::FormCore* form = window ? zefra::FormCore::of(window) : nullptr;
+    if (!form || !form->ensureLoaded()) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    window->activateWindow();
+    settle();
+    return window;
+}
+
+inline void closeScreen(QPointer<QWidget>& window)
+{
+    if (!window)
+        return;
+    platform::ui::unloadForm(window);
+    delete window;
+}
+
+// A click on the row's first shown cell.
+inline void clickCell(platform::ui::RecordGrid* grid, int row)
+{
+    int col = 0;
+    while (col < grid->columnCount() && grid->isColumnHidden(col))
+        ++col;
+    const QModelIndex index = grid->model()->index(row, col);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+    settle();
+}
+
+inline void clickRowSelector(platform::ui::RecordGrid* grid, int row)
+{
+    QHeaderView* heads = grid->verticalHeader();
+    const QPoint at(heads->width() / 2, heads->sectionViewportPosition(row) + heads->sectionSize(row) / 2);
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+}
+
+// The records of a list in turn, until the grid shows stored rows (at least so many).
+inline std::function<void(QWidget*, platform::ui::RecordGrid*)> walk(const QString& records, int rows = 1)
+{
+    return [records, rows](QWidget* window, platform::ui::RecordGrid* grid) {
+        auto* master = window->findChild<platform::ui::DataControl*>(records);
+        ASSERT_TRUE(master && master->hasRecordset()) << records.toStdString();
+        ASSERT_GT(master->recordCount(), 0) << records.toStdString() << ": " << master->recordSource().text().toStdString();
+        platform::engine::Recordset each = master->cloneRecordset();
+        for (each.moveFirst(); !each.eof() && grid->dataRowCount() < rows; each.moveNext()) {
+            master->moveToBookmark(each.bookmark());
+            settle();
+        }
+    };
+}
+
+// The page of the tabs that holds the grid, in front.
+inline void pageOf(QWidget* window, platform::ui::RecordGrid* grid)
+{
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(grid)) {
+                tabs->setCurrentIndex(i);
+                settle();
+            }
+        }
+    }
+}
+
+// The grid's page in front, then the walk.
+inline std::function<void(QWidget*, platform::ui::RecordGrid*)> onItsPage(const QString& records)
+{
+    return [records](QWidget* window, platform::ui::RecordGrid* grid) {
+        pageOf(window, grid);
+        walk(records)(window, grid);
+    };
+}
+
+} // namespace testsupport
