@@ -213,7 +213,7 @@ public:
 
     // Master and detail: the detail's rows belong to the master's current record (a data control,
     // or another list such as a user combo). Every move of the master first writes the detail's row
-    // holding a change of the user's, as leaving its grid does; a refused row cancels the move (its
+    // holding something pending, as leaving its grid does; a refused row cancels the move (its
     // message shown, the row still pending, its grid given the focus). A row holding only what the
     // program put into a new row is not written. A data control's Validate does this on every move
     // (its arrows, Record Position, a click or key on its grid, Add, Duplicate, a search), before
