@@ -184,7 +184,7 @@ void gRelinkReportTables(const QString& sApplicationMdb, const QString& sReports
     for (const eng::TableDef& def : reports.tableDefs()) {
         if (def.connect.isEmpty() || def.connect.contains(sApplicationMdb, Qt::CaseInsensitive))
             continue;
-        reports.refreshLink(def.name, QStringLiteral(";DATABASE=") + sApplicationMdb);
+        reports.refreshLink(def.name, eng::connectText(sApplicationMdb));
     }
 }
 

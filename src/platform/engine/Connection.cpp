@@ -1,6 +1,7 @@
 #include "platform/engine/Connection.h"
 
 #include "platform/engine/CaseFold.h"
+#include "platform/engine/ConnectText.h"
 #include "platform/engine/FieldTypes.h"
 #include "platform/engine/SqlFragment.h"
 #include "platform/runtime/Clock.h"
@@ -256,17 +257,6 @@ Stmt::~Stmt()
         sqlite3_clear_bindings(mStmt);
         --*mUsers;
     }
-}
-
-QString connectPath(const QString& connect)
-{
-    const QStringList parts = connect.split(QLatin1Char(';'));
-    for (const QString& part : parts) {
-        const QString p = part.trimmed();
-        if (p.startsWith(QStringLiteral("DATABASE="), Qt::CaseInsensitive))
-            return p.mid(9).trimmed();
-    }
-    return {};
 }
 
 std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine,

@@ -206,9 +206,6 @@ private:
 // The file of a database on which this thread holds a transaction open, or an empty text.
 QString transactionHeldOn();
 
-// ";DATABASE=<path>" → path; empty when the text names no database.
-QString connectPath(const QString& connect);
-
 // The SQLite settings of every engine connection: flags for sqlite3_open_v2, then applySettings on
 // the open handle (busy waits, cache, rollback journal). Measurements against plain SQLite use them
 // too, so that both sides run alike.

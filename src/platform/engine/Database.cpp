@@ -484,7 +484,7 @@ void Database::checkLinkTarget(const QString& connect, const QString& sourceTabl
         c.fail(err::ReadOnly, standardDescription(err::ReadOnly), where);
     if (c.inTransaction())
         c.fail(err::InvalidArgument, QStringLiteral("Links cannot change inside a transaction."), where);
-    const QString path = detail::connectPath(connect);
+    const QString path = connectPath(connect);
     if (path.isEmpty())
         c.fail(err::InvalidPath, QStringLiteral("The connection text '%1' names no database.").arg(connect), where);
     // Opening the target proves it is a database free to read and holding the table.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/ConnectText.h"
 #include "platform/engine/Recordset.h"
 #include "platform/engine/SqlFragment.h"
 
