@@ -665,10 +665,12 @@ InstallCheck checkInstallation()
         }
         // What the reports read: this account's copy, made or made again as the start makes it.
         step = QStringLiteral("Reports working copy");
-        const QString working = gsReportsMdb_MakeWorking(reports, application);
-        gRelinkReportTables(application, working);
+        QString madeBecause;
+        const QString working = gsReportsMdb_MakeWorking(reports, application, false, &madeBecause);
         check.checked << describe(QStringLiteral("Reports working copy"), working, "SELECT * FROM tbl_zefra_version_rpts") +
-                             QStringLiteral(" persons read through its links)");
+                             QStringLiteral(" persons read through its links") +
+                             (madeBecause.isEmpty() ? QString() : QStringLiteral("; made again: ") + madeBecause) +
+                             u')';
         owner.close();
         check.ok = true;
     } catch (const engine::RaisedError& e) {

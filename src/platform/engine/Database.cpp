@@ -533,6 +533,18 @@ void Database::refreshLink(const QString& localName, const QString& connect)
     c.attachLinks();
 }
 
+int Database::linkFailure(const QString& localName, QString* description)
+{
+    auto& c = conn("TableDefs");
+    const detail::LinkInfo* l = c.link(localName);
+    if (!l)
+        c.fail(err::ItemNotFound, QStringLiteral("Item not found in this collection: no link '%1'.").arg(localName),
+               QStringLiteral("TableDef.Connect"));
+    if (description)
+        *description = l->failDescription;
+    return l->failNumber;
+}
+
 void Database::removeLink(const QString& localName)
 {
     auto& c = conn("TableDefs");

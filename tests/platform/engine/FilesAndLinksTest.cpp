@@ -257,7 +257,8 @@ TEST_F(Files, AConnectionTextReadsBackItsPathWhole)
         EXPECT_EQ(connectPath(QString::fromUtf8(r.connect)), QString::fromUtf8(r.path)) << r.connect;
 }
 
-// A database in a folder whose name holds ";" is linked, read and re-pointed as any other.
+// A database in a folder whose name holds ";" is linked, read and re-pointed as any other; a link
+// tells why it cannot be read.
 TEST_F(Files, ALinkToAFolderWithASemicolonReads)
 {
     const QString odd = path(QStringLiteral("semi;colon {x} a.b"));
@@ -267,6 +268,7 @@ TEST_F(Files, ALinkToAFolderWithASemicolonReads)
     Database rpts = create(QStringLiteral("rpts.db"));
     rpts.createLink(QStringLiteral("tbl_version"), connectText(target), QStringLiteral("tbl_version"));
     EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.0"));
+    EXPECT_EQ(rpts.linkFailure(QStringLiteral("tbl_version")), 0);
     rpts.close();
     rpts = engine.openDatabase(path(QStringLiteral("rpts.db")));
     EXPECT_EQ(connectPath(rpts.tableDef(QStringLiteral("tbl_version")).connect), target);
@@ -275,6 +277,13 @@ TEST_F(Files, ALinkToAFolderWithASemicolonReads)
     rpts.refreshLink(QStringLiteral("tbl_version"), connectText(target));
     EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.0"));
     rpts.close();
+
+    ASSERT_TRUE(QFile::remove(target));
+    rpts = engine.openDatabase(path(QStringLiteral("rpts.db")));
+    QString why;
+    EXPECT_EQ(rpts.linkFailure(QStringLiteral("tbl_version"), &why), 3024);
+    EXPECT_EQ(why, QStringLiteral("Could not find file '%1'.").arg(target));
+    EXPECT_EQ(errorOf([&] { rpts.linkFailure(QStringLiteral("tbl_none")); }), 3265);
 }
 
 TEST_F(Files, SecurityHooksOfTheSystemDatabase)
