@@ -206,6 +206,8 @@ QString msWorkgroupUnreadable(const QString& workgroup)
 {
     if (rt::gPath_Kind(workgroup) == rt::PathKind::Special)
         return QStringLiteral("the file '%1' is not a regular file").arg(workgroup);
+    if (rt::gPath_Kind(workgroup) == rt::PathKind::Folder)
+        return QStringLiteral("the file '%1' is a folder, not a regular file").arg(workgroup);
     if (const QString denied = rt::gsPath_ReadDenied(workgroup); !denied.isEmpty() && QFileInfo::exists(workgroup))
         return QStringLiteral("the workgroup file '%1' cannot be read (%2)").arg(workgroup, denied);
     return {};

@@ -34,19 +34,35 @@ bool gbFileExists(const QString& path)
     return info.exists() && !info.isDir();
 }
 
-QString gsFile_FindNoCase(const QString& path)
+namespace {
+
+QString msFindNoCase(const QString& path, QDir::Filters kinds)
 {
-    if (gbFileExists(path))
-        return path;
     const QFileInfo info(path);
     const QDir dir = info.dir();
     if (!dir.exists())
         return QString();
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = dir.entryList(kinds | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
         if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
             return dir.filePath(name);
     return QString();
+}
+
+} // namespace
+
+QString gsFile_FindNoCase(const QString& path)
+{
+    if (gbFileExists(path))
+        return path;
+    return msFindNoCase(path, QDir::Files);
+}
+
+QString gsEntry_FindNoCase(const QString& path)
+{
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+        return path;
+    return msFindNoCase(path, QDir::AllEntries);
 }
 
 bool gbPath_StripFileName(QString& rsPath, bool bKeepSlash)

@@ -16,6 +16,8 @@ bool gbFileExists(const QString& path);
 // The existing file whose name equals the path's file name without regard to case, in the path's
 // folder: the exact path when it exists; "" when there is none.
 QString gsFile_FindNoCase(const QString& path);
+// The same for whatever stands there under that name, a folder or a link included.
+QString gsEntry_FindNoCase(const QString& path);
 
 // Cuts the trimmed path at its last "/" (before it, or up to and including it with bKeepSlash);
 // true. A path without "/" whose second character is ":" becomes its first two characters; true.

@@ -327,7 +327,7 @@ void buildReports(engine::DBEngine& engine, const InstallOptions& options, const
                                             platform::runtime::Clock::today(), QStringLiteral("Demo Training Officer")}));
         tx.commit();
     }
-    const QString connect = QStringLiteral(";DATABASE=") + paths.applicationMdb;
+    const QString connect = engine::connectText(paths.applicationMdb);
     for (const QString& table : {QStringLiteral("tbl_zefra_version_info"), QStringLiteral("tbl_zefra_persons")})
         db.createLink(table, connect, table);
     db.close();
@@ -452,7 +452,7 @@ InstallResult createInstallation(const InstallOptions& options)
             // The links name the database where it will be, not where it is built.
             engine::Database reports = engine.openDatabase(staged.reportsMdb);
             reports.execute(engine::SqlFragment("UPDATE engine_links SET connect = ?",
-                                                {QStringLiteral(";DATABASE=") + result.applicationMdb}));
+                                                {engine::connectText(result.applicationMdb)}));
             reports.close();
             buildWorkgroup(engine, options, staged, security, demo);
         }
@@ -665,10 +665,12 @@ InstallCheck checkInstallation()
         }
         // What the reports read: this account's copy, made or made again as the start makes it.
         step = QStringLiteral("Reports working copy");
-        const QString working = gsReportsMdb_MakeWorking(reports, application);
-        gRelinkReportTables(application, working);
+        QString madeBecause;
+        const QString working = gsReportsMdb_MakeWorking(reports, application, false, &madeBecause);
         check.checked << describe(QStringLiteral("Reports working copy"), working, "SELECT * FROM tbl_zefra_version_rpts") +
-                             QStringLiteral(" persons read through its links)");
+                             QStringLiteral(" persons read through its links") +
+                             (madeBecause.isEmpty() ? QString() : QStringLiteral("; made again: ") + madeBecause) +
+                             u')';
         owner.close();
         check.ok = true;
     } catch (const engine::RaisedError& e) {

@@ -6,43 +6,83 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
 #include "platform/engine/Engine.h"
-#include "platform/runtime/SharedFiles.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
+#include <QThread>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zefra {
 
 namespace eng = platform::engine;
+namespace rt = platform::runtime;
 namespace ui = platform::ui;
 
 namespace {
 
 const QString kVersionTable = QStringLiteral("tbl_zefra_version_rpts");
-// This account's settings in its copy: a copy remade for a new version keeps them.
+// This account's settings in its copy: a copy made again for a new version keeps them.
 const QStringList kSettingsTables = {QStringLiteral("tbl_zefra_card_defaults"), QStringLiteral("tbl_zefra_ssn_mask")};
 const QString kRunsFolder = QStringLiteral("runs");
+const QString kLockSuffix = QStringLiteral(".lock");
+// In a copies folder: the lock of the program that checks or makes the copy, a copy being made and
+// a copy being removed.
+const QString kMakingLock = QStringLiteral(".making.lock");
+const QString kNewPrefix = QStringLiteral(".new-");
+const QString kGonePrefix = QStringLiteral(".gone-");
+// How long a start waits for another program of this account that checks or makes the same copy.
+constexpr int kMakingWaitMs = 60000;
+
+const QString kRegularFile = QStringLiteral("a regular file");
+const QString kFolder = QStringLiteral("a folder");
 
 [[noreturn]] void fail(int number, const QString& description)
 {
     throw eng::RaisedError(number, description, QStringLiteral("gsReportsMdb_MakeWorking"));
 }
 
+QString msSystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray mEncoded(const QString& path) { return QFile::encodeName(path); }
+
 QString msSameFile(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+// The folder of the copies of one reports database for one application database.
+QString msCopiesFolder(const QString& sReportsMdb, const QString& sApplicationMdb)
+{
+    const QByteArray key = QCryptographicHash::hash((msSameFile(sReportsMdb) + u'\n' + msSameFile(sApplicationMdb)).toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(16);
+    // The reports database's folder in the name, for the person who looks.
+    QString name = QFileInfo(QFileInfo(msSameFile(sReportsMdb)).absolutePath()).fileName().left(40);
+    for (QChar& c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
+            c = u'_';
+    return gsReportsCopies_Folder() + u'/' + (name.isEmpty() ? QString() : name + u'-') + QString::fromLatin1(key);
 }
 
 // Makes the folder and any missing one above it, each new one for this account alone.
@@ -53,7 +93,7 @@ bool mbMakeFolders(const QString& folder)
     const QString parent = QFileInfo(folder).absolutePath();
     if (parent != folder && !mbMakeFolders(parent))
         return false;
-    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || errno == EEXIST;
+    return ::mkdir(mEncoded(folder).constData(), 0700) == 0 || errno == EEXIST;
 }
 
 // The copies' folders must be this account's own and closed to every other: "" when they are (a
@@ -61,33 +101,214 @@ bool mbMakeFolders(const QString& folder)
 QString msPrivateFolder(const QString& folder)
 {
     if (!mbMakeFolders(folder))
-        return QStringLiteral("the folder '%1' cannot be made (%2)").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("the folder '%1' cannot be made (%2)").arg(folder, msSystemReason(errno));
     for (const QString& own : {gsReportsCopies_Folder(), folder}) {
-        const QByteArray path = QFile::encodeName(own);
+        const QByteArray path = mEncoded(own);
         struct stat st = {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return QStringLiteral("'%1' is not a folder").arg(own);
+        if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            const QString kind = rt::gsPath_EntryKind(own);
+            return kind.isEmpty() ? QStringLiteral("the folder '%1' cannot be found").arg(own)
+                                  : QStringLiteral("'%1' is %2, not a folder").arg(own, kind);
+        }
         if (st.st_uid != ::geteuid())
             return QStringLiteral("the folder '%1' belongs to another account").arg(own);
         if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
-            return QStringLiteral("the folder '%1' cannot be closed to other accounts (%2)")
-                .arg(own, QString::fromLocal8Bit(std::strerror(errno)));
+            return QStringLiteral("the folder '%1' cannot be closed to other accounts (%2)").arg(own, msSystemReason(errno));
     }
     return {};
+}
+
+// The number a generation's folder is named by; 0 for any other name.
+int mGenerationNumber(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 9 || name.at(0) == u'0')
+        return 0;
+    for (const QChar c : name)
+        if (c < u'0' || c > u'9')
+            return 0;
+    return name.toInt();
+}
+
+QStringList msEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The generations of copies in a copies folder, lowest first: the folders (not links to one) named
+// by a number.
+QList<int> mGenerations(const QString& folder)
+{
+    QList<int> out;
+    for (const QString& name : msEntries(folder))
+        if (const int n = mGenerationNumber(name); n > 0 && rt::gsPath_EntryKind(folder + u'/' + name) == kFolder)
+            out << n;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The number of the next generation: above every numbered entry, whatever it is.
+int mNextGeneration(const QString& folder)
+{
+    int next = 1;
+    for (const QString& name : msEntries(folder))
+        next = std::max(next, mGenerationNumber(name) + 1);
+    return next;
+}
+
+// Removes what stands at the path without following a link: a folder whole, anything else itself.
+void mRemoveEntry(const QString& path)
+{
+    if (rt::gsPath_EntryKind(path) == kFolder)
+        QDir(path).removeRecursively(); // removes links inside, never what they point at
+    else
+        QFile::remove(path);
+}
+
+// Removes a folder of a copies or runs folder: moved out of the way first, so that nobody finds it
+// half removed under its name.
+void mRemoveFolder(const QString& parent, const QString& name)
+{
+    const QString gone =
+        parent + u'/' + kGonePrefix + name + u'-' + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    if (std::rename(mEncoded(parent + u'/' + name).constData(), mEncoded(gone).constData()) == 0)
+        mRemoveEntry(gone);
+}
+
+// One program of this account at a time checks, makes and removes the copies of a copies folder;
+// another waits. A file system without locks gets no lock: then nothing is removed that another
+// program could be making or using.
+class MakingLock {
+public:
+    explicit MakingLock(const QString& folder)
+    {
+        const QString path = folder + u'/' + kMakingLock;
+        mFd = ::open(mEncoded(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (mFd < 0)
+            fail(75, QStringLiteral("Path/File access error: the lock '%1' cannot be made (%2).").arg(path, msSystemReason(errno)));
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            if (::flock(mFd, LOCK_EX | LOCK_NB) == 0) {
+                mHeld = true;
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return;
+            if (waited.elapsed() > kMakingWaitMs) {
+                ::close(mFd);
+                mFd = -1;
+                fail(70, QStringLiteral("Permission denied: another program of this account has been making its copy of "
+                                        "the Reports Database in '%1' for more than %2 seconds.")
+                             .arg(folder)
+                             .arg(kMakingWaitMs / 1000));
+            }
+            QThread::msleep(50);
+        }
+    }
+    ~MakingLock()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    MakingLock(const MakingLock&) = delete;
+    MakingLock& operator=(const MakingLock&) = delete;
+
+    bool held() const { return mHeld; }
+
+private:
+    int mFd = -1;
+    bool mHeld = false;
+};
+
+// What this process holds: the copy it uses of each copies folder, and the locks of its card runs.
+struct ProcessHolds {
+    std::map<QString, std::pair<QString, std::unique_ptr<eng::DatabaseFileHold>>> copies;
+    QSet<QString> runs;
+};
+
+ProcessHolds& gHolds()
+{
+    static ProcessHolds holds;
+    return holds;
+}
+
+void mHold(const QString& folder, const QString& copy)
+{
+    auto hold = std::make_unique<eng::DatabaseFileHold>();
+    if (const int rc = hold->acquire(copy); rc != 0)
+        fail(rc, QStringLiteral("Permission denied: '%1' is in use.").arg(copy));
+    gHolds().copies[folder] = {copy, std::move(hold)}; // the copy held before is let go
+}
+
+bool mbHeldHere(const QString& copy)
+{
+    for (const auto& entry : gHolds().copies)
+        if (entry.second.first == copy)
+            return true;
+    return false;
 }
 
 // The first three digits of the version row, which decide whether two reports databases are of one
 // version.
 QString msVersionDigits(const QString& path) { return gsVersion_Digits(gsVersion_Read(path, kVersionTable), 3); }
 
-// A database copied through SQLite into a new file that has the mode of every database before
-// anything is written into it: only read, beside others who have it open, its links not attached (a
-// link whose target this account cannot open does not stop the copy).
-void mCopyInto(const QString& source, const QString& target)
+// The links of a reports database: each local name with the table it reads, in lower case.
+QMap<QString, QString> mLinksOf(const QString& path)
 {
-    QFile::remove(target);
-    QFile::remove(target + QStringLiteral("-journal"));
-    eng::DBEngine::instance().snapshotDatabase(source, target);
+    eng::Workspace ws = gOwnerWorkspace();
+    const WorkspaceCloser closer{ws};
+    eng::Database db = ws.openDatabase(path, false, true);
+    QMap<QString, QString> links;
+    for (const eng::TableDef& def : db.tableDefs())
+        if (!def.connect.isEmpty())
+            links.insert(def.name.toLower(), def.sourceTableName.toLower());
+    return links;
+}
+
+// Every link of the copy names the application database and reads it; else the engine's error.
+void mCheckLinks(const QString& sApplicationMdb, const QString& copy)
+{
+    eng::Workspace ws = gOwnerWorkspace();
+    const WorkspaceCloser closer{ws};
+    eng::Database db = ws.openDatabase(copy, false, true);
+    for (const eng::TableDef& def : db.tableDefs()) {
+        if (def.connect.isEmpty())
+            continue;
+        if (!gbConnect_NamesFile(def.connect, sApplicationMdb))
+            fail(eng::err::InvalidPath, QStringLiteral("The link '%1' of '%2' names '%3', not the application database '%4'.")
+                                            .arg(def.name, copy, eng::connectPath(def.connect), sApplicationMdb));
+        QString why;
+        if (const int number = db.linkFailure(def.name, &why); number != 0)
+            fail(number, why);
+    }
+}
+
+// Why the copy cannot serve as it is ("" when it can: a regular file of the configured version with
+// the configured database's links); rbOurs tells whether it is a reports database whose version can
+// be read, whose settings are then kept.
+QString msCopyProblem(const QString& copy, const QString& version, const QMap<QString, QString>& links,
+                      const QString& sReportsMdb, bool& rbOurs)
+{
+    rbOurs = false;
+    const QString kind = rt::gsPath_EntryKind(copy);
+    if (kind.isEmpty())
+        return QStringLiteral("'%1' does not exist").arg(copy);
+    // Never opened nor written through: a link may name the installation's own reports database.
+    if (kind != kRegularFile)
+        return QStringLiteral("'%1' is %2, not a file").arg(copy, kind);
+    try {
+        const QString own = msVersionDigits(copy);
+        rbOurs = !own.isEmpty();
+        if (own != version)
+            return QStringLiteral("'%1' holds version %2, not %3").arg(copy, own, version);
+        if (mLinksOf(copy) != links)
+            return QStringLiteral("the links of '%1' are not those of '%2'").arg(copy, sReportsMdb);
+    } catch (const eng::RaisedError& e) {
+        return QStringLiteral("'%1' cannot be read (%2)").arg(copy, e.description());
+    }
+    return {};
 }
 
 struct KeptRows {
@@ -102,6 +323,7 @@ QList<KeptRows> mReadSettings(const QString& path)
     QList<KeptRows> kept;
     try {
         eng::Workspace ws = gOwnerWorkspace();
+        const WorkspaceCloser closer{ws};
         eng::Database db = ws.openDatabase(path, false, true);
         for (const QString& table : kSettingsTables) {
             KeptRows k{table, {}, {}};
@@ -118,7 +340,6 @@ QList<KeptRows> mReadSettings(const QString& path)
             rs.close();
             kept << k;
         }
-        ws.close();
     } catch (const eng::RaisedError&) {
         return {};
     }
@@ -153,27 +374,126 @@ void mWriteSettings(eng::Database& db, const QList<KeptRows>& kept)
     }
 }
 
-// Whether the process whose id the text begins with has ended.
-bool mbProcessGone(const QString& text)
+// A new generation: the configured database copied through SQLite into a work folder, its card rows
+// emptied, the kept settings put in, its links pointed at the application database and read, then
+// the folder renamed to the next number whole. Returns the copy's path.
+QString msMakeGeneration(const QString& sReportsMdb, const QString& sApplicationMdb, const QString& folder,
+                         const QList<KeptRows>& kept)
 {
-    qsizetype digits = 0;
-    while (digits < text.size() && text.at(digits).isDigit())
-        ++digits;
-    bool ok = false;
-    const pid_t pid = text.left(digits).toInt(&ok);
-    return ok && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+    const QString work = folder + u'/' + kNewPrefix + QString::number(::getpid()) + u'-' +
+                         QUuid::createUuid().toString(QUuid::Id128).left(12);
+    if (::mkdir(mEncoded(work).constData(), 0700) != 0)
+        fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(work, msSystemReason(errno)));
+    const QString fileName = QFileInfo(sReportsMdb).fileName();
+    try {
+        const QString staged = work + u'/' + fileName;
+        eng::DBEngine::instance().snapshotDatabase(sReportsMdb, staged);
+        {
+            eng::Workspace ws = gOwnerWorkspace();
+            const WorkspaceCloser closer{ws};
+            eng::Database db = ws.openDatabase(staged);
+            eng::Transaction tx(ws);
+            // The rows of a card run are no part of the copy.
+            db.execute(eng::SqlFragment("DELETE FROM tbl_zefra_bar_code"));
+            mWriteSettings(db, kept);
+            tx.commit();
+        }
+        gRelinkReportTables(sApplicationMdb, staged);
+        mCheckLinks(sApplicationMdb, staged);
+        const QString target = folder + u'/' + QString::number(mNextGeneration(folder));
+        if (std::rename(mEncoded(work).constData(), mEncoded(target).constData()) != 0)
+            fail(75, QStringLiteral("Path/File access error: '%1' cannot be renamed to '%2' (%3).")
+                         .arg(work, target, msSystemReason(errno)));
+        return target + u'/' + fileName;
+    } catch (const eng::RaisedError& e) {
+        mRemoveEntry(work);
+        // The work folder goes with the failure: a full disk is named by the copies' folder.
+        if (e.number() == 3026)
+            fail(e.number(), QString(e.description()).replace(work, folder));
+        throw;
+    } catch (...) {
+        mRemoveEntry(work);
+        throw;
+    }
 }
 
-// The card runs, and the copies being made, of programs that ended without removing theirs.
-void mRemoveAbandoned(const QString& folder)
+// The card runs of a runs folder whose lock nobody holds: their programs ended or died, on this
+// machine or on another that shares the folder. A folder without its lock file is one half removed
+// (a run takes its lock before it makes its folder).
+void mRemoveAbandonedRuns(const QString& runs)
 {
-    const QDir runs(folder + u'/' + kRunsFolder);
-    for (const QFileInfo& entry : runs.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        if (mbProcessGone(entry.fileName()))
-            QDir(entry.absoluteFilePath()).removeRecursively();
-    for (const QFileInfo& entry : QDir(folder).entryInfoList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden))
-        if (mbProcessGone(entry.fileName().section(QStringLiteral(".part-"), -1)))
-            QFile::remove(entry.absoluteFilePath());
+    QSet<QString> ids;
+    for (const QString& name : msEntries(runs))
+        ids << (name.endsWith(kLockSuffix) ? name.chopped(kLockSuffix.size()) : name);
+    for (const QString& id : std::as_const(ids)) {
+        const QString lock = runs + u'/' + id + kLockSuffix;
+        if (gHolds().runs.contains(lock))
+            continue;
+        int fd = -1;
+        if (rt::gsPath_EntryKind(lock) == kRegularFile) {
+            fd = ::open(mEncoded(lock).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            // Held: the run lives. No locks on this file system: nobody can tell, so it stays.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                continue;
+            }
+        }
+        if (!rt::gsPath_EntryKind(runs + u'/' + id).isEmpty())
+            mRemoveFolder(runs, id);
+        QFile::remove(lock);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// A database file that nobody has open or holds is removed, with its journal and lock file.
+bool mbRemoveUnusedDatabase(const QString& path)
+{
+    eng::DatabaseFileHold probe;
+    if (probe.acquire(path, true) != 0)
+        return false;
+    mRemoveEntry(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path + kLockSuffix);
+    return true;
+}
+
+// Copies that nobody uses any more (not this process, no other program of this account here or on
+// another machine), and the runs of those kept whose programs are gone. What an older version kept
+// in the copies folder itself (its copy, its work files, its runs) goes once nobody has it open.
+void mPrune(const QString& folder, const QString& fileName)
+{
+    const QList<int> generations = mGenerations(folder);
+    for (qsizetype i = 0; i < generations.size(); ++i) {
+        const QString name = QString::number(generations.at(i));
+        const QString copy = folder + u'/' + name + u'/' + fileName;
+        if (i + 1 < generations.size() && !mbHeldHere(copy)) {
+            eng::DatabaseFileHold probe;
+            if (probe.acquire(copy, true) == 0) {
+                mRemoveFolder(folder, name);
+                continue;
+            }
+        }
+        mRemoveAbandonedRuns(folder + u'/' + name + u'/' + kRunsFolder);
+    }
+    QSet<QString> parts;
+    for (const QString& name : msEntries(folder)) {
+        if (!name.startsWith(fileName + QStringLiteral(".part-")))
+            continue;
+        QString base = name;
+        for (const QString& suffix : {kLockSuffix, QStringLiteral("-journal")})
+            if (base.endsWith(suffix))
+                base.chop(suffix.size());
+        parts << base;
+    }
+    for (const QString& part : std::as_const(parts))
+        mbRemoveUnusedDatabase(folder + u'/' + part);
+    const QString older = folder + u'/' + fileName;
+    if (!rt::gsPath_EntryKind(older).isEmpty() && mbRemoveUnusedDatabase(older) &&
+        !rt::gsPath_EntryKind(folder + u'/' + kRunsFolder).isEmpty())
+        mRemoveFolder(folder, kRunsFolder);
 }
 
 } // namespace
@@ -188,69 +508,78 @@ QString gsReportsCopies_Folder()
 
 QString gsReportsMdb_WorkingPath(const QString& sReportsMdb, const QString& sApplicationMdb)
 {
-    const QByteArray key = QCryptographicHash::hash((msSameFile(sReportsMdb) + u'\n' + msSameFile(sApplicationMdb)).toUtf8(),
-                                                    QCryptographicHash::Sha256)
-                               .toHex()
-                               .left(16);
-    // The reports database's folder in the name, for the person who looks.
-    QString name = QFileInfo(QFileInfo(msSameFile(sReportsMdb)).absolutePath()).fileName().left(40);
-    for (QChar& c : name)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
-            c = u'_';
-    return gsReportsCopies_Folder() + u'/' + (name.isEmpty() ? QString() : name + u'-') + QString::fromLatin1(key) + u'/' +
+    const QString folder = msCopiesFolder(sReportsMdb, sApplicationMdb);
+    const QList<int> generations = mGenerations(folder);
+    return folder + u'/' + QString::number(generations.isEmpty() ? 1 : generations.last()) + u'/' +
            QFileInfo(sReportsMdb).fileName();
 }
 
-QString gsReportsMdb_MakeWorking(const QString& sReportsMdb, const QString& sApplicationMdb, bool bRemake)
+QString gsReportsMdb_MakeWorking(const QString& sReportsMdb, const QString& sApplicationMdb, bool bRemake,
+                                 QString* rsMadeBecause)
 {
-    const QString path = gsReportsMdb_WorkingPath(sReportsMdb, sApplicationMdb);
-    const QString folder = QFileInfo(path).absolutePath();
+    if (rsMadeBecause)
+        rsMadeBecause->clear();
+    const QString folder = msCopiesFolder(sReportsMdb, sApplicationMdb);
+    const QString fileName = QFileInfo(sReportsMdb).fileName();
     if (const QString why = msPrivateFolder(folder); !why.isEmpty())
         fail(75, QStringLiteral("Path/File access error: %1.").arg(why));
-    mRemoveAbandoned(folder);
+    const MakingLock making(folder);
+    // Work left by a program that died while it made or removed a copy: no other is at it now.
+    if (making.held())
+        for (const QString& name : msEntries(folder))
+            if (name.startsWith(kNewPrefix) || name.startsWith(kGonePrefix))
+                mRemoveEntry(folder + u'/' + name);
+
     const QString version = msVersionDigits(sReportsMdb);
-    QList<KeptRows> kept;
-    if (!bRemake && QFileInfo(path).isFile()) {
-        QString own;
-        try {
-            own = msVersionDigits(path);
-        } catch (const eng::RaisedError&) {
-            // A copy that cannot be read is made again.
+    const QMap<QString, QString> links = mLinksOf(sReportsMdb);
+    const QList<int> generations = mGenerations(folder);
+    QString why;
+    QString settingsFrom;
+    bool ours = false;
+    if (generations.isEmpty()) {
+        // An older version's copy, kept in the folder itself, gives its settings to the first one.
+        const QString older = folder + u'/' + fileName;
+        msCopyProblem(older, version, links, sReportsMdb, ours);
+        if (ours)
+            settingsFrom = older;
+    } else {
+        const QString current = folder + u'/' + QString::number(generations.last()) + u'/' + fileName;
+        if (bRemake) {
+            why = QStringLiteral("another reports database was chosen");
+        } else {
+            why = msCopyProblem(current, version, links, sReportsMdb, ours);
+            if (why.isEmpty()) {
+                try {
+                    gRelinkReportTables(sApplicationMdb, current);
+                    mCheckLinks(sApplicationMdb, current);
+                } catch (const eng::RaisedError& e) {
+                    why = e.description();
+                }
+            }
+            if (why.isEmpty()) {
+                mHold(folder, current);
+                if (making.held())
+                    mPrune(folder, fileName);
+                return current;
+            }
         }
-        if (!own.isEmpty() && own == version)
-            return path;
-        if (!own.isEmpty())
-            kept = mReadSettings(path);
+        if (ours)
+            settingsFrom = current;
     }
-    // Made beside it under a name of this process, then moved into place whole.
-    const QString part = path + QStringLiteral(".part-%1").arg(::getpid());
-    mCopyInto(sReportsMdb, part);
-    try {
-        {
-            eng::Workspace ws = gOwnerWorkspace();
-            const WorkspaceCloser closer{ws};
-            eng::Database db = ws.openDatabase(part);
-            eng::Transaction tx(ws);
-            // The rows of a card run are no part of the copy.
-            db.execute(eng::SqlFragment("DELETE FROM tbl_zefra_bar_code"));
-            mWriteSettings(db, kept);
-            tx.commit();
-        }
-        eng::DBEngine::instance().moveDatabaseFile(part, path);
-    } catch (...) {
-        QFile::remove(part);
-        QFile::remove(part + QStringLiteral(".lock"));
-        throw;
-    }
-    QFile::remove(part + QStringLiteral(".lock"));
-    return path;
+    const QList<KeptRows> kept = bRemake || settingsFrom.isEmpty() ? QList<KeptRows>() : mReadSettings(settingsFrom);
+    const QString made = msMakeGeneration(sReportsMdb, sApplicationMdb, folder, kept);
+    mHold(folder, made);
+    if (making.held())
+        mPrune(folder, fileName);
+    if (rsMadeBecause)
+        *rsMadeBecause = why;
+    return made;
 }
 
 QString gsReportsMdb_Establish(const QString& sApplicationMdb, const QString& sReportsMdb, bool bRemake)
 {
-    QString path;
     try {
-        path = gsReportsMdb_MakeWorking(sReportsMdb, sApplicationMdb, bRemake);
+        return gsReportsMdb_MakeWorking(sReportsMdb, sApplicationMdb, bRemake);
     } catch (const eng::RaisedError& e) {
         const QString text = QStringLiteral("This account's copy of the Reports Database '%1' could not be made: %2")
                                  .arg(sReportsMdb, e.description()) +
@@ -261,26 +590,64 @@ QString gsReportsMdb_Establish(const QString& sApplicationMdb, const QString& sR
         ui::msgBox(text, ui::OKOnly | ui::Exclamation, QStringLiteral("Establish Reports Interface"));
         return {};
     }
-    gbRelinkReportTables(sApplicationMdb, path);
-    return path;
 }
 
 ReportsRunCopy::ReportsRunCopy(const QString& sWorkingMdb)
 {
     const QString runs = QFileInfo(sWorkingMdb).absolutePath() + u'/' + kRunsFolder;
-    mFolder = runs + QStringLiteral("/%1-%2").arg(QCoreApplication::applicationPid()).arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-    if (!mbMakeFolders(mFolder))
-        fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).")
-                     .arg(mFolder, QString::fromLocal8Bit(std::strerror(errno))));
-    mPath = mFolder + u'/' + QFileInfo(sWorkingMdb).fileName();
+    if (!mbMakeFolders(runs))
+        fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(runs, msSystemReason(errno)));
+    // The lock is taken before the folder is made, so that a sweep never finds a live run without
+    // one; a sweep that took a new lock file first has removed it, and another name is tried.
+    for (int attempt = 0; mLockFd < 0; ++attempt) {
+        if (attempt == 10)
+            fail(75, QStringLiteral("Path/File access error: no card run can be begun in '%1'.").arg(runs));
+        const QString id = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        const QString lock = runs + u'/' + id + kLockSuffix;
+        const int fd = ::open(mEncoded(lock).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            fail(75, QStringLiteral("Path/File access error: '%1' cannot be made (%2).").arg(lock, msSystemReason(errno)));
+        }
+        int rc = 0;
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        // A file system without locks: the run goes on, and no sweep can remove it.
+        const bool swept = rc != 0 && errno == EWOULDBLOCK;
+        struct stat mine = {};
+        struct stat there = {};
+        if (swept || ::fstat(fd, &mine) != 0 || ::stat(mEncoded(lock).constData(), &there) != 0 ||
+            mine.st_ino != there.st_ino || mine.st_dev != there.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        mLockFd = fd;
+        mLockPath = lock;
+        mFolder = runs + u'/' + id;
+    }
+    gHolds().runs.insert(mLockPath);
     try {
-        mCopyInto(sWorkingMdb, mPath);
+        if (::mkdir(mEncoded(mFolder).constData(), 0700) != 0)
+            fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(mFolder, msSystemReason(errno)));
+        mPath = mFolder + u'/' + QFileInfo(sWorkingMdb).fileName();
+        eng::DBEngine::instance().snapshotDatabase(sWorkingMdb, mPath);
     } catch (...) {
-        QDir(mFolder).removeRecursively();
+        mRemoveEntry(mFolder);
+        QFile::remove(mLockPath);
+        gHolds().runs.remove(mLockPath);
+        ::close(mLockFd);
         throw;
     }
 }
 
-ReportsRunCopy::~ReportsRunCopy() { QDir(mFolder).removeRecursively(); }
+ReportsRunCopy::~ReportsRunCopy()
+{
+    mRemoveEntry(mFolder);
+    QFile::remove(mLockPath);
+    gHolds().runs.remove(mLockPath);
+    ::close(mLockFd);
+}
 
 } // namespace zefra

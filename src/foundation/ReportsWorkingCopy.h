@@ -7,6 +7,14 @@
 // for each application database, as desktop database front ends are deployed: its links name that
 // application database whatever other programs do, and it keeps this account's card settings
 // between starts. A card run fills and reads a copy of that copy of its own.
+//
+// The copies of one reports and application database lie in a folder of their own, one generation a
+// numbered subfolder (<folder>/<n>/Zefra_Rpts.mdb); the highest is the one in use. A copy is never
+// replaced in place: a new one is made beside it under a work name and renamed into the next number
+// whole, so a program of this account that has the older one open keeps reading it, and the next
+// start removes it once nobody has it open. Every program holds the copy it uses (DatabaseFileHold)
+// for as long as it runs; the checks and the making are done by one program at a time (a lock in the
+// folder, which another waits for).
 namespace zefra {
 
 // Where this account keeps its copies: <XDG data folder>/corvantis/reports (the data folder is
@@ -14,25 +22,33 @@ namespace zefra {
 QString gsReportsCopies_Folder();
 
 // This account's working copy of the reports database sReportsMdb for the application database
-// sApplicationMdb: a file of the reports database's own name in a folder of its own, named after
-// the reports database's folder and a key of both files.
+// sApplicationMdb as it stands: the copy in use in the folder of these two files (named after the
+// reports database's folder and a key of both paths), or where the first one will be made.
 QString gsReportsMdb_WorkingPath(const QString& sReportsMdb, const QString& sApplicationMdb);
 
-// Makes the working copy from sReportsMdb, through SQLite, when it is missing, cannot be read or
-// holds another version than sReportsMdb (with bRemake: always); remade for its version it keeps
-// its card settings. Its folders are this account's alone (0700), the copy 0660 as every database.
-// Returns its path; the engine's error goes to the caller.
-QString gsReportsMdb_MakeWorking(const QString& sReportsMdb, const QString& sApplicationMdb, bool bRemake = false);
+// Makes the working copy from sReportsMdb, through SQLite, and points its links at sApplicationMdb.
+// The copy in use is kept when it is a regular file holding the configured version, the configured
+// database's links, and links that read sApplicationMdb; otherwise (and always with bRemake) a new
+// one is made, which keeps this account's card settings when the old one's version can be read
+// (not with bRemake: the chosen database's own). Anything but a regular file in the copy's place is
+// never opened nor written through. Card runs and copies nobody uses any more are removed. Its
+// folders are this account's alone (0700), the copy 0660 as every database; this process holds it
+// until another is established for the same two files. Returns its path, and in rsMadeBecause why a
+// new one was made ("" when the copy in use was kept); the engine's error goes to the caller.
+QString gsReportsMdb_MakeWorking(const QString& sReportsMdb, const QString& sApplicationMdb, bool bRemake = false,
+                                 QString* rsMadeBecause = nullptr);
 
-// Start-up and the changes of either database: the working copy made (gsReportsMdb_MakeWorking) and
-// its links pointed at the application database (gbRelinkReportTables). "" when it could not be
-// made, after a box (and the error output) saying why: no reports then.
+// Start-up and the changes of either database: the working copy made and linked
+// (gsReportsMdb_MakeWorking). "" when it could not be, after a box (and the error output) saying why:
+// no reports then.
 QString gsReportsMdb_Establish(const QString& sApplicationMdb, const QString& sReportsMdb, bool bRemake = false);
 
-// A copy of a working copy for one card run, under the working copy's folder: the run's bar-code
-// rows are written and read there, so no other run (of this program or another) can replace them
-// in between. Removed with the object; a run whose program died is removed by the next
-// gsReportsMdb_MakeWorking. The engine's error goes to the caller.
+// A copy of a working copy for one card run, beside it: the run's bar-code rows are written and read
+// there, so no other run (of this program or another) can replace them in between. The run holds a
+// lock on a file beside its folder for as long as it lives; a run whose lock nobody holds (its
+// program ended or died, on this machine or another that shares the home folder) is removed by the
+// next gsReportsMdb_MakeWorking, and the run itself is removed with the object. The engine's error
+// goes to the caller.
 class ReportsRunCopy {
 public:
     explicit ReportsRunCopy(const QString& sWorkingMdb);
@@ -44,6 +60,8 @@ public:
 
 private:
     QString mFolder;
+    QString mLockPath;
+    int mLockFd = -1;
     QString mPath;
 };
 

@@ -7,6 +7,8 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
 
+#include <QFileInfo>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -175,6 +177,17 @@ void gInit_CheckVersions(bool& rbSelectionMode)
     }
 }
 
+bool gbConnect_NamesFile(const QString& sConnect, const QString& sPath)
+{
+    const QString named = eng::connectPath(sConnect);
+    if (named.isEmpty())
+        return false;
+    if (named == sPath)
+        return true;
+    const QString canonical = QFileInfo(named).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(sPath).canonicalFilePath();
+}
+
 void gRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb)
 {
     eng::Workspace ws = gOwnerWorkspace();
@@ -182,9 +195,9 @@ void gRelinkReportTables(const QString& sApplicationMdb, const QString& sReports
     eng::Database reports = ws.openDatabase(sReportsMdb);
     eng::Database application = ws.openDatabase(sApplicationMdb);
     for (const eng::TableDef& def : reports.tableDefs()) {
-        if (def.connect.isEmpty() || def.connect.contains(sApplicationMdb, Qt::CaseInsensitive))
+        if (def.connect.isEmpty() || gbConnect_NamesFile(def.connect, sApplicationMdb))
             continue;
-        reports.refreshLink(def.name, QStringLiteral(";DATABASE=") + sApplicationMdb);
+        reports.refreshLink(def.name, eng::connectText(sApplicationMdb));
     }
 }
 

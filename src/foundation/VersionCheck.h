@@ -37,7 +37,12 @@ QString gsVersion_Read(const QString& path, const QString& table);
 // A failure other than a missing version table ends the program in both modes.
 void gInit_CheckVersions(bool& rbSelectionMode);
 
-// Points every linked table of the reports database at the application database. True when every
+// Whether a link's connection text names that database file: its path, or another path to the same
+// file (a link naming a path that merely contains it, such as a backup's, does not).
+bool gbConnect_NamesFile(const QString& sConnect, const QString& sPath);
+
+// Points every linked table of the reports database at the application database (a link already
+// naming that file is left as it is). True when every
 // link was fine or refreshed; false after the first that could not be (with its message).
 bool gbRelinkReportTables(const QString& sApplicationMdb, const QString& sReportsMdb);
 // The same without a message: the engine's error goes to the caller.

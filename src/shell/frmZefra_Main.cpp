@@ -872,7 +872,9 @@ void frmZefra_Main::mChangeDatabase()
     }
     QString folder = chosen;
     gbPath_StripFileName(folder);
-    const QString workgroup = gsFile_FindNoCase(folder + QStringLiteral("/zefra.mdw"));
+    // Anything of that name is the security file the user meant: a folder or a FIFO there is named
+    // as what it is below, not as missing.
+    const QString workgroup = gsEntry_FindNoCase(folder + QStringLiteral("/zefra.mdw"));
     if (workgroup.isEmpty()) {
         ui::msgBox(QStringLiteral("The security file needs to be in the same subdirectory as the ZEFRA.MDB you wanted to "
                                   "select. Please copy it to the subdirectory first then select application database."),

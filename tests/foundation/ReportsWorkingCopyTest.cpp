@@ -1,12 +1,19 @@
 #include "foundation/InstalledFixture.h"
 
 #include "foundation/ReportsWorkingCopy.h"
+#include "platform/runtime/RegularFile.h"
+#include "support/FifoProbe.h"
 #include "support/ForkedChild.h"
+#include "support/FullDisk.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,11 +45,47 @@ protected:
         out.sort();
         return out.join(u'|');
     }
+    // The links of a copy that names this installation's application database, as every copy's must.
+    QString ownLinks() const
+    {
+        return QStringLiteral("tbl_zefra_persons=;DATABASE=%1|tbl_zefra_version_info=;DATABASE=%1").arg(install.applicationMdb);
+    }
+    // Whether every link of the file reads its table (SQLite would otherwise find a table of the same
+    // name through another link and hide a link that does not work).
+    static bool linksRead(const QString& file)
+    {
+        eng::DBEngine other;
+        eng::Database db = other.openDatabase(file, false, true);
+        bool all = true;
+        for (const eng::TableDef& def : db.tableDefs())
+            if (!def.connect.isEmpty())
+                all = all && db.linkFailure(def.name) == 0;
+        db.close();
+        return all;
+    }
     static mode_t modeOf(const QString& path)
     {
         struct stat st = {};
         ::stat(QFile::encodeName(path).constData(), &st);
         return st.st_mode & 07777;
+    }
+    static QByteArray digest(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    }
+    // The folder that holds the copies of this installation's two databases.
+    QString copiesFolder() const
+    {
+        return QFileInfo(QFileInfo(gsReportsMdb_WorkingPath(install.reportsMdb, install.applicationMdb)).absolutePath())
+            .absolutePath();
+    }
+    // What a copies folder holds besides its lock: the numbered copies, and work left behind.
+    QStringList copiesHeld() const
+    {
+        QStringList names = QDir(copiesFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral(".making.lock"));
+        return names;
     }
 };
 
@@ -66,41 +109,52 @@ TEST_F(ReportsWorkingCopy, TheCopyIsTheAccountsOwnAndLinkedToItsApplicationDatab
     EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("Zefra_Rpts.mdb"));
     EXPECT_EQ(modeOf(copy), 0660u);
     EXPECT_EQ(modeOf(QFileInfo(copy).absolutePath()), 0700u);
+    EXPECT_EQ(modeOf(copiesFolder()), 0700u);
     EXPECT_EQ(modeOf(gsReportsCopies_Folder()), 0700u);
-    EXPECT_EQ(links(copy), QStringLiteral("tbl_zefra_persons=;DATABASE=%1|tbl_zefra_version_info=;DATABASE=%1").arg(install.applicationMdb));
+    EXPECT_EQ(links(copy), ownLinks());
     EXPECT_EQ(links(install.reportsMdb), configuredLinks);
 
     const QString otherCopy = gsReportsMdb_Establish(other, install.reportsMdb);
     EXPECT_NE(otherCopy, copy);
     EXPECT_EQ(links(otherCopy), QStringLiteral("tbl_zefra_persons=;DATABASE=%1|tbl_zefra_version_info=;DATABASE=%1").arg(other));
-    EXPECT_EQ(links(copy), QStringLiteral("tbl_zefra_persons=;DATABASE=%1|tbl_zefra_version_info=;DATABASE=%1").arg(install.applicationMdb));
+    EXPECT_EQ(links(copy), ownLinks());
     EXPECT_TRUE(recorder.failures().isEmpty());
 }
 
-// A copy of the configured version is kept as it is (its settings with it); one of another version
-// is made again from the configured database keeping this account's settings; one that cannot be
-// read is made again with the configured settings. Change the Reports Database makes it again from
-// the chosen database, settings included.
-TEST_F(ReportsWorkingCopy, ACopyOfAnotherVersionOrUnreadableIsMadeAgain)
+// At each start the copy in use is kept only when it is of the configured version and its links are
+// the configured database's, naming the application database and reading it. Otherwise a new one is
+// made beside it, keeping this account's settings when the old one's version could be read (a link
+// naming another file is pointed back in place instead). Change the Reports Database makes it again
+// from the chosen database, settings included. The copy replaced goes when nobody uses it.
+TEST_F(ReportsWorkingCopy, ACopyThatCannotServeAsItIsIsMadeAgain)
 {
     sqlOn(install.reportsMdb, "UPDATE tbl_zefra_card_defaults SET cd_approved_by = 'Installation'");
+    const QString backup = install.applicationMdb + QStringLiteral(".bak");
+    ASSERT_TRUE(QFile::copy(install.applicationMdb, backup));
     struct Case {
         const char* what;
-        const char* change;  // on the copy; nullptr: its bytes are damaged
+        const char* change; // on the copy; nullptr: its bytes are damaged
         bool remake;
+        bool kept;           // the same copy serves on
         const char* version; // of the copy afterwards
         const char* approver;
     };
     const Case cases[] = {
-        {"same version", "UPDATE tbl_zefra_version_rpts SET vr_version = '5.0.0'", false, "5.0.0", "Mine"},
-        {"older version", "UPDATE tbl_zefra_version_rpts SET vr_version = 'V4.9.9'", false, "V5.0.0", "Mine"},
-        {"no version table", "DROP TABLE tbl_zefra_version_rpts", false, "V5.0.0", "Installation"},
-        {"damaged", nullptr, false, "V5.0.0", "Installation"},
-        {"made again on a change", "UPDATE tbl_zefra_version_rpts SET vr_version = 'V5.0.0'", true, "V5.0.0", "Installation"},
+        {"same version", "UPDATE tbl_zefra_version_rpts SET vr_version = '5.0.0'", false, true, "5.0.0", "Mine"},
+        {"older version", "UPDATE tbl_zefra_version_rpts SET vr_version = 'V4.9.9'", false, false, "V5.0.0", "Mine"},
+        {"no version table", "DROP TABLE tbl_zefra_version_rpts", false, false, "V5.0.0", "Installation"},
+        {"damaged", nullptr, false, false, "V5.0.0", "Installation"},
+        {"no links", "DELETE FROM engine_links", false, false, "V5.0.0", "Mine"},
+        {"one link missing", "DELETE FROM engine_links WHERE local_name = 'tbl_zefra_persons'", false, false, "V5.0.0", "Mine"},
+        {"a link reading another table", "UPDATE engine_links SET source_table = 'tbl_zefra_nwcgs' WHERE local_name = 'tbl_zefra_persons'",
+         false, false, "V5.0.0", "Mine"},
+        {"links naming a file that does not open", "UPDATE engine_links SET connect = ';DATABASE=/nowhere/Zefra.mdb'", false, true,
+         "V5.0.0", "Mine"},
+        {"made again on a change", "UPDATE tbl_zefra_version_rpts SET vr_version = 'V5.0.0'", true, false, "V5.0.0", "Installation"},
     };
+    QString copy = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString copy = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
         sqlOn(copy, "UPDATE tbl_zefra_card_defaults SET cd_approved_by = 'Mine'");
         if (c.change) {
             sqlOn(copy, c.change);
@@ -109,13 +163,74 @@ TEST_F(ReportsWorkingCopy, ACopyOfAnotherVersionOrUnreadableIsMadeAgain)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(QByteArray(4096, 'x'));
         }
-        EXPECT_EQ(gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb, c.remake), copy);
-        EXPECT_EQ(lookup(copy, "SELECT vr_version FROM tbl_zefra_version_rpts"), QLatin1String(c.version));
-        EXPECT_EQ(lookup(copy, "SELECT cd_approved_by FROM tbl_zefra_card_defaults"), QLatin1String(c.approver));
-        EXPECT_EQ(lookup(copy, "SELECT count(*) FROM tbl_zefra_card_defaults"), QStringLiteral("1"));
-        EXPECT_EQ(QDir(QFileInfo(copy).absolutePath()).entryList({QStringLiteral("*.part-*")}, QDir::Files), QStringList());
+        QString why;
+        const QString made = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb, c.remake, &why);
+        EXPECT_EQ(made, gsReportsMdb_WorkingPath(install.reportsMdb, install.applicationMdb));
+        EXPECT_EQ(made == copy, c.kept) << made.toStdString();
+        EXPECT_EQ(why.isEmpty(), c.kept) << why.toStdString();
+        EXPECT_EQ(lookup(made, "SELECT vr_version FROM tbl_zefra_version_rpts"), QLatin1String(c.version));
+        EXPECT_EQ(lookup(made, "SELECT cd_approved_by FROM tbl_zefra_card_defaults"), QLatin1String(c.approver));
+        EXPECT_EQ(lookup(made, "SELECT count(*) FROM tbl_zefra_card_defaults"), QStringLiteral("1"));
+        EXPECT_EQ(links(made), ownLinks());
+        EXPECT_TRUE(linksRead(made));
+        // Nothing left but the copy in use.
+        EXPECT_EQ(copiesHeld(), QStringList{QFileInfo(QFileInfo(made).absolutePath()).fileName()});
+        copy = made;
     }
+    // A link naming a file whose path merely begins with the application database's (its backup) is
+    // pointed back at the application database.
+    sqlOn(copy, QStringLiteral("UPDATE engine_links SET connect = ';DATABASE=%1'").arg(backup).toUtf8().constData());
+    EXPECT_EQ(gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb), copy);
+    EXPECT_EQ(links(copy), ownLinks());
     EXPECT_EQ(lookup(install.reportsMdb, "SELECT cd_approved_by FROM tbl_zefra_card_defaults"), QStringLiteral("Installation"));
+}
+
+// Only a regular file serves as the copy: a symbolic link (here to the installation's own reports
+// database, which the copy's relinking would otherwise change for every workstation), a folder or a
+// FIFO in its place is never opened nor written through; a new copy is made beside it, and what
+// stood there goes with its folder. What it was is named, as --check-start names it.
+TEST_F(ReportsWorkingCopy, NothingButARegularFileServesAsTheCopy)
+{
+    sqlOn(install.reportsMdb, "UPDATE engine_links SET connect = ';DATABASE=/elsewhere/Zefra.mdb'");
+    const QByteArray configured = digest(install.reportsMdb);
+    const QString configuredLinks = links(install.reportsMdb);
+    struct Case {
+        const char* what;
+        const char* kind;
+        std::function<bool(const QString&)> put; // puts the thing in the copy's place
+    };
+    std::unique_ptr<testsupport::FifoProbe> fifo;
+    const Case cases[] = {
+        {"a link to the configured database", "a symbolic link",
+         [&](const QString& at) { return QFile::link(install.reportsMdb, at); }},
+        {"a link to nothing", "a symbolic link", [&](const QString& at) { return QFile::link(dir.filePath("none.mdb"), at); }},
+        {"a folder", "a folder", [&](const QString& at) { return QDir().mkdir(at) && QFile(at + "/keep.txt").open(QIODevice::WriteOnly); }},
+        {"a FIFO", "a FIFO", [&](const QString& at) {
+             fifo = std::make_unique<testsupport::FifoProbe>(at);
+             return fifo->made();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString copy = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
+        ASSERT_TRUE(QFile::remove(copy));
+        ASSERT_TRUE(c.put(copy));
+        const InstallCheck check = checkInstallation();
+        EXPECT_TRUE(check.ok) << check.message.toStdString();
+        const QString named = QStringLiteral("made again: '%1' is %2, not a file)").arg(copy, QLatin1String(c.kind));
+        EXPECT_TRUE(check.checked.last().endsWith(named)) << check.checked.last().toStdString();
+        const QString made = gsReportsMdb_WorkingPath(install.reportsMdb, install.applicationMdb);
+        EXPECT_NE(made, copy);
+        EXPECT_EQ(platform::runtime::gsPath_EntryKind(made), QStringLiteral("a regular file"));
+        EXPECT_EQ(links(made), ownLinks());
+        EXPECT_FALSE(QFileInfo::exists(copy) || QFileInfo(copy).isSymLink());
+        if (fifo) {
+            EXPECT_FALSE(fifo->opened());
+        }
+        EXPECT_EQ(digest(install.reportsMdb), configured);
+        EXPECT_EQ(links(install.reportsMdb), configuredLinks);
+        EXPECT_TRUE(QFileInfo::exists(install.reportsMdb));
+    }
 }
 
 // A data folder this account cannot use: the reason in a box (and on the error output), no copy,
@@ -143,10 +258,40 @@ TEST_F(ReportsWorkingCopy, ACopyThatCannotBeMadeIsExplainedAndLeavesReportsOff)
     EXPECT_TRUE(recorder.failures().isEmpty());
 }
 
+// A data folder on a full disk: the box says that the disk is full and which, not that the copy may
+// be no database.
+TEST_F(ReportsWorkingCopy, AFullDiskIsNamedAsFull)
+{
+    const QString data = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const int rc = testsupport::inFullDisk(data, [&] {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        recorder.answer(ui::OK);
+        const QString made = gsReportsMdb_Establish(install.applicationMdb, install.reportsMdb);
+        const auto box = recorder.takeNext();
+        const QString folder = QFileInfo(QFileInfo(gsReportsMdb_WorkingPath(install.reportsMdb, install.applicationMdb)).absolutePath())
+                                   .absolutePath();
+        const QString expected = QStringLiteral("This account's copy of the Reports Database '%1' could not be made: Not enough space "
+                                                "on disk: the disk that holds '%2' is full, so '%2/Zefra_Rpts.mdb' could not be "
+                                                "written.")
+                                     .arg(install.reportsMdb, folder);
+        const bool ok = made.isEmpty() && box && box->text.startsWith(expected) &&
+                        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) ==
+                            QStringList{QStringLiteral(".making.lock")};
+        if (!ok)
+            std::fprintf(stderr, "shown:    %s\nexpected: %s\n", box ? qPrintable(box->text) : "none", qPrintable(expected));
+        return ok ? 0 : 1;
+    });
+    if (rc == testsupport::kNoFullDisk)
+        GTEST_SKIP() << "no small disk can be mounted here (needs root with CAP_SYS_ADMIN)";
+    EXPECT_EQ(rc, 0);
+}
+
 // A card run's copy holds the working copy's settings and links, lies in a folder of its own and
-// goes with the run; one left by a program that died, and a copy it was making, are removed by the
-// next start.
-TEST_F(ReportsWorkingCopy, ARunCopyGoesWithItsRunOrWithTheNextStart)
+// goes with the run. A run whose lock nobody holds (its program died) is removed by the next start;
+// one whose lock is held stays, whatever its folder's name says of a process (a run of another
+// machine sharing the home folder has a process id this machine does not know).
+TEST_F(ReportsWorkingCopy, ARunCopyGoesWithItsRunOrWhenNobodyHoldsIt)
 {
     const QString working = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
     sqlOn(working, "UPDATE tbl_zefra_ssn_mask SET sm_mask_ssn = -1");
@@ -161,29 +306,107 @@ TEST_F(ReportsWorkingCopy, ARunCopyGoesWithItsRunOrWithTheNextStart)
         EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("Zefra_Rpts.mdb"));
         EXPECT_EQ(lookup(first, "SELECT sm_mask_ssn FROM tbl_zefra_ssn_mask"), QStringLiteral("-1"));
         EXPECT_EQ(links(first), links(working));
+        // A start meanwhile leaves both.
+        gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
+        EXPECT_TRUE(QFileInfo::exists(first));
+        EXPECT_TRUE(QFileInfo::exists(second));
     }
-    EXPECT_FALSE(QFileInfo::exists(first));
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(second).absolutePath()));
+    const QString runs = QFileInfo(working).absolutePath() + QStringLiteral("/runs");
+    EXPECT_EQ(QDir(runs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
     // A process that is gone: a child that ended.
     const pid_t gone = ::fork();
     if (gone == 0)
         ::_exit(0);
     ASSERT_EQ(testsupport::waitChild(gone), 0);
-    const QString runs = QFileInfo(working).absolutePath() + QStringLiteral("/runs");
-    const QString abandoned = runs + QStringLiteral("/%1-0a1b2c3d4e5f").arg(gone);
-    const QString mine = runs + QStringLiteral("/%1-0a1b2c3d4e5f").arg(::getpid());
-    const QString part = working + QStringLiteral(".part-%1").arg(gone);
-    ASSERT_TRUE(QDir().mkpath(abandoned));
-    ASSERT_TRUE(QDir().mkpath(mine));
-    for (const QString& file : {part, part + QStringLiteral("-journal")}) {
-        QFile f(file);
+    const QString dead = runs + QStringLiteral("/%1-0a1b2c3d4e5f").arg(gone);
+    const QString live = runs + QStringLiteral("/%1-5f4e3d2c1b0a").arg(gone);
+    const QString halfRemoved = runs + QStringLiteral("/%1-aaaaaaaaaaaa").arg(::getpid());
+    for (const QString& folder : {dead, live, halfRemoved}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + QStringLiteral("/Zefra_Rpts.mdb"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    for (const QString& folder : {dead, live}) {
+        QFile f(folder + QStringLiteral(".lock"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // The live run's program, here another process, holds its lock.
+    testsupport::Pipe holding(testsupport::Pipe::FromChild);
+    testsupport::Pipe done(testsupport::Pipe::ToChild);
+    const pid_t holder = testsupport::startChild([&] {
+        const int fd = ::open(QFile::encodeName(live + QStringLiteral(".lock")).constData(), O_RDWR);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return 2;
+        holding.signal();
+        return done.wait() ? 0 : 3;
+    });
+    ASSERT_TRUE(holding.wait());
     gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
-    EXPECT_FALSE(QFileInfo::exists(abandoned));
-    EXPECT_FALSE(QFileInfo::exists(part));
-    EXPECT_FALSE(QFileInfo::exists(part + QStringLiteral("-journal")));
-    EXPECT_TRUE(QFileInfo::exists(mine));
-    QDir(mine).removeRecursively();
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_FALSE(QFileInfo::exists(dead + QStringLiteral(".lock")));
+    EXPECT_FALSE(QFileInfo::exists(halfRemoved));
+    EXPECT_TRUE(QFileInfo::exists(live + QStringLiteral("/Zefra_Rpts.mdb")));
+    done.signal();
+    EXPECT_EQ(testsupport::waitChild(holder), 0);
+    // Once its program has ended, it goes too.
+    gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
+    EXPECT_EQ(QDir(runs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Two programs of one account: the other has the copy open (its report process reads it) when the
+// configured reports database gets a new version. This start makes a new copy beside it and
+// --check-start passes; the other reads its own on; the old one goes at the first start after the
+// other program ended. While one program checks or makes the copy, another waits for it.
+TEST_F(ReportsWorkingCopy, TwoProgramsOfOneAccountEachKeepACopyThatServes)
+{
+    const QString first = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
+    testsupport::Pipe opened(testsupport::Pipe::FromChild);
+    testsupport::Pipe done(testsupport::Pipe::ToChild);
+    const pid_t other = testsupport::startChild([&] {
+        const QString own = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
+        eng::DBEngine engine;
+        eng::Database reports = engine.openDatabase(own, false, true);
+        opened.signal();
+        if (!done.wait())
+            return 2;
+        const bool reads = own == first && reports.lookup(eng::SqlFragment("SELECT vr_version FROM tbl_zefra_version_rpts"))
+                                                   .toString() == QStringLiteral("V5.0.0") &&
+                           reports.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_zefra_persons")).isValid();
+        reports.close();
+        return reads ? 0 : 1;
+    });
+    ASSERT_TRUE(opened.wait());
+    sqlOn(install.reportsMdb, "UPDATE tbl_zefra_version_rpts SET vr_version = 'V4.9.9'");
+
+    const InstallCheck check = checkInstallation();
+    EXPECT_TRUE(check.ok) << check.message.toStdString();
+    const QString second = gsReportsMdb_WorkingPath(install.reportsMdb, install.applicationMdb);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb), second);
+    EXPECT_EQ(lookup(second, "SELECT vr_version FROM tbl_zefra_version_rpts"), QStringLiteral("V4.9.9"));
+    EXPECT_TRUE(QFileInfo::exists(first));
+    done.signal();
+    EXPECT_EQ(testsupport::waitChild(other), 0);
+
+    EXPECT_EQ(gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb), second);
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_EQ(copiesHeld(), QStringList{QFileInfo(QFileInfo(second).absolutePath()).fileName()});
+
+    // Another program checking or making the copy: this start waits for it, then goes on.
+    testsupport::Pipe locked(testsupport::Pipe::FromChild);
+    const pid_t maker = testsupport::startChild([&] {
+        const int fd = ::open(QFile::encodeName(copiesFolder() + QStringLiteral("/.making.lock")).constData(), O_RDWR);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            return 2;
+        locked.signal();
+        ::usleep(600 * 1000);
+        return 0;
+    });
+    ASSERT_TRUE(locked.wait());
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb), second);
+    EXPECT_GE(waited.elapsed(), 400);
+    EXPECT_EQ(testsupport::waitChild(maker), 0);
 }

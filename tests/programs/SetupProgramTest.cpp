@@ -217,6 +217,24 @@ TEST_F(SetupProgramTest, ARelativeConfigurationPathOpensTheInstallation)
     EXPECT_TRUE(r.out.contains(QStringLiteral("The installation opens."))) << r.out.toStdString();
 }
 
+// A folder whose name holds ";" is set up and opened as any other: the links of the reports
+// database and of this account's copy of it (in a data folder of such a name too) name its
+// database whole.
+TEST_F(SetupProgramTest, AFolderWithASemicolonHoldsAnInstallationThatOpens)
+{
+    const QString odd = dir.filePath(QStringLiteral("semi;colon a.b"));
+    const ProgramRun made = run("zefra-setup", {QStringLiteral("--dir"), odd, QStringLiteral("--demo"), QStringLiteral("--persons"),
+                                                QStringLiteral("3")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QString data = dir.filePath(QStringLiteral("data;home"));
+    const ProgramRun r = run("zefra", {QStringLiteral("--check-start")}, odd + QStringLiteral("/registry.reg"), {},
+                             {{QStringLiteral("XDG_DATA_HOME"), data}});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Reports working copy: %1/corvantis/reports/").arg(data))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("3 persons read through its links"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("The installation opens."))) << r.out.toStdString();
+}
+
 // A read-only switch that is neither on nor off stops the start with a message naming it.
 TEST_F(SetupProgramTest, ReadOnlySwitchWithAnUnknownValueStopsTheStart)
 {

@@ -11,6 +11,8 @@
 #include "support/ForkedChild.h"
 
 #include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 namespace engine = platform::engine;
 namespace reg = platform::registry;
@@ -164,4 +166,46 @@ TEST_F(OwnReports, InterleavedCardRunsEachPrintExactlyTheirOwnPersons)
     EXPECT_EQ(shown(cardA2, ids), runA2) << cardA2.toStdString();
     read.signal();
     EXPECT_EQ(testsupport::waitChild(child), 0);
+}
+
+// Another program of this account starts (zefra --check-start) after the configured reports database
+// got a new version, while this program's report process reads its copy: it makes a new copy beside
+// it and opens; this program's reports go on reading the copy it started with; the next start keeps
+// the new copy, and the old one stays for as long as this program uses it.
+TEST_F(OwnReports, ANewVersionWhileAnotherProgramReadsItsCopy)
+{
+    const QStringList ids = column(QStringLiteral("SELECT p_person_id FROM tbl_zefra_persons ORDER BY p_person_id"));
+    const QString before = produced(QStringLiteral("rptPersons"), {});
+    ASSERT_EQ(shown(before, ids), ids) << before.toStdString();
+    const QString mine = zefra::gsReportsMdb_Working;
+    {
+        engine::DBEngine e;
+        engine::Database db = e.openDatabase(install.reportsMdb);
+        db.execute(engine::SqlFragment("UPDATE tbl_zefra_version_rpts SET vr_version = 'V4.9.9'"));
+        db.close();
+    }
+    const auto checkStart = [&] {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("CORVANTIS_REGISTRY"), install.registryPath);
+        process.setProcessEnvironment(env);
+        process.start(zefra::gsMSAccess_Path, {QStringLiteral("--check-start")});
+        const bool finished = process.waitForFinished(60000);
+        return std::pair{finished ? process.exitCode() : -1, QString::fromLocal8Bit(process.readAllStandardOutput() +
+                                                                                    process.readAllStandardError())};
+    };
+    const auto [code, said] = checkStart();
+    EXPECT_EQ(code, 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("made again: '%1' holds version 500, not 499").arg(mine))) << said.toStdString();
+    const QString theirs = zefra::gsReportsMdb_WorkingPath(install.reportsMdb, install.applicationMdb);
+    EXPECT_NE(theirs, mine);
+
+    const QString after = produced(QStringLiteral("rptPersons"), {});
+    EXPECT_EQ(shown(after, ids), ids) << after.toStdString();
+    const auto [again, saidAgain] = checkStart();
+    EXPECT_EQ(again, 0) << saidAgain.toStdString();
+    EXPECT_TRUE(saidAgain.contains(QStringLiteral("Reports working copy: %1 (version V4.9.9").arg(theirs))) << saidAgain.toStdString();
+    EXPECT_FALSE(saidAgain.contains(QStringLiteral("made again"))) << saidAgain.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(mine));
 }

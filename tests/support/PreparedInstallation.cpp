@@ -27,8 +27,6 @@ namespace {
 namespace engine = platform::engine;
 namespace registry = platform::registry;
 
-const QString kConnectPrefix = QStringLiteral(";DATABASE=");
-
 // Everything a template depends on besides the program: the options and the schema scripts the
 // program carries.
 QByteArray contentKey(const InstallOptions& o)
@@ -141,8 +139,9 @@ QString copyTemplate(const QString& templateDir, const QString& target, InstallR
         engine::DBEngine eng;
         engine::Database db = eng.openDatabase(result.reportsMdb);
         for (const engine::TableDef& def : db.tableDefs()) {
-            if (def.connect.startsWith(kConnectPrefix + from + u'/'))
-                db.refreshLink(def.name, kConnectPrefix + target + def.connect.mid(kConnectPrefix.size() + from.size()));
+            const QString path = engine::connectPath(def.connect);
+            if (path.startsWith(from + u'/'))
+                db.refreshLink(def.name, engine::connectText(target + path.mid(from.size())));
         }
         db.close();
     } catch (const engine::RaisedError& e) {

@@ -1,6 +1,7 @@
 #include "platform/engine/Connection.h"
 
 #include "platform/engine/CaseFold.h"
+#include "platform/engine/ConnectText.h"
 #include "platform/engine/FieldTypes.h"
 #include "platform/engine/SqlFragment.h"
 #include "platform/runtime/Clock.h"
@@ -21,6 +22,7 @@
 #include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform::engine::detail {
@@ -258,17 +260,6 @@ Stmt::~Stmt()
     }
 }
 
-QString connectPath(const QString& connect)
-{
-    const QStringList parts = connect.split(QLatin1Char(';'));
-    for (const QString& part : parts) {
-        const QString p = part.trimmed();
-        if (p.startsWith(QStringLiteral("DATABASE="), Qt::CaseInsensitive))
-            return p.mid(9).trimmed();
-    }
-    return {};
-}
-
 std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine,
                                              std::shared_ptr<WorkspaceState> workspace, const QString& path,
                                              bool exclusive, bool readOnly, bool create)
@@ -444,7 +435,7 @@ void Connection::failSqlite(int rc, const QString& source, Op op) const
     case SQLITE_CORRUPT:
         fail(err::CannotOpen, withDetail(err::CannotOpen), source);
     case SQLITE_FULL:
-        fail(3026, standardDescription(3026), source);
+        fail(3026, diskFullDescription(mPath), source);
     case SQLITE_IOERR:
         fail(err::DiskError, withDetail(err::DiskError), source);
     case SQLITE_MISMATCH:
@@ -771,6 +762,43 @@ void Connection::detachLinks()
     mAttached.clear();
     mLinks.clear();
     mLinkLocks.clear();
+}
+
+namespace {
+
+// Free bytes for this account on the disk that holds the folder; -1 when it cannot be told.
+qint64 mFreeBytes(const QString& folder)
+{
+    struct statvfs st = {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+        return -1;
+    return static_cast<qint64>(st.f_bavail) * static_cast<qint64>(st.f_frsize);
+}
+
+// Where SQLite puts its temporary files on this system (its own order of choice).
+QString mSqliteTempFolder()
+{
+    for (const char* variable : {"SQLITE_TMPDIR", "TMPDIR"}) {
+        const QString folder = qEnvironmentVariable(variable);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    for (const char* folder : {"/var/tmp", "/usr/tmp", "/tmp"})
+        if (QFileInfo(QString::fromLatin1(folder)).isDir())
+            return QString::fromLatin1(folder);
+    return QStringLiteral(".");
+}
+
+} // namespace
+
+QString diskFullDescription(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    // SQLite says "full" for its temporary files too: the file's disk with room left points there.
+    constexpr qint64 kRoomLeft = 1024 * 1024;
+    const QString place = mFreeBytes(folder) >= kRoomLeft ? mSqliteTempFolder() : folder;
+    return QStringLiteral("Not enough space on disk: the disk that holds '%1' is full, so '%2' could not be written.")
+        .arg(place, file);
 }
 
 void Connection::attachLinks()

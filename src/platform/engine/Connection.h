@@ -206,8 +206,10 @@ private:
 // The file of a database on which this thread holds a transaction open, or an empty text.
 QString transactionHeldOn();
 
-// ";DATABASE=<path>" → path; empty when the text names no database.
-QString connectPath(const QString& connect);
+// The description of a write that found its disk full (SQLite's "database or disk is full"), naming
+// the disk by the folder of the file written, or by SQLite's temporary folder when the file's own
+// disk has room.
+QString diskFullDescription(const QString& file);
 
 // The SQLite settings of every engine connection: flags for sqlite3_open_v2, then applySettings on
 // the open handle (busy waits, cache, rollback journal). Measurements against plain SQLite use them

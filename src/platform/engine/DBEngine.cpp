@@ -154,6 +154,8 @@ int sqliteFailureNumber(int rc)
     return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? err::UnrecognizedFormat : err::CannotOpen;
 }
 
+bool mbDiskFull(int rc) { return (rc & 0xff) == SQLITE_FULL; }
+
 // Puts a finished file in the place of a database. A journal left beside the replaced file would be
 // played back into the new one, so it goes first.
 bool replaceFile(const QString& source, const QString& destination)
@@ -210,6 +212,8 @@ void DBEngine::mVacuumInto(const QString& source, const QString& destination, bo
         message = integrityProblem(destination);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(destination);
+        if (mbDiskFull(rc))
+            mState->fail(3026, detail::diskFullDescription(destination), where);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
         mState->fail(number, standardDescription(number) + QStringLiteral(" (") + message + QLatin1Char(')'), where);
     }
@@ -262,6 +266,8 @@ void DBEngine::copyDatabaseFile(const QString& source, const QString& destinatio
         message = integrityProblem(temp);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(temp);
+        if (mbDiskFull(rc))
+            mState->fail(3026, detail::diskFullDescription(temp), where);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
         mState->fail(number,
                      QStringLiteral("Cannot copy '%1' to '%2': %3").arg(source, destination, message), where);
@@ -271,6 +277,16 @@ void DBEngine::copyDatabaseFile(const QString& source, const QString& destinatio
         mState->fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
     }
 }
+
+DatabaseFileHold::DatabaseFileHold() : mLock(std::make_unique<LockFile>()) {}
+DatabaseFileHold::~DatabaseFileHold() = default;
+
+int DatabaseFileHold::acquire(const QString& databasePath, bool bExclusive)
+{
+    return mLock->acquire(QFileInfo(databasePath).absoluteFilePath(), bExclusive, false);
+}
+
+void DatabaseFileHold::release() { mLock->release(); }
 
 void DBEngine::moveDatabaseFile(const QString& source, const QString& destination)
 {

@@ -12,7 +12,27 @@ namespace platform::engine {
 
 namespace detail {
 struct EngineState;
+class LockFile;
 } // namespace detail
+
+// A database file kept in use without a connection, as an open keeps it (the shared lock beside it):
+// for a file a program will open again and must find in place, which nobody may replace or remove
+// meanwhile. Released with the object.
+class DatabaseFileHold {
+public:
+    DatabaseFileHold();
+    ~DatabaseFileHold();
+    DatabaseFileHold(const DatabaseFileHold&) = delete;
+    DatabaseFileHold& operator=(const DatabaseFileHold&) = delete;
+
+    // 0 when held; 3356 when another holder is in the way (an exclusive one, or any for bExclusive);
+    // 70 when the lock file cannot be made.
+    int acquire(const QString& databasePath, bool bExclusive = false);
+    void release();
+
+private:
+    std::unique_ptr<detail::LockFile> mLock;
+};
 
 // The file of a database on which this thread holds a transaction open, or an empty text. While one
 // is open its lock makes every other workstation's save wait: nothing that waits for a person (a

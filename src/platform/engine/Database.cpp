@@ -487,7 +487,7 @@ void Database::checkLinkTarget(const QString& connect, const QString& sourceTabl
         c.fail(err::ReadOnly, standardDescription(err::ReadOnly), where);
     if (c.inTransaction())
         c.fail(err::InvalidArgument, QStringLiteral("Links cannot change inside a transaction."), where);
-    const QString path = detail::connectPath(connect);
+    const QString path = connectPath(connect);
     if (path.isEmpty())
         c.fail(err::InvalidPath, QStringLiteral("The connection text '%1' names no database.").arg(connect), where);
     // Opening the target proves it is a database free to read and holding the table.
@@ -534,6 +534,18 @@ void Database::refreshLink(const QString& localName, const QString& connect)
     checkLinkTarget(connect, source);
     c.run(QStringLiteral("UPDATE engine_links SET connect = ? WHERE local_name = ?"), {connect, name}, where, Op::Update);
     c.attachLinks();
+}
+
+int Database::linkFailure(const QString& localName, QString* description)
+{
+    auto& c = conn("TableDefs");
+    const detail::LinkInfo* l = c.link(localName);
+    if (!l)
+        c.fail(err::ItemNotFound, QStringLiteral("Item not found in this collection: no link '%1'.").arg(localName),
+               QStringLiteral("TableDef.Connect"));
+    if (description)
+        *description = l->failDescription;
+    return l->failNumber;
 }
 
 void Database::removeLink(const QString& localName)

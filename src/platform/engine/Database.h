@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/ConnectText.h"
 #include "platform/engine/Recordset.h"
 #include "platform/engine/SqlFragment.h"
 
@@ -75,6 +76,9 @@ public:
     void appendTableDef(const TableDef& def);
     void refreshLink(const QString& localName, const QString& connect);
     void removeLink(const QString& localName);
+    // Why the link cannot be read (its target is missing, is no database, lacks the table...): the
+    // error it raises when used, or 0 when it reads. 3265 when there is no such link.
+    int linkFailure(const QString& localName, QString* description = nullptr);
 
     // From now on statements of this connection may only read: anything else (writes, schema
     // changes, ATTACH, PRAGMA, transactions) is refused when it is prepared. For conditions a user types.

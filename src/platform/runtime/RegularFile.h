@@ -15,6 +15,11 @@ enum class PathKind {
 };
 PathKind gPath_Kind(const QString& path);
 
+// What stands at `path` itself, a symbolic link not followed, as a phrase for a sentence: "" when
+// nothing does, else "a regular file", "a folder", "a symbolic link", "a FIFO", "a socket" or "a
+// device".
+QString gsPath_EntryKind(const QString& path);
+
 // The system's reason why this process may not read `path` ("Permission denied"); "" when it may.
 QString gsPath_ReadDenied(const QString& path);
 

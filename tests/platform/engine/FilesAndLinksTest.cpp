@@ -6,6 +6,7 @@
 
 #include "platform/engine/Connection.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -213,6 +214,76 @@ TEST_F(Files, LinkedTablesReadAsLocalAndFollowRefreshLink)
     rpts = engine.openDatabase(path(QStringLiteral("rpts.db")));
     EXPECT_EQ(errorOf([&] { rpts.lookup("SELECT v FROM tbl_version"); }), 3356);
     EXPECT_EQ(rpts.lookup("SELECT count(*) FROM tbl_local").toInt(), 0);
+}
+
+// A connection text names its database whatever characters its path holds: one with ";", braces or
+// blanks at its ends goes between braces, every other as it always was; texts written by others
+// (other parts before or after, blanks around the value) read as before.
+TEST_F(Files, AConnectionTextReadsBackItsPathWhole)
+{
+    const struct {
+        QString path;
+        QString connect; // as written; empty: not checked
+    } written[] = {
+        {QStringLiteral("/srv/zefra/Zefra.mdb"), QStringLiteral(";DATABASE=/srv/zefra/Zefra.mdb")},
+        {QStringLiteral("/srv/a b.c/Zefra.mdb"), QStringLiteral(";DATABASE=/srv/a b.c/Zefra.mdb")},
+        {QStringLiteral("/srv/semi;colon/Zefra.mdb"), QStringLiteral(";DATABASE={/srv/semi;colon/Zefra.mdb}")},
+        {QStringLiteral("/srv/{x}/a}}b;/Zefra.mdb"), QStringLiteral(";DATABASE={/srv/{x}}/a}}}}b;/Zefra.mdb}")},
+        {QStringLiteral("{braced}"), QStringLiteral(";DATABASE={{braced}}}")},
+        {QStringLiteral(" /srv/lead"), QStringLiteral(";DATABASE={ /srv/lead}")},
+        {QStringLiteral("/srv/trail "), {}},
+        {QStringLiteral("/srv/a=b/PWD=x;DATABASE=y"), {}},
+    };
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.path.toStdString());
+        const QString connect = connectText(w.path);
+        if (!w.connect.isEmpty()) {
+            EXPECT_EQ(connect, w.connect);
+        }
+        EXPECT_EQ(connectPath(connect), w.path);
+    }
+    const struct {
+        const char* connect;
+        const char* path;
+    } read[] = {
+        {";DATABASE=/x/Zefra.mdb", "/x/Zefra.mdb"},
+        {"MS Access;DATABASE= /x/Zefra.mdb ;PWD=secret", "/x/Zefra.mdb"},
+        {";database={/x/a;b.mdb};TABLE=t", "/x/a;b.mdb"},
+        {";DATABASE={/x/unclosed;", "/x/unclosed;"},
+        {";PWD=secret", ""},
+        {"", ""},
+    };
+    for (const auto& r : read)
+        EXPECT_EQ(connectPath(QString::fromUtf8(r.connect)), QString::fromUtf8(r.path)) << r.connect;
+}
+
+// A database in a folder whose name holds ";" is linked, read and re-pointed as any other; a link
+// tells why it cannot be read.
+TEST_F(Files, ALinkToAFolderWithASemicolonReads)
+{
+    const QString odd = path(QStringLiteral("semi;colon {x} a.b"));
+    ASSERT_TRUE(QDir().mkpath(odd));
+    const QString target = odd + QStringLiteral("/app.db");
+    engine.copyDatabaseFile(app, target);
+    Database rpts = create(QStringLiteral("rpts.db"));
+    rpts.createLink(QStringLiteral("tbl_version"), connectText(target), QStringLiteral("tbl_version"));
+    EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.0"));
+    EXPECT_EQ(rpts.linkFailure(QStringLiteral("tbl_version")), 0);
+    rpts.close();
+    rpts = engine.openDatabase(path(QStringLiteral("rpts.db")));
+    EXPECT_EQ(connectPath(rpts.tableDef(QStringLiteral("tbl_version")).connect), target);
+    EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.0"));
+    rpts.refreshLink(QStringLiteral("tbl_version"), connectText(app));
+    rpts.refreshLink(QStringLiteral("tbl_version"), connectText(target));
+    EXPECT_EQ(rpts.lookup("SELECT v FROM tbl_version").toString(), QStringLiteral("V5.0.0"));
+    rpts.close();
+
+    ASSERT_TRUE(QFile::remove(target));
+    rpts = engine.openDatabase(path(QStringLiteral("rpts.db")));
+    QString why;
+    EXPECT_EQ(rpts.linkFailure(QStringLiteral("tbl_version"), &why), 3024);
+    EXPECT_EQ(why, QStringLiteral("Could not find file '%1'.").arg(target));
+    EXPECT_EQ(errorOf([&] { rpts.linkFailure(QStringLiteral("tbl_none")); }), 3265);
 }
 
 TEST_F(Files, SecurityHooksOfTheSystemDatabase)

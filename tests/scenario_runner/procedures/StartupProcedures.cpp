@@ -171,7 +171,7 @@ ZEFRA_SCENARIO_PROCEDURE(test_FifoOpened, "PATH", [](const QVariantList& a) {
 // Points a linked table of a database at another database file.
 ZEFRA_SCENARIO_PROCEDURE(test_SetLink, "FILE TABLE TARGET-DATABASE", [](const QVariantList& a) {
     eng::Database db = otherEngine().openDatabase(zefra::scenario::argText(a, 0));
-    db.refreshLink(zefra::scenario::argText(a, 1), QStringLiteral(";DATABASE=") + zefra::scenario::argText(a, 2));
+    db.refreshLink(zefra::scenario::argText(a, 1), eng::connectText(zefra::scenario::argText(a, 2)));
     db.close();
     return QVariant();
 }, 3, 3);
