@@ -311,9 +311,14 @@ void frmStation_info::grdtOrg_BeforeColUpdate(int col, bool& cancel)
 {
     if (col < kOsState || col > kOsLevel4)
         return;
-    if (!mbOneStationSelected()) {
+    // A refused link value gives way to the old one, the focus staying in the cell.
+    auto refuse = [this, &cancel] {
         mOrg->mError_IgnoreNext.skipNext();
+        datOrg->rowEdit()->keepOldValue();
         cancel = true;
+    };
+    if (!mbOneStationSelected()) {
+        refuse();
         return;
     }
     try {
@@ -330,8 +335,7 @@ void frmStation_info::grdtOrg_BeforeColUpdate(int col, bool& cancel)
         if (!found) {
             gSound_Beep(1);
             ui::msgBox(gsMsg_MustSelectExisting(grdtOrg->column(col)->caption()), ui::OKOnly | ui::Exclamation, kOrgEditTitle);
-            mOrg->mError_IgnoreNext.skipNext();
-            cancel = true;
+            refuse();
             return;
         }
         if (col == kOsState) {

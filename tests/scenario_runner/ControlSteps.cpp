@@ -927,8 +927,10 @@ void expectProperty(Runner& r, const Step& s)
         seen = boolText(w ? (w->isWindow() ? w->isVisible() : w->isVisibleTo(w->window())) : a ? a->isVisible() : false);
     } else if (property == u"focus") {
         isBool = true;
-        // Where the next key goes: the control itself or its focus proxy.
-        seen = boolText(w && w->hasFocus());
+        // Where the next key goes: the control itself or its focus proxy; in a grid, its open cell.
+        const auto* view = qobject_cast<QAbstractItemView*>(w);
+        const QWidget* focused = QApplication::focusWidget();
+        seen = boolText(w && (w->hasFocus() || (view && focused && view->viewport()->isAncestorOf(focused))));
     } else if (property == u"focus-frame") {
         isBool = true;
         // The focus as the style draws it: on the control, in a window whose focus the keyboard (or

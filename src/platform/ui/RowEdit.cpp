@@ -4,6 +4,8 @@
 
 #include <QScopedValueRollback>
 
+#include <utility>
+
 namespace platform::ui {
 
 RowEdit::RowEdit(QObject* parent) : QObject(parent) {}
@@ -140,13 +142,23 @@ bool RowEdit::endCell()
         const QScopedValueRollback checking(mChecking, true);
         emit beforeColUpdate(col, mEditOld, cancel);
     }
+    const bool keepOld = std::exchange(mKeepOld, false);
     if (cancel) {
-        // The refused text stays in the open cell for correcting.
+        // The refused text stays in the open cell for correcting, or gives way to the old value.
         if (had)
             mPending.insert(col, before);
         else
             mPending.remove(col);
         mEditing = true;
+        if (keepOld) {
+            mEditText = mColumns->cellEditText(col, mEditOld);
+            mDirty = false;
+            emit editTextSet(mEditText, true);
+            // As Esc on the cell: nothing of the user's left, the record's edit goes.
+            if (!anyUserCell() && mRecord)
+                mRecord->rowEditDropped();
+            emit rowChanged();
+        }
         emit cellEditRefused(col);
         if (mRecord)
             mRecord->rowRefused();

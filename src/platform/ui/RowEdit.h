@@ -122,6 +122,10 @@ public:
     // Ends the open cell's edit: its value becomes pending once BeforeColUpdate lets it (false
     // keeps the edit open with its text), then AfterColUpdate.
     bool endCell();
+    // Within BeforeColUpdate, with its cancel: the refused cell keeps its old value rather than the
+    // text typed. The edit stays open on the old value, holding no change of the user's, so the
+    // focus stays in the cell (a screen whose column checks give the old value back).
+    void keepOldValue() { mKeepOld = mChecking; }
     // Takes back the open cell's edit: the cell holds what it held before.
     void takeBackCell();
     // A cell changed from code (a pick, a rule filling it): pending, as a typed edit is; into the
@@ -277,6 +281,7 @@ private:
     bool mEditing = false;
     bool mDirty = false;
     bool mChecking = false;
+    bool mKeepOld = false;
     int mEditCol = -1;
     QString mEditText;
     QVariant mEditOld;

@@ -78,6 +78,7 @@ struct Row {
     TableRecord record;
     RowEdit edit;
     int refuseCol = -1; // BeforeColUpdate refuses this column
+    bool keepOld = false; // and gives the cell its old value back
     bool refuseInsert = false;
     int inserts = 0;
     int editsClosed = 0;
@@ -91,7 +92,11 @@ struct Row {
             ++inserts;
             cancel = refuseInsert;
         });
-        QObject::connect(&edit, &RowEdit::beforeColUpdate, [this](int col, const QVariant&, bool& cancel) { cancel = col == refuseCol; });
+        QObject::connect(&edit, &RowEdit::beforeColUpdate, [this](int col, const QVariant&, bool& cancel) {
+            cancel = col == refuseCol;
+            if (cancel && keepOld)
+                edit.keepOldValue();
+        });
         QObject::connect(&edit, &RowEdit::cellEditClosed, [this](bool) { ++editsClosed; });
     }
     // A cell typed into and ended, as Enter ends it.
@@ -561,6 +566,56 @@ TEST(RowEditTest, ACellsChecksKeepItsEditOrRefuseTheNewRow)
     EXPECT_FALSE(refused.edit.beginCell(0));
     EXPECT_FALSE(refused.edit.cellEditing());
     EXPECT_FALSE(refused.edit.addStarted());
+}
+
+// A check that gives the refused cell its old value back: the edit stays open on the old value and
+// holds nothing of the user's (no edit mark, the record's edit dropped as Esc on the cell drops
+// it), so the next Enter ends it quietly; a change of another cell stays pending. Asked for outside
+// the check, it does nothing.
+TEST(RowEditTest, ACheckThatKeepsTheOldValueLeavesTheCellAsItWas)
+{
+    const struct {
+        const char* name;
+        bool newRow;
+        bool otherCellChanged;
+        const char* old; // the text the cell shows again
+        bool pendingAfter;
+        int dropped;
+    } cases[] = {
+        {"stored row", false, false, "S-130", false, 1},
+        {"stored row with another change", false, true, "S-130", true, 0},
+        {"new row", true, false, "", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(c.newRow);
+        if (c.otherCellChanged)
+            r.type(1, "XX");
+        r.refuseCol = 0;
+        r.keepOld = true;
+        r.typeOpen(0, "S-999");
+        QSignalSpy shown(&r.edit, &RowEdit::editTextSet);
+        EXPECT_FALSE(r.edit.endCell());
+        EXPECT_TRUE(r.edit.cellEditing());
+        EXPECT_EQ(r.edit.editText(), QString::fromLatin1(c.old));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first().at(0).toString(), QString::fromLatin1(c.old));
+        EXPECT_EQ(r.edit.holdsPending(), c.pendingAfter);
+        EXPECT_EQ(r.record.dropped, c.dropped);
+        EXPECT_EQ(r.record.refused, 1);
+        // Ended again: nothing of it to check.
+        EXPECT_TRUE(r.edit.endCell());
+        EXPECT_FALSE(r.edit.pendingCell(0, nullptr));
+        EXPECT_EQ(r.edit.cell(0).toString(), QString::fromLatin1(c.old));
+    }
+
+    Row outside;
+    outside.refuseCol = 0;
+    outside.typeOpen(0, "S-999");
+    outside.edit.keepOldValue();
+    EXPECT_FALSE(outside.edit.endCell());
+    EXPECT_EQ(outside.edit.editText(), "S-999");
+    EXPECT_TRUE(outside.edit.holdsPending());
 }
 
 // One state answers what the row holds, and every check asks it: the edit mark and the close guard
