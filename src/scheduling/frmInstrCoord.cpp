@@ -412,11 +412,15 @@ bool frmInstrCoord::mbBeforeVerb(Verb verb)
 
 void frmInstrCoord::mAfterVerb(Verb verb, bool ran)
 {
-    // Undo: the current row shown again as stored; an empty roster waits with a new row.
+    // The button's Undo (the menu's is the verb alone): the current row shown again, in both
+    // search combos too, as a move onto it shows it (a text typed there goes); past the rows, or on
+    // an empty roster, a new row waits.
     if (verb != Verb::Undo || !ran)
         return;
     mbValidationFailed = false;
-    if (mRecordCount() < 1)
+    if (mRecordCount() > 0 && !DatIC->eof())
+        DatIC_Reposition();
+    else
         mTB_Add();
 }
 
