@@ -3,6 +3,7 @@
 #include "foundation/ErrorReporting.h"
 #include "foundation/Form.h"
 #include "platform/engine/EngineError.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
@@ -237,6 +238,9 @@ void build(QWidget* window, const QList<Control>& controls)
         QWidget* parent = c.parent.isEmpty() ? window : named<QWidget>(window, c.parent);
         QWidget* w = c.make(window, parent ? parent : window);
         w->setObjectName(objectNameOf(c));
+        // A text the program puts in a box shows from its start (a long agency in a read-only box).
+        if (auto* box = qobject_cast<QLineEdit*>(w))
+            ui::showSetTextFromStart(box);
         if (c.index >= 0)
             w->setProperty("Index", c.index);
         made.append({w, c});

@@ -3,6 +3,7 @@
 #include "foundation/FormHelpers.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
@@ -41,6 +42,7 @@ QLineEdit* makeReadOnlyBox(QWidget* parent, const char* name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setReadOnly(true);
+    platform::ui::showSetTextFromStart(e);
     return e;
 }
 

@@ -947,6 +947,16 @@ void expectProperty(Runner& r, const Step& s)
             Runner::fail(QStringLiteral("a grid"), describe(o));
         const int row = view->currentIndex().row();
         seen = boolText(row >= 0 && view->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString() == QStringLiteral("\u270E"));
+    } else if (property == u"start-shown") {
+        isBool = true;
+        // The box shows its text's first character: it is not scrolled past the start.
+        QLineEdit* box = qobject_cast<QLineEdit*>(o);
+        if (auto* combo = qobject_cast<ui::DataCombo*>(o))
+            box = combo->lineEdit();
+        if (!box)
+            Runner::fail(QStringLiteral("a text box or data combo"), describe(o));
+        box->repaint(); // where the box scrolls its text is worked out as it paints
+        seen = boolText(box->cursorPositionAt(QPoint(0, box->height() / 2)) == 0);
     } else if (property == u"checked") {
         isBool = true;
         if (auto* b = qobject_cast<QAbstractButton*>(o))
@@ -957,7 +967,7 @@ void expectProperty(Runner& r, const Step& s)
             Runner::fail(QStringLiteral("a check box, option or checkable item"), describe(o));
     } else {
         Runner::fail(QStringLiteral("text, enabled, visible, checked, focus, focus-frame, caption, tooltip, count, window-size, "
-                                    "current-row, top-row, selected-rows or edit-mark"),
+                                    "start-shown, current-row, top-row, selected-rows or edit-mark"),
                      property);
     }
     if (isBool) {

@@ -1,6 +1,7 @@
 #include "platform/ui/DataCombo.h"
 
 #include "platform/runtime/Format.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/FocusLeave.h"
@@ -24,6 +25,7 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     mEdit = new QLineEdit(this);
     mEdit->setObjectName(QStringLiteral("text"));
+    showSetTextFromStart(mEdit);
     mButton = new QToolButton(this);
     mButton->setObjectName(QStringLiteral("dropDown"));
     mButton->setArrowType(Qt::DownArrow);
@@ -197,6 +199,9 @@ bool DataCombo::listKey(int key)
 
 void DataCombo::typeText(const QString& chars)
 {
+    // Typed as into the box given the focus by code: after the program's text.
+    if (!mEdit->hasFocus() && !mEdit->isModified() && !mEdit->hasSelectedText())
+        mEdit->end(false);
     for (const QChar c : chars) {
         const bool enterOnList = c == QLatin1Char('\r') && droppedDown();
         int code = c.toUpper().unicode();

@@ -4,12 +4,14 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/Prompts.h"
 
 #include <QFileInfo>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -702,6 +704,8 @@ void DataControl::bindField(QWidget* widget, const QString& field)
     }
     widget->setProperty("DataField", field);
     widget->setProperty("DataChanged", false);
+    if (auto* box = qobject_cast<QLineEdit*>(widget))
+        showSetTextFromStart(box);
     // A box that goes holds nothing pending.
     connect(widget, &QObject::destroyed, this, [this, box = b->box] { mRow.setBoxChanged(box, false); });
     mBindings.append(b);

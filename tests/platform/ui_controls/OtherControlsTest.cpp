@@ -1,5 +1,6 @@
 #include "ControlsFixture.h"
 
+#include "platform/ui/BoxText.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/FocusLeave.h"
@@ -1001,6 +1002,59 @@ TEST_F(DataComboTest, BoundMultiLineBoxShowsEachRecordFromItsFirstLine)
     ASSERT_GT(bar->maximum(), 0) << "the text must need more lines than the box shows";
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(box->textCursor().position(), 0);
+}
+
+// A text longer than its box, put there by the program, shows from its start (the caret before it,
+// as the system's edit boxes have it): a bound box at each record, a read-only or disabled box the
+// screen fills, a data combo's text. Typing, and a text set while the box has the focus, leave the
+// caret after what was put there, and focus given by code puts it there.
+TEST_F(DataComboTest, TextsSetByCodeShowFromTheirStart)
+{
+    const QString longText = QStringLiteral("Demo Agency Northern Lakes District ZQLAKE M2");
+    db.execute(engine::SqlFragment("UPDATE tbl_codes SET name = ? || code", {longText}));
+    dat->refresh();
+    QWidget window;
+    // First, so the window's focus lands here and not in the boxes looked at.
+    auto* typed = new QLineEdit(&window);
+    auto* bound = new QLineEdit(&window);
+    auto* readOnly = new QLineEdit(&window);
+    readOnly->setReadOnly(true);
+    auto* disabled = new QLineEdit(&window);
+    disabled->setEnabled(false);
+    auto* combo = new ui::DataCombo(&window);
+    int y = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{typed, bound, readOnly, disabled, combo}) {
+        w->setGeometry(10, y += 30, 90, 24);
+    }
+    for (QLineEdit* box : {readOnly, disabled, typed})
+        ui::showSetTextFromStart(box);
+    dat->bindField(bound, "name");
+    window.show();
+    const auto shownFromStart = [](QLineEdit* box) {
+        box->repaint();
+        return box->cursorPosition() == 0 && box->cursorPositionAt(QPoint(0, box->height() / 2)) == 0;
+    };
+    dat->moveNext();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bound->text(), longText + "AC200");
+    EXPECT_TRUE(shownFromStart(bound));
+    readOnly->setText(longText);
+    disabled->setText(longText);
+    combo->setText(longText);
+    EXPECT_TRUE(shownFromStart(readOnly));
+    EXPECT_TRUE(shownFromStart(disabled));
+    EXPECT_TRUE(shownFromStart(combo->lineEdit()));
+
+    // What the user types, and what is set while the box has the focus, keeps the caret where it is.
+    QApplication::setActiveWindow(&window);
+    typed->setFocus();
+    ASSERT_TRUE(typed->hasFocus());
+    QTest::keyClicks(typed, longText);
+    EXPECT_EQ(typed->cursorPosition(), longText.size());
+    typed->setText(longText);
+    EXPECT_EQ(typed->cursorPosition(), longText.size());
+    bound->setFocus();
+    EXPECT_EQ(bound->cursorPosition(), bound->text().size());
 }
 
 // Esc with the focus in a box that edits the record takes the record back whole, as Esc on the

@@ -1,0 +1,49 @@
+#include "platform/ui/BoxText.h"
+
+#include "platform/ui/MaskedEdit.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+namespace platform::ui {
+
+namespace {
+
+// Focus that comes other than by a click (code, the window shown or coming back, a list closing)
+// puts the caret after the program's text, as Qt has it, so what is typed next goes after it; a
+// click places the caret itself, and Tab selects all.
+class CaretAtEndOnFocus : public QObject {
+public:
+    explicit CaretAtEndOnFocus(QLineEdit* box) : QObject(box), mBox(box) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mBox && event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && !mBox->isModified()
+            && !mBox->hasSelectedText() && mBox->cursorPosition() == 0)
+            mBox->end(false);
+        return false;
+    }
+
+private:
+    QLineEdit* mBox;
+};
+
+} // namespace
+
+void showSetTextFromStart(QLineEdit* box)
+{
+    static const char* const kFollowed = "platformSetTextFromStart";
+    if (!box || qobject_cast<MaskedEdit*>(box) || box->property(kFollowed).toBool())
+        return;
+    box->setProperty(kFollowed, true);
+    // setText clears the modified flag and typing sets it: only a text set by code moves the caret.
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
+        if (!box->isModified() && !box->hasFocus())
+            box->setCursorPosition(0);
+    });
+    new CaretAtEndOnFocus(box);
+}
+
+} // namespace platform::ui

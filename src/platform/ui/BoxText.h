@@ -1,0 +1,14 @@
+#pragma once
+
+class QLineEdit;
+
+namespace platform::ui {
+
+// A text set by code shows from its start, as the system's edit boxes show it: Qt leaves the caret
+// after the last character, so a box (a read-only one above all) holding a text longer than itself
+// showed only its end. What the user types, and a text set while the box has the focus, keep the
+// caret where it is; focus that comes other than by a click puts the caret after the text, so what
+// is typed next goes after it. Once per box; a masked box keeps its own caret rules.
+void showSetTextFromStart(QLineEdit* box);
+
+} // namespace platform::ui
