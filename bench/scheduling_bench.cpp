@@ -3,7 +3,8 @@
 // (one of the courses carries 500 of them), each from the action to the painted window; beside
 // the bare statement that moves the trainees. The instructor screens on a roster of all 100,000
 // persons (added after the schedule's runs): opening each, and the Instructor Quals header moved
-// to a person found by id with both grids reloaded.
+// to a person found by id with both grids reloaded. The person picker of "Insert Person from Zefra"
+// on the 100,000 persons: loading it, and each key of a name typed into its open list.
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -17,6 +18,9 @@
 #include "platform/ui/RecordGrid.h"
 #include "scheduling/ScheduleRules.h"
 #include "foundation/PersonSearchCombos.h"
+#include "foundation/frmPersonDD.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/DataControl.h"
 #include "scheduling/frmInstrCoord.h"
 #include "scheduling/frmTraining_InstructorQuals.h"
@@ -216,6 +220,55 @@ void BM_InstructorQualsById(benchmark::State& state)
     screen->unload();
 }
 BENCHMARK(BM_InstructorQualsById)->Unit(benchmark::kMillisecond);
+
+// The picker loaded (its snapshot of every person read) and shown.
+void BM_PersonPickerLoad(benchmark::State& state)
+{
+    demo();
+    for (auto _ : state) {
+        auto picker = std::make_unique<zefra::frmPersonDD>();
+        picker->show();
+        QApplication::processEvents();
+        picker->grab();
+        state.PauseTiming();
+        picker->hide();
+        picker.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PersonPickerLoad)->Unit(benchmark::kMillisecond);
+
+// One key typed into the picker's box, its list (every person) moved to the first name the text
+// begins and painted; the names are people's from across the list, typed to their first blank
+// after the comma and a letter more.
+void BM_PersonPickerTypeKey(benchmark::State& state)
+{
+    demo();
+    QStringList names;
+    for (eng::Recordset rs = zefra::gdbApplication.openRecordset(eng::SqlFragment(
+             "SELECT p_name_last_first_mi FROM tbl_zefra_persons WHERE rowid IN (17, 40000, 77777, 99990)"));
+         !rs.eof(); rs.moveNext())
+        names << rs.value(0).toString().left(rs.value(0).toString().indexOf(QLatin1Char(',')) + 3);
+    zefra::frmPersonDD picker;
+    picker.show();
+    QApplication::processEvents();
+    int name = 0;
+    int key = 0;
+    for (auto _ : state) {
+        if (key == names[name].size()) {
+            state.PauseTiming();
+            picker.SSDBCombo1->setDroppedDown(false);
+            picker.SSDBCombo1->setText(QString());
+            name = (name + 1) % static_cast<int>(names.size());
+            key = 0;
+            state.ResumeTiming();
+        }
+        picker.SSDBCombo1->typeText(names[name].mid(key++, 1));
+        picker.SSDBCombo1->dropDownList()->grab();
+    }
+    state.counters["persons"] = picker.SSDBCombo1->dropDownList()->list()->dataRowCount();
+}
+BENCHMARK(BM_PersonPickerTypeKey)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

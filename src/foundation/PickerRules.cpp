@@ -33,14 +33,4 @@ QString gsPath_Join(const QString& folder, const QString& fileName)
     return folder + QLatin1Char('/') + fileName;
 }
 
-QString gsPersonId_Dashed(const QString& personId)
-{
-    return personId.left(3) + QLatin1Char('-') + personId.mid(3, 2) + QLatin1Char('-') + personId.right(4);
-}
-
-QString gsPersonId_Undashed(const QString& dashed)
-{
-    return dashed.left(3) + dashed.mid(4, 2) + dashed.right(4);
-}
-
 } // namespace zefra

@@ -16,8 +16,4 @@ QString gsZefraDatabaseFile_Refusal(const QString& initialPattern);
 // Folder and file name joined by one separator (none added when the folder ends in one).
 QString gsPath_Join(const QString& folder, const QString& fileName);
 
-// A person id shown as 000-00-0000, and the 9 characters rebuilt from that form.
-QString gsPersonId_Dashed(const QString& personId);
-QString gsPersonId_Undashed(const QString& dashed);
-
 } // namespace zefra

@@ -5,26 +5,20 @@
 #include "foundation/Permissions.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/Recordset.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/GridColumn.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
-#include "foundation/PickerRules.h"
 
-#include <QAbstractItemView>
-#include <QAbstractProxyModel>
 #include <QAction>
-#include <QComboBox>
-#include <QCompleter>
-#include <QHeaderView>
-#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QStandardItemModel>
-#include <QTreeView>
 
-#include <algorithm>
 #include <utility>
 
 namespace zefra {
@@ -32,6 +26,9 @@ namespace zefra {
 namespace {
 
 namespace engine = platform::engine;
+namespace ui = platform::ui;
+
+const QString kNameField = QStringLiteral("p_name_last_first_mi");
 
 // The fields are read by position: id, display name, last, first, middle initial, e-mail; ordered by
 // the display name. Only the persons the data filter of the caller's screen allows.
@@ -45,78 +42,10 @@ engine::SqlFragment personsQuery(const QString& dataFilterObject)
     return sql;
 }
 
-// The picker's lists of names and ids: the ID column as wide as its ids, Name all the rest. The
-// type-ahead's popup is sized by its completer for its rows alone: the heading on top of them is
-// the least it takes, so every match up to the completer's maximum shows whole below the heading.
-class TwoColumnList : public QTreeView {
-public:
-    explicit TwoColumnList(const QCompleter* sizedBy = nullptr) : mSizedBy(sizedBy)
-    {
-        setRootIsDecorated(false);
-        setItemsExpandable(false);
-        setAllColumnsShowFocus(true);
-        header()->setStretchLastSection(false);
-    }
-
-    void setModel(QAbstractItemModel* model) override
-    {
-        for (const QMetaObject::Connection& c : std::exchange(mRowWatch, {}))
-            disconnect(c);
-        QTreeView::setModel(model);
-        header()->setSectionResizeMode(QHeaderView::Stretch);
-        if (header()->count() > 1)
-            header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-        if (!mSizedBy || !model)
-            return;
-        // The completer filters by resetting its model, then sizes and shows the popup.
-        mRowWatch = {connect(model, &QAbstractItemModel::modelReset, this, [this] { fitHeading(); }),
-                     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fitHeading(); }),
-                     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fitHeading(); }),
-                     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { fitHeading(); })};
-    }
-
-private:
-    void fitHeading()
-    {
-        const int rows = std::min(model()->rowCount(), mSizedBy->maxVisibleItems());
-        setMinimumHeight(rows > 0 ? header()->sizeHint().height() + sizeHintForRow(0) * rows + 2 * frameWidth() : 0);
-    }
-
-    const QCompleter* mSizedBy;
-    QList<QMetaObject::Connection> mRowWatch;
-};
-
-// The name combo: its dropped-down list shows whole rows. The combo sizes its popup for the rows
-// and counts a tree list's heading twice (as the list's own height and as its margin above the
-// rows), so the rows area ran past the last whole row and showed the next one cut.
-class WholeRowsCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-    void showPopup() override
-    {
-        QComboBox::showPopup();
-        QAbstractItemView* list = view();
-        QWidget* popup = list->window();
-        const int row = model()->rowCount() > 0 ? list->sizeHintForRow(0) : 0;
-        if (popup == window() || row <= 0)
-            return;
-        const int rowsArea = list->viewport()->height();
-        const int rows = std::min(model()->rowCount(), maxVisibleItems());
-        // Room for more rows than there are to show goes; with less room (the screen's edge) the
-        // part of a row below the last whole one goes.
-        const int extra = rowsArea > rows * row ? rowsArea - rows * row : rowsArea % row;
-        if (extra <= 0)
-            return;
-        QRect at = popup->geometry();
-        // A list opened above the box keeps its bottom on the box.
-        if (at.top() < mapToGlobal(QPoint(0, 0)).y())
-            at.setTop(at.top() + extra);
-        else
-            at.setBottom(at.bottom() - extra);
-        popup->setGeometry(at);
-    }
-};
+void sayInvalid(const QString& text)
+{
+    ui::msgBox(text, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+}
 
 } // namespace
 
@@ -132,32 +61,29 @@ frmPersonDD::frmPersonDD(QWidget* parent, QString dataFilterObject)
     mnu_Refresh = menuBar->addAction(QStringLiteral("Refresh"));
     mnu_Refresh->setObjectName(QStringLiteral("mnu_Refresh"));
 
+    // The snapshot the list shows: never on the screen, never written.
+    datPersons = new ui::DataControl(this);
+    datPersons->setObjectName(QStringLiteral("datPersons"));
+    datPersons->setVisible(false);
+    datPersons->setReadOnly(true);
+    datPersons->setRecordsetType(engine::dbOpenSnapshot);
+
     lblPerson_Id = new QLabel(QStringLiteral("Person Name and ID"), this);
     lblPerson_Id->setObjectName(QStringLiteral("lblPerson_Id"));
-    SSDBCombo1 = new WholeRowsCombo(this);
+    // Every person listed; typing moves the list to the first name the text begins (the one
+    // type-ahead rule of the data combos), Enter takes that person.
+    SSDBCombo1 = new ui::DataCombo(this);
     SSDBCombo1->setObjectName(QStringLiteral("SSDBCombo1"));
-    SSDBCombo1->setEditable(true);
-    SSDBCombo1->setInsertPolicy(QComboBox::NoInsert);
-    mModel = new QStandardItemModel(0, 2, this);
-    mModel->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("ID")});
-    SSDBCombo1->setModel(mModel);
-    SSDBCombo1->setView(new TwoColumnList);
-    mCompleter = new QCompleter(mModel, this);
-    mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-    mCompleter->setCompletionColumn(0);
-    mCompleter->setCompletionMode(QCompleter::PopupCompletion);
-    mCompleter->setPopup(new TwoColumnList(mCompleter));
-    SSDBCombo1->setCompleter(mCompleter);
-    SSDBCombo1->lineEdit()->installEventFilter(this);
-    // The one type-ahead rule, in the typed list and in the dropped-down one.
-    mCompleter->popup()->installEventFilter(this);
-    connect(SSDBCombo1->lineEdit(), &QLineEdit::textEdited, this,
-            [this] { QMetaObject::invokeMethod(this, &frmPersonDD::mFollowTyped, Qt::QueuedConnection); });
-    connect(mCompleter->popup()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& at) {
-        if (const auto* listed = qobject_cast<QAbstractProxyModel*>(mCompleter->completionModel()); listed && at.isValid())
-            mTypeAhead.movedTo(listed->mapToSource(at).row());
+    SSDBCombo1->addColumn(QStringLiteral("Name"), kNameField, 4800);
+    SSDBCombo1->addColumn(QStringLiteral("ID"), QStringLiteral("p_person_id"), 1300)->setNumberFormat(QStringLiteral("@@@-@@-@@@@"));
+    SSDBCombo1->setListField(kNameField);
+    SSDBCombo1->setDataControl(datPersons);
+    lblPerson_Id->setBuddy(SSDBCombo1);
+    // Any key but Enter opens the list (Esc is the window's).
+    connect(SSDBCombo1, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+        if (keyAscii != 13 && keyAscii != 27 && !SSDBCombo1->droppedDown())
+            SSDBCombo1->setDroppedDown(true);
     });
-    platform::ui::openListAtTypedText(SSDBCombo1);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -201,12 +127,12 @@ frmPersonDD::~frmPersonDD() { mPersons_Close(); }
 void frmPersonDD::mPersons_Close()
 {
     try {
-        mrsPersons.close();
+        datPersons->close();
         mdbPersons.close();
     } catch (const engine::RaisedError&) {
         // Nothing to keep of a connection that is going.
     }
-    mrsPersons = engine::Recordset();
+    datPersons->setDatabase(engine::Database());
     mdbPersons = engine::Database();
 }
 
@@ -216,127 +142,62 @@ void frmPersonDD::mPersons_Open()
     mPersons_Close();
     try {
         mdbPersons = engine::DBEngine::instance().defaultWorkspace().openDatabase(gsApplicationMdb, false, true);
-        mrsPersons = mdbPersons.openRecordset(personsQuery(msDataFilterObject), engine::dbOpenSnapshot);
+        datPersons->setDatabase(mdbPersons);
+        datPersons->setRecordSource(personsQuery(msDataFilterObject));
+        datPersons->refresh();
     } catch (const engine::RaisedError& error) {
         mPersons_Close();
+        engine::clearCurrentError();
         platform::ui::msgBox(error.description(), platform::ui::OKOnly);
     }
 }
 
 void frmPersonDD::mFillList()
 {
-    platform::ui::Hourglass hourglass;
-    mModel->removeRows(0, mModel->rowCount());
-    mNames.clear();
-    if (mrsPersons.isOpen() && mrsPersons.recordCount() > 0) {
-        for (mrsPersons.moveFirst(); !mrsPersons.eof(); mrsPersons.moveNext()) {
-            QList<QStandardItem*> row{new QStandardItem(mrsPersons.value(1).toString()),
-                                      new QStandardItem(gsPersonId_Dashed(mrsPersons.value(0).toString()))};
-            mModel->appendRow(row);
-            mNames << row.first()->text();
-        }
-    }
     // Nothing is picked until the user picks.
-    SSDBCombo1->setCurrentIndex(-1);
-    SSDBCombo1->setEditText(QString());
+    SSDBCombo1->setDroppedDown(false);
+    SSDBCombo1->setText(QString());
+    SSDBCombo1->setBookmark(engine::Bookmark());
 }
 
-bool frmPersonDD::listShown() const
-{
-    return SSDBCombo1->view()->isVisible() || mCompleter->popup()->isVisible();
-}
-
-void frmPersonDD::mFollowTyped()
-{
-    const QString typed = SSDBCombo1->currentText();
-    // An emptied box closes its list: it opens again on no row.
-    if (typed.isEmpty())
-        mTypeAhead.opened(-1);
-    else
-        mTypeAhead.typed(typed, platform::ui::TypeAhead::firstBeginning(mNames, typed));
-    QAbstractItemView* list = mCompleter->popup();
-    const auto* listed = qobject_cast<QAbstractProxyModel*>(mCompleter->completionModel());
-    if (!list->isVisible() || !listed || mTypeAhead.taken() < 0)
-        return;
-    // Highlighted only: the completer would put a row it sees chosen into the box as if picked.
-    const QModelIndex at = listed->mapFromSource(mModel->index(mTypeAhead.taken(), 0));
-    if (!at.isValid())
-        return;
-    {
-        const QSignalBlocker quiet(list->selectionModel());
-        list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    list->scrollTo(at);
-    list->viewport()->update();
-}
-
-void frmPersonDD::mTakeTyped()
-{
-    const int row = mTypeAhead.taken();
-    mCompleter->popup()->hide();
-    if (row >= 0)
-        SSDBCombo1->setCurrentIndex(row);
-}
-
-bool frmPersonDD::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == mCompleter->popup() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            mTakeTyped();
-            return true;
-        }
-    }
-    if (watched == SSDBCombo1->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter && !listShown()) {
-            // Let the key reach the box first, then open the list on what has been typed.
-            QMetaObject::invokeMethod(this, [this] {
-                mCompleter->setCompletionPrefix(SSDBCombo1->currentText());
-                mCompleter->complete();
-            }, Qt::QueuedConnection);
-        }
-    }
-    return ShellDialog::eventFilter(watched, event);
-}
-
-int frmPersonDD::mCurrentRow() const
-{
-    // The type-ahead: the current row follows a typed text to the first name that begins with it.
-    const QString typed = SSDBCombo1->currentText().trimmed();
-    const int picked = SSDBCombo1->currentIndex();
-    if (picked >= 0 && mModel->item(picked, 0)->text().trimmed() == typed)
-        return picked;
-    if (!typed.isEmpty())
-        for (int row = 0; row < mModel->rowCount(); ++row)
-            if (mModel->item(row, 0)->text().trimmed().startsWith(typed, Qt::CaseInsensitive))
-                return row;
-    return picked;
-}
+bool frmPersonDD::listShown() const { return SSDBCombo1->droppedDown(); }
 
 void frmPersonDD::mOK()
 {
-    const int row = mCurrentRow();
-    const QString dashed = row >= 0 ? mModel->item(row, 1)->text() : QString();
-    const QString id = gsPersonId_Undashed(dashed);
-    if (!mrsPersons.isOpen() || mrsPersons.recordCount() == 0) {
-        platform::ui::msgBox(QStringLiteral("There are no valid selections. Database is probably empty."),
-                             platform::ui::OKOnly | platform::ui::Information, QStringLiteral("Zefra"));
+    if (!datPersons->hasRecordset() || datPersons->recordCount() == 0) {
+        sayInvalid(QStringLiteral("There are no valid selections. Database is probably empty."));
         return;
     }
-    mrsPersons.moveFirst();
-    const bool found = mrsPersons.findFirst(engine::Criteria::equal(QStringLiteral("p_person_id"), id));
-    if (!found || SSDBCombo1->currentText().trimmed() != mrsPersons.value(1).toString().trimmed()) {
-        platform::ui::msgBox(QStringLiteral("Please select a valid Zefra person."),
-                             platform::ui::OKOnly | platform::ui::Information, QStringLiteral("Zefra"));
+    const QString typed = SSDBCombo1->text().trimmed();
+    try {
+        // The combo's row: the one picked or typed; a name typed with blanks around it stands on
+        // the first name it begins without them.
+        engine::Recordset rs = datPersons->cloneRecordset();
+        bool onRow = false;
+        if (const engine::Bookmark at = SSDBCombo1->bookmark(); at.valid) {
+            rs.setBookmark(at);
+            onRow = true;
+        } else if (!typed.isEmpty()) {
+            onRow = rs.findFirst(engine::Criteria(kNameField, engine::Criteria::Like, engine::jetLikeEscape(typed) + QLatin1Char('*')));
+        }
+        const QString id = onRow ? rs.value(0).toString() : QString();
+        rs.moveFirst();
+        const bool found = onRow && rs.findFirst(engine::Criteria::equal(QStringLiteral("p_person_id"), id));
+        if (!found || typed != rs.value(1).toString().trimmed()) {
+            sayInvalid(QStringLiteral("Please select a valid Zefra person."));
+            return;
+        }
+        gbPersonDD_Canceled = false;
+        msPID = rs.value(0).toString();
+        msLName = rs.value(2).toString();
+        msFName = rs.value(3).toString();
+        msMI = rs.value(4).toString();
+        msEMAIL = rs.value(5).toString();
+    } catch (const engine::RaisedError& error) {
+        engine::clearCurrentError();
+        platform::ui::msgBox(error.description(), platform::ui::OKOnly);
         return;
     }
-    gbPersonDD_Canceled = false;
-    msPID = mrsPersons.value(0).toString();
-    msLName = mrsPersons.value(2).toString();
-    msFName = mrsPersons.value(3).toString();
-    msMI = mrsPersons.value(4).toString();
-    msEMAIL = mrsPersons.value(5).toString();
     hide();
 }
 

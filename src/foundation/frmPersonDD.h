@@ -3,15 +3,15 @@
 #include "foundation/ShellDialog.h"
 
 #include "platform/engine/Database.h"
-#include "platform/engine/Recordset.h"
-#include "platform/ui/TypeAhead.h"
 
 class QAction;
-class QComboBox;
-class QCompleter;
 class QMenuBar;
 class QPushButton;
-class QStandardItemModel;
+
+namespace platform::ui {
+class DataCombo;
+class DataControl;
+} // namespace platform::ui
 
 namespace zefra {
 
@@ -37,38 +37,30 @@ public:
     void setEMAIL(const QString& value) { msEMAIL = value; }
 
     QLabel* lblPerson_Id = nullptr;
-    QComboBox* SSDBCombo1 = nullptr; // columns "Name" and "ID"
+    platform::ui::DataCombo* SSDBCombo1 = nullptr; // columns "Name" and "ID"
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdEXIT = nullptr;
     QMenuBar* menuBar = nullptr;
     QAction* mnu_Refresh = nullptr;
 
-    // The combo's list, or its type-ahead popup, is open.
+    // The combo's list is open.
     bool listShown() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void cancelRequested() override;
     void unloading() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mPersons_Open();
     void mPersons_Close();
+    // The list as the combo first shows it: every person, nobody picked.
     void mFillList();
-    // The type-ahead rule on the typed text: the open list stands on the first name it begins.
-    void mFollowTyped();
-    // Enter in the open list: the row the rule takes becomes the pick (none: the list only closes).
-    void mTakeTyped();
-    int mCurrentRow() const;
     void mOK();
 
     platform::engine::Database mdbPersons;
-    platform::engine::Recordset mrsPersons;
-    QStandardItemModel* mModel = nullptr;
-    QCompleter* mCompleter = nullptr;
-    QStringList mNames; // the listed display names, in the list's order
-    platform::ui::TypeAhead mTypeAhead;
+    // The snapshot of persons the list shows and OK checks against.
+    platform::ui::DataControl* datPersons = nullptr;
     QString msPID, msLName, msFName, msMI, msEMAIL;
     QString msDataFilterObject;
 };

@@ -1,21 +1,18 @@
 #include "support/DialogFixture.h"
 
 #include "platform/engine/DBEngine.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/RecordGrid.h"
 #include "foundation/frmPersonDD.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QCompleter>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardItemModel>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 using zefra::frmPersonDD;
 using zefra::gbPersonDD_Canceled;
@@ -50,9 +47,14 @@ protected:
     }
     virtual bool withPersons() const { return true; }
 
-    static void pick(frmPersonDD& w, const QString& name)
+    static void pick(frmPersonDD& w, const QString& name) { ASSERT_TRUE(w.SSDBCombo1->choose(name)); }
+
+    // Typed over what the box holds, key by key.
+    static void typeOver(frmPersonDD& w, const QString& text)
     {
-        w.SSDBCombo1->setCurrentIndex(w.SSDBCombo1->findText(name));
+        w.SSDBCombo1->lineEdit()->selectAll();
+        w.SSDBCombo1->lineEdit()->del();
+        w.SSDBCombo1->typeText(text);
     }
 
     static platform::ui::ModalScript::Step pickAndOk(const QString& name)
@@ -73,10 +75,10 @@ class EmptyPersonPicker : public PersonPicker {
 
 QStringList rows(const frmPersonDD& w)
 {
-    auto* model = qobject_cast<QStandardItemModel*>(w.SSDBCombo1->model());
+    const platform::ui::RecordGrid* list = w.SSDBCombo1->dropDownList()->list();
     QStringList out;
-    for (int r = 0; r < model->rowCount(); ++r)
-        out << model->item(r, 0)->text() + u'\t' + model->item(r, 1)->text();
+    for (int r = 0; r < list->dataRowCount(); ++r)
+        out << list->cellText(r, QStringLiteral("Name")) + u'\t' + list->cellText(r, QStringLiteral("ID"));
     return out;
 }
 
@@ -87,7 +89,7 @@ TEST_F(PersonPicker, ListsEveryPersonByNameWithTheDashedId)
     frmPersonDD picker;
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Zefra  Select Person"));
     EXPECT_EQ(rows(picker), (QStringList{"Able, Ann\tAB1-CD-2345", "Doe, John Q\t123-45-6789"}));
-    EXPECT_TRUE(picker.SSDBCombo1->currentText().isEmpty());
+    EXPECT_TRUE(picker.SSDBCombo1->text().isEmpty());
 }
 
 // The picker opens in the middle of the screen, title bar and all.
@@ -132,7 +134,7 @@ TEST_F(PersonPicker, InvalidChoicesAreRefusedAndTheWindowStays)
         p.cmdOK->click(); // nothing picked
         EXPECT_TRUE(p.isVisible());
         pick(p, QStringLiteral("Doe, John Q"));
-        p.SSDBCombo1->setEditText(QStringLiteral("Doe, Jane"));
+        typeOver(p, QStringLiteral("Doe, Jane"));
         p.cmdOK->click(); // the picked text edited
         EXPECT_TRUE(p.isVisible());
         for (int i = 0; i < 2; ++i) {
@@ -170,7 +172,7 @@ TEST_F(PersonPicker, ATypedNameIsPickedOnlyWhenItIsTheWholeName)
             recorder.answer(platform::ui::OK);
         modal.then([&](QWidget* w) {
             auto& p = as<frmPersonDD>(w);
-            p.SSDBCombo1->setEditText(QString::fromLatin1(c.typed));
+            typeOver(p, QString::fromLatin1(c.typed));
             p.cmdOK->click();
             if (p.isVisible())
                 p.cmdEXIT->click();
@@ -233,7 +235,7 @@ TEST_F(PersonPicker, EveryOpeningStartsInTheNameBox)
             ASSERT_TRUE(p.SSDBCombo1->hasFocus()) << QApplication::focusWidget();
             typeAsDelivered(QString::fromLatin1(pick.typed));
             ASSERT_TRUE(p.isVisible());
-            EXPECT_EQ(p.SSDBCombo1->currentText(), QString::fromLatin1(pick.typed));
+            EXPECT_EQ(p.SSDBCombo1->text(), QString::fromLatin1(pick.typed));
             if (QWidget* list = QApplication::activePopupWidget())
                 list->hide();
             QTest::mouseClick(p.cmdOK, Qt::LeftButton);
@@ -253,75 +255,56 @@ TEST_F(PersonPicker, TypingOpensTheList)
         QTest::keyClick(p.SSDBCombo1->lineEdit(), Qt::Key_D);
         QCoreApplication::processEvents();
         EXPECT_TRUE(p.listShown());
-        EXPECT_EQ(p.SSDBCombo1->currentText(), QStringLiteral("d"));
+        EXPECT_EQ(p.SSDBCombo1->text(), QStringLiteral("d"));
         p.cmdEXIT->click();
     });
     platform::ui::showModal(&picker);
 }
 
-// The lists of names and ids, typed into or dropped down: every match shows whole below the
-// heading, up to the list's maximum (more scroll), no row shows cut at the bottom, and Name has all
-// the width the ID does not need.
-TEST_F(PersonPicker, TheListsShowEveryMatchBelowTheirHeading)
+// Typing keeps every person listed: the open list stands on (and shows) the first name the text
+// begins, Enter takes that person into the box and closes the list, the window staying open; a
+// text that begins no name leaves the list where it stood and Enter takes nobody.
+TEST_F(PersonPicker, TypingMovesTheWholeListToTheFirstNameItBegins)
 {
     platform::engine::Database db = platform::engine::DBEngine::instance().openDatabase(zefra::gsApplicationMdb);
-    for (int i = 1; i <= 9; ++i)
-        db.execute(platform::engine::SqlFragment(
-            QStringLiteral("INSERT INTO tbl_zefra_persons VALUES (?, 'Gorsefield', ?, NULL, ?, NULL)"),
-            {QStringLiteral("55500000%1").arg(i), QStringLiteral("Eb%1").arg(i),
-             QStringLiteral("Gorsefield, Eb%1 Longer Given Names To Show").arg(i)}));
-    // More persons than the dropped-down list shows at once.
-    for (int i = 10; i < 30; ++i)
+    for (int i = 10; i < 60; ++i)
         db.execute(platform::engine::SqlFragment(QStringLiteral("INSERT INTO tbl_zefra_persons VALUES (?, 'Yarrow', ?, NULL, ?, NULL)"),
                                                  {QStringLiteral("5550000%1").arg(i), QStringLiteral("Ty%1").arg(i),
                                                   QStringLiteral("Yarrow, Ty%1").arg(i)}));
     db.close();
-    auto expectShown = [](QTreeView* list, int matches, int shown) {
-        ASSERT_TRUE(list->isVisible());
-        ASSERT_EQ(list->model()->rowCount(), matches);
-        int whole = 0;
-        for (int row = 0; row < matches; ++row) {
-            const QRect cell = list->visualRect(list->model()->index(row, 0));
-            whole += list->viewport()->rect().contains(cell) ? 1 : 0;
-            // No row shows cut: what shows of a row shows whole.
-            EXPECT_FALSE(list->viewport()->rect().intersects(cell) && !list->viewport()->rect().contains(cell)) << "row " << row;
-        }
-        EXPECT_GE(whole, shown);
-        QHeaderView* heading = list->header();
-        const QAbstractItemView* cells = list;
-        EXPECT_FALSE(heading->isHidden());
-        EXPECT_GE(heading->sectionSize(0), cells->sizeHintForColumn(0));
-        EXPECT_GE(heading->sectionSize(1), cells->sizeHintForColumn(1));
-        EXPECT_LE(heading->sectionSize(1), std::max(cells->sizeHintForColumn(1), heading->sectionSizeHint(1)) + 2);
-        EXPECT_EQ(heading->sectionSize(0) + heading->sectionSize(1), list->viewport()->width());
-    };
-    frmPersonDD picker;
     const struct {
         const char* typed;
-        int matches;
-        int shown; // whole rows the list shows at least
-    } cases[] = {{"Gorsefield, Eb1", 1, 1}, {"d", 1, 1}, {"a", 1, 1}, {"Gorsefield, Eb", 9, 7}};
+        int row;           // the row the list stands on, from 0
+        const char* taken; // what Enter leaves in the box
+    } cases[] = {
+        {"d", 1, "Doe, John Q"},
+        {"Yarrow, Ty4", 32, "Yarrow, Ty40"},
+        {"yarrow, ty59", 51, "Yarrow, Ty59"},
+        {"Able, Ann", 0, "Able, Ann"},
+        {"Doex", 1, "Doex"}, // begins no name: the list stays where it stood, nobody is taken
+    };
+    frmPersonDD picker;
     modal.then([&](QWidget* w) {
         auto& p = as<frmPersonDD>(w);
-        QLineEdit* box = p.SSDBCombo1->lineEdit();
+        platform::ui::RecordGrid* list = p.SSDBCombo1->dropDownList()->list();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed);
-            p.SSDBCombo1->setEditText(QString());
-            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            p.SSDBCombo1->setText(QString());
+            for (const QChar key : QString::fromLatin1(c.typed)) {
+                QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : p.SSDBCombo1->lineEdit(),
+                                key.toLatin1());
+                QCoreApplication::processEvents();
+            }
+            ASSERT_TRUE(p.listShown());
+            EXPECT_EQ(list->dataRowCount(), 52);
+            EXPECT_EQ(list->row(), c.row);
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(c.row, 0))));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
             QCoreApplication::processEvents();
-            auto* list = qobject_cast<QTreeView*>(p.SSDBCombo1->completer()->popup());
-            ASSERT_NE(list, nullptr);
-            expectShown(list, c.matches, c.shown);
-            QTest::keyClick(list, Qt::Key_Escape);
+            EXPECT_FALSE(p.listShown());
+            EXPECT_TRUE(p.isVisible());
+            EXPECT_EQ(p.SSDBCombo1->text(), QString::fromLatin1(c.taken));
         }
-        // The whole list, dropped down: as many rows as it shows at most.
-        p.SSDBCombo1->setEditText(QString());
-        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
-        QCoreApplication::processEvents();
-        auto* whole = qobject_cast<QTreeView*>(p.SSDBCombo1->view());
-        ASSERT_NE(whole, nullptr);
-        expectShown(whole, 31, p.SSDBCombo1->maxVisibleItems());
-        QTest::keyClick(whole, Qt::Key_Escape);
         p.cmdEXIT->click();
     });
     platform::ui::showModal(&picker);

@@ -44,9 +44,3 @@ TEST(PickerRules, PathJoinAddsOneSeparator)
     EXPECT_EQ(gsPath_Join(QStringLiteral("/data/"), QStringLiteral("Zefra.mdb")), QStringLiteral("/data/Zefra.mdb"));
 }
 
-TEST(PickerRules, PersonIdsAreShownDashed)
-{
-    EXPECT_EQ(gsPersonId_Dashed(QStringLiteral("123456789")), QStringLiteral("123-45-6789"));
-    EXPECT_EQ(gsPersonId_Undashed(QStringLiteral("123-45-6789")), QStringLiteral("123456789"));
-    EXPECT_EQ(gsPersonId_Dashed(QStringLiteral("AB1CD2345")), QStringLiteral("AB1-CD-2345"));
-}
