@@ -249,6 +249,10 @@ void focusControl(QWidget* w)
     if (QApplication::activeWindow() != window) {
         window->activateWindow();
         QCoreApplication::processEvents();
+        // A window shown again while the platform still holds it as the focus window gets no
+        // activation from it (offscreen): the widgets' active window is set as a display sets it.
+        if (QApplication::activeWindow() != window)
+            QApplication::setActiveWindow(window);
     }
     QWidget* target = w->focusProxy() ? w->focusProxy() : w;
     target->setFocus(Qt::MouseFocusReason);
