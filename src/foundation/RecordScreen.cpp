@@ -391,10 +391,10 @@ void RecordScreen::mTB_Delete()
     const GridDelete& policy = pair.mDelete;
     if (policy.byVerb == GridDelete::ByVerb::Nothing || mbVerbRefusedReadOnly())
         return;
-    // A highlight that followed onto the new row points at it (nothing stored is highlighted there):
-    // the row edit answers for it.
-    if (pair.grdt && pair.grdt->selBookmarks().isEmpty() && !pair.grdt->highlightOnNewRow() &&
-        policy.byVerb == GridDelete::ByVerb::Ask) {
+    // On the new row below stored rows the row edit answers (nothing stored is highlighted there):
+    // an untouched row goes, a typed one is refused as pending. An empty list keeps the warning.
+    const bool onNewRowAfterRows = pair.grdt && pair.grdt->onAddNewRow() && pair.dat->hasRecordset() && pair.dat->recordCount() > 0;
+    if (pair.grdt && pair.grdt->selBookmarks().isEmpty() && !onNewRowAfterRows && policy.byVerb == GridDelete::ByVerb::Ask) {
         gSound_Beep(1);
         const QString text = mFlavour == Flavour::tbDB
                                  ? QStringLiteral("You must select the '") + (policy.name ? policy.name() : pair.grdt->caption()) +
@@ -406,8 +406,12 @@ void RecordScreen::mTB_Delete()
     try {
         if (!pair.dat->hasRecordset() || pair.dat->recordCount() <= 0)
             return;
-        // A person's other pairs refuse as its own does.
-        if (mbDelete_RefusedPending_Person(policy.person))
+        // A person's other pairs refuse as its own does; the pair's own changes held only in its
+        // boxes go with its row where the policy says so (the row edit judges those).
+        QList<const GridPair*> person = policy.person;
+        if (policy.boxesGoWithRow)
+            person.removeAll(&pair);
+        if (mbDelete_RefusedPending_Person(person))
             return;
         const ui::RowEdit::DeleteSteps steps = mDeleteSteps(pair, DeleteBy::Verb);
         if (pair.grdt)
@@ -745,6 +749,7 @@ ui::RowEdit::DeleteSteps RecordScreen::mDeleteSteps(GridPair& pair, DeleteBy by)
     const bool person = by == DeleteBy::Verb && !policy.person.isEmpty();
     GridPair* p = &pair;
     ui::RowEdit::DeleteSteps steps;
+    steps.boxesGo = by == DeleteBy::Verb && policy.boxesGoWithRow;
     // The row edit's rule: the stored rows go only after the question, never from the new row, and
     // never with pending changes dropped without a word.
     steps.refuse = [this, p, person] {

@@ -67,6 +67,9 @@ struct GridDelete {
     // ... and try again.", the critical icon, titled with the Delete button's tooltip. The grid's Del
     // key keeps the words above.
     QList<const GridPair*> person;
+    // The verb's delete takes a stored row whose only changes are in the bound boxes beside the
+    // grid, those changes dropped with it; a changed cell or an add begun still refuses it.
+    bool boxesGoWithRow = false;
     // After Yes, around the delete of the stored rows: given the delete, whether the rows went (a
     // question of its own, a statement in one transaction with it; or the rows deleted its own way,
     // with their dependants). Unset: the delete alone.

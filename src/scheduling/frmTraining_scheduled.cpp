@@ -9,6 +9,7 @@
 #include "foundation/Permissions.h"
 #include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
+#include "foundation/SearchCombo.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
@@ -307,6 +308,7 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(Scr
     words.around = [this](const std::function<bool()>& remove) { return mbDelete_WithTrainees(remove); };
     words.byVerb = GridDelete::ByVerb::AtOnce;
     words.person = {mPair};
+    words.boxesGoWithRow = true;
     words.afterDelete = [this](DeleteBy by) {
         if (by == DeleteBy::Verb && msDataFilter.compare(gsAGO_FilterSelf, Qt::CaseInsensitive) == 0) {
             unload();
@@ -463,19 +465,12 @@ void frmTraining_scheduled::connectEvents()
         });
     }
 
-    connect(cbosSearch_TrainingScheduled, &ui::DataCombo::click, this, [this] { cbosSearch_Click(); });
-    connect(cbosSearch_TrainingScheduled, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
-        ui::DataCombo* combo = cbosSearch_TrainingScheduled;
-        if (!combo->droppedDown())
-            combo->setDroppedDown(true);
-        if (keyAscii != 13)
-            return;
-        try {
-            mSearch_MoveTo();
-        } catch (const eng::RaisedError& e) {
-            mReportVerbFailure(*mPair, e);
-        }
-    });
+    // Every choice and Enter move, unless a row is pending: the list then closes and the row stays.
+    mSearch = new SearchCombo(cbosSearch_TrainingScheduled,
+                              {.move = [this] { cbosSearch_Click(); },
+                               .pending = [this] { return datTrainingScheduled->rowEdit()->holdsPending(); },
+                               .typingDisarms = false,
+                               .escape = {}});
     // The search's list follows the schedule's saved rows.
     for (auto changed : {&ui::DataControl::rowInserted, &ui::DataControl::rowRemoved, &ui::DataControl::rowUpdated}) {
         connect(datTrainingScheduled, changed, this, [this](int) { mSearch_Refresh(); });
@@ -1225,6 +1220,14 @@ void frmTraining_scheduled::mStudentSelections_Click()
 
 void frmTraining_scheduled::cbosSearch_Click()
 {
+    if (mSearch->movingByEnter()) {
+        try {
+            mSearch_MoveTo();
+        } catch (const eng::RaisedError& e) {
+            mReportVerbFailure(*mPair, e);
+        }
+        return;
+    }
     mbRunOwnVerb(Verb::Undo);
     try {
         mSearch_MoveTo();

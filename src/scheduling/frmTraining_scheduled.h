@@ -30,6 +30,8 @@ class Timer;
 
 namespace zefra {
 
+class SearchCombo;
+
 // The Schedule Training screen: the scheduled courses (tbl_zefra_training_scheduled) in a grid with
 // their class times, sponsor, tuition, hours, priority, comment, instructor and coordinator in boxes
 // below it. When a stored course moves to another start date or facility, or is deleted from the
@@ -177,6 +179,7 @@ private:
     bool mbSaveBeforeMenu();
     void mRefresh_Lists();
     void cbosSearch_Click();
+    SearchCombo* mSearch = nullptr;
     void mSearch_MoveTo();
     void mSearch_Refresh();
     void mOpenScreen(const QString& name, const QString& title);

@@ -42,17 +42,19 @@ namespace ui = platform::ui;
 namespace rt = platform::runtime;
 
 // One grid with a Delete: the screen, the grid, the toolbar whose verbs act on it ("": none, its Del
-// key deletes), and what shows stored rows in it on the demo installation. The toolbar's Delete of
-// Schedule Training does nothing at all on a typed new row after its own Add until Update or Undo
-// (its other ways refuse). The verbs of Schedule Training and Student Selections delete at once:
-// the highlighted row, whatever row is current.
+// key deletes), what shows stored rows in it on the demo installation, and whether Add fills values
+// of the program's own into the new row. The toolbar's Delete of Schedule Training does nothing at
+// all on a new row after its own Add until Update or Undo (its other ways act). The verbs of
+// Schedule Training and Student Selections delete at once: the highlighted row, whatever row is
+// current.
 struct DeleteCase {
     QString screen;
     QString grid;
     QString toolbar;
     std::function<void(QWidget*, ui::RecordGrid*)> showRows;
-    bool toolbarQuietWhenTyped = false;
+    bool toolbarWaitsAfterAdd = false;
     bool verbAtOnce = false;
+    bool defaults = false;
 };
 
 // The case's name in the test's: the screen and the grid.
@@ -117,7 +119,7 @@ void asOpened(QWidget*, ui::RecordGrid*) {}
 const QList<DeleteCase>& deleteCases()
 {
     static const QList<DeleteCase> cases = {
-        {"frmOLA_User_Org", "grdtOla_User_Org", "Toolbar1", demoUser},
+        {"frmOLA_User_Org", "grdtOla_User_Org", "Toolbar1", demoUser, false, false, true},
         {"frmStation_info", "grdtStation_info", "Toolbar1", asOpened},
         {"frmStation_info", "grdtOrg", "Toolbar1", walk("datStation_info")},
         {"frmRefData", "grdtRefData", "Toolbar1", asOpened},
@@ -125,7 +127,7 @@ const QList<DeleteCase>& deleteCases()
         {"frmRefData_courses_prereq", "grdtCourses_prereq_jobs", "Toolbar1(0)", walk("datCourses_Master")},
         {"frmRefData_courses_prereq", "grdtCourses_prereq_courses", "Toolbar1(1)", walk("datCourses_Master")},
         {"frmRefData_jobs_prereq", "grdtJobs_prereq_experiences", "Toolbar1(0)", walk("datJobs_skills_Master")},
-        {"frmRefData_jobs_prereq", "grdtJobs_prereq_training", "Toolbar1(1)", walk("datJobs_skills_Master")},
+        {"frmRefData_jobs_prereq", "grdtJobs_prereq_training", "Toolbar1(1)", walk("datJobs_skills_Master"), false, false, true},
         {"frmRefData_jobs_currency", "grdtJobs_currency", "Toolbar1", walk("datJobs_skills_Master")},
         {"frmPersonOrgInfo", "grdtPersons_Phone_Numbers", "", walk("datPersons")},
         {"frmCertifications", "grdtPersons_Quals", "tbDB", onItsPage("datPersons")},
@@ -138,9 +140,9 @@ const QList<DeleteCase>& deleteCases()
         {"frmTraining_WorkforceRequirements", "grdtTraining_needs", "tbDB", needsUnit},
         {"frmTraining_NeedsAnalysis", "grdtTraining_Needs", "tbDB", needsUnit},
         {"frmPostExperience", "grdtIncidents", "tbDB", asOpened},
-        {"frmPostExperience", "grdtPersons", "tbDB", walk("datIncidents")},
+        {"frmPostExperience", "grdtPersons", "tbDB", walk("datIncidents"), false, false, true},
         {"frmTraining_scheduled", "grdtScheduledTraining", "tbDB", asOpened, true, true},
-        {"frmTraining_StudentSelections", "grdtPersons_training", "tbDB", walk("datScheduled_training", 2), false, true},
+        {"frmTraining_StudentSelections", "grdtPersons_training", "tbDB", walk("datScheduled_training", 2), false, true, true},
     };
     return cases;
 }
@@ -170,7 +172,6 @@ protected:
         QApplication::sendEvent(target, &event);
         settle();
     }
-    static const zefra::GridPair* pair(zefra::RecordScreen* screen, ui::RecordGrid* grid) { return screen->pairOf(grid); }
     static QAction* menuDelete(QWidget* window)
     {
         for (QAction* action : window->findChildren<QAction*>()) {
@@ -226,6 +227,46 @@ protected:
         c.showRows(window, grid);
         ASSERT_GT(grid->dataRowCount(), 0) << where << " shows no stored row";
 
+        const std::map<QString, int> stored = rowCounts();
+        const int rows = grid->dataRowCount();
+        const zefra::GridPair* pair = screen->pairOf(grid);
+        ASSERT_TRUE(pair) << where;
+        ui::RowEdit* edit = grid->rowEdit();
+        const auto ways = deletes(window, toolbar, grid);
+
+        // Nothing highlighted, Add: the new row holds only what the program put there, and every way
+        // of deleting takes it away without a word, nothing stored with it.
+        clickCell(grid, 0);
+        grid->clearSelBookmarks();
+        settle();
+        const auto addUntouched = [&] {
+            if (toolbar)
+                emit toolbar->buttonClick(QStringLiteral("Add"));
+            else
+                grid->goToAddNewRow();
+            settle();
+            ASSERT_TRUE(grid->onAddNewRow()) << where << " did not add";
+            EXPECT_EQ(edit->pending(), c.defaults ? ui::RowEdit::Pending::Defaults : ui::RowEdit::Pending::Nothing) << where;
+        };
+        for (const auto& [how, remove, byToolbar] : ways) {
+            addUntouched();
+            recorder.reset();
+            recorder.answer(ui::Yes);
+            remove();
+            EXPECT_TRUE(recorder.records().isEmpty())
+                << where << ", " << how << " on the untouched new row said: " << recorder.records().value(0).text.toStdString();
+            EXPECT_EQ(rowCounts(), stored) << where << ", " << how;
+            EXPECT_EQ(grid->dataRowCount(), rows) << where << ", " << how;
+            const bool waits = byToolbar && c.toolbarWaitsAfterAdd;
+            EXPECT_EQ(grid->onAddNewRow(), waits) << where << ", " << how << (waits ? " took the new row" : " left the new row");
+            if (!waits) {
+                EXPECT_EQ(edit->pending(), ui::RowEdit::Pending::Nothing) << where << ", " << how << " kept the defaults";
+            }
+            recorder.clearAnswers();
+            edit->takeBackRecord(ui::RowEdit::Show::Current);
+            settle();
+        }
+
         // A stored row, pointed at and selected by its row selector.
         clickCell(grid, 0);
         clickRowSelector(grid, 0);
@@ -235,7 +276,7 @@ protected:
         const int shown = grid->dataRowCount();
         // A grid keeping one selected row takes its highlight along onto the new row, where nothing
         // stored is highlighted; one keeping several keeps the stored row selected.
-        const bool several = pair(screen, grid)->mbSeveralSelected;
+        const bool several = pair->mbSeveralSelected;
         auto add = [&] {
             if (toolbar)
                 emit toolbar->buttonClick(QStringLiteral("Add"));
@@ -250,7 +291,6 @@ protected:
         ASSERT_TRUE(grid->onAddNewRow()) << where << " did not add";
         EXPECT_TRUE(recorder.records().isEmpty()) << where << " asked: " << recorder.records().value(0).text.toStdString();
 
-        const auto ways = deletes(window, toolbar, grid);
         for (const auto& [how, remove, byToolbar] : ways) {
             recorder.reset();
             recorder.answer(ui::Yes); // were anything asked, the answer a hasty user gives
@@ -265,14 +305,12 @@ protected:
         }
 
         // Typed into: the pending refusal, from every way.
-        const zefra::GridPair* pair = screen->pairOf(grid);
-        ASSERT_TRUE(pair) << where;
         grid->column(pair->miFirstEditableCol)->setValue(QStringLiteral("Z"));
         settle();
         ASSERT_TRUE(grid->onAddNewRow() && grid->rowEdit()->cellsChanged()) << where;
         for (const auto& [how, remove, byToolbar] : ways) {
             recorder.reset();
-            const bool quiet = byToolbar && c.toolbarQuietWhenTyped;
+            const bool quiet = byToolbar && c.toolbarWaitsAfterAdd;
             if (!quiet)
                 recorder.answer(ui::OK);
             remove();

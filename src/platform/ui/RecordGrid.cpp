@@ -1273,7 +1273,7 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     case Qt::Key_Delete:
         if (editActive()) {
             setEditText(QString());
-        } else if (!mSelected.isEmpty() || highlightOnNewRow()) {
+        } else if (!mSelected.isEmpty() || highlightOnNewRow() || (onAddNewRow() && allowDelete())) {
             if (!allowDelete() || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable()) {
                 beep();
                 return;

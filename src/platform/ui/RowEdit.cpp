@@ -380,6 +380,11 @@ bool RowEdit::commit(int action)
     return !mRecord || mRecord->writeRow(action, holdsUserChange());
 }
 
+bool RowEdit::onlyBoxesChanged() const
+{
+    return boxesChanged() && !cellsChanged() && !mAddBegun && !onNewRow() && !(mRecord && mRecord->recordIsNew());
+}
+
 RowEdit::Delete RowEdit::deleteVerdict() const
 {
     if (untouchedNewRow())
@@ -392,15 +397,24 @@ RowEdit::Delete RowEdit::deleteVerdict() const
 bool RowEdit::deleteRow(const DeleteSteps& steps)
 {
     const Delete verdict = deleteVerdict();
-    if (verdict == Delete::RefusedPending && steps.refuse) {
+    // Changes held only in the boxes beside the grid go with the stored row when the caller says so.
+    const bool boxesGo = verdict == Delete::RefusedPending && steps.boxesGo && onlyBoxesChanged();
+    if (verdict == Delete::RefusedPending && steps.refuse && !boxesGo) {
         steps.refuse();
         return false;
     }
-    // The new row is the row the user points at, not a stored row selected before it.
+    // The new row is the row the user points at, not a stored row selected before it; untouched,
+    // it goes with what the program put into it, as Undo takes it.
+    if (verdict == Delete::NothingStored && untouchedNewRow()) {
+        takeBackRecord(Show::Current);
+        return false;
+    }
     if (verdict == Delete::NothingStored || onNewRow() || !mRecord)
         return false;
     if (steps.confirm && !steps.confirm())
         return false;
+    if (boxesGo)
+        takeBackRecord(Show::InPlace);
     const auto remove = [this, &steps] {
         if (steps.rows.isEmpty())
             return mRecord->deleteRecord({});

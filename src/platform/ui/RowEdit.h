@@ -206,6 +206,9 @@ public:
     // move. False when a check refused it. An engine failure throws.
     bool commit(int action);
 
+    // A stored row whose only change is in its boxes (no cell, no add).
+    bool onlyBoxesChanged() const;
+
     // Delete of the current row: an untouched new row deletes nothing stored (and asks nothing);
     // otherwise anything pending refuses it (a change, an add begun, the record's edit begun by
     // code); otherwise a new row deletes nothing stored and a stored row goes.
@@ -217,13 +220,17 @@ public:
     // goes (none: no question; false keeps it), the stored rows to delete, one after the other (none:
     // the current record), and the caller's steps around their delete (given the delete, whether the
     // rows went: a step of its own before it, a statement in one transaction with it; none: the
-    // delete alone). Nothing stored is deleted for a new row, whatever rows were selected before it.
-    // The record's own delete is reached only here. True when the stored rows went.
+    // delete alone). Nothing stored is deleted for a new row, whatever rows were selected before it;
+    // an untouched new row goes (its defaults dropped, the record current before it shown again).
+    // With boxesGo a stored row whose only change is in its boxes is no refusal: those changes are
+    // taken back after the question and the row goes. The record's own delete is reached only here.
+    // True when the stored rows went.
     struct DeleteSteps {
         std::function<void()> refuse = {};
         std::function<bool()> confirm = {};
         QList<engine::Bookmark> rows = {};
         std::function<bool(const std::function<bool()>& remove)> around = {};
+        bool boxesGo = false;
     };
     bool deleteRow(const DeleteSteps& steps);
 

@@ -411,6 +411,65 @@ TEST(RowEditTest, DeleteRowDeletesTheStoredRowOnlyAndNothingForANewRow)
     }
 }
 
+// What goes with a delete besides the stored row: an untouched new row goes whole (its defaults
+// dropped, the record current before it shown again, as Undo takes it) and asks nothing; a typed one
+// is refused and kept. With boxesGo a stored row whose only change is in its boxes goes after the
+// question, those changes taken back in place first; a changed cell still refuses.
+TEST(RowEditTest, DeleteTakesAnUntouchedNewRowAndBoxesGoWithTheRowWhenAsked)
+{
+    struct Case {
+        const char* name;
+        bool newRow;
+        std::function<void(Row&)> before;
+        bool boxesGo;
+        bool yes;
+        bool deleted;
+        int refused;
+        int asked;
+        int takenBackCurrent;
+        int takenBackInPlace;
+    };
+    const Case cases[] = {
+        {"Add: the new row untouched", true, [](Row&) {}, false, true, false, 0, 0, 1, 0},
+        {"Add: the new row holding the program's defaults", true, [](Row& r) { r.edit.setDefault(1, "WF"); }, false, true, false,
+         0, 0, 1, 0},
+        {"Add, then typed", true, [](Row& r) { r.type(0, "S-130"); }, false, true, false, 1, 0, 0, 0},
+        {"Add, then typed, boxes go", true, [](Row& r) { r.type(0, "S-130"); }, true, true, false, 1, 0, 0, 0},
+        {"a stored row, a box changed", false, [](Row& r) { r.edit.changeBox(kBox); }, false, true, false, 1, 0, 0, 0},
+        {"a stored row, a box changed, boxes go", false, [](Row& r) { r.edit.changeBox(kBox); }, true, true, true, 0, 1, 0, 1},
+        {"a stored row, a box changed, boxes go, No", false, [](Row& r) { r.edit.changeBox(kBox); }, true, false, false, 0, 1, 0,
+         0},
+        {"a stored row, a box and a cell changed, boxes go", false,
+         [](Row& r) {
+             r.edit.changeBox(kBox);
+             r.type(2, "South Hall");
+         },
+         true, true, false, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r(c.newRow);
+        c.before(r);
+        int refused = 0;
+        int asked = 0;
+        const bool deleted = r.edit.deleteRow({.refuse = [&] { ++refused; },
+                                               .confirm =
+                                                   [&] {
+                                                       ++asked;
+                                                       return c.yes;
+                                                   },
+                                               .boxesGo = c.boxesGo});
+        EXPECT_EQ(deleted, c.deleted);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(r.record.takenBackCurrent, c.takenBackCurrent);
+        EXPECT_EQ(r.record.takenBackInPlace, c.takenBackInPlace);
+        if (c.takenBackCurrent + c.takenBackInPlace > 0) {
+            EXPECT_EQ(r.edit.pending(), RowEdit::Pending::Nothing);
+        }
+    }
+}
+
 // A record added in boxes alone (no grid) was added by the user: with nothing typed its add is still
 // pending, so its delete is refused and deletes nothing stored; once taken back the stored record
 // shown again goes as any stored row does.

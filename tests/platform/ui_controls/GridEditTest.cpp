@@ -241,7 +241,8 @@ TEST_F(ControlsFixture, DeleteKeyDeletesSelectedRowsAfterBeforeDelete)
 }
 
 // On the new row the user points at the new row: the stored row selected before the move is not
-// deleted for it, by the Del key or by code, though nothing before the delete refused it.
+// deleted for it, by the Del key or by code, though nothing before the delete refused it; the
+// untouched new row goes instead.
 TEST_F(ControlsFixture, TheNewRowDeletesNoStoredRowSelectedBeforeIt)
 {
     int before = 0;
@@ -249,11 +250,13 @@ TEST_F(ControlsFixture, TheNewRowDeletesNoStoredRowSelectedBeforeIt)
     ASSERT_TRUE(grid->selectRows({1}));
     ASSERT_TRUE(grid->goToAddNewRow());
     testsupport::typeKeys(*grid, "{Del}");
+    EXPECT_FALSE(grid->onAddNewRow());
+    ASSERT_TRUE(grid->goToAddNewRow());
     EXPECT_FALSE(grid->deleteSelected());
+    EXPECT_FALSE(grid->onAddNewRow());
     EXPECT_EQ(before, 2);
     EXPECT_EQ(count(), 4);
     EXPECT_EQ(stored("code", "AC200").toString(), "AC200");
-    EXPECT_TRUE(grid->onAddNewRow());
 }
 
 TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
