@@ -248,14 +248,7 @@ bool frmOLA_User_Org::mbPopulate_cboUser(bool vbBypassListindex)
 
 // Another user's rows wait for the row typed for this one: written first, or the choice is taken
 // back (the refusal has said why).
-bool frmOLA_User_Org::mbUserChangeRefused()
-{
-    if (mbDetails_Written(cboUser))
-        return false;
-    const QSignalBlocker block(cboUser);
-    cboUser->setEditText(msUser);
-    return true;
-}
+bool frmOLA_User_Org::mbUserChangeRefused() { return !mbMasterChoice_Written(cboUser, msUser); }
 
 void frmOLA_User_Org::cboUser_Click()
 {

@@ -18,10 +18,13 @@
 #include "platform/ui/RowEdit.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <functional>
@@ -36,6 +39,31 @@ namespace ui = platform::ui;
 namespace {
 
 const QString kViewOnly = QStringLiteral("You only have View privileges for this table.");
+
+// A wheel over a combo master takes the focus before it turns the combo: when the detail grid left
+// for it refused (its row still pending, the grid given the focus back after its message), the
+// notch changes nothing, as a press does not act past a refused leave.
+class MasterWheelGuard : public QObject {
+public:
+    MasterWheelGuard(QComboBox* combo, std::function<bool()> detailsPending)
+        : QObject(combo), mCombo(combo), mDetailsPending(std::move(detailsPending))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != mCombo || event->type() != QEvent::Wheel)
+            return false;
+        const QWidget* focus = mCombo->window()->focusWidget();
+        const bool tookFocus = focus && (focus == mCombo || mCombo->isAncestorOf(focus));
+        return !tookFocus && mDetailsPending();
+    }
+
+private:
+    QComboBox* mCombo;
+    std::function<bool()> mDetailsPending;
+};
 
 // Tells when the user points at a grid: a press of the left button on any part of it (its rows, row
 // selectors, headings, frame), unless the control the press would leave refused to be left (the
@@ -691,6 +719,8 @@ void RecordScreen::mDetailOf(QObject* master, GridPair& detail, WriteFailure fai
     const bool known =
         std::any_of(mMasterDetails.cbegin(), mMasterDetails.cend(), [master](const MasterDetail& d) { return d.master == master; });
     mMasterDetails.append({master, &detail, failure});
+    if (auto* combo = qobject_cast<QComboBox*>(master); combo && !known)
+        combo->installEventFilter(new MasterWheelGuard(combo, [this, combo] { return mbDetailsPending(combo); }));
     auto* dat = qobject_cast<ui::DataControl*>(master);
     if (!dat || known)
         return;
@@ -708,6 +738,34 @@ bool RecordScreen::mbDetails_Written(const QObject* master)
         if (d.master == master && d.detail->dat->rowEdit()->holdsPending() && !mbWriteRow(*d.detail, d.failure))
             return false;
     }
+    return true;
+}
+
+bool RecordScreen::mbDetailsPending(const QObject* master) const
+{
+    return std::any_of(mMasterDetails.cbegin(), mMasterDetails.cend(), [master](const MasterDetail& d) {
+        return d.master == master && d.detail->dat->rowEdit()->holdsPending();
+    });
+}
+
+bool RecordScreen::mbMasterChoice_Written(QComboBox* master, const QString& shown)
+{
+    if (!mbDetailsPending(master))
+        return true;
+    const int chosen = master->currentIndex();
+    const QString chosenText = master->currentText();
+    const int caret = master->lineEdit() ? master->lineEdit()->cursorPosition() : 0;
+    auto showChoice = [master](int index, const QString& text) {
+        const QSignalBlocker block(master);
+        master->setCurrentIndex(index);
+        master->setEditText(text);
+    };
+    showChoice(master->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive), shown);
+    if (!mbDetails_Written(master))
+        return false;
+    showChoice(chosen, chosenText);
+    if (master->lineEdit())
+        master->lineEdit()->setCursorPosition(caret);
     return true;
 }
 

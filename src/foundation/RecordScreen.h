@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
+
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -227,6 +229,11 @@ public:
     enum class WriteFailure { AsGrid, AsUpdate };
     void mDetailOf(QObject* master, GridPair& detail, WriteFailure failure = WriteFailure::AsGrid);
     bool mbDetails_Written(const QObject* master);
+    // A combo master's choice, made before it is asked: the combo goes back to the text `shown` (and
+    // its item) before the details' rows are written, so a refusal's message shows the master
+    // unmoved; written, the choice comes back. False when a row was refused. A wheel over the combo
+    // whose leave of a detail grid was refused (the grid kept the focus and said why) changes nothing.
+    bool mbMasterChoice_Written(QComboBox* master, const QString& shown);
     // Writes the pair's pending row as leaving its grid does: false when it stays pending (a refusal
     // has shown its message, a failure is reported; the grid has the focus).
     bool mbWriteRow(GridPair& pair, WriteFailure failure = WriteFailure::AsGrid);
@@ -354,6 +361,7 @@ private:
     QString msDelete_PersonPendingTitle() const;
     // A master data control's Validate: a move waits for its details' rows (mDetailOf).
     void mMaster_Validate(const QObject* master, int& action);
+    bool mbDetailsPending(const QObject* master) const;
     QList<GridPair*> mPairs;
     struct MasterDetail {
         const QObject* master;

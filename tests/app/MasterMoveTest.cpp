@@ -32,8 +32,8 @@ namespace ui = platform::ui;
 
 // The ways a person moves a master record: its data control's arrows, the T&oolbar menu's Record
 // Position, a click on another row of its grid, an arrow key there, Add and Duplicate of the master,
-// another user chosen in a user list.
-enum class Move { Arrow, RecordPosition, RowClick, RowKey, Add, Duplicate, UserChoice };
+// another user chosen in a user list or a notch of the mouse wheel over it (the detail grid left for it).
+enum class Move { Arrow, RecordPosition, RowClick, RowKey, Add, Duplicate, UserChoice, UserWheel };
 
 std::string moveName(Move m)
 {
@@ -45,6 +45,7 @@ std::string moveName(Move m)
     case Move::Add: return "Add";
     case Move::Duplicate: return "Duplicate";
     case Move::UserChoice: return "another user chosen";
+    case Move::UserWheel: return "the mouse wheel over the user list";
     }
     return {};
 }
@@ -186,7 +187,7 @@ QList<MoveCase> moveCases()
          "ptra_planned_date", {Move::Arrow, Move::RecordPosition, Move::RowClick, Move::RowKey}},
         {"UsersOrganizations", "frmOLA_User_Org", "cboUser", "", "grdtOla_User_Org", demoUser,
          storedCell("tbl_zefra_uac_ola_user_org", "olauo_org_comment", marker()), "tbl_zefra_uac_ola_user_org", "olauo_state_nwcg",
-         {Move::UserChoice}},
+         {Move::UserChoice, Move::UserWheel}},
     };
 }
 
@@ -222,7 +223,7 @@ protected:
     static QString where(QWidget* window, const MoveCase& c)
     {
         if (auto* users = window->findChild<QComboBox*>(c.master))
-            return users->currentText();
+            return QStringLiteral("%1 (item %2)").arg(users->currentText()).arg(users->currentIndex());
         auto* dat = window->findChild<ui::DataControl*>(c.master);
         auto* grid = c.masterGrid.isEmpty() ? nullptr : window->findChild<ui::RecordGrid*>(c.masterGrid);
         QString at = QString::number(dat->position());
@@ -281,6 +282,14 @@ protected:
             settle();
             return;
         }
+        case Move::UserWheel: {
+            auto* users = window->findChild<QComboBox*>(c.master);
+            auto* detail = window->findChild<ui::RecordGrid*>(c.detail);
+            detail->setFocus(Qt::MouseFocusReason);
+            settle();
+            testsupport::wheelOver(users, users->currentIndex() == 0 ? -1 : 1);
+            return;
+        }
         }
     }
 
@@ -332,6 +341,12 @@ protected:
 
         if (refused || !c.notice.isEmpty())
             recorder.answer(ui::OK);
+        if (refused) {
+            recorder.whileNextBoxOpen([&] {
+                const QString shown = where(window, c);
+                return shown == before ? QString() : QStringLiteral("the master showed ") + shown;
+            });
+        }
         move(window, c, how);
 
         if (refused) {

@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
 
@@ -109,6 +111,21 @@ inline void clickRowSelector(platform::ui::RecordGrid* grid, int row)
     QHeaderView* heads = grid->verticalHeader();
     const QPoint at(heads->width() / 2, heads->sectionViewportPosition(row) + heads->sectionSize(row) / 2);
     QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+}
+
+// Notches of the mouse wheel over the middle of a control, as the mouse gives them: to the widget
+// under the pointer, the focus first moved as its focus policy says (negative: toward the user).
+inline void wheelOver(QWidget* control, int notches)
+{
+    const QPoint middle = control->rect().center();
+    QWidget* under = control->childAt(middle);
+    QWidget* target = under ? under : control;
+    const QPoint at = target->mapFrom(control, middle);
+    QWheelEvent wheel(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QCoreApplication::instance()->notify(target, &wheel);
     settle();
 }
 
