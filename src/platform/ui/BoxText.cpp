@@ -39,10 +39,13 @@ void showSetTextFromStart(QLineEdit* box)
         return;
     box->setProperty(kFollowed, true);
     // setText clears the modified flag and typing sets it: only a text set by code moves the caret.
-    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
-        if (!box->isModified() && !box->hasFocus())
+    // The same text set again changes nothing but still puts the caret after it.
+    const auto toStart = [box] {
+        if (!box->isModified() && !box->hasFocus() && box->cursorPosition() != 0)
             box->setCursorPosition(0);
-    });
+    };
+    QObject::connect(box, &QLineEdit::textChanged, box, toStart);
+    QObject::connect(box, &QLineEdit::cursorPositionChanged, box, toStart);
     new CaretAtEndOnFocus(box);
 }
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -200,8 +201,10 @@ bool DataCombo::listKey(int key)
 void DataCombo::typeText(const QString& chars)
 {
     // Typed as into the box given the focus by code: after the program's text.
-    if (!mEdit->hasFocus() && !mEdit->isModified() && !mEdit->hasSelectedText())
+    if (!mEdit->hasFocus() && !mEdit->isModified() && !mEdit->hasSelectedText()) {
+        const QSignalBlocker quiet(mEdit); // not taken back to the start as a caret moved by code
         mEdit->end(false);
+    }
     for (const QChar c : chars) {
         const bool enterOnList = c == QLatin1Char('\r') && droppedDown();
         int code = c.toUpper().unicode();

@@ -5,6 +5,7 @@
 #include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/BoxText.h"
+#include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Prompts.h"
 
 #include <QFileInfo>
@@ -630,7 +631,7 @@ void DataControl::reportError(const eng::RaisedError& e)
 
 namespace {
 
-// A multi-line box shows a new record from its first line: the box keeps its caret and scroll
+// A box shows a new record from its start, a multi-line one from its first line: the box keeps its caret and scroll
 // position across texts, and a text put in before the box is laid out leaves it on its last line.
 void showFromTheTop(QWidget* widget)
 {
@@ -642,6 +643,8 @@ void showFromTheTop(QWidget* widget)
         rich->moveCursor(QTextCursor::Start);
         box = rich;
     }
+    if (auto* line = qobject_cast<QLineEdit*>(widget); line && !qobject_cast<MaskedEdit*>(line))
+        line->setCursorPosition(0); // a record shown shows each text from its start, focus or not
     if (box) {
         box->verticalScrollBar()->setValue(box->verticalScrollBar()->minimum());
         box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->minimum());

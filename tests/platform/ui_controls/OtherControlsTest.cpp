@@ -1044,6 +1044,13 @@ TEST_F(DataComboTest, TextsSetByCodeShowFromTheirStart)
     EXPECT_TRUE(shownFromStart(readOnly));
     EXPECT_TRUE(shownFromStart(disabled));
     EXPECT_TRUE(shownFromStart(combo->lineEdit()));
+    // The same text set again (a record shown twice) changes nothing, and still shows from the start.
+    readOnly->setText(longText);
+    disabled->setText(longText);
+    combo->setText(longText);
+    EXPECT_TRUE(shownFromStart(readOnly));
+    EXPECT_TRUE(shownFromStart(disabled));
+    EXPECT_TRUE(shownFromStart(combo->lineEdit()));
 
     // What the user types, and what is set while the box has the focus, keeps the caret where it is.
     QApplication::setActiveWindow(&window);
@@ -1055,6 +1062,10 @@ TEST_F(DataComboTest, TextsSetByCodeShowFromTheirStart)
     EXPECT_EQ(typed->cursorPosition(), longText.size());
     bound->setFocus();
     EXPECT_EQ(bound->cursorPosition(), bound->text().size());
+    // A record shown in a box that holds the focus (a take-back, a move) shows from its start too.
+    dat->movePrevious();
+    ASSERT_TRUE(bound->hasFocus());
+    EXPECT_TRUE(shownFromStart(bound));
 }
 
 // Esc with the focus in a box that edits the record takes the record back whole, as Esc on the
