@@ -1038,19 +1038,16 @@ TEST_F(DataComboTest, TextsSetByCodeShowFromTheirStart)
     QCoreApplication::processEvents();
     EXPECT_EQ(bound->text(), longText + "AC200");
     EXPECT_TRUE(shownFromStart(bound));
-    readOnly->setText(longText);
-    disabled->setText(longText);
-    combo->setText(longText);
-    EXPECT_TRUE(shownFromStart(readOnly));
-    EXPECT_TRUE(shownFromStart(disabled));
-    EXPECT_TRUE(shownFromStart(combo->lineEdit()));
-    // The same text set again (a record shown twice) changes nothing, and still shows from the start.
-    readOnly->setText(longText);
-    disabled->setText(longText);
-    combo->setText(longText);
-    EXPECT_TRUE(shownFromStart(readOnly));
-    EXPECT_TRUE(shownFromStart(disabled));
-    EXPECT_TRUE(shownFromStart(combo->lineEdit()));
+    // Set twice: the same text again (a record shown twice) changes nothing and still shows from the start.
+    for (const char* time : {"first", "again"}) {
+        SCOPED_TRACE(time);
+        readOnly->setText(longText);
+        disabled->setText(longText);
+        combo->setText(longText);
+        EXPECT_TRUE(shownFromStart(readOnly));
+        EXPECT_TRUE(shownFromStart(disabled));
+        EXPECT_TRUE(shownFromStart(combo->lineEdit()));
+    }
 
     // What the user types, and what is set while the box has the focus, keeps the caret where it is.
     QApplication::setActiveWindow(&window);
