@@ -40,9 +40,9 @@ namespace {
 
 const QString kViewOnly = QStringLiteral("You only have View privileges for this table.");
 
-// A wheel over a combo master takes the focus before it turns the combo: when the detail grid left
-// for it refused (its row still pending, the grid given the focus back after its message), the
-// notch changes nothing, as a press does not act past a refused leave.
+// A wheel notch or a press over a combo master takes the focus before the combo acts on it: when
+// the detail grid left for it refused (its row still pending, the grid given the focus back after
+// its message), the notch turns nothing and the press opens no list.
 class MasterWheelGuard : public QObject {
 public:
     MasterWheelGuard(QComboBox* combo, std::function<bool()> detailsPending)
@@ -53,7 +53,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != mCombo || event->type() != QEvent::Wheel)
+        const QEvent::Type type = event->type();
+        if (watched != mCombo || (type != QEvent::Wheel && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick))
             return false;
         const QWidget* focus = mCombo->window()->focusWidget();
         const bool tookFocus = focus && (focus == mCombo || mCombo->isAncestorOf(focus));

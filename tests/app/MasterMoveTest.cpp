@@ -33,7 +33,7 @@ namespace ui = platform::ui;
 // The ways a person moves a master record: its data control's arrows, the T&oolbar menu's Record
 // Position, a click on another row of its grid, an arrow key there, Add and Duplicate of the master,
 // another user chosen in a user list or a notch of the mouse wheel over it (the detail grid left for it).
-enum class Move { Arrow, RecordPosition, RowClick, RowKey, Add, Duplicate, UserChoice, UserWheel };
+enum class Move { Arrow, RecordPosition, RowClick, RowKey, Add, Duplicate, UserChoice, UserWheel, UserPress };
 
 std::string moveName(Move m)
 {
@@ -46,6 +46,7 @@ std::string moveName(Move m)
     case Move::Duplicate: return "Duplicate";
     case Move::UserChoice: return "another user chosen";
     case Move::UserWheel: return "the mouse wheel over the user list";
+    case Move::UserPress: return "a click on the user list, then another user chosen in it";
     }
     return {};
 }
@@ -187,7 +188,7 @@ QList<MoveCase> moveCases()
          "ptra_planned_date", {Move::Arrow, Move::RecordPosition, Move::RowClick, Move::RowKey}},
         {"UsersOrganizations", "frmOLA_User_Org", "cboUser", "", "grdtOla_User_Org", demoUser,
          storedCell("tbl_zefra_uac_ola_user_org", "olauo_org_comment", marker()), "tbl_zefra_uac_ola_user_org", "olauo_state_nwcg",
-         {Move::UserChoice, Move::UserWheel}},
+         {Move::UserChoice, Move::UserWheel, Move::UserPress}},
     };
 }
 
@@ -288,6 +289,22 @@ protected:
             detail->setFocus(Qt::MouseFocusReason);
             settle();
             testsupport::wheelOver(users, users->currentIndex() == 0 ? -1 : 1);
+            return;
+        }
+        case Move::UserPress: {
+            auto* users = window->findChild<QComboBox*>(c.master);
+            auto* detail = window->findChild<ui::RecordGrid*>(c.detail);
+            detail->setFocus(Qt::MouseFocusReason);
+            settle();
+            testsupport::pressOver(users, testsupport::comboArrow(users));
+            // Only a list the press opened is chosen from.
+            if (users->view()->isVisible()) {
+                const int other = users->currentIndex() == 0 ? 1 : 0;
+                users->hidePopup();
+                users->setCurrentIndex(other);
+                emit users->activated(other);
+                settle();
+            }
             return;
         }
         }

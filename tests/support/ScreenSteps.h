@@ -20,15 +20,20 @@
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/Timer.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
+#include <optional>
 
 namespace testsupport {
 
@@ -127,6 +132,32 @@ inline void wheelOver(QWidget* control, int notches)
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     QCoreApplication::instance()->notify(target, &wheel);
     settle();
+}
+
+// A click of the left button on a control (by default its middle), as the mouse gives it: the focus
+// first moved as its focus policy says.
+inline void pressOver(QWidget* control, std::optional<QPoint> on = std::nullopt)
+{
+    const QPoint point = on.value_or(control->rect().center());
+    QWidget* under = control->childAt(point);
+    QWidget* target = under ? under : control;
+    const QPointF at = target->mapFrom(control, point);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&click);
+        QCoreApplication::instance()->notify(target, &click);
+        settle();
+    }
+}
+
+// Where a combo box's arrow is, which opens its list.
+inline QPoint comboArrow(QComboBox* combo)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    return combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, combo).center();
 }
 
 // The records of a list in turn, until the grid shows stored rows (at least so many).
