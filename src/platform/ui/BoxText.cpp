@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace platform::ui {
 
 namespace {
@@ -19,15 +21,25 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == mBox && event->type() == QEvent::FocusIn
-            && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && !mBox->isModified()
-            && !mBox->hasSelectedText() && mBox->cursorPosition() == 0)
+        if (watched != mBox || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut))
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (event->type() == QEvent::FocusOut) {
+            // The focus comes back here when the window is active again (a message closed): the
+            // caret stays where it was.
+            mComesBack = reason == Qt::ActiveWindowFocusReason;
+            return false;
+        }
+        const bool comesBack = std::exchange(mComesBack, false) && reason == Qt::ActiveWindowFocusReason;
+        if (!comesBack && reason != Qt::MouseFocusReason && !mBox->isModified() && !mBox->hasSelectedText()
+            && mBox->cursorPosition() == 0)
             mBox->end(false);
         return false;
     }
 
 private:
     QLineEdit* mBox;
+    bool mComesBack = false;
 };
 
 } // namespace
