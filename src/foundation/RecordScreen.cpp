@@ -43,9 +43,9 @@ const QString kViewOnly = QStringLiteral("You only have View privileges for this
 // A wheel notch or a press over a combo master takes the focus before the combo acts on it: when
 // the detail grid left for it refused (its row still pending, the grid given the focus back after
 // its message), the notch turns nothing and the press opens no list.
-class MasterWheelGuard : public QObject {
+class MasterPressGuard : public QObject {
 public:
-    MasterWheelGuard(QComboBox* combo, std::function<bool()> detailsPending)
+    MasterPressGuard(QComboBox* combo, std::function<bool()> detailsPending)
         : QObject(combo), mCombo(combo), mDetailsPending(std::move(detailsPending))
     {
     }
@@ -721,7 +721,7 @@ void RecordScreen::mDetailOf(QObject* master, GridPair& detail, WriteFailure fai
         std::any_of(mMasterDetails.cbegin(), mMasterDetails.cend(), [master](const MasterDetail& d) { return d.master == master; });
     mMasterDetails.append({master, &detail, failure});
     if (auto* combo = qobject_cast<QComboBox*>(master); combo && !known)
-        combo->installEventFilter(new MasterWheelGuard(combo, [this, combo] { return mbDetailsPending(combo); }));
+        combo->installEventFilter(new MasterPressGuard(combo, [this, combo] { return mbDetailsPending(combo); }));
     auto* dat = qobject_cast<ui::DataControl*>(master);
     if (!dat || known)
         return;
