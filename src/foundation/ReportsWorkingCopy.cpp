@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -59,8 +58,6 @@ const QString kFolder = QStringLiteral("a folder");
 {
     throw eng::RaisedError(number, description, QStringLiteral("gsReportsMdb_MakeWorking"));
 }
-
-QString msSystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray mEncoded(const QString& path) { return QFile::encodeName(path); }
 
@@ -101,7 +98,7 @@ bool mbMakeFolders(const QString& folder)
 QString msPrivateFolder(const QString& folder)
 {
     if (!mbMakeFolders(folder))
-        return QStringLiteral("the folder '%1' cannot be made (%2)").arg(folder, msSystemReason(errno));
+        return QStringLiteral("the folder '%1' cannot be made (%2)").arg(folder, rt::gsSystemReason(errno));
     for (const QString& own : {gsReportsCopies_Folder(), folder}) {
         const QByteArray path = mEncoded(own);
         struct stat st = {};
@@ -113,7 +110,7 @@ QString msPrivateFolder(const QString& folder)
         if (st.st_uid != ::geteuid())
             return QStringLiteral("the folder '%1' belongs to another account").arg(own);
         if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
-            return QStringLiteral("the folder '%1' cannot be closed to other accounts (%2)").arg(own, msSystemReason(errno));
+            return QStringLiteral("the folder '%1' cannot be closed to other accounts (%2)").arg(own, rt::gsSystemReason(errno));
     }
     return {};
 }
@@ -184,7 +181,7 @@ public:
         const QString path = folder + u'/' + kMakingLock;
         mFd = ::open(mEncoded(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (mFd < 0)
-            fail(75, QStringLiteral("Path/File access error: the lock '%1' cannot be made (%2).").arg(path, msSystemReason(errno)));
+            fail(75, QStringLiteral("Path/File access error: the lock '%1' cannot be made (%2).").arg(path, rt::gsSystemReason(errno)));
         QElapsedTimer waited;
         waited.start();
         for (;;) {
@@ -383,7 +380,7 @@ QString msMakeGeneration(const QString& sReportsMdb, const QString& sApplication
     const QString work = folder + u'/' + kNewPrefix + QString::number(::getpid()) + u'-' +
                          QUuid::createUuid().toString(QUuid::Id128).left(12);
     if (::mkdir(mEncoded(work).constData(), 0700) != 0)
-        fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(work, msSystemReason(errno)));
+        fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(work, rt::gsSystemReason(errno)));
     const QString fileName = QFileInfo(sReportsMdb).fileName();
     try {
         const QString staged = work + u'/' + fileName;
@@ -403,7 +400,7 @@ QString msMakeGeneration(const QString& sReportsMdb, const QString& sApplication
         const QString target = folder + u'/' + QString::number(mNextGeneration(folder));
         if (std::rename(mEncoded(work).constData(), mEncoded(target).constData()) != 0)
             fail(75, QStringLiteral("Path/File access error: '%1' cannot be renamed to '%2' (%3).")
-                         .arg(work, target, msSystemReason(errno)));
+                         .arg(work, target, rt::gsSystemReason(errno)));
         return target + u'/' + fileName;
     } catch (const eng::RaisedError& e) {
         mRemoveEntry(work);
@@ -596,7 +593,7 @@ ReportsRunCopy::ReportsRunCopy(const QString& sWorkingMdb)
 {
     const QString runs = QFileInfo(sWorkingMdb).absolutePath() + u'/' + kRunsFolder;
     if (!mbMakeFolders(runs))
-        fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(runs, msSystemReason(errno)));
+        fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(runs, rt::gsSystemReason(errno)));
     // The lock is taken before the folder is made, so that a sweep never finds a live run without
     // one; a sweep that took a new lock file first has removed it, and another name is tried.
     for (int attempt = 0; mLockFd < 0; ++attempt) {
@@ -608,7 +605,7 @@ ReportsRunCopy::ReportsRunCopy(const QString& sWorkingMdb)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            fail(75, QStringLiteral("Path/File access error: '%1' cannot be made (%2).").arg(lock, msSystemReason(errno)));
+            fail(75, QStringLiteral("Path/File access error: '%1' cannot be made (%2).").arg(lock, rt::gsSystemReason(errno)));
         }
         int rc = 0;
         do {
@@ -630,7 +627,7 @@ ReportsRunCopy::ReportsRunCopy(const QString& sWorkingMdb)
     gHolds().runs.insert(mLockPath);
     try {
         if (::mkdir(mEncoded(mFolder).constData(), 0700) != 0)
-            fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(mFolder, msSystemReason(errno)));
+            fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(mFolder, rt::gsSystemReason(errno)));
         mPath = mFolder + u'/' + QFileInfo(sWorkingMdb).fileName();
         eng::DBEngine::instance().snapshotDatabase(sWorkingMdb, mPath);
     } catch (...) {

@@ -13,14 +13,14 @@ namespace platform::runtime {
 
 namespace {
 
-QString msSystemReason(int error) { return QString::fromLocal8Bit(::strerror(error)); }
-
 PathKind mKindOf(const struct stat& st)
 {
     return S_ISDIR(st.st_mode) ? PathKind::Folder : S_ISREG(st.st_mode) ? PathKind::Regular : PathKind::Special;
 }
 
 } // namespace
+
+QString gsSystemReason(int error) { return QString::fromLocal8Bit(::strerror(error)); }
 
 PathKind gPath_Kind(const QString& path)
 {
@@ -52,7 +52,7 @@ QString gsPath_ReadDenied(const QString& path)
 {
     if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) == 0)
         return {};
-    return msSystemReason(errno);
+    return gsSystemReason(errno);
 }
 
 QString gsRegularFile_ReadProblem(const QString& path)
@@ -86,7 +86,7 @@ QString gsRegularFile_Open(QFile& file, bool* denied)
         const int error = errno;
         if (denied)
             *denied = error == EACCES || error == EPERM;
-        return msSystemReason(error);
+        return gsSystemReason(error);
     }
     if (::fstat(fd, &st) != 0 || mKindOf(st) != PathKind::Regular) {
         ::close(fd);

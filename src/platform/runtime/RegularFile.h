@@ -6,6 +6,9 @@ class QFile;
 
 namespace platform::runtime {
 
+// The system's words for an error number (errno), as a clause of a sentence.
+QString gsSystemReason(int error);
+
 // What a path names, its links followed, found without opening it.
 enum class PathKind {
     Missing,
