@@ -160,7 +160,7 @@ StatusPanel::StatusPanel(const QString& key, const QString& text, const QString&
 void StatusPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QLabel::mouseDoubleClickEvent(event);
-    emit doubleClicked(key());
+    emit doubleClicked();
 }
 
 // ---- load ----------------------------------------------------------------------------------
@@ -194,11 +194,9 @@ frmZefra_Main::frmZefra_Main(QWidget* parent) : QMainWindow(parent)
     mAGO_Apply();
     if (ui::programEnded())
         return;
-    panel(QStringLiteral("Version"))->setToolTip(gsApp_Version);
-    for (const QString& key : {QStringLiteral("Database"), QStringLiteral("User_Id")}) {
-        StatusPanel* p = panel(key);
-        p->setToolTip(p->tag() + (key == u"Database" ? gsApplicationMdb : gsUser_Id));
-    }
+    sbMain_Version->setToolTip(gsApp_Version);
+    sbMain_Database->setToolTip(sbMain_Database->tag() + gsApplicationMdb);
+    sbMain_User_Id->setToolTip(sbMain_User_Id->tag() + gsUser_Id);
     ui::registerForm(this);
 }
 
@@ -435,34 +433,31 @@ void frmZefra_Main::mBuildStatusBar()
     sbMain->setSizeGripEnabled(false);
     setStatusBar(sbMain);
     const struct {
+        StatusPanel* frmZefra_Main::*panel;
         const char* key;
         const char* text;
         const char* tag;
         const char* tip;
         int width;
     } panels[] = {
-        {"Message", "Welcome to Zefra", "", "Zefra Messages", 5850},
-        {"Version", "V", "Version:  ", "Version", 275},
-        {"Database", "DB", "Database:  ", "Database", 485},
-        {"User_Id", "U", "User_Id:  ", "User_Id", 290},
-        {"CurrentDate", "mm/dd/yy", "Current Date:  ", "Current Date", 1000},
-        {"CurrentTime", "hh:mm am", "Current Time:  ", "Current Time", 1000},
+        {&frmZefra_Main::sbMain_Message, "Message", "Welcome to Zefra", "", "Zefra Messages", 5850},
+        {&frmZefra_Main::sbMain_Version, "Version", "V", "Version:  ", "Version", 275},
+        {&frmZefra_Main::sbMain_Database, "Database", "DB", "Database:  ", "Database", 485},
+        {&frmZefra_Main::sbMain_User_Id, "User_Id", "U", "User_Id:  ", "User_Id", 290},
+        {&frmZefra_Main::sbMain_CurrentDate, "CurrentDate", "mm/dd/yy", "Current Date:  ", "Current Date", 1000},
+        {&frmZefra_Main::sbMain_CurrentTime, "CurrentTime", "hh:mm am", "Current Time:  ", "Current Time", 1000},
     };
     for (const auto& p : panels) {
         auto* panel = new StatusPanel(QString::fromLatin1(p.key), QString::fromLatin1(p.text), QString::fromLatin1(p.tag),
                                       QString::fromLatin1(p.tip), sbMain);
+        this->*p.panel = panel;
         // The message panel takes what the others leave, so the panels never widen the window.
         const bool spring = p.width >= 5000;
         if (!spring)
             panel->setMinimumWidth(twipsToPixels(p.width));
         sbMain->addWidget(panel, spring ? 1 : 0);
-        connect(panel, &StatusPanel::doubleClicked, this, &frmZefra_Main::mPanelDblClick);
+        connect(panel, &StatusPanel::doubleClicked, this, [this, panel] { mPanelDblClick(panel); });
     }
-}
-
-StatusPanel* frmZefra_Main::panel(const QString& key) const
-{
-    return statusBar()->findChild<StatusPanel*>(key, Qt::FindDirectChildrenOnly);
 }
 
 void frmZefra_Main::mRefData_LoadMenuEntries()
@@ -641,8 +636,8 @@ void frmZefra_Main::mActivate()
 void frmZefra_Main::mClock()
 {
     const QDateTime now = rt::Clock::now();
-    panel(QStringLiteral("CurrentDate"))->setText(rt::formatDate(now, QStringLiteral("mm/dd/yy")));
-    panel(QStringLiteral("CurrentTime"))->setText(rt::formatDate(now, QStringLiteral("hh:nn am/pm")));
+    sbMain_CurrentDate->setText(rt::formatDate(now, QStringLiteral("mm/dd/yy")));
+    sbMain_CurrentTime->setText(rt::formatDate(now, QStringLiteral("hh:nn am/pm")));
 }
 
 void frmZefra_Main::closeEvent(QCloseEvent* event)
@@ -835,8 +830,7 @@ void frmZefra_Main::mChangeUser_ID()
         return;
     gSound_Beep(1);
     ui::msgBox(QStringLiteral("You are now logged on as: ") + gsUser_Id, ui::OKOnly, title + QStringLiteral(" -- Confirmation"));
-    StatusPanel* user = panel(QStringLiteral("User_Id"));
-    user->setToolTip(user->tag() + gsUser_Id);
+    sbMain_User_Id->setToolTip(sbMain_User_Id->tag() + gsUser_Id);
     HKey key = 0;
     CRegistry().OpenKeyCheck(HKEY_LOCAL_MACHINE, gsRegistry_ProgramKey, key);
     gSetting_Write(QString(), QStringLiteral("LastUser_Id"), gsUser_Id);
@@ -944,8 +938,7 @@ void frmZefra_Main::mChangeDatabase()
         gsReportsMdb_Establish(chosen, gsReportsMdb);
     gCloseApplicationDatabase();
     gdbApplication = opened;
-    StatusPanel* database = panel(QStringLiteral("Database"));
-    database->setToolTip(database->tag() + chosen);
+    sbMain_Database->setToolTip(sbMain_Database->tag() + chosen);
     close();
 }
 
@@ -1022,16 +1015,16 @@ void frmZefra_Main::mSounds_Click()
     gSetting_Write(QString(), QStringLiteral("Sounds"), mnuOptions_Sounds->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void frmZefra_Main::mPanelDblClick(const QString& key)
+void frmZefra_Main::mPanelDblClick(const StatusPanel* panel)
 {
-    if (key == u"CurrentDate") {
-        gsDatePanel_Show(panel(key)->text(), QStringLiteral("mm/dd/yy"), QStringLiteral("Current Date"), false);
-    } else if (key == u"CurrentTime") {
-        gvTimePanel_Show(panel(key)->text(), true, QStringLiteral("Current Time"), false, false);
-    } else if (key == u"Database") {
+    if (panel == sbMain_CurrentDate) {
+        gsDatePanel_Show(panel->text(), QStringLiteral("mm/dd/yy"), QStringLiteral("Current Date"), false);
+    } else if (panel == sbMain_CurrentTime) {
+        gvTimePanel_Show(panel->text(), true, QStringLiteral("Current Time"), false, false);
+    } else if (panel == sbMain_Database) {
         if (gbRegistry_Writable)
             mChangeDatabase();
-    } else if (key == u"User_Id") {
+    } else if (panel == sbMain_User_Id) {
         mChangeUser_ID();
     }
 }

@@ -13,16 +13,16 @@ class Timer;
 
 namespace zefra {
 
-// A panel of the main window's status bar: a Key, a Tag and a double-click.
+// A panel of the main window's status bar: a Key (its object name too, by which the scenario runner
+// finds it), a Tag and a double-click.
 class StatusPanel : public QLabel {
     Q_OBJECT
 public:
     StatusPanel(const QString& key, const QString& text, const QString& tag, const QString& toolTip, QWidget* parent);
-    QString key() const { return property("Key").toString(); }
     QString tag() const { return property("Tag").toString(); }
 
 signals:
-    void doubleClicked(const QString& key);
+    void doubleClicked();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -98,7 +98,14 @@ public:
     QAction* mnuRefData_jobs_prereq = nullptr;
     QAction* mnuRefData_Station_Info = nullptr;
 
-    StatusPanel* panel(const QString& key) const;
+    // The status-bar panels, each kept as it is made, as the menu items are.
+    StatusPanel* sbMain_Message = nullptr;
+    StatusPanel* sbMain_Version = nullptr;
+    StatusPanel* sbMain_Database = nullptr;
+    StatusPanel* sbMain_User_Id = nullptr;
+    StatusPanel* sbMain_CurrentDate = nullptr;
+    StatusPanel* sbMain_CurrentTime = nullptr;
+
     platform::ui::Timer* tmrPopupMenuPatch = nullptr;
     platform::ui::Timer* tmrDateTime = nullptr;
 
@@ -142,7 +149,7 @@ private:
     void mChangeReportsDatabase();
     bool mbReportsMdb_CheckVersion(bool& rbRetry, const QString& sPath);
     void mSounds_Click();
-    void mPanelDblClick(const QString& key);
+    void mPanelDblClick(const StatusPanel* panel);
     void mCompact();
 
     int miRefData_Count = 0;
