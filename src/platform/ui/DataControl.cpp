@@ -316,8 +316,9 @@ void DataControl::noteChangeDropped()
         mRs->cancelUpdate();
 }
 
-// False when there was nothing to write.
-bool DataControl::write()
+// False when there was nothing to write; recordWritten once the record itself is (its unit may
+// still roll back).
+bool DataControl::write(bool& recordWritten)
 {
     requireWritable("Update");
     eng::Recordset& rs = *mRs;
@@ -341,6 +342,7 @@ bool DataControl::write()
         return false;
     }
     rs.update();
+    recordWritten = true;
     mRow.boxesWritten();
     for (const auto& b : mBindings) {
         if (b->widget)
@@ -374,13 +376,24 @@ bool DataControl::holdsChange() const
 void DataControl::writeUnit()
 {
     bool written = false;
+    bool recordWritten = false;
     try {
         if (!mWriteInTransaction) {
-            written = write();
+            written = write(recordWritten);
         } else {
-            eng::Transaction tx(mDatabase.workspace());
-            written = write();
-            tx.commit();
+            // A unit that rolls back leaves a stored record's edit pending again; not a new
+            // record's (its recordset has counted the row it added).
+            const RowEdit::Held before = mRow.held();
+            const bool storedRecord = mRs->editMode() != eng::dbEditAdd && !mRow.isAdding();
+            try {
+                eng::Transaction tx(mDatabase.workspace());
+                written = write(recordWritten);
+                tx.commit();
+            } catch (...) {
+                if (recordWritten && storedRecord)
+                    pendingAgain(before);
+                throw;
+            }
         }
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
@@ -388,6 +401,20 @@ void DataControl::writeUnit()
     }
     if (written)
         emit writeCommitted();
+}
+
+void DataControl::pendingAgain(const RowEdit::Held& before)
+{
+    // What the unit read of the record is no longer what is stored.
+    mRs->dropFetched();
+    mRow.restore(before);
+    for (const auto& b : mBindings) {
+        if (b->widget && mRow.boxChanged(b->box))
+            b->widget->setProperty("DataChanged", true);
+    }
+    noteChangeStarted(false);
+    if (mRs->absolutePosition() >= 0)
+        emit rowUpdated(mRs->absolutePosition());
 }
 
 // Validate, then the write of what is pending, after the row edit's own checks (RowEdit::commit).

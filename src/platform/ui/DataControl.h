@@ -178,8 +178,9 @@ public:
     // The write of a record and what its clients do after it (a grid's AfterUpdate) as one engine
     // transaction, begun once Validate has let the write go. Other workstations see all of it or
     // none of it; a failure of the write, or one a client lets out of its AfterUpdate, leaves none of
-    // it written, while what a client writes and then traps its own failure for stays in the unit and
-    // is committed with the record. The unit holds the write lock: nothing in it may wait for a person.
+    // it written and a stored record's edit pending as it was before the write, while what a client
+    // writes and then traps its own failure for stays in the unit and is committed with the record.
+    // The unit holds the write lock: nothing in it may wait for a person.
     // What a client has to tell the user goes on the unit (engine::afterTransaction; a notice box
     // met in it waits there by itself) and is shown once the unit has committed or rolled back,
     // before writeCommitted.
@@ -236,8 +237,11 @@ private:
 
     void pressedAt(const QMouseEvent* event, const QWidget* on);
     bool escapeIn();
-    bool write();
+    bool write(bool& recordWritten);
     void writeUnit();
+    // The unit rolled back after the record's write: the edit is pending again as it was, and the
+    // row shows what is stored.
+    void pendingAgain(const RowEdit::Held& before);
     void discardAll();
     void showAll();
     bool moveBy(int action, const std::function<void()>& move);
