@@ -372,8 +372,7 @@ bool DataControl::holdsChange() const
     return mRow.holdsChange(*mRs);
 }
 
-// The write, in its unit when it has one; a failure becomes the current error.
-void DataControl::writeUnit()
+void DataControl::updateRecord()
 {
     bool written = false;
     bool recordWritten = false;
@@ -437,15 +436,8 @@ bool DataControl::writeRow(int action, bool save)
     }
     if (!dataChanged() && mRs->editMode() == eng::dbEditNone)
         return true;
-    writeUnit();
+    updateRecord();
     return true;
-}
-
-void DataControl::updateRecord()
-{
-    if (!mRs)
-        throw noRecordset();
-    writeUnit();
 }
 
 void DataControl::discardAll()
@@ -484,12 +476,6 @@ void DataControl::showNewRow()
         fillBinding(*b);
     updateButtons();
     emit reposition();
-}
-
-void DataControl::dropNewRow()
-{
-    mNewRowShown = true;
-    mRow.takeBackRecord();
 }
 
 void DataControl::showAll()
