@@ -43,6 +43,7 @@
 #include <QPlainTextEdit>
 
 #include <tuple>
+#include <utility>
 
 namespace zefra {
 
@@ -291,6 +292,8 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(Scr
     cbosSearch_TrainingScheduled->setMinimumWidth(platform::twipsToPixels(1800));
 
     mPair = &addPair(datTrainingScheduled, grdtScheduledTraining);
+    // A moved course and its planned trainees are written together or not at all.
+    datTrainingScheduled->setWriteInTransaction(true);
     // A press on the navigator (an arrow or its caption) drops the grid's selected rows.
     connect(datTrainingScheduled, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtScheduledTraining); });
     mPair->miFirstEditableCol = kCourse;
@@ -372,6 +375,7 @@ void frmTraining_scheduled::connectEvents()
     ui::RecordGrid* grid = grdtScheduledTraining;
     connect(datTrainingScheduled, &ui::DataControl::reposition, this, [this] { datTrainingScheduled_Reposition(); });
     connect(datTrainingScheduled, &ui::DataControl::recordsetReplaced, this, [this] { grdtScheduledTraining->refetch(); });
+    connect(grid, &ui::RecordGrid::afterUpdate, this, [this] { mTrainees_Follow(); });
     // The course's edit taken back (Esc on the row, Undo, a new row dropped): the instructor and
     // coordinator shown, with their contact data, are the course's again, not an abandoned pick.
     connect(datTrainingScheduled->rowEdit(), &ui::RowEdit::takenBack, this, [this] {
@@ -844,6 +848,7 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
 
 void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save)
 {
+    mTraineesFollow.reset();
     if (save && datTrainingScheduled->recordCount() < 1 && !datTrainingScheduled->rowEdit()->writeAsked()) {
         // A first course is saved by a verb, never by leaving its row.
         save = false;
@@ -870,21 +875,20 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
                        ui::YesNo, QStringLiteral("Zefra")) == ui::Yes)
             move.facility = newFacility;
     }
-    if (!move.any())
+    // The answers go with the write: the trainees move in its unit, after the course is written.
+    if (move.any())
+        mTraineesFollow = TraineesFollow{stored, move, newStart.value_or(stored.start)};
+}
+
+// The course is written, its unit still open: the trainees move in it, so that a failure of either
+// leaves both as they were (and the row pending). Nothing here may ask anything.
+void frmTraining_scheduled::mTrainees_Follow()
+{
+    const std::optional<TraineesFollow> follow = std::exchange(mTraineesFollow, std::nullopt);
+    if (!follow)
         return;
-    // The course and its trainees change together or not at all.
     ui::Hourglass hourglass;
-    try {
-        eng::Transaction tx(gdbApplication.workspace());
-        glSchedule_MoveTrainees(gdbApplication, stored, move, newStart.value_or(stored.start));
-        datTrainingScheduled->updateRecord();
-        tx.commit();
-    } catch (const eng::RaisedError& e) {
-        mError_ByControl(datTrainingScheduled, e);
-        save = false;
-        action = ui::DataActionCancel;
-        pair.mError_IgnoreNext.skipNext();
-    }
+    glSchedule_MoveTrainees(gdbApplication, follow->stored, follow->move, follow->rowStart);
 }
 
 // The boxes under the grid edit the same row: leaving the grid for them keeps the row open. It is
@@ -911,7 +915,7 @@ bool frmTraining_scheduled::mbBeforeVerb(Verb verb)
         // follows then finds nothing pending. A failure of the drop is not the delete's to report.
         if (grdtScheduledTraining->onAddNewRow() && edit->holdsPending()) {
             try {
-                datTrainingScheduled->dropNewRow();
+                edit->takeBackRecord(ui::RowEdit::Show::InPlace);
             } catch (const eng::RaisedError&) {
                 eng::clearCurrentError();
             }

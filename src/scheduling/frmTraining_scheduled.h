@@ -193,6 +193,15 @@ private:
     bool mbDelete_WithTrainees(const std::function<bool()>& remove);
     void mAfterDelete_Reposition();
     bool mbHasRows() const;
+    // The planned trainees' move that the questions before a write decided, run in that write's
+    // unit (the grid's after-update) and taken there.
+    struct TraineesFollow {
+        ScheduleKey stored;
+        TraineeMove move;
+        QDate rowStart;
+    };
+    std::optional<TraineesFollow> mTraineesFollow;
+    void mTrainees_Follow();
 
     GridPair* mPair = nullptr;
     PersonFrame mInstr;

@@ -207,10 +207,13 @@ TEST_F(GridHelpersTest, PickListsAndRecordScreenBlanks)
     dat->bindField(due, QStringLiteral("pa_due"));
     name->setText(QString());
     due->setMaskedText(QStringLiteral("03/__/____"));
-    zefra::gRecord_EmptyTextsToNull(dat, {name});
-    zefra::gRecord_DatesToNull(dat, {due});
-    EXPECT_FALSE(dat->boundChanged(name));
-    dat->updateRecord();
+    // As a screen's Validate makes them ready for the write.
+    QObject::connect(dat, &ui::DataControl::validate, [this, name, due](int&, bool&) {
+        zefra::gRecord_EmptyTextsToNull(dat, {name});
+        zefra::gRecord_DatesToNull(dat, {due});
+        EXPECT_FALSE(dat->boundChanged(name));
+    });
+    ASSERT_TRUE(dat->update());
     EXPECT_EQ(zefra::gdbApplication.lookup(eng::SqlFragment("SELECT coalesce(pa_name, 'N') || coalesce(pa_due, 'N') FROM tbl_parts WHERE pa_code = 'A'")).toString(),
               QStringLiteral("NN"));
 }

@@ -5,11 +5,13 @@
 #include "platform/ui/RecordGrid.h"
 #include "scheduling/ScheduleRules.h"
 #include "scheduling/frmTraining_scheduled.h"
+#include "support/GridDriver.h"
 
 #include <QAction>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -251,6 +253,96 @@ TEST_F(ScheduleScreen, FailuresOfTheGridAndTheCourseListsAreReported)
     emit screen->grdtScheduledTraining->error(ui::kDataErrGrid, response);
     EXPECT_EQ(response, ui::kDataErrContinue);
     EXPECT_GT(recorder.records().size(), before);
+}
+
+// A moved course and its planned trainees are one write, by the Update verb and by a move to another
+// row alike. The question comes before the write's unit and the failure's report after it, never
+// under its lock; a refused move of the trainees leaves the course unwritten too, reported as the
+// write's failure with the row pending as typed; written again, both go.
+TEST_F(ScheduleScreen, AMovedCourseAndItsTraineesAreOneWrite)
+{
+    zefra::gaAGO = {{QStringLiteral("frmTraining_scheduled"), QStringLiteral("Full"), QStringLiteral("None"),
+                     QStringLiteral("ZefraManager"), 1}};
+    sql("INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date, ts_facility_name)"
+        " VALUES ('S-130', 'WF', '2027-03-01', '2027-12-31', 'O''Hare Hall'), ('S-190', 'WF', '2027-06-01', '2027-06-01', 'North Hall')");
+    screen = std::make_unique<zefra::frmTraining_scheduled>();
+    ASSERT_TRUE(screen->ensureLoaded());
+    ui::RecordGrid* grid = screen->grdtScheduledTraining;
+    ui::RowEdit* edit = screen->datTrainingScheduled->rowEdit();
+    auto course = [] {
+        return zefra::gdbApplication
+            .lookup(eng::SqlFragment("SELECT ts_start_date || ' ' || ts_end_date FROM tbl_zefra_training_scheduled"
+                                     " WHERE ts_course_code = 'S-130'"))
+            .toString();
+    };
+    auto noLockHeld = [] {
+        const QString on = eng::transactionHeldOn();
+        return on.isEmpty() ? QString() : QStringLiteral("a transaction held on ") + on;
+    };
+    const QString question = QStringLiteral("Do you want to update the Start Date for \neverybody who currently plans to take this course?");
+    // The planned trainee follows the course's stored start, so that each write has one to move.
+    auto plannedOnTheCourse = [this] {
+        sql("UPDATE tbl_zefra_persons_training SET ptra_planned_date = (SELECT ts_start_date FROM tbl_zefra_training_scheduled"
+            " WHERE ts_course_code = 'S-130') WHERE ptra_person_id = '111111111'");
+        return trainees();
+    };
+
+    struct Way {
+        const char* name;
+        std::function<void()> write;
+        const char* reportedBy;
+    };
+    const QList<Way> ways = {
+        {"the Update verb", [&] { screen->mTB_Update(); }, "datTrainingScheduled"},
+        {"a move to another row", [&] { testsupport::clickCell(*grid, 1, QStringLiteral("*Course")); }, "grdtScheduledTraining"},
+    };
+    int day = 8;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(testsupport::clickCell(*grid, 0, QStringLiteral("*Course")));
+        const QString before = course();
+        const QString planned = plannedOnTheCourse();
+        const QString start = QStringLiteral("03/%1/2027").arg(day, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(testsupport::editCell(*grid, 0, QStringLiteral("*Start Date"), start));
+        sql("CREATE TRIGGER refuse_trainee_move BEFORE UPDATE ON tbl_zefra_persons_training BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        recorder.reset();
+        recorder.whileNextBoxOpen(noLockHeld);
+        recorder.whileNextBoxOpen(noLockHeld);
+        recorder.answer(ui::Yes); // the question
+        recorder.answer(ui::No);  // the failure's report: no errors collection
+        way.write();
+        ASSERT_EQ(recorder.records().size(), 2);
+        EXPECT_EQ(recorder.records().at(0).text, question);
+        EXPECT_TRUE(recorder.records().at(1).title.contains(QLatin1String(way.reportedBy))) << recorder.records().at(1).title.toStdString();
+        EXPECT_EQ(recorder.failures(), QStringList());
+        EXPECT_EQ(course(), before);
+        EXPECT_EQ(trainees(), planned);
+        EXPECT_EQ(grid->row(), 0);
+        EXPECT_TRUE(edit->holdsPending());
+        EXPECT_EQ(grid->cellText(0, QStringLiteral("*Start Date")), start);
+
+        sql("DROP TRIGGER refuse_trainee_move");
+        recorder.reset();
+        recorder.whileNextBoxOpen(noLockHeld);
+        recorder.answer(ui::No); // the trainees stay: the next way finds them where they were
+        way.write();
+        ASSERT_EQ(recorder.records().size(), 1);
+        EXPECT_EQ(recorder.failures(), QStringList());
+        EXPECT_EQ(course().left(10), QStringLiteral("2027-03-%1").arg(day, 2, 10, QLatin1Char('0')));
+        EXPECT_FALSE(edit->holdsPending());
+        ++day;
+    }
+    // Yes, with nothing in the way: the trainee planned on the course moves with it, in the same write.
+    ASSERT_TRUE(testsupport::clickCell(*grid, 0, QStringLiteral("*Course")));
+    plannedOnTheCourse();
+    ASSERT_TRUE(testsupport::editCell(*grid, 0, QStringLiteral("*Start Date"), QStringLiteral("03/15/2027")));
+    recorder.reset();
+    recorder.whileNextBoxOpen(noLockHeld);
+    recorder.answer(ui::Yes);
+    screen->mTB_Update();
+    EXPECT_EQ(recorder.failures(), QStringList());
+    EXPECT_EQ(course().left(10), QStringLiteral("2027-03-15"));
+    EXPECT_EQ(trainees(), QStringLiteral("111111111 2027-03-15 O'Hare Hall;") + untouched);
 }
 
 } // namespace

@@ -316,8 +316,9 @@ void DataControl::noteChangeDropped()
         mRs->cancelUpdate();
 }
 
-// False when there was nothing to write.
-bool DataControl::write()
+// False when there was nothing to write; recordWritten once the record itself is (its unit may
+// still roll back).
+bool DataControl::write(bool& recordWritten)
 {
     requireWritable("Update");
     eng::Recordset& rs = *mRs;
@@ -341,6 +342,7 @@ bool DataControl::write()
         return false;
     }
     rs.update();
+    recordWritten = true;
     mRow.boxesWritten();
     for (const auto& b : mBindings) {
         if (b->widget)
@@ -370,17 +372,27 @@ bool DataControl::holdsChange() const
     return mRow.holdsChange(*mRs);
 }
 
-// The write, in its unit when it has one; a failure becomes the current error.
-void DataControl::writeUnit()
+void DataControl::updateRecord()
 {
     bool written = false;
+    bool recordWritten = false;
     try {
         if (!mWriteInTransaction) {
-            written = write();
+            written = write(recordWritten);
         } else {
-            eng::Transaction tx(mDatabase.workspace());
-            written = write();
-            tx.commit();
+            // A unit that rolls back leaves a stored record's edit pending again; not a new
+            // record's (its recordset has counted the row it added).
+            const RowEdit::Held before = mRow.held();
+            const bool storedRecord = mRs->editMode() != eng::dbEditAdd && !mRow.isAdding();
+            try {
+                eng::Transaction tx(mDatabase.workspace());
+                written = write(recordWritten);
+                tx.commit();
+            } catch (...) {
+                if (recordWritten && storedRecord)
+                    pendingAgain(before);
+                throw;
+            }
         }
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
@@ -388,6 +400,20 @@ void DataControl::writeUnit()
     }
     if (written)
         emit writeCommitted();
+}
+
+void DataControl::pendingAgain(const RowEdit::Held& before)
+{
+    // What the unit read of the record is no longer what is stored.
+    mRs->dropFetched();
+    mRow.restore(before);
+    for (const auto& b : mBindings) {
+        if (b->widget && mRow.boxChanged(b->box))
+            b->widget->setProperty("DataChanged", true);
+    }
+    noteChangeStarted(false);
+    if (mRs->absolutePosition() >= 0)
+        emit rowUpdated(mRs->absolutePosition());
 }
 
 // Validate, then the write of what is pending, after the row edit's own checks (RowEdit::commit).
@@ -410,15 +436,8 @@ bool DataControl::writeRow(int action, bool save)
     }
     if (!dataChanged() && mRs->editMode() == eng::dbEditNone)
         return true;
-    writeUnit();
+    updateRecord();
     return true;
-}
-
-void DataControl::updateRecord()
-{
-    if (!mRs)
-        throw noRecordset();
-    writeUnit();
 }
 
 void DataControl::discardAll()
@@ -457,12 +476,6 @@ void DataControl::showNewRow()
         fillBinding(*b);
     updateButtons();
     emit reposition();
-}
-
-void DataControl::dropNewRow()
-{
-    mNewRowShown = true;
-    mRow.takeBackRecord();
 }
 
 void DataControl::showAll()

@@ -118,8 +118,6 @@ public:
     RowEdit* rowEdit() { return &mRow; }
     const RowEdit* rowEdit() const { return &mRow; }
 
-    // Writes the bound controls' changes without the Validate event.
-    void updateRecord();
     // Shows the current record again in the bound controls, dropping pending edits and a pending add
     // (the record taken back, RowEdit::takenBack); from the row for adding, a reposition too.
     void updateControls();
@@ -127,10 +125,6 @@ public:
     // the new record, empty, and what is typed into them starts that record, never an edit of the
     // current one. It lasts until the next move, refresh or re-show of the current record.
     void showNewRow();
-    // The record being added on that row goes whole: the recordset's add, a bound grid's cells and
-    // what the bound controls hold for it (a pick fills some); they show the new row empty again
-    // (the record taken back, RowEdit::takenBack).
-    void dropNewRow();
 
     // Moves (each runs Validate, writes pending changes, then Reposition); false when cancelled.
     bool moveFirst();
@@ -178,8 +172,9 @@ public:
     // The write of a record and what its clients do after it (a grid's AfterUpdate) as one engine
     // transaction, begun once Validate has let the write go. Other workstations see all of it or
     // none of it; a failure of the write, or one a client lets out of its AfterUpdate, leaves none of
-    // it written, while what a client writes and then traps its own failure for stays in the unit and
-    // is committed with the record. The unit holds the write lock: nothing in it may wait for a person.
+    // it written and a stored record's edit pending as it was before the write, while what a client
+    // writes and then traps its own failure for stays in the unit and is committed with the record.
+    // The unit holds the write lock: nothing in it may wait for a person.
     // What a client has to tell the user goes on the unit (engine::afterTransaction; a notice box
     // met in it waits there by itself) and is shown once the unit has committed or rolled back,
     // before writeCommitted.
@@ -236,8 +231,13 @@ private:
 
     void pressedAt(const QMouseEvent* event, const QWidget* on);
     bool escapeIn();
-    bool write();
-    void writeUnit();
+    bool write(bool& recordWritten);
+    // The write of what is pending, in its unit when it has one; no Validate: only writeRow, after
+    // it, reaches it. A failure becomes the current error and is thrown.
+    void updateRecord();
+    // The unit rolled back after the record's write: the edit is pending again as it was, and the
+    // row shows what is stored.
+    void pendingAgain(const RowEdit::Held& before);
     void discardAll();
     void showAll();
     bool moveBy(int action, const std::function<void()>& move);

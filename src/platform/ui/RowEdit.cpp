@@ -468,6 +468,16 @@ void RowEdit::written()
     }
 }
 
+void RowEdit::restore(const Held& held)
+{
+    mPending = held.pending;
+    mDefaults = held.defaults;
+    mBoxes = held.boxes;
+    mAddStarted = held.addStarted;
+    mAddBegun = held.addBegun;
+    emit rowChanged();
+}
+
 void RowEdit::dropAll()
 {
     closeCell(true);

@@ -921,14 +921,20 @@ TEST_F(ControlsFixture, OnlyARowThatHoldsAChangeIsWritten)
     EXPECT_EQ(holds, (QList<bool>{false, true, true, false, true}));
 }
 
-// A write in a transaction takes what the after-update writes with it: a failure there leaves none.
-// What is shown after the write waits for writeCommitted: it comes once the unit is committed and its
-// lock let go, once for each record written, never for a failed write or one with nothing to write.
+// A write in a transaction takes what the after-update writes with it: a failure there leaves none,
+// and the stored row's edit pending as it was (cells and boxes), the row showing what is stored
+// beside it. What is shown after the write waits for writeCommitted: it comes once the unit is
+// committed and its lock let go, once for each record written, never for a failed write or one with
+// nothing to write.
 TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
 {
     dat->setWriteInTransaction(true);
+    QLineEdit kind;
+    dat->bindField(&kind, "kind");
     bool fail = true;
+    QString readInUnit;
     QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] {
+        readInUnit = dat->recordset().value("kind").toString();
         db.execute("UPDATE tbl_codes SET name = 'Touched' WHERE code = 'CA001'");
         if (fail)
             throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
@@ -939,13 +945,28 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
                          stored("name", "CA001").toString();
     });
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
+    kind.setText("XY");
     EXPECT_THROW(grid->update(), engine::RaisedError);
+    EXPECT_EQ(readInUnit, "XY");
     EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
+    EXPECT_EQ(stored("kind", "AC200").toString(), "ST");
     EXPECT_EQ(stored("name", "CA001").toString(), "Delta");
+    ui::RowEdit* edit = grid->rowEdit();
+    EXPECT_EQ(edit->pending(), ui::RowEdit::Pending::Change);
+    EXPECT_EQ(grid->cellText(1, "Name"), "Bravo");
+    EXPECT_TRUE(dat->boundChanged(&kind));
+    EXPECT_TRUE(kind.property("DataChanged").toBool());
+    EXPECT_EQ(kind.text(), "XY");
+    EXPECT_EQ(dat->editMode(), engine::dbEditInProgress);
+    EXPECT_EQ(dat->recordset().value("kind").toString(), "ST");
+    EXPECT_EQ(dat->recordset().value("name").toString(), "Beta");
+    EXPECT_TRUE(committed.isEmpty());
 
+    // The same row, written as it stands.
     fail = false;
-    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
     ASSERT_TRUE(grid->update());
+    EXPECT_EQ(stored("kind", "AC200").toString(), "XY");
+    EXPECT_EQ(edit->pending(), ui::RowEdit::Pending::Nothing);
     EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
     EXPECT_EQ(stored("name", "CA001").toString(), "Touched");
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo")); // the same again: nothing to write
