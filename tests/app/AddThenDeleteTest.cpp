@@ -305,7 +305,7 @@ protected:
         }
 
         // Typed into: the pending refusal, from every way.
-        grid->column(pair->miFirstEditableCol)->setValue(QStringLiteral("Z"));
+        grid->rowEdit()->setCell(pair->miFirstEditableCol, QStringLiteral("Z"));
         settle();
         ASSERT_TRUE(grid->onAddNewRow() && grid->rowEdit()->cellsChanged()) << where;
         for (const auto& [how, remove, byToolbar] : ways) {

@@ -73,7 +73,7 @@ TypeChange storedCell(const QString& table, const QString& field, std::function<
         if (!column)
             return Typed{};
         const QVariant v = value(grid, n);
-        column->setValue(v);
+        grid->rowEdit()->setCell(column->index(), v);
         return Typed{eng::SqlFragment("SELECT count(*) FROM " + eng::quoteIdentifier(table) + " WHERE " + eng::quoteIdentifier(field) + " = ?",
                                       {v})};
     };
@@ -101,8 +101,8 @@ Typed newPhoneRow(QWidget*, ui::RecordGrid* grid, int n)
     const QString number = QStringLiteral("999-888-77%1").arg(n, 2, 10, QLatin1Char('0'));
     EXPECT_TRUE(grid->goToAddNewRow());
     const QVariant type = zefra::gdbApplication.lookup(eng::SqlFragment("SELECT min(phone_number_type) FROM tbl_zefra_phone_number_types"));
-    grid->column(1)->setValue(type);
-    grid->column(2)->setValue(number);
+    grid->rowEdit()->setCell(1, type);
+    grid->rowEdit()->setCell(2, number);
     return {eng::SqlFragment("SELECT count(*) FROM tbl_zefra_persons_phone_numbers WHERE pph_phone_number = ?", {number})};
 }
 
@@ -348,7 +348,7 @@ protected:
         const int rowsBefore = zefra::gdbApplication.lookup(all).toInt();
         Typed typed;
         if (refused)
-            grid->columnByField(c.refused)->setValue(QString());
+            grid->rowEdit()->setCell(grid->columnByField(c.refused)->index(), QString());
         else
             typed = c.typeGood(window, grid, n);
         settle();
