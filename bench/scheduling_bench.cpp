@@ -106,8 +106,8 @@ void BM_MoveStartDate(benchmark::State& state)
     for (auto _ : state) {
         const QDate to = first.addDays(++i % 2);
         const QDate end = to.addDays(30);
-        grid->column(zefra::frmTraining_scheduled::kEndDate)->setValue(end.toString(QStringLiteral("MM/dd/yyyy")));
-        grid->column(zefra::frmTraining_scheduled::kStartDate)->setValue(to.toString(QStringLiteral("MM/dd/yyyy")));
+        grid->rowEdit()->setCell(grid->column(zefra::frmTraining_scheduled::kEndDate)->index(), end.toString(QStringLiteral("MM/dd/yyyy")));
+        grid->rowEdit()->setCell(grid->column(zefra::frmTraining_scheduled::kStartDate)->index(), to.toString(QStringLiteral("MM/dd/yyyy")));
         screen->toolbar()->click(QStringLiteral("Update"));
         screen->grab();
         state.PauseTiming();

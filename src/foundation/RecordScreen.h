@@ -237,6 +237,13 @@ public:
     // Writes the pair's pending row as leaving its grid does: false when it stays pending (a refusal
     // has shown its message, a failure is reported; the grid has the focus).
     bool mbWriteRow(GridPair& pair, WriteFailure failure = WriteFailure::AsGrid);
+    // The master–detail pairs declared (mDetailOf), in declared order.
+    struct MasterDetail {
+        const QObject* master;
+        GridPair* detail;
+        WriteFailure failure;
+    };
+    const QList<MasterDetail>& masterDetails() const { return mMasterDetails; }
 
     // Refuses a field: marks the pair's validation failed, makes the column current (grid) or
     // focuses the box, beeps once and shows the message under the title. Returns false.
@@ -363,11 +370,6 @@ private:
     void mMaster_Validate(const QObject* master, int& action);
     bool mbDetailsPending(const QObject* master) const;
     QList<GridPair*> mPairs;
-    struct MasterDetail {
-        const QObject* master;
-        GridPair* detail;
-        WriteFailure failure;
-    };
     QList<MasterDetail> mMasterDetails; // in declared order
     std::vector<std::unique_ptr<GridPair>> mOwned;
     GridPair* mTarget = nullptr;

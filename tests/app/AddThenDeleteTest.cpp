@@ -151,18 +151,8 @@ const QList<DeleteCase>& deleteCases()
 class AddThenDelete : public testsupport::DemoScreens {
 protected:
     AddThenDelete() : DemoScreens(QDate(2026, 3, 2), 300) {} // rosters of several students
-    // What the opener gives: the reference editor edits the first table of its menu.
-    static zefra::ScreenArgs argsFor(const QString& name)
-    {
-        if (name.compare(QStringLiteral("frmRefData"), Qt::CaseInsensitive) != 0)
-            return {};
-        eng::Recordset rs = zefra::gdbApplication.openRecordset(
-            eng::SqlFragment("SELECT rdo_obj_name, rdo_table_name, rdo_menu_caption FROM tbl_zefra_refdata_objects ORDER BY rdo_menu_seq"),
-            eng::dbOpenSnapshot);
-        return {{QStringLiteral("Obj_name"), rs.value(0)}, {QStringLiteral("Table_name"), rs.value(1)}, {QStringLiteral("GridCaption"), rs.value(2)}};
-    }
     // The window loaded and shown as the main window opens it.
-    static QPointer<QWidget> open(const QString& name) { return testsupport::openScreen(name, argsFor(name)); }
+    static QPointer<QWidget> open(const QString& name) { return testsupport::openScreen(name, testsupport::openerArgs(name)); }
     static void close(QPointer<QWidget>& window) { testsupport::closeScreen(window); }
     static void clickCell(ui::RecordGrid* grid, int row) { testsupport::clickCell(grid, row); }
     static void clickRowSelector(ui::RecordGrid* grid, int row) { testsupport::clickRowSelector(grid, row); }
@@ -305,7 +295,7 @@ protected:
         }
 
         // Typed into: the pending refusal, from every way.
-        grid->column(pair->miFirstEditableCol)->setValue(QStringLiteral("Z"));
+        grid->rowEdit()->setCell(pair->miFirstEditableCol, QStringLiteral("Z"));
         settle();
         ASSERT_TRUE(grid->onAddNewRow() && grid->rowEdit()->cellsChanged()) << where;
         for (const auto& [how, remove, byToolbar] : ways) {
@@ -413,26 +403,15 @@ TEST_F(AddThenDelete, TheTableHoldsEveryGridThatDeletes)
     for (const DeleteCase& c : deleteCases())
         listed << (c.screen + QLatin1Char('.') + c.grid).toLower();
     int grids = 0;
-    for (const QString& name : zefra::screenNames()) {
-        QPointer<QWidget> window;
-        try {
-            window = open(name);
-        } catch (const eng::RaisedError& e) {
-            ADD_FAILURE() << name.toStdString() << ": " << e.description().toStdString();
+    testsupport::eachRecordScreen(recorder, [&](const QString& name, zefra::RecordScreen* screen) {
+        for (const zefra::GridPair* pair : screen->pairs()) {
+            if (!pair->grdt || !pair->grdt->allowAddNew() || !pair->grdt->allowDelete())
+                continue;
+            ++grids;
+            const QString key = (name + QLatin1Char('.') + pair->grdt->objectName()).toLower();
+            EXPECT_TRUE(listed.contains(key)) << key.toStdString() << " is not in the table";
         }
-        auto* screen = qobject_cast<zefra::RecordScreen*>(window.data());
-        if (screen) {
-            for (const zefra::GridPair* pair : screen->pairs()) {
-                if (!pair->grdt || !pair->grdt->allowAddNew() || !pair->grdt->allowDelete())
-                    continue;
-                ++grids;
-                const QString key = (name + QLatin1Char('.') + pair->grdt->objectName()).toLower();
-                EXPECT_TRUE(listed.contains(key)) << key.toStdString() << " is not in the table";
-            }
-        }
-        close(window);
-        recorder.reset();
-    }
+    });
     EXPECT_GE(grids, 20);
 }
 

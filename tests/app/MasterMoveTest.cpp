@@ -1,5 +1,6 @@
 #include "foundation/InstalledFixture.h"
 #include "support/DemoUser.h"
+#include "support/GridDriver.h"
 #include "support/ScreenSteps.h"
 
 #include "foundation/AppDatabase.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -57,52 +59,97 @@ using testsupport::onItsPage;
 using testsupport::settle;
 using testsupport::walk;
 
-// A change of the user's in the detail grid, made as a pick writes a cell (the detail never gets the
-// focus, so no leaving of it writes anything): what it made, counted in the detail's table.
+// A change of the user's in the detail grid, typed into its cell through the grid's keys and left in
+// edit, as the user leaves it to reach for the master (the detail never gets the focus, so no leaving
+// of it writes anything): what it made, counted in the detail's table.
 struct Typed {
     eng::SqlFragment count; // the rows holding the change
 };
 using TypeChange = std::function<Typed(QWidget*, ui::RecordGrid*, int n)>;
 
-// A stored row's column set to a value (n: which run, for a value of its own).
-TypeChange storedCell(const QString& table, const QString& field, std::function<QVariant(ui::RecordGrid*, int)> value)
+// The text typed into the current row's cell of a field.
+void typeIntoField(ui::RecordGrid* grid, const QString& field, const QString& text)
+{
+    const ui::GridColumn* column = grid->columnByField(field);
+    ASSERT_TRUE(column) << field.toStdString();
+    ASSERT_TRUE(testsupport::typeIntoCell(*grid, grid->row(), column->caption(), text)) << field.toStdString() << " took no typing";
+}
+
+// A stored row's column typed to a value (n: which run, for a value of its own).
+TypeChange storedCell(const QString& table, const QString& field, std::function<QString(ui::RecordGrid*, int)> value)
 {
     return [table, field, value](QWidget*, ui::RecordGrid* grid, int n) {
-        ui::GridColumn* column = grid->columnByField(field);
-        EXPECT_TRUE(column) << field.toStdString();
-        if (!column)
-            return Typed{};
-        const QVariant v = value(grid, n);
-        column->setValue(v);
+        const QString v = value(grid, n);
+        typeIntoField(grid, field, v);
         return Typed{eng::SqlFragment("SELECT count(*) FROM " + eng::quoteIdentifier(table) + " WHERE " + eng::quoteIdentifier(field) + " = ?",
                                       {v})};
     };
 }
 
 // A text of its own for run n.
-std::function<QVariant(ui::RecordGrid*, int)> marker(int width = 20)
+std::function<QString(ui::RecordGrid*, int)> marker(int width = 20)
 {
-    return [width](ui::RecordGrid*, int n) { return QVariant(QStringLiteral("Moved %1").arg(n).left(width)); };
+    return [width](ui::RecordGrid*, int n) { return QStringLiteral("Moved %1").arg(n).left(width); };
 }
 
 // Another standard than the row's.
-std::function<QVariant(ui::RecordGrid*, int)> otherStandard(const QString& field)
+std::function<QString(ui::RecordGrid*, int)> otherStandard(const QString& field)
 {
     return [field](ui::RecordGrid* grid, int) {
         const QString now = grid->columnByField(field)->text();
-        return zefra::gdbApplication.lookup(
-            eng::SqlFragment("SELECT standard_name FROM tbl_zefra_standards_picklist WHERE standard_name <> ? ORDER BY 1", {now}));
+        return zefra::gdbApplication
+            .lookup(eng::SqlFragment("SELECT standard_name FROM tbl_zefra_standards_picklist WHERE standard_name <> ? ORDER BY 1", {now}))
+            .toString();
     };
 }
 
-// The issue's own case: a phone row typed on the new row.
+// A required column of a stored row emptied: the row's check refuses the row.
+TypeChange emptied(const QString& field)
+{
+    return [field](QWidget*, ui::RecordGrid* grid, int) {
+        typeIntoField(grid, field, QString());
+        return Typed{};
+    };
+}
+
+// Another organisation of level 4 than the row's, one the link column takes.
+QString otherLevel4(ui::RecordGrid* grid, int)
+{
+    const QString now = grid->columnByField(QStringLiteral("os_org_level4_abbrev"))->text();
+    return zefra::gdbApplication
+        .lookup(eng::SqlFragment("SELECT org_level4_abbrev FROM tbl_zefra_orgs_level4"
+                                 " WHERE org_level4_abbrev <> ? AND org_level4_abbrev <> '(Wildcard)' ORDER BY 1",
+                                 {now}))
+        .toString();
+}
+
+// A new link with its state alone: the row's check wants its levels.
+Typed newLinkOfAState(QWidget*, ui::RecordGrid* grid, int)
+{
+    const QString state = grid->columnByField(QStringLiteral("os_state_nwcg"))->text();
+    EXPECT_TRUE(grid->goToAddNewRow());
+    typeIntoField(grid, QStringLiteral("os_state_nwcg"), state);
+    return {};
+}
+
+// A station's links, the station selected by its row selector: its links are edited only then.
+void selectedStation(QWidget* window, ui::RecordGrid* grid)
+{
+    walk(QStringLiteral("datStation_info"))(window, grid);
+    auto* stations = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtStation_info"));
+    ASSERT_TRUE(stations);
+    clickRowSelector(stations, stations->row());
+}
+
+// A phone row typed on the new row: its type, then its number.
 Typed newPhoneRow(QWidget*, ui::RecordGrid* grid, int n)
 {
     const QString number = QStringLiteral("999-888-77%1").arg(n, 2, 10, QLatin1Char('0'));
     EXPECT_TRUE(grid->goToAddNewRow());
-    const QVariant type = zefra::gdbApplication.lookup(eng::SqlFragment("SELECT min(phone_number_type) FROM tbl_zefra_phone_number_types"));
-    grid->column(1)->setValue(type);
-    grid->column(2)->setValue(number);
+    const QString type =
+        zefra::gdbApplication.lookup(eng::SqlFragment("SELECT min(phone_number_type) FROM tbl_zefra_phone_number_types")).toString();
+    typeIntoField(grid, QStringLiteral("pph_phone_number_type"), type);
+    typeIntoField(grid, QStringLiteral("pph_phone_number"), number);
     return {eng::SqlFragment("SELECT count(*) FROM tbl_zefra_persons_phone_numbers WHERE pph_phone_number = ?", {number})};
 }
 
@@ -119,8 +166,9 @@ struct MoveCase {
     QString detail;
     std::function<void(QWidget*, ui::RecordGrid*)> showRows;
     TypeChange typeGood;
-    QString table;   // the detail's table
-    QString refused; // a required column of the detail: emptied, the row's check refuses the row
+    QString table;          // the detail's table
+    TypeChange typeRefused; // a change the row's check refuses
+    QString refusal;        // what it says
     QList<Move> moves;
     QString notice = {}; // what a written row may tell afterwards (the currency of an experience)
     // The verbs follow the grid clicked last: the master's grid is pointed at before its verbs.
@@ -133,62 +181,66 @@ const QString kCurrencyNotice = QStringLiteral("does not have a current 'Qualifi
 
 // A rule editor's detail: its rows' standard changed, its code emptied; its master moves in its grid.
 MoveCase rule(const char* name, const char* screen, const char* master, const char* masterGrid, const char* detail, const char* table,
-              const char* standard, const char* code)
+              const char* standard, const char* code, const char* refusal)
 {
-    return {name, screen, master, masterGrid, detail, walk(master), storedCell(table, standard, otherStandard(standard)), table, code,
-            {Move::RowClick, Move::RowKey}};
+    return {name, screen, master, masterGrid, detail, walk(master), storedCell(table, standard, otherStandard(standard)), table,
+            emptied(code), refusal, {Move::RowClick, Move::RowKey}};
 }
 
 QList<MoveCase> moveCases()
 {
     return {
         {"PersonPhones", "frmPersonOrgInfo", "datPersons", "", "grdtPersons_Phone_Numbers", walk("datPersons"), newPhoneRow,
-         "tbl_zefra_persons_phone_numbers", "pph_phone_number", {Move::Arrow, Move::RecordPosition, Move::Add, Move::Duplicate}},
-        {"StationLinks", "frmStation_info", "datStation_info", "grdtStation_info", "grdtOrg", walk("datStation_info"),
-         storedCell("tbl_zefra_orgs_stations", "os_org_level4_abbrev", marker()), "tbl_zefra_orgs_stations", "os_state_nwcg",
-         {Move::RowClick, Move::RowKey, Move::Add, Move::Duplicate}, {}, true},
+         "tbl_zefra_persons_phone_numbers", emptied("pph_phone_number"), "You must enter a 'Number' value.",
+         {Move::Arrow, Move::RecordPosition, Move::Add, Move::Duplicate}},
+        {"StationLinks", "frmStation_info", "datStation_info", "grdtStation_info", "grdtOrg", selectedStation,
+         storedCell("tbl_zefra_orgs_stations", "os_org_level4_abbrev", otherLevel4), "tbl_zefra_orgs_stations", newLinkOfAState,
+         "You must enter an 'Org Level 1' value.", {Move::RowClick, Move::RowKey, Move::Add, Move::Duplicate}, {}, true},
         rule("CoursePrereqJobs", "frmRefData_courses_prereq", "datCourses_Master", "grdtCourses", "grdtCourses_prereq_jobs",
-             "tbl_zefra_courses_prereq_jobs", "cpj_standard", "cpj_p_job_code"),
+             "tbl_zefra_courses_prereq_jobs", "cpj_standard", "cpj_p_job_code", "You must enter a 'Job Code' value."),
         rule("CoursePrereqCourses", "frmRefData_courses_prereq", "datCourses_Master", "grdtCourses", "grdtCourses_prereq_courses",
-             "tbl_zefra_courses_prereq_courses", "cpc_standard", "cpc_p_course_code"),
+             "tbl_zefra_courses_prereq_courses", "cpc_standard", "cpc_p_course_code", "You must enter a 'Course Code' value."),
         rule("JobPrereqExperiences", "frmRefData_jobs_prereq", "datJobs_skills_Master", "grdtJobs_skills", "grdtJobs_prereq_experiences",
-             "tbl_zefra_jobs_prereq_experiences", "jpe_standard", "jpe_p_job_code"),
+             "tbl_zefra_jobs_prereq_experiences", "jpe_standard", "jpe_p_job_code", "You must enter a '*Job Code' value."),
         rule("JobPrereqTraining", "frmRefData_jobs_prereq", "datJobs_skills_Master", "grdtJobs_skills", "grdtJobs_prereq_training",
-             "tbl_zefra_jobs_prereq_training", "jpt_standard", "jpt_p_course_code"),
+             "tbl_zefra_jobs_prereq_training", "jpt_standard", "jpt_p_course_code", "You must enter a '*Course Code' value."),
         rule("JobCurrency", "frmRefData_jobs_currency", "datJobs_skills_Master", "grdtJobs_skills", "grdtJobs_currency",
-             "tbl_zefra_jobs_currency", "jc_standard", "jc_c_job_code"),
+             "tbl_zefra_jobs_currency", "jc_standard", "jc_c_job_code", "You must enter a '*Job Code' value."),
         {"PostExperience", "frmPostExperience", "datIncidents", "grdtIncidents", "grdtPersons", walk("datIncidents"),
-         storedCell("tbl_zefra_persons_experience", "pe_comments", marker()), "tbl_zefra_persons_experience", "pe_exp_type",
-         {Move::RowClick, Move::RowKey, Move::RecordPosition, Move::Add}, kCurrencyNotice, true},
+         storedCell("tbl_zefra_persons_experience", "pe_comments", marker()), "tbl_zefra_persons_experience", emptied("pe_exp_type"),
+         "You must enter a '*Exp.\rType' value.", {Move::RowClick, Move::RowKey, Move::RecordPosition, Move::Add}, kCurrencyNotice, true},
         {"CertificationsQuals", "frmCertifications", "datPersons", "", "grdtPersons_Quals", onItsPage("datPersons"),
-         storedCell("tbl_zefra_persons_quals", "pq_comments", marker()), "tbl_zefra_persons_quals", "pq_qual_type", {Move::RecordPosition}},
+         storedCell("tbl_zefra_persons_quals", "pq_comments", marker()), "tbl_zefra_persons_quals", emptied("pq_qual_type"),
+         "You must enter a '*Type' value.", {Move::RecordPosition}},
         {"CertificationsTraining", "frmCertifications", "datPersons", "", "grdtPersons_training", onItsPage("datPersons"),
-         storedCell("tbl_zefra_persons_training", "ptra_comments", marker()), "tbl_zefra_persons_training", "ptra_course_code",
-         {Move::RecordPosition}},
+         storedCell("tbl_zefra_persons_training", "ptra_comments", marker()), "tbl_zefra_persons_training", emptied("ptra_course_code"),
+         "You must enter a '*Course' value.", {Move::RecordPosition}},
         {"CertificationsExperience", "frmCertifications", "datPersons", "", "grdtPersons_experience", onItsPage("datPersons"),
-         storedCell("tbl_zefra_persons_experience", "pe_comments", marker()), "tbl_zefra_persons_experience", "pe_exp_type",
-         {Move::RecordPosition}, kCurrencyNotice},
+         storedCell("tbl_zefra_persons_experience", "pe_comments", marker()), "tbl_zefra_persons_experience", emptied("pe_exp_type"),
+         "You must enter a '*Type' value.", {Move::RecordPosition}, kCurrencyNotice},
         {"CertificationsTargets", "frmCertifications", "datPersons", "", "grdtPersons_targets", onItsPage("datPersons"),
-         storedCell("tbl_zefra_persons_targets", "ptar_comments", marker()), "tbl_zefra_persons_targets", "ptar_job_code",
-         {Move::RecordPosition}},
+         storedCell("tbl_zefra_persons_targets", "ptar_comments", marker()), "tbl_zefra_persons_targets", emptied("ptar_job_code"),
+         "You must enter a '*Target' value.", {Move::RecordPosition}},
         {"CertificationsTaskBooks", "frmCertifications", "datPersons", "", "grdtPersons_taskbooks", onItsPage("datPersons"),
-         storedCell("tbl_zefra_persons_taskbooks", "ptas_comments", marker()), "tbl_zefra_persons_taskbooks", "ptas_job_code",
-         {Move::RecordPosition}},
+         storedCell("tbl_zefra_persons_taskbooks", "ptas_comments", marker()), "tbl_zefra_persons_taskbooks", emptied("ptas_job_code"),
+         "You must enter a '*Qual' value.", {Move::RecordPosition}},
+        // The person's arrows are off while a row of the instructor's is edited.
         {"InstructorHistory", "frmTraining_InstructorQuals", "datPersons", "", "grdtTeachingHistory", onItsPage("datPersons"),
          storedCell("tbl_zefra_persons_instructor_history", "pih_comments", marker()), "tbl_zefra_persons_instructor_history",
-         "pih_course_taught", {Move::Arrow, Move::RecordPosition}},
+         emptied("pih_course_taught"), "You must enter a '*Course' value.", {Move::RecordPosition}},
         {"InstructorQuals", "frmTraining_InstructorQuals", "datPersons", "", "grdtInstructorQuals", onItsPage("datPersons"),
          storedCell("tbl_zefra_persons_instructor_qualifications", "piq_comments", marker()),
-         "tbl_zefra_persons_instructor_qualifications", "piq_course_qualified_to_teach", {Move::Arrow, Move::RecordPosition}},
+         "tbl_zefra_persons_instructor_qualifications", emptied("piq_course_qualified_to_teach"), "You must enter a '*Course' value.",
+         {Move::RecordPosition}},
         {"StudentSelections", "frmTraining_StudentSelections", "datScheduled_training", "grdtScheduled_training", "grdtPersons_training",
          walk("datScheduled_training"), storedCell("tbl_zefra_persons_training", "ptra_comments", marker()), "tbl_zefra_persons_training",
-         "ptra_person_id", {Move::Arrow, Move::RecordPosition, Move::RowClick, Move::RowKey}},
+         emptied("ptra_planned_date"), "Please enter the Planned Date.", {Move::Arrow, Move::RecordPosition, Move::RowClick, Move::RowKey}},
         {"PostCourseResults", "frmTraining_PostCourseResults", "datScheduled_training", "grdtScheduled_training", "grdtPersons_training",
          walk("datScheduled_training"), storedCell("tbl_zefra_persons_training", "ptra_comments", marker()), "tbl_zefra_persons_training",
-         "ptra_planned_date", {Move::Arrow, Move::RecordPosition, Move::RowClick, Move::RowKey}},
+         emptied("ptra_planned_date"), "Please enter a valid date", {Move::Arrow, Move::RecordPosition, Move::RowClick, Move::RowKey}},
         {"UsersOrganizations", "frmOLA_User_Org", "cboUser", "", "grdtOla_User_Org", demoUser,
-         storedCell("tbl_zefra_uac_ola_user_org", "olauo_org_comment", marker()), "tbl_zefra_uac_ola_user_org", "olauo_state_nwcg",
-         {Move::UserChoice, Move::UserWheel, Move::UserPress}},
+         storedCell("tbl_zefra_uac_ola_user_org", "olauo_org_comment", marker()), "tbl_zefra_uac_ola_user_org",
+         emptied("olauo_state_nwcg"), "You must enter a 'State-NWCG' value.", {Move::UserChoice, Move::UserWheel, Move::UserPress}},
     };
 }
 
@@ -348,7 +400,7 @@ protected:
         const int rowsBefore = zefra::gdbApplication.lookup(all).toInt();
         Typed typed;
         if (refused)
-            grid->columnByField(c.refused)->setValue(QString());
+            c.typeRefused(window, grid, n);
         else
             typed = c.typeGood(window, grid, n);
         settle();
@@ -368,6 +420,7 @@ protected:
 
         if (refused) {
             ASSERT_EQ(recorder.records().size(), 1) << where_ << ": the refusal's message, alone";
+            EXPECT_EQ(recorder.records().first().text, c.refusal) << where_;
             EXPECT_EQ(where(window, c), before) << where_ << ": the master moved";
             EXPECT_TRUE(grid->rowEdit()->holdsUserChange()) << where_ << ": the row was dropped";
             EXPECT_EQ(zefra::gdbApplication.lookup(all).toInt(), rowsBefore) << where_;
@@ -447,6 +500,24 @@ TEST_F(MasterMoveFixture, ANewRowOfTheProgramsValuesIsNotWritten)
         ASSERT_NE(c, cases.cend()) << name;
         checkUntouched(*c, how);
     }
+}
+
+// The table holds every master and detail a screen declares, and nothing no screen declares.
+TEST_F(MasterMoveFixture, TheTableHoldsEveryMasterAndDetail)
+{
+    auto key = [](const QString& screen, const QString& master, const QString& detail) {
+        return (screen + QLatin1Char('.') + master + QLatin1Char('.') + detail).toLower();
+    };
+    QSet<QString> listed;
+    for (const MoveCase& c : moveCases())
+        listed << key(c.screen, c.master, c.detail);
+    testsupport::eachRecordScreen(recorder, [&](const QString& name, zefra::RecordScreen* screen) {
+        for (const zefra::RecordScreen::MasterDetail& d : screen->masterDetails()) {
+            const QString k = key(name, d.master->objectName(), d.detail->grdt ? d.detail->grdt->objectName() : QString());
+            EXPECT_TRUE(listed.remove(k)) << k.toStdString() << " is not in the table";
+        }
+    });
+    EXPECT_TRUE(listed.isEmpty()) << "declared by no screen: " << QStringList(listed.cbegin(), listed.cend()).join(u' ').toStdString();
 }
 
 } // namespace master_move

@@ -226,7 +226,7 @@ TEST_F(DataControlErrorsTest, TypeMismatchNamesTheColumnAndWhatItCannotHold)
             SCOPED_TRACE(c.text.toStdString() + (fromVerb ? " trapped" : " event"));
             dat->refresh();
             grid->setCurrentCell(0, c.column);
-            grid->column(c.column)->setText(c.text);
+            grid->rowEdit()->setCellText(grid->column(c.column)->index(), c.text);
             collection({3421});
             if (!fromVerb)
                 eng::setCurrentError(6160, QStringLiteral("x"), QStringLiteral("y"));

@@ -62,15 +62,15 @@ protected:
 TEST_F(GridHelpersTest, BlankCellsAndBlankDatesBecomeNullOthersStay)
 {
     ASSERT_TRUE(testsupport::editCell(*grid, 0, QStringLiteral("Name"), QString()));
-    grid->column(3)->setValue(QLatin1String(zefra::kGrid_EmptyDate));
-    grid->column(4)->setValue(QString());
+    grid->rowEdit()->setCell(grid->column(3)->index(), QLatin1String(zefra::kGrid_EmptyDate));
+    grid->rowEdit()->setCell(grid->column(4)->index(), QString());
     zefra::gGrid_BlankCellsToNull(grid);
     zefra::gGrid_BlankDatesToNull(grid);
     EXPECT_TRUE(grid->column(1)->value().isNull());
     EXPECT_TRUE(grid->column(3)->value().isNull());
     EXPECT_FALSE(grid->column(4)->value().isNull()); // unbound: never touched
     EXPECT_EQ(grid->column(0)->value().toString(), QStringLiteral("A"));
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_TRUE(zefra::gdbApplication.lookup(eng::SqlFragment("SELECT pa_name FROM tbl_parts WHERE pa_code = 'A'")).isNull());
     // A Null is left alone: the row stays clean.
     ASSERT_TRUE(grid->setRow(1));
@@ -95,7 +95,7 @@ TEST_F(GridHelpersTest, TypeMismatchFindsTheFirstBoundColumnThatDoesNotFit)
     for (const Case& c : cases) {
         grid->rowEdit()->dropCells();
         ASSERT_TRUE(grid->setRow(0));
-        grid->column(QLatin1String(c.caption))->setText(QLatin1String(c.text));
+        grid->rowEdit()->setCellText(grid->column(QLatin1String(c.caption))->index(), QLatin1String(c.text));
         QString word;
         EXPECT_EQ(zefra::gsGrid_FindTypeMismatch(grid, dat, word), QLatin1String(c.expected)) << c.caption << " " << c.text;
         EXPECT_EQ(word, QLatin1String(c.word)) << c.caption;

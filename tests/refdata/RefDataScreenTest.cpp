@@ -136,9 +136,9 @@ TEST_F(RefDataScreen, ListCheckSearchesABoundFieldTheListDoesNotShow)
     EXPECT_FALSE(screen->mbConfigurationError());
     EXPECT_EQ(screen->ddtDropDown[0]->list()->columnCount(), 1);
     grid().goToAddNewRow();
-    grid().column(1)->setText(QStringLiteral("wf"));
+    grid().rowEdit()->setCellText(grid().column(1)->index(), QStringLiteral("wf"));
     EXPECT_TRUE(screen->mbRefData_IsValid());
-    grid().column(1)->setText(QStringLiteral("Wildland fire"));
+    grid().rowEdit()->setCellText(grid().column(1)->index(), QStringLiteral("Wildland fire"));
     recorder.answer(ui::OK);
     EXPECT_FALSE(screen->mbRefData_IsValid());
     grid().rowEdit()->dropCells();
@@ -219,9 +219,9 @@ TEST_F(RefDataScreen, ListCheckOfTheCurrentRow)
     grid().goToAddNewRow();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.risk) + "/" + c.fuel + "/" + c.size);
-        grid().column(2)->setText(QLatin1String(c.risk));
-        grid().column(4)->setText(QLatin1String(c.fuel));
-        grid().column(5)->setText(QLatin1String(c.size));
+        grid().rowEdit()->setCellText(grid().column(2)->index(), QLatin1String(c.risk));
+        grid().rowEdit()->setCellText(grid().column(4)->index(), QLatin1String(c.fuel));
+        grid().rowEdit()->setCellText(grid().column(5)->index(), QLatin1String(c.size));
         recorder.answer(ui::OK);
         const bool ok = screen->mbRefData_IsValid();
         EXPECT_EQ(ok, c.refusedColumn == nullptr);

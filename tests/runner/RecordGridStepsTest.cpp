@@ -88,7 +88,7 @@ public:
                 grid->removeSelBookmark(0);
         });
         // The grid's own context: it may lose the focus while the window is being destroyed.
-        connect(grid, &ui::RecordGrid::lostFocus, grid, [g = grid] { g->update(); });
+        connect(grid, &ui::RecordGrid::lostFocus, grid, [g = grid] { g->rowEdit()->commit(); });
         connect(cmdUndo, &QPushButton::clicked, this, [this] { dat->updateControls(); });
         dat->refresh();
     }

@@ -38,16 +38,54 @@ inline bool moveTo(platform::ui::RecordGrid& grid, int row, int col)
     return grid.row() == row && grid.col() == col;
 }
 
+// A key pressed in the grid, as its key events deliver it: KeyDown, KeyPress, then what it does.
+inline void press(platform::ui::RecordGrid& grid, int key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {})
+{
+    grid.pressKey(key, modifiers, text);
+}
+
+// The key that types a character.
+inline int keyOf(QChar c) { return c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(); }
+
+// Each character of the text typed as its key, none read as a modifier or a key's name.
+inline void typeText(platform::ui::RecordGrid& grid, const QString& text)
+{
+    for (const QChar c : text)
+        press(grid, keyOf(c), {}, QString(c));
+}
+
 } // namespace gridsteps
 
-// Moves to the cell, types the text into it and ends the edit (the column checks run).
+// Moves to the cell and types the text into it with the keys a person uses, leaving the cell in
+// edit: F2 opens the cell on its text, Del empties it, the text is typed, and Esc closes a list the
+// typing opened (so the cell holds what was typed, not a row the list offers). A cell still open
+// after a refusal is typed into again. False when the cell could not be edited.
+inline bool typeIntoCell(platform::ui::RecordGrid& grid, int row, const QString& caption, const QString& text)
+{
+    const int col = gridsteps::columnOf(grid, caption);
+    if (col < 0 || !gridsteps::moveTo(grid, row, col))
+        return false;
+    if (!grid.editActive())
+        gridsteps::press(grid, Qt::Key_F2);
+    if (!grid.editActive())
+        return false;
+    if (grid.editText() != text) {
+        gridsteps::press(grid, Qt::Key_Delete);
+        gridsteps::typeText(grid, text);
+    }
+    if (grid.openDropDown())
+        gridsteps::press(grid, Qt::Key_Escape);
+    return true;
+}
+
+// Types the text into the cell (typeIntoCell) and ends the edit (the column checks run); a check box
+// is clicked until it reads the text.
 inline bool editCell(platform::ui::RecordGrid& grid, int row, const QString& caption, const QString& text)
 {
     const int col = gridsteps::columnOf(grid, caption);
-    if (col < 0 || !gridsteps::moveTo(grid, row, col) || !grid.beginCellEdit(0))
-        return false;
-    grid.setEditText(text);
-    return grid.endCellEdit();
+    if (const platform::ui::GridColumn* c = grid.column(col); c && c->checkBox())
+        return grid.setCellChecked(row, col, platform::ui::gridValueIsTrue(c->valueOfText(text)));
+    return typeIntoCell(grid, row, caption, text) && grid.endCellEdit();
 }
 
 // A click on a cell (MouseDown, the move, Click).
@@ -134,14 +172,14 @@ inline void typeKeys(platform::ui::RecordGrid& grid, const QString& keys)
                 const QString name = keys.mid(i + 1, end - i - 1).toUpper();
                 i = end;
                 if (name.size() == 1)
-                    grid.pressKey(0, mods, name.toLower());
+                    gridsteps::press(grid, 0, mods, name.toLower());
                 else if (named.contains(name))
-                    grid.pressKey(named.value(name), mods, name == u"SPACE" ? QStringLiteral(" ") : QString());
+                    gridsteps::press(grid, named.value(name), mods, name == u"SPACE" ? QStringLiteral(" ") : QString());
                 mods = {};
                 continue;
             }
         }
-        grid.pressKey(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(), mods, QString(c));
+        gridsteps::press(grid, gridsteps::keyOf(c), mods, QString(c));
         mods = {};
     }
 }
@@ -149,7 +187,7 @@ inline void typeKeys(platform::ui::RecordGrid& grid, const QString& keys)
 // Opens the current column's list as Alt+Down does; true when it is open.
 inline bool dropDownCurrent(platform::ui::RecordGrid& grid)
 {
-    grid.pressKey(Qt::Key_Down, Qt::AltModifier, QString());
+    gridsteps::press(grid, Qt::Key_Down, Qt::AltModifier);
     return grid.openDropDown() != nullptr;
 }
 

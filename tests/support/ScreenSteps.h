@@ -11,12 +11,14 @@
 #include "foundation/Form.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
+#include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/PromptRecorder.h"
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/Timer.h"
 
@@ -95,8 +97,44 @@ inline void closeScreen(QPointer<QWidget>& window)
 {
     if (!window)
         return;
-    platform::ui::unloadForm(window);
+    // A window that refused its close (a column's refusal holds the next close back) is hidden
+    // first, so that its controls lose the focus while the window still stands.
+    if (!platform::ui::unloadForm(window) && window)
+        window->hide();
     delete window;
+}
+
+// What a screen's opener gives it: the reference editor edits the first table of its menu.
+inline zefra::ScreenArgs openerArgs(const QString& name)
+{
+    if (name.compare(QStringLiteral("frmRefData"), Qt::CaseInsensitive) != 0)
+        return {};
+    namespace eng = platform::engine;
+    eng::Recordset rs = zefra::gdbApplication.openRecordset(
+        eng::SqlFragment("SELECT rdo_obj_name, rdo_table_name, rdo_menu_caption FROM tbl_zefra_refdata_objects ORDER BY rdo_menu_seq"),
+        eng::dbOpenSnapshot);
+    return {{QStringLiteral("Obj_name"), rs.value(0)},
+            {QStringLiteral("Table_name"), rs.value(1)},
+            {QStringLiteral("GridCaption"), rs.value(2)}};
+}
+
+// Every registered screen opened in turn as its opener opens it; each record screen is handed on,
+// then closed, and what the recorder holds of it forgotten. A screen that fails to open fails the test.
+inline void eachRecordScreen(platform::ui::PromptRecorder& recorder,
+                             const std::function<void(const QString& name, zefra::RecordScreen* screen)>& visit)
+{
+    for (const QString& name : zefra::screenNames()) {
+        QPointer<QWidget> window;
+        try {
+            window = openScreen(name, openerArgs(name));
+        } catch (const platform::engine::RaisedError& e) {
+            ADD_FAILURE() << name.toStdString() << ": " << e.description().toStdString();
+        }
+        if (auto* screen = qobject_cast<zefra::RecordScreen*>(window.data()))
+            visit(name, screen);
+        closeScreen(window);
+        recorder.reset();
+    }
 }
 
 // A click on the row's first shown cell.

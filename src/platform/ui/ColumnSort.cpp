@@ -68,7 +68,7 @@ void ColumnSort::prepare(int col)
         return;
     try {
         // The order re-reads the rows: a pending row is written first, or kept with no menu.
-        if (mGrid->rowEdit() && mGrid->rowEdit()->cellsChanged() && !mGrid->update())
+        if (mGrid->rowEdit() && mGrid->rowEdit()->cellsChanged() && !mGrid->rowEdit()->commit())
             return;
         const QString field = mGrid->column(col)->dataField();
         if (field.isEmpty())

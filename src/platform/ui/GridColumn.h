@@ -57,8 +57,8 @@ protected:
     ~CellList() = default;
 };
 
-// What a column asks of the grid it belongs to: it reports its changes, and reads and writes the
-// current row through the grid, which keeps that row's edits.
+// What a column asks of the grid it belongs to: it reports its changes, and reads the current row
+// through the grid, whose row edit keeps that row's edits.
 class GridColumnOwner {
 public:
     // Its width, caption, format or look changed.
@@ -69,7 +69,6 @@ public:
     // The current row's value of the column, its pending edit included, and its text as shown.
     virtual QVariant columnValue(const GridColumn* column) const = 0;
     virtual QString columnText(const GridColumn* column) const = 0;
-    virtual void setColumnValue(GridColumn* column, const QVariant& value) = 0;
     // A row's value of the column, by bookmark.
     virtual QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const = 0;
 
@@ -135,11 +134,9 @@ public:
     bool growsToData() const { return mGrowsToData; }
     void setGrowsToData(bool on);
 
-    // The current row.
+    // The current row (a cell is written through the row edit: RowEdit::setCell, setCellText).
     QVariant value() const { return mOwner->columnValue(this); }
-    void setValue(const QVariant& value) { mOwner->setColumnValue(this, value); } // marks the row changed, as a typed edit would
     QString text() const { return mOwner->columnText(this); }
-    void setText(const QString& text) { setValue(valueOfText(text)); }
     // Any row, by bookmark (stored values; the current row's pending edit included).
     QVariant cellValue(const engine::Bookmark& bookmark) const { return mOwner->columnCellValue(this, bookmark); }
     QString cellText(const engine::Bookmark& bookmark) const { return displayText(cellValue(bookmark)); }

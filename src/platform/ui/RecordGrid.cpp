@@ -555,13 +555,6 @@ QString RecordGrid::columnText(const GridColumn* column) const
     return column->displayText(columnValue(column));
 }
 
-// A column set as code sets it: the row edit's cell (its open edit when it is that cell's).
-void RecordGrid::setColumnValue(GridColumn* column, const QVariant& value)
-{
-    if (RowEdit* edit = rowEdit())
-        edit->setCell(column->index(), value);
-}
-
 QVariant RecordGrid::columnCellValue(const GridColumn* column, const eng::Bookmark& bookmark) const
 {
     if (bookmark == this->bookmark() && bookmark.valid)
@@ -886,12 +879,6 @@ bool RecordGrid::goToAddNewRow()
     if (onAddNewRow())
         return true;
     return moveTo(dataRowCount(), mCol);
-}
-
-bool RecordGrid::update()
-{
-    RowEdit* edit = rowEdit();
-    return !edit || edit->commit();
 }
 
 void RecordGrid::syncView()

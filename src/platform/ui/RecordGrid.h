@@ -102,14 +102,12 @@ public:
     // holds and the calls that change it (a cell set from code, a default for the new row, a
     // commit, a take-back, a delete).
     RowEdit* rowEdit() const { return mData ? mData->rowEdit() : nullptr; }
-    // Commits the current row (RowEdit::commit): false when a column check or BeforeUpdate or
-    // Validate cancelled it (no error is raised for a cancel); an engine failure throws.
-    bool update();
-    // The current cell's edit, as typing, a pick from its list and a check box drive it: begin (false
-    // when the cell cannot be edited or BeforeColEdit refused), the text, end (false when a column
-    // check refused the text; the edit stays open) or cancel.
-    bool beginCellEdit(int keyAscii = 0);
-    void setEditText(const QString& text) override;
+    // The row is committed through its row edit (rowEdit()->commit()), never through the grid; a
+    // call of update() does not fall through to QWidget's repaint either.
+    bool update() = delete;
+    // The current cell's edit, as typing, a pick from its list and a check box drive it (its begin and
+    // text are the grid's own: code outside types through pressKey): end (false when a column check
+    // refused the text; the edit stays open) or cancel.
     bool endCellEdit();
     void cancelCellEdit();
     bool editActive() const { return rowEdit() && rowEdit()->cellEditing(); }
@@ -214,6 +212,12 @@ protected:
 private:
     friend class GridDelegate;
     friend class GridRowColumns;
+    friend class DropDownGrid; // a pick writes into the cell its list was opened for, as typing does
+
+    // The current cell's edit begun (false when the cell cannot be edited or BeforeColEdit refused)
+    // and its text, as a typed key, a pick and a check box drive them.
+    bool beginCellEdit(int keyAscii = 0);
+    void setEditText(const QString& text) override;
 
     // GridColumnOwner
     void columnChanged(GridColumn* column) override;
@@ -221,7 +225,6 @@ private:
     void columnHeadingChanged(GridColumn* column) override;
     QVariant columnValue(const GridColumn* column) const override;
     QString columnText(const GridColumn* column) const override;
-    void setColumnValue(GridColumn* column, const QVariant& value) override;
     QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const override;
 
     // What the grid does as it observes its row edit (the row edit's signals).

@@ -47,7 +47,7 @@ TEST_F(ControlsFixture, ValueItemsShowTheirTextAndStoreTheirValue)
     EXPECT_EQ(grid->cellText(2, "Kind"), "");
     ASSERT_TRUE(testsupport::editCell(*grid, 2, "Kind", "required"));
     EXPECT_EQ(grid->column("Kind")->value().toString(), "RT");
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("kind", "BX001").toString(), "RT");
     EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(2, 2)).toString(), "Required");
 }
@@ -84,8 +84,8 @@ TEST_F(ControlsFixture, FormatsMasksAndCellCallbacks)
 
     // An emptied masked cell reads as blanks between the literals.
     ASSERT_TRUE(grid->setCurrentCell(0, 4));
-    ASSERT_TRUE(grid->beginCellEdit());
-    grid->setEditText("");
+    testsupport::typeKeys(*grid, "{F2}{Del}");
+    ASSERT_TRUE(grid->editActive());
     EXPECT_EQ(grid->editText(), "  /  /    ");
     ASSERT_TRUE(grid->endCellEdit());
     EXPECT_EQ(grid->column("Date")->value().toString(), "  /  /    ");
@@ -103,7 +103,7 @@ TEST_F(ControlsFixture, FormatsMasksAndCellCallbacks)
     // Space toggles a check-box cell.
     ASSERT_TRUE(grid->setCurrentCell(1, 5));
     testsupport::typeKeys(*grid, " ");
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("flag", "AC200").toInt(), -1);
 }
 

@@ -120,7 +120,7 @@ TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
     // Validate cancels the save: the move is cancelled and the row stays pending with its edit.
     auto refuseRow = QObject::connect(dat.get(), &ui::DataControl::validate, [](int& action, bool&) { action = ui::DataActionCancel; });
     EXPECT_FALSE(grid->setRow(1));
-    EXPECT_FALSE(grid->update());
+    EXPECT_FALSE(grid->rowEdit()->commit());
     EXPECT_EQ(grid->row(), 0);
     EXPECT_TRUE(grid->rowEdit()->cellsChanged());
     QObject::disconnect(refuseRow);
@@ -182,7 +182,7 @@ TEST_F(ControlsFixture, CodePathThrowsTheEngineNumberAndRaisesNoEvent)
     QObject::connect(dat.get(), &ui::DataControl::error, [&](int, int&) { ++events; });
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "*Code", "AB123"));
     try {
-        grid->update();
+        grid->rowEdit()->commit();
         FAIL() << "no error";
     } catch (const engine::RaisedError& e) {
         EXPECT_EQ(e.number(), engine::err::DuplicateKey);
@@ -209,8 +209,8 @@ TEST_F(ControlsFixture, AddNewRowAddsUndoesAndCounts)
     EXPECT_EQ(grid->cellText(4, "*Code"), "");
 
     ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
-    grid->column("Name")->setValue("Omega");
-    ASSERT_TRUE(grid->update());
+    grid->rowEdit()->setCell(grid->column("Name")->index(), "Omega");
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("name", "ZZ999").toString(), "Omega");
     EXPECT_EQ(grid->dataRowCount(), 5);
     EXPECT_EQ(grid->row(), 4); // the new record is current
@@ -437,8 +437,8 @@ TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
     EXPECT_EQ(refused([&] { grid->deleteSelected(); }), engine::err::ReadOnly);
     EXPECT_EQ(refused([&] { dat->rowEdit()->deleteRow({}); }), engine::err::ReadOnly);
     EXPECT_EQ(refused([&] { dat->addNew(); }), engine::err::ReadOnly);
-    grid->column("Name")->setValue("Forced");
-    EXPECT_EQ(refused([&] { grid->update(); }), engine::err::ReadOnly);
+    grid->rowEdit()->setCell(grid->column("Name")->index(), "Forced");
+    EXPECT_EQ(refused([&] { grid->rowEdit()->commit(); }), engine::err::ReadOnly);
     EXPECT_EQ(stored("name", "AB123").toString(), "Alpha");
     EXPECT_EQ(count(), 4);
 }
@@ -481,7 +481,7 @@ TEST_F(ControlsFixture, BoundBoxesShowTheNewRecordOnceTheGridStartsIt)
     EXPECT_EQ(kind.text(), "");
     EXPECT_EQ(number.text(), "");
     number.setText("9");
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("kind", "ZZ999"), QVariant());
     EXPECT_EQ(stored("n", "ZZ999").toInt(), 9);
     EXPECT_EQ(stored("kind", "AB123").toString(), "RT");
@@ -512,7 +512,7 @@ TEST_F(ControlsFixture, BoundBoxesOnTheNewRowStartTheNewRecord)
     number.setText("9");
     ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
     EXPECT_EQ(number.text(), "9");
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("n", "ZZ999").toInt(), 9);
     EXPECT_EQ(stored("n", "AB123").toInt(), 1);
     EXPECT_EQ(stored("kind", "AB123").toString(), "RT");
@@ -890,20 +890,20 @@ TEST_F(ControlsFixture, OnlyARowThatHoldsAChangeIsWritten)
     QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] { ++afterUpdates; });
 
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Beta"));
-    grid->column("Number")->setValue(QStringLiteral("2")); // the number as text: the same number
-    ASSERT_TRUE(grid->update());
+    grid->rowEdit()->setCell(grid->column("Number")->index(), QStringLiteral("2")); // the number as text: the same number
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(dat->editMode(), engine::dbEditNone);
     EXPECT_EQ(afterUpdates, 0);
 
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "beta")); // another case is another value
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("name", "AC200").toString(), "beta");
     EXPECT_EQ(afterUpdates, 1);
 
     ASSERT_TRUE(grid->goToAddNewRow()); // a new row always counts
     ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(afterUpdates, 2);
 
     // Bound controls likewise: a text set back as it was is no change.
@@ -946,7 +946,7 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
     });
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
     kind.setText("XY");
-    EXPECT_THROW(grid->update(), engine::RaisedError);
+    EXPECT_THROW(grid->rowEdit()->commit(), engine::RaisedError);
     EXPECT_EQ(readInUnit, "XY");
     EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
     EXPECT_EQ(stored("kind", "AC200").toString(), "ST");
@@ -964,13 +964,13 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
 
     // The same row, written as it stands.
     fail = false;
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("kind", "AC200").toString(), "XY");
     EXPECT_EQ(edit->pending(), ui::RowEdit::Pending::Nothing);
     EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
     EXPECT_EQ(stored("name", "CA001").toString(), "Touched");
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo")); // the same again: nothing to write
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(committed, (QStringList{QStringLiteral("|Bravo|Touched")}));
 }
 
@@ -1004,14 +1004,14 @@ TEST_F(ControlsFixture, ANewRowsDefaultIsWrittenButIsNoChangeOfTheUsers)
     EXPECT_TRUE(grid->rowEdit()->holdsUserChange());
     grid->rowEdit()->dropCells(); // the defaults go with the row
     ASSERT_TRUE(grid->goToAddNewRow());
-    grid->column("Kind")->setValue("RT");
+    grid->rowEdit()->setCell(grid->column("Kind")->index(), "RT");
     EXPECT_TRUE(grid->rowEdit()->holdsUserChange());
     grid->rowEdit()->dropCells();
 
     grid->rowEdit()->setDefault(2, "RT");
     ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
     EXPECT_TRUE(grid->rowEdit()->holdsUserChange());
-    ASSERT_TRUE(grid->update());
+    ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("kind", "ZZ999").toString(), "RT");
     EXPECT_FALSE(grid->rowEdit()->holdsUserChange());
 }

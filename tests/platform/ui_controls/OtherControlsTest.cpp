@@ -1091,7 +1091,7 @@ TEST_F(DataComboTest, EscInABoxTakesBackTheWholeRecord)
     dat->bindField(kind, "kind");
     // A pick writes the row's Number cell, as a person picked beside a schedule row writes its id.
     dat->takeBackOnEscIn(pick);
-    QObject::connect(pick, &ui::DataCombo::click, [&] { grid->column("Number")->setValue(99); });
+    QObject::connect(pick, &ui::DataCombo::click, [&] { grid->rowEdit()->setCell(grid->column("Number")->index(), 99); });
     form.show();
     QApplication::setActiveWindow(&form);
     QCoreApplication::processEvents();

@@ -1,0 +1,72 @@
+# The members that change a row around its row edit are out of reach outside platform/: code there
+# that names one does not compile. One line a member below: its name (Class::member) and what code
+# outside platform would write. Each line is a test that compiles that statement where code outside
+# platform stands (tests/layers/outside_platform.cpp.in) and passes only when the compiler refuses it
+# at that statement, naming the member (not merely suggesting it). The control, the same file
+# without such a statement, must compile, so a harness that compiles nothing cannot pass; it runs
+# first, the rest side by side. The compiles are syntax checks only.
+
+set(ZEFRA_OUTSIDE_DIR ${CMAKE_CURRENT_BINARY_DIR}/outside_platform)
+set(ZEFRA_OUTSIDE_TEMPLATE ${CMAKE_CURRENT_SOURCE_DIR}/layers/outside_platform.cpp.in)
+
+# The line the statement stands on in every generated file.
+file(READ ${ZEFRA_OUTSIDE_TEMPLATE} template)
+string(FIND "${template}" "@ZEFRA_STATEMENT@" at)
+string(SUBSTRING "${template}" 0 ${at} before)
+string(REGEX MATCHALL "\n" breaks "${before}")
+list(LENGTH breaks ZEFRA_OUTSIDE_LINE)
+math(EXPR ZEFRA_OUTSIDE_LINE "${ZEFRA_OUTSIDE_LINE} + 1")
+
+# The flags of code that links the platform library, as its targets get them (never built: it only
+# carries the flags).
+set(ZEFRA_ROW control)
+set(ZEFRA_STATEMENT "")
+configure_file(${ZEFRA_OUTSIDE_TEMPLATE} ${ZEFRA_OUTSIDE_DIR}/control.cpp @ONLY)
+add_library(zefra_outside_platform OBJECT EXCLUDE_FROM_ALL ${ZEFRA_OUTSIDE_DIR}/control.cpp)
+set_target_properties(zefra_outside_platform PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+target_link_libraries(zefra_outside_platform PRIVATE zefra_platform)
+set(flags "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:zefra_outside_platform,COMPILE_OPTIONS>>")
+set(dirs "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:zefra_outside_platform,INCLUDE_DIRECTORIES>>")
+set(defines "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:zefra_outside_platform,COMPILE_DEFINITIONS>>")
+file(GENERATE OUTPUT ${ZEFRA_OUTSIDE_DIR}/flags.rsp CONTENT
+"${CMAKE_CXX${CMAKE_CXX_STANDARD}_STANDARD_COMPILE_OPTION}
+-fsyntax-only
+$<$<BOOL:${flags}>:$<JOIN:${flags},\n>>
+$<$<BOOL:${dirs}>:-I$<JOIN:${dirs},\n-I>>
+$<$<BOOL:${defines}>:-D$<JOIN:${defines},\n-D>>
+")
+set(ZEFRA_OUTSIDE_COMPILE ${CMAKE_CXX_COMPILER} @${ZEFRA_OUTSIDE_DIR}/flags.rsp)
+
+add_test(NAME outside_platform_control COMMAND ${ZEFRA_OUTSIDE_COMPILE} ${ZEFRA_OUTSIDE_DIR}/control.cpp)
+set_tests_properties(outside_platform_control PROPERTIES FIXTURES_SETUP zefra_outside_platform)
+
+function(zefra_refused_outside_platform member statement)
+  string(REGEX REPLACE "^.*::" "" name "${member}")
+  string(REPLACE "::" "_" file "${member}")
+  set(ZEFRA_ROW "${member}")
+  set(ZEFRA_STATEMENT "${statement}")
+  configure_file(${ZEFRA_OUTSIDE_TEMPLATE} ${ZEFRA_OUTSIDE_DIR}/${file}.cpp @ONLY)
+  add_test(NAME refused_outside_platform.${member} COMMAND ${ZEFRA_OUTSIDE_COMPILE} ${ZEFRA_OUTSIDE_DIR}/${file}.cpp)
+  set_tests_properties(refused_outside_platform.${member} PROPERTIES
+    FIXTURES_REQUIRED zefra_outside_platform
+    PASS_REGULAR_EXPRESSION "${file}\\.cpp:${ZEFRA_OUTSIDE_LINE}:[0-9]+: error: [^\n;]*[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+endfunction()
+
+# The table: one line a member.
+zefra_refused_outside_platform(GridColumn::setValue "column.setValue(QVariant(1))")
+zefra_refused_outside_platform(GridColumn::setText "column.setText(QStringLiteral(\"x\"))")
+zefra_refused_outside_platform(RecordGrid::update "grid.update()")
+zefra_refused_outside_platform(RecordGrid::beginCellEdit "grid.beginCellEdit(0)")
+zefra_refused_outside_platform(RecordGrid::setEditText "grid.setEditText(QStringLiteral(\"x\"))")
+# Pending: each line comes in with the change that takes its member out of reach.
+# zefra_refused_outside_platform(DataControl::setBoundChanged "dat.setBoundChanged(&combo, true)")
+#
+# zefra_refused_outside_platform(DataControl::noteChangeStarted "dat.noteChangeStarted(false)")
+#
+# zefra_refused_outside_platform(DataControl::noteChangeDropped "dat.noteChangeDropped()")
+#
+# zefra_refused_outside_platform(DataControl::recordset "dat.recordset().setValue(QStringLiteral(\"f\"), 1)")
+#
+zefra_refused_outside_platform(DataControl::updateRecord "dat.updateRecord()")
+#
+zefra_refused_outside_platform(DataControl::dropNewRow "dat.dropNewRow()")
