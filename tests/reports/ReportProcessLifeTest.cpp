@@ -1,14 +1,12 @@
-#include "foundation/InstalledFixture.h"
+#include "shell/AdministratorFixture.h"
 
 #include "foundation/ReportsWorkingCopy.h"
 #include "platform/runtime/ProcessWatch.h"
 #include "reports/ReportMode.h"
 #include "reports/ReportProgram.h"
-#include "shell/frmZefra_Main.h"
 #include "support/ForkedChild.h"
 #include "support/WaitForFile.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,11 +41,11 @@ std::string deathName(const ::testing::TestParamInfo<Death>& info)
 // user's program produces a report and is killed (SIGKILL) while its report process is held at one
 // moment (ZEFRA_TEST_REPORT_HOLD): the report process is gone within seconds, the administrator's
 // Compact goes through, and the next start removes the copy of the reports database it read.
-class ReportProcessLife : public InstalledFixture, public ::testing::WithParamInterface<Death> {
+class ReportProcessLife : public AdministratorFixture, public ::testing::WithParamInterface<Death> {
 protected:
     void SetUp() override
     {
-        InstalledFixture::SetUp();
+        AdministratorFixture::SetUp();
         qputenv("CORVANTIS_REGISTRY", install.registryPath.toLocal8Bit());
         const QString zefraProgram = qEnvironmentVariable("ZEFRA_TEST_BINARY_DIR") + QStringLiteral("/src/zefra");
         ASSERT_TRUE(QFileInfo(zefraProgram).isExecutable()) << zefraProgram.toStdString();
@@ -61,23 +59,14 @@ protected:
             QFile::setPermissions(gsMSAccess_Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         gsReportsMdb_Working = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
-        gsUser_Id = QStringLiteral("admin");
-        gOpenApplicationDatabase(gsApplicationMdb);
-        main = new frmZefra_Main;
-        ASSERT_TRUE(main->mnuOptions_SA_COMPACT->isEnabled());
     }
     void TearDown() override
     {
-        delete main;
-        gaAGO.clear();
-        gsUser_Id.clear();
         gsMSAccess_Path.clear();
         gsReportsMdb_Working.clear();
         qunsetenv("CORVANTIS_REGISTRY");
-        InstalledFixture::TearDown();
+        AdministratorFixture::TearDown();
     }
-
-    frmZefra_Main* main = nullptr;
 };
 
 TEST_P(ReportProcessLife, ItsProgramKilledEndsItAndCompactGoesThrough)
@@ -118,7 +107,7 @@ TEST_P(ReportProcessLife, ItsProgramKilledEndsItAndCompactGoesThrough)
 
     recorder.answer(platform::ui::OK);
     recorder.answer(platform::ui::OK);
-    main->mnuOptions_SA_COMPACT->trigger();
+    compact();
     const qint64 compactedAfter = sinceKill.elapsed();
     ASSERT_FALSE(recorder.records().isEmpty());
     EXPECT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
