@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <optional>
+
 #include <sodium.h>
 #include <sqlite3.h>
 
@@ -645,29 +647,41 @@ InstallCheck checkInstallation()
         security::wipe(account.password);
         check.checked << QStringLiteral("Owner account '%1' of %2: accepted").arg(owner.userName(), account.namedBy);
 
-        // Each database: its version row and the persons it reads (the reports database through its links).
-        auto describe = [&](const QString& label, const QString& path, const char* versionQuery) {
+        // Each database: its version row, read as the start reads it, and the persons it reads (the
+        // reports database through its links). A version that cannot be read is said as the start
+        // says it, after the file's name.
+        auto version = [&](const QString& label, const QString& path, bool reportsDb) -> std::optional<QString> {
+            step = label;
+            try {
+                return gsVersion_Read(path, reportsDb ? QStringLiteral("tbl_zefra_version_rpts")
+                                                      : QStringLiteral("tbl_zefra_version_info"));
+            } catch (const engine::RaisedError& e) {
+                check.message = QStringLiteral("%1: %2: %3").arg(label, path, gsVersion_ReadRefusal(e, path, reportsDb, false));
+                return std::nullopt;
+            }
+        };
+        auto describe = [&](const QString& label, const QString& path, const QString& versionText) {
             step = label;
             engine::Database db = owner.openDatabase(path);
-            const QString version = db.lookup(versionQuery).toString();
             const qlonglong persons = db.lookup("SELECT count(*) FROM tbl_zefra_persons").toLongLong();
             db.close();
-            return QStringLiteral("%1: %2 (version %3, ").arg(label, path, version) + QString::number(persons);
+            return QStringLiteral("%1: %2 (version %3, ").arg(label, path, versionText) + QString::number(persons);
         };
-        check.checked << describe(QStringLiteral("Application database"), application,
-                                  "SELECT * FROM tbl_zefra_version_info") + QStringLiteral(" persons)");
-        step = QStringLiteral("Reports database");
-        {
-            engine::Database db = owner.openDatabase(reports, false, true);
-            check.checked << QStringLiteral("Reports database: %1 (version %2)")
-                                 .arg(reports, db.lookup("SELECT * FROM tbl_zefra_version_rpts").toString());
-            db.close();
-        }
+        const QString applicationLabel = QStringLiteral("Application database");
+        const std::optional<QString> applicationVersion = version(applicationLabel, application, false);
+        if (!applicationVersion)
+            return check;
+        check.checked << describe(applicationLabel, application, *applicationVersion) + QStringLiteral(" persons)");
+        const std::optional<QString> reportsVersion = version(QStringLiteral("Reports database"), reports, true);
+        if (!reportsVersion)
+            return check;
+        check.checked << QStringLiteral("Reports database: %1 (version %2)").arg(reports, *reportsVersion);
         // What the reports read: this account's copy, made or made again as the start makes it.
-        step = QStringLiteral("Reports working copy");
+        const QString workingLabel = QStringLiteral("Reports working copy");
+        step = workingLabel;
         QString madeBecause;
         const QString working = gsReportsMdb_MakeWorking(reports, application, false, &madeBecause);
-        check.checked << describe(QStringLiteral("Reports working copy"), working, "SELECT * FROM tbl_zefra_version_rpts") +
+        check.checked << describe(workingLabel, working, gsVersion_Read(working, QStringLiteral("tbl_zefra_version_rpts"))) +
                              QStringLiteral(" persons read through its links") +
                              (madeBecause.isEmpty() ? QString() : QStringLiteral("; made again: ") + madeBecause) +
                              u')';

@@ -167,6 +167,14 @@ QString gsReports_PdfOutputFolder()
     return value.toString();
 }
 
+int giReportProgram_WaitSeconds()
+{
+    constexpr int kDefaultSeconds = 10; // a program that never listens is given up within seconds
+    bool ok = false;
+    const int seconds = gsSetting_Text(kReports, QStringLiteral("Report_Program_Wait_Seconds")).trimmed().toInt(&ok);
+    return ok && seconds >= 1 && seconds <= 600 ? seconds : kDefaultSeconds;
+}
+
 bool gbPrinter_Defined()
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())

@@ -19,4 +19,9 @@ QString gsReports_PdfOutputFolder();
 // "A printer is defined": a system printer, or a configured PDF output folder that exists.
 bool gbPrinter_Defined();
 
+// How long a report program may take to listen once started, in seconds: the Reports value
+// "Report_Program_Wait_Seconds" when it is a whole number from 1 to 600, else 10. The report process
+// waits as long for its program to connect.
+int giReportProgram_WaitSeconds();
+
 } // namespace zefra

@@ -6,6 +6,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/LiveMark.h"
 #include "platform/runtime/RegularFile.h"
 #include "platform/ui/Prompts.h"
 
@@ -42,6 +43,8 @@ const QString kVersionTable = QStringLiteral("tbl_zefra_version_rpts");
 // This account's settings in its copy: a copy made again for a new version keeps them.
 const QStringList kSettingsTables = {QStringLiteral("tbl_zefra_card_defaults"), QStringLiteral("tbl_zefra_ssn_mask")};
 const QString kRunsFolder = QStringLiteral("runs");
+// In a copy's folder: a mark for each program that holds the copy (rt::LiveMark).
+const QString kHoldsFolder = QStringLiteral("holds");
 const QString kLockSuffix = QStringLiteral(".lock");
 // In a copies folder: the lock of the program that checks or makes the copy, a copy being made and
 // a copy being removed.
@@ -219,9 +222,17 @@ private:
     bool mHeld = false;
 };
 
-// What this process holds: the copy it uses of each copies folder, and the locks of its card runs.
+// A copy this process uses: held open as the engine holds a database, and marked in its folder's
+// holds for other machines, whose locks need not reach this one.
+struct CopyHold {
+    QString copy;
+    std::unique_ptr<rt::LiveMark> mark;
+    std::unique_ptr<eng::DatabaseFileHold> hold;
+};
+
+// What this process holds: the copy it uses of each copies folder, and the marks of its card runs.
 struct ProcessHolds {
-    std::map<QString, std::pair<QString, std::unique_ptr<eng::DatabaseFileHold>>> copies;
+    std::map<QString, CopyHold> copies;
     QSet<QString> runs;
 };
 
@@ -231,18 +242,29 @@ ProcessHolds& gHolds()
     return holds;
 }
 
+// A new mark in a runs or holds folder (rt::LiveMark).
+std::unique_ptr<rt::LiveMark> mMakeMark(const QString& folder)
+{
+    if (!mbMakeFolders(folder))
+        fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(folder, rt::gsSystemReason(errno)));
+    auto mark = std::make_unique<rt::LiveMark>();
+    if (const int rc = mark->make(folder); rc != 0)
+        fail(75, QStringLiteral("Path/File access error: no mark can be made in '%1' (%2).").arg(folder, rt::gsSystemReason(rc)));
+    return mark;
+}
+
 void mHold(const QString& folder, const QString& copy)
 {
-    auto hold = std::make_unique<eng::DatabaseFileHold>();
-    if (const int rc = hold->acquire(copy); rc != 0)
+    CopyHold held{copy, mMakeMark(QFileInfo(copy).absolutePath() + u'/' + kHoldsFolder), std::make_unique<eng::DatabaseFileHold>()};
+    if (const int rc = held.hold->acquire(copy); rc != 0)
         fail(rc, QStringLiteral("Permission denied: '%1' is in use.").arg(copy));
-    gHolds().copies[folder] = {copy, std::move(hold)}; // the copy held before is let go
+    gHolds().copies[folder] = std::move(held); // the copy held before is let go
 }
 
 bool mbHeldHere(const QString& copy)
 {
     for (const auto& entry : gHolds().copies)
-        if (entry.second.first == copy)
+        if (entry.second.copy == copy)
             return true;
     return false;
 }
@@ -414,32 +436,25 @@ QString msMakeGeneration(const QString& sReportsMdb, const QString& sApplication
     }
 }
 
-// The card runs of a runs folder whose lock nobody holds: their programs ended or died, on this
-// machine or on another that shares the folder. A folder without its lock file is one half removed
-// (a run takes its lock before it makes its folder).
-void mRemoveAbandonedRuns(const QString& runs)
+// The marks of a runs or holds folder whose holders are gone (rt::gbLiveMark_Gone: their lock free
+// on this machine's marks, their time stamp an hour old on another machine's), with what each marks:
+// a card run's folder beside its mark. A run's folder without its mark is one half removed (a run
+// makes its mark before its folder).
+void mRemoveAbandoned(const QString& folder)
 {
     QSet<QString> ids;
-    for (const QString& name : msEntries(runs))
+    for (const QString& name : msEntries(folder))
         ids << (name.endsWith(kLockSuffix) ? name.chopped(kLockSuffix.size()) : name);
     for (const QString& id : std::as_const(ids)) {
-        const QString lock = runs + u'/' + id + kLockSuffix;
-        if (gHolds().runs.contains(lock))
+        const QString mark = folder + u'/' + id + kLockSuffix;
+        if (gHolds().runs.contains(mark))
             continue;
         int fd = -1;
-        if (rt::gsPath_EntryKind(lock) == kRegularFile) {
-            fd = ::open(mEncoded(lock).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            // Held: the run lives. No locks on this file system: nobody can tell, so it stays.
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                ::close(fd);
-                continue;
-            }
-        }
-        if (!rt::gsPath_EntryKind(runs + u'/' + id).isEmpty())
-            mRemoveFolder(runs, id);
-        QFile::remove(lock);
+        if (rt::gsPath_EntryKind(mark) == kRegularFile && !rt::gbLiveMark_Gone(mark, &fd))
+            continue;
+        if (!rt::gsPath_EntryKind(folder + u'/' + id).isEmpty())
+            mRemoveFolder(folder, id);
+        QFile::remove(mark);
         if (fd >= 0)
             ::close(fd);
     }
@@ -466,14 +481,17 @@ void mPrune(const QString& folder, const QString& fileName)
     for (qsizetype i = 0; i < generations.size(); ++i) {
         const QString name = QString::number(generations.at(i));
         const QString copy = folder + u'/' + name + u'/' + fileName;
-        if (i + 1 < generations.size() && !mbHeldHere(copy)) {
+        const QString holds = folder + u'/' + name + u'/' + kHoldsFolder;
+        mRemoveAbandoned(holds);
+        // Nobody has it open or holds it here, and no program of another machine has marked it lately.
+        if (i + 1 < generations.size() && !mbHeldHere(copy) && msEntries(holds).isEmpty()) {
             eng::DatabaseFileHold probe;
             if (probe.acquire(copy, true) == 0) {
                 mRemoveFolder(folder, name);
                 continue;
             }
         }
-        mRemoveAbandonedRuns(folder + u'/' + name + u'/' + kRunsFolder);
+        mRemoveAbandoned(folder + u'/' + name + u'/' + kRunsFolder);
     }
     QSet<QString> parts;
     for (const QString& name : msEntries(folder)) {
@@ -591,40 +609,10 @@ QString gsReportsMdb_Establish(const QString& sApplicationMdb, const QString& sR
 
 ReportsRunCopy::ReportsRunCopy(const QString& sWorkingMdb)
 {
-    const QString runs = QFileInfo(sWorkingMdb).absolutePath() + u'/' + kRunsFolder;
-    if (!mbMakeFolders(runs))
-        fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(runs, rt::gsSystemReason(errno)));
-    // The lock is taken before the folder is made, so that a sweep never finds a live run without
-    // one; a sweep that took a new lock file first has removed it, and another name is tried.
-    for (int attempt = 0; mLockFd < 0; ++attempt) {
-        if (attempt == 10)
-            fail(75, QStringLiteral("Path/File access error: no card run can be begun in '%1'.").arg(runs));
-        const QString id = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        const QString lock = runs + u'/' + id + kLockSuffix;
-        const int fd = ::open(mEncoded(lock).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            fail(75, QStringLiteral("Path/File access error: '%1' cannot be made (%2).").arg(lock, rt::gsSystemReason(errno)));
-        }
-        int rc = 0;
-        do {
-            rc = ::flock(fd, LOCK_EX | LOCK_NB);
-        } while (rc != 0 && errno == EINTR);
-        // A file system without locks: the run goes on, and no sweep can remove it.
-        const bool swept = rc != 0 && errno == EWOULDBLOCK;
-        struct stat mine = {};
-        struct stat there = {};
-        if (swept || ::fstat(fd, &mine) != 0 || ::stat(mEncoded(lock).constData(), &there) != 0 ||
-            mine.st_ino != there.st_ino || mine.st_dev != there.st_dev) {
-            ::close(fd);
-            continue;
-        }
-        mLockFd = fd;
-        mLockPath = lock;
-        mFolder = runs + u'/' + id;
-    }
-    gHolds().runs.insert(mLockPath);
+    // The mark is made before the folder, so that a sweep never finds a live run without one.
+    mMark = mMakeMark(QFileInfo(sWorkingMdb).absolutePath() + u'/' + kRunsFolder);
+    mFolder = mMark->path().chopped(kLockSuffix.size());
+    gHolds().runs.insert(mMark->path());
     try {
         if (::mkdir(mEncoded(mFolder).constData(), 0700) != 0)
             fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(mFolder, rt::gsSystemReason(errno)));
@@ -632,9 +620,8 @@ ReportsRunCopy::ReportsRunCopy(const QString& sWorkingMdb)
         eng::DBEngine::instance().snapshotDatabase(sWorkingMdb, mPath);
     } catch (...) {
         mRemoveEntry(mFolder);
-        QFile::remove(mLockPath);
-        gHolds().runs.remove(mLockPath);
-        ::close(mLockFd);
+        gHolds().runs.remove(mMark->path());
+        mMark->remove();
         throw;
     }
 }
@@ -642,9 +629,8 @@ ReportsRunCopy::ReportsRunCopy(const QString& sWorkingMdb)
 ReportsRunCopy::~ReportsRunCopy()
 {
     mRemoveEntry(mFolder);
-    QFile::remove(mLockPath);
-    gHolds().runs.remove(mLockPath);
-    ::close(mLockFd);
+    gHolds().runs.remove(mMark->path());
+    mMark->remove();
 }
 
 } // namespace zefra

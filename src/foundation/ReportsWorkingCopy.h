@@ -2,6 +2,12 @@
 
 #include <QString>
 
+#include <memory>
+
+namespace platform::runtime {
+class LiveMark;
+}
+
 // The reports database as each account uses it: the configured one (gsReportsMdb), which the
 // workstations of an installation may share, is only read. Each account works on a copy of its own
 // for each application database, as desktop database front ends are deployed: its links name that
@@ -13,8 +19,8 @@
 // replaced in place: a new one is made beside it under a work name and renamed into the next number
 // whole, so a program of this account that has the older one open keeps reading it, and the next
 // start removes it once nobody has it open. Every program holds the copy it uses (DatabaseFileHold)
-// for as long as it runs; the checks and the making are done by one program at a time (a lock in the
-// folder, which another waits for).
+// and marks it for other machines (a LiveMark in the copy's folder) for as long as it runs; the checks
+// and the making are done by one program at a time (a lock in the folder, which another waits for).
 namespace zefra {
 
 // Where this account keeps its copies: <XDG data folder>/corvantis/reports (the data folder is
@@ -45,8 +51,9 @@ QString gsReportsMdb_Establish(const QString& sApplicationMdb, const QString& sR
 
 // A copy of a working copy for one card run, beside it: the run's bar-code rows are written and read
 // there, so no other run (of this program or another) can replace them in between. The run holds a
-// lock on a file beside its folder for as long as it lives; a run whose lock nobody holds (its
-// program ended or died, on this machine or another that shares the home folder) is removed by the
+// mark beside its folder for as long as it lives (platform::runtime::LiveMark: its lock, its
+// machine, a time stamp it refreshes); a run whose program ended or died (its lock free on this
+// machine, its time stamp an hour old on another that shares the home folder) is removed by the
 // next gsReportsMdb_MakeWorking, and the run itself is removed with the object. The engine's error
 // goes to the caller.
 class ReportsRunCopy {
@@ -59,9 +66,8 @@ public:
     const QString& path() const { return mPath; }
 
 private:
+    std::unique_ptr<platform::runtime::LiveMark> mMark;
     QString mFolder;
-    QString mLockPath;
-    int mLockFd = -1;
     QString mPath;
 };
 

@@ -121,6 +121,38 @@ bool mbHoldsZefraTables(const QString& path)
 
 } // namespace
 
+QString gsVersion_ReadRefusal(const eng::RaisedError& error, const QString& file, bool bReports, bool bSelection,
+                              bool* rbEndsAlways)
+{
+    bool endsAlways = false;
+    QString text;
+    const QString versionTable = bReports ? QStringLiteral("tbl_zefra_version_rpts") : QStringLiteral("tbl_zefra_version_info");
+    // The owner account, not the database, is what is wrong: its sentence names the account and
+    // the workgroup file.
+    if (error.number() == eng::err::InvalidAccountOrPassword) {
+        endsAlways = true;
+        text = error.description();
+    } else if (error.number() == eng::err::NoCurrentRecord) {
+        text = QStringLiteral("The database '%1' holds no version number (its table %2 is empty).").arg(file, versionTable);
+    } else if (error.number() == eng::err::TableNotFound && !mbHoldsZefraTables(file)) {
+        // An empty, damaged or foreign file is no old version: it is named with what is wrong.
+        text = QStringLiteral("The file '%1' is not a Zefra database: it holds none of Zefra's tables (it may be empty or "
+                              "damaged).")
+                   .arg(file);
+    } else if (error.number() != eng::err::TableNotFound) {
+        endsAlways = true;
+        text = QStringLiteral("The database '%1' cannot be read: %2").arg(file, error.description());
+    } else if (!bReports) {
+        text = QStringLiteral("The Zefra database is an old version. ") + mTail(bSelection);
+    } else {
+        text = bSelection ? QStringLiteral("This Reports Database is an old version. ") + kCannotSelect
+                          : QStringLiteral("The Reports Database is an old version. ") + gsVersion_SupportLine();
+    }
+    if (rbEndsAlways)
+        *rbEndsAlways = endsAlways;
+    return text;
+}
+
 void gInit_CheckVersions(bool& rbSelectionMode)
 {
     const bool selection = rbSelectionMode;
@@ -147,33 +179,15 @@ void gInit_CheckVersions(bool& rbSelectionMode)
         if (!refusal.isEmpty())
             return refuse(refusal);
     } catch (const eng::RaisedError& e) {
-        // An empty, damaged or foreign file is no old version: it is named with what is wrong.
-        const QString file = reportsHalf ? gsReportsMdb : gsApplicationMdb;
-        const QString versionTable = reportsHalf ? QStringLiteral("tbl_zefra_version_rpts") : QStringLiteral("tbl_zefra_version_info");
-        // The owner account, not the database, is what is wrong: its sentence names the account and
-        // the workgroup file.
-        if (e.number() == eng::err::InvalidAccountOrPassword) {
-            gExplain_OnStandardError(e.description());
-            mShow(e.description());
-            ui::endProgram(1);
-            return;
-        }
-        if (e.number() == eng::err::NoCurrentRecord)
-            return refuse(QStringLiteral("The database '%1' holds no version number (its table %2 is empty).")
-                              .arg(file, versionTable));
-        if (e.number() == eng::err::TableNotFound && !mbHoldsZefraTables(file))
-            return refuse(QStringLiteral("The file '%1' is not a Zefra database: it holds none of Zefra's tables (it "
-                                         "may be empty or damaged).")
-                              .arg(file));
-        if (e.number() != eng::err::TableNotFound) {
-            mShow(QStringLiteral("The database '%1' cannot be read: %2").arg(file, e.description()));
-            ui::endProgram(1);
-            return;
-        }
-        if (!reportsHalf)
-            return refuse(QStringLiteral("The Zefra database is an old version. ") + mTail(selection));
-        return refuse(selection ? QStringLiteral("This Reports Database is an old version. ") + kCannotSelect
-                                : QStringLiteral("The Reports Database is an old version. ") + gsVersion_SupportLine());
+        bool endsAlways = false;
+        const QString text = gsVersion_ReadRefusal(e, reportsHalf ? gsReportsMdb : gsApplicationMdb, reportsHalf, selection,
+                                                   &endsAlways);
+        if (!endsAlways)
+            return refuse(text);
+        if (e.number() == eng::err::InvalidAccountOrPassword)
+            gExplain_OnStandardError(text);
+        mShow(text);
+        ui::endProgram(1);
     }
 }
 

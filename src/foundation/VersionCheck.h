@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/AppVersion.h"
+#include "platform/engine/EngineError.h"
 
 #include <QString>
 
@@ -30,6 +31,14 @@ QString gsVersion_ReportsNewer(int programNumber, const QString& digits);
 // The first column of the first row of the version table, read through the owner account. The
 // engine's error goes to the caller (3078 when the table does not exist).
 QString gsVersion_Read(const QString& path, const QString& table);
+
+// What the check says when the version of a database cannot be read (the engine's error of
+// gsVersion_Read on that file; bReports for the reports database): an old version (no version
+// table), a file that is no Zefra database, a version table without a row, a file that cannot be
+// read, or the owner account's own sentence. rbEndsAlways: whether the program ends after it in
+// every mode, not only at start-up. --check-start says the same.
+QString gsVersion_ReadRefusal(const platform::engine::RaisedError& error, const QString& file, bool bReports,
+                              bool bSelection, bool* rbEndsAlways = nullptr);
 
 // Checks both databases through the owner account. rbSelectionMode false (start-up): returns only
 // when both suit the program, otherwise the program ends after the reason. True (a chosen

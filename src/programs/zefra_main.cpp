@@ -88,7 +88,7 @@ int main(int argc, char** argv)
                                          "  --check-start  open the configured installation without windows, "
                                          "print what was checked and stop\n"
                                          "  --version      print the version and description and stop\n"
-                                         "  --report --socket NAME  the report process; Zefra starts it itself\n"
+                                         "  --report --socket NAME --program PID  the report process; Zefra starts it itself\n"
                                          "The configuration is the file CORVANTIS_REGISTRY names "
                                          "(default /etc/corvantis/registry.reg)."));
             return 0;
@@ -110,17 +110,21 @@ int main(int argc, char** argv)
     if (check)
         return checkStart();
     if (report) {
-        // The report process is started by the program with the socket it serves; started any
-        // other way it has nobody to serve.
+        // The report process is started by the program with the socket it serves and the program's
+        // process id; started any other way it has nobody to serve.
         QString socket;
-        for (int i = 1; i + 1 < argc; ++i)
+        qint64 programPid = 0;
+        for (int i = 1; i + 1 < argc; ++i) {
             if (qstrcmp(argv[i], "--socket") == 0)
                 socket = QString::fromLocal8Bit(argv[i + 1]);
-        if (socket.isEmpty()) {
+            else if (qstrcmp(argv[i], "--program") == 0)
+                programPid = QByteArray(argv[i + 1]).toLongLong();
+        }
+        if (socket.isEmpty() || programPid <= 0) {
             ui::msgBox(QStringLiteral("Reports are produced from within Zefra."), ui::Information);
             return 3;
         }
-        return zefra::gReportMode_Run(socket);
+        return zefra::gReportMode_Run(socket, programPid);
     }
     zefra::Main();
     if (ui::programEnded())

@@ -4,16 +4,18 @@
 #include "platform/reports/ReportChannel.h"
 #include "platform/reports/ReportOutput.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/ProcessWatch.h"
 #include "reports/ReportDefinitions.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
-
-#include <unistd.h>
 
 namespace zefra {
 
@@ -58,11 +60,38 @@ bool typedConditionHasTail(const QString& text)
     return false;
 }
 
+#ifdef ZEFRA_TEST_HOOKS
+// Test builds only (docs/testing.md): ZEFRA_TEST_REPORT_HOLD=<moment>:<file> holds the report
+// process at one moment of its life ("start", "open", "draw" or "preview"). It writes its process id
+// into the file, then stays there busy, as a long step would, for good; the preview stays shown as
+// any preview does; held at its start, it goes on once its program is gone, as a process that
+// started late would.
+void mTestHold(const char* moment, qint64 programPid = 0)
+{
+    const QString hold = qEnvironmentVariable("ZEFRA_TEST_REPORT_HOLD");
+    const qsizetype colon = hold.indexOf(u':');
+    if (colon < 0 || hold.left(colon) != QLatin1String(moment))
+        return;
+    QSaveFile announce(hold.mid(colon + 1));
+    if (announce.open(QIODevice::WriteOnly)) {
+        announce.write(QByteArray::number(QCoreApplication::applicationPid()));
+        announce.commit();
+    }
+    if (qstrcmp(moment, "preview") == 0)
+        return;
+    while (programPid <= 0 || !platform::runtime::gbProcess_Gone(programPid))
+        QThread::msleep(20);
+}
+#else
+void mTestHold(const char*, qint64 = 0) {}
+#endif
+
 } // namespace
 
 engine::Database gOpenReportsForReading(const QString& reportsMdb)
 {
     engine::Database db = engine::DBEngine::instance().openDatabase(reportsMdb, false, true);
+    mTestHold("open");
     db.executeScript(reportViewsScript());
     db.allowReadingOnly();
     return db;
@@ -148,6 +177,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
         sinceReport.start();
         bool cancelled = false;
         const rpt::ReportDocument::Progress pages = [&](int done, int all) {
+            mTestHold("draw");
             if (!progress || (done < all && sinceReport.elapsed() < 200))
                 return true;
             sinceReport.restart();
@@ -163,6 +193,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
             const QRect over = request.value(QStringLiteral("over")).toRect();
             rpt::showPreview(doc, over,
                              rpt::gFrame_Between(over, request.value(QStringLiteral("overInside")).toRect()));
+            mTestHold("preview");
             return ok;
         }
         if (pdf.isEmpty() && !QPrinterInfo::availablePrinterNames().isEmpty()) {
@@ -188,8 +219,18 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
     }
 }
 
-int gReportMode_Run(const QString& socketName)
+int gReportMode_Run(const QString& socketName, qint64 programPid)
 {
+    // A program that gives up waiting for this process never connects: counted from the start.
+    const QDeadlineTimer connectBy(giReportProgram_WaitSeconds() * 1000);
+    mTestHold("start", programPid);
+    // Only the program that started this process may drive it, and this process lives no longer than
+    // that program: also while it opens, draws or shows a preview. Checked before anything is opened,
+    // since a program that died in the first moments leaves nobody to connect.
+    if (!platform::runtime::gbEndWithProcess(programPid, 0)) {
+        std::fputs("zefra: the program that started this report process is gone.\n", stderr);
+        return 0;
+    }
     // The program names its own copy: what the configuration names may be linked to another
     // program's application database at this moment.
     const QString reportsMdb = qEnvironmentVariable(kReportsMdbVariable);
@@ -205,8 +246,7 @@ int gReportMode_Run(const QString& socketName)
         std::fputs(qPrintable(QStringLiteral("zefra: the reports database does not open: %1\n").arg(e.description())), stderr);
         return 1;
     }
-    // Only the program that started this process may drive it; when it goes, so does this one.
-    rpt::ReportChannelServer server(socketName, ::getppid(),
+    rpt::ReportChannelServer server(socketName, programPid,
                                     [&processor](const QVariantMap& request, const rpt::ReportChannelServer::Progress& progress) {
                                         return processor->handle(request, progress);
                                     });
@@ -215,18 +255,15 @@ int gReportMode_Run(const QString& socketName)
         std::fputs(qPrintable(QStringLiteral("zefra: cannot listen on '%1': %2\n").arg(socketName, error)), stderr);
         return 1;
     }
+    platform::runtime::gEndWithProcess_Remove(server.socketPath());
     QObject::connect(&server, &rpt::ReportChannelServer::peerLeft, qApp, [] {
         rpt::closePreview();
         QCoreApplication::quit();
     });
-    // A program that died before it connected leaves this process an orphan: it ends too.
-    const pid_t parent = ::getppid();
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, qApp, [parent] {
-        if (::getppid() != parent)
+    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, connectBy.remainingTime())), qApp, [&server] {
+        if (!server.programConnected())
             QCoreApplication::quit();
     });
-    watch.start(1000);
     QApplication::setQuitOnLastWindowClosed(false);
     return QApplication::exec();
 }

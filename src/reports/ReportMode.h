@@ -5,7 +5,8 @@
 
 #include <QVariantMap>
 
-// The report process: `zefra --report --socket NAME`, started by the program, serving only it.
+// The report process: `zefra --report --socket NAME --program PID`, started by the program (process
+// PID), serving only it and living no longer than it.
 namespace zefra {
 
 // Request keys: "cmd" ("open", "show": raise the preview, or "close"), "report" (its name), "reports" (optional: the
@@ -39,7 +40,9 @@ private:
     QString mPdfFolder;
 };
 
-// The report process's main loop; returns the exit code.
-int gReportMode_Run(const QString& socketName);
+// The report process's main loop for the program of process id programPid; returns the exit code.
+// It ends as soon as that program is gone (whatever it is doing then), and when no program has
+// connected within the program's own wait (giReportProgram_WaitSeconds).
+int gReportMode_Run(const QString& socketName, qint64 programPid);
 
 } // namespace zefra

@@ -3,6 +3,7 @@
 #include "foundation/DatabaseFiles.h"
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
+#include "foundation/ReportsInterface.h"
 #include "platform/registry/Registry.h"
 #include "platform/reports/ReportChannel.h"
 #include "platform/runtime/Clock.h"
@@ -20,7 +21,6 @@
 namespace zefra {
 
 namespace {
-constexpr int kReportProgramWaitSeconds = 10; // a program that never listens is given up within seconds
 constexpr int kReportSilenceMs = 60000; // no answer and no progress for this long: not answering
 } // namespace
 
@@ -35,13 +35,6 @@ QString gsReports_TypedCriteriaRefusal()
         return QStringLiteral("Your data filter limits the persons you may see, so typed criteria are not available to "
                               "you.");
     return {};
-}
-
-int giReportProgram_WaitSeconds()
-{
-    bool ok = false;
-    const int seconds = gsSetting_Text(QStringLiteral("Reports"), QStringLiteral("Report_Program_Wait_Seconds")).trimmed().toInt(&ok);
-    return ok && seconds >= 1 && seconds <= 600 ? seconds : kReportProgramWaitSeconds;
 }
 
 class ReportProgram::Channel : public platform::reports::ReportChannelClient {
@@ -141,7 +134,10 @@ bool ReportProgram::mEnsureStarted(QString* message)
     mProcess->setProcessEnvironment(env);
     // One limit for starting and listening together.
     QDeadlineTimer deadline(giReportProgram_WaitSeconds() * 1000);
-    mProcess->start(gsMSAccess_Path, {QStringLiteral("--report"), QStringLiteral("--socket"), name});
+    // It learns who it serves, and whom it must not outlive, from this program, not from its parent:
+    // a program that died before the process looked would leave it another parent.
+    mProcess->start(gsMSAccess_Path, {QStringLiteral("--report"), QStringLiteral("--socket"), name, QStringLiteral("--program"),
+                                      QString::number(QCoreApplication::applicationPid())});
     if (!mProcess->waitForStarted(static_cast<int>(deadline.remainingTime()))) {
         *message = QStringLiteral("The report program '%1' could not be started: %2").arg(gsMSAccess_Path, mProcess->errorString());
         mAbandon();

@@ -28,10 +28,6 @@ void gPrepWhereCondition(WhereCondition& where, const WhereCondition& fragment);
 // for it, which no condition added to typed criteria could hold them to. Empty when they may.
 QString gsReports_TypedCriteriaRefusal();
 
-// How long a report program may take to listen once started, in seconds: the Reports value
-// "Report_Program_Wait_Seconds" when it is a whole number from 1 to 600, else 10.
-int giReportProgram_WaitSeconds();
-
 // The report process this program started (the configured report program, which is `zefra` in its
 // report mode): started on the first report, fed one request at a time, let go on unload.
 class ReportProgram {

@@ -1,6 +1,7 @@
 #include "foundation/InstalledFixture.h"
 
 #include "foundation/ReportsWorkingCopy.h"
+#include "platform/runtime/LiveMark.h"
 #include "platform/runtime/RegularFile.h"
 #include "support/FifoProbe.h"
 #include "support/ForkedChild.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -352,6 +355,83 @@ TEST_F(ReportsWorkingCopy, ARunCopyGoesWithItsRunOrWhenNobodyHoldsIt)
     // Once its program has ended, it goes too.
     gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
     EXPECT_EQ(QDir(runs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A home folder shared over a file system whose locks stay with the machine that took them (NFS
+// mounted nolock, SMB before Linux 5.5): every lock looks free from here. Another machine's card run
+// or hold of a copy therefore goes only once its mark's time stamp is an hour old (its holder
+// refreshes it every few minutes while it lives); this machine's marks whose lock is free go at once.
+TEST_F(ReportsWorkingCopy, AnotherMachinesRunOrCopyGoesOnlyOnceItsMarkIsAnHourOld)
+{
+    namespace rt = platform::runtime;
+    const QString here = rt::gsMachine_MarkName();
+    const QString elsewhere = here + QStringLiteral("-other");
+    const auto mark = [](const QString& path, qint64 ageSeconds) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        const timespec stamp = {::time(nullptr) - ageSeconds, 0};
+        const timespec times[2] = {stamp, stamp};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const QString first = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
+    const QString runs = QFileInfo(first).absolutePath() + QStringLiteral("/runs");
+    struct Run {
+        QString machine;
+        qint64 ageSeconds;
+        bool kept;
+    };
+    const Run cases[] = {{elsewhere, 50 * 60, true}, {elsewhere, 70 * 60, false}, {here, 60, false}};
+    QStringList folders;
+    for (const Run& run : cases) {
+        const QString folder = runs + QStringLiteral("/%1@4242-%2").arg(run.machine).arg(folders.size());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile copy(folder + QStringLiteral("/Zefra_Rpts.mdb"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        mark(folder + QStringLiteral(".lock"), run.ageSeconds);
+        folders << folder;
+    }
+    gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(folders.at(i).toStdString());
+        EXPECT_EQ(QFileInfo::exists(folders.at(i) + QStringLiteral("/Zefra_Rpts.mdb")), cases[i].kept);
+        EXPECT_EQ(QFileInfo::exists(folders.at(i) + QStringLiteral(".lock")), cases[i].kept);
+    }
+
+    // The copy another machine's program holds stays beside the next one until its mark is an hour
+    // old; a mark of this machine whose lock is free is gone at once.
+    const QString holds = QFileInfo(first).absolutePath() + QStringLiteral("/holds");
+    const QString otherHold = holds + QStringLiteral("/%1@4242-a.lock").arg(elsewhere);
+    const QString deadHold = holds + QStringLiteral("/%1@4243-b.lock").arg(here);
+    mark(otherHold, 50 * 60);
+    mark(deadHold, 60);
+    const QString second = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb, true);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo::exists(otherHold));
+    EXPECT_FALSE(QFileInfo::exists(deadHold));
+    mark(otherHold, 70 * 60);
+    EXPECT_EQ(gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb), second);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(first).absolutePath()));
+
+    // This program's own marks name its machine and are refreshed while they live, by a thread of
+    // their own.
+    const QStringList own = QDir(QFileInfo(second).absolutePath() + QStringLiteral("/holds")).entryList(QDir::Files);
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_TRUE(own.front().startsWith(here + u'@' + QString::number(::getpid()) + u'-')) << own.front().toStdString();
+    {
+        const ReportsRunCopy run(second);
+        const QString runMark = QFileInfo(run.path()).absolutePath() + QStringLiteral(".lock");
+        mark(runMark, 2 * 3600);
+        rt::LiveMark::setRefreshIntervalMs(50);
+        QElapsedTimer waited;
+        waited.start();
+        while (::time(nullptr) - QFileInfo(runMark).lastModified().toSecsSinceEpoch() > 60 && waited.elapsed() < 5000)
+            ::usleep(20 * 1000);
+        rt::LiveMark::setRefreshIntervalMs(rt::kLiveMark_RefreshSeconds * 1000);
+        EXPECT_LE(::time(nullptr) - QFileInfo(runMark).lastModified().toSecsSinceEpoch(), 60) << "the run's mark was not refreshed";
+        EXPECT_TRUE(QFileInfo(runMark).fileName().startsWith(here + u'@')) << runMark.toStdString();
+    }
 }
 
 // Two programs of one account: the other has the copy open (its report process reads it) when the

@@ -3,6 +3,7 @@
 #include "foundation/VersionCheck.h"
 
 #include "foundation/Configuration.h"
+#include "foundation/Installation.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -237,6 +238,47 @@ TEST_F(VersionCheck, AnEmptyOrForeignDatabaseIsNamedNotCalledOld)
         EXPECT_TRUE(shown->text.contains(QLatin1String(c.text)) && shown->text.contains(install.applicationMdb))
             << shown->text.toStdString();
         EXPECT_FALSE(shown->text.contains(QStringLiteral("old version")));
+    }
+}
+
+// The installation check says what the start says of a configured reports database whose version
+// cannot be read, after the file's name: an application database in its place is an old version, an
+// empty file no Zefra database.
+TEST_F(VersionCheck, TheInstallationCheckSaysWhatTheStartSaysOfAReportsDatabaseWithoutItsVersion)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> damage;
+        QString text;
+    };
+    const Case cases[] = {
+        {"an application database", [this](const QString& file) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QFile::copy(install.applicationMdb, file));
+         },
+         QStringLiteral("The Reports Database is an old version. ") + kSupport},
+        {"zero bytes", [](const QString& file) { QFile f(file); ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)); },
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeInstallation();
+        platform::ui::resetProgramEnded();
+        c.damage(install.reportsMdb);
+        const QString expected =
+            c.text.isEmpty() ? QStringLiteral("The file '%1' is not a Zefra database: it holds none of Zefra's tables (it "
+                                              "may be empty or damaged).")
+                                   .arg(install.reportsMdb)
+                             : c.text;
+        bool startup = false;
+        gInit_CheckVersions(startup);
+        EXPECT_TRUE(ended());
+        const auto shown = recorder.takeNext();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text, expected);
+        const InstallCheck check = checkInstallation();
+        EXPECT_FALSE(check.ok);
+        EXPECT_EQ(check.message, QStringLiteral("Reports database: %1: %2").arg(install.reportsMdb, expected));
     }
 }
 

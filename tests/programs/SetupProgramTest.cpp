@@ -250,6 +250,35 @@ TEST_F(SetupProgramTest, ReadOnlySwitchWithAnUnknownValueStopsTheStart)
     }
 }
 
+// A configured reports database whose version cannot be read stops the check (exit code 1) with
+// what the start says of it, after the file's name: an application database put in its place is an
+// old version, an empty file is no Zefra database.
+TEST_F(SetupProgramTest, TheCheckSaysWhatTheStartSaysOfAReportsDatabaseWithoutItsVersion)
+{
+    ASSERT_EQ(run("zefra-setup", {QStringLiteral("--dir"), target}).exitCode, 0);
+    const QString registry = target + QStringLiteral("/registry.reg");
+    const QString reports = target + QStringLiteral("/Zefra_Rpts.mdb");
+    const QString stopped = QStringLiteral("zefra: the installation does not open: Reports database: %1: ").arg(reports);
+    ASSERT_TRUE(QFile::remove(reports));
+    ASSERT_TRUE(QFile::copy(target + QStringLiteral("/Zefra.mdb"), reports));
+    ProgramRun r = run("zefra", {QStringLiteral("--check-start")}, registry);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(stopped + QStringLiteral("The Reports Database is an old version. Please contact your Zefra "
+                                                        "representative or go to https://www.veltmar.com/corvantis/support.\n")))
+        << r.err.toStdString();
+
+    QFile empty(reports);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    empty.close();
+    r = run("zefra", {QStringLiteral("--check-start")}, registry);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(stopped + QStringLiteral("The file '%1' is not a Zefra database: it holds none of Zefra's "
+                                                        "tables (it may be empty or damaged).\n")
+                                             .arg(reports)))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("error 3078"))) << r.err.toStdString();
+}
+
 } // namespace
 
 // The version and description the about box shows come from the same place.

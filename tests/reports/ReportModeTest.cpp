@@ -167,8 +167,8 @@ TEST_F(ReportMode, ReportProcessStartedByAnyoneElseServesNobody)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(zefra::kReportsMdbVariable), zefra::gsReportsMdb_Working);
     starter.setProcessEnvironment(env);
-    // A shell starts the report process and waits: the shell, not this test, is its parent.
-    starter.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" --report --socket \"$1\"; :"),
+    // A shell starts the report process for itself and waits: the shell, not this test, is its program.
+    starter.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" --report --socket \"$1\" --program $$; :"),
                                              zefra::gsMSAccess_Path, name});
     ASSERT_TRUE(starter.waitForStarted());
     ASSERT_TRUE(testsupport::waitForFile(QDir::temp().filePath(platform::runtime::localSocketName(name))))
@@ -178,6 +178,32 @@ TEST_F(ReportMode, ReportProcessStartedByAnyoneElseServesNobody)
     EXPECT_TRUE(client.request({{QStringLiteral("cmd"), QStringLiteral("close")}}, 3000).isEmpty());
     starter.kill();
     starter.waitForFinished();
+}
+
+// A report process that no program connects to within the program's own wait ends by itself: the
+// program gave up on it and never comes back.
+TEST_F(ReportMode, AReportProcessNoProgramConnectsToEndsAfterTheWait)
+{
+    zefra::gSetting_Write(QStringLiteral("Reports"), QStringLiteral("Report_Program_Wait_Seconds"), QStringLiteral("1"));
+    const QString name = QStringLiteral("zefra-test-unconnected-%1").arg(QCoreApplication::applicationPid());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(zefra::kReportsMdbVariable), zefra::gsReportsMdb_Working);
+    process.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(zefra::gsMSAccess_Path, {QStringLiteral("--report"), QStringLiteral("--socket"), name, QStringLiteral("--program"),
+                                           QString::number(QCoreApplication::applicationPid())});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(testsupport::waitForFile(QDir::temp().filePath(platform::runtime::localSocketName(name))))
+        << "the report process never listened";
+    EXPECT_TRUE(process.waitForFinished(5000)) << "the report process waits for a program that gave up on it";
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(process.exitCode(), 0);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 // The wait for a report program to listen is a setting: a whole number of seconds from 1 to 600,

@@ -1,7 +1,5 @@
-#include "foundation/InstalledFixture.h"
+#include "shell/AdministratorFixture.h"
 
-#include "foundation/Permissions.h"
-#include "shell/frmZefra_Main.h"
 #include "support/ForkedChild.h"
 #include "support/KilledWriter.h"
 
@@ -12,31 +10,13 @@
 using namespace zefra;
 namespace eng = platform::engine;
 
-class Compact : public InstalledFixture {
+class Compact : public AdministratorFixture {
 protected:
-    void SetUp() override
-    {
-        InstalledFixture::SetUp();
-        gsUser_Id = QStringLiteral("admin");
-        gOpenApplicationDatabase(gsApplicationMdb);
-        main = new frmZefra_Main;
-        ASSERT_TRUE(main->mnuOptions_SA_COMPACT->isEnabled());
-    }
-    void TearDown() override
-    {
-        delete main;
-        gaAGO.clear();
-        gsUser_Id.clear();
-        InstalledFixture::TearDown();
-    }
-    void compact() { main->mnuOptions_SA_COMPACT->trigger(); }
     QString inInstall(const char* name) const { return gsApplicationMdb_Dir + u'/' + QLatin1String(name); }
     int groupRows()
     {
         return gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_zefra_uac_ago_groups")).toInt();
     }
-
-    frmZefra_Main* main = nullptr;
 };
 
 TEST_F(Compact, ReplacesTheDatabaseByItsCompactedCopyAndKeepsABackup)

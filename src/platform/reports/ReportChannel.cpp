@@ -76,6 +76,15 @@ bool ReportChannelServer::listen(QString* error)
     return true;
 }
 
+QString ReportChannelServer::socketPath() const { return mServer ? mServer->fullServerName() : QString(); }
+
+bool ReportChannelServer::programConnected()
+{
+    if (!mConnected && mServer)
+        mServer->waitForNewConnection(0);
+    return mConnected;
+}
+
 void ReportChannelServer::mAccept()
 {
     while (QLocalSocket* socket = mServer->nextPendingConnection()) {
@@ -87,6 +96,7 @@ void ReportChannelServer::mAccept()
             socket->deleteLater();
             continue;
         }
+        mConnected = true;
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { mRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             socket->deleteLater();

@@ -27,6 +27,11 @@ public:
     ReportChannelServer(QString name, qint64 peerPid, Handler handler, QObject* parent = nullptr);
     bool listen(QString* error = nullptr);
     int refusedConnections() const { return mRefused; }
+    // Whether the allowed process has connected; a connection still waiting in the socket's queue is
+    // taken first.
+    bool programConnected();
+    // The socket's file, once listening.
+    QString socketPath() const;
 
 signals:
     void peerLeft();
@@ -43,6 +48,7 @@ private:
     Handler mHandler;
     QLocalServer* mServer = nullptr;
     int mRefused = 0;
+    bool mConnected = false;
 };
 
 class ReportChannelClient {

@@ -1,0 +1,172 @@
+#include "platform/runtime/LiveMark.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::runtime {
+
+namespace {
+
+// The marks of this process and the thread that refreshes them; one for each process (a child made
+// by fork has no thread of its parent's, and makes its own).
+struct Refresher {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<int> fds;
+    std::chrono::milliseconds interval{kLiveMark_RefreshSeconds * 1000};
+    pid_t owner = ::getpid();
+
+    void refresh()
+    {
+        for (const int fd : fds)
+            ::futimens(fd, nullptr);
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait_for(held, interval);
+            refresh();
+        }
+    }
+};
+
+Refresher& mRefresher()
+{
+    // Never destroyed: its thread runs for as long as the process, and static destructors may still
+    // let marks go.
+    static Refresher* refresher = nullptr;
+    static std::mutex* making = new std::mutex;
+    const std::lock_guard<std::mutex> guard(*making);
+    if (!refresher || refresher->owner != ::getpid()) {
+        refresher = new Refresher;
+        std::thread([r = refresher] { r->run(); }).detach();
+    }
+    return *refresher;
+}
+
+int mLockExclusive(int fd)
+{
+    int rc = 0;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+} // namespace
+
+QString gsMachine_MarkName()
+{
+    QString name = QSysInfo::machineHostName().left(64);
+    for (QChar& c : name)
+        if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == u'.' || c == u'-')))
+            c = u'_';
+    return name;
+}
+
+int LiveMark::make(const QString& folder)
+{
+    remove();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString path = folder + u'/' + gsMachine_MarkName() + u'@' + QString::number(::getpid()) + u'-' +
+                             QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".lock");
+        const QByteArray name = QFile::encodeName(path);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        // A sweep that took the new file before its lock was taken is told by the lock (it holds it
+        // while it removes the file) or by the file's name now naming another file or none.
+        struct stat mine = {};
+        struct stat there = {};
+        if (mLockExclusive(fd) == EWOULDBLOCK || ::fstat(fd, &mine) != 0 || ::stat(name.constData(), &there) != 0 ||
+            mine.st_ino != there.st_ino || mine.st_dev != there.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        mPath = path;
+        mFd = fd;
+        Refresher& refresher = mRefresher();
+        const std::lock_guard<std::mutex> held(refresher.lock);
+        refresher.fds.insert(fd);
+        return 0;
+    }
+    return EEXIST;
+}
+
+void LiveMark::remove()
+{
+    if (mFd < 0)
+        return;
+    {
+        Refresher& refresher = mRefresher();
+        const std::lock_guard<std::mutex> held(refresher.lock);
+        refresher.fds.erase(mFd);
+    }
+    QFile::remove(mPath);
+    ::close(mFd);
+    mFd = -1;
+    mPath.clear();
+}
+
+void LiveMark::refreshAll()
+{
+    Refresher& refresher = mRefresher();
+    const std::lock_guard<std::mutex> held(refresher.lock);
+    refresher.refresh();
+}
+
+void LiveMark::setRefreshIntervalMs(int ms)
+{
+    Refresher& refresher = mRefresher();
+    {
+        const std::lock_guard<std::mutex> held(refresher.lock);
+        refresher.interval = std::chrono::milliseconds(ms);
+    }
+    refresher.changed.notify_all();
+}
+
+bool gbLiveMark_Gone(const QString& path, int* rLockFd, qint64 staleSeconds)
+{
+    *rLockFd = -1;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const int locked = mLockExclusive(fd);
+    if (locked == EWOULDBLOCK) {
+        ::close(fd); // held: its holder lives
+        return false;
+    }
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype at = name.indexOf(u'@');
+    const bool here = at < 0 || name.left(at) == gsMachine_MarkName();
+    struct stat st = {};
+    // The file system stamps in real time, whatever clock the program runs on.
+    const bool stale = ::fstat(fd, &st) == 0 && QDateTime::currentSecsSinceEpoch() - qint64(st.st_mtim.tv_sec) > staleSeconds;
+    if ((locked == 0 && here) || stale) {
+        *rLockFd = fd;
+        return true;
+    }
+    ::close(fd);
+    return false;
+}
+
+} // namespace platform::runtime

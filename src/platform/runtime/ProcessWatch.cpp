@@ -1,0 +1,135 @@
+#include "platform/runtime/ProcessWatch.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform::runtime {
+
+namespace {
+
+// A descriptor that becomes readable when the process ends, or -1 (a kernel without pidfds, or a
+// process that is gone: errno ESRCH).
+int mProcessFd(qint64 pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+bool mbReadable(int fd, int timeoutMs)
+{
+    pollfd ended = {fd, POLLIN, 0};
+    int rc = 0;
+    do
+        rc = ::poll(&ended, 1, timeoutMs);
+    while (rc < 0 && errno == EINTR);
+    return rc > 0;
+}
+
+// Without a pidfd: a process that ended but is not reaped still answers kill(); its state says it.
+bool mbGoneWithoutFd(qint64 pid)
+{
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+    return state == 'Z' || state == 'X';
+}
+
+// What the end removes, ready for a signal handler: a path and whether it is set.
+char gRemoveOnEnd[4096];
+volatile sig_atomic_t gbRemoveOnEnd = 0;
+volatile sig_atomic_t gEndCode = 0;
+
+[[noreturn]] void mEnd(int exitCode)
+{
+    if (gbRemoveOnEnd)
+        ::unlink(gRemoveOnEnd);
+    ::_exit(exitCode);
+}
+
+void mEndOnSignal(int) { mEnd(gEndCode); }
+
+} // namespace
+
+void gEndWithProcess_Remove(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    gbRemoveOnEnd = 0;
+    if (name.isEmpty() || size_t(name.size()) >= sizeof gRemoveOnEnd)
+        return;
+    std::memcpy(gRemoveOnEnd, name.constData(), size_t(name.size()) + 1);
+    gbRemoveOnEnd = 1;
+}
+
+bool gbProcess_Gone(qint64 pid)
+{
+    if (pid <= 0)
+        return true;
+    const int fd = mProcessFd(pid);
+    if (fd < 0)
+        return errno == ESRCH || mbGoneWithoutFd(pid);
+    const bool gone = mbReadable(fd, 0);
+    ::close(fd);
+    return gone;
+}
+
+bool gbEndWithProcess(qint64 pid, int exitCode)
+{
+    if (pid <= 0)
+        return false;
+    gEndCode = exitCode;
+    struct sigaction end = {};
+    end.sa_handler = mEndOnSignal;
+    sigemptyset(&end.sa_mask);
+    ::sigaction(SIGTERM, &end, nullptr);
+    // The kernel's own watch, for a program that is the parent: set first, then checked, so that a
+    // parent that died in between is not missed.
+    const bool parent = ::getppid() == static_cast<pid_t>(pid);
+    if (parent) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != static_cast<pid_t>(pid))
+            return false;
+    }
+    const int fd = mProcessFd(pid);
+    if ((fd < 0 && errno == ESRCH) || gbProcess_Gone(pid)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    std::thread([pid, fd, parent, exitCode] {
+        for (;;) {
+            bool ended = false;
+            if (fd >= 0) {
+                ended = mbReadable(fd, 500);
+            } else {
+                ::usleep(500 * 1000);
+                ended = mbGoneWithoutFd(pid);
+            }
+            // Ended at once: the files and locks it holds are let go by the kernel, the preview with
+            // its display connection.
+            if (ended || (parent && ::getppid() != static_cast<pid_t>(pid)))
+                mEnd(exitCode);
+        }
+    }).detach();
+    return true;
+}
+
+} // namespace platform::runtime
