@@ -115,6 +115,8 @@ void soundRefusal()
         beep();
 }
 
+bool sameSource(const eng::SqlFragment& a, const eng::SqlFragment& b) { return a.text() == b.text() && a.values() == b.values(); }
+
 } // namespace
 
 // Editors for the cells: a masked box for columns with an input mask, a line edit otherwise; a
@@ -416,8 +418,13 @@ void RecordGrid::resetAll()
 {
     if (RowEdit* edit = rowEdit())
         edit->resetCells();
+    // The same rows read again (after a write of the program's own) keep a highlight that follows
+    // the current row; other rows start without one.
+    const eng::SqlFragment source = mData ? mData->recordSource() : eng::SqlFragment();
+    const bool reread = mFollowsRow && mHighlightKept && sameSource(source, mRowsRead);
+    mRowsRead = source;
     mSelected.clear();
-    mHighlightKept = false;
+    mHighlightKept = reread;
     mSelectorAnchor = {};
     mSelectorBase.clear();
     mSelectorSelection.clear();
@@ -427,6 +434,7 @@ void RecordGrid::resetAll()
     mCol = std::clamp(mCol, 0, std::max(0, columnCount() - 1));
     applyColumnWidths();
     syncView();
+    highlightFollows();
 }
 
 GridColumn* RecordGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)

@@ -297,6 +297,7 @@ private:
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;
     bool mFollowsRow = false;
+    engine::SqlFragment mRowsRead; // the source the shown rows were read from, for telling a re-read
     bool mHighlightKept = false; // a highlight follows the current row (off the row for adding too)
     bool mSelectorPressed = false; // a row selector is being pressed: its own handling selects
     engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift

@@ -165,3 +165,21 @@ TEST_F(ControlsFixture, ACharacterTypedWhereNoTypingGoesIsRefusedWithASound)
     ui::RecordGrid::setRefusalSound(nullptr);
     EXPECT_TRUE(prompts.records().isEmpty());
 }
+
+// A grid whose highlight follows the current row keeps it when its rows are read again from the same
+// source (a write of the program's own, such as clearing the other default rows): the row the
+// program then moves to is highlighted. Rows read from another source start without a highlight.
+TEST_F(ControlsFixture, TheSameRowsReadAgainKeepAHighlightThatFollowsTheRow)
+{
+    grid->setSelectionFollowsRow(true);
+    ASSERT_TRUE(grid->selectRows({1}));
+    dat->refresh();
+    ASSERT_TRUE(grid->setRow(2));
+    EXPECT_EQ(grid->selBookmarks(), QList<engine::Bookmark>{grid->bookmark()});
+    EXPECT_TRUE(grid->isSelected(2));
+
+    dat->setRecordSource("SELECT * FROM tbl_codes WHERE n > 1 ORDER BY code");
+    dat->refresh();
+    ASSERT_TRUE(grid->setRow(1));
+    EXPECT_TRUE(grid->selBookmarks().isEmpty());
+}
