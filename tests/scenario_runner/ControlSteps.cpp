@@ -881,6 +881,31 @@ QString gridColumnState(QObject* o, const QString& property)
     return col < 0 ? QString() : normalizeBreaks(view->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
 }
 
+// The rows a grid paints highlighted, in row order, counted from 1: selected in its view, or with
+// every shown cell on the highlight colour.
+QString gridHighlightedRows(QObject* o)
+{
+    auto* view = qobject_cast<QTableView*>(o);
+    if (!view || !view->model())
+        Runner::fail(QStringLiteral("a grid"), describe(o));
+    const QAbstractItemModel* model = view->model();
+    const QBrush highlight = QApplication::palette().brush(QPalette::Highlight);
+    QStringList rows;
+    for (int row = 0; row < dataRowCount(view); ++row) {
+        bool painted = true;
+        bool shown = false;
+        for (int col = 0; col < model->columnCount() && painted; ++col) {
+            if (view->isColumnHidden(col))
+                continue;
+            shown = true;
+            painted = model->data(model->index(row, col), Qt::BackgroundRole).value<QBrush>() == highlight;
+        }
+        if (view->selectionModel()->isRowSelected(row) || (shown && painted))
+            rows << QString::number(row + 1);
+    }
+    return rows.join(u' ');
+}
+
 int countOf(QObject* o)
 {
     if (auto* c = qobject_cast<QComboBox*>(o))
@@ -930,6 +955,8 @@ void expectProperty(Runner& r, const Step& s)
         seen = gridRowsState(o, property);
     } else if (property == u"current-column" || property == u"left-column") {
         seen = gridColumnState(o, property);
+    } else if (property == u"highlighted-rows") {
+        seen = gridHighlightedRows(o);
     } else if (property == u"window-size") {
         // The size of the control's window, menu and status bars included.
         if (!w)
@@ -984,7 +1011,7 @@ void expectProperty(Runner& r, const Step& s)
             Runner::fail(QStringLiteral("a check box, option or checkable item"), describe(o));
     } else {
         Runner::fail(QStringLiteral("text, enabled, visible, checked, focus, focus-frame, caption, tooltip, count, window-size, "
-                                    "start-shown, current-row, top-row, selected-rows, current-column, "
+                                    "start-shown, current-row, top-row, selected-rows, highlighted-rows, current-column, "
                                     "left-column or edit-mark"),
                      property);
     }

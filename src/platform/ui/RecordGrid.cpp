@@ -994,6 +994,14 @@ bool RecordGrid::isSelected(int row) const
     return b.valid && mSelected.contains(b);
 }
 
+void RecordGrid::setHighlightsCurrentRow(bool on)
+{
+    mHighlightsCurrentRow = on;
+    viewport()->update();
+}
+
+bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mRow) || isSelected(row); }
+
 void RecordGrid::addSelBookmark(const eng::Bookmark& bookmark)
 {
     if (bookmark.valid && !mSelected.contains(bookmark))

@@ -145,7 +145,12 @@ public:
     bool selectionFollowsRow() const { return mFollowsRow; }
     // The highlight followed the current row onto the row for adding: that row is the one pointed at.
     bool highlightOnNewRow() const { return mFollowsRow && mHighlightKept && onAddNewRow(); }
-    bool isSelected(int row) const override;
+    bool isSelected(int row) const;
+    // The whole current row shown highlighted (a read-only list whose current row is what the
+    // window acts on), besides the selected rows.
+    void setHighlightsCurrentRow(bool on);
+    bool highlightsCurrentRow() const { return mHighlightsCurrentRow; }
+    bool rowHighlighted(int row) const override;
     // Deletes the selected rows through the row edit (BeforeDelete, RowEdit::deleteRow with the
     // steps given and the selected rows, AfterDelete); with none selected, the current row. Code
     // path: throws on failure, false when cancelled or refused. On the new row it deletes nothing
@@ -297,6 +302,7 @@ private:
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;
     bool mFollowsRow = false;
+    bool mHighlightsCurrentRow = false;
     engine::SqlFragment mRowsRead; // the source the shown rows were read from, for telling a re-read
     bool mHighlightKept = false; // a highlight follows the current row (off the row for adding too)
     bool mSelectorPressed = false; // a row selector is being pressed: its own handling selects

@@ -3,6 +3,7 @@
 #include "platform/ui/GridModel.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QTest>
 
 #include <set>
@@ -164,6 +165,29 @@ TEST_F(ControlsFixture, ACharacterTypedWhereNoTypingGoesIsRefusedWithASound)
     }
     ui::RecordGrid::setRefusalSound(nullptr);
     EXPECT_TRUE(prompts.records().isEmpty());
+}
+
+// A grid that highlights its current row paints every cell of that row on the highlight colour,
+// and the highlight goes with the current row; other grids paint only their selected rows.
+TEST_F(ControlsFixture, TheWholeCurrentRowShowsHighlightedWhereTheGridSaysSo)
+{
+    const QBrush highlight = QApplication::palette().brush(QPalette::Highlight);
+    auto highlighted = [&](int row) {
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            if (grid->gridModel()->data(grid->gridModel()->index(row, col), Qt::BackgroundRole).value<QBrush>() != highlight)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(grid->setRow(1));
+    EXPECT_FALSE(highlighted(1));
+    grid->setHighlightsCurrentRow(true);
+    EXPECT_TRUE(highlighted(1));
+    EXPECT_FALSE(highlighted(0));
+    ASSERT_TRUE(grid->setRow(3));
+    EXPECT_TRUE(highlighted(3));
+    EXPECT_FALSE(highlighted(1));
+    EXPECT_TRUE(grid->selBookmarks().isEmpty()); // a look, not a selection
 }
 
 // A grid whose highlight follows the current row keeps it when its rows are read again from the same
