@@ -870,6 +870,9 @@ bool RecordGrid::moveTo(int row, int col)
         return false;
     if (!mData || !mData->hasRecordset())
         return false;
+    // What the row's write does on the way (a check making its column current, the record shown
+    // again) scrolls nothing sideways: the grid stays where the user moved it from.
+    const int across = horizontalScrollBar()->value();
     const int n = dataRowCount();
     if (row >= n) {
         if (!mModel->hasAddNewRow())
@@ -886,6 +889,7 @@ bool RecordGrid::moveTo(int row, int col)
         mRow = row;
     }
     mCol = col;
+    horizontalScrollBar()->setValue(across);
     syncView();
     // The new row is a reposition of the data control too: its bound boxes and what follows its
     // current record (detail lists, pick lists) show the new row's, not the last row's.

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <set>
@@ -206,4 +208,46 @@ TEST_F(ControlsFixture, TheSameRowsReadAgainKeepAHighlightThatFollowsTheRow)
     dat->refresh();
     ASSERT_TRUE(grid->setRow(1));
     EXPECT_TRUE(grid->selBookmarks().isEmpty());
+}
+
+// A row written by a move keeps the grid where it stood sideways: the row's check making another
+// column current on the way (as a facility check does), or the column left only partly in view,
+// does not scroll the grid to that column; the move ends on the cell clicked.
+TEST_F(ControlsFixture, ARowWrittenByAMoveKeepsTheGridsHorizontalPosition)
+{
+    for (int i = 0; i < 4; ++i)
+        grid->addColumn(QStringLiteral("Extra %1").arg(i), QString(), 1440);
+    for (int col = 0; col < grid->columnCount(); ++col)
+        grid->column(col)->setWidth(1440);
+    dat->refresh();
+    const int last = grid->columnCount() - 1;
+    const int width = grid->columnWidth(0);
+    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool& save) {
+        if (save)
+            grid->setCol(3); // the check makes its column current
+    });
+    // Three columns and a half in view.
+    showActive(*grid, QSize(grid->verticalHeader()->width() + 7 * width / 2, 300));
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    struct Case {
+        const char* name;
+        bool pending;
+        int standingCol; // the current column before the click, left partly or not at all in view
+    };
+    const Case cases[] = {{"a changed row", true, 1}, {"nothing pending", false, last}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus();
+        ASSERT_TRUE(grid->setCurrentCell(0, c.standingCol));
+        if (c.pending)
+            grid->rowEdit()->setCell(1, QStringLiteral("Changed"));
+        grid->horizontalScrollBar()->setValue(0); // the user scrolled back to the first columns
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 2, 1));
+        EXPECT_EQ(grid->row(), 2);
+        EXPECT_EQ(grid->col(), 1);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(grid->QTableView::columnAt(1), 0); // the first column still shows at the left
+    }
+    EXPECT_EQ(stored("name", "AB123").toString(), "Changed");
+    EXPECT_TRUE(prompts.records().isEmpty());
 }
