@@ -1,9 +1,11 @@
 #include "foundation/Configuration.h"
 
 #include "foundation/ErrorReporting.h"
+#include "foundation/Sound.h"
 #include "platform/engine/Database.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/RecordGrid.h"
 
 namespace zefra {
 
@@ -27,6 +29,7 @@ void gConfigurePlatform()
                                            QStringLiteral("CORVANTIS_REGISTRY_READONLY")});
     platform::ui::setApplicationTitle(QStringLiteral("Zefra"));
     platform::engine::setAfterTransactionFailureReport([](std::exception_ptr failure) { gError_Report(failure); });
+    platform::ui::RecordGrid::setRefusalSound([] { gSound_Beep(1); });
 }
 
 SecuritySettings gSecurity_Defaults()

@@ -33,8 +33,9 @@ SecuritySettings gSecurity_Defaults();
 // The settings as the configuration holds them; each value absent or not text is its default.
 SecuritySettings gSecurity_Settings();
 
-// Tells the platform where the configuration lives, how untitled boxes are titled and how a failure
-// of work after a transaction is reported (gError_Report): the file CORVANTIS_REGISTRY names, else
+// Tells the platform where the configuration lives, how untitled boxes are titled, how a failure
+// of work after a transaction is reported (gError_Report) and how a grid refuses a key (through the
+// sounds switch, gSound_Beep): the file CORVANTIS_REGISTRY names, else
 // /etc/corvantis/registry.reg; the user's CORVANTIS_USER_REGISTRY, else ~/.config/corvantis/user.reg;
 // read-only by CORVANTIS_REGISTRY_READONLY. Every program calls it before anything reads the registry.
 void gConfigurePlatform();

@@ -52,6 +52,8 @@ void RuleEditor::setMaster(ui::DataControl* dat, ui::RecordGrid* grdt, const QSt
     grdt->setAllowUpdate(false);
     grdt->setAllowDelete(false);
     grdt->setHeadLines(2);
+    // The course or position the details belong to shows as its whole row.
+    grdt->setHighlightsCurrentRow(true);
     connect(dat, &ui::DataControl::reposition, this, [this] { mObtain_Details(); });
 }
 

@@ -870,6 +870,42 @@ QString gridRowsState(QObject* o, const QString& property)
     return names.join(u' ');
 }
 
+// A grid's columns as its rows area shows them: the column of the current cell, or the column at
+// the left edge of the rows area (scrolled sideways or not), by heading ("" for none).
+QString gridColumnState(QObject* o, const QString& property)
+{
+    auto* view = qobject_cast<QTableView*>(o);
+    if (!view || !view->model())
+        Runner::fail(QStringLiteral("a grid"), describe(o));
+    const int col = property == u"current-column" ? view->currentIndex().column() : view->columnAt(1);
+    return col < 0 ? QString() : normalizeBreaks(view->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
+}
+
+// The rows a grid paints highlighted, in row order, counted from 1: selected in its view, or with
+// every shown cell on the highlight colour.
+QString gridHighlightedRows(QObject* o)
+{
+    auto* view = qobject_cast<QTableView*>(o);
+    if (!view || !view->model())
+        Runner::fail(QStringLiteral("a grid"), describe(o));
+    const QAbstractItemModel* model = view->model();
+    const QBrush highlight = QApplication::palette().brush(QPalette::Highlight);
+    QStringList rows;
+    for (int row = 0; row < dataRowCount(view); ++row) {
+        bool painted = true;
+        bool shown = false;
+        for (int col = 0; col < model->columnCount() && painted; ++col) {
+            if (view->isColumnHidden(col))
+                continue;
+            shown = true;
+            painted = model->data(model->index(row, col), Qt::BackgroundRole).value<QBrush>() == highlight;
+        }
+        if (view->selectionModel()->isRowSelected(row) || (shown && painted))
+            rows << QString::number(row + 1);
+    }
+    return rows.join(u' ');
+}
+
 int countOf(QObject* o)
 {
     if (auto* c = qobject_cast<QComboBox*>(o))
@@ -917,6 +953,10 @@ void expectProperty(Runner& r, const Step& s)
         seen = QString::number(countOf(o));
     } else if (property == u"current-row" || property == u"top-row" || property == u"selected-rows") {
         seen = gridRowsState(o, property);
+    } else if (property == u"current-column" || property == u"left-column") {
+        seen = gridColumnState(o, property);
+    } else if (property == u"highlighted-rows") {
+        seen = gridHighlightedRows(o);
     } else if (property == u"window-size") {
         // The size of the control's window, menu and status bars included.
         if (!w)
@@ -971,7 +1011,8 @@ void expectProperty(Runner& r, const Step& s)
             Runner::fail(QStringLiteral("a check box, option or checkable item"), describe(o));
     } else {
         Runner::fail(QStringLiteral("text, enabled, visible, checked, focus, focus-frame, caption, tooltip, count, window-size, "
-                                    "start-shown, current-row, top-row, selected-rows or edit-mark"),
+                                    "start-shown, current-row, top-row, selected-rows, highlighted-rows, current-column, "
+                                    "left-column or edit-mark"),
                      property);
     }
     if (isBool) {

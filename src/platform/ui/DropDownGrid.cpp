@@ -371,7 +371,8 @@ void DropDownGrid::keyPressEvent(QKeyEvent* event)
     }
     // Typing goes on in the owner's cell, and the list follows it; Enter and Tab are the cell's
     // keys as well (its key events run, and leaving the cell closes the list).
-    const bool cellKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab;
+    const bool cellKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
+                         event->key() == Qt::Key_Backtab;
     if (mOwner && (cellKey || !event->text().isEmpty())) {
         mOwner->pressKey(event->key(), event->modifiers(), event->text());
         return;

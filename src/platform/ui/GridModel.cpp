@@ -182,7 +182,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         GridStyle style;
         if (mGrid->cellStyleFetch() && row < mRows)
             mGrid->cellStyleFetch()(row, bookmarkAt(row), col, style);
-        const bool selected = row < mRows && mGrid->isSelected(row);
+        const bool selected = row < mRows && mGrid->rowHighlighted(row);
         if (role == Qt::BackgroundRole) {
             if (selected)
                 return QApplication::palette().brush(QPalette::Highlight);

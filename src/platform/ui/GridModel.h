@@ -33,7 +33,8 @@ public:
     // The current cell.
     virtual int row() const = 0;
     virtual int col() const = 0;
-    virtual bool isSelected(int row) const = 0;
+    // The row shows highlighted (selected, or the current row of a grid that highlights it).
+    virtual bool rowHighlighted(int row) const = 0;
     virtual bool canEditCell(int col) const = 0;
     virtual const UnboundFetch& unboundFetch() const = 0;
     virtual const CellStyleFetch& cellStyleFetch() const = 0;

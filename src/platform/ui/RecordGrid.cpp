@@ -101,6 +101,22 @@ private:
     std::function<void(bool)> mTold;
 };
 
+std::function<void()>& refusalSound()
+{
+    static std::function<void()> sound;
+    return sound;
+}
+
+void soundRefusal()
+{
+    if (refusalSound())
+        refusalSound()();
+    else
+        beep();
+}
+
+bool sameSource(const eng::SqlFragment& a, const eng::SqlFragment& b) { return a.text() == b.text() && a.values() == b.values(); }
+
 } // namespace
 
 // Editors for the cells: a masked box for columns with an input mask, a line edit otherwise; a
@@ -219,6 +235,11 @@ public:
             // on to the grid would each check the cell again and repeat a refusal's message.
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 mGrid->pressEnter();
+                return true;
+            }
+            // Tab and Shift+Tab end the cell and move along the row as they do on a closed cell.
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+                mGrid->pressTab(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
                 return true;
             }
         }
@@ -397,8 +418,13 @@ void RecordGrid::resetAll()
 {
     if (RowEdit* edit = rowEdit())
         edit->resetCells();
+    // The same rows read again (after a write of the program's own) keep a highlight that follows
+    // the current row; other rows start without one.
+    const eng::SqlFragment source = mData ? mData->recordSource() : eng::SqlFragment();
+    const bool reread = mFollowsRow && mHighlightKept && sameSource(source, mRowsRead);
+    mRowsRead = source;
     mSelected.clear();
-    mHighlightKept = false;
+    mHighlightKept = reread;
     mSelectorAnchor = {};
     mSelectorBase.clear();
     mSelectorSelection.clear();
@@ -408,6 +434,7 @@ void RecordGrid::resetAll()
     mCol = std::clamp(mCol, 0, std::max(0, columnCount() - 1));
     applyColumnWidths();
     syncView();
+    highlightFollows();
 }
 
 GridColumn* RecordGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)
@@ -662,6 +689,8 @@ bool RecordGrid::showsAddNewRow() const { return mModel->hasAddNewRow(); }
 
 QModelIndex RecordGrid::indexOf(int row, int col) const { return mModel->index(row, col); }
 
+void RecordGrid::setRefusalSound(std::function<void()> sound) { refusalSound() = std::move(sound); }
+
 bool RecordGrid::canEditCell(int col) const
 {
     const GridColumn* c = column(col);
@@ -834,6 +863,9 @@ bool RecordGrid::moveTo(int row, int col)
         return false;
     if (!mData || !mData->hasRecordset())
         return false;
+    // What the row's write does on the way (a check making its column current, the record shown
+    // again) scrolls nothing sideways: the grid stays where the user moved it from.
+    const int across = horizontalScrollBar()->value();
     const int n = dataRowCount();
     if (row >= n) {
         if (!mModel->hasAddNewRow())
@@ -850,6 +882,7 @@ bool RecordGrid::moveTo(int row, int col)
         mRow = row;
     }
     mCol = col;
+    horizontalScrollBar()->setValue(across);
     syncView();
     // The new row is a reposition of the data control too: its bound boxes and what follows its
     // current record (detail lists, pick lists) show the new row's, not the last row's.
@@ -861,6 +894,38 @@ bool RecordGrid::moveTo(int row, int col)
 }
 
 bool RecordGrid::setCurrentCell(int row, int col) { return moveTo(row, col); }
+
+int RecordGrid::tabColumn(bool forward) const
+{
+    bool typing = false;
+    for (int c = 0; c < columnCount() && !typing; ++c)
+        typing = canEditCell(c);
+    const int step = forward ? 1 : -1;
+    for (int c = mCol + step; c >= 0 && c < columnCount(); c += step) {
+        if (typing ? canEditCell(c) : column(c)->visible())
+            return c;
+    }
+    return mCol;
+}
+
+bool RecordGrid::tabAlong(bool forward)
+{
+    if (CellList* dd = openDropDown())
+        dd->close(); // even in the last column, where Tab moves nowhere
+    if (!endCellEdit())
+        return false;
+    const int to = tabColumn(forward);
+    return to == mCol || moveTo(mRow, to);
+}
+
+void RecordGrid::pressTab(bool forward)
+{
+    if (runForUser([&] { return tabAlong(forward); }))
+        return;
+    // A refused cell keeps its editor, and the correction typed next goes there.
+    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor())
+        editor->setFocus();
+}
 
 bool RecordGrid::setBookmark(const eng::Bookmark& bookmark)
 {
@@ -919,6 +984,14 @@ bool RecordGrid::isSelected(int row) const
     const eng::Bookmark b = mModel->bookmarkAt(row);
     return b.valid && mSelected.contains(b);
 }
+
+void RecordGrid::setHighlightsCurrentRow(bool on)
+{
+    mHighlightsCurrentRow = on;
+    viewport()->update();
+}
+
+bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mRow) || isSelected(row); }
 
 void RecordGrid::addSelBookmark(const eng::Bookmark& bookmark)
 {
@@ -1184,6 +1257,11 @@ void RecordGrid::typeChar(QChar ch)
     GridColumn* c = column(mCol);
     if (!c)
         return;
+    // A cell that takes no typing (locked, or the grid read-only) says so: no key is lost unseen.
+    if (!editActive() && !canEditCell(mCol)) {
+        soundRefusal();
+        return;
+    }
     if (c->checkBox()) {
         if (ch == QLatin1Char(' '))
             toggleCheckBox();
@@ -1293,12 +1371,9 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
             runForUser([this] { return moveTo(mRow + 1, mCol); });
         return;
     case Qt::Key_Left: runForUser([this] { return moveTo(mRow, std::max(0, mCol - 1)); }); return;
-    case Qt::Key_Right:
+    case Qt::Key_Right: runForUser([this] { return moveTo(mRow, std::min(columnCount() - 1, mCol + 1)); }); return;
     case Qt::Key_Tab:
-        if (dd && key == Qt::Key_Tab)
-            dd->close(); // even in the last column, where Tab moves nowhere
-        runForUser([this] { return moveTo(mRow, std::min(columnCount() - 1, mCol + 1)); });
-        return;
+    case Qt::Key_Backtab: pressTab(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)); return;
     default: break;
     }
     if (ascii >= 32)
@@ -1459,10 +1534,10 @@ void RecordGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         return;
     }
     // endCellEdit closed it; move on as the key asked.
-    if (hint == QAbstractItemDelegate::EditNextItem)
-        runForUser([this] { return moveTo(mRow, std::min(columnCount() - 1, mCol + 1)); });
-    else if (hint == QAbstractItemDelegate::EditPreviousItem)
-        runForUser([this] { return moveTo(mRow, std::max(0, mCol - 1)); });
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        const int to = tabColumn(hint == QAbstractItemDelegate::EditNextItem);
+        runForUser([&] { return moveTo(mRow, to); });
+    }
 }
 
 } // namespace platform::ui

@@ -116,8 +116,15 @@ public:
     // AfterColUpdate); an empty box takes two clicks to read false. True when the cell then reads so.
     bool setCellChecked(int row, int col, bool checked) override;
     // A key pressed in the grid, or typed while the list of the current cell holds the keyboard
-    // (the list hands it on): KeyDown, KeyPress, then what the key does in the grid.
+    // (the list hands it on): KeyDown, KeyPress, then what the key does in the grid. Tab and
+    // Shift+Tab go to the next or previous column that takes typing on the row (locked and hidden
+    // ones passed over) and stay at the last one; where no cell takes typing, to the next or
+    // previous shown column. A character typed on a cell that takes no typing is refused with the
+    // refusal sound.
     void pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // The sound of a key the grid refuses; the program gives its own (its sounds switch). Until
+    // then, the platform beep.
+    static void setRefusalSound(std::function<void()> sound);
 
     // Selected rows (record selectors), in the order selected.
     const QList<engine::Bookmark>& selBookmarks() const { return mSelected; }
@@ -136,7 +143,12 @@ public:
     bool selectionFollowsRow() const { return mFollowsRow; }
     // The highlight followed the current row onto the row for adding: that row is the one pointed at.
     bool highlightOnNewRow() const { return mFollowsRow && mHighlightKept && onAddNewRow(); }
-    bool isSelected(int row) const override;
+    bool isSelected(int row) const;
+    // The whole current row shown highlighted (a read-only list whose current row is what the
+    // window acts on), besides the selected rows.
+    void setHighlightsCurrentRow(bool on);
+    bool highlightsCurrentRow() const { return mHighlightsCurrentRow; }
+    bool rowHighlighted(int row) const override;
     // Deletes the selected rows through the row edit (BeforeDelete, RowEdit::deleteRow with the
     // steps given and the selected rows, AfterDelete); with none selected, the current row. Code
     // path: throws on failure, false when cancelled or refused. On the new row it deletes nothing
@@ -234,6 +246,12 @@ private:
     void recordShown();
 
     bool moveTo(int row, int col);
+    // The column Tab (forward) or Shift+Tab goes to from the current one; the current one when none.
+    int tabColumn(bool forward) const;
+    // Tab or Shift+Tab: ends the open cell (its checks) and moves along the row.
+    bool tabAlong(bool forward);
+    // Tab or Shift+Tab pressed (in the grid, its open cell or the cell's list).
+    void pressTab(bool forward);
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
     void showInEditor(const QString& text, bool all);
@@ -287,6 +305,8 @@ private:
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;
     bool mFollowsRow = false;
+    bool mHighlightsCurrentRow = false;
+    engine::SqlFragment mRowsRead; // the source the shown rows were read from, for telling a re-read
     bool mHighlightKept = false; // a highlight follows the current row (off the row for adding too)
     bool mSelectorPressed = false; // a row selector is being pressed: its own handling selects
     engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift

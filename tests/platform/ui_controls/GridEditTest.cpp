@@ -418,6 +418,7 @@ TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
     EXPECT_FALSE(grid->goToAddNewRow());
     testsupport::typeKeys(*grid, "Q");
     EXPECT_FALSE(grid->rowEdit()->cellsChanged());
+    EXPECT_EQ(prompts.takeBeeps(), 1); // the key refused with a sound, not lost unseen
 
     // The grid's own delete key.
     ASSERT_TRUE(grid->selectRows({0}));

@@ -1,0 +1,253 @@
+#include "ControlsFixture.h"
+
+#include "platform/ui/GridModel.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
+#include <set>
+
+using namespace platform;
+
+namespace {
+
+// The fixture's grid shown and active, with the keys going where a display sends them.
+void showActive(ui::RecordGrid& grid, QSize size)
+{
+    grid.resize(size);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+}
+
+// A key as the window system gives it to the widget with the focus: the grid, or its open cell.
+void pressFocused(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+QPoint cellCentre(const ui::RecordGrid& grid, int row, int col) { return grid.visualRect(grid.gridModel()->index(row, col)).center(); }
+
+} // namespace
+
+// Tab and Shift+Tab go to the next or previous column that takes typing on the row, passing over
+// locked and hidden ones, and stay at the last one; a grid where nothing takes typing goes column by
+// column, passing over hidden ones. The keys go in as a display gives them (Shift+Tab as Backtab
+// and as Tab with Shift), to the grid and to an open cell.
+TEST_F(ControlsFixture, TabAndShiftTabStopWhereTypingGoes)
+{
+    grid->addColumn("Date", "d", 1200);
+    dat->refresh();
+    showActive(*grid, QSize(900, 300));
+    enum Key { Tab, Backtab, ShiftTab };
+    struct Case {
+        std::set<int> locked;
+        std::set<int> hidden;
+        bool readOnly;
+        int from;
+        Key key;
+        bool cellOpen; // the key pressed in the open editor of the cell, after typing into it
+        int to;
+    };
+    // Columns: 0 *Code, 1 Name, 2 Kind, 3 Number, 4 Date.
+    const Case cases[] = {
+        {{2}, {}, false, 1, Tab, false, 3},        // over a locked column
+        {{2}, {}, false, 1, Tab, true, 3},         // from an open cell too
+        {{2}, {}, false, 3, Backtab, false, 1},    // Shift+Tab back over it
+        {{2}, {}, false, 3, ShiftTab, true, 1},    // from an open cell, Shift held on Tab
+        {{2}, {}, false, 3, ShiftTab, false, 1},
+        {{1, 2}, {3}, false, 0, Tab, false, 4},    // several locked and a hidden one
+        {{}, {2}, false, 4, Backtab, false, 3},
+        {{}, {2}, false, 3, Backtab, true, 1},     // over a hidden column
+        {{4}, {}, false, 3, Tab, false, 3},        // the last column taking typing: stays
+        {{4}, {}, false, 3, Tab, true, 3},
+        {{}, {}, false, 4, Tab, false, 4},         // the last column
+        {{0}, {}, false, 1, Backtab, false, 1},    // the first column taking typing: stays
+        {{2}, {}, false, 2, Tab, false, 3},        // standing on a locked cell (a click put it there)
+        {{2}, {}, false, 2, Backtab, false, 1},
+        {{2}, {}, true, 1, Tab, false, 2},         // nothing takes typing: column by column
+        {{2}, {}, true, 3, Backtab, false, 2},
+        {{}, {2}, true, 1, Tab, false, 3},         // hidden ones passed over
+        {{}, {}, true, 4, Tab, false, 4},
+        {{}, {}, true, 0, Backtab, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "from " << c.from << " key " << c.key << (c.cellOpen ? " in the cell" : "")
+                                          << (c.readOnly ? " read-only" : ""));
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            grid->column(col)->setLocked(c.locked.count(col) > 0);
+            grid->column(col)->setVisible(c.hidden.count(col) == 0);
+        }
+        grid->setWriteLocked(c.readOnly);
+        grid->setFocus();
+        ASSERT_TRUE(grid->setCurrentCell(1, c.from));
+        if (c.cellOpen) {
+            QTest::keyClick(grid.get(), Qt::Key_X);
+            ASSERT_TRUE(grid->editActive());
+            ASSERT_NE(QApplication::focusWidget(), grid.get()); // the keys go to the open cell
+        }
+        if (c.key == Tab)
+            pressFocused(Qt::Key_Tab);
+        else if (c.key == Backtab)
+            pressFocused(Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            pressFocused(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(grid->col(), c.to);
+        // Tab never leaves the row nor writes it; the cell typed into is ended and kept.
+        EXPECT_EQ(grid->row(), 1);
+        EXPECT_FALSE(grid->editActive());
+        EXPECT_TRUE(grid->hasFocus());
+        EXPECT_EQ(grid->rowEdit()->cellsChanged(), c.cellOpen);
+        if (c.cellOpen) {
+            EXPECT_EQ(grid->cellText(1, grid->column(c.from)->caption()), "x");
+        }
+        EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
+        grid->rowEdit()->dropCells();
+    }
+    EXPECT_TRUE(prompts.records().isEmpty());
+}
+
+// Values typed cell after cell with Tab between them, a locked column in the way: each goes into
+// its own cell, and the row writes both.
+TEST_F(ControlsFixture, ValuesTypedWithTabBetweenGoIntoTheirOwnCells)
+{
+    grid->column("Kind")->setLocked(true);
+    showActive(*grid, QSize(900, 300));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 1, 0));
+    pressFocused(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "Bravo");
+    pressFocused(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "7");
+    pressFocused(Qt::Key_Tab);
+    EXPECT_EQ(grid->col(), 3);
+    EXPECT_EQ(grid->row(), 1);
+    ASSERT_TRUE(grid->setRow(2));
+    EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
+    EXPECT_EQ(stored("n", "AC200").toInt(), 7);
+    EXPECT_EQ(stored("kind", "AC200").toString(), "ST");
+}
+
+// A character typed on a cell that takes no typing (locked, or the grid write-locked) is refused
+// with one refusal sound a key, through the sound the program gives; nothing is typed or pending.
+TEST_F(ControlsFixture, ACharacterTypedWhereNoTypingGoesIsRefusedWithASound)
+{
+    grid->column("Kind")->setLocked(true);
+    showActive(*grid, QSize(900, 300));
+    int sounds = 0;
+    struct Case {
+        bool readOnly;
+        const char* caption;
+        bool programSound;
+        int sounds;
+        int beeps;
+    };
+    const Case cases[] = {
+        {false, "Kind", true, 3, 0},  // locked: the program's sound, once a key
+        {false, "Kind", false, 0, 3}, // without one: the platform beep
+        {true, "Name", true, 3, 0},   // write-locked: nothing takes typing
+        {false, "Name", true, 0, 0},  // a cell that takes typing: typed, no sound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.caption << (c.readOnly ? " read-only" : "") << (c.programSound ? "" : " no sound given"));
+        sounds = 0;
+        prompts.takeBeeps();
+        ui::RecordGrid::setRefusalSound(c.programSound ? std::function<void()>([&sounds] { ++sounds; }) : nullptr);
+        grid->setWriteLocked(c.readOnly);
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 2, grid->column(c.caption)->index()));
+        ASSERT_EQ(grid->col(), grid->column(c.caption)->index());
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        EXPECT_EQ(sounds, c.sounds);
+        EXPECT_EQ(prompts.takeBeeps(), c.beeps);
+        EXPECT_EQ(grid->rowEdit()->holdsPending(), c.sounds + c.beeps == 0);
+        grid->rowEdit()->dropCells();
+    }
+    ui::RecordGrid::setRefusalSound(nullptr);
+    EXPECT_TRUE(prompts.records().isEmpty());
+}
+
+// A grid that highlights its current row paints every cell of that row on the highlight colour,
+// and the highlight goes with the current row; other grids paint only their selected rows.
+TEST_F(ControlsFixture, TheWholeCurrentRowShowsHighlightedWhereTheGridSaysSo)
+{
+    const QBrush highlight = QApplication::palette().brush(QPalette::Highlight);
+    auto highlighted = [&](int row) {
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            if (grid->gridModel()->data(grid->gridModel()->index(row, col), Qt::BackgroundRole).value<QBrush>() != highlight)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(grid->setRow(1));
+    EXPECT_FALSE(highlighted(1));
+    grid->setHighlightsCurrentRow(true);
+    EXPECT_TRUE(highlighted(1));
+    EXPECT_FALSE(highlighted(0));
+    ASSERT_TRUE(grid->setRow(3));
+    EXPECT_TRUE(highlighted(3));
+    EXPECT_FALSE(highlighted(1));
+    EXPECT_TRUE(grid->selBookmarks().isEmpty()); // a look, not a selection
+}
+
+// A grid whose highlight follows the current row keeps it when its rows are read again from the same
+// source (a write of the program's own, such as clearing the other default rows): the row the
+// program then moves to is highlighted. Rows read from another source start without a highlight.
+TEST_F(ControlsFixture, TheSameRowsReadAgainKeepAHighlightThatFollowsTheRow)
+{
+    grid->setSelectionFollowsRow(true);
+    ASSERT_TRUE(grid->selectRows({1}));
+    dat->refresh();
+    ASSERT_TRUE(grid->setRow(2));
+    EXPECT_EQ(grid->selBookmarks(), QList<engine::Bookmark>{grid->bookmark()});
+    EXPECT_TRUE(grid->isSelected(2));
+
+    dat->setRecordSource("SELECT * FROM tbl_codes WHERE n > 1 ORDER BY code");
+    dat->refresh();
+    ASSERT_TRUE(grid->setRow(1));
+    EXPECT_TRUE(grid->selBookmarks().isEmpty());
+}
+
+// A row written by a move keeps the grid where it stood sideways: the row's check making another
+// column current on the way (as a facility check does), or the column left only partly in view,
+// does not scroll the grid to that column; the move ends on the cell clicked.
+TEST_F(ControlsFixture, ARowWrittenByAMoveKeepsTheGridsHorizontalPosition)
+{
+    for (int i = 0; i < 4; ++i)
+        grid->addColumn(QStringLiteral("Extra %1").arg(i), QString(), 1440);
+    for (int col = 0; col < grid->columnCount(); ++col)
+        grid->column(col)->setWidth(1440);
+    dat->refresh();
+    const int last = grid->columnCount() - 1;
+    const int width = grid->columnWidth(0);
+    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool& save) {
+        if (save)
+            grid->setCol(3); // the check makes its column current
+    });
+    // Three columns and a half in view.
+    showActive(*grid, QSize(grid->verticalHeader()->width() + 7 * width / 2, 300));
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    struct Case {
+        const char* name;
+        bool pending;
+        int standingCol; // the current column before the click, left partly or not at all in view
+    };
+    const Case cases[] = {{"a changed row", true, 1}, {"nothing pending", false, last}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus();
+        ASSERT_TRUE(grid->setCurrentCell(0, c.standingCol));
+        if (c.pending)
+            grid->rowEdit()->setCell(1, QStringLiteral("Changed"));
+        grid->horizontalScrollBar()->setValue(0); // the user scrolled back to the first columns
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 2, 1));
+        EXPECT_EQ(grid->row(), 2);
+        EXPECT_EQ(grid->col(), 1);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(grid->QTableView::columnAt(1), 0); // the first column still shows at the left
+    }
+    EXPECT_EQ(stored("name", "AB123").toString(), "Changed");
+    EXPECT_TRUE(prompts.records().isEmpty());
+}
