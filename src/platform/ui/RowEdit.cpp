@@ -142,6 +142,7 @@ bool RowEdit::endCell()
         const QScopedValueRollback checking(mChecking, true);
         emit beforeColUpdate(col, mEditOld, cancel);
     }
+    mColumnRefused = cancel;
     const bool keepOld = std::exchange(mKeepOld, false);
     if (cancel) {
         // The refused text stays in the open cell for correcting, or gives way to the old value.
@@ -377,7 +378,11 @@ bool RowEdit::commit(int action)
             mRecord->rowRefused();
         return false;
     }
-    return !mRecord || mRecord->writeRow(action, holdsUserChange());
+    const bool save = holdsUserChange();
+    // The row's checks run on what is written: a column refused before is behind it.
+    if (save)
+        mColumnRefused = false;
+    return !mRecord || mRecord->writeRow(action, save);
 }
 
 bool RowEdit::onlyBoxesChanged() const

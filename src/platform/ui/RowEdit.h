@@ -209,6 +209,13 @@ public:
     // A stored row whose only change is in its boxes (no cell, no add).
     bool onlyBoxesChanged() const;
 
+    // The last column commit was refused by a column check (BeforeColUpdate), and has not been
+    // forgotten since: a column commit that passes, a write asked for with a change to write (its
+    // row checks run) and forgetColumnRefused end it; a take-back does not (a screen's close guard
+    // refuses once after it).
+    bool columnRefused() const { return mColumnRefused; }
+    void forgetColumnRefused() { mColumnRefused = false; }
+
     // Delete of the current row: an untouched new row deletes nothing stored (and asks nothing);
     // otherwise anything pending refuses it (a change, an add begun, the record's edit begun by
     // code); otherwise a new row deletes nothing stored and a stored row goes.
@@ -289,6 +296,7 @@ private:
     bool mDirty = false;
     bool mChecking = false;
     bool mKeepOld = false;
+    bool mColumnRefused = false;
     int mEditCol = -1;
     QString mEditText;
     QVariant mEditOld;
