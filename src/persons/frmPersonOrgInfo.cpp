@@ -729,14 +729,10 @@ void frmPersonOrgInfo::datPersons_Validate(int& action, bool& save)
         if (datPersons->boundChanged(txtBlood_type))
             txtBlood_type->setText(txtBlood_type->text().toUpper());
         // The id is stored without the mask's dashes, the State-NWCG code without its display dash.
-        if (datPersons->boundChanged(medPerson_Id)) {
-            datPersons->setBoundChanged(medPerson_Id, false);
-            gRecord_SetField(datPersons, nullptr, QStringLiteral("p_person_id"), medPerson_Id->clipText().trimmed());
-        }
-        if (datPersons->boundChanged(cbosState_nwcg)) {
-            datPersons->setBoundChanged(cbosState_nwcg, false);
-            gRecord_SetField(datPersons, nullptr, QStringLiteral("p_state_nwcg"), gsStateNwcg_RemoveDash(cbosState_nwcg->text()));
-        }
+        if (datPersons->boundChanged(medPerson_Id))
+            datPersons->writeBoundAs(medPerson_Id, medPerson_Id->clipText().trimmed());
+        if (datPersons->boundChanged(cbosState_nwcg))
+            datPersons->writeBoundAs(cbosState_nwcg, gsStateNwcg_RemoveDash(cbosState_nwcg->text()));
         m_datPersons_Validate_DealWithDates();
         m_datPersons_DealWith_EmptyStringValues();
         gRecord_StampAudit(datPersons, nullptr, QStringLiteral("p"));

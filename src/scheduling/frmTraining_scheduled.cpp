@@ -791,31 +791,27 @@ bool frmTraining_scheduled::mbTrainingScheduled_IsValid(int Sel)
 
 // ---- saving ----
 
-// Before a save: the boxes' values go into the row's cells, so that what the screen stores is one
-// value per field (numbers as numbers, emptied boxes as Null).
+// Before a save: the boxes' values go into the row's cells (the grid shows each box's field), so
+// that what the screen stores is one value per field (numbers as numbers, emptied boxes as Null).
 void frmTraining_scheduled::mNormalise(GridPair&)
 {
     mPersonId_Normalise(mInstr);
     mPersonId_Normalise(mCoord);
-    auto take = [&](QWidget* box, int col, const QVariant& value) {
-        datTrainingScheduled->setBoundChanged(box, false);
-        datTrainingScheduled->rowEdit()->setCell(col, value);
-    };
     auto blankOr = [](const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); };
     if (datTrainingScheduled->boundChanged(txtSponsorAgency))
-        take(txtSponsorAgency, kSponsor, blankOr(txtSponsorAgency->text()));
-    for (const auto& [box, col] : {std::pair{txtClassTimes[0], kStartTime}, std::pair{txtClassTimes[1], kEndTime}}) {
+        datTrainingScheduled->writeBoundAs(txtSponsorAgency, blankOr(txtSponsorAgency->text()));
+    for (QLineEdit* box : txtClassTimes) {
         if (!datTrainingScheduled->boundChanged(box))
             continue;
         if (box->text().trimmed().isEmpty())
             box->clear();
-        take(box, col, blankOr(box->text()));
+        datTrainingScheduled->writeBoundAs(box, blankOr(box->text()));
     }
-    for (const auto& [box, col] : {std::pair{medTuition, kTuition}, std::pair{medHours, kHours}, std::pair{medPriority, kPriority}}) {
+    for (ui::MaskedEdit* box : {medTuition, medHours, medPriority}) {
         if (!datTrainingScheduled->boundChanged(box))
             continue;
         const auto number = gdSchedule_Number(box->maskedText());
-        take(box, col, number ? QVariant(*number) : QVariant());
+        datTrainingScheduled->writeBoundAs(box, number ? QVariant(*number) : QVariant());
     }
 }
 
@@ -831,7 +827,7 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
 {
     if (!mbStoredRowCurrent())
         return false;
-    eng::Recordset& rs = datTrainingScheduled->recordset();
+    const eng::Recordset& rs = datTrainingScheduled->recordset();
     key.course = rs.value(QStringLiteral("ts_course_code")).toString();
     key.risk = rs.value(QStringLiteral("ts_risk_type")).toString();
     key.facility = rs.value(QStringLiteral("ts_facility_name")).toString();

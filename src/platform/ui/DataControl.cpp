@@ -245,6 +245,13 @@ eng::Recordset& DataControl::recordset()
     return *mRs;
 }
 
+void DataControl::checkField(const QString& field, const QVariant& value) const
+{
+    if (!mRs)
+        throw noRecordset();
+    mRs->checkValue(field, value);
+}
+
 eng::Recordset DataControl::cloneRecordset() const
 {
     if (!mRs)
@@ -312,8 +319,10 @@ void DataControl::noteChangeStarted(bool adding)
 
 void DataControl::noteChangeDropped()
 {
-    if (mRs && mRs->editMode() != eng::dbEditNone && !dataChanged())
+    if (mRs && mRs->editMode() != eng::dbEditNone && !dataChanged()) {
         mRs->cancelUpdate();
+        mRow.dropFields();
+    }
 }
 
 // False when there was nothing to write.
@@ -329,6 +338,7 @@ bool DataControl::write()
         else
             rs.edit();
     }
+    mRow.writeFields(rs);
     for (const auto& b : mBindings) {
         if (b->widget && !b->field.isEmpty() && mRow.boxChanged(b->box))
             rs.setValue(b->field, wholeCharacters(b->property.read(b->widget)));
@@ -770,6 +780,18 @@ void DataControl::setBoundChanged(QWidget* widget, bool changed)
             mRow.setBoxChanged(b->box, changed);
             widget->setProperty("DataChanged", changed);
         }
+    }
+}
+
+void DataControl::writeBoundAs(QWidget* box, const QVariant& value)
+{
+    for (const auto& b : mBindings) {
+        if (b->widget != box || b->field.isEmpty())
+            continue;
+        mRow.setBoxChanged(b->box, false);
+        box->setProperty("DataChanged", false);
+        mRow.setField(b->field, value);
+        return;
     }
 }
 

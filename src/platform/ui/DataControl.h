@@ -156,6 +156,11 @@ public:
     bool boundChanged(const QWidget* widget) const;
     void setBoundChanged(QWidget* widget, bool changed);
     QList<QWidget*> boundWidgets() const;
+    // A changed bound box is written as the value given (the form its field stores: an id without
+    // its dashes, an empty text as Null): the value is pending in the row edit for the box's field
+    // (in its cell when the grid shows the field, RowEdit::setField) and the box counts as changed
+    // no more. A value the field cannot take fails at once (the engine's error).
+    void writeBoundAs(QWidget* box, const QVariant& value);
     // Esc in a bound box takes back the record as Esc on its grid's row does (a drop-down list open
     // in it only closes). A box that edits the record without being bound to one of its fields (a
     // pick that writes a grid cell) is named here to do the same; its changed flag is then the row
@@ -170,8 +175,8 @@ public:
     // Validate (action) and write what is pending, as a move does before it moves: the row edit's
     // commit (RowEdit::commit). False when cancelled; an engine failure throws.
     bool commitPending(int action) { return mRow.commit(action); }
-    // Whether what is pending would change the record: a new record, a value set in the recordset's
-    // edit buffer, or a changed bound control or grid cell whose value differs from the one stored.
+    // Whether what is pending would change the record: a new record, or a field set from code, a
+    // changed bound control or a grid cell whose value differs from the one stored.
     // A write with none is no write (its edits are dropped), so a screen stamps its audit columns
     // only when this holds.
     bool holdsChange() const;
@@ -226,6 +231,7 @@ private:
     void rowEditStarted(bool adding) override { noteChangeStarted(adding); }
     void rowEditDropped() override { noteChangeDropped(); }
     void rowRefused() override { emit actionCancelled(); }
+    void checkField(const QString& field, const QVariant& value) const override;
     void rowTakenBack(bool showCurrent) override;
     bool writeRow(int action, bool save) override;
     bool commitRow() override { return update(); }

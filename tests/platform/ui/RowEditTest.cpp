@@ -29,6 +29,14 @@ public:
     QVariant cellValueOfText(int, const QString& text) const override { return text; }
     QString cellField(int col) const override { return QStringLiteral("f%1").arg(col); }
     QVariant cellStoredForm(int, const QVariant& value) const override { return value; }
+    int cellOfField(const QString& field) const override
+    {
+        for (int col = 0; col < 3; ++col) {
+            if (cellField(col) == field)
+                return col;
+        }
+        return -1;
+    }
 };
 
 class TableRecord : public RowRecord {
@@ -49,6 +57,7 @@ public:
     void rowEditStarted(bool) override { ++started; }
     void rowEditDropped() override { ++dropped; }
     void rowRefused() override { ++refused; }
+    void checkField(const QString&, const QVariant&) const override {}
     void rowTakenBack(bool showCurrent) override { ++(showCurrent ? takenBackCurrent : takenBackInPlace); }
     bool writeRow(int, bool save) override
     {
