@@ -447,11 +447,7 @@ void frmTraining_scheduled::connectEvents()
         // and the row edit knows the combo changed (a pick or a typed name), as a bound box's. A
         // viewer's pick changes nothing.
         datTrainingScheduled->takeBackOnEscIn(frame->combo);
-        connect(frame->combo, &ui::DataCombo::click, this, [this, frame] {
-            if (!mbAGO_ReadOnly())
-                datTrainingScheduled->setBoundChanged(frame->combo, true);
-            mPerson_Chosen(*frame);
-        });
+        connect(frame->combo, &ui::DataCombo::click, this, [this, frame] { mPerson_Chosen(*frame); });
         connect(frame->combo, &ui::DataCombo::keyPress, this, [frame](int& keyAscii) {
             if (keyAscii != 13 && !frame->combo->droppedDown())
                 frame->combo->setDroppedDown(true);
@@ -459,7 +455,6 @@ void frmTraining_scheduled::connectEvents()
         connect(frame->all, &QCheckBox::clicked, this, [this, frame] { mAllBox_Click(*frame); });
         // Typing in the combo changes the row: the name is checked and its id written at the save.
         connect(frame->combo, &ui::DataCombo::change, this, [this, frame] {
-            datTrainingScheduled->setBoundChanged(frame->combo, true);
             ui::RowEdit* edit = datTrainingScheduled->rowEdit();
             edit->setCell(frame->idCol, frame->combo->text().trimmed().isEmpty() ? QVariant() : edit->cell(frame->idCol));
         });
@@ -582,8 +577,7 @@ void frmTraining_scheduled::mPerson_Empty(PersonFrame& frame)
         m->setMaskedText(QString());
     frame.email->clear();
     frame.agency->clear();
-    frame.combo->setText(QString());
-    datTrainingScheduled->setBoundChanged(frame.combo, false);
+    datTrainingScheduled->showUnchanged([&frame] { frame.combo->setText(QString()); });
 }
 
 // Shows the current row's person; a stored id that the list does not hold shows empty boxes but
@@ -601,8 +595,8 @@ void frmTraining_scheduled::mPersonInfo_SearchAndFmt(PersonFrame& frame)
         return;
     }
     mShowContact(frame, rs);
-    frame.combo->setText(rs.value(QStringLiteral("Name")).toString());
-    datTrainingScheduled->setBoundChanged(frame.combo, false);
+    const QString name = rs.value(QStringLiteral("Name")).toString();
+    datTrainingScheduled->showUnchanged([&frame, &name] { frame.combo->setText(name); });
 }
 
 // A pick writes the row's id from code, where no lock of the base reaches: a viewer's pick changes
@@ -672,7 +666,7 @@ void frmTraining_scheduled::mPersonId_Normalise(PersonFrame& frame)
     ui::RowEdit* edit = datTrainingScheduled->rowEdit();
     const QString text = frame.combo->text();
     if (text.trimmed().isEmpty()) {
-        frame.combo->setText(QString());
+        datTrainingScheduled->showUnchanged([&frame] { frame.combo->setText(QString()); });
         edit->setCell(frame.idCol, QVariant());
     } else {
         // A name typed in full names the first roster row of that name, unless a pick chose one.
@@ -691,7 +685,6 @@ void frmTraining_scheduled::mPersonId_Normalise(PersonFrame& frame)
         if (!rs.eof())
             edit->setCell(frame.idCol, rs.value(QStringLiteral("ID")));
     }
-    datTrainingScheduled->setBoundChanged(frame.combo, false);
 }
 
 // ---- row checks ----

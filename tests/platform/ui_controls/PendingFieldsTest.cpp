@@ -107,3 +107,40 @@ TEST_F(ControlsFixture, ABoxWrittenAsAValueGivesItsFieldThatValue)
     EXPECT_EQ(failure([&] { dat->writeBoundAs(&day, "soon"); }), engine::err::DataTypeConversion);
     EXPECT_FALSE(dat->rowEdit()->pendingField("d", nullptr));
 }
+
+// What the program shows in a box through showUnchanged (a value it fills, a format it puts on a
+// code) marks nothing and begins no edit; a box the user changed before stays changed. A box that
+// edits the record without a field of it is marked by its changes as a bound box is, except on a
+// read-only data control (a viewer's pick changes nothing).
+TEST_F(ControlsFixture, WhatTheProgramShowsInABoxIsNoChangeOfTheRecord)
+{
+    QLineEdit name;
+    QLineEdit picked; // a pick that writes an id cell, bound to no field
+    dat->bindField(&name, "name");
+    dat->takeBackOnEscIn(&picked);
+    ui::RowEdit* edit = dat->rowEdit();
+
+    dat->showUnchanged([&] {
+        name.setText("ALPHA");
+        picked.setText("Jones, Ann");
+    });
+    EXPECT_FALSE(dat->boundChanged(&name));
+    EXPECT_FALSE(dat->boundChanged(&picked));
+    EXPECT_FALSE(edit->holdsPending());
+    EXPECT_EQ(dat->editMode(), engine::dbEditNone);
+
+    picked.setText("Smith, Bo");
+    EXPECT_TRUE(dat->boundChanged(&picked));
+    EXPECT_TRUE(edit->holdsPending());
+    name.setText("Alpha 2");
+    dat->showUnchanged([&] { name.setText("ALPHA 2"); });
+    EXPECT_TRUE(dat->boundChanged(&name));
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(stored("name", "AB123").toString(), "ALPHA 2");
+    EXPECT_FALSE(dat->boundChanged(&picked));
+
+    dat->setReadOnly(true);
+    picked.setText("Brown, Cy");
+    EXPECT_FALSE(dat->boundChanged(&picked));
+    EXPECT_FALSE(edit->holdsPending());
+}
