@@ -126,6 +126,8 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(ScreenGuard::ob
     mPair->mbDataErrorsToHandler = true;
     mPair->msDataErrorTitle = QStringLiteral("OLA User Org");
     mPair->mbUpdateFailureAsGrid = true;
+    // After a refused column the close is refused once, with the guard's message.
+    mPair->mbGuardHoldsRefusedColumn = true;
     // Another user waits for the row typed for this one.
     mDetailOf(cboUser, *mPair);
     // Neither the main window nor any other screen opens it for "None"; "RO" keeps it to viewing.
@@ -160,8 +162,8 @@ void frmOLA_User_Org::connectEvents()
         mPair->mError_IgnoreNext.skipNext();
         cancel = true;
     });
+    // A refused column is the row edit's to remember (the close guard refuses once after it).
     connect(grdtOla_User_Org, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        mbColUpdate_Cancelled_ = false;
         if (col >= kOlaDefault && col <= kOlaLevel4) {
             try {
                 cancel = !mbValidate(*mPair, col);
@@ -170,7 +172,6 @@ void frmOLA_User_Org::connectEvents()
                 gError_Handler(e.number(), kCaption + QStringLiteral(".grdtOla_User_Org_BeforeColUpdate_Error"));
             }
         }
-        mbColUpdate_Cancelled_ = cancel;
     });
     auto defaultWhenEmpty = [this] {
         ui::RowEdit* edit = datOla_User_Org->rowEdit();
@@ -320,15 +321,16 @@ OlaRow frmOLA_User_Org::mCurrentRow() const
 
 bool frmOLA_User_Org::mbDefaultCell() const { return truthy(grdtOla_User_Org->column(kOlaDefault)->value()); }
 
+bool frmOLA_User_Org::mbColUpdate_Cancelled() const { return datOla_User_Org->rowEdit()->columnRefused(); }
+
 bool frmOLA_User_Org::mbOLA_User_Org_IsValid(int Sel)
 {
-    mbColUpdate_Cancelled_ = false;
     const OlaRow row = mCurrentRow();
     OlaContext ctx;
     ctx.user = msUser; // the user the grid lists, whose row it is (the combo may show another already)
     ctx.adding = grdtOla_User_Org->onAddNewRow();
     if (!ctx.adding && datOla_User_Org->hasRecordset()) {
-        eng::Recordset& rs = datOla_User_Org->recordset();
+        const eng::Recordset& rs = datOla_User_Org->recordset();
         if (!rs.bof() && !rs.eof()) {
             for (int level = 1; level <= 4; ++level)
                 ctx.storedLevels[static_cast<size_t>(level - 1)] = rs.value(QStringLiteral("olauo_org_level%1").arg(level)).toString();
@@ -422,7 +424,7 @@ void frmOLA_User_Org::mOLA_ClearOtherDefaults(const QString& user)
         const eng::Bookmark current = grdtOla_User_Org->bookmark();
         QList<QVariant> key;
         if (current.valid) {
-            eng::Recordset& rs = datOla_User_Org->recordset();
+            const eng::Recordset& rs = datOla_User_Org->recordset();
             for (const char* field : {"olauo_state_nwcg", "olauo_org_level1", "olauo_org_level2", "olauo_org_level3", "olauo_org_level4"})
                 key.append(rs.value(QLatin1String(field)));
         }

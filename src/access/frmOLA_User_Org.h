@@ -38,7 +38,8 @@ public:
 
     // The rules on the grid's current row (selector 0: the whole row; 1 to 6: that column).
     bool mbOLA_User_Org_IsValid(int Sel);
-    bool mbColUpdate_Cancelled() const { return mbColUpdate_Cancelled_; }
+    // The last column commit of the grid was refused by the row rules (its row edit's state).
+    bool mbColUpdate_Cancelled() const;
     const QStringList& maExcluded_Users() const { return maExcluded_Users_; }
 
 protected:
@@ -47,14 +48,8 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool mbScreenPending() const override { return mbColUpdate_Cancelled_; }
-    void mGuardRefused() override { mbColUpdate_Cancelled_ = false; }
-    // A button clears the refused-column flag and goes straight to the verb (no row check first).
-    bool mbBeforeVerb(Verb) override
-    {
-        mbColUpdate_Cancelled_ = false;
-        return true;
-    }
+    // A button goes straight to the verb (no row check first).
+    bool mbBeforeVerb(Verb) override { return true; }
 
 public:
     void mTB_Add() override;
@@ -77,7 +72,6 @@ private:
 
     GridPair* mPair = nullptr;
     QStringList maExcluded_Users_;
-    bool mbColUpdate_Cancelled_ = false;
     // The row that last passed the whole-row rules with Default set, and whether the write that
     // follows should clear the user's other defaults.
     OlaRow mOLA_DefaultRow;

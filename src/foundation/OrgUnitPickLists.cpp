@@ -211,7 +211,12 @@ void OrgUnitPickLists::attach()
                 combo->setDroppedDown(true);
         };
     };
-    connect(state, &ui::DataCombo::gotFocus, this, [this] { mState_nwcg_SetFormat(); });
+    connect(state, &ui::DataCombo::gotFocus, this, [this] {
+        if (mCombos.record)
+            mCombos.record->showUnchanged([this] { mState_nwcg_SetFormat(); });
+        else
+            mState_nwcg_SetFormat();
+    });
     connect(state, &ui::DataCombo::click, this, [this] { mState_nwcg_SetFormat(); });
     connect(state, &ui::DataCombo::keyPress, this, openOnKey(state));
     connect(state, &ui::DataCombo::lostFocus, this, [this] { cbosState_nwcg_LostFocus(); });

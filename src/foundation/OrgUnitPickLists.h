@@ -77,6 +77,9 @@ struct OrgUnitCombos {
     std::array<platform::ui::DataCombo*, 4> cbosOrg_Level{};
     platform::ui::DataControl* datNWCGs = nullptr;
     std::array<platform::ui::DataControl*, 4> datOrgs_Level{};
+    // The data control the combos are bound to, if any: the code shown with its dash as the
+    // State-NWCG combo gets the focus is no change of its record.
+    platform::ui::DataControl* record = nullptr;
     QString caption;
     QString stateLabel = QStringLiteral("* State-NWCG:");
     std::array<QString, 4> levelLabels{QStringLiteral("* Org Level 1:"), QStringLiteral("* Org Level 2:"),

@@ -257,6 +257,7 @@ void RecordScreen::Toolbar_ButtonClick(const QString& key)
 {
     emit buttonDispatched(key);
     mbColumnRefused = false;
+    mForgetRefusedColumns();
     static const std::pair<const char*, Verb> kVerbs[] = {
         {"Add", Verb::Add}, {"Update", Verb::Update}, {"Delete", Verb::Delete}, {"Duplicate", Verb::Duplicate}, {"Undo", Verb::Undo}};
     const auto* found = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const auto& v) { return key == QLatin1String(v.first); });
@@ -931,10 +932,16 @@ bool RecordScreen::mbPairPending(const GridPair& pair) const
 bool RecordScreen::mbPendingChanges() const
 {
     for (const GridPair* p : mPairs) {
-        if (mbPairPending(*p))
+        if (mbPairPending(*p) || (p->mbGuardHoldsRefusedColumn && p->dat->rowEdit()->columnRefused()))
             return true;
     }
-    return mbScreenPending();
+    return false;
+}
+
+void RecordScreen::mForgetRefusedColumns()
+{
+    for (GridPair* p : mPairs)
+        p->dat->rowEdit()->forgetColumnRefused();
 }
 
 bool RecordScreen::queryUnload()
@@ -952,7 +959,7 @@ bool RecordScreen::queryUnload()
         ui::msgBox(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
                    ui::OKOnly | ui::Information, windowTitle());
     }
-    mGuardRefused();
+    mForgetRefusedColumns();
     return false;
 }
 

@@ -107,6 +107,10 @@ struct GridPair {
     bool mbNoDuplicate = false;
     // The close guard passes over this pair while its recordset is empty.
     bool mbGuardIgnoresEmpty = false;
+    // The close guard also refuses, with its message, after a column check of this pair's grid
+    // refused a cell (its row edit's columnRefused), even when nothing is pending: once, then the
+    // refusal is forgotten, as it is by every toolbar button.
+    bool mbGuardHoldsRefusedColumn = false;
     // The last validation of this pair refused: cleared at the start of each validation, read by
     // the Update verb (a refused row has shown its message; its failed commit is not reported).
     bool mbValidationFailed = false;
@@ -339,9 +343,6 @@ protected:
     bool mbColumnRefused = false;
     // A press on the grid of a pair that follows clicks (mTargetByClick) has made it the target.
     virtual void mTargetClicked(GridPair& pair) { (void)pair; }
-    // The screen's own pending state (beyond its pairs), and what the guard does after refusing.
-    virtual bool mbScreenPending() const { return false; }
-    virtual void mGuardRefused() {}
     // The close guard; the unload closes the pairs' data controls.
     bool queryUnload() override;
     void unloading() override;
@@ -350,6 +351,8 @@ protected:
 
 private:
     void connectPair(GridPair& pair);
+    // Every pair's refused column forgotten (the guard has refused once, or a toolbar button ran).
+    void mForgetRefusedColumns();
     void applyReadOnly(GridPair& pair);
     bool mbVerbRefusedReadOnly();
     // A button's verb: false when read-only refused it.

@@ -2,7 +2,6 @@
 
 #include "foundation/Globals.h"
 #include "foundation/TextHelpers.h"
-#include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/DataControl.h"
@@ -81,25 +80,7 @@ bool gbRecord_IsAdding(ui::DataControl* dat, ui::RecordGrid* grid)
 
 void gRecord_SetField(ui::DataControl* dat, ui::RecordGrid* grid, const QString& field, const QVariant& value)
 {
-    if (grid) {
-        if (const ui::GridColumn* c = grid->columnByField(field)) {
-            grid->rowEdit()->setCell(c->index(), value);
-            return;
-        }
-    }
-    eng::Recordset& rs = dat->recordset();
-    try {
-        rs.setValue(field, value);
-    } catch (const eng::RaisedError& e) {
-        if (e.number() != eng::err::NoCurrentRecordEdit)
-            throw;
-        // Not being edited yet: start the edit (or the add) and write again.
-        if (gbRecord_IsAdding(dat, grid))
-            rs.addNew();
-        else
-            rs.edit();
-        rs.setValue(field, value);
-    }
+    (grid ? grid->rowEdit() : dat->rowEdit())->setField(field, value);
 }
 
 void gRecord_StampAudit(ui::DataControl* dat, ui::RecordGrid* grid, const QString& prefix)
@@ -132,8 +113,7 @@ void gRecord_EmptyTextsToNull(ui::DataControl* dat, const QList<QWidget*>& optio
         const QVariant text = box->property(box->metaObject()->userProperty().name());
         if (!text.toString().isEmpty())
             continue;
-        dat->setBoundChanged(box, false);
-        gRecord_SetField(dat, nullptr, dat->boundField(box), QVariant());
+        dat->writeBoundAs(box, QVariant());
     }
 }
 
@@ -143,9 +123,8 @@ void gRecord_DatesToNull(ui::DataControl* dat, const QList<ui::MaskedEdit*>& dat
         if (!dat->boundChanged(box))
             continue;
         const QString text = box->maskedText();
-        dat->setBoundChanged(box, false);
         const bool blank = box->clipText().trimmed().isEmpty() || text.contains(QLatin1Char('_'));
-        gRecord_SetField(dat, nullptr, dat->boundField(box), blank ? QVariant() : QVariant(text));
+        dat->writeBoundAs(box, blank ? QVariant() : QVariant(text));
     }
 }
 

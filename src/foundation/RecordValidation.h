@@ -37,8 +37,9 @@ bool gbPickList_ContainsPair(platform::ui::DataControl* list, const QString& fir
 // Whether the data control's pending write is a new record (its recordset adding, or its grid on the
 // row for adding).
 bool gbRecord_IsAdding(platform::ui::DataControl* dat, platform::ui::RecordGrid* grid = nullptr);
-// Sets a field of the record about to be written: through the grid's column when the grid shows the
-// field, else in the recordset's edit buffer (the record is put into edit first when it is not).
+// Sets a field of the record about to be written, through the row edit: the grid's cell when the grid
+// shows the field, else pending in the row edit for the field (RowEdit::setField), written with the
+// row.
 void gRecord_SetField(platform::ui::DataControl* dat, platform::ui::RecordGrid* grid, const QString& field,
                       const QVariant& value);
 // The audit columns <prefix>_modified_by/_date on every save that changes the record, and

@@ -301,15 +301,15 @@ ui::GridColumn* mFirstRefusedColumn(ui::RecordGrid* grid, ui::DataControl* dat, 
 {
     if (!grid || !dat || !dat->hasRecordset())
         return nullptr;
-    eng::Recordset& rs = dat->recordset();
+    const eng::Recordset& rs = dat->recordset();
     for (ui::GridColumn* c : grid->columns()) {
         const QString field = c->dataField().trimmed();
         if (field.isEmpty())
             continue;
         int type = -1;
         for (int i = 0; i < rs.fieldCount(); ++i) {
-            if (rs.field(i).name().trimmed().compare(field, Qt::CaseInsensitive) == 0) {
-                type = rs.field(i).type();
+            if (rs.fieldName(i).trimmed().compare(field, Qt::CaseInsensitive) == 0) {
+                type = rs.fieldType(i);
                 break;
             }
         }

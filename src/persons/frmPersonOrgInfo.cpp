@@ -729,14 +729,10 @@ void frmPersonOrgInfo::datPersons_Validate(int& action, bool& save)
         if (datPersons->boundChanged(txtBlood_type))
             txtBlood_type->setText(txtBlood_type->text().toUpper());
         // The id is stored without the mask's dashes, the State-NWCG code without its display dash.
-        if (datPersons->boundChanged(medPerson_Id)) {
-            datPersons->setBoundChanged(medPerson_Id, false);
-            gRecord_SetField(datPersons, nullptr, QStringLiteral("p_person_id"), medPerson_Id->clipText().trimmed());
-        }
-        if (datPersons->boundChanged(cbosState_nwcg)) {
-            datPersons->setBoundChanged(cbosState_nwcg, false);
-            gRecord_SetField(datPersons, nullptr, QStringLiteral("p_state_nwcg"), gsStateNwcg_RemoveDash(cbosState_nwcg->text()));
-        }
+        if (datPersons->boundChanged(medPerson_Id))
+            datPersons->writeBoundAs(medPerson_Id, medPerson_Id->clipText().trimmed());
+        if (datPersons->boundChanged(cbosState_nwcg))
+            datPersons->writeBoundAs(cbosState_nwcg, gsStateNwcg_RemoveDash(cbosState_nwcg->text()));
         m_datPersons_Validate_DealWithDates();
         m_datPersons_DealWith_EmptyStringValues();
         gRecord_StampAudit(datPersons, nullptr, QStringLiteral("p"));
@@ -815,21 +811,21 @@ void frmPersonOrgInfo::mShowPerson(bool lists)
         {txtAvailability_Last_Updated, "p_availability_last_updated"},
         {txtDate_of_birth, "p_date_of_birth"},
     };
-    for (const auto& [box, field] : dates) {
-        QString shown;
-        try {
-            if (!noCurrent)
-                shown = shownDate(datPersons->recordset().value(QLatin1String(field)));
-        } catch (const eng::RaisedError&) {
-            shown.clear();
+    datPersons->showUnchanged([&] {
+        for (const auto& [box, field] : dates) {
+            QString shown;
+            try {
+                if (!noCurrent)
+                    shown = shownDate(datPersons->recordset().value(QLatin1String(field)));
+            } catch (const eng::RaisedError&) {
+                shown.clear();
+            }
+            box->setMaskedText(shown);
         }
-        box->setMaskedText(shown);
-        datPersons->setBoundChanged(box, false);
-    }
+    });
     mShowAvailable();
     mShowSex();
     m_datPersons_Reposition_SyncSearch();
-    datPersons->noteChangeDropped();
     if (mOrgs->mbOLA())
         mOrgs->mAGO_Apply_DataFilter_OLA_AllLevels();
     mbShowingRecord = false;
@@ -850,12 +846,7 @@ void frmPersonOrgInfo::m_datPersons_Reposition_SyncSearch()
 // The code shown with its dash after the second character; showing it is no change of the person.
 void frmPersonOrgInfo::mState_nwcg_ShowFormat()
 {
-    const bool changed = datPersons->boundChanged(cbosState_nwcg);
-    mOrgs->mState_nwcg_SetFormat();
-    if (!changed) {
-        datPersons->setBoundChanged(cbosState_nwcg, false);
-        datPersons->noteChangeDropped();
-    }
+    datPersons->showUnchanged([this] { mOrgs->mState_nwcg_SetFormat(); });
 }
 
 // ---- phone numbers ----
@@ -1016,15 +1007,8 @@ void frmPersonOrgInfo::connectEvents()
     }
 
     // The organisation unit: showing the code with its dash is no change of the person.
-    auto keepStateFlag = [this] { mbStateChangedBefore = datPersons->boundChanged(cbosState_nwcg); };
-    auto restoreStateFlag = [this] {
-        if (mbStateChangedBefore)
-            return;
-        datPersons->setBoundChanged(cbosState_nwcg, false);
-        datPersons->noteChangeDropped();
-    };
-    connect(cbosState_nwcg, &ui::DataCombo::gotFocus, this, keepStateFlag);
     OrgUnitCombos unit;
+    unit.record = datPersons;
     unit.cbosState_nwcg = cbosState_nwcg;
     unit.cbosOrg_Level = cbosOrg_Level;
     unit.datNWCGs = datNWCGs;
@@ -1035,7 +1019,6 @@ void frmPersonOrgInfo::connectEvents()
     mOrgs->validationFailed = [this] { mbValidationFailed_ = true; };
     mOrgs->validateUnit = [this] { mbPersons_IsValid(kPersonOrgUnit); };
     mOrgs->attach();
-    connect(cbosState_nwcg, &ui::DataCombo::gotFocus, this, restoreStateFlag);
 
     // Availability and sex through their hidden boxes.
     connect(optAvailable_Yes, &QRadioButton::clicked, this, [this] { mSetAvailable(QStringLiteral("-1")); });
@@ -1214,7 +1197,7 @@ void frmPersonOrgInfo::mTextEdit_RightClick(QWidget* box, const QString& title)
 void frmPersonOrgInfo::mObtain_Station_info()
 {
     // The saved unit of the person, not the combos' texts.
-    eng::Recordset& rs = datPersons->recordset();
+    const eng::Recordset& rs = datPersons->recordset();
     OrgUnit unit;
     unit.state = rs.value(QStringLiteral("p_state_nwcg")).toString();
     for (int n = 1; n <= 4; ++n)

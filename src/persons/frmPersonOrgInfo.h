@@ -223,7 +223,6 @@ private:
 
     OrgUnitPickLists* mOrgs = nullptr;
     PersonSearchCombos* mSearch = nullptr;
-    bool mbStateChangedBefore = false;
     GridPair* mPersons = nullptr;
     GridPair* mPhones = nullptr;
     QString msAGO_DataFilter_;

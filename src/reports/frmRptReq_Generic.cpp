@@ -1020,7 +1020,7 @@ bool frmRptReq_Generic::mbScheduledCourse_Filter_IsValid(QString& msg)
         mFilters.scheduledCourse = {};
         return true;
     }
-    eng::Recordset& rs = datScheduled_training->recordset();
+    const eng::Recordset& rs = datScheduled_training->recordset();
     mFilters.scheduledCourse =
         gRptReq_ScheduledCourseFilter(rs.value(QStringLiteral("ts_course_code")).toString(), rs.value(QStringLiteral("ts_risk_type")).toString(),
                                       rs.value(QStringLiteral("ts_start_date")).toDate(), rs.value(QStringLiteral("ts_facility_name")));
@@ -1065,7 +1065,7 @@ bool frmRptReq_Generic::mbTrainingNeeds_Filter_IsValid(QString& msg)
         mFilters.trainingNeeds = {};
         return true;
     }
-    eng::Recordset& rs = datTraining_needs->recordset();
+    const eng::Recordset& rs = datTraining_needs->recordset();
     RptNeedsRow row{rs.value(QStringLiteral("tn_job_code")).toString(), rs.value(QStringLiteral("tn_risk_type")).toString(),
                     rs.value(QStringLiteral("tn_state_nwcg")).toString(), {}};
     for (int n = 1; n <= 4; ++n)

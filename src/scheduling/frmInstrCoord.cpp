@@ -366,15 +366,12 @@ void frmInstrCoord::dat_Validate(GridPair&, int& action, bool& save)
     }
     // A failing step stops the save: no row is written without its stamps and search name.
     try {
-        if (DatIC->boundChanged(mIC_Id)) {
-            DatIC->setBoundChanged(mIC_Id, false);
-            gRecord_SetField(DatIC, nullptr, QStringLiteral("pi_person_id"), mIC_Id->clipText().trimmed());
-        }
+        if (DatIC->boundChanged(mIC_Id))
+            DatIC->writeBoundAs(mIC_Id, mIC_Id->clipText().trimmed());
         m_datPersons_DealWith_EmptyStringValues();
         gRecord_StampAudit(DatIC, nullptr, QStringLiteral("pi"));
         const QString name = gsPerson_ComposedName(txtLast_Name->text(), txtFirst_Name->text(), txtMiddle_Initial->text());
-        DatIC->setBoundChanged(txtHiddenSearchName, false);
-        gRecord_SetField(DatIC, nullptr, QStringLiteral("pi_name_last_first_mi"), name);
+        DatIC->writeBoundAs(txtHiddenSearchName, name);
     } catch (const eng::RaisedError& e) {
         // A character a box cannot store refuses the name made of it too: named with the box.
         if (QString named; e.number() == eng::err::DataTypeConversion && !gsBound_FindRefusedCharacter(DatIC, named).isEmpty())

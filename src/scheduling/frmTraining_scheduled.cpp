@@ -451,11 +451,7 @@ void frmTraining_scheduled::connectEvents()
         // and the row edit knows the combo changed (a pick or a typed name), as a bound box's. A
         // viewer's pick changes nothing.
         datTrainingScheduled->takeBackOnEscIn(frame->combo);
-        connect(frame->combo, &ui::DataCombo::click, this, [this, frame] {
-            if (!mbAGO_ReadOnly())
-                datTrainingScheduled->setBoundChanged(frame->combo, true);
-            mPerson_Chosen(*frame);
-        });
+        connect(frame->combo, &ui::DataCombo::click, this, [this, frame] { mPerson_Chosen(*frame); });
         connect(frame->combo, &ui::DataCombo::keyPress, this, [frame](int& keyAscii) {
             if (keyAscii != 13 && !frame->combo->droppedDown())
                 frame->combo->setDroppedDown(true);
@@ -463,7 +459,6 @@ void frmTraining_scheduled::connectEvents()
         connect(frame->all, &QCheckBox::clicked, this, [this, frame] { mAllBox_Click(*frame); });
         // Typing in the combo changes the row: the name is checked and its id written at the save.
         connect(frame->combo, &ui::DataCombo::change, this, [this, frame] {
-            datTrainingScheduled->setBoundChanged(frame->combo, true);
             ui::RowEdit* edit = datTrainingScheduled->rowEdit();
             edit->setCell(frame->idCol, frame->combo->text().trimmed().isEmpty() ? QVariant() : edit->cell(frame->idCol));
         });
@@ -586,8 +581,7 @@ void frmTraining_scheduled::mPerson_Empty(PersonFrame& frame)
         m->setMaskedText(QString());
     frame.email->clear();
     frame.agency->clear();
-    frame.combo->setText(QString());
-    datTrainingScheduled->setBoundChanged(frame.combo, false);
+    datTrainingScheduled->showUnchanged([&frame] { frame.combo->setText(QString()); });
 }
 
 // Shows the current row's person; a stored id that the list does not hold shows empty boxes but
@@ -605,8 +599,8 @@ void frmTraining_scheduled::mPersonInfo_SearchAndFmt(PersonFrame& frame)
         return;
     }
     mShowContact(frame, rs);
-    frame.combo->setText(rs.value(QStringLiteral("Name")).toString());
-    datTrainingScheduled->setBoundChanged(frame.combo, false);
+    const QString name = rs.value(QStringLiteral("Name")).toString();
+    datTrainingScheduled->showUnchanged([&frame, &name] { frame.combo->setText(name); });
 }
 
 // A pick writes the row's id from code, where no lock of the base reaches: a viewer's pick changes
@@ -676,7 +670,7 @@ void frmTraining_scheduled::mPersonId_Normalise(PersonFrame& frame)
     ui::RowEdit* edit = datTrainingScheduled->rowEdit();
     const QString text = frame.combo->text();
     if (text.trimmed().isEmpty()) {
-        frame.combo->setText(QString());
+        datTrainingScheduled->showUnchanged([&frame] { frame.combo->setText(QString()); });
         edit->setCell(frame.idCol, QVariant());
     } else {
         // A name typed in full names the first roster row of that name, unless a pick chose one.
@@ -695,7 +689,6 @@ void frmTraining_scheduled::mPersonId_Normalise(PersonFrame& frame)
         if (!rs.eof())
             edit->setCell(frame.idCol, rs.value(QStringLiteral("ID")));
     }
-    datTrainingScheduled->setBoundChanged(frame.combo, false);
 }
 
 // ---- row checks ----
@@ -795,31 +788,27 @@ bool frmTraining_scheduled::mbTrainingScheduled_IsValid(int Sel)
 
 // ---- saving ----
 
-// Before a save: the boxes' values go into the row's cells, so that what the screen stores is one
-// value per field (numbers as numbers, emptied boxes as Null).
+// Before a save: the boxes' values go into the row's cells (the grid shows each box's field), so
+// that what the screen stores is one value per field (numbers as numbers, emptied boxes as Null).
 void frmTraining_scheduled::mNormalise(GridPair&)
 {
     mPersonId_Normalise(mInstr);
     mPersonId_Normalise(mCoord);
-    auto take = [&](QWidget* box, int col, const QVariant& value) {
-        datTrainingScheduled->setBoundChanged(box, false);
-        datTrainingScheduled->rowEdit()->setCell(col, value);
-    };
     auto blankOr = [](const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); };
     if (datTrainingScheduled->boundChanged(txtSponsorAgency))
-        take(txtSponsorAgency, kSponsor, blankOr(txtSponsorAgency->text()));
-    for (const auto& [box, col] : {std::pair{txtClassTimes[0], kStartTime}, std::pair{txtClassTimes[1], kEndTime}}) {
+        datTrainingScheduled->writeBoundAs(txtSponsorAgency, blankOr(txtSponsorAgency->text()));
+    for (QLineEdit* box : txtClassTimes) {
         if (!datTrainingScheduled->boundChanged(box))
             continue;
         if (box->text().trimmed().isEmpty())
             box->clear();
-        take(box, col, blankOr(box->text()));
+        datTrainingScheduled->writeBoundAs(box, blankOr(box->text()));
     }
-    for (const auto& [box, col] : {std::pair{medTuition, kTuition}, std::pair{medHours, kHours}, std::pair{medPriority, kPriority}}) {
+    for (ui::MaskedEdit* box : {medTuition, medHours, medPriority}) {
         if (!datTrainingScheduled->boundChanged(box))
             continue;
         const auto number = gdSchedule_Number(box->maskedText());
-        take(box, col, number ? QVariant(*number) : QVariant());
+        datTrainingScheduled->writeBoundAs(box, number ? QVariant(*number) : QVariant());
     }
 }
 
@@ -835,7 +824,7 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
 {
     if (!mbStoredRowCurrent())
         return false;
-    eng::Recordset& rs = datTrainingScheduled->recordset();
+    const eng::Recordset& rs = datTrainingScheduled->recordset();
     key.course = rs.value(QStringLiteral("ts_course_code")).toString();
     key.risk = rs.value(QStringLiteral("ts_risk_type")).toString();
     key.facility = rs.value(QStringLiteral("ts_facility_name")).toString();

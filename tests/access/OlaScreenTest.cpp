@@ -139,6 +139,30 @@ TEST_F(OlaScreenTest, WildcardPickedFillsTheLaterLevelsAndConflictsAreRefused)
     EXPECT_TRUE(screen->close());
 }
 
+// A refused column commit holds the next close back with the guard's message, once, even after
+// the refused text is taken back and nothing is pending; the close after it goes.
+TEST_F(OlaScreenTest, ARefusedColumnHoldsTheCloseBackOnceThenLetsItGo)
+{
+    row(QStringLiteral("alice"), QStringLiteral("AB123"), {"R1", "D1", P, P});
+    open();
+    choose(QStringLiteral("alice"));
+    recorder.answer(platform::ui::OK);
+    EXPECT_FALSE(testsupport::editCell(grid(), 0, QStringLiteral("State-NWCG"), QStringLiteral("ZZ999")));
+    expectMessage(QStringLiteral("You must enter or select a valid 'State-NWCG' value."),
+                  QStringLiteral("Users' Organizations -- Edit Warning"));
+    EXPECT_TRUE(screen->mbColUpdate_Cancelled());
+    testsupport::typeKeys(grid(), QStringLiteral("{Esc}"));
+    EXPECT_FALSE(screen->datOla_User_Org->rowEdit()->holdsPending());
+    screen->show();
+    recorder.answer(platform::ui::OK);
+    EXPECT_FALSE(screen->close());
+    expectMessage(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
+                  QStringLiteral("Zefra  Organization Level Access"));
+    EXPECT_FALSE(screen->mbColUpdate_Cancelled());
+    EXPECT_TRUE(screen->close());
+    EXPECT_EQ(recorder.uncheckedCount(), 0);
+}
+
 TEST_F(OlaScreenTest, AnotherWorkstationsChangeIsReportedOnTheGridAndReread)
 {
     row(QStringLiteral("alice"), QStringLiteral("AB123"), {"R1", "D1", P, P});

@@ -188,11 +188,7 @@ protected:
             if (!pair->dat->hasRecordset() || pair->dat->editMode() == eng::dbEditNone)
                 continue;
             ADD_FAILURE() << pair->dat->objectName().toStdString() << " holds a change after " << after;
-            try {
-                pair->dat->recordset().cancelUpdate();
-            } catch (const eng::RaisedError&) {
-                pair->dat->refresh(); // the change is the grid's own
-            }
+            pair->dat->rowEdit()->takeBackRecord();
         }
     }
     static void press(QWidget* target, int key, const QString& text = {})

@@ -40,8 +40,14 @@ set(ZEFRA_OUTSIDE_COMPILE ${CMAKE_CXX_COMPILER} @${ZEFRA_OUTSIDE_DIR}/flags.rsp)
 add_test(NAME outside_platform_control COMMAND ${ZEFRA_OUTSIDE_COMPILE} ${ZEFRA_OUTSIDE_DIR}/control.cpp)
 set_tests_properties(outside_platform_control PROPERTIES FIXTURES_SETUP zefra_outside_platform)
 
+# An optional third argument: what the refusal says instead of the member's name (a call on a
+# const object names the object's type).
 function(zefra_refused_outside_platform member statement)
   string(REGEX REPLACE "^.*::" "" name "${member}")
+  set(says "[^\n;]*[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+  if(ARGC GREATER 2)
+    set(says "${ARGV2}")
+  endif()
   string(REPLACE "::" "_" file "${member}")
   set(ZEFRA_ROW "${member}")
   set(ZEFRA_STATEMENT "${statement}")
@@ -49,7 +55,7 @@ function(zefra_refused_outside_platform member statement)
   add_test(NAME refused_outside_platform.${member} COMMAND ${ZEFRA_OUTSIDE_COMPILE} ${ZEFRA_OUTSIDE_DIR}/${file}.cpp)
   set_tests_properties(refused_outside_platform.${member} PROPERTIES
     FIXTURES_REQUIRED zefra_outside_platform
-    PASS_REGULAR_EXPRESSION "${file}\\.cpp:${ZEFRA_OUTSIDE_LINE}:[0-9]+: error: [^\n;]*[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+    PASS_REGULAR_EXPRESSION "${file}\\.cpp:${ZEFRA_OUTSIDE_LINE}:[0-9]+: error: ${says}")
 endfunction()
 
 # The table: one line a member.
@@ -58,15 +64,16 @@ zefra_refused_outside_platform(GridColumn::setText "column.setText(QStringLitera
 zefra_refused_outside_platform(RecordGrid::update "grid.update()")
 zefra_refused_outside_platform(RecordGrid::beginCellEdit "grid.beginCellEdit(0)")
 zefra_refused_outside_platform(RecordGrid::setEditText "grid.setEditText(QStringLiteral(\"x\"))")
-# Pending: each line comes in with the change that takes its member out of reach.
-# zefra_refused_outside_platform(DataControl::setBoundChanged "dat.setBoundChanged(&combo, true)")
-#
-# zefra_refused_outside_platform(DataControl::noteChangeStarted "dat.noteChangeStarted(false)")
-#
-# zefra_refused_outside_platform(DataControl::noteChangeDropped "dat.noteChangeDropped()")
-#
-# zefra_refused_outside_platform(DataControl::recordset "dat.recordset().setValue(QStringLiteral(\"f\"), 1)")
-#
+zefra_refused_outside_platform(DataControl::setBoundChanged "dat.setBoundChanged(&combo, true)")
+zefra_refused_outside_platform(DataControl::noteChangeStarted "dat.noteChangeStarted(false)")
+zefra_refused_outside_platform(DataControl::noteChangeDropped "dat.noteChangeDropped()")
 zefra_refused_outside_platform(DataControl::updateRecord "dat.updateRecord()")
-#
 zefra_refused_outside_platform(DataControl::dropNewRow "dat.dropNewRow()")
+zefra_refused_outside_platform(RowEdit::setBoxChanged "dat.rowEdit()->setBoxChanged(0, true)")
+# The recordset a screen reaches through its data control only reads.
+set(read_only "passing [^ ]*const platform::engine::Recordset[^ ]* as [^ ]*this")
+zefra_refused_outside_platform(Recordset::setValue "dat.recordset().setValue(QStringLiteral(\"f\"), 1)" "${read_only}")
+zefra_refused_outside_platform(Recordset::edit "dat.recordset().edit()" "${read_only}")
+zefra_refused_outside_platform(Recordset::addNew "dat.recordset().addNew()" "${read_only}")
+zefra_refused_outside_platform(Recordset::update "dat.recordset().update()" "${read_only}")
+zefra_refused_outside_platform(Recordset::deleteRecord "dat.recordset().deleteRecord()" "${read_only}")

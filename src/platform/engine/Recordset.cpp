@@ -171,6 +171,9 @@ struct Recordset::Impl {
     std::vector<QVariant> currentValues(const char* operation);
     QVariant rawValue(int index);
     QVariant value(int index);
+    // The form the field stores the value in; fails as a write would (no such field, a field that
+    // cannot be updated, a value it cannot hold).
+    QVariant storedFormOf(int index, const QVariant& value) const;
     void setField(int index, const QVariant& value);
     bool wouldChange(int index, const QVariant& value);
     void edit();
@@ -273,18 +276,22 @@ SqlFragment nodeSql(const std::shared_ptr<const Criteria::Node>& n, const FieldS
 
 // ---- Field ----------------------------------------------------------------------------------
 
-QString Field::name() const { return mRs->impl("Field.Name").plan->fields.at(mIndex).name; }
+QString Field::name() const { return mRs->fieldName(mIndex); }
 QVariant Field::value() const { return mRs->value(mIndex); }
 void Field::setValue(const QVariant& value) { mRs->impl("Field.Value").setField(mIndex, value); }
 
-int Field::type() const
+int Field::type() const { return mRs->fieldType(mIndex); }
+
+int Recordset::fieldType(int index) const
 {
-    auto& d = mRs->impl("Field.Type");
-    const auto& f = d.plan->fields.at(mIndex);
+    auto& open = impl("Field.Type");
+    if (index < 0 || index >= static_cast<int>(open.plan->fields.size()))
+        open.fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
+    const auto& f = open.plan->fields[static_cast<size_t>(index)];
     if (f.type.declared)
         return f.type.type;
     // An expression has no declared type: its value tells.
-    const QVariant v = d.hasCurrent() ? d.rawValue(mIndex) : QVariant();
+    const QVariant v = open.hasCurrent() ? open.rawValue(index) : QVariant();
     switch (v.typeId()) {
     case QMetaType::LongLong:
         return dbLong;
@@ -366,6 +373,13 @@ void Recordset::setAbsolutePosition(int position) { impl("AbsolutePosition").set
 int Recordset::recordCount() const { return impl("RecordCount").recordCount(); }
 int Recordset::fieldCount() const { return static_cast<int>(impl("Fields").plan->fields.size()); }
 int Recordset::fieldIndex(const QString& name) const { return impl("Fields").fieldIndex(name); }
+QString Recordset::fieldName(int index) const
+{
+    auto& open = impl("Field.Name");
+    if (index < 0 || index >= static_cast<int>(open.plan->fields.size()))
+        open.fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
+    return open.plan->fields[static_cast<size_t>(index)].name;
+}
 
 Field Recordset::field(int index)
 {
@@ -397,6 +411,11 @@ void Recordset::setValue(const QString& name, const QVariant& value)
 {
     auto& open = impl("Fields");
     open.setField(open.fieldIndex(name), value);
+}
+void Recordset::checkValue(const QString& name, const QVariant& value) const
+{
+    const auto& open = impl("Fields");
+    open.storedFormOf(open.fieldIndex(name), value);
 }
 
 bool Recordset::findFirst(const Criteria& c) { return impl("FindFirst").find(c, Impl::FindFirst); }
@@ -1062,12 +1081,10 @@ QVariant Recordset::Impl::value(int index)
     return fromStorage(rawValue(index), type);
 }
 
-void Recordset::Impl::setField(int index, const QVariant& value)
+QVariant Recordset::Impl::storedFormOf(int index, const QVariant& value) const
 {
     if (index < 0 || index >= static_cast<int>(plan->fields.size()))
         fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
-    if (editMode == dbEditNone)
-        fail(err::NoCurrentRecordEdit, standardDescription(err::NoCurrentRecordEdit), "Field.Value");
     const auto& f = plan->fields[static_cast<size_t>(index)];
     if (!f.updatable)
         fail(err::FieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(f.name), "Field.Value");
@@ -1089,6 +1106,16 @@ void Recordset::Impl::setField(int index, const QVariant& value)
         fail(rc, QStringLiteral("Data type conversion error: the field '%1' cannot hold that value.").arg(f.name),
              "Field.Value");
     }
+    return stored;
+}
+
+void Recordset::Impl::setField(int index, const QVariant& value)
+{
+    if (index < 0 || index >= static_cast<int>(plan->fields.size()))
+        fail(err::ItemNotFound, standardDescription(err::ItemNotFound), "Fields");
+    if (editMode == dbEditNone)
+        fail(err::NoCurrentRecordEdit, standardDescription(err::NoCurrentRecordEdit), "Field.Value");
+    const QVariant stored = storedFormOf(index, value);
     const size_t i = static_cast<size_t>(index);
     editValues[i] = stored;
     // Update writes only what differs from the row as read: an untouched column keeps its bytes.

@@ -112,9 +112,16 @@ public:
     int fieldIndex(const QString& name) const; // without regard to case; 3265 when missing
     Field field(int index);
     Field field(const QString& name);
+    // A field's name and type (DataType; a field without a declared type: its current value's), as
+    // its Field says them, read without a way to write.
+    QString fieldName(int index) const;
+    int fieldType(int index) const;
     QVariant value(const QString& name) const;
     QVariant value(int index) const;
     void setValue(const QString& name, const QVariant& value);
+    // Fails as setValue would for the value (no such field, a field that cannot be updated, a value
+    // it cannot hold), outside an edit too; writes nothing.
+    void checkValue(const QString& name, const QVariant& value) const;
 
     bool findFirst(const Criteria& criteria);
     bool findNext(const Criteria& criteria);

@@ -16,6 +16,7 @@
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -238,11 +239,16 @@ void DataControl::close()
     showAll();
 }
 
-eng::Recordset& DataControl::recordset()
+const eng::Recordset& DataControl::recordset() const
 {
     if (!mRs)
         throw noRecordset();
     return *mRs;
+}
+
+void DataControl::checkField(const QString& field, const QVariant& value) const
+{
+    recordset().checkValue(field, value);
 }
 
 eng::Recordset DataControl::cloneRecordset() const
@@ -312,8 +318,10 @@ void DataControl::noteChangeStarted(bool adding)
 
 void DataControl::noteChangeDropped()
 {
-    if (mRs && mRs->editMode() != eng::dbEditNone && !dataChanged())
+    if (mRs && mRs->editMode() != eng::dbEditNone && !dataChanged()) {
         mRs->cancelUpdate();
+        mRow.dropFields();
+    }
 }
 
 // False when there was nothing to write; recordWritten once the record itself is (its unit may
@@ -330,6 +338,7 @@ bool DataControl::write(bool& recordWritten)
         else
             rs.edit();
     }
+    mRow.writeFields(rs);
     for (const auto& b : mBindings) {
         if (b->widget && !b->field.isEmpty() && mRow.boxChanged(b->box))
             rs.setValue(b->field, wholeCharacters(b->property.read(b->widget)));
@@ -577,7 +586,9 @@ bool DataControl::deleteRecord(const eng::Bookmark& at)
         // A row of several selected: what is pending on the current one goes first.
         if (mRow.cellsChanged() || editMode() != eng::dbEditNone)
             updateControls();
-        recordset().setBookmark(at);
+        if (!mRs)
+            throw noRecordset();
+        mRs->setBookmark(at);
     }
     return deleteCurrent();
 }
@@ -673,6 +684,7 @@ void DataControl::fillBinding(Binding& b)
     if (b.field.isEmpty()) {
         // A box that edits the record without a field of it: the screen shows it; nothing changed.
         mRow.setBoxChanged(b.box, false);
+        b.widget->setProperty("DataChanged", false);
         return;
     }
     QVariant value;
@@ -683,10 +695,11 @@ void DataControl::fillBinding(Binding& b)
             value = QVariant(); // a field the record source lacks shows empty
         }
     }
-    mFilling = true;
-    b.property.write(b.widget, shownValue(value, b.property));
-    showFromTheTop(b.widget);
-    mFilling = false;
+    {
+        const QScopedValueRollback filling(mFilling, true);
+        b.property.write(b.widget, shownValue(value, b.property));
+        showFromTheTop(b.widget);
+    }
     mRow.setBoxChanged(b.box, false);
     b.widget->setProperty("DataChanged", false);
 }
@@ -694,6 +707,9 @@ void DataControl::fillBinding(Binding& b)
 void DataControl::bindingChanged(Binding& b)
 {
     if (mFilling || mRow.boxChanged(b.box))
+        return;
+    // A viewer's pick in a box without a field changes nothing.
+    if (b.field.isEmpty() && mReadOnly)
         return;
     if (b.widget)
         b.widget->setProperty("DataChanged", true);
@@ -710,14 +726,7 @@ void DataControl::bindField(QWidget* widget, const QString& field)
     b->property = widget->metaObject()->userProperty();
     if (qobject_cast<QLabel*>(widget))
         b->property = widget->metaObject()->property(widget->metaObject()->indexOfProperty("text"));
-    if (b->property.hasNotifySignal()) {
-        // Any change of the value counts, typed or assigned by code, except the control's own filling.
-        Binding* raw = b.get();
-        auto* relay = new BindingRelay(widget, [this, raw] { bindingChanged(*raw); });
-        b->relay = relay;
-        b->connection = QObject::connect(widget, b->property.notifySignal(), relay,
-                                         relay->metaObject()->method(relay->metaObject()->indexOfSlot("fire()")));
-    }
+    watchChanges(*b);
     widget->setProperty("DataField", field);
     widget->setProperty("DataChanged", false);
     if (auto* box = qobject_cast<QLineEdit*>(widget))
@@ -727,6 +736,37 @@ void DataControl::bindField(QWidget* widget, const QString& field)
     mBindings.append(b);
     takeBackOnEscIn(widget);
     fillBinding(*b);
+}
+
+// Any change of the value counts, typed or assigned by code, except the control's own filling and
+// what the program shows through showUnchanged.
+void DataControl::watchChanges(Binding& b)
+{
+    if (!b.property.hasNotifySignal())
+        return;
+    Binding* raw = &b;
+    auto* relay = new BindingRelay(b.widget, [this, raw] { bindingChanged(*raw); });
+    b.relay = relay;
+    b.connection = QObject::connect(b.widget, b.property.notifySignal(), relay,
+                                    relay->metaObject()->method(relay->metaObject()->indexOfSlot("fire()")));
+}
+
+void DataControl::showUnchanged(const std::function<void()>& show)
+{
+    const QScopedValueRollback filling(mFilling, true);
+    show();
+}
+
+void DataControl::writeBoundAs(QWidget* box, const QVariant& value)
+{
+    for (const auto& b : mBindings) {
+        if (b->widget != box || b->field.isEmpty())
+            continue;
+        mRow.setBoxChanged(b->box, false);
+        box->setProperty("DataChanged", false);
+        mRow.setField(b->field, value);
+        return;
+    }
 }
 
 void DataControl::unbindField(QWidget* widget)
@@ -776,16 +816,6 @@ bool DataControl::boundChanged(const QWidget* widget) const
     return false;
 }
 
-void DataControl::setBoundChanged(QWidget* widget, bool changed)
-{
-    for (const auto& b : mBindings) {
-        if (b->widget == widget) {
-            mRow.setBoxChanged(b->box, changed);
-            widget->setProperty("DataChanged", changed);
-        }
-    }
-}
-
 void DataControl::takeBackOnEscIn(QWidget* box)
 {
     // Its changed flag is the row edit's, as a bound box's is.
@@ -793,6 +823,8 @@ void DataControl::takeBackOnEscIn(QWidget* box)
         auto b = std::make_shared<Binding>();
         b->widget = box;
         b->box = mNextBox++;
+        b->property = box->metaObject()->userProperty();
+        watchChanges(*b);
         connect(box, &QObject::destroyed, this, [this, n = b->box] { mRow.setBoxChanged(n, false); });
         mBindings.append(b);
     }

@@ -97,8 +97,9 @@ public:
     // closes, adds or removes rows (refresh takes it too). Writes are refused (read-only).
     void setMirrorOf(DataControl* source);
     DataControl* mirrorOf() const { return mMirrorOf; }
-    // The open recordset; error 91 when there is none.
-    engine::Recordset& recordset();
+    // The open recordset, to read; error 91 when there is none. Every write goes through the row
+    // edit (rowEdit()) and the moves here.
+    const engine::Recordset& recordset() const;
     // A clone for reading other rows without moving the current record.
     engine::Recordset cloneRecordset() const;
     int recordCount() const;
@@ -148,24 +149,29 @@ public:
     // The value a bound control would write (null when the control is not bound here).
     QVariant boundValue(const QWidget* widget) const;
     bool boundChanged(const QWidget* widget) const;
-    void setBoundChanged(QWidget* widget, bool changed);
     QList<QWidget*> boundWidgets() const;
+    // What the program shows in the boxes within `show` (a value it fills from the record, a format
+    // it puts on a code) is no change of the record: it marks no box changed and begins no edit; a
+    // box changed before stays changed.
+    void showUnchanged(const std::function<void()>& show);
+    // A changed bound box is written as the value given (the form its field stores: an id without
+    // its dashes, an empty text as Null): the value is pending in the row edit for the box's field
+    // (in its cell when the grid shows the field, RowEdit::setField) and the box counts as changed
+    // no more. A value the field cannot take fails at once (the engine's error).
+    void writeBoundAs(QWidget* box, const QVariant& value);
     // Esc in a bound box takes back the record as Esc on its grid's row does (a drop-down list open
     // in it only closes). A box that edits the record without being bound to one of its fields (a
     // pick that writes a grid cell) is named here to do the same; its changed flag is then the row
-    // edit's too (boundChanged, setBoundChanged), as the screen sets it, and goes when the record
-    // shows anew. Nothing is written from it.
+    // edit's too (boundChanged): a change of its value marks it as a bound box's does (not what the
+    // program shows through showUnchanged, and nothing on a read-only data control: a viewer's pick
+    // changes nothing), and it goes when the record shows anew. Nothing is written from it.
     void takeBackOnEscIn(QWidget* box);
 
-    // Starts the recordset's edit (or add) when the first change is made in a bound control or grid,
-    // and ends it when the last pending change was dropped.
-    void noteChangeStarted(bool adding);
-    void noteChangeDropped();
     // Validate (action) and write what is pending, as a move does before it moves: the row edit's
     // commit (RowEdit::commit). False when cancelled; an engine failure throws.
     bool commitPending(int action) { return mRow.commit(action); }
-    // Whether what is pending would change the record: a new record, a value set in the recordset's
-    // edit buffer, or a changed bound control or grid cell whose value differs from the one stored.
+    // Whether what is pending would change the record: a new record, or a field set from code, a
+    // changed bound control or a grid cell whose value differs from the one stored.
     // A write with none is no write (its edits are dropped), so a screen stamps its audit columns
     // only when this holds.
     bool holdsChange() const;
@@ -221,6 +227,7 @@ private:
     void rowEditStarted(bool adding) override { noteChangeStarted(adding); }
     void rowEditDropped() override { noteChangeDropped(); }
     void rowRefused() override { emit actionCancelled(); }
+    void checkField(const QString& field, const QVariant& value) const override;
     void rowTakenBack(bool showCurrent) override;
     bool writeRow(int action, bool save) override;
     bool commitRow() override { return update(); }
@@ -228,6 +235,10 @@ private:
     // Deletes the current record and shows the next (the last when it was the last): only through
     // the row edit's delete (RowEdit::deleteRow), which judges the row first.
     bool deleteCurrent();
+    // Starts the recordset's edit (or add) when the first change is made in a bound control or grid,
+    // and ends it when the last pending change was dropped: the row edit's alone.
+    void noteChangeStarted(bool adding);
+    void noteChangeDropped();
 
     void pressedAt(const QMouseEvent* event, const QWidget* on);
     bool escapeIn();
@@ -244,6 +255,7 @@ private:
     void requireWritable(const char* operation) const;
     void updateButtons();
     void bindingChanged(Binding& b);
+    void watchChanges(Binding& b);
     void fillBinding(Binding& b);
     void openDatabaseByName();
     void refreshMirror();

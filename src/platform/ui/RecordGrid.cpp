@@ -318,6 +318,11 @@ public:
             return gridValueIsTrue(value);
         return value;
     }
+    int cellOfField(const QString& field) const override
+    {
+        const GridColumn* c = mGrid->columnByField(field);
+        return c ? c->index() : -1;
+    }
 
 private:
     const RecordGrid* mGrid;

@@ -142,6 +142,7 @@ bool RowEdit::endCell()
         const QScopedValueRollback checking(mChecking, true);
         emit beforeColUpdate(col, mEditOld, cancel);
     }
+    mColumnRefused = cancel;
     const bool keepOld = std::exchange(mKeepOld, false);
     if (cancel) {
         // The refused text stays in the open cell for correcting, or gives way to the old value.
@@ -226,6 +227,33 @@ void RowEdit::markDefault(int col, const QVariant& value)
 {
     if (onNewRow() && mPending.contains(col))
         mDefaults.insert(col, value);
+}
+
+void RowEdit::setField(const QString& field, const QVariant& value)
+{
+    if (mColumns) {
+        if (const int col = mColumns->cellOfField(field); col >= 0) {
+            setCell(col, value);
+            return;
+        }
+    }
+    if (mRecord)
+        mRecord->checkField(field, value);
+    mFields.insert(field.trimmed().toLower(), value);
+    // As a value written to the record by code: its edit (or add) begins.
+    if (mRecord)
+        mRecord->rowEditStarted(onNewRow());
+    emit rowChanged();
+}
+
+bool RowEdit::pendingField(const QString& field, QVariant* value) const
+{
+    const auto it = mFields.constFind(field.trimmed().toLower());
+    if (it == mFields.constEnd())
+        return false;
+    if (value)
+        *value = *it;
+    return true;
 }
 
 void RowEdit::dropCells()
@@ -338,6 +366,7 @@ void RowEdit::takeBackRecord(Show show)
     closeCell(true);
     mPending.clear();
     mDefaults.clear();
+    mFields.clear();
     mBoxes.clear();
     mAddStarted = false;
     mAddBegun = false;
@@ -377,7 +406,11 @@ bool RowEdit::commit(int action)
             mRecord->rowRefused();
         return false;
     }
-    return !mRecord || mRecord->writeRow(action, holdsUserChange());
+    const bool save = holdsUserChange();
+    // The row's checks run on what is written: a column refused before is behind it.
+    if (save)
+        mColumnRefused = false;
+    return !mRecord || mRecord->writeRow(action, save);
 }
 
 bool RowEdit::onlyBoxesChanged() const
@@ -429,6 +462,12 @@ bool RowEdit::deleteRow(const DeleteSteps& steps)
 
 // ---- the write ----
 
+void RowEdit::writeFields(engine::Recordset& rs) const
+{
+    for (auto it = mFields.constBegin(); it != mFields.constEnd(); ++it)
+        rs.setValue(it.key(), it.value());
+}
+
 void RowEdit::writeCells(engine::Recordset& rs) const
 {
     if (!mColumns)
@@ -444,6 +483,10 @@ bool RowEdit::holdsChange(const engine::Recordset& rs) const
 {
     if (isAdding())
         return true;
+    for (auto it = mFields.constBegin(); it != mFields.constEnd(); ++it) {
+        if (rs.wouldChange(it.key(), it.value()))
+            return true;
+    }
     if (!mColumns)
         return false;
     for (auto it = mPending.constBegin(); it != mPending.constEnd(); ++it) {
@@ -458,6 +501,7 @@ void RowEdit::written()
 {
     mPending.clear();
     mDefaults.clear();
+    mFields.clear();
     mEditing = false;
     mDirty = false;
     mAddStarted = false;
@@ -483,6 +527,7 @@ void RowEdit::dropAll()
     closeCell(true);
     mPending.clear();
     mDefaults.clear();
+    mFields.clear();
     mBoxes.clear();
     mAddStarted = false;
     mAddBegun = false;

@@ -17,8 +17,9 @@ namespace platform::ui {
 // edited in boxes alone has none): whether that row is the row for adding, and for each column its
 // stored value, whether it may be edited now, the text an edit of it starts from, what a typed text
 // becomes in it (its mask, its width), the text an ended edit is taken as (a date completed), the
-// value a text stands for, the field its pending value is written to (empty: none) and the value
-// written. Nothing here is the view's: the view follows the row edit's signals.
+// value a text stands for, the field its pending value is written to (empty: none), the value
+// written and the column that shows a field. Nothing here is the view's: the view follows the row
+// edit's signals.
 class RowColumns {
 public:
     virtual bool onNewRow() const = 0;
@@ -32,6 +33,8 @@ public:
     virtual QVariant cellValueOfText(int col, const QString& text) const = 0;
     virtual QString cellField(int col) const = 0;
     virtual QVariant cellStoredForm(int col, const QVariant& value) const = 0;
+    // The column that shows the field (no regard to case); -1 when none does.
+    virtual int cellOfField(const QString& field) const = 0;
 
 protected:
     ~RowColumns() = default;
@@ -49,6 +52,9 @@ public:
     virtual void rowEditDropped() = 0;
     // A check refused a step (no error follows).
     virtual void rowRefused() = 0;
+    // Fails (the engine's error) when the field cannot take the value: no such field, one that
+    // cannot be updated, a value it cannot hold. Writes nothing.
+    virtual void checkField(const QString& field, const QVariant& value) const = 0;
     // The record was taken back: the recordset's edit ends and every bound box shows the record
     // again, in place (the new row empty) or as the record current in the data control.
     virtual void rowTakenBack(bool showCurrent) = 0;
@@ -73,7 +79,9 @@ protected:
 //
 // A cell holds its open edit's text, else its pending value, else what is stored. A box is known
 // by the number its data control gave it; the box itself holds its value, the row edit whether it
-// changed. A pick from a list writes through the same calls as typing (setCell, changeBox), so a
+// changed. A field of the record that no cell shows, set by code (an audit stamp, a composed name, a
+// box's value in the form the field stores), is pending here too, until the row is written or
+// taken back: the record holds no second store of pending values. A pick from a list writes through the same calls as typing (setCell, changeBox), so a
 // take-back knows no difference between them; what shows beside a cell or box without being bound
 // (a picked person's contact data) is shown again from the row on takenBack.
 //
@@ -139,6 +147,12 @@ public:
     void setDefault(int col, const QVariant& value);
     // The value just set was such a default.
     void markDefault(int col, const QVariant& value);
+    // A field of the record set from code: its cell when a column shows the field (setCell), else
+    // pending here for the field, written with the row and gone with it; a field set again holds its
+    // last value. A value the field cannot take fails at once (the engine's error), nothing set.
+    void setField(const QString& field, const QVariant& value);
+    // The value pending for a field no cell shows.
+    bool pendingField(const QString& field, QVariant* value) const;
     // The cells' edits and a pending add dropped (the boxes keep theirs).
     void dropCells();
     // The row for adding was entered: it holds nothing of an earlier add.
@@ -162,8 +176,6 @@ public:
     // ---- boxes ----
     // A bound box changed (typed or set by code); the first change begins the record's edit.
     void changeBox(int box);
-    // A box's changed flag as code sets it (no event), and forgotten when it is unbound.
-    void setBoxChanged(int box, bool changed);
     bool boxChanged(int box) const { return mBoxes.contains(box); }
     bool boxesChanged() const { return !mBoxes.isEmpty(); }
 
@@ -209,6 +221,13 @@ public:
     // A stored row whose only change is in its boxes (no cell, no add).
     bool onlyBoxesChanged() const;
 
+    // The last column commit was refused by a column check (BeforeColUpdate), and has not been
+    // forgotten since: a column commit that passes, a write asked for with a change to write (its
+    // row checks run) and forgetColumnRefused end it; a take-back does not (a screen's close guard
+    // refuses once after it).
+    bool columnRefused() const { return mColumnRefused; }
+    void forgetColumnRefused() { mColumnRefused = false; }
+
     // Delete of the current row: an untouched new row deletes nothing stored (and asks nothing);
     // otherwise anything pending refuses it (a change, an add begun, the record's edit begun by
     // code); otherwise a new row deletes nothing stored and a stored row goes.
@@ -237,9 +256,13 @@ public:
     // ---- the write (the data control) ----
     // Before the write: the open cell ended, then BeforeUpdate; false refuses the write.
     bool beforeWrite();
+    // The fields set from code, then the cells, into the record's edit.
+    void writeFields(engine::Recordset& rs) const;
     void writeCells(engine::Recordset& rs) const;
-    // Whether writing the cells would change the record (a new record always does).
+    // Whether writing the fields and the cells would change the record (a new record always does).
     bool holdsChange(const engine::Recordset& rs) const;
+    // The record's edit was given up (nothing left to write): the fields set from code go with it.
+    void dropFields() { mFields.clear(); }
     void boxesWritten() { mBoxes.clear(); }
     // The record was written: nothing is pending, AfterUpdate.
     void written();
@@ -284,6 +307,11 @@ signals:
     void takenBack();
 
 private:
+    // A box's changed flag as its data control sets it (the record shown in it, a value written in
+    // its place), and forgotten when it is unbound: no event.
+    friend class DataControl;
+    void setBoxChanged(int box, bool changed);
+
     void startChange(bool adding);
     void closeCell(bool revert);
     bool anyUserCell() const;
@@ -292,6 +320,7 @@ private:
     RowColumns* mColumns = nullptr;
     QHash<int, QVariant> mPending;  // column -> value
     QHash<int, QVariant> mDefaults; // column -> value the program gave the new row
+    QHash<QString, QVariant> mFields; // field -> value set from code where no cell shows the field
     QSet<int> mBoxes;               // the boxes that changed
     bool mAddStarted = false;
     bool mAddBegun = false;
@@ -301,6 +330,7 @@ private:
     bool mDirty = false;
     bool mChecking = false;
     bool mKeepOld = false;
+    bool mColumnRefused = false;
     int mEditCol = -1;
     QString mEditText;
     QVariant mEditOld;

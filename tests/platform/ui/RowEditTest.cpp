@@ -29,6 +29,14 @@ public:
     QVariant cellValueOfText(int, const QString& text) const override { return text; }
     QString cellField(int col) const override { return QStringLiteral("f%1").arg(col); }
     QVariant cellStoredForm(int, const QVariant& value) const override { return value; }
+    int cellOfField(const QString& field) const override
+    {
+        for (int col = 0; col < 3; ++col) {
+            if (cellField(col) == field)
+                return col;
+        }
+        return -1;
+    }
 };
 
 class TableRecord : public RowRecord {
@@ -49,6 +57,7 @@ public:
     void rowEditStarted(bool) override { ++started; }
     void rowEditDropped() override { ++dropped; }
     void rowRefused() override { ++refused; }
+    void checkField(const QString&, const QVariant&) const override {}
     void rowTakenBack(bool showCurrent) override { ++(showCurrent ? takenBackCurrent : takenBackInPlace); }
     bool writeRow(int, bool save) override
     {
@@ -625,6 +634,52 @@ TEST(RowEditTest, ACellsChecksKeepItsEditOrRefuseTheNewRow)
     EXPECT_FALSE(refused.edit.beginCell(0));
     EXPECT_FALSE(refused.edit.cellEditing());
     EXPECT_FALSE(refused.edit.addStarted());
+}
+
+// A refused column commit is remembered (a screen's close guard refuses once after it) until a
+// column commit passes, a write asked for runs with a change of the user's to write, or it is
+// forgotten; a take-back of the cell or of the row keeps it, and so does a move with nothing to write.
+TEST(RowEditTest, ARefusedColumnIsRememberedUntilACommitPassesOrItIsForgotten)
+{
+    const struct {
+        const char* name;
+        std::function<void(Row&)> after;
+        bool refused;
+    } cases[] = {
+        {"nothing after", [](Row&) {}, true},
+        {"the cell taken back", [](Row& r) { r.edit.takeBackCell(); }, true},
+        {"the row taken back", [](Row& r) { r.edit.takeBackRecord(); }, true},
+        {"the cell taken back, a move with nothing to write", [](Row& r) {
+             r.edit.takeBackCell();
+             EXPECT_TRUE(r.edit.commit(3));
+         }, true},
+        {"the cell corrected", [](Row& r) {
+             r.refuseCol = -1;
+             EXPECT_TRUE(r.edit.endCell());
+         }, false},
+        {"the cell taken back, another column's commit passes", [](Row& r) {
+             r.edit.takeBackCell();
+             r.type(1, "XX");
+         }, false},
+        {"the cell taken back, a value set, the row written by a move", [](Row& r) {
+             r.edit.takeBackCell();
+             r.edit.setCell(1, "XX");
+             EXPECT_TRUE(r.edit.commit(3));
+             EXPECT_EQ(r.record.writes, 1);
+         }, false},
+        {"forgotten", [](Row& r) { r.edit.forgetColumnRefused(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r;
+        EXPECT_FALSE(r.edit.columnRefused());
+        r.refuseCol = 0;
+        r.typeOpen(0, "S-999");
+        EXPECT_FALSE(r.edit.endCell());
+        EXPECT_TRUE(r.edit.columnRefused());
+        c.after(r);
+        EXPECT_EQ(r.edit.columnRefused(), c.refused);
+    }
 }
 
 // A check that gives the refused cell its old value back: the edit stays open on the old value and

@@ -1,0 +1,146 @@
+#include "ControlsFixture.h"
+
+#include "platform/engine/EngineError.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using namespace platform;
+
+namespace {
+
+int failure(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const engine::RaisedError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+// A field no cell shows, set from code as a row is saved (an audit stamp, a composed name), is
+// pending in the row edit alone: the record reads as stored until the row is written, a take-back
+// drops it, a value the field cannot take is refused at once, a value equal to the stored one writes
+// nothing, and a field a column shows goes into its cell.
+TEST_F(ControlsFixture, FieldsSetFromCodeArePendingInTheRowEditUntilTheRowIsWritten)
+{
+    ui::RowEdit* edit = dat->rowEdit();
+    QSignalSpy written(dat.get(), &ui::DataControl::writeCommitted);
+
+    edit->setCell(1, "Alpha 2");
+    edit->setField("flag", false);
+    QVariant pending;
+    ASSERT_TRUE(edit->pendingField("FLAG", &pending));
+    EXPECT_FALSE(pending.toBool());
+    EXPECT_TRUE(dat->recordset().value("flag").toBool()); // no second store: the record as read
+    EXPECT_TRUE(dat->holdsChange());
+    EXPECT_EQ(stored("flag", "AB123").toInt(), -1);
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(stored("flag", "AB123").toInt(), 0);
+    EXPECT_EQ(stored("name", "AB123").toString(), "Alpha 2");
+    EXPECT_FALSE(edit->pendingField("flag", nullptr));
+    EXPECT_FALSE(edit->holdsPending());
+    EXPECT_EQ(written.size(), 1);
+
+    edit->setCell(1, "Alpha 3");
+    edit->setField("d", QDate(2005, 1, 2));
+    edit->takeBackRecord(ui::RowEdit::Show::Current);
+    EXPECT_FALSE(edit->holdsPending());
+    EXPECT_FALSE(edit->pendingField("d", nullptr));
+    ASSERT_TRUE(dat->moveNext());
+    EXPECT_EQ(stored("d", "AB123").toDate(), QDate(2004, 3, 15));
+
+    EXPECT_EQ(failure([&] { edit->setField("d", "not a date"); }), engine::err::DataTypeConversion);
+    EXPECT_EQ(failure([&] { edit->setField("no_such_field", 1); }), engine::err::ItemNotFound);
+    EXPECT_FALSE(edit->pendingField("d", nullptr));
+    EXPECT_FALSE(edit->holdsPending());
+
+    // What is stored already: no change, no write.
+    edit->setCell(1, "Beta");
+    edit->setField("flag", false);
+    EXPECT_FALSE(dat->holdsChange());
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(written.size(), 1);
+    EXPECT_FALSE(edit->holdsPending());
+
+    edit->setField("name", "Beta 2");
+    EXPECT_FALSE(edit->pendingField("name", nullptr));
+    EXPECT_EQ(grid->column("Name")->text(), "Beta 2");
+    EXPECT_TRUE(edit->cellsChanged());
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(stored("name", "AC200").toString(), "Beta 2");
+}
+
+// A changed box written, as the row is saved, as the value its field stores (a date typed loosely,
+// a code without its blank): the box counts as changed no more and keeps what it shows, the value
+// goes with the row; into the cell when a column shows the field.
+TEST_F(ControlsFixture, ABoxWrittenAsAValueGivesItsFieldThatValue)
+{
+    QLineEdit day;
+    QLineEdit kind;
+    dat->bindField(&day, "d");
+    dat->bindField(&kind, "kind");
+    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool& save) {
+        if (!save)
+            return;
+        dat->writeBoundAs(&day, QDate(2004, 3, 16));
+        dat->writeBoundAs(&kind, kind.text().trimmed().toUpper());
+        EXPECT_FALSE(dat->boundChanged(&day));
+        EXPECT_FALSE(day.property("DataChanged").toBool());
+        EXPECT_FALSE(dat->boundChanged(&kind));
+        EXPECT_EQ(grid->column("Kind")->text(), "ST");
+    });
+    day.setText("3-16-04");
+    kind.setText("st ");
+    ASSERT_TRUE(dat->boundChanged(&day));
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(day.text(), "3-16-04");
+    EXPECT_EQ(stored("d", "AB123").toDate(), QDate(2004, 3, 16));
+    EXPECT_EQ(stored("kind", "AB123").toString(), "ST");
+
+    // A value the field cannot take: refused at once, nothing pending for it.
+    day.setText("soon");
+    EXPECT_EQ(failure([&] { dat->writeBoundAs(&day, "soon"); }), engine::err::DataTypeConversion);
+    EXPECT_FALSE(dat->rowEdit()->pendingField("d", nullptr));
+}
+
+// What the program shows in a box through showUnchanged (a value it fills, a format it puts on a
+// code) marks nothing and begins no edit; a box the user changed before stays changed. A box that
+// edits the record without a field of it is marked by its changes as a bound box is, except on a
+// read-only data control (a viewer's pick changes nothing).
+TEST_F(ControlsFixture, WhatTheProgramShowsInABoxIsNoChangeOfTheRecord)
+{
+    QLineEdit name;
+    QLineEdit picked; // a pick that writes an id cell, bound to no field
+    dat->bindField(&name, "name");
+    dat->takeBackOnEscIn(&picked);
+    ui::RowEdit* edit = dat->rowEdit();
+
+    dat->showUnchanged([&] {
+        name.setText("ALPHA");
+        picked.setText("Jones, Ann");
+    });
+    EXPECT_FALSE(dat->boundChanged(&name));
+    EXPECT_FALSE(dat->boundChanged(&picked));
+    EXPECT_FALSE(edit->holdsPending());
+    EXPECT_EQ(dat->editMode(), engine::dbEditNone);
+
+    picked.setText("Smith, Bo");
+    EXPECT_TRUE(dat->boundChanged(&picked));
+    EXPECT_TRUE(edit->holdsPending());
+    name.setText("Alpha 2");
+    dat->showUnchanged([&] { name.setText("ALPHA 2"); });
+    EXPECT_TRUE(dat->boundChanged(&name));
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(stored("name", "AB123").toString(), "ALPHA 2");
+    EXPECT_FALSE(dat->boundChanged(&picked));
+
+    dat->setReadOnly(true);
+    picked.setText("Brown, Cy");
+    EXPECT_FALSE(dat->boundChanged(&picked));
+    EXPECT_FALSE(edit->holdsPending());
+}
