@@ -28,12 +28,13 @@ target_link_libraries(zefra_outside_platform PRIVATE zefra_platform)
 set(flags "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:zefra_outside_platform,COMPILE_OPTIONS>>")
 set(dirs "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:zefra_outside_platform,INCLUDE_DIRECTORIES>>")
 set(defines "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:zefra_outside_platform,COMPILE_DEFINITIONS>>")
+# Each argument quoted: a checkout under a folder with blanks in its name is one include folder.
 file(GENERATE OUTPUT ${ZEFRA_OUTSIDE_DIR}/flags.rsp CONTENT
 "${CMAKE_CXX${CMAKE_CXX_STANDARD}_STANDARD_COMPILE_OPTION}
 -fsyntax-only
-$<$<BOOL:${flags}>:$<JOIN:${flags},\n>>
-$<$<BOOL:${dirs}>:-I$<JOIN:${dirs},\n-I>>
-$<$<BOOL:${defines}>:-D$<JOIN:${defines},\n-D>>
+$<$<BOOL:${flags}>:\"$<JOIN:${flags},\"\n\">\">
+$<$<BOOL:${dirs}>:\"-I$<JOIN:${dirs},\"\n\"-I>\">
+$<$<BOOL:${defines}>:\"-D$<JOIN:${defines},\"\n\"-D>\">
 ")
 set(ZEFRA_OUTSIDE_COMPILE ${CMAKE_CXX_COMPILER} @${ZEFRA_OUTSIDE_DIR}/flags.rsp)
 
