@@ -260,7 +260,9 @@ int gReportMode_Run(const QString& socketName, qint64 programPid)
         rpt::closePreview();
         QCoreApplication::quit();
     });
-    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, connectBy.remainingTime())), qApp, [&server] {
+    // Precise: a coarse timer may end up to a twentieth early, before the program stops waiting.
+    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, connectBy.remainingTime())), Qt::PreciseTimer, qApp,
+                       [&server] {
         if (!server.programConnected())
             QCoreApplication::quit();
     });

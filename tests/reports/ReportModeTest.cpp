@@ -181,10 +181,11 @@ TEST_F(ReportMode, ReportProcessStartedByAnyoneElseServesNobody)
 }
 
 // A report process that no program connects to within the program's own wait ends by itself: the
-// program gave up on it and never comes back.
+// program gave up on it and never comes back. Never before it: two seconds is where a coarse timer
+// would end early.
 TEST_F(ReportMode, AReportProcessNoProgramConnectsToEndsAfterTheWait)
 {
-    zefra::gSetting_Write(QStringLiteral("Reports"), QStringLiteral("Report_Program_Wait_Seconds"), QStringLiteral("1"));
+    zefra::gSetting_Write(QStringLiteral("Reports"), QStringLiteral("Report_Program_Wait_Seconds"), QStringLiteral("2"));
     const QString name = QStringLiteral("zefra-test-unconnected-%1").arg(QCoreApplication::applicationPid());
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -198,7 +199,7 @@ TEST_F(ReportMode, AReportProcessNoProgramConnectsToEndsAfterTheWait)
     ASSERT_TRUE(testsupport::waitForFile(QDir::temp().filePath(platform::runtime::localSocketName(name))))
         << "the report process never listened";
     EXPECT_TRUE(process.waitForFinished(5000)) << "the report process waits for a program that gave up on it";
-    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_EQ(process.exitCode(), 0);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
