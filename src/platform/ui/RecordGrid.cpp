@@ -810,6 +810,10 @@ void RecordGrid::observe(RowEdit* edit)
         if (mine())
             recordShown();
     });
+    connect(edit, &RowEdit::saved, this, [this, mine] {
+        if (mine())
+            highlightSaved();
+    });
 }
 
 void RecordGrid::cellEditClosed(bool revert)
@@ -1033,6 +1037,16 @@ void RecordGrid::highlightFollows()
     // The program moving the highlight: no selection of the user's, no SelChange.
     mSelected = now;
     syncViewSelection();
+}
+
+// A save the user asked for points at the row it saved, highlighted or not before; a row written
+// by a move is not one (the move decides).
+void RecordGrid::highlightSaved()
+{
+    if (!mFollowsRow || onAddNewRow() || !bookmark().valid)
+        return;
+    mHighlightKept = true;
+    highlightFollows();
 }
 
 // The selected bookmarks shown in the view's selection model, whole rows.

@@ -137,8 +137,9 @@ public:
     // A grid that keeps one selected row: the highlight follows the current row wherever it moves
     // (keys, a click, the data control's moves, Add, a save); on the row for adding nothing stored
     // is highlighted, and the stored row current after it (the row saved, the row gone back to) is;
-    // it goes when its row goes or the selection is cleared. Off (the default), the selection stays
-    // as the user made it.
+    // it goes when its row goes or the selection is cleared. A save asked for (the row edit's
+    // commit) highlights the row it saved even when nothing was highlighted; a move starts none.
+    // Off (the default), the selection stays as the user made it.
     void setSelectionFollowsRow(bool follows) { mFollowsRow = follows; }
     bool selectionFollowsRow() const { return mFollowsRow; }
     // The highlight followed the current row onto the row for adding: that row is the one pointed at.
@@ -261,6 +262,8 @@ private:
     bool setSelection(const QList<engine::Bookmark>& selection);
     // The highlight onto the current row (setSelectionFollowsRow).
     void highlightFollows();
+    // The row a save asked for left current is highlighted (setSelectionFollowsRow).
+    void highlightSaved();
     void selectorPressed(int row, Qt::KeyboardModifiers keys);
     void viewSelectionChanged();
     void syncViewSelection();

@@ -386,6 +386,7 @@ bool RowEdit::commit()
     if (mRecord && !mRecord->commitRow())
         return false;
     mAddOpen = false;
+    emit saved();
     return true;
 }
 

@@ -208,7 +208,7 @@ public:
     // The write asked for (Update, the save before a menu, leaving the grid, a master's move):
     // the open cell ended, then what is pending written; nothing written while nothing is pending
     // (the program's defaults alone are nothing). False when a check refused it. An engine failure
-    // throws.
+    // throws. A row that held something pending and passed is saved (the signal).
     bool commit();
     // A write asked for runs: the record's Validate knows it from a move's or a close's.
     bool writeAsked() const { return mWriteAsked; }
@@ -302,6 +302,9 @@ signals:
     void rowChanged();
     void rowWritten();
     void recordShown();
+    // The write asked for (commit) ended with the row saved: the record it leaves current is the
+    // one saved.
+    void saved();
     // The record was taken back whole (Esc on the row, Undo, a new row dropped): what shows beside
     // its cells and boxes shows the record again.
     void takenBack();

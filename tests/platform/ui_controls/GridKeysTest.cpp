@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <set>
 
 using namespace platform;
@@ -208,6 +209,73 @@ TEST_F(ControlsFixture, TheSameRowsReadAgainKeepAHighlightThatFollowsTheRow)
     dat->refresh();
     ASSERT_TRUE(grid->setRow(1));
     EXPECT_TRUE(grid->selBookmarks().isEmpty());
+}
+
+// In a grid whose highlight follows the current row, a save asked for (the row edit's commit:
+// Update, leaving the grid) leaves the saved row current and highlighted, whether or not a row was
+// highlighted before; a row written by a move starts no highlight, and one kept follows the move.
+TEST_F(ControlsFixture, ASaveAskedForHighlightsTheSavedRow)
+{
+    struct Case {
+        const char* name;
+        bool follows;
+        int highlightedBefore; // -1: none
+        std::function<bool(ui::RecordGrid&)> change; // from row 2; false when a step failed
+        const char* highlighted;                     // the code of the row highlighted after, or none
+    };
+    int edits = 0; // each edit a change of the stored name, so that each is written
+    auto edit = [&edits](ui::RecordGrid& g) {
+        g.rowEdit()->setCell(1, QStringLiteral("Changed %1").arg(++edits));
+        return true;
+    };
+    auto save = [edit](ui::RecordGrid& g) { return edit(g) && g.rowEdit()->commit(); };
+    auto moveOn = [edit](ui::RecordGrid& g) { return edit(g) && g.setRow(3); };
+    // As Users' Organizations after a default row: the rows read again, the saved row made current.
+    auto saveAndReadAgain = [save, this](ui::RecordGrid& g) {
+        if (!save(g))
+            return false;
+        dat->refresh();
+        return g.setRow(2);
+    };
+    auto nothingPending = [](ui::RecordGrid& g) { return g.rowEdit()->commit(); };
+    auto addAndSave = [](ui::RecordGrid& g) {
+        if (!g.goToAddNewRow())
+            return false;
+        g.rowEdit()->setCell(0, QStringLiteral("ZZ900"));
+        g.rowEdit()->setCell(1, QStringLiteral("Zeta"));
+        return g.rowEdit()->commit();
+    };
+    const Case cases[] = {
+        {"a save, a row highlighted before", true, 0, save, "BX001"},
+        {"a save, nothing highlighted before", true, -1, save, "BX001"},
+        {"a new row saved, nothing highlighted before", true, -1, addAndSave, "ZZ900"},
+        {"a save, then the same rows read again", true, -1, saveAndReadAgain, "BX001"},
+        {"an Update with nothing pending saves nothing", true, -1, nothingPending, nullptr},
+        {"a row written by a move, nothing highlighted before", true, -1, moveOn, nullptr},
+        {"a row written by a move, a row highlighted before", true, 0, moveOn, "CA001"},
+        {"a save in a grid that keeps the user's selection", false, -1, save, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.execute("DELETE FROM tbl_codes WHERE code = 'ZZ900'");
+        grid->clearSelBookmarks();
+        grid->setSelectionFollowsRow(c.follows);
+        dat->refresh();
+        if (c.highlightedBefore >= 0) {
+            ASSERT_TRUE(grid->selectRows({c.highlightedBefore}));
+        }
+        ASSERT_TRUE(grid->setRow(2));
+        ASSERT_TRUE(c.change(*grid));
+        EXPECT_FALSE(grid->rowEdit()->holdsPending()); // written
+        if (!c.highlighted) {
+            EXPECT_TRUE(grid->selBookmarks().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(grid->cellText(grid->row(), "*Code"), c.highlighted); // current
+        EXPECT_EQ(grid->selBookmarks(), QList<engine::Bookmark>{grid->bookmark()});
+        EXPECT_TRUE(grid->isSelected(grid->row()));
+    }
+    EXPECT_TRUE(prompts.records().isEmpty());
 }
 
 // A row written by a move keeps the grid where it stood sideways: the row's check making another
