@@ -246,6 +246,11 @@ private:
     void recordShown();
 
     bool moveTo(int row, int col);
+    // A move under way (the grid's own or its data control's): nothing done on the way (a check
+    // making its column current, a question asked, the record shown) scrolls the grid sideways.
+    // Holds nest; the end of the outer one puts the grid back where it stood sideways.
+    void beginMoveHold();
+    void endMoveHold();
     // The column Tab (forward) or Shift+Tab goes to from the current one; the current one when none.
     int tabColumn(bool forward) const;
     // Tab or Shift+Tab: ends the open cell (its checks) and moves along the row.
@@ -255,6 +260,7 @@ private:
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
     void showInEditor(const QString& text, bool all);
+    // The view shows the current cell, scrolled into view (only its row while a move is held).
     void syncView();
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step);
@@ -301,6 +307,9 @@ private:
     int mRow = 0;
     int mCol = 0;
     bool mSyncing = false;
+    int mMoveHolds = 0;
+    int mHeldAcross = 0; // the horizontal scroll position and the column at the outer hold's start
+    int mHeldCol = 0;
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;
