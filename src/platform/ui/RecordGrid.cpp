@@ -56,10 +56,11 @@ QString oneLine(QString caption)
 }
 
 // Headings wrap on blanks when they do not fit their column (as a two-line heading band does),
-// and the band grows to the tallest heading; nothing is cut or elided.
+// and the band grows to the tallest heading; nothing is cut or elided. A grid of two heading lines
+// has a band two lines high whatever its captions.
 class GridHeader : public QHeaderView {
 public:
-    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    explicit GridHeader(RecordGrid* grid) : QHeaderView(Qt::Horizontal, grid), mGrid(grid)
     {
         setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
         setTextElideMode(Qt::ElideNone);
@@ -77,9 +78,15 @@ protected:
             return size;
         const QString text = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
         const QRect wrapped = fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, text);
-        size.setHeight(std::max(size.height(), wrapped.height() + 2 * margin));
+        int lines = wrapped.height();
+        if (mGrid->headLines() > 1)
+            lines = std::max(lines, fontMetrics().lineSpacing() + fontMetrics().height());
+        size.setHeight(std::max(size.height(), lines + 2 * margin));
         return size;
     }
+
+private:
+    const RecordGrid* mGrid;
 };
 
 // A press and its release on a widget, told as they happen (before the widget handles them).

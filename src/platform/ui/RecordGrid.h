@@ -63,8 +63,9 @@ public:
     // Columns whose caption begins with "*".
     QList<GridColumn*> requiredColumns() const;
 
-    // Heading lines as the screen sets them (one or two). A caption's "\r" or "\n" breaks it on two
-    // lines either way, and the band grows to the tallest heading.
+    // Heading lines as the screen sets them (one or two): two make the heading band two text lines
+    // high. A caption's "\r" or "\n" breaks it on two lines either way, and the band grows to the
+    // tallest heading.
     int headLines() const { return mHeadLines; }
     void setHeadLines(int lines);
     void addStyle(const QString& name, const GridStyle& style);

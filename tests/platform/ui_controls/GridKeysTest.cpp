@@ -33,6 +33,16 @@ void pressFocused(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 
 QPoint cellCentre(const ui::RecordGrid& grid, int row, int col) { return grid.visualRect(grid.gridModel()->index(row, col)).center(); }
 
+// The fixture's grid with four columns more, every column an inch wide: wider than the grids shown.
+void widenToEightInchColumns(ui::RecordGrid& grid, ui::DataControl& dat)
+{
+    for (int i = 0; i < 4; ++i)
+        grid.addColumn(QStringLiteral("Extra %1").arg(i), QString(), 1440);
+    for (int col = 0; col < grid.columnCount(); ++col)
+        grid.column(col)->setWidth(1440);
+    dat.refresh();
+}
+
 } // namespace
 
 // Tab and Shift+Tab go to the next or previous column that takes typing on the row, passing over
@@ -217,11 +227,7 @@ TEST_F(ControlsFixture, TheSameRowsReadAgainKeepAHighlightThatFollowsTheRow)
 // does not scroll the grid to that column; the move ends on the cell clicked.
 TEST_F(ControlsFixture, ARowWrittenByAMoveKeepsTheGridsHorizontalPosition)
 {
-    for (int i = 0; i < 4; ++i)
-        grid->addColumn(QStringLiteral("Extra %1").arg(i), QString(), 1440);
-    for (int col = 0; col < grid->columnCount(); ++col)
-        grid->column(col)->setWidth(1440);
-    dat->refresh();
+    widenToEightInchColumns(*grid, *dat);
     const int last = grid->columnCount() - 1;
     const int width = grid->columnWidth(0);
     QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool& save) {
@@ -261,11 +267,7 @@ TEST_F(ControlsFixture, ARowWrittenByAMoveKeepsTheGridsHorizontalPosition)
 // move the check refuses shows the column it made current.
 TEST_F(ControlsFixture, EveryMoveOfAChangedRowKeepsTheGridsHorizontalPositionAndColumn)
 {
-    for (int i = 0; i < 4; ++i)
-        grid->addColumn(QStringLiteral("Extra %1").arg(i), QString(), 1440);
-    for (int col = 0; col < grid->columnCount(); ++col)
-        grid->column(col)->setWidth(1440);
-    dat->refresh();
+    widenToEightInchColumns(*grid, *dat);
     const int far = grid->columnCount() - 1;
     bool refuse = false;
     QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
