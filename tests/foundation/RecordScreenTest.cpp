@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTest>
 #include <QToolButton>
@@ -557,6 +559,33 @@ TEST_F(RecordScreenTest, AnotherProgramTakingTheActivationIsNoLeaving)
     search->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(s.mbPendingChanges());
     EXPECT_EQ(row("A").left(9), QStringLiteral("A|Apple|5"));
+}
+
+// A move that the row's check refuses shows the refused column while its message is up, though the
+// move holds the grid where it stood sideways while the row is checked.
+TEST_F(RecordScreenTest, ARefusedColumnShowsWithItsMessage)
+{
+    frmThings& s = open();
+    s.show();
+    QApplication::setActiveWindow(&s);
+    s.grid->resize(s.grid->verticalHeader()->width() + s.grid->columnWidth(0) * 3 / 2, s.grid->height());
+    ASSERT_GT(s.grid->horizontalScrollBar()->maximum(), 0);
+    ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("*Code"), QString()));
+    s.grid->horizontalScrollBar()->setValue(s.grid->horizontalScrollBar()->maximum()); // "*Code" out of view
+    const QModelIndex refused = s.grid->gridModel()->index(0, 0);
+    ASSERT_FALSE(s.grid->viewport()->rect().intersects(s.grid->visualRect(refused)));
+    bool shown = false;
+    recorder.answer(ui::OK);
+    recorder.whileNextBoxOpen([&] {
+        shown = s.grid->viewport()->rect().contains(s.grid->visualRect(refused));
+        return QString();
+    });
+    const QModelIndex clicked = s.grid->gridModel()->index(1, 2);
+    QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, s.grid->visualRect(clicked).center());
+    expectMessage(QStringLiteral("You must enter a '*Code' value."), QStringLiteral("Items -- Edit Warning"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(s.grid->row(), 0);
+    EXPECT_EQ(s.grid->col(), 0);
 }
 
 TEST_F(RecordScreenTest, SelectionKeepsTheLastRowAndIsRefusedWhilePending)

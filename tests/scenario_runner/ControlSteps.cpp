@@ -4,6 +4,7 @@
 
 #include "platform/ui/CaptionBar.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MaskedEdit.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QStyleOptionButton>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -112,6 +114,10 @@ QObject* byKey(QObject* control, const QString& key)
     } else if (auto* sb = qobject_cast<QStatusBar*>(control)) {
         for (QWidget* w : statusPanels(sb))
             items << w;
+    } else if (auto* dc = qobject_cast<ui::DataControl*>(control)) {
+        // Its navigation arrows (cmdFirst, cmdPrevious, cmdNext, cmdLast), each a control's own.
+        for (QToolButton* b : dc->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            items << b;
     } else {
         return nullptr;
     }

@@ -16,6 +16,7 @@
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -500,10 +501,14 @@ bool DataControl::moveBy(int action, const std::function<void()>& move)
 {
     if (!mRs)
         throw noRecordset();
+    emit moveBegun();
+    auto refused = qScopeGuard([this] { emit moveEnded(false); });
     if (!commitPending(action))
         return false;
     move();
     showAll();
+    refused.dismiss();
+    emit moveEnded(true);
     emit reposition();
     return true;
 }

@@ -195,6 +195,11 @@ public:
 
 signals:
     void validate(int& action, bool& save);
+    // A move begins, before its Validate and write, and ends: moved (the record moved to is shown,
+    // Reposition follows) or not (cancelled, refused or failed). A grid stands still sideways in
+    // between.
+    void moveBegun();
+    void moveEnded(bool moved);
     void reposition();
     // A mouse button pressed on the navigation bar (an arrow, enabled or not, or the caption), before
     // an arrow moves: button 1 left, 2 right, 4 middle; shift as the grid's; x and y in twips.

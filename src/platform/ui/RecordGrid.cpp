@@ -56,10 +56,11 @@ QString oneLine(QString caption)
 }
 
 // Headings wrap on blanks when they do not fit their column (as a two-line heading band does),
-// and the band grows to the tallest heading; nothing is cut or elided.
+// and the band grows to the tallest heading; nothing is cut or elided. A grid of two heading lines
+// has a band two lines high whatever its captions.
 class GridHeader : public QHeaderView {
 public:
-    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    explicit GridHeader(RecordGrid* grid) : QHeaderView(Qt::Horizontal, grid), mGrid(grid)
     {
         setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
         setTextElideMode(Qt::ElideNone);
@@ -77,9 +78,15 @@ protected:
             return size;
         const QString text = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
         const QRect wrapped = fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, text);
-        size.setHeight(std::max(size.height(), wrapped.height() + 2 * margin));
+        int lines = wrapped.height();
+        if (mGrid->headLines() > 1)
+            lines = std::max(lines, fontMetrics().lineSpacing() + fontMetrics().height());
+        size.setHeight(std::max(size.height(), lines + 2 * margin));
         return size;
     }
+
+private:
+    const RecordGrid* mGrid;
 };
 
 // A press and its release on a widget, told as they happen (before the widget handles them).
@@ -386,11 +393,27 @@ void RecordGrid::setDataControl(DataControl* dataControl)
         disconnect(mData, nullptr, this, nullptr);
     }
     mData = dataControl;
+    mMoveHolds = 0;
     if (mData) {
         rowEdit()->setColumns(mRowColumns.get());
         observe(rowEdit());
         connect(mData, &DataControl::recordsetReplaced, this, &RecordGrid::resetAll);
         connect(mData, &DataControl::readOnlyChanged, this, &RecordGrid::resetAll);
+        // The data control's moves (its arrows, the record menu, a search) end where the grid stood
+        // sideways, on the column the user stood on, whatever their write did on the way; a refused
+        // one shows the cell its checks made current.
+        connect(mData, &DataControl::moveBegun, this, &RecordGrid::beginMoveHold);
+        connect(mData, &DataControl::moveEnded, this, [this](bool moved) {
+            if (mMoveHolds == 0)
+                return;
+            if (moved && column(mHeldCol)) {
+                mCol = mHeldCol;
+                syncView();
+            }
+            endMoveHold();
+            if (!moved)
+                syncView();
+        });
         // Rows coming and going move the view's selection with them; that is no selection change.
         connect(mData, &DataControl::rowInserted, this, [this](int pos) {
             const QScopedValueRollback guard(mSyncingSelection, true);
@@ -872,9 +895,13 @@ bool RecordGrid::moveTo(int row, int col)
         return false;
     if (!mData || !mData->hasRecordset())
         return false;
-    // What the row's write does on the way (a check making its column current, the record shown
-    // again) scrolls nothing sideways: the grid stays where the user moved it from.
-    const int across = horizontalScrollBar()->value();
+    // What the row's write does on the way scrolls nothing sideways; refused, the cell its checks
+    // made current comes into view.
+    beginMoveHold();
+    auto refused = qScopeGuard([this] {
+        endMoveHold();
+        syncView();
+    });
     const int n = dataRowCount();
     if (row >= n) {
         if (!mModel->hasAddNewRow())
@@ -890,8 +917,10 @@ bool RecordGrid::moveTo(int row, int col)
             return false;
         mRow = row;
     }
+    refused.dismiss();
+    endMoveHold();
+    // The move ends on the cell asked for, from where the grid stood.
     mCol = col;
-    horizontalScrollBar()->setValue(across);
     syncView();
     // The new row is a reposition of the data control too: its bound boxes and what follows its
     // current record (detail lists, pick lists) show the new row's, not the last row's.
@@ -903,6 +932,20 @@ bool RecordGrid::moveTo(int row, int col)
 }
 
 bool RecordGrid::setCurrentCell(int row, int col) { return moveTo(row, col); }
+
+void RecordGrid::beginMoveHold()
+{
+    if (mMoveHolds++ == 0) {
+        mHeldAcross = horizontalScrollBar()->value();
+        mHeldCol = mCol;
+    }
+}
+
+void RecordGrid::endMoveHold()
+{
+    if (mMoveHolds > 0 && --mMoveHolds == 0)
+        horizontalScrollBar()->setValue(mHeldAcross);
+}
 
 int RecordGrid::tabColumn(bool forward) const
 {
@@ -965,6 +1008,10 @@ void RecordGrid::syncView()
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         if (isVisible())
             scrollTo(index);
+        // A move under way holds the grid where it stood sideways (the view scrolls to a cell
+        // becoming current on its own too).
+        if (mMoveHolds > 0)
+            horizontalScrollBar()->setValue(mHeldAcross);
     }
     mSyncing = false;
     viewport()->update();

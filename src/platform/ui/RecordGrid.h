@@ -63,8 +63,9 @@ public:
     // Columns whose caption begins with "*".
     QList<GridColumn*> requiredColumns() const;
 
-    // Heading lines as the screen sets them (one or two). A caption's "\r" or "\n" breaks it on two
-    // lines either way, and the band grows to the tallest heading.
+    // Heading lines as the screen sets them (one or two): two make the heading band two text lines
+    // high. A caption's "\r" or "\n" breaks it on two lines either way, and the band grows to the
+    // tallest heading.
     int headLines() const { return mHeadLines; }
     void setHeadLines(int lines);
     void addStyle(const QString& name, const GridStyle& style);
@@ -247,6 +248,11 @@ private:
     void recordShown();
 
     bool moveTo(int row, int col);
+    // A move under way (the grid's own or its data control's): nothing done on the way (a check
+    // making its column current, a question asked, the record shown) scrolls the grid sideways.
+    // Holds nest; the end of the outer one puts the grid back where it stood sideways.
+    void beginMoveHold();
+    void endMoveHold();
     // The column Tab (forward) or Shift+Tab goes to from the current one; the current one when none.
     int tabColumn(bool forward) const;
     // Tab or Shift+Tab: ends the open cell (its checks) and moves along the row.
@@ -256,6 +262,7 @@ private:
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
     void showInEditor(const QString& text, bool all);
+    // The view shows the current cell, scrolled into view (only its row while a move is held).
     void syncView();
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step);
@@ -304,6 +311,9 @@ private:
     int mRow = 0;
     int mCol = 0;
     bool mSyncing = false;
+    int mMoveHolds = 0;
+    int mHeldAcross = 0; // the horizontal scroll position and the column at the outer hold's start
+    int mHeldCol = 0;
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;

@@ -352,6 +352,40 @@ TEST_F(ControlsFixture, HeadingsWrapToFitAndTheCaptionStandsAboveThem)
     EXPECT_FALSE(bar->isVisible());
 }
 
+// A grid of two heading lines has a heading band two text lines high, whatever its captions; one of
+// one heading line is one line high until a caption breaks on two.
+TEST_F(ControlsFixture, TwoHeadingLinesMakeTheBandTwoLinesHigh)
+{
+    grid->resize(640, 300);
+    grid->show();
+    QHeaderView* h = grid->horizontalHeader();
+    const QFontMetrics fm(h->font());
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int twoLines = fm.lineSpacing() + fm.height() + 2 * margin;
+    struct Case {
+        int headLines;
+        const char* caption; // of the last column
+        bool twoLinesHigh;
+    };
+    const Case cases[] = {
+        {1, "Number", false},
+        {2, "Number", true},
+        {1, "Phone\rNumber", true},
+        {2, "Phone\rNumber", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.headLines << " line(s), " << c.caption);
+        grid->column(3)->setCaption(QString::fromLatin1(c.caption));
+        grid->setHeadLines(c.headLines);
+        QCoreApplication::processEvents();
+        if (c.twoLinesHigh)
+            EXPECT_GE(h->height(), twoLines);
+        else
+            EXPECT_LT(h->height(), twoLines);
+        EXPECT_GE(grid->viewport()->geometry().top(), h->geometry().bottom()); // the rows start under it
+    }
+}
+
 // A captioned grid too short for its rows: its vertical scroll bar starts under the caption bar, and
 // a click where its up arrow shows scrolls the rows up.
 TEST_F(ControlsFixture, TheCaptionBarLeavesTheScrollBarsUpArrowClear)

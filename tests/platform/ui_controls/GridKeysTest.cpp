@@ -1,12 +1,14 @@
 #include "ControlsFixture.h"
 
 #include "platform/ui/GridModel.h"
+#include "platform/ui/Prompts.h"
 
 #include <QApplication>
 #include <QBrush>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <set>
@@ -31,6 +33,16 @@ void pressFocused(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 }
 
 QPoint cellCentre(const ui::RecordGrid& grid, int row, int col) { return grid.visualRect(grid.gridModel()->index(row, col)).center(); }
+
+// The fixture's grid with four columns more, every column an inch wide: wider than the grids shown.
+void widenToEightInchColumns(ui::RecordGrid& grid, ui::DataControl& dat)
+{
+    for (int i = 0; i < 4; ++i)
+        grid.addColumn(QStringLiteral("Extra %1").arg(i), QString(), 1440);
+    for (int col = 0; col < grid.columnCount(); ++col)
+        grid.column(col)->setWidth(1440);
+    dat.refresh();
+}
 
 } // namespace
 
@@ -283,11 +295,7 @@ TEST_F(ControlsFixture, ASaveAskedForHighlightsTheSavedRow)
 // does not scroll the grid to that column; the move ends on the cell clicked.
 TEST_F(ControlsFixture, ARowWrittenByAMoveKeepsTheGridsHorizontalPosition)
 {
-    for (int i = 0; i < 4; ++i)
-        grid->addColumn(QStringLiteral("Extra %1").arg(i), QString(), 1440);
-    for (int col = 0; col < grid->columnCount(); ++col)
-        grid->column(col)->setWidth(1440);
-    dat->refresh();
+    widenToEightInchColumns(*grid, *dat);
     const int last = grid->columnCount() - 1;
     const int width = grid->columnWidth(0);
     QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool& save) {
@@ -318,4 +326,91 @@ TEST_F(ControlsFixture, ARowWrittenByAMoveKeepsTheGridsHorizontalPosition)
     }
     EXPECT_EQ(stored("name", "AB123").toString(), "Changed");
     EXPECT_TRUE(prompts.records().isEmpty());
+}
+
+// Every move off a changed row keeps the grid where the user left it sideways and on the user's
+// column: the data control's arrows, its moves from code (the record menu, a search), a click and
+// the arrow keys. The row's check makes a column far to the right current on the way and asks a
+// question, as a screen's check does: the grid does not move sideways while it is asked either. A
+// move the check refuses shows the column it made current.
+TEST_F(ControlsFixture, EveryMoveOfAChangedRowKeepsTheGridsHorizontalPositionAndColumn)
+{
+    widenToEightInchColumns(*grid, *dat);
+    const int far = grid->columnCount() - 1;
+    bool refuse = false;
+    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
+        if (!save)
+            return;
+        grid->setCol(far); // the check makes its column current
+        if (refuse)
+            action = ui::DataActionCancel;
+        else
+            ui::msgBox(QStringLiteral("Move everybody?"), ui::YesNo);
+    });
+    showActive(*grid, QSize(grid->verticalHeader()->width() + 7 * grid->columnWidth(0) / 2, 300));
+    dat->show();
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    const QStringList codes = {"AB123", "AC200", "BX001", "CA001"};
+    auto arrow = [&](const char* name) {
+        return [&, name] { QTest::mouseClick(dat->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton); };
+    };
+    struct Case {
+        const char* name;
+        int from;
+        std::function<void()> move;
+        int to;
+    };
+    const Case cases[] = {
+        {"the next arrow", 1, arrow("cmdNext"), 2},
+        {"the previous arrow", 2, arrow("cmdPrevious"), 1},
+        {"the first arrow", 2, arrow("cmdFirst"), 0},
+        {"the last arrow", 1, arrow("cmdLast"), 3},
+        {"the record menu's next", 1, [&] { dat->moveNext(); }, 2},
+        {"the record menu's first", 3, [&] { dat->moveFirst(); }, 0},
+        {"a search", 0, [&] { dat->moveToBookmark(grid->gridModel()->bookmarkAt(3)); }, 3},
+        {"a click on another row", 1, [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 2, 1)); }, 2},
+        {"the Down key", 1, [&] { pressFocused(Qt::Key_Down); }, 2},
+        {"the Up key", 2, [&] { pressFocused(Qt::Key_Up); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus();
+        ASSERT_TRUE(grid->setCurrentCell(c.from, 1));
+        const QString changed = QStringLiteral("Changed by %1").arg(QLatin1String(c.name));
+        grid->rowEdit()->setCell(1, changed);
+        grid->horizontalScrollBar()->setValue(0); // the user scrolled back to the first columns
+        int acrossAsked = -1;
+        prompts.answer(ui::Yes);
+        prompts.whileNextBoxOpen([&] {
+            acrossAsked = grid->horizontalScrollBar()->value();
+            return QString();
+        });
+        c.move();
+        EXPECT_EQ(stored("name", codes.at(c.from)).toString(), changed);
+        EXPECT_EQ(acrossAsked, 0);
+        EXPECT_EQ(grid->row(), c.to);
+        EXPECT_EQ(grid->col(), 1);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_FALSE(grid->rowEdit()->holdsPending());
+    }
+    EXPECT_EQ(prompts.records().size(), std::size(cases));
+
+    refuse = true;
+    const Case refused[] = {
+        {"the next arrow, refused", 1, arrow("cmdNext"), 1},
+        {"a click, refused", 1, [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 2, 1)); }, 1},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus();
+        ASSERT_TRUE(grid->setCurrentCell(c.from, 1));
+        grid->rowEdit()->setCell(1, QStringLiteral("Refused"));
+        grid->horizontalScrollBar()->setValue(0);
+        c.move();
+        EXPECT_EQ(grid->row(), c.to);
+        EXPECT_EQ(grid->col(), far);
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->gridModel()->index(c.from, far))));
+        EXPECT_TRUE(grid->rowEdit()->holdsPending());
+        grid->rowEdit()->dropCells();
+    }
 }
