@@ -73,11 +73,11 @@ QList<Column> scheduleColumns()
     QList<Column> columns = {
         {.caption = "*Course", .field = "ts_course_code", .width = 900, .dropDown = "ddtCourses", .autoDropDown = true, .copy = true},
         {.caption = "*Risk", .field = "ts_risk_type", .width = 600, .copy = true},
-        {.caption = "Description", .width = 4000, .locked = true, .copy = true},
+        {.caption = "Description", .width = 3850, .locked = true, .copy = true, .filledByPick = {"ddtCourses", "course_title"}},
         {.caption = "*Start Date", .field = "ts_start_date", .width = 1100, .mask = date, .format = dateFormat},
         {.caption = "*End Date", .field = "ts_end_date", .width = 1100, .mask = date, .format = dateFormat},
         {.caption = "*Facility", .field = "ts_facility_name", .width = 3050, .dropDown = "ddtFacility", .autoDropDown = true, .copy = true},
-        {.caption = "Address", .width = 3555, .locked = true, .copy = true},
+        {.caption = "Address", .width = 3555, .locked = true, .copy = true, .filledByPick = {"ddtFacility", "tl_facility_address"}},
         {.caption = "Sponsor", .field = "ts_sponsor_agency", .width = 2150, .format = "General Number", .copy = true},
         {.caption = "Size", .field = "ts_size", .width = 600, .format = "General Number", .copy = true},
         {.caption = "Hours", .field = "ts_hours", .width = 700, .format = "General Number", .copy = true},

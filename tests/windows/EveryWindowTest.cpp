@@ -931,6 +931,15 @@ TEST_F(EveryWindow, OrganizationLevelAccessShowsEveryColumn)
     });
 }
 
+// Schedule Training opens with every column through "*Facility" whole: a check that makes the
+// facility current (every save's) then never scrolls the grid sideways.
+TEST_F(EveryWindow, ScheduleTrainingShowsItsColumnsThroughTheFacility)
+{
+    withShown(QStringLiteral("frmTraining_scheduled"), [](QWidget* window) {
+        expectColumnsShowThrough(window->findChild<ui::RecordGrid*>(QStringLiteral("grdtScheduledTraining")), "*Facility");
+    });
+}
+
 // The schedule's instructor and coordinator pick lists show the roster's Yes/No flags as ticks, not
 // as -1 and 0.
 TEST_F(EveryWindow, RosterFlagsInTheSchedulePickListsShowAsTicks)
