@@ -101,7 +101,13 @@ private:
 
 RecordScreen::RecordScreen(ScreenGuard guard, QWidget* parent) : Form<QWidget>(std::move(guard), parent, Qt::Window) {}
 
-RecordScreen::~RecordScreen() = default;
+RecordScreen::~RecordScreen()
+{
+    // The controls outlive this part of the screen (and its pairs): what they signal as they go (a
+    // grid losing the focus) must not reach it.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 GridPair& RecordScreen::addPair(ui::DataControl* dat, ui::RecordGrid* grdt)
 {
