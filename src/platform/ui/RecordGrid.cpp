@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPoint>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -205,7 +206,12 @@ public:
             // Nor does a box, a menu or another window coming to the front: the editor gets the
             // focus back when they close. Checking the cell here would repeat a refusal's message
             // (a box shown by the check itself or by a verb) and check a cell the user has not left.
-            if (focusCrossesWindows(static_cast<QWidget*>(object), static_cast<QFocusEvent*>(event)->reason()))
+            // A menu opened by its key (Alt and its letter) takes the focus to the menu bar while it
+            // is open, and the menu bar gives it back to this editor as it closes: ended here, the
+            // cell would hand the focus back to an editor gone, and the keyboard to nothing.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (focusCrossesWindows(static_cast<QWidget*>(object), reason) ||
+                (reason == Qt::MenuBarFocusReason && QApplication::activePopupWidget()))
                 return false;
             // Another control of the window taking the focus from the open editor leaves the grid:
             // the cell is ended first, and a refused cell keeps the editor (and the focus).
@@ -792,9 +798,21 @@ void RecordGrid::observe(RowEdit* edit)
         if (mine())
             emit beforeInsert(cancel);
     });
+    // A cell's checks may show a message about it: the cell shows with it, though the user scrolled
+    // it out of view (a move under way holds the grid where it stood); passed, the grid stands
+    // where it stood.
     connect(edit, &RowEdit::beforeColUpdate, this, [this, mine](int col, const QVariant& old, bool& cancel) {
-        if (mine())
-            emit beforeColUpdate(col, old, cancel);
+        if (!mine())
+            return;
+        const QPoint stood(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        if (isVisible())
+            scrollTo(indexOf(mRow, col));
+        const QPoint shown(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        emit beforeColUpdate(col, old, cancel);
+        if (!cancel && QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) == shown) {
+            horizontalScrollBar()->setValue(stood.x());
+            verticalScrollBar()->setValue(stood.y());
+        }
     });
     connect(edit, &RowEdit::afterColUpdate, this, [this, mine](int col) {
         if (mine())

@@ -1,5 +1,6 @@
 #include "ControlsFixture.h"
 
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/GridModel.h"
 #include "support/GridDriver.h"
 
@@ -9,6 +10,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -768,6 +771,60 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
         EXPECT_EQ(grid->editActive(), c.editorKept);
         EXPECT_EQ(QApplication::focusWidget() == box, !c.editorKept);
         grid->rowEdit()->dropCells();
+    }
+}
+
+// On a display: a move of the data control from an open cell leaves the keyboard in the grid, on its
+// current cell, also when chosen from the window's menu opened by keys (Alt and its letter hand the
+// focus to the menu bar while the menu is open): the cell is ended and the row written by the move,
+// not by the menu taking the keyboard.
+TEST_F(ControlsFixture, AMoveFromAnOpenCellLeavesTheKeyboardInTheGrid)
+{
+    GridBesideABox shown(grid.get(), QSize(600, 400));
+    auto* bar = new QMenuBar(&shown.window);
+    shown.window.layout()->setMenuBar(bar);
+    QMenu* record = bar->addMenu(QStringLiteral("Rec&ord"));
+    QMenu* position = record->addMenu(QStringLiteral("Record &Position"));
+    QObject::connect(position->addAction(QStringLiteral("&Next")), &QAction::triggered, [&] { dat->moveNext(); });
+    ASSERT_TRUE(shown.active());
+    int leaves = 0;
+    // Counted as a screen counts the grid's leaving: a menu or another window taking the focus is none.
+    QObject::connect(grid.get(), &ui::RecordGrid::lostFocus, [&] {
+        if (!ui::focusCrossesWindows(grid.get(), grid->lostFocusReason()))
+            ++leaves;
+    });
+    auto byKeys = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(QApplication::activePopupWidget());
+        sendKeyAsDelivered(Qt::Key_Right);
+        sendKeyAsDelivered(Qt::Key_N);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"the data control's next", [&] { dat->moveNext(); }},
+        {"the menu by keys", byKeys},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        leaves = 0;
+        grid->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(grid->setCurrentCell(1, 1));
+        const QString typed = QStringLiteral("Moved by %1").arg(QLatin1String(c.name));
+        QTest::keyClicks(grid.get(), typed);
+        ASSERT_TRUE(grid->editActive());
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget())); // the open cell's editor
+        c.move();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored("name", "AC200").toString(), typed);
+        EXPECT_EQ(grid->row(), 2);
+        EXPECT_FALSE(grid->editActive());
+        EXPECT_EQ(QApplication::focusWidget(), grid.get());
+        EXPECT_EQ(leaves, 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // the keys go on in the grid
+        EXPECT_EQ(grid->col(), 2);
     }
 }
 

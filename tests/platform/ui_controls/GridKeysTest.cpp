@@ -414,3 +414,70 @@ TEST_F(ControlsFixture, EveryMoveOfAChangedRowKeepsTheGridsHorizontalPositionAnd
         grid->rowEdit()->dropCells();
     }
 }
+
+// A cell the user scrolled out of view whose own check refuses it as the user moves off (a click on
+// another row, Down, the data control's arrow) shows with the check's message, and stays in view
+// with its text for correcting after it; a check that passes leaves the grid where it stood.
+TEST_F(ControlsFixture, ARefusedCellScrolledOutOfViewShowsWithItsMessage)
+{
+    widenToEightInchColumns(*grid, *dat);
+    const int far = grid->columnCount() - 1;
+    bool refuse = true;
+    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int, const QVariant&, bool& cancel) {
+        if (refuse) {
+            ui::msgBox(QStringLiteral("Start Date CANNOT be greater than End Date."), ui::OKOnly | ui::Exclamation);
+            cancel = true;
+        }
+    });
+    showActive(*grid, QSize(grid->verticalHeader()->width() + 7 * grid->columnWidth(0) / 2, 300));
+    dat->show();
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    auto inView = [&](int row, int col) {
+        return grid->viewport()->rect().contains(grid->visualRect(grid->gridModel()->index(row, col)));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        bool staysPut; // passed, the move leaves the grid where it stood sideways (Down shows its cell)
+    };
+    const Case cases[] = {
+        {"a click on another row", [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 2, 1)); }, true},
+        {"the Down key", [&] { pressFocused(Qt::Key_Down); }, false},
+        {"the next arrow", [&] { QTest::mouseClick(dat->findChild<QToolButton*>(QStringLiteral("cmdNext")), Qt::LeftButton); }, true},
+    };
+    for (const bool refused : {true, false}) {
+        refuse = refused;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (refused ? ", refused" : ", passed"));
+            grid->setFocus();
+            ASSERT_TRUE(grid->setCurrentCell(1, far));
+            QTest::keyClicks(grid.get(), "typed");
+            ASSERT_TRUE(grid->editActive());
+            grid->horizontalScrollBar()->setValue(0); // the user scrolled back to the first columns
+            ASSERT_FALSE(inView(1, far));
+            bool shown = false;
+            if (refused) {
+                prompts.answer(ui::OK);
+                prompts.whileNextBoxOpen([&] {
+                    shown = inView(1, far);
+                    return QString();
+                });
+            }
+            c.move();
+            if (refused) {
+                EXPECT_TRUE(shown);
+                EXPECT_EQ(grid->row(), 1);
+                EXPECT_EQ(grid->col(), far);
+                EXPECT_TRUE(grid->editActive());
+                EXPECT_TRUE(inView(1, far));
+                grid->rowEdit()->dropCells();
+            } else {
+                EXPECT_EQ(grid->row(), 2);
+                if (c.staysPut) {
+                    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(prompts.records().size(), std::size(cases));
+}
