@@ -30,6 +30,7 @@ struct Refresher {
     std::set<int> fds;
     std::chrono::milliseconds interval{kLiveMark_RefreshSeconds * 1000};
     pid_t owner = ::getpid();
+    bool started = false;
 
     void refresh()
     {
@@ -39,6 +40,8 @@ struct Refresher {
     void run()
     {
         std::unique_lock<std::mutex> held(lock);
+        started = true;
+        changed.notify_all();
         for (;;) {
             changed.wait_for(held, interval);
             refresh();
@@ -56,6 +59,10 @@ Refresher& mRefresher()
     if (!refresher || refresher->owner != ::getpid()) {
         refresher = new Refresher;
         std::thread([r = refresher] { r->run(); }).detach();
+        // Back only once the thread waits: a fork right after (a child process) never catches it
+        // half started, holding a lock of the allocator's that the child would wait on for good.
+        std::unique_lock<std::mutex> held(refresher->lock);
+        refresher->changed.wait(held, [r = refresher] { return r->started; });
     }
     return *refresher;
 }
