@@ -1618,10 +1618,8 @@ void RecordGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         return;
     }
     // endCellEdit closed it; move on as the key asked.
-    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
-        const int to = tabColumn(hint == QAbstractItemDelegate::EditNextItem);
-        runForUser([&] { return moveTo(mRow, to); });
-    }
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+        runForUser([&] { return tabAlong(hint == QAbstractItemDelegate::EditNextItem); });
 }
 
 } // namespace platform::ui
