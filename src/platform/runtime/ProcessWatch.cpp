@@ -109,7 +109,7 @@ bool gbEndWithProcess(qint64 pid, int exitCode)
             return false;
     }
     const int fd = mProcessFd(pid);
-    if ((fd < 0 && errno == ESRCH) || gbProcess_Gone(pid)) {
+    if (fd >= 0 ? mbReadable(fd, 0) : errno == ESRCH || mbGoneWithoutFd(pid)) {
         if (fd >= 0)
             ::close(fd);
         return false;
