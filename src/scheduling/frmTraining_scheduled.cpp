@@ -816,8 +816,7 @@ bool frmTraining_scheduled::mbStoredRowCurrent() const
 {
     if (!datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow())
         return false;
-    const eng::Recordset& rs = datTrainingScheduled->recordset();
-    return !rs.bof() && !rs.eof() && rs.editMode() != eng::dbEditAdd;
+    return !datTrainingScheduled->bof() && !datTrainingScheduled->eof() && datTrainingScheduled->editMode() != eng::dbEditAdd;
 }
 
 bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
@@ -866,7 +865,7 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
     }
     // The answers go with the write: the trainees move in its unit, after the course is written.
     if (move.any())
-        mTraineesFollow = TraineesFollow{stored, move, newStart.value_or(stored.start)};
+        mTraineesFollow = TraineesFollow{stored, move};
 }
 
 // The course is written, its unit still open: the trainees move in it, so that a failure of either
@@ -877,7 +876,7 @@ void frmTraining_scheduled::mTrainees_Follow()
     if (!follow)
         return;
     ui::Hourglass hourglass;
-    glSchedule_MoveTrainees(gdbApplication, follow->stored, follow->move, follow->rowStart);
+    glSchedule_MoveTrainees(gdbApplication, follow->stored, follow->move);
 }
 
 // The boxes under the grid edit the same row: leaving the grid for them keeps the row open. It is
