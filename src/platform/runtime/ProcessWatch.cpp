@@ -9,7 +9,6 @@
 #include <thread>
 
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -100,16 +99,15 @@ bool gbEndWithProcess(qint64 pid, int exitCode)
     end.sa_handler = mEndOnSignal;
     sigemptyset(&end.sa_mask);
     ::sigaction(SIGTERM, &end, nullptr);
-    // The kernel's own watch, for a program that is the parent: set first, then checked, so that a
-    // parent that died in between is not missed.
+    // Not the kernel's parent-death signal: it comes when the thread that started this process
+    // ends, which in a program of several threads need not be the program's end. The watch rests on
+    // the process alone. A parent is still asked for once more after its descriptor is taken: one
+    // that ended before has left this process another parent, and its id may name another process.
     const bool parent = ::getppid() == static_cast<pid_t>(pid);
-    if (parent) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != static_cast<pid_t>(pid))
-            return false;
-    }
     const int fd = mProcessFd(pid);
-    if (fd >= 0 ? mbReadable(fd, 0) : errno == ESRCH || mbGoneWithoutFd(pid)) {
+    const int openError = errno;
+    if ((parent && ::getppid() != static_cast<pid_t>(pid)) ||
+        (fd >= 0 ? mbReadable(fd, 0) : openError == ESRCH || mbGoneWithoutFd(pid))) {
         if (fd >= 0)
             ::close(fd);
         return false;
