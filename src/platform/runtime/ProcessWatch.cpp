@@ -1,6 +1,7 @@
 #include "platform/runtime/ProcessWatch.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QFile>
 
 #include <cerrno>
@@ -88,6 +89,28 @@ bool gbProcess_Gone(qint64 pid)
     const bool gone = mbReadable(fd, 0);
     ::close(fd);
     return gone;
+}
+
+bool gbProcess_IsOrDescendsFrom(qint64 pid, qint64 ancestor)
+{
+    if (ancestor <= 0)
+        return false;
+    // Each step goes to a process started earlier; a chain longer than this is no chain of ours.
+    for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+        if (pid == ancestor)
+            return true;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read after the last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+        bool ok = false;
+        pid = fields.size() > 1 ? fields.at(1).toLongLong(&ok) : 0;
+        if (!ok)
+            return false;
+    }
+    return false;
 }
 
 bool gbEndWithProcess(qint64 pid, int exitCode)

@@ -10,6 +10,10 @@ namespace platform::runtime {
 // one its parent has not reaped yet), or never there.
 bool gbProcess_Gone(qint64 pid);
 
+// Whether process pid is process ancestor or runs below it (its child, its child's child ...): a
+// program started through a wrapper shell runs below the shell.
+bool gbProcess_IsOrDescendsFrom(qint64 pid, qint64 ancestor);
+
 // Ends this process at once with exitCode as soon as process pid is gone, as a whole: a thread of
 // it that ends (the one that started this process, say) is no end of it. A thread of its own waits
 // for it (a pidfd, else a check twice a second), so that a busy main thread is no obstacle; SIGTERM
