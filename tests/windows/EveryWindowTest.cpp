@@ -966,12 +966,23 @@ TEST_F(EveryWindow, OrganizationLevelAccessShowsEveryColumn)
     });
 }
 
-// Schedule Training opens with every column through "*Facility" whole: a check that makes the
-// facility current (every save's) then never scrolls the grid sideways.
+// Schedule Training opens with every column through "*Facility" whole, beside the vertical scroll
+// bar of a schedule longer than the grid shows: a check that makes the facility current (every
+// save's) then never scrolls the grid sideways.
 TEST_F(EveryWindow, ScheduleTrainingShowsItsColumnsThroughTheFacility)
 {
+    // The demo's courses again, a year later: more rows than the grid shows at once.
+    zefra::gdbApplication.execute(eng::SqlFragment(
+        "INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date, ts_facility_name) "
+        "SELECT ts_course_code, ts_risk_type, date(ts_start_date, '+1 year'), date(ts_end_date, '+1 year'), ts_facility_name "
+        "FROM tbl_zefra_training_scheduled"));
     withShown(QStringLiteral("frmTraining_scheduled"), [](QWidget* window) {
-        expectColumnsShowThrough(window->findChild<ui::RecordGrid*>(QStringLiteral("grdtScheduledTraining")), "*Facility");
+        auto* grid = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtScheduledTraining"));
+        ASSERT_TRUE(grid);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+        expectColumnsShowThrough(grid, "*Facility");
     });
 }
 
