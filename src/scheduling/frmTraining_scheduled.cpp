@@ -299,7 +299,8 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(Scr
     // A press on the navigator (an arrow or its caption) drops the grid's selected rows.
     connect(datTrainingScheduled, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtScheduledTraining); });
     mPair->miFirstEditableCol = kCourse;
-    mPair->mbGuardIgnoresEmpty = true;
+    // An empty schedule has no close guard: its first course typed is written on closing.
+    mPair->mbCloseWritesFirstRow = true;
     // The grid's Del key: the course goes after its question, and with it, when wanted, the location
     // of the trainees planned for it. The toolbar's and the menu's Delete take the course at once,
     // in a person's words, and leave its trainees as they are.
