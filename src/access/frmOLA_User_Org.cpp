@@ -153,26 +153,6 @@ void frmOLA_User_Org::connectEvents()
     cboUser->lineEdit()->installEventFilter(this);
 
     // The grid.
-    connect(grdtOla_User_Org, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
-        if (giComboBox_FindItem(cboUser, QVariant(), false, 0, QStringLiteral("Whole")) >= 0)
-            return;
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("A User must be selected before you can edit "), ui::OKOnly | ui::Critical,
-                   QStringLiteral("Users' Organizations -- Warning"));
-        mPair->mError_IgnoreNext.skipNext();
-        cancel = true;
-    });
-    // A refused column is the row edit's to remember (the close guard refuses once after it).
-    connect(grdtOla_User_Org, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        if (col >= kOlaDefault && col <= kOlaLevel4) {
-            try {
-                cancel = !mbValidate(*mPair, col);
-            } catch (const eng::RaisedError& e) {
-                cancel = true;
-                gError_Handler(e.number(), kCaption + QStringLiteral(".grdtOla_User_Org_BeforeColUpdate_Error"));
-            }
-        }
-    });
     auto defaultWhenEmpty = [this] {
         ui::RowEdit* edit = datOla_User_Org->rowEdit();
         const QVariant v = edit->cell(kOlaDefault);
@@ -250,6 +230,32 @@ bool frmOLA_User_Org::mbPopulate_cboUser(bool vbBypassListindex)
 // Another user's rows wait for the row typed for this one: written first, or the choice is taken
 // back (the refusal has said why).
 bool frmOLA_User_Org::mbUserChangeRefused() { return !mbMasterChoice_Written(cboUser, msUser); }
+
+ui::Answer frmOLA_User_Org::beforeColEdit(ui::RecordGrid& grid, int col, int keyAscii)
+{
+    const ui::Answer answer = RecordScreen::beforeColEdit(grid, col, keyAscii);
+    if (&grid != grdtOla_User_Org || giComboBox_FindItem(cboUser, QVariant(), false, 0, QStringLiteral("Whole")) >= 0)
+        return answer;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("A User must be selected before you can edit "), ui::OKOnly | ui::Critical,
+               QStringLiteral("Users' Organizations -- Warning"));
+    mPair->mError_IgnoreNext.skipNext();
+    return ui::Answer::Cancel;
+}
+
+// A refused column is the row edit's to remember (the close guard refuses once after it).
+ui::Answer frmOLA_User_Org::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    if (&grid != grdtOla_User_Org || col < kOlaDefault || col > kOlaLevel4)
+        return answer;
+    try {
+        return mbValidate(*mPair, col) ? ui::Answer::GoOn : ui::Answer::Cancel;
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".grdtOla_User_Org_BeforeColUpdate_Error"));
+        return ui::Answer::Cancel;
+    }
+}
 
 void frmOLA_User_Org::cboUser_Click()
 {

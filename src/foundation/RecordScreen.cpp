@@ -105,8 +105,12 @@ RecordScreen::~RecordScreen()
 {
     // The controls outlive this part of the screen (and its pairs): what they signal as they go (a
     // grid losing the focus) must not reach it.
-    for (QObject* child : findChildren<QObject*>())
+    for (QObject* child : findChildren<QObject*>()) {
         child->disconnect(this);
+        // Nor what a grid would ask.
+        if (auto* grid = qobject_cast<ui::RecordGrid*>(child); grid && grid->events() == this)
+            grid->setEvents(nullptr);
+    }
 }
 
 GridPair& RecordScreen::addPair(ui::DataControl* dat, ui::RecordGrid* grdt)
@@ -170,15 +174,10 @@ void RecordScreen::connectPair(GridPair& pair)
     if (!pair.grdt)
         return;
     ui::RecordGrid* grid = pair.grdt;
-    connect(grid, &ui::RecordGrid::error, this, [this, p](int dataErr, int& response) { grdt_Error(*p, dataErr, response); });
+    grid->setEvents(this);
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, p] { grdt_LostFocus(*p); });
-    connect(grid, &ui::RecordGrid::selChange, this, [this, p](bool& cancel) { grdt_SelChange(*p, cancel); });
     // One selected row, following the current row, unless the screen says the grid keeps several.
     grid->setSelectionFollowsRow(true);
-    connect(grid, &ui::RecordGrid::beforeDelete, this, [this](bool& cancel) {
-        if (mbReadOnly)
-            cancel = true;
-    });
     // The Del key deletes by the pair's policy, as the verb does.
     grid->setDeleteSteps([this, p] { return mDeleteSteps(*p, DeleteBy::Grid); });
 }
@@ -652,10 +651,10 @@ void RecordScreen::dat_Error(GridPair& pair, int dataErr, int& response)
     gError_Handler(dataErr, windowTitle() + QLatin1Char('.') + forms::sourceName(pair.dat) + QStringLiteral("_Error"));
 }
 
-void RecordScreen::grdt_Error(GridPair& pair, int dataErr, int& response)
+int RecordScreen::grdt_Error(GridPair& pair, int dataErr)
 {
-    response = ui::kDataErrContinue;
     mError_ByControl(pair.grdt, dataErr);
+    return ui::kDataErrContinue;
 }
 
 void RecordScreen::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error) { mError_ByControl(pair.dat, error); }
@@ -792,16 +791,37 @@ void RecordScreen::mMaster_Validate(const QObject* master, int& action)
         action = ui::DataActionCancel;
 }
 
-void RecordScreen::grdt_SelChange(GridPair& pair, bool& cancel)
+ui::Answer RecordScreen::grdt_SelChange(GridPair& pair)
 {
     if (pair.mbSeveralSelected)
-        return;
+        return ui::Answer::GoOn;
     try {
-        gGrid_SelBookmarks_Reduce(pair.grdt, cancel);
+        return gGrid_SelBookmarks_Reduce(pair.grdt);
     } catch (const eng::RaisedError& e) {
-        cancel = true;
         mReportGridFailure(pair, e);
+        return ui::Answer::Cancel;
     }
+}
+
+ui::Answer RecordScreen::beforeDelete(ui::RecordGrid& grid)
+{
+    if (pairOf(&grid) && mbReadOnly)
+        return ui::Answer::Cancel;
+    return GridEvents::beforeDelete(grid);
+}
+
+ui::Answer RecordScreen::selChange(ui::RecordGrid& grid)
+{
+    if (GridPair* p = pairOf(&grid))
+        return grdt_SelChange(*p);
+    return GridEvents::selChange(grid);
+}
+
+int RecordScreen::error(ui::RecordGrid& grid, int dataErr)
+{
+    if (GridPair* p = pairOf(&grid))
+        return grdt_Error(*p, dataErr);
+    return GridEvents::error(grid, dataErr);
 }
 
 void RecordScreen::mKeepsSeveralSelected(GridPair& pair)

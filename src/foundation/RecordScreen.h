@@ -3,6 +3,7 @@
 #include "foundation/DataControlErrors.h"
 #include "foundation/Form.h"
 #include "foundation/SkipOnce.h"
+#include "platform/ui/GridEvents.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/RowEdit.h"
 
@@ -148,7 +149,7 @@ struct GridPair {
 // showModal, a test fixture), then applies in this order: the permission (FormCore: "None" refuses,
 // "RO" makes the screen read-only), the application database, the first refresh of the lists, and
 // the screen's own mLoad(). Read-only holds for whatever is declared, before or after.
-class RecordScreen : public Form<QWidget> {
+class RecordScreen : public Form<QWidget>, protected platform::ui::GridEvents {
     Q_OBJECT
 public:
     enum class Flavour {
@@ -304,7 +305,8 @@ protected:
     virtual void mNewRowKeys(GridPair& pair, bool adding) { (void)pair, (void)adding; }
     // Error events.
     virtual void dat_Error(GridPair& pair, int dataErr, int& response);
-    virtual void grdt_Error(GridPair& pair, int dataErr, int& response);
+    // The Error of a pair's grid: the response (kDataErrContinue once reported).
+    virtual int grdt_Error(GridPair& pair, int dataErr);
     // A failure of a commit or delete the screen ran from code (a verb, the lost-focus commit).
     virtual void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error);
     virtual void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error);
@@ -320,7 +322,14 @@ protected:
     bool mbGridLeft(const GridPair& pair) const;
     // The grid's selection change: one selected row (gGrid_SelBookmarks_Reduce), which then follows
     // the current row; nothing on a grid that keeps several.
-    virtual void grdt_SelChange(GridPair& pair, bool& cancel);
+    virtual platform::ui::Answer grdt_SelChange(GridPair& pair);
+    // What the grids ask (GridEvents): every grid a pair's or the screen's own (setEvents(this))
+    // answers here. A pair's grid follows the pair (grdt_Error, grdt_SelChange, no delete while
+    // read-only); every other question goes on. A screen answering for a grid overrides these and
+    // asks the base first.
+    platform::ui::Answer beforeDelete(platform::ui::RecordGrid& grid) override;
+    platform::ui::Answer selChange(platform::ui::RecordGrid& grid) override;
+    int error(platform::ui::RecordGrid& grid, int dataErr) override;
     // The pair's grid keeps several selected rows as the user made them (its Part acts on each).
     void mKeepsSeveralSelected(GridPair& pair);
     // The pair's delete policy (GridDelete) as the row edit's steps, for the verb or the Del key.

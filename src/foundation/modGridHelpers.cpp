@@ -170,18 +170,17 @@ bool gbForm_DataChanged(QWidget* window, bool boundOnly)
     return false;
 }
 
-void gGrid_SelBookmarks_Reduce(ui::RecordGrid* grid, bool& cancel)
+ui::Answer gGrid_SelBookmarks_Reduce(ui::RecordGrid* grid)
 {
     grid->setFocus();
     if (grid->selBookmarks().isEmpty())
-        return;
-    if (grid->rowEdit() && grid->rowEdit()->holdsPending()) {
-        cancel = true;
-        return;
-    }
+        return ui::Answer::GoOn;
+    if (grid->rowEdit() && grid->rowEdit()->holdsPending())
+        return ui::Answer::Cancel;
     while (grid->selBookmarks().size() > 1)
         grid->removeSelBookmark(0);
     grid->setBookmark(grid->selBookmarks().first());
+    return ui::Answer::GoOn;
 }
 
 void gGrid_SelBookmarks_Clear(ui::RecordGrid* grid)

@@ -360,56 +360,7 @@ void frmPostExperience::connectEvents()
         mObtain_Persons_Exp(true);
     });
 
-    // Incident columns.
-    connect(grdtIncidents, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant& old, bool& cancel) {
-        if (mbSkipValidation) {
-            mbSkipValidation = false;
-            if (col != iNo)
-                return;
-        }
-        mbColumnRefused = false;
-        if (col == iNo) {
-            // The number ties the experience rows to their incident.
-            if (!old.isNull() && !old.toString().isEmpty() && !grdtIncidents->onAddNewRow()) {
-                ui::msgBox(QStringLiteral("Cannot Edit the Incident No"), ui::OKOnly);
-                datIncidents->rowEdit()->setCell(iNo, old);
-            }
-            return;
-        }
-        cancel = !mbValidate(*mIncidents, col);
-        mbColumnRefused = cancel;
-    });
-
     // Experience cells.
-    connect(grdtPersons, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
-        if (!msCurrentIncident().isEmpty()) {
-            mbCurrencyWarningShown = false;
-            return;
-        }
-        ui::msgBox(QStringLiteral("Incident must be selected first."), ui::OKOnly);
-        mbColumnRefused = false;
-        mTB_Undo();
-        mExperience->mError_IgnoreNext.skipNext();
-        cancel = true;
-        grdtIncidents->setFocus();
-    });
-    connect(grdtPersons, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        if (mbSkipValidation) {
-            mbSkipValidation = false;
-            return;
-        }
-        mbColumnRefused = false;
-        const ui::GridColumn* date = grdtPersons->column(pDate);
-        if (date->value().isNull() || date->text().trimmed().isEmpty() || date->text() == u"  /  /    ")
-            if (mvCurrentIncidentStart().isValid())
-                datPersons->rowEdit()->setCell(pDate, mvCurrentIncidentStart());
-        if (col == pName || col == pType || col == pCode || col == pRisk || col == pDate || col == pEval) {
-            cancel = !mbValidate(*mExperience, col == pName ? kNameSelector : col);
-            if (!cancel)
-                cancel = mbDuplicateKey();
-        }
-        mbColumnRefused = cancel;
-    });
     connect(grdtPersons, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mbCurrencyWarningShown = false;
         if (col == pQuality || col == pComments)
@@ -462,6 +413,66 @@ void frmPostExperience::connectEvents()
 
 // Right button: over selected rows the propagate menu, on the current date cell the calendar. Either
 // way the next column update goes unchecked; the save's row check still runs.
+ui::Answer frmPostExperience::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    if (&grid == grdtIncidents) {
+        if (mbSkipValidation) {
+            mbSkipValidation = false;
+            if (col != iNo)
+                return answer;
+        }
+        mbColumnRefused = false;
+        if (col == iNo) {
+            // The number ties the experience rows to their incident.
+            if (!oldValue.isNull() && !oldValue.toString().isEmpty() && !grdtIncidents->onAddNewRow()) {
+                ui::msgBox(QStringLiteral("Cannot Edit the Incident No"), ui::OKOnly);
+                datIncidents->rowEdit()->setCell(iNo, oldValue);
+            }
+            return answer;
+        }
+        const bool refused = !mbValidate(*mIncidents, col);
+        mbColumnRefused = refused;
+        return refused ? ui::Answer::Cancel : answer;
+    }
+    if (&grid != grdtPersons)
+        return answer;
+    if (mbSkipValidation) {
+        mbSkipValidation = false;
+        return answer;
+    }
+    mbColumnRefused = false;
+    const ui::GridColumn* date = grdtPersons->column(pDate);
+    if (date->value().isNull() || date->text().trimmed().isEmpty() || date->text() == u"  /  /    ")
+        if (mvCurrentIncidentStart().isValid())
+            datPersons->rowEdit()->setCell(pDate, mvCurrentIncidentStart());
+    bool refused = answer == ui::Answer::Cancel;
+    if (col == pName || col == pType || col == pCode || col == pRisk || col == pDate || col == pEval) {
+        refused = !mbValidate(*mExperience, col == pName ? kNameSelector : col);
+        if (!refused)
+            refused = mbDuplicateKey();
+    }
+    mbColumnRefused = refused;
+    return refused ? ui::Answer::Cancel : ui::Answer::GoOn;
+}
+
+ui::Answer frmPostExperience::beforeColEdit(ui::RecordGrid& grid, int col, int keyAscii)
+{
+    const ui::Answer answer = RecordScreen::beforeColEdit(grid, col, keyAscii);
+    if (&grid != grdtPersons)
+        return answer;
+    if (!msCurrentIncident().isEmpty()) {
+        mbCurrencyWarningShown = false;
+        return answer;
+    }
+    ui::msgBox(QStringLiteral("Incident must be selected first."), ui::OKOnly);
+    mbColumnRefused = false;
+    mTB_Undo();
+    mExperience->mError_IgnoreNext.skipNext();
+    grdtIncidents->setFocus();
+    return ui::Answer::Cancel;
+}
+
 void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y)
 {
     ui::RecordGrid* grid = pair.grdt;

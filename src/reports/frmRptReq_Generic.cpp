@@ -392,17 +392,8 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
         cmdClearEmpStatus->setEnabled(true);
     });
     connect(grdIncidents, &ui::ArrayGrid::dblClick, this, [this] { mIncident_Toggle(); });
-    // One scheduled course, one training need.
     for (ui::RecordGrid* g : {grdtScheduled_training, grdtTraining_Needs})
-        connect(g, &ui::RecordGrid::selChange, this, [g](bool& cancel) { gGrid_SelBookmarks_Reduce(g, cancel); });
-    connect(grdtScheduled_training, &ui::RecordGrid::error, this, [](int err, int& response) {
-        response = 0;
-        gError_Handler(err, kCaption + QStringLiteral(".grdtScheduled_training_Error"));
-    });
-    connect(grdtTraining_Needs, &ui::RecordGrid::error, this, [](int err, int& response) {
-        response = 0;
-        gError_Handler(err, kCaption + QStringLiteral(".grdtTraining_Needs_Error"));
-    });
+        g->setEvents(this);
     // The code groups: a choice fills the risk type and title, Enter looks the pair up.
     struct Group {
         ui::DataCombo* combo;
@@ -470,6 +461,23 @@ bool frmRptReq_Generic::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return RecordScreen::eventFilter(watched, event);
+}
+
+ui::Answer frmRptReq_Generic::selChange(ui::RecordGrid& grid)
+{
+    const ui::Answer answer = RecordScreen::selChange(grid);
+    if (&grid != grdtScheduled_training && &grid != grdtTraining_Needs)
+        return answer;
+    return gGrid_SelBookmarks_Reduce(&grid) == ui::Answer::Cancel ? ui::Answer::Cancel : answer;
+}
+
+int frmRptReq_Generic::error(ui::RecordGrid& grid, int dataErr)
+{
+    const int response = RecordScreen::error(grid, dataErr);
+    if (&grid != grdtScheduled_training && &grid != grdtTraining_Needs)
+        return response;
+    gError_Handler(dataErr, kCaption + QLatin1Char('.') + grid.objectName() + QStringLiteral("_Error"));
+    return ui::kDataErrContinue;
 }
 
 void frmRptReq_Generic::mLoad()

@@ -370,6 +370,29 @@ void frmTraining_scheduled::mMakeMenus()
     mnuCourseDates->addAction(mnuEndDate);
 }
 
+ui::Answer frmTraining_scheduled::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    if (&grid != grdtScheduledTraining)
+        return answer;
+    static const QList<int> selectors = {kCourse, kRisk, kStartDate, kEndDate, kFacility, kSize};
+    const int sel = static_cast<int>(selectors.indexOf(col)) + 1;
+    if (sel > 0)
+        return mbValidate(*mPair, sel) ? ui::Answer::GoOn : ui::Answer::Cancel;
+    return answer;
+}
+
+// Del on a stored row that holds changes, none selected (a row with changes cannot be selected):
+// the refusal a delete of a selected row gets, rather than nothing at all.
+int frmTraining_scheduled::keyDown(ui::RecordGrid& grid, int keyCode, int shift)
+{
+    keyCode = RecordScreen::keyDown(grid, keyCode, shift);
+    if (&grid != grdtScheduledTraining || keyCode != Qt::Key_Delete || grid.editActive() || !grid.selBookmarks().isEmpty() ||
+        grid.onAddNewRow())
+        return keyCode;
+    return mbDelete_RefusedPending(*mPair) ? 0 : keyCode;
+}
+
 void frmTraining_scheduled::connectEvents()
 {
     ui::RecordGrid* grid = grdtScheduledTraining;
@@ -381,12 +404,6 @@ void frmTraining_scheduled::connectEvents()
     connect(datTrainingScheduled->rowEdit(), &ui::RowEdit::takenBack, this, [this] {
         mPersonInfo_SearchAndFmt(mInstr);
         mPersonInfo_SearchAndFmt(mCoord);
-    });
-    connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        static const QList<int> selectors = {kCourse, kRisk, kStartDate, kEndDate, kFacility, kSize};
-        const int sel = static_cast<int>(selectors.indexOf(col)) + 1;
-        if (sel > 0)
-            cancel = !mbValidate(*mPair, sel);
     });
     grid->setUnboundColumnFetch([this](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
         value = QVariant();
@@ -420,15 +437,6 @@ void frmTraining_scheduled::connectEvents()
         gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
     });
     connect(grid, &ui::RecordGrid::mouseDown, this, [this](int button, int, int, int) { grdtScheduledTraining_MouseDown(button); });
-    // Del on a stored row that holds changes, none selected (a row with changes cannot be selected):
-    // the refusal a delete of a selected row gets, rather than nothing at all.
-    connect(grid, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
-        ui::RecordGrid* g = grdtScheduledTraining;
-        if (keyCode != Qt::Key_Delete || g->editActive() || !g->selBookmarks().isEmpty() || g->onAddNewRow())
-            return;
-        if (mbDelete_RefusedPending(*mPair))
-            keyCode = 0;
-    });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mEditCell_InGEWA(*mPair, col, grdtScheduledTraining->column(kComment));
     });

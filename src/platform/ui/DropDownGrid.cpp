@@ -21,7 +21,23 @@ namespace platform::ui {
 
 namespace eng = platform::engine;
 
-DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup)
+class DropDownGrid::ListEvents final : public GridEvents {
+public:
+    explicit ListEvents(DropDownGrid* list) : mListGrid(list) {}
+
+    // The list's failure goes to whoever handles the list's (the screen's handler answers).
+    int error(RecordGrid&, int dataError) override
+    {
+        int response = kDataErrDisplay;
+        emit mListGrid->error(dataError, response);
+        return response;
+    }
+
+private:
+    DropDownGrid* mListGrid;
+};
+
+DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup), mListEvents(std::make_unique<ListEvents>(this))
 {
     setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(this);
@@ -43,9 +59,11 @@ DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup)
     mList->setDataControl(mMirror);
     showHeadings();
     connect(mList, &RecordGrid::click, this, [this] { pickCurrent(); });
-    connect(mList, &RecordGrid::error, this, &DropDownGrid::error);
+    mList->setEvents(mListEvents.get());
     resize(320, 180);
 }
+
+DropDownGrid::~DropDownGrid() { mList->setEvents(nullptr); }
 
 QVariant ListRow::value(const QString& field) const
 {

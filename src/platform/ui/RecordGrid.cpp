@@ -230,20 +230,14 @@ public:
         }
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
-            int code = k->key();
-            emit mGrid->keyDown(code, shiftOf(k->modifiers()));
-            if (code == 0)
+            if (mGrid->answerer().keyDown(*mGrid, k->key(), shiftOf(k->modifiers())) == 0)
                 return true;
             if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
                 mGrid->openDropDownOf(mGrid->col());
                 return true;
             }
-            if (k->text().size() == 1) {
-                int ascii = k->text().at(0).unicode();
-                emit mGrid->keyPress(ascii);
-                if (ascii == 0)
-                    return true;
-            }
+            if (k->text().size() == 1 && mGrid->answerer().keyPress(*mGrid, k->text().at(0).unicode()) == 0)
+                return true;
             // Enter ends the edit once, here: the delegate's own (queued) commit and the key passed
             // on to the grid would each check the cell again and repeat a refusal's message.
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -280,7 +274,7 @@ private:
 // and the rows the model reads, never from the view.
 class GridRowColumns final : public RowColumns {
 public:
-    explicit GridRowColumns(const RecordGrid* grid) : mGrid(grid) {}
+    explicit GridRowColumns(RecordGrid* grid) : mGrid(grid) {}
 
     bool onNewRow() const override { return mGrid->onAddNewRow(); }
     bool cellShown(int col) const override
@@ -337,8 +331,17 @@ public:
         return c ? c->index() : -1;
     }
 
+    // The row events are the grid's, answered by its window.
+    bool cellEditBegins(int col, int keyAscii) override
+    {
+        return mGrid->answerer().beforeColEdit(*mGrid, col, keyAscii) == Answer::GoOn;
+    }
+    bool addBegins() override { return mGrid->answerer().beforeInsert(*mGrid) == Answer::GoOn; }
+    bool cellValueTaken(int col, const QVariant& oldValue) override { return mGrid->cellValueTaken(col, oldValue); }
+    bool rowWriteBegins() override { return mGrid->answerer().beforeUpdate(*mGrid) == Answer::GoOn; }
+
 private:
-    const RecordGrid* mGrid;
+    RecordGrid* mGrid;
 };
 
 // The grid.
@@ -789,38 +792,10 @@ void RecordGrid::observe(RowEdit* edit)
 {
     // Only while its cells are this grid's (another grid on the data control shows its own).
     auto mine = [this, edit] { return edit->columns() == mRowColumns.get(); };
-    // Its column and row events are the grid's.
-    connect(edit, &RowEdit::beforeColEdit, this, [this, mine](int col, int keyAscii, bool& cancel) {
-        if (mine())
-            emit beforeColEdit(col, keyAscii, cancel);
-    });
-    connect(edit, &RowEdit::beforeInsert, this, [this, mine](bool& cancel) {
-        if (mine())
-            emit beforeInsert(cancel);
-    });
-    // A cell's checks may show a message about it: the cell shows with it, though the user scrolled
-    // it out of view (a move under way holds the grid where it stood); passed, the grid stands
-    // where it stood.
-    connect(edit, &RowEdit::beforeColUpdate, this, [this, mine](int col, const QVariant& old, bool& cancel) {
-        if (!mine())
-            return;
-        const QPoint stood(horizontalScrollBar()->value(), verticalScrollBar()->value());
-        if (isVisible())
-            scrollTo(indexOf(mRow, col));
-        const QPoint shown(horizontalScrollBar()->value(), verticalScrollBar()->value());
-        emit beforeColUpdate(col, old, cancel);
-        if (!cancel && QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) == shown) {
-            horizontalScrollBar()->setValue(stood.x());
-            verticalScrollBar()->setValue(stood.y());
-        }
-    });
+    // Its column and row notices are the grid's (its questions it asks the grid: GridRowColumns).
     connect(edit, &RowEdit::afterColUpdate, this, [this, mine](int col) {
         if (mine())
             emit afterColUpdate(col);
-    });
-    connect(edit, &RowEdit::beforeUpdate, this, [this, mine](bool& cancel) {
-        if (mine())
-            emit beforeUpdate(cancel);
     });
     connect(edit, &RowEdit::afterUpdate, this, [this, mine] {
         if (mine())
@@ -855,6 +830,30 @@ void RecordGrid::observe(RowEdit* edit)
         if (mine())
             highlightSaved();
     });
+}
+
+GridEvents& RecordGrid::answerer() const
+{
+    struct Nobody final : GridEvents {};
+    static Nobody nobody;
+    return mEvents ? *mEvents : nobody;
+}
+
+// A cell's checks may show a message about it: the cell shows with it, though the user scrolled it
+// out of view (a move under way holds the grid where it stood); passed, the grid stands where it
+// stood.
+bool RecordGrid::cellValueTaken(int col, const QVariant& oldValue)
+{
+    const QPoint stood(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    if (isVisible())
+        scrollTo(indexOf(mRow, col));
+    const QPoint shown(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const bool taken = answerer().beforeColUpdate(*this, col, oldValue) == Answer::GoOn;
+    if (taken && QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) == shown) {
+        horizontalScrollBar()->setValue(stood.x());
+        verticalScrollBar()->setValue(stood.y());
+    }
+    return taken;
 }
 
 void RecordGrid::cellEditClosed(bool revert)
@@ -1165,8 +1164,7 @@ bool RecordGrid::setSelection(const QList<eng::Bookmark>& selection)
 {
     const QList<eng::Bookmark> old = mSelected;
     mSelected = selection;
-    bool cancel = false;
-    emit selChange(cancel);
+    const bool cancel = answerer().selChange(*this) == Answer::Cancel;
     if (cancel) {
         mSelected = old;
         if (mData)
@@ -1235,9 +1233,7 @@ bool RecordGrid::deleteSelected(RowEdit::DeleteSteps steps)
 {
     if (!mData || !mData->hasRecordset())
         return false;
-    bool cancel = false;
-    emit beforeDelete(cancel);
-    if (cancel) {
+    if (answerer().beforeDelete(*this) == Answer::Cancel) {
         emit mData->actionCancelled();
         return false;
     }
@@ -1259,9 +1255,7 @@ void RecordGrid::reportError(const eng::RaisedError& e)
     mErrorText = e.description();
     eng::setCurrentError(e);
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&e) != nullptr;
-    int response = kDataErrDisplay;
-    emit error(engineFailure ? kDataErrGrid : e.number(), response);
-    if (response != kDataErrContinue) {
+    if (answerer().error(*this, engineFailure ? kDataErrGrid : e.number()) != kDataErrContinue) {
         msgBox(mErrorText, Exclamation, objectName());
         eng::clearCurrentError();
     }
@@ -1379,9 +1373,7 @@ void RecordGrid::typeChar(QChar ch)
 
 void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
-    int code = key;
-    emit keyDown(code, shiftOf(modifiers));
-    if (code == 0)
+    if (answerer().keyDown(*this, key, shiftOf(modifiers)) == 0)
         return;
     if (key == Qt::Key_Down && (modifiers & Qt::AltModifier)) {
         openDropDownOf(mCol);
@@ -1397,7 +1389,7 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     else if (text.size() == 1 && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
         ascii = text.at(0).unicode();
     if (ascii != 0) {
-        emit keyPress(ascii);
+        ascii = answerer().keyPress(*this, ascii);
         if (ascii == 0)
             return;
     }

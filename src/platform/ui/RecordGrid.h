@@ -3,6 +3,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/GridEvents.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/RowEdit.h"
@@ -28,7 +29,9 @@ class GridRowColumns;
 // the write, and AfterUpdate. Moving onto the row for adding raises the data control's Reposition,
 // as a move to a stored row does.
 //
-// Events are Qt signals (connect directly); out-parameters are references the handler may set.
+// What the grid asks before a step (BeforeColEdit, BeforeColUpdate, BeforeUpdate, BeforeInsert,
+// BeforeDelete, SelChange, KeyDown, KeyPress, Error) its window answers through GridEvents
+// (setEvents); what it only tells (AfterUpdate, RowColChange, Click ...) are Qt signals.
 // Failures of what the user started (moving, deleting with the Del key) raise Error with
 // kDataErrGrid and ErrorText; the same operations called from code throw engine::RaisedError.
 // Per-cell look-ups (unbound columns, cell styles, cell tips) are callbacks.
@@ -45,6 +48,10 @@ public:
     ~RecordGrid() override;
 
     void setDataControl(DataControl* dataControl);
+    // The window that answers the grid's questions (none: every step goes on, every key as
+    // pressed, every failure with the grid's message).
+    void setEvents(GridEvents* events) { mEvents = events; }
+    GridEvents* events() const { return mEvents; }
     DataControl* dataControl() const override { return mData; }
     QString caption() const { return mCaption; }
     // Shown in a bar above the headings (none while empty).
@@ -190,27 +197,18 @@ public:
     bool canEditCell(int col) const override;
 
 signals:
-    void beforeColEdit(int col, int keyAscii, bool& cancel);
-    void beforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
     void afterColUpdate(int col);
-    void beforeUpdate(bool& cancel);
     void afterUpdate();
-    void beforeInsert(bool& cancel);
     void afterInsert();
-    void beforeDelete(bool& cancel);
     void afterDelete();
     void buttonClick(int col);
     void rowColChange(const engine::Bookmark& lastRow, int lastCol);
-    void selChange(bool& cancel);
     void headClick(int col);
-    void keyPress(int& keyAscii);
-    void keyDown(int& keyCode, int shift);
     void click();
     void dblClick();
     void mouseDown(int button, int shift, int x, int y);
     void lostFocus();
     void gotFocus();
-    void error(int dataError, int& response);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -240,6 +238,12 @@ private:
     QVariant columnValue(const GridColumn* column) const override;
     QString columnText(const GridColumn* column) const override;
     QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const override;
+
+    // The window's answers (a grid without one asks the defaults).
+    GridEvents& answerer() const;
+    // BeforeColUpdate, run with the cell scrolled into view (its message shows beside it); passed,
+    // the grid stands where it stood.
+    bool cellValueTaken(int col, const QVariant& oldValue);
 
     // What the grid does as it observes its row edit (the row edit's signals).
     void observe(RowEdit* edit);
@@ -290,6 +294,7 @@ private:
     void resetAll();
 
     QPointer<DataControl> mData;
+    GridEvents* mEvents = nullptr;
     GridModel* mModel = nullptr;
     // The columns' rules for the current row, as the row edit asks them.
     std::unique_ptr<GridRowColumns> mRowColumns;

@@ -77,16 +77,13 @@ bool RowEdit::beginCell(int col, int keyAscii)
         return true;
     if (!mColumns || !mColumns->cellEditable(col))
         return false;
-    bool cancel = false;
-    emit beforeColEdit(col, keyAscii, cancel);
-    if (cancel) {
+    if (!mColumns->cellEditBegins(col, keyAscii)) {
         if (mRecord)
             mRecord->rowRefused();
         return false;
     }
     if (onNewRow() && !mAddStarted) {
-        emit beforeInsert(cancel);
-        if (cancel) {
+        if (!mColumns->addBegins()) {
             if (mRecord)
                 mRecord->rowRefused();
             return false;
@@ -140,7 +137,7 @@ bool RowEdit::endCell()
     bool cancel = false;
     {
         const QScopedValueRollback checking(mChecking, true);
-        emit beforeColUpdate(col, mEditOld, cancel);
+        cancel = !mColumns->cellValueTaken(col, mEditOld);
     }
     mColumnRefused = cancel;
     const bool keepOld = std::exchange(mKeepOld, false);
@@ -394,10 +391,7 @@ bool RowEdit::beforeWrite()
 {
     if (!endCell())
         return false;
-    bool cancel = false;
-    if (mColumns)
-        emit beforeUpdate(cancel);
-    return !cancel;
+    return !mColumns || mColumns->rowWriteBegins();
 }
 
 bool RowEdit::commit(int action)

@@ -36,6 +36,13 @@ public:
     // The column that shows the field (no regard to case); -1 when none does.
     virtual int cellOfField(const QString& field) const = 0;
 
+    // The row events of the columns' grid, asked before the step (BeforeColEdit, BeforeInsert,
+    // BeforeColUpdate, BeforeUpdate) and answered by the window behind it: false refuses the step.
+    virtual bool cellEditBegins(int col, int keyAscii) = 0;
+    virtual bool addBegins() = 0;
+    virtual bool cellValueTaken(int col, const QVariant& oldValue) = 0;
+    virtual bool rowWriteBegins() = 0;
+
 protected:
     ~RowColumns() = default;
 };
@@ -284,13 +291,9 @@ public:
     void showCurrent() { emit recordShown(); }
 
 signals:
-    // The column and row events (BeforeColEdit, BeforeInsert, BeforeColUpdate, AfterColUpdate,
-    // BeforeUpdate, AfterUpdate) of the columns' grid; cancel refuses the step.
-    void beforeColEdit(int col, int keyAscii, bool& cancel);
-    void beforeInsert(bool& cancel);
-    void beforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
+    // The column's value taken and the row written (AfterColUpdate, AfterUpdate): the steps its
+    // columns' grid asked for before (RowColumns) are done.
     void afterColUpdate(int col);
-    void beforeUpdate(bool& cancel);
     void afterUpdate();
     // The open cell's edit closed (revert: its text given up), or stays after a refusal of its
     // column; its text set by the row edit (a default, a value from code, a completed date: whole,

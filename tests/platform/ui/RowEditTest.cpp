@@ -13,11 +13,13 @@ namespace {
 
 // A row of three text columns (0, 1, 2) without a view: stored values, the new row when asked, and
 // what the row edit asked of it; the grid's events (a column check that can refuse, BeforeInsert)
-// are handlers of the row edit's signals, as the grid's are.
+// answered by the functions given, as the grid's window answers them.
 class TableColumns : public RowColumns {
 public:
     bool newRow = false;
     QHash<int, QVariant> stored{{0, "S-130"}, {1, "WF"}, {2, "North Hall"}};
+    std::function<bool()> insert = [] { return true; };
+    std::function<bool(int col)> colUpdate = [](int) { return true; };
 
     bool onNewRow() const override { return newRow; }
     bool cellShown(int col) const override { return col >= 0 && col < 3; }
@@ -37,6 +39,10 @@ public:
         }
         return -1;
     }
+    bool cellEditBegins(int, int) override { return true; }
+    bool addBegins() override { return insert(); }
+    bool cellValueTaken(int col, const QVariant&) override { return colUpdate(col); }
+    bool rowWriteBegins() override { return true; }
 };
 
 class TableRecord : public RowRecord {
@@ -97,15 +103,15 @@ struct Row {
         record.edit = &edit;
         edit.setRecord(&record);
         edit.setColumns(&cells);
-        QObject::connect(&edit, &RowEdit::beforeInsert, [this](bool& cancel) {
+        cells.insert = [this] {
             ++inserts;
-            cancel = refuseInsert;
-        });
-        QObject::connect(&edit, &RowEdit::beforeColUpdate, [this](int col, const QVariant&, bool& cancel) {
-            cancel = col == refuseCol;
-            if (cancel && keepOld)
+            return !refuseInsert;
+        };
+        cells.colUpdate = [this](int col) {
+            if (col == refuseCol && keepOld)
                 edit.keepOldValue();
-        });
+            return col != refuseCol;
+        };
         QObject::connect(&edit, &RowEdit::cellEditClosed, [this](bool) { ++editsClosed; });
     }
     // A cell typed into and ended, as Enter ends it.
