@@ -553,10 +553,9 @@ bool RecordScreen::mbRefuse(GridPair& pair, int column, const QString& message, 
     pair.mbValidationFailed = true;
     if (pair.grdt && column >= 0) {
         try {
-            pair.grdt->setCol(column);
             // The refused cell shows with the message, though a move under way holds the grid
             // where it stands sideways.
-            pair.grdt->scrollTo(pair.grdt->currentIndex());
+            pair.grdt->setRefusedCol(column);
         } catch (const eng::RaisedError&) {
             // The message matters more than the column; the grid stays where it is.
         }

@@ -5,6 +5,7 @@
 #include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/BoxText.h"
+#include "platform/ui/GridPosition.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Prompts.h"
 
@@ -429,10 +430,40 @@ void DataControl::pendingAgain(const RowEdit::Held& before)
 // Validate, then the write of what is pending, after the row edit's own checks (RowEdit::commit).
 // A row that Validate does not save is dropped, the program's defaults in it too. False when
 // cancelled.
+struct DataControl::PositionHolds {
+    std::vector<GridPosition::Hold> holds;
+    // The record moved: each grid ends on the column the user stood on.
+    void moved()
+    {
+        for (GridPosition::Hold& hold : holds)
+            hold.moved();
+    }
+};
+
+void DataControl::holdPosition(GridPosition* position)
+{
+    if (!mPositions.contains(position))
+        mPositions.append(position);
+}
+
+void DataControl::forgetPosition(GridPosition* position) { mPositions.removeAll(position); }
+
+DataControl::PositionHolds DataControl::holdPositions()
+{
+    PositionHolds held;
+    held.holds.reserve(static_cast<size_t>(mPositions.size()));
+    for (GridPosition* position : std::as_const(mPositions))
+        held.holds.push_back(position->hold());
+    return held;
+}
+
 bool DataControl::writeRow(int action, bool save)
 {
     if (!mRs)
         return true;
+    // What the write does on the way (a check making its column current, a question) scrolls no
+    // grid sideways; it ends on the cell its checks left current.
+    const PositionHolds held = holdPositions();
     int act = action;
     emit validate(act, save);
     if (act == DataActionCancel) {
@@ -501,14 +532,14 @@ bool DataControl::moveBy(int action, const std::function<void()>& move)
 {
     if (!mRs)
         throw noRecordset();
-    emit moveBegun();
-    auto refused = qScopeGuard([this] { emit moveEnded(false); });
+    // The grids stand still sideways while the record is left and written; moved, they end on the
+    // column the user stood on, and refused, on the cell the checks made current.
+    PositionHolds held = holdPositions();
     if (!commitPending(action))
         return false;
     move();
     showAll();
-    refused.dismiss();
-    emit moveEnded(true);
+    held.moved();
     emit reposition();
     return true;
 }
@@ -573,6 +604,8 @@ bool DataControl::update()
         throw noRecordset();
     if (!dataChanged() && mRs->editMode() == eng::dbEditNone)
         return true;
+    // A new record written becomes the current one: the grids stand still sideways meanwhile.
+    const PositionHolds held = holdPositions();
     const int mode = mRs->editMode();
     if (!commitPending(DataActionUpdate))
         return false;

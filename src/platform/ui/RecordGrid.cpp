@@ -285,7 +285,7 @@ public:
     {
         if (mGrid->onAddNewRow())
             return {};
-        return mGrid->mModel->storedValue(mGrid->mRow, col);
+        return mGrid->mModel->storedValue(mGrid->mPosition.row(), col);
     }
     bool cellEditable(int col) const override { return mGrid->canEditCell(col); }
     QString cellEditText(int col, const QVariant& value) const override
@@ -389,6 +389,8 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(std::m
 
 RecordGrid::~RecordGrid()
 {
+    if (mData)
+        mData->forgetPosition(&mPosition);
     if (RowEdit* edit = rowEdit(); edit && edit->columns() == mRowColumns.get())
         edit->setColumns(nullptr);
 }
@@ -401,28 +403,16 @@ void RecordGrid::setDataControl(DataControl* dataControl)
         disconnect(rowEdit(), nullptr, this, nullptr);
         disconnect(mData, nullptr, this, nullptr);
     }
+    if (mData)
+        mData->forgetPosition(&mPosition);
     mData = dataControl;
-    mMoveHolds = 0;
     if (mData) {
+        // The data control's moves and writes hold the grid's position (GridPosition::Hold).
+        mData->holdPosition(&mPosition);
         rowEdit()->setColumns(mRowColumns.get());
         observe(rowEdit());
         connect(mData, &DataControl::recordsetReplaced, this, &RecordGrid::resetAll);
         connect(mData, &DataControl::readOnlyChanged, this, &RecordGrid::resetAll);
-        // The data control's moves (its arrows, the record menu, a search) end where the grid stood
-        // sideways, on the column the user stood on, whatever their write did on the way; a refused
-        // one shows the cell its checks made current.
-        connect(mData, &DataControl::moveBegun, this, &RecordGrid::beginMoveHold);
-        connect(mData, &DataControl::moveEnded, this, [this](bool moved) {
-            if (mMoveHolds == 0)
-                return;
-            if (moved && column(mHeldCol)) {
-                mCol = mHeldCol;
-                syncView();
-            }
-            endMoveHold();
-            if (!moved)
-                syncView();
-        });
         // Rows coming and going move the view's selection with them; that is no selection change.
         connect(mData, &DataControl::rowInserted, this, [this](int pos) {
             const QScopedValueRollback guard(mSyncingSelection, true);
@@ -443,7 +433,7 @@ void RecordGrid::setDataControl(DataControl* dataControl)
             }
             // A highlight goes with its row.
             if (kept.isEmpty())
-                mHighlightKept = false;
+                mPosition.keepHighlight(false);
             mSelected = kept;
             syncViewSelection();
         });
@@ -458,17 +448,17 @@ void RecordGrid::resetAll()
     // The same rows read again (after a write of the program's own) keep a highlight that follows
     // the current row; other rows start without one.
     const eng::SqlFragment source = mData ? mData->recordSource() : eng::SqlFragment();
-    const bool reread = mFollowsRow && mHighlightKept && sameSource(source, mRowsRead);
+    const bool reread = mPosition.highlightFollowing() && sameSource(source, mRowsRead);
     mRowsRead = source;
     mSelected.clear();
-    mHighlightKept = reread;
+    mPosition.keepHighlight(reread);
     mSelectorAnchor = {};
     mSelectorBase.clear();
     mSelectorSelection.clear();
     mModel->reset();
     const int pos = mData ? mData->position() : -1;
-    mRow = pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0);
-    mCol = std::clamp(mCol, 0, std::max(0, columnCount() - 1));
+    mPosition.setRow(pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0));
+    mPosition.setCol(std::clamp(mPosition.col(), 0, std::max(0, columnCount() - 1)));
     applyColumnWidths();
     syncView();
     highlightFollows();
@@ -719,7 +709,7 @@ eng::Bookmark RecordGrid::bookmark() const
 {
     if (onAddNewRow())
         return {};
-    return mModel->bookmarkAt(mRow);
+    return mModel->bookmarkAt(mPosition.row());
 }
 
 bool RecordGrid::showsAddNewRow() const { return mModel->hasAddNewRow(); }
@@ -737,12 +727,12 @@ bool RecordGrid::canEditCell(int col) const
         return false;
     if (onAddNewRow())
         return allowAddNew() && mModel->hasAddNewRow();
-    return allowUpdate() && mRow < dataRowCount();
+    return allowUpdate() && mPosition.row() < dataRowCount();
 }
 
 // Cell editing: the row edit keeps it; the grid shows it.
 
-bool RecordGrid::beginCellEdit(int keyAscii) { return rowEdit() && rowEdit()->beginCell(mCol, keyAscii); }
+bool RecordGrid::beginCellEdit(int keyAscii) { return rowEdit() && rowEdit()->beginCell(mPosition.col(), keyAscii); }
 
 void RecordGrid::setEditText(const QString& text)
 {
@@ -750,7 +740,7 @@ void RecordGrid::setEditText(const QString& text)
     if (!edit || !edit->typeInCell(text))
         return;
     showInEditor(edit->editText(), false);
-    mModel->rowChanged(mRow);
+    mModel->rowChanged(mPosition.row());
 }
 
 bool RecordGrid::endCellEdit() { return !rowEdit() || rowEdit()->endCell(); }
@@ -816,7 +806,7 @@ void RecordGrid::observe(RowEdit* edit)
     });
     connect(edit, &RowEdit::rowChanged, this, [this, mine] {
         if (mine())
-            mModel->rowChanged(mRow);
+            mModel->rowChanged(mPosition.row());
     });
     connect(edit, &RowEdit::rowWritten, this, [this, mine] {
         if (mine())
@@ -846,7 +836,7 @@ bool RecordGrid::cellValueTaken(int col, const QVariant& oldValue)
 {
     const QPoint stood(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (isVisible())
-        scrollTo(indexOf(mRow, col));
+        scrollTo(indexOf(mPosition.row(), col));
     const QPoint shown(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const bool taken = answerer().beforeColUpdate(*this, col, oldValue) == Answer::GoOn;
     if (taken && QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) == shown) {
@@ -865,7 +855,7 @@ void RecordGrid::cellEditClosed(bool revert)
 // slot would leave the correction typed next no room.
 void RecordGrid::cellEditRefused(int col)
 {
-    mCol = col;
+    mPosition.setCol(col);
     if (auto* masked = qobject_cast<MaskedEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data()))
         masked->selectAll();
 }
@@ -876,12 +866,12 @@ void RecordGrid::recordShown()
     if (mData) {
         const int pos = mData->position();
         if (pos >= 0)
-            mRow = pos;
-        else if (mRow > dataRowCount())
-            mRow = dataRowCount();
+            mPosition.setRow(pos);
+        else if (mPosition.row() > dataRowCount())
+            mPosition.setRow(dataRowCount());
     }
     syncView();
-    mModel->rowChanged(mRow);
+    mModel->rowChanged(mPosition.row());
     highlightFollows();
 }
 
@@ -891,18 +881,18 @@ bool RecordGrid::moveTo(int row, int col)
 {
     col = std::clamp(col, 0, std::max(0, columnCount() - 1));
     const eng::Bookmark lastRow = bookmark();
-    const int lastCol = mCol;
+    const int lastCol = mPosition.col();
     // Leaving the cell closes its list before the cell's checks run: a refusal's box must not leave
     // it open, taking the keys, and a pick in it could only write into another cell.
-    if (row != mRow || col != mCol) {
+    if (row != mPosition.row() || col != mPosition.col()) {
         if (CellList* dd = openDropDown())
             dd->close();
     }
-    if (row == mRow) {
-        if (col != mCol) {
+    if (row == mPosition.row()) {
+        if (col != mPosition.col()) {
             if (!endCellEdit())
                 return false;
-            mCol = col;
+            mPosition.setCol(col);
             syncView();
             emit rowColChange(lastRow, lastCol);
         }
@@ -914,31 +904,24 @@ bool RecordGrid::moveTo(int row, int col)
         return false;
     // What the row's write does on the way scrolls nothing sideways; refused, the cell its checks
     // made current comes into view.
-    beginMoveHold();
-    auto refused = qScopeGuard([this] {
-        endMoveHold();
-        syncView();
-    });
+    GridPosition::Hold hold = mPosition.hold();
     const int n = dataRowCount();
     if (row >= n) {
         if (!mModel->hasAddNewRow())
             return false;
         if (!mData->commitPending(DataActionAddNew))
             return false;
-        mRow = dataRowCount();
+        mPosition.setRow(dataRowCount());
         rowEdit()->newRowEntered();
     } else {
         if (row < 0)
             return false;
         if (!mData->moveTo(row))
             return false;
-        mRow = row;
+        mPosition.setRow(row);
     }
-    refused.dismiss();
-    endMoveHold();
     // The move ends on the cell asked for, from where the grid stood.
-    mCol = col;
-    syncView();
+    hold.endOn(col);
     // The new row is a reposition of the data control too: its bound boxes and what follows its
     // current record (detail lists, pick lists) show the new row's, not the last row's.
     if (onAddNewRow())
@@ -950,19 +933,18 @@ bool RecordGrid::moveTo(int row, int col)
 
 bool RecordGrid::setCurrentCell(int row, int col) { return moveTo(row, col); }
 
-void RecordGrid::beginMoveHold()
+bool RecordGrid::setRefusedCol(int col)
 {
-    if (mMoveHolds++ == 0) {
-        mHeldAcross = horizontalScrollBar()->value();
-        mHeldCol = mCol;
-    }
+    const bool moved = setCol(col);
+    // The sideways scroll is the grid's: the refused cell shows with its message now.
+    if (isVisible())
+        scrollTo(indexOf(mPosition.row(), mPosition.col()));
+    return moved;
 }
 
-void RecordGrid::endMoveHold()
-{
-    if (mMoveHolds > 0 && --mMoveHolds == 0)
-        horizontalScrollBar()->setValue(mHeldAcross);
-}
+int RecordGrid::across() const { return horizontalScrollBar()->value(); }
+
+void RecordGrid::setAcross(int across) { horizontalScrollBar()->setValue(across); }
 
 int RecordGrid::tabColumn(bool forward) const
 {
@@ -970,11 +952,11 @@ int RecordGrid::tabColumn(bool forward) const
     for (int c = 0; c < columnCount() && !typing; ++c)
         typing = canEditCell(c);
     const int step = forward ? 1 : -1;
-    for (int c = mCol + step; c >= 0 && c < columnCount(); c += step) {
+    for (int c = mPosition.col() + step; c >= 0 && c < columnCount(); c += step) {
         if (typing ? canEditCell(c) : column(c)->visible())
             return c;
     }
-    return mCol;
+    return mPosition.col();
 }
 
 bool RecordGrid::tabAlong(bool forward)
@@ -984,7 +966,7 @@ bool RecordGrid::tabAlong(bool forward)
     if (!endCellEdit())
         return false;
     const int to = tabColumn(forward);
-    return to == mCol || moveTo(mRow, to);
+    return to == mPosition.col() || moveTo(mPosition.row(), to);
 }
 
 void RecordGrid::pressTab(bool forward)
@@ -1005,14 +987,14 @@ bool RecordGrid::setBookmark(const eng::Bookmark& bookmark)
         throw eng::RaisedError(eng::err::NotValidBookmark, eng::standardDescription(eng::err::NotValidBookmark),
                                QStringLiteral("RecordGrid.Bookmark"));
     }
-    return moveTo(row, mCol);
+    return moveTo(row, mPosition.col());
 }
 
 bool RecordGrid::goToAddNewRow()
 {
     if (onAddNewRow())
         return true;
-    return moveTo(dataRowCount(), mCol);
+    return moveTo(dataRowCount(), mPosition.col());
 }
 
 void RecordGrid::syncView()
@@ -1020,15 +1002,15 @@ void RecordGrid::syncView()
     if (!selectionModel())
         return;
     mSyncing = true;
-    const QModelIndex index = indexOf(mRow, mCol);
+    const QModelIndex index = indexOf(mPosition.row(), mPosition.col());
     if (index.isValid()) {
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         if (isVisible())
             scrollTo(index);
-        // A move under way holds the grid where it stood sideways (the view scrolls to a cell
-        // becoming current on its own too).
-        if (mMoveHolds > 0)
-            horizontalScrollBar()->setValue(mHeldAcross);
+        // A move or a write under way holds the grid where it stood sideways (the view scrolls to a
+        // cell becoming current on its own too).
+        if (mPosition.held())
+            horizontalScrollBar()->setValue(mPosition.heldAcross());
     }
     mSyncing = false;
     viewport()->update();
@@ -1064,13 +1046,13 @@ void RecordGrid::setHighlightsCurrentRow(bool on)
     viewport()->update();
 }
 
-bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mRow) || isSelected(row); }
+bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mPosition.row()) || isSelected(row); }
 
 void RecordGrid::addSelBookmark(const eng::Bookmark& bookmark)
 {
     if (bookmark.valid && !mSelected.contains(bookmark))
         mSelected.append(bookmark);
-    mHighlightKept = !mSelected.isEmpty();
+    mPosition.keepHighlight(!mSelected.isEmpty());
     syncViewSelection();
 }
 
@@ -1078,20 +1060,20 @@ void RecordGrid::removeSelBookmark(int index)
 {
     if (index >= 0 && index < mSelected.size())
         mSelected.removeAt(index);
-    mHighlightKept = !mSelected.isEmpty();
+    mPosition.keepHighlight(!mSelected.isEmpty());
     syncViewSelection();
 }
 
 void RecordGrid::clearSelBookmarks()
 {
     mSelected.clear();
-    mHighlightKept = false;
+    mPosition.keepHighlight(false);
     syncViewSelection();
 }
 
 void RecordGrid::highlightFollows()
 {
-    if (!mFollowsRow || !mHighlightKept || mSelectorPressed)
+    if (!mPosition.highlightFollowing() || mSelectorPressed)
         return;
     QList<eng::Bookmark> now;
     if (const eng::Bookmark current = bookmark(); current.valid)
@@ -1107,9 +1089,9 @@ void RecordGrid::highlightFollows()
 // by a move is not one (the move decides).
 void RecordGrid::highlightSaved()
 {
-    if (!mFollowsRow || onAddNewRow() || !bookmark().valid)
+    if (!mPosition.follows() || onAddNewRow() || !bookmark().valid)
         return;
-    mHighlightKept = true;
+    mPosition.keepHighlight(true);
     highlightFollows();
 }
 
@@ -1170,7 +1152,7 @@ bool RecordGrid::setSelection(const QList<eng::Bookmark>& selection)
         if (mData)
             emit mData->actionCancelled();
     }
-    mHighlightKept = !mSelected.isEmpty();
+    mPosition.keepHighlight(!mSelected.isEmpty());
     syncViewSelection();
     return !cancel;
 }
@@ -1242,7 +1224,7 @@ bool RecordGrid::deleteSelected(RowEdit::DeleteSteps steps)
     if (!rowEdit()->deleteRow(steps))
         return false;
     mSelected.clear();
-    mHighlightKept = false;
+    mPosition.keepHighlight(false);
     syncViewSelection();
     emit afterDelete();
     return true;
@@ -1281,22 +1263,22 @@ void RecordGrid::openDropDownOf(int col)
         return;
     if (!editActive() && !beginCellEdit(0))
         return;
-    QRect cell = visualRect(indexOf(mRow, col));
+    QRect cell = visualRect(indexOf(mPosition.row(), col));
     c->dropDown()->openFor(this, col, QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
 }
 
 void RecordGrid::listFollowsTyping()
 {
-    const GridColumn* c = column(mCol);
+    const GridColumn* c = column(mPosition.col());
     if (c && c->autoDropDown() && c->dropDown() && !c->dropDown()->isOpen())
-        openDropDownOf(mCol);
+        openDropDownOf(mPosition.col());
     if (CellList* dd = openDropDown())
         dd->search(editText());
 }
 
 CellList* RecordGrid::openDropDown() const
 {
-    const GridColumn* c = column(mCol);
+    const GridColumn* c = column(mPosition.col());
     return c && c->dropDown() && c->dropDown()->isOpen() && c->dropDown()->owner() == this ? c->dropDown() : nullptr;
 }
 
@@ -1307,10 +1289,10 @@ bool RecordGrid::setCellChecked(int row, int col, bool checked)
     const GridColumn* c = column(col);
     if (!c || !c->checkBox())
         return false;
-    if ((row != mRow || col != mCol) && !runForUser([&] { return moveTo(row, col); }))
+    if ((row != mPosition.row() || col != mPosition.col()) && !runForUser([&] { return moveTo(row, col); }))
         return false;
     auto reads = [this]() -> std::optional<bool> {
-        const QVariant state = mModel->data(indexOf(mRow, mCol), Qt::CheckStateRole);
+        const QVariant state = mModel->data(indexOf(mPosition.row(), mPosition.col()), Qt::CheckStateRole);
         return state.isValid() ? std::optional<bool>(state.toInt() == Qt::Checked) : std::nullopt;
     };
     for (int clicks = 0; clicks < 2 && reads() != checked; ++clicks) {
@@ -1326,17 +1308,17 @@ void RecordGrid::toggleCheckBox()
 {
     if (!beginCellEdit(32))
         return;
-    setEditText(gridValueIsTrue(column(mCol)->valueOfText(editText())) ? QStringLiteral("False") : QStringLiteral("True"));
+    setEditText(gridValueIsTrue(column(mPosition.col())->valueOfText(editText())) ? QStringLiteral("False") : QStringLiteral("True"));
     endCellEdit();
 }
 
 void RecordGrid::typeChar(QChar ch)
 {
-    GridColumn* c = column(mCol);
+    GridColumn* c = column(mPosition.col());
     if (!c)
         return;
     // A cell that takes no typing (locked, or the grid read-only) says so: no key is lost unseen.
-    if (!editActive() && !canEditCell(mCol)) {
+    if (!editActive() && !canEditCell(mPosition.col())) {
         soundRefusal();
         return;
     }
@@ -1358,7 +1340,7 @@ void RecordGrid::typeChar(QChar ch)
     setEditText(text);
     listFollowsTyping();
     if (starting && isVisible()) {
-        QTableView::edit(indexOf(mRow, mCol));
+        QTableView::edit(indexOf(mPosition.row(), mPosition.col()));
         // The typed key starts the text: the editor goes on after it rather than replacing it. A
         // masked editor's end is past its last slot, where the next key would find no room.
         QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor().data();
@@ -1376,7 +1358,7 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     if (answerer().keyDown(*this, key, shiftOf(modifiers)) == 0)
         return;
     if (key == Qt::Key_Down && (modifiers & Qt::AltModifier)) {
-        openDropDownOf(mCol);
+        openDropDownOf(mPosition.col());
         return;
     }
     int ascii = 0;
@@ -1424,7 +1406,7 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         return;
     case Qt::Key_Backspace:
         if (editActive() && !editText().isEmpty()) {
-            const GridColumn* c = column(mCol);
+            const GridColumn* c = column(mPosition.col());
             if (!c->editMask().isEmpty()) {
                 const InputMask mask(c->editMask(), QLatin1Char(' '));
                 setEditText(mask.clipText(editText()).chopped(std::min<qsizetype>(1, mask.clipText(editText()).size())));
@@ -1438,16 +1420,16 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         if (dd)
             dd->moveBy(-1);
         else
-            runForUser([this] { return moveTo(std::max(0, mRow - 1), mCol); });
+            runForUser([this] { return moveTo(std::max(0, mPosition.row() - 1), mPosition.col()); });
         return;
     case Qt::Key_Down:
         if (dd)
             dd->moveBy(1);
         else
-            runForUser([this] { return moveTo(mRow + 1, mCol); });
+            runForUser([this] { return moveTo(mPosition.row() + 1, mPosition.col()); });
         return;
-    case Qt::Key_Left: runForUser([this] { return moveTo(mRow, std::max(0, mCol - 1)); }); return;
-    case Qt::Key_Right: runForUser([this] { return moveTo(mRow, std::min(columnCount() - 1, mCol + 1)); }); return;
+    case Qt::Key_Left: runForUser([this] { return moveTo(mPosition.row(), std::max(0, mPosition.col() - 1)); }); return;
+    case Qt::Key_Right: runForUser([this] { return moveTo(mPosition.row(), std::min(columnCount() - 1, mPosition.col() + 1)); }); return;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: pressTab(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)); return;
     default: break;
@@ -1475,7 +1457,7 @@ QString RecordGrid::cellText(int row, const QString& caption) const
     const int col = columnAt(caption);
     if (col < 0)
         return QString();
-    if (row == mRow)
+    if (row == mPosition.row())
         return column(col)->text();
     return row < dataRowCount() ? column(col)->displayText(mModel->storedValue(row, col)) : QString();
 }
@@ -1485,7 +1467,7 @@ QVariant RecordGrid::cellValue(int row, const QString& caption) const
     const int col = columnAt(caption);
     if (col < 0)
         return {};
-    if (row == mRow)
+    if (row == mPosition.row())
         return column(col)->value();
     return row < dataRowCount() ? mModel->storedValue(row, col) : QVariant();
 }
@@ -1514,9 +1496,9 @@ void RecordGrid::mousePressEvent(QMouseEvent* event)
     if (!index.isValid() || event->button() != Qt::LeftButton)
         return;
     const GridColumn* c = column(index.column());
-    if (index.row() == mRow && index.column() == mCol) {
+    if (index.row() == mPosition.row() && index.column() == mPosition.col()) {
         if (c->button() && gridCellButtonRect(visualRect(index)).contains(pos)) {
-            emit buttonClick(mCol);
+            emit buttonClick(mPosition.col());
             return;
         }
         if (c->checkBox())
@@ -1534,7 +1516,7 @@ void RecordGrid::mouseDoubleClickEvent(QMouseEvent* event)
         emit doubleClicked(index); // raises DblClick
     else
         emit dblClick();
-    if (index.isValid() && index.row() == mRow && index.column() == mCol && !column(mCol)->checkBox())
+    if (index.isValid() && index.row() == mPosition.row() && index.column() == mPosition.col() && !column(mPosition.col())->checkBox())
         QTableView::edit(index);
 }
 
@@ -1568,12 +1550,12 @@ void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
         QTableView::currentChanged(current, previous);
         return;
     }
-    if (current.row() == mRow && current.column() == mCol) {
+    if (current.row() == mPosition.row() && current.column() == mPosition.col()) {
         QTableView::currentChanged(current, previous);
         return;
     }
     const bool ok = runForUser([&] { return moveTo(current.row(), current.column()); });
-    if (ok && current.row() == mRow && current.column() == mCol)
+    if (ok && current.row() == mPosition.row() && current.column() == mPosition.col())
         QTableView::currentChanged(current, previous);
     else
         syncView();
@@ -1586,9 +1568,9 @@ bool RecordGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     // Only what the edit triggers name opens the cell: moving the current cell does not.
     if (trigger != AllEditTriggers && !(editTriggers() & trigger))
         return false;
-    if ((index.row() != mRow || index.column() != mCol) && !runForUser([&] { return moveTo(index.row(), index.column()); }))
+    if ((index.row() != mPosition.row() || index.column() != mPosition.col()) && !runForUser([&] { return moveTo(index.row(), index.column()); }))
         return false;
-    if (column(mCol)->checkBox() || !canEditCell(mCol))
+    if (column(mPosition.col())->checkBox() || !canEditCell(mPosition.col()))
         return false;
     if (!editActive() && !beginCellEdit(0))
         return false;

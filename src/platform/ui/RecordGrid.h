@@ -6,6 +6,7 @@
 #include "platform/ui/GridEvents.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
+#include "platform/ui/GridPosition.h"
 #include "platform/ui/RowEdit.h"
 
 #include <QColor>
@@ -39,7 +40,7 @@ class GridRowColumns;
 // The standard item-view interface drives it too: rows selected in its selection model are its
 // selected rows (SelChange), clicked/doubleClicked raise Click/DblClick, and the check state of a
 // check-box cell is set as a click on it sets it.
-class RecordGrid : public QTableView, private GridColumnOwner, private GridModelSource {
+class RecordGrid : public QTableView, private GridColumnOwner, private GridModelSource, private GridPosition::View {
     Q_OBJECT
     // Whether the model's last row is the row for adding (what a generic grid driver reads).
     Q_PROPERTY(bool addNewRow READ showsAddNewRow)
@@ -92,19 +93,23 @@ public:
     bool writeLocked() const { return mWriteLocked; }
 
     // The current cell: row 0.. in recordset order, dataRowCount() for the add-new row.
-    int row() const override { return mRow; }
-    int col() const override { return mCol; }
+    int row() const override { return mPosition.row(); }
+    int col() const override { return mPosition.col(); }
     int dataRowCount() const;
     engine::Bookmark bookmark() const; // invalid on the add-new row
-    bool onAddNewRow() const { return mRow >= dataRowCount(); }
+    bool onAddNewRow() const { return mPosition.row() >= dataRowCount(); }
     bool showsAddNewRow() const;
     // Moves the current cell as code does (a row change commits the pending row); false when a
     // check refused it; an engine failure throws.
     bool setCurrentCell(int row, int col);
-    bool setRow(int row) { return setCurrentCell(row, mCol); }
-    bool setCol(int col) { return setCurrentCell(mRow, col); }
+    bool setRow(int row) { return setCurrentCell(row, mPosition.col()); }
+    bool setCol(int col) { return setCurrentCell(mPosition.row(), col); }
     bool setBookmark(const engine::Bookmark& bookmark);
     bool goToAddNewRow();
+    // A check refused the cell of the column: it becomes the current cell and shows with the
+    // check's message, scrolled into view though a move or a write holds the grid where it stood
+    // sideways (the hold's end shows it again); false when the cell left refused the move.
+    bool setRefusedCol(int col);
 
     // The row edit the grid shows (its data control's; none without one): what the current row
     // holds and the calls that change it (a cell set from code, a default for the new row, a
@@ -148,10 +153,10 @@ public:
     // it goes when its row goes or the selection is cleared. A save asked for (the row edit's
     // commit) highlights the row it saved even when nothing was highlighted; a move starts none.
     // Off (the default), the selection stays as the user made it.
-    void setSelectionFollowsRow(bool follows) { mFollowsRow = follows; }
-    bool selectionFollowsRow() const { return mFollowsRow; }
+    void setSelectionFollowsRow(bool follows) { mPosition.setFollows(follows); }
+    bool selectionFollowsRow() const { return mPosition.follows(); }
     // The highlight followed the current row onto the row for adding: that row is the one pointed at.
-    bool highlightOnNewRow() const { return mFollowsRow && mHighlightKept && onAddNewRow(); }
+    bool highlightOnNewRow() const { return mPosition.highlightFollowing() && onAddNewRow(); }
     bool isSelected(int row) const;
     // The whole current row shown highlighted (a read-only list whose current row is what the
     // window acts on), besides the selected rows.
@@ -252,11 +257,11 @@ private:
     void recordShown();
 
     bool moveTo(int row, int col);
-    // A move under way (the grid's own or its data control's): nothing done on the way (a check
-    // making its column current, a question asked, the record shown) scrolls the grid sideways.
-    // Holds nest; the end of the outer one puts the grid back where it stood sideways.
-    void beginMoveHold();
-    void endMoveHold();
+    // GridPosition::View
+    int across() const override;
+    void setAcross(int across) override;
+    bool hasColumn(int col) const override { return column(col) != nullptr; }
+    void showCurrent() override { syncView(); }
     // The column Tab (forward) or Shift+Tab goes to from the current one; the current one when none.
     int tabColumn(bool forward) const;
     // Tab or Shift+Tab: ends the open cell (its checks) and moves along the row.
@@ -266,7 +271,7 @@ private:
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
     void showInEditor(const QString& text, bool all);
-    // The view shows the current cell, scrolled into view (only its row while a move is held).
+    // The view shows the current cell, scrolled into view (only its row while the position is held).
     void syncView();
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step);
@@ -313,19 +318,15 @@ private:
     bool mAllowDelete = true;
     bool mWriteLocked = false;
 
-    int mRow = 0;
-    int mCol = 0;
+    // The current cell, the place sideways and the highlight, held across a move, a write and a
+    // refusal.
+    GridPosition mPosition{*this};
     bool mSyncing = false;
-    int mMoveHolds = 0;
-    int mHeldAcross = 0; // the horizontal scroll position and the column at the outer hold's start
-    int mHeldCol = 0;
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;
-    bool mFollowsRow = false;
     bool mHighlightsCurrentRow = false;
     engine::SqlFragment mRowsRead; // the source the shown rows were read from, for telling a re-read
-    bool mHighlightKept = false; // a highlight follows the current row (off the row for adding too)
     bool mSelectorPressed = false; // a row selector is being pressed: its own handling selects
     engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift
     QList<engine::Bookmark> mSelectorBase;     // the rows selected beside the anchor's, kept by Shift
