@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 using namespace zefra;
 namespace eng = platform::engine;
 
@@ -31,6 +33,45 @@ TEST_F(Compact, ReplacesTheDatabaseByItsCompactedCopyAndKeepsABackup)
     EXPECT_FALSE(QFileInfo::exists(inInstall("Zefra_temp.mdb")));
     ASSERT_TRUE(gdbApplication.isOpen());
     EXPECT_EQ(groupRows(), before);
+}
+
+// The notice about the backup waits for the user with the database free: another program writes
+// meanwhile without waiting, and the backup then holds exactly what is compacted, that write too.
+TEST_F(Compact, TheDatabaseIsFreeWhileTheBackupNoticeWaits)
+{
+    const auto writeNow = [](const QString& path, const char* sql) -> QString {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); // no busy timeout: a held lock refuses at once
+        const QString failure = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return failure;
+    };
+    const auto rowsIn = [](const QString& path) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        int rows = -1;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT count(*) FROM during_notice", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            rows = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return rows;
+    };
+    const QString file = gsApplicationMdb;
+    recorder.whileNextBoxOpen(
+        [&] { return writeNow(file, "CREATE TABLE during_notice (x); INSERT INTO during_notice VALUES (1);"); });
+    recorder.answer(platform::ui::OK);
+    recorder.answer(platform::ui::OK);
+    compact();
+    EXPECT_TRUE(recorder.failures().isEmpty()) << qPrintable(recorder.failures().join(u'\n'));
+    ASSERT_EQ(recorder.records().size(), 2);
+    EXPECT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
+    EXPECT_EQ(rowsIn(inInstall("ZefraCMPBU.mdb")), 1);
+    ASSERT_TRUE(gdbApplication.isOpen());
+    EXPECT_EQ(gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM during_notice")).toInt(), 1);
 }
 
 TEST_F(Compact, ASecondProcessHoldingTheDatabaseLeavesItUntouchedAndOpen)
@@ -66,6 +107,59 @@ TEST_F(Compact, ASecondProcessHoldingTheDatabaseLeavesItUntouchedAndOpen)
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
+}
+
+// Another program (a plain SQLite connection, not Zefra) in the middle of reading the database or of
+// a write transaction has it as much as another workstation: Compact ends with the message about
+// other people and replaces nothing, and that program's transaction then ends as it would have.
+TEST_F(Compact, AnotherProgramReadingOrWritingKeepsTheDatabaseInPlace)
+{
+    sqlOn(gsApplicationMdb, "CREATE TABLE scratch (x LONGTEXT)");
+    const int busyTimeout = eng::DBEngine::instance().busyTimeoutMs();
+    eng::DBEngine::instance().setBusyTimeoutMs(200);
+    struct Holder {
+        const char* what;
+        const char* begin;
+        int rowsAfter;
+    };
+    const Holder holders[] = {{"reading", "BEGIN; SELECT count(*) FROM tbl_zefra_uac_ago_groups;", 1},
+                              {"writing", "BEGIN IMMEDIATE; INSERT INTO scratch VALUES ('held');", 3}};
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.what);
+        recorder.reset();
+        testsupport::Pipe ready(testsupport::Pipe::FromChild);
+        testsupport::Pipe done(testsupport::Pipe::ToChild);
+        const QByteArray file = QFile::encodeName(gsApplicationMdb);
+        const pid_t child = testsupport::startChild([&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                return 100;
+            sqlite3_busy_timeout(db, 5000);
+            if (sqlite3_exec(db, holder.begin, nullptr, nullptr, nullptr) != SQLITE_OK)
+                return 101;
+            ready.signal();
+            done.wait();
+            // Its commit, and a write after it, go into the file it began in.
+            int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "INSERT INTO scratch VALUES ('after')", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            return rc;
+        });
+        ASSERT_TRUE(ready.wait());
+        recorder.answer(platform::ui::OK);
+        compact();
+        done.signal();
+        EXPECT_EQ(testsupport::waitChild(child), SQLITE_OK);
+        ASSERT_EQ(recorder.records().size(), 1);
+        EXPECT_EQ(recorder.records().first().text,
+                  QStringLiteral("There are other people using the database. Please ask them to leave the Zefra software "
+                                 "until the Import function is complete."));
+        EXPECT_FALSE(QFileInfo::exists(inInstall("ZefraCMPBU.mdb")));
+        ASSERT_TRUE(gdbApplication.isOpen());
+        EXPECT_EQ(gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM scratch")).toInt(), holder.rowsAfter);
+    }
+    eng::DBEngine::instance().setBusyTimeoutMs(busyTimeout);
 }
 
 TEST_F(Compact, AFailedCompactLeavesTheOriginalInPlace)

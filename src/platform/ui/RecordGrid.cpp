@@ -1428,8 +1428,18 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         else
             runForUser([this] { return moveTo(mPosition.row() + 1, mPosition.col()); });
         return;
-    case Qt::Key_Left: runForUser([this] { return moveTo(mPosition.row(), std::max(0, mPosition.col() - 1)); }); return;
-    case Qt::Key_Right: runForUser([this] { return moveTo(mPosition.row(), std::min(columnCount() - 1, mPosition.col() + 1)); }); return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // An arrow steps over the columns that do not show; past the last one shown it stays.
+        const int step = key == Qt::Key_Right ? 1 : -1;
+        int to = mPosition.col() + step;
+        while (to >= 0 && to < columnCount() && !column(to)->visible())
+            to += step;
+        if (to < 0 || to >= columnCount())
+            to = mPosition.col();
+        runForUser([this, to] { return moveTo(mPosition.row(), to); });
+        return;
+    }
     case Qt::Key_Tab:
     case Qt::Key_Backtab: pressTab(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)); return;
     default: break;
