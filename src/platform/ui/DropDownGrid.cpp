@@ -392,7 +392,7 @@ void DropDownGrid::keyPressEvent(QKeyEvent* event)
     const bool cellKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
                          event->key() == Qt::Key_Backtab;
     if (mOwner && (cellKey || !event->text().isEmpty())) {
-        mOwner->pressKey(event->key(), event->modifiers(), event->text());
+        mOwner->takeKey(event->key(), event->modifiers(), event->text(), false);
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

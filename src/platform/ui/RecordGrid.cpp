@@ -228,27 +228,13 @@ public:
             emit mGrid->doubleClicked(mGrid->currentIndex());
             return true;
         }
-        if (event->type() == QEvent::KeyPress) {
+        // A key typed in the open editor is the grid's first (its key table); the editor keeps what
+        // the grid leaves it: its text and its caret.
+        if (event->type() == QEvent::KeyPress && object == mEditor.data()) {
+            if (mGrid->mPassingToEditor)
+                return false;
             auto* k = static_cast<QKeyEvent*>(event);
-            if (mGrid->answerer().keyDown(*mGrid, k->key(), shiftOf(k->modifiers())) == 0)
-                return true;
-            if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
-                mGrid->openDropDownOf(mGrid->col());
-                return true;
-            }
-            if (k->text().size() == 1 && mGrid->answerer().keyPress(*mGrid, k->text().at(0).unicode()) == 0)
-                return true;
-            // Enter ends the edit once, here: the delegate's own (queued) commit and the key passed
-            // on to the grid would each check the cell again and repeat a refusal's message.
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                mGrid->pressEnter();
-                return true;
-            }
-            // Tab and Shift+Tab end the cell and move along the row as they do on a closed cell.
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                mGrid->pressTab(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
-                return true;
-            }
+            return mGrid->takeKey(k->key(), k->modifiers(), k->text(), true);
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -1314,19 +1300,7 @@ void RecordGrid::toggleCheckBox()
 
 void RecordGrid::typeChar(QChar ch)
 {
-    GridColumn* c = column(mPosition.col());
-    if (!c)
-        return;
-    // A cell that takes no typing (locked, or the grid read-only) says so: no key is lost unseen.
-    if (!editActive() && !canEditCell(mPosition.col())) {
-        soundRefusal();
-        return;
-    }
-    if (c->checkBox()) {
-        if (ch == QLatin1Char(' '))
-            toggleCheckBox();
-        return;
-    }
+    const GridColumn* c = column(mPosition.col());
     const bool starting = !editActive();
     if (starting && !beginCellEdit(ch.unicode()))
         return;
@@ -1353,99 +1327,127 @@ void RecordGrid::typeChar(QChar ch)
     }
 }
 
-void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+// The keys: the window's KeyDown and KeyPress, then the key table.
+
+GridKeys::State RecordGrid::keyState(bool inEditor) const
 {
-    if (answerer().keyDown(*this, key, shiftOf(modifiers)) == 0)
-        return;
-    if (key == Qt::Key_Down && (modifiers & Qt::AltModifier)) {
-        openDropDownOf(mPosition.col());
-        return;
+    GridKeys::State state;
+    const GridColumn* c = column(mPosition.col());
+    state.inEditor = inEditor;
+    state.cellOpen = editActive();
+    state.listOpen = openDropDown() != nullptr;
+    state.noCell = c == nullptr;
+    state.locked = c && !canEditCell(mPosition.col());
+    state.checkBox = c && c->checkBox();
+    state.rowsPointed = !mSelected.isEmpty() || highlightOnNewRow() || (onAddNewRow() && allowDelete());
+    state.readOnly = !allowDelete() || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable();
+    return state;
+}
+
+bool RecordGrid::takeKey(int key, Qt::KeyboardModifiers modifiers, QString text, bool inEditor)
+{
+    // The window may swallow the key (0) or change it: a key changed is no longer the one whose
+    // character was typed.
+    const int down = answerer().keyDown(*this, key, shiftOf(modifiers));
+    if (down == 0)
+        return true;
+    if (down != key) {
+        key = down;
+        text.clear();
     }
-    int ascii = 0;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        ascii = 13;
-    else if (key == Qt::Key_Escape)
-        ascii = 27;
-    else if (key == Qt::Key_Backspace)
-        ascii = 8;
-    else if (text.size() == 1 && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
-        ascii = text.at(0).unicode();
+    int ascii = GridKeys::keyAscii(key, modifiers, text);
+    auto typed = [&ascii] { return ascii >= 32 ? QChar(ascii) : QChar(); };
+    GridKeys::Action action = GridKeys::action(key, modifiers, typed(), keyState(inEditor));
+    if (action == GridKeys::Action::OpenList)
+        return doKey(action, QChar());
+    bool changed = false;
     if (ascii != 0) {
-        ascii = answerer().keyPress(*this, ascii);
-        if (ascii == 0)
-            return;
+        const int pressed = answerer().keyPress(*this, ascii);
+        if (pressed == 0)
+            return true;
+        if (pressed != ascii) {
+            ascii = pressed;
+            changed = true;
+            action = GridKeys::action(key, modifiers, typed(), keyState(inEditor));
+        }
     }
-    CellList* dd = openDropDown();
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        pressEnter();
-        return;
-    case Qt::Key_Escape:
-        // The row edit decides what Esc takes back; an open list only closes.
-        if (RowEdit* edit = rowEdit()) {
-            runForUser([&] {
-                if (edit->escape(dd != nullptr) == RowEdit::Escape::CloseList)
-                    dd->close();
-                return true;
-            });
-        } else if (dd) {
-            dd->close();
-        }
-        return;
-    case Qt::Key_Delete:
-        if (editActive()) {
-            setEditText(QString());
-        } else if (!mSelected.isEmpty() || highlightOnNewRow() || (onAddNewRow() && allowDelete())) {
-            if (!allowDelete() || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable()) {
-                beep();
-                return;
-            }
-            runForUser([this] { return deleteSelected(mDeleteSteps ? mDeleteSteps() : RowEdit::DeleteSteps{}); });
-        }
-        return;
-    case Qt::Key_Backspace:
-        if (editActive() && !editText().isEmpty()) {
-            const GridColumn* c = column(mPosition.col());
+    if (action != GridKeys::Action::EditorKeeps)
+        return doKey(action, typed());
+    if (!changed)
+        return false;
+    // The window changed the character: the open editor types that one instead.
+    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor(); editor && !typed().isNull()) {
+        QKeyEvent retyped(QEvent::KeyPress, 0, modifiers & ~(Qt::ControlModifier | Qt::AltModifier), QString(typed()));
+        const QScopedValueRollback passing(mPassingToEditor, true);
+        QCoreApplication::sendEvent(editor, &retyped);
+    }
+    return true;
+}
+
+bool RecordGrid::doKey(GridKeys::Action action, QChar typed)
+{
+    using Action = GridKeys::Action;
+    const int row = mPosition.row();
+    const int col = mPosition.col();
+    switch (action) {
+    case Action::EditorKeeps: return false;
+    case Action::Nothing: break;
+    case Action::OpenList: openDropDownOf(col); break;
+    case Action::Enter: pressEnter(); break;
+    case Action::Escape: pressEscape(); break;
+    case Action::TabOn: pressTab(true); break;
+    case Action::TabBack: pressTab(false); break;
+    case Action::ListUp: openDropDown()->moveBy(-1); break;
+    case Action::ListDown: openDropDown()->moveBy(1); break;
+    case Action::RowUp: runForUser([this, row, col] { return moveTo(std::max(0, row - 1), col); }); break;
+    case Action::RowDown: runForUser([this, row, col] { return moveTo(row + 1, col); }); break;
+    case Action::ColLeft:
+    case Action::ColRight: {
+        // An arrow steps over the columns that do not show; past the last one shown it stays.
+        const int step = action == Action::ColRight ? 1 : -1;
+        int to = col + step;
+        while (to >= 0 && to < columnCount() && !column(to)->visible())
+            to += step;
+        if (to < 0 || to >= columnCount())
+            to = col;
+        runForUser([this, row, to] { return moveTo(row, to); });
+        break;
+    }
+    case Action::BeginEdit: beginCellEdit(0); break;
+    case Action::ClearCell: setEditText(QString()); break;
+    case Action::EraseChar:
+        if (!editText().isEmpty()) {
+            const GridColumn* c = column(col);
             if (!c->editMask().isEmpty()) {
-                const InputMask mask(c->editMask(), QLatin1Char(' '));
-                setEditText(mask.clipText(editText()).chopped(std::min<qsizetype>(1, mask.clipText(editText()).size())));
+                const QString clipped = InputMask(c->editMask(), QLatin1Char(' ')).clipText(editText());
+                setEditText(clipped.chopped(std::min<qsizetype>(1, clipped.size())));
             } else {
                 setEditText(editText().chopped(1));
             }
         }
-        return;
-    case Qt::Key_F2: beginCellEdit(0); return;
-    case Qt::Key_Up:
-        if (dd)
-            dd->moveBy(-1);
-        else
-            runForUser([this] { return moveTo(std::max(0, mPosition.row() - 1), mPosition.col()); });
-        return;
-    case Qt::Key_Down:
-        if (dd)
-            dd->moveBy(1);
-        else
-            runForUser([this] { return moveTo(mPosition.row() + 1, mPosition.col()); });
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        // An arrow steps over the columns that do not show; past the last one shown it stays.
-        const int step = key == Qt::Key_Right ? 1 : -1;
-        int to = mPosition.col() + step;
-        while (to >= 0 && to < columnCount() && !column(to)->visible())
-            to += step;
-        if (to < 0 || to >= columnCount())
-            to = mPosition.col();
-        runForUser([this, to] { return moveTo(mPosition.row(), to); });
-        return;
+        break;
+    case Action::DeleteRows: runForUser([this] { return deleteSelected(mDeleteSteps ? mDeleteSteps() : RowEdit::DeleteSteps{}); }); break;
+    case Action::RefuseDelete: beep(); break;
+    case Action::ToggleCheck: toggleCheckBox(); break;
+    case Action::Type: typeChar(typed); break;
+    // A cell that takes no typing (locked, or the grid read-only) says so: no key is lost unseen.
+    case Action::RefuseTyping: soundRefusal(); break;
     }
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: pressTab(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)); return;
-    default: break;
+    return true;
+}
+
+void RecordGrid::pressEscape()
+{
+    CellList* dd = openDropDown();
+    if (RowEdit* edit = rowEdit()) {
+        runForUser([&] {
+            if (edit->escape(dd != nullptr) == RowEdit::Escape::CloseList)
+                dd->close();
+            return true;
+        });
+    } else if (dd) {
+        dd->close();
     }
-    if (ascii >= 32)
-        typeChar(QChar(ascii));
 }
 
 void RecordGrid::pressEnter()
@@ -1486,7 +1488,18 @@ QVariant RecordGrid::cellValue(int row, const QString& caption) const
 
 void RecordGrid::keyPressEvent(QKeyEvent* event)
 {
-    pressKey(event->key(), event->modifiers(), event->text());
+    takeKey(event->key(), event->modifiers(), event->text(), false);
+}
+
+bool RecordGrid::viewportEvent(QEvent* event)
+{
+    // A key the open editor kept and did nothing with comes up to the viewport: the key table has
+    // had it once already.
+    if (event->type() == QEvent::KeyPress) {
+        event->accept();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void RecordGrid::mousePressEvent(QMouseEvent* event)
@@ -1597,13 +1610,9 @@ void RecordGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         cancelCellEdit();
         return;
     }
-    if (!endCellEdit()) {
+    // The editor left for another control (its keys are the key table's, Tab and Enter too).
+    if (!endCellEdit())
         editor->setFocus();
-        return;
-    }
-    // endCellEdit closed it; move on as the key asked.
-    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
-        runForUser([&] { return tabAlong(hint == QAbstractItemDelegate::EditNextItem); });
 }
 
 } // namespace platform::ui

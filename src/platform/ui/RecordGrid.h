@@ -4,6 +4,7 @@
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/GridEvents.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridPosition.h"
@@ -119,8 +120,8 @@ public:
     // call of update() does not fall through to QWidget's repaint either.
     bool update() = delete;
     // The current cell's edit, as typing, a pick from its list and a check box drive it (its begin and
-    // text are the grid's own: code outside types through pressKey): end (false when a column check
-    // refused the text; the edit stays open) or cancel.
+    // text are the grid's own: code outside types with the keys, as key events): end (false when a
+    // column check refused the text; the edit stays open) or cancel.
     bool endCellEdit();
     void cancelCellEdit();
     bool editActive() const { return rowEdit() && rowEdit()->cellEditing(); }
@@ -128,13 +129,6 @@ public:
     // Sets a check-box cell as clicks on it do (moving there, BeforeColEdit, BeforeColUpdate,
     // AfterColUpdate); an empty box takes two clicks to read false. True when the cell then reads so.
     bool setCellChecked(int row, int col, bool checked) override;
-    // A key pressed in the grid, or typed while the list of the current cell holds the keyboard
-    // (the list hands it on): KeyDown, KeyPress, then what the key does in the grid. Tab and
-    // Shift+Tab go to the next or previous column that takes typing on the row (locked and hidden
-    // ones passed over) and stay at the last one; where no cell takes typing, to the next or
-    // previous shown column. A character typed on a cell that takes no typing is refused with the
-    // refusal sound.
-    void pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
     // The sound of a key the grid refuses; the program gives its own (its sounds switch). Until
     // then, the platform beep.
     static void setRefusalSound(std::function<void()> sound);
@@ -217,6 +211,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -246,6 +241,12 @@ private:
 
     // The window's answers (a grid without one asks the defaults).
     GridEvents& answerer() const;
+    // A key pressed in the grid, in the open cell's editor (inEditor), or typed while the list of
+    // the current cell holds the keyboard (the list hands it on): KeyDown and KeyPress answered by
+    // the window, then what the key table (GridKeys) says. False when the editor keeps the key.
+    bool takeKey(int key, Qt::KeyboardModifiers modifiers, QString text, bool inEditor);
+    GridKeys::State keyState(bool inEditor) const;
+    bool doKey(GridKeys::Action action, QChar typed);
     // BeforeColUpdate, run with the cell scrolled into view (its message shows beside it); passed,
     // the grid stands where it stood.
     bool cellValueTaken(int col, const QVariant& oldValue);
@@ -266,7 +267,9 @@ private:
     int tabColumn(bool forward) const;
     // Tab or Shift+Tab: ends the open cell (its checks) and moves along the row.
     bool tabAlong(bool forward);
-    // Tab or Shift+Tab pressed (in the grid, its open cell or the cell's list).
+    // Tab or Shift+Tab pressed (in the grid, its open cell or the cell's list): to the next or
+    // previous column that takes typing on the row (locked and hidden ones passed over), staying at
+    // the last one; where no cell takes typing, to the next or previous shown column.
     void pressTab(bool forward);
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
@@ -286,6 +289,9 @@ private:
     void toggleCheckBox();
     // Enter: picks from the open list, or ends the cell's edit (a refused one keeps its editor).
     void pressEnter();
+    // Esc: the row edit decides what it takes back; an open list only closes.
+    void pressEscape();
+    // A character typed into a cell that takes typing: the first begins its edit.
     void typeChar(QChar ch);
     void openDropDownOf(int col);
     // An auto drop-down column's list opens on a typed key and follows the cell's text.
@@ -322,6 +328,7 @@ private:
     // refusal.
     GridPosition mPosition{*this};
     bool mSyncing = false;
+    bool mPassingToEditor = false; // a key the window changed goes to the open editor as typed
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;
