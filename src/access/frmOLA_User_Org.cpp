@@ -127,7 +127,7 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(ScreenGuard::ob
     mPair->msDataErrorTitle = QStringLiteral("OLA User Org");
     mPair->mbUpdateFailureAsGrid = true;
     // After a refused column the close is refused once, with the guard's message.
-    mPair->mbGuardHoldsRefusedColumn = true;
+    mPair->meRefusedColumn = GridPair::RefusedColumn::HoldsOnce;
     // Another user waits for the row typed for this one.
     mDetailOf(cboUser, *mPair);
     // Neither the main window nor any other screen opens it for "None"; "RO" keeps it to viewing.

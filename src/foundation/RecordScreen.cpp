@@ -261,7 +261,6 @@ ui::RecordToolbarMenu* RecordScreen::mMakeToolbarMenu(bool withDuplicate)
 void RecordScreen::Toolbar_ButtonClick(const QString& key)
 {
     emit buttonDispatched(key);
-    mbColumnRefused = false;
     mForgetRefusedColumns();
     static const std::pair<const char*, Verb> kVerbs[] = {
         {"Add", Verb::Add}, {"Update", Verb::Update}, {"Delete", Verb::Delete}, {"Duplicate", Verb::Duplicate}, {"Undo", Verb::Undo}};
@@ -960,7 +959,7 @@ bool RecordScreen::mbPairPending(const GridPair& pair) const
 bool RecordScreen::mbPendingChanges() const
 {
     for (const GridPair* p : mPairs) {
-        if (mbPairPending(*p) || (p->mbGuardHoldsRefusedColumn && p->dat->rowEdit()->columnRefused()))
+        if (mbPairPending(*p) || (p->meRefusedColumn == GridPair::RefusedColumn::HoldsOnce && p->dat->rowEdit()->columnRefused()))
             return true;
     }
     return false;
@@ -976,13 +975,14 @@ bool RecordScreen::queryUnload()
 {
     // A refused cell whose edit was dropped since (Undo from the menu) holds nothing back.
     if (permissionRefused() || !mbPendingChanges()) {
-        mbColumnRefused = false;
+        mForgetRefusedColumns();
         return true;
     }
     // Right after a refused cell its message stands for the guard's, once.
-    if (mbColumnRefused) {
-        mbColumnRefused = false;
-    } else {
+    const bool cellsOwn = std::any_of(mPairs.begin(), mPairs.end(), [](const GridPair* p) {
+        return p->meRefusedColumn == GridPair::RefusedColumn::CellsOwn && p->dat->rowEdit()->columnRefused();
+    });
+    if (!cellsOwn) {
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
                    ui::OKOnly | ui::Information, windowTitle());

@@ -108,10 +108,14 @@ struct GridPair {
     bool mbNoDuplicate = false;
     // The close guard passes over this pair while its recordset is empty.
     bool mbGuardIgnoresEmpty = false;
-    // The close guard also refuses, with its message, after a column check of this pair's grid
-    // refused a cell (its row edit's columnRefused), even when nothing is pending: once, then the
-    // refusal is forgotten, as it is by every toolbar button.
-    bool mbGuardHoldsRefusedColumn = false;
+    // What a cell that a column check of this pair's grid refused (its row edit's columnRefused, the
+    // one state of it) does to the next close; every toolbar button and the close guard forget it.
+    enum class RefusedColumn {
+        Pending,    // nothing of its own: a row holding something pending refuses with the guard's message
+        CellsOwn,   // the cell's message stands for the guard's: a pending row refuses the close without one, once
+        HoldsOnce,  // refused once with the guard's message, even with nothing pending, then let go
+    };
+    RefusedColumn meRefusedColumn = RefusedColumn::Pending;
     // The last validation of this pair refused: cleared at the start of each validation, read by
     // the Update verb (a refused row has shown its message; its failed commit is not reported).
     bool mbValidationFailed = false;
@@ -347,9 +351,6 @@ protected:
     QString msDelete_TryAgain() const;
     // A toolbar button's tooltip as messages name it; its key when the toolbar has no such button.
     QString msButtonTip(const QString& key) const;
-    // A column check refused a cell and has shown why: the close guard refuses the next close
-    // without a message of its own, once. Every toolbar button clears it.
-    bool mbColumnRefused = false;
     // A press on the grid of a pair that follows clicks (mTargetByClick) has made it the target.
     virtual void mTargetClicked(GridPair& pair) { (void)pair; }
     // The close guard; the unload closes the pairs' data controls.

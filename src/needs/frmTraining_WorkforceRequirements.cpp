@@ -93,6 +93,8 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
         grdtTraining_needs->column(c)->setVisible(false);
     grdtTraining_needs->column(cJob)->setAutoDropDown(true);
     mAttach(datTraining_needs_, grdtTraining_needs);
+    // A refused cell's message stands for the close guard's.
+    mPair->meRefusedColumn = GridPair::RefusedColumn::CellsOwn;
     // A press on the navigator (an arrow or its caption) drops the grid's selected rows.
     connect(datTraining_needs_, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtTraining_needs); });
     mSearch_Attach(tb);
@@ -157,9 +159,7 @@ ui::Answer frmTraining_WorkforceRequirements::beforeColUpdate(ui::RecordGrid& g,
     const ui::Answer answer = TrainingNeedsScreen::beforeColUpdate(g, col, oldValue);
     if (&g != grdtTraining_needs)
         return answer;
-    mbColumnRefused = false;
     const bool refused = col == cJob ? !mbValidate(*mPair, 1) : col == cRisk ? !mbValidate(*mPair, 2) : answer == ui::Answer::Cancel;
-    mbColumnRefused = refused;
     return refused ? ui::Answer::Cancel : ui::Answer::GoOn;
 }
 

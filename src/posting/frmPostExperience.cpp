@@ -239,6 +239,9 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
     mIncidents->msGridErrorTitle = QStringLiteral("Incidents");
     mExperience = &addPair(datPersons, grdtPersons);
     mExperience->msAuditPrefix = QStringLiteral("pe");
+    // A refused cell's message stands for the close guard's.
+    for (GridPair* p : {mIncidents, mExperience})
+        p->meRefusedColumn = GridPair::RefusedColumn::CellsOwn;
     // An experience row and the qualification dates it extends are written as one unit.
     datPersons->setWriteInTransaction(true);
     // Another incident (or a new one) waits for the experience row typed.
@@ -422,7 +425,6 @@ ui::Answer frmPostExperience::beforeColUpdate(ui::RecordGrid& grid, int col, con
             if (col != iNo)
                 return answer;
         }
-        mbColumnRefused = false;
         if (col == iNo) {
             // The number ties the experience rows to their incident.
             if (!oldValue.isNull() && !oldValue.toString().isEmpty() && !grdtIncidents->onAddNewRow()) {
@@ -432,7 +434,6 @@ ui::Answer frmPostExperience::beforeColUpdate(ui::RecordGrid& grid, int col, con
             return answer;
         }
         const bool refused = !mbValidate(*mIncidents, col);
-        mbColumnRefused = refused;
         return refused ? ui::Answer::Cancel : answer;
     }
     if (&grid != grdtPersons)
@@ -441,7 +442,6 @@ ui::Answer frmPostExperience::beforeColUpdate(ui::RecordGrid& grid, int col, con
         mbSkipValidation = false;
         return answer;
     }
-    mbColumnRefused = false;
     const ui::GridColumn* date = grdtPersons->column(pDate);
     if (date->value().isNull() || date->text().trimmed().isEmpty() || date->text() == u"  /  /    ")
         if (mvCurrentIncidentStart().isValid())
@@ -452,7 +452,6 @@ ui::Answer frmPostExperience::beforeColUpdate(ui::RecordGrid& grid, int col, con
         if (!refused)
             refused = mbDuplicateKey();
     }
-    mbColumnRefused = refused;
     return refused ? ui::Answer::Cancel : ui::Answer::GoOn;
 }
 
@@ -466,7 +465,8 @@ ui::Answer frmPostExperience::beforeColEdit(ui::RecordGrid& grid, int col, int k
         return answer;
     }
     ui::msgBox(QStringLiteral("Incident must be selected first."), ui::OKOnly);
-    mbColumnRefused = false;
+    for (GridPair* p : {mIncidents, mExperience})
+        p->dat->rowEdit()->forgetColumnRefused();
     mTB_Undo();
     mExperience->mError_IgnoreNext.skipNext();
     grdtIncidents->setFocus();

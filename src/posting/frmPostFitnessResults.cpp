@@ -181,6 +181,8 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(Scr
     mPair = &addPair(datPersons, grdtPersons);
     mPair->msAuditPrefix = QStringLiteral("p");
     mPair->miFirstEditableCol = cLevel;
+    // A refused cell's message stands for the close guard's.
+    mPair->meRefusedColumn = GridPair::RefusedColumn::CellsOwn;
     mPair->mbNoDuplicate = true; // its Duplicate button and menu item do nothing
     mPair->mDelete.byVerb = GridDelete::ByVerb::Nothing; // nor do its Delete's, and the grid deletes nothing
     // Many persons are selected at once: the propagate menu copies to all of them.
@@ -476,10 +478,8 @@ ui::Answer frmPostFitnessResults::beforeColUpdate(ui::RecordGrid& grid, int col,
     const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
     if (&grid != grdtPersons)
         return answer;
-    mbColumnRefused = false;
     const int sel = col == cLevel ? 1 : col == cCertifier ? 2 : col == cEffective ? 3 : col == cExpiration ? 4 : -1;
     const bool refused = sel > 0 ? !mbValidate(*mPair, sel) : answer == ui::Answer::Cancel;
-    mbColumnRefused = refused;
     return refused ? ui::Answer::Cancel : ui::Answer::GoOn;
 }
 

@@ -243,6 +243,9 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mQuals = &addPair(datInstructorQuals, grdtInstructorQuals);
     mQuals->msAuditPrefix = QStringLiteral("piq");
     mQuals->miFirstEditableCol = kQCourse;
+    // A refused cell's message stands for the close guard's.
+    for (GridPair* p : {mHistory, mQuals})
+        p->meRefusedColumn = GridPair::RefusedColumn::CellsOwn;
     // The delete names the current tab.
     for (GridPair* pair : {mHistory, mQuals}) {
         pair->mDelete.namesGrid = true;
@@ -319,13 +322,11 @@ ui::Answer frmTraining_InstructorQuals::beforeColUpdate(ui::RecordGrid& grid, in
     GridPair* pair = mPairOfGrid(grid);
     if (!pair)
         return answer;
-    mbColumnRefused = false;
     const QList<Check> checks = mChecks(*pair);
     for (int n = 0; n < checks.size(); ++n) {
         if (checks[n].col == col)
             answer = mbValidate(*pair, n + 1) ? ui::Answer::GoOn : ui::Answer::Cancel;
     }
-    mbColumnRefused = answer == ui::Answer::Cancel;
     return answer;
 }
 
@@ -729,7 +730,7 @@ void frmTraining_InstructorQuals::mnu_refdata_Click()
         return;
     // A row its save left pending opens no menu (a refused cell has shown its message).
     mTB_Update();
-    if (pair.dat->rowEdit()->holdsPending() && !mbColumnRefused)
+    if (pair.dat->rowEdit()->holdsPending() && !pair.dat->rowEdit()->columnRefused())
         return;
     gRefDataMenu_Popup(this);
     for (ui::DataControl* d : {datCourses, datCourses_Filtered}) {
