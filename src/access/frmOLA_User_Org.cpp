@@ -336,7 +336,7 @@ bool frmOLA_User_Org::mbOLA_User_Org_IsValid(int Sel)
     ctx.user = msUser; // the user the grid lists, whose row it is (the combo may show another already)
     ctx.adding = grdtOla_User_Org->onAddNewRow();
     if (!ctx.adding && datOla_User_Org->hasRecordset()) {
-        const eng::Recordset& rs = datOla_User_Org->recordset();
+        const eng::ReadRecordset& rs = datOla_User_Org->recordset();
         if (!rs.bof() && !rs.eof()) {
             for (int level = 1; level <= 4; ++level)
                 ctx.storedLevels[static_cast<size_t>(level - 1)] = rs.value(QStringLiteral("olauo_org_level%1").arg(level)).toString();
@@ -430,13 +430,13 @@ void frmOLA_User_Org::mOLA_ClearOtherDefaults(const QString& user)
         const eng::Bookmark current = grdtOla_User_Org->bookmark();
         QList<QVariant> key;
         if (current.valid) {
-            const eng::Recordset& rs = datOla_User_Org->recordset();
+            const eng::ReadRecordset& rs = datOla_User_Org->recordset();
             for (const char* field : {"olauo_state_nwcg", "olauo_org_level1", "olauo_org_level2", "olauo_org_level3", "olauo_org_level4"})
                 key.append(rs.value(QLatin1String(field)));
         }
         datOla_User_Org->refresh();
         if (key.size() == 5) {
-            eng::Recordset find = datOla_User_Org->cloneRecordset();
+            eng::ReadRecordset find = datOla_User_Org->cloneRecordset();
             if (find.findFirst(eng::Criteria::equal(QStringLiteral("olauo_state_nwcg"), key[0]) &&
                                eng::Criteria::equal(QStringLiteral("olauo_org_level1"), key[1]) &&
                                eng::Criteria::equal(QStringLiteral("olauo_org_level2"), key[2]) &&

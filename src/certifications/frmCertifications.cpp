@@ -620,7 +620,7 @@ void frmCertifications::mShowHeader()
         txtState_Orgs->setToolTip(QString());
         return;
     }
-    const eng::Recordset& rs = datPersons->recordset();
+    const eng::ReadRecordset& rs = datPersons->recordset();
     auto text = [&rs](const char* field) { return rs.value(QLatin1String(field)).toString(); };
     medPerson_Id->setMaskedText(text("p_person_id"));
     txtLast_Name->setText(text("p_last_name"));
@@ -959,7 +959,7 @@ QString frmCertifications::mJobTitle(const QString& code, const QString& risk)
     if (!mbJobTitlesRead) {
         mJobTitles.clear();
         if (datJobs_skills->hasRecordset()) {
-            eng::Recordset rs = datJobs_skills->cloneRecordset();
+            eng::ReadRecordset rs = datJobs_skills->cloneRecordset();
             if (rs.recordCount() > 0) {
                 rs.moveFirst();
                 while (!rs.eof()) {
@@ -978,7 +978,7 @@ std::optional<QVariant> frmCertifications::mJobCertPeriod(const QString& code, c
 {
     if (!datJobs_skills->hasRecordset())
         return std::nullopt;
-    eng::Recordset rs = datJobs_skills->cloneRecordset();
+    eng::ReadRecordset rs = datJobs_skills->cloneRecordset();
     if (!rs.findFirst(eng::Criteria::equal(QStringLiteral("job_code"), code) && eng::Criteria::equal(QStringLiteral("job_risk_type"), risk)))
         return std::nullopt;
     return rs.value(QStringLiteral("job_cert_period"));

@@ -242,7 +242,7 @@ QString frmCertifications::mIncidentName(const QString& incident, QVariant* star
     if (!mbIncidentsRead) {
         mIncidents.clear();
         if (datIncidents->hasRecordset()) {
-            eng::Recordset rs = datIncidents->cloneRecordset();
+            eng::ReadRecordset rs = datIncidents->cloneRecordset();
             if (rs.recordCount() > 0) {
                 for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
                     const QString key = rs.value(QStringLiteral("incident_no")).toString().toUpper();

@@ -123,7 +123,7 @@ std::optional<PrereqTarget> currentTarget(ui::DataControl* dat)
 {
     if (!dat->hasRecordset() || dat->recordCount() == 0 || dat->bof() || dat->eof() || dat->editMode() == eng::dbEditAdd)
         return std::nullopt;
-    const eng::Recordset& rs = dat->recordset();
+    const eng::ReadRecordset& rs = dat->recordset();
     return PrereqTarget{rs.value(QStringLiteral("ptar_person_id")), rs.value(QStringLiteral("ptar_job_code")).toString(),
                         rs.value(QStringLiteral("ptar_job_risk_type")).toString()};
 }

@@ -187,7 +187,7 @@ std::optional<frmCertifications::CourseFacts> frmCertifications::mCourse(const Q
     if (!mbCoursesRead) {
         mCourses.clear();
         if (datCourses->hasRecordset()) {
-            eng::Recordset rs = datCourses->cloneRecordset();
+            eng::ReadRecordset rs = datCourses->cloneRecordset();
             if (rs.recordCount() > 0) {
                 for (rs.moveFirst(); !rs.eof(); rs.moveNext())
                     mCourses.insert(courseKey(rs.value(QStringLiteral("course_code")).toString(), rs.value(QStringLiteral("risk_type")).toString()),
@@ -208,7 +208,7 @@ QStringList frmCertifications::mCourseRiskTypes(const QString& code)
     QStringList risks;
     if (!datCourses->hasRecordset())
         return risks;
-    eng::Recordset rs = datCourses->cloneRecordset();
+    eng::ReadRecordset rs = datCourses->cloneRecordset();
     if (rs.recordCount() == 0)
         return risks;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
@@ -344,7 +344,7 @@ QString frmCertifications::mTraining_StoredKey() const
     ui::DataControl* dat = datPersons_training;
     if (grdtPersons_training->onAddNewRow() || !dat->hasRecordset() || dat->recordCount() == 0 || dat->bof() || dat->eof())
         return {};
-    const eng::Recordset& rs = dat->recordset();
+    const eng::ReadRecordset& rs = dat->recordset();
     return courseKey(rs.value(QStringLiteral("ptra_course_code")).toString(), rs.value(QStringLiteral("ptra_course_risk_type")).toString());
 }
 

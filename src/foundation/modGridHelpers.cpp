@@ -300,7 +300,7 @@ ui::GridColumn* mFirstRefusedColumn(ui::RecordGrid* grid, ui::DataControl* dat, 
 {
     if (!grid || !dat || !dat->hasRecordset())
         return nullptr;
-    const eng::Recordset& rs = dat->recordset();
+    const eng::ReadRecordset& rs = dat->recordset();
     for (ui::GridColumn* c : grid->columns()) {
         const QString field = c->dataField().trimmed();
         if (field.isEmpty())

@@ -1206,7 +1206,7 @@ void frmPersonOrgInfo::mTextEdit_RightClick(QWidget* box, const QString& title)
 void frmPersonOrgInfo::mObtain_Station_info()
 {
     // The saved unit of the person, not the combos' texts.
-    const eng::Recordset& rs = datPersons->recordset();
+    const eng::ReadRecordset& rs = datPersons->recordset();
     OrgUnit unit;
     unit.state = rs.value(QStringLiteral("p_state_nwcg")).toString();
     for (int n = 1; n <= 4; ++n)

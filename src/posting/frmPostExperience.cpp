@@ -484,7 +484,7 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
     try {
         if (!grid->selBookmarks().isEmpty() && !mbPairPending(pair)) {
             if (at.isValid() && at.row() < grid->dataRowCount()) {
-                eng::Recordset rs = pair.dat->cloneRecordset();
+                eng::ReadRecordset rs = pair.dat->cloneRecordset();
                 rs.setAbsolutePosition(at.row());
                 mnuPropagate->setProperty(
                     "Tag", gvTag_Set(mnuPropagate->property("Tag").toString(), QStringLiteral("bmSource"), rs.bookmark().key));
@@ -563,7 +563,7 @@ void frmPostExperience::m_datIncidents_RepositionBySearch()
         const QString number = datFindIncident->recordset().value(QStringLiteral("incident_no")).toString();
         mbSearchArmed = false;
         SSDBCombo1->setText(number);
-        eng::Recordset find = datIncidents->cloneRecordset();
+        eng::ReadRecordset find = datIncidents->cloneRecordset();
         if (find.findFirst(eng::Criteria::equal(QStringLiteral("incident_no"), number))) {
             datIncidents->moveTo(find.absolutePosition());
             gGrid_SelBookmarks_Clear(grdtIncidents);

@@ -304,7 +304,7 @@ bool frmPostFitnessResults::mbPersons_IsValid(int sel)
         if ((sel == 0 || sel == 2) && !certifier.isEmpty()) {
             // Exactly as listed: another case is another certifier.
             bool found = false;
-            eng::Recordset rs = datCertifiers->cloneRecordset();
+            eng::ReadRecordset rs = datCertifiers->cloneRecordset();
             // A new installation lists no certifier yet: nothing to move to, and nothing matches.
             if (!(rs.bof() && rs.eof()))
                 rs.moveFirst();
@@ -554,7 +554,7 @@ void frmPostFitnessResults::mRecalc_p_expiration_date()
                        ui::OKOnly | ui::Exclamation, title);
             return;
         }
-        eng::Recordset rs = datFitness_levels->cloneRecordset();
+        eng::ReadRecordset rs = datFitness_levels->cloneRecordset();
         if (!rs.findFirst(eng::Criteria::equal(QStringLiteral("fitness_code"), level))) {
             grdtPersons->setCol(cLevel);
             gSound_Beep(1);

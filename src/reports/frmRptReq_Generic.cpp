@@ -1028,7 +1028,7 @@ bool frmRptReq_Generic::mbScheduledCourse_Filter_IsValid(QString& msg)
         mFilters.scheduledCourse = {};
         return true;
     }
-    const eng::Recordset& rs = datScheduled_training->recordset();
+    const eng::ReadRecordset& rs = datScheduled_training->recordset();
     mFilters.scheduledCourse =
         gRptReq_ScheduledCourseFilter(rs.value(QStringLiteral("ts_course_code")).toString(), rs.value(QStringLiteral("ts_risk_type")).toString(),
                                       rs.value(QStringLiteral("ts_start_date")).toDate(), rs.value(QStringLiteral("ts_facility_name")));
@@ -1073,7 +1073,7 @@ bool frmRptReq_Generic::mbTrainingNeeds_Filter_IsValid(QString& msg)
         mFilters.trainingNeeds = {};
         return true;
     }
-    const eng::Recordset& rs = datTraining_needs->recordset();
+    const eng::ReadRecordset& rs = datTraining_needs->recordset();
     RptNeedsRow row{rs.value(QStringLiteral("tn_job_code")).toString(), rs.value(QStringLiteral("tn_risk_type")).toString(),
                     rs.value(QStringLiteral("tn_state_nwcg")).toString(), {}};
     for (int n = 1; n <= 4; ++n)
@@ -1263,7 +1263,7 @@ void frmRptReq_Generic::mCode_Chosen(ui::DataCombo* combo, QLineEdit* risk, QLin
     (void)codeColumn;
     if (!combo->bookmark().valid || !combo->dataControl()->hasRecordset())
         return;
-    eng::Recordset rs = combo->dataControl()->cloneRecordset();
+    eng::ReadRecordset rs = combo->dataControl()->cloneRecordset();
     rs.setBookmark(combo->bookmark());
     risk->setText(rs.value(riskColumn).toString());
     title->setText(rs.value(titleColumn).toString());

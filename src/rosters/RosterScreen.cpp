@@ -218,7 +218,7 @@ std::optional<ScheduledCourse> RosterScreen::mCurrentCourse() const
     if (!datScheduled_training->hasRecordset() || datScheduled_training->recordCount() == 0 || datScheduled_training->bof() ||
         datScheduled_training->eof())
         return std::nullopt;
-    const eng::Recordset& rs = datScheduled_training->recordset();
+    const eng::ReadRecordset& rs = datScheduled_training->recordset();
     auto text = [&](const char* f) { return rs.value(QLatin1String(f)).toString(); };
     ScheduledCourse c;
     c.code = text("ts_course_code");

@@ -370,7 +370,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
             const QString risk = grid->column(kHRisk)->cellText(bookmark);
             if (course.isEmpty() || risk.isEmpty() || !datCourses->hasRecordset())
                 return;
-            eng::Recordset rs = datCourses->cloneRecordset();
+            eng::ReadRecordset rs = datCourses->cloneRecordset();
             if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
                              eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
                 value = rs.value(QStringLiteral("course_title"));
@@ -670,7 +670,7 @@ void frmTraining_InstructorQuals::mDescription_SearchFmt(GridPair& pair)
         const QString risk = grid->column(kHRisk)->text();
         QVariant title;
         if (!course.isEmpty() && !risk.isEmpty() && datCourses->hasRecordset()) {
-            eng::Recordset rs = datCourses->cloneRecordset();
+            eng::ReadRecordset rs = datCourses->cloneRecordset();
             if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
                              eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
                 title = rs.value(QStringLiteral("course_title"));

@@ -415,7 +415,7 @@ void frmTraining_scheduled::connectEvents()
                 const QString risk = grdtScheduledTraining->column(kRisk)->cellText(bookmark);
                 if (course.isEmpty() || risk.isEmpty() || !datGridCourse->hasRecordset())
                     return;
-                eng::Recordset rs = datGridCourse->cloneRecordset();
+                eng::ReadRecordset rs = datGridCourse->cloneRecordset();
                 if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
                                  eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
                     value = rs.value(QStringLiteral("course_title"));
@@ -424,7 +424,7 @@ void frmTraining_scheduled::connectEvents()
                 const QString facility = grdtScheduledTraining->column(kFacility)->cellText(bookmark);
                 if (facility.isEmpty() || !datTraining_Locations->hasRecordset())
                     return;
-                eng::Recordset rs = datTraining_Locations->cloneRecordset();
+                eng::ReadRecordset rs = datTraining_Locations->cloneRecordset();
                 if (rs.findFirst(eng::Criteria::equal(QStringLiteral("tl_facility_name"), facility)))
                     value = rs.value(QStringLiteral("tl_facility_address"));
             }
@@ -575,7 +575,7 @@ void frmTraining_scheduled::mObtain(PersonFrame& frame, bool all)
     mPersonInfo_SearchAndFmt(frame);
 }
 
-void frmTraining_scheduled::mShowContact(PersonFrame& frame, eng::Recordset& row)
+void frmTraining_scheduled::mShowContact(PersonFrame& frame, const eng::ReadRecordset& row)
 {
     auto text = [&row](const char* field) { return row.value(QLatin1String(field)).toString(); };
     frame.phone->setMaskedText(text("Phone"));
@@ -603,7 +603,7 @@ void frmTraining_scheduled::mPersonInfo_SearchAndFmt(PersonFrame& frame)
         mPerson_Empty(frame);
         return;
     }
-    eng::Recordset rs = frame.dat->cloneRecordset();
+    eng::ReadRecordset rs = frame.dat->cloneRecordset();
     if (rs.recordCount() == 0 || !rs.findFirst(eng::Criteria::equal(QStringLiteral("ID"), id))) {
         mPerson_Empty(frame);
         return;
@@ -620,7 +620,7 @@ void frmTraining_scheduled::mPerson_Chosen(PersonFrame& frame)
     if (mbAGO_ReadOnly() || !frame.combo->bookmark().valid || !frame.dat->hasRecordset())
         return;
     try {
-        eng::Recordset rs = frame.dat->cloneRecordset();
+        eng::ReadRecordset rs = frame.dat->cloneRecordset();
         rs.setBookmark(frame.combo->bookmark());
         if (rs.value(QStringLiteral("Name")).toString() != frame.combo->text())
             return;
@@ -662,7 +662,7 @@ bool frmTraining_scheduled::mbPersonName_Valid(PersonFrame& frame)
         return true;
     if (!frame.dat->hasRecordset())
         return false;
-    eng::Recordset rs = frame.dat->cloneRecordset();
+    eng::ReadRecordset rs = frame.dat->cloneRecordset();
     // An empty list (nobody qualified for the course) holds no name at all.
     if (rs.recordCount() == 0)
         return false;
@@ -684,7 +684,7 @@ void frmTraining_scheduled::mPersonId_Normalise(PersonFrame& frame)
         edit->setCell(frame.idCol, QVariant());
     } else {
         // A name typed in full names the first roster row of that name, unless a pick chose one.
-        eng::Recordset rs = frame.dat->cloneRecordset();
+        eng::ReadRecordset rs = frame.dat->cloneRecordset();
         bool pickedThis = false;
         if (frame.combo->bookmark().valid) {
             rs.setBookmark(frame.combo->bookmark());
@@ -826,7 +826,7 @@ bool frmTraining_scheduled::mbStoredRowCurrent() const
 {
     if (!datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow())
         return false;
-    const eng::Recordset& rs = datTrainingScheduled->recordset();
+    const eng::ReadRecordset& rs = datTrainingScheduled->recordset();
     return !rs.bof() && !rs.eof() && rs.editMode() != eng::dbEditAdd;
 }
 
@@ -834,7 +834,7 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
 {
     if (!mbStoredRowCurrent())
         return false;
-    const eng::Recordset& rs = datTrainingScheduled->recordset();
+    const eng::ReadRecordset& rs = datTrainingScheduled->recordset();
     key.course = rs.value(QStringLiteral("ts_course_code")).toString();
     key.risk = rs.value(QStringLiteral("ts_risk_type")).toString();
     key.facility = rs.value(QStringLiteral("ts_facility_name")).toString();
@@ -1246,12 +1246,12 @@ void frmTraining_scheduled::mSearch_MoveTo()
     const eng::Bookmark chosen = cbosSearch_TrainingScheduled->bookmark();
     if (!chosen.valid || !datSearch_TrainingScheduled->hasRecordset() || !mbHasRows())
         return;
-    eng::Recordset from = datSearch_TrainingScheduled->cloneRecordset();
+    eng::ReadRecordset from = datSearch_TrainingScheduled->cloneRecordset();
     from.setBookmark(chosen);
     eng::Criteria key = eng::Criteria::equal(QStringLiteral("ts_course_code"), from.value(QStringLiteral("ts_course_code")));
     for (const char* field : {"ts_risk_type", "ts_start_date", "ts_facility_name"})
         key = key && eng::Criteria::equal(QLatin1String(field), from.value(QLatin1String(field)));
-    eng::Recordset to = datTrainingScheduled->cloneRecordset();
+    eng::ReadRecordset to = datTrainingScheduled->cloneRecordset();
     if (!to.findFirst(key))
         return;
     datTrainingScheduled->moveToBookmark(to.bookmark());

@@ -170,7 +170,7 @@ private:
     void mPerson_Empty(PersonFrame& frame);
     void mPerson_Chosen(PersonFrame& frame);
     void mAllBox_Click(PersonFrame& frame);
-    void mShowContact(PersonFrame& frame, platform::engine::Recordset& row);
+    void mShowContact(PersonFrame& frame, const platform::engine::ReadRecordset& row);
     bool mbPersonName_Valid(PersonFrame& frame);
     void mPersonId_Normalise(PersonFrame& frame);
     void datTrainingScheduled_Reposition();

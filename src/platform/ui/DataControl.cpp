@@ -114,7 +114,6 @@ DataControl::DataControl(QWidget* parent) : QWidget(parent)
     mNext = button("cmdNext", QStyle::SP_MediaSeekForward, &DataControl::moveNext);
     mLast = button("cmdLast", QStyle::SP_MediaSkipForward, &DataControl::moveLast);
     updateButtons();
-    mRow.setRecord(this);
 }
 
 DataControl::~DataControl()
@@ -185,18 +184,17 @@ void DataControl::rereadRows(const QList<int>& positions)
 void DataControl::refresh()
 {
     discardAll();
-    mRs.reset();
+    takeRows({});
     if (mMirrorOf) {
         if (mMirrorOf->hasRecordset()) {
-            mRs = std::make_unique<eng::Recordset>(mMirrorOf->cloneRecordset());
+            takeRows(mMirrorOf->mRs->clone());
             if (mRs->recordCount() > 0)
                 mRs->moveFirst();
         }
     } else if (!mSource.isEmpty()) {
         try {
             openDatabaseByName();
-            mRs = std::make_unique<eng::Recordset>(
-                mDatabase.openRecordset(mSource, mType, mReadOnly ? eng::dbReadOnly : 0));
+            takeRows(mDatabase.openRecordset(mSource, mType, mReadOnly ? eng::dbReadOnly : 0));
         } catch (const eng::RaisedError& e) {
             eng::setCurrentError(e);
             emit recordsetReplaced();
@@ -236,16 +234,22 @@ void DataControl::refreshMirror()
 void DataControl::close()
 {
     discardAll();
-    mRs.reset();
+    takeRows({});
     emit recordsetReplaced();
     showAll();
 }
 
-const eng::Recordset& DataControl::recordset() const
+void DataControl::takeRows(std::optional<eng::Recordset> rows)
 {
-    if (!mRs)
+    mRead = rows ? std::make_unique<eng::ReadRecordset>(std::move(*rows)) : nullptr;
+    mRs = mRead.get();
+}
+
+const eng::ReadRecordset& DataControl::recordset() const
+{
+    if (!mRead)
         throw noRecordset();
-    return *mRs;
+    return *mRead;
 }
 
 void DataControl::checkField(const QString& field, const QVariant& value) const
@@ -253,11 +257,11 @@ void DataControl::checkField(const QString& field, const QVariant& value) const
     recordset().checkValue(field, value);
 }
 
-eng::Recordset DataControl::cloneRecordset() const
+eng::ReadRecordset DataControl::cloneRecordset() const
 {
-    if (!mRs)
+    if (!mRead)
         throw noRecordset();
-    return mRs->clone();
+    return mRead->clone();
 }
 
 int DataControl::recordCount() const { return mRs ? mRs->recordCount() : 0; }

@@ -101,9 +101,9 @@ public:
     DataControl* mirrorOf() const { return mMirrorOf; }
     // The open recordset, to read; error 91 when there is none. Every write goes through the row
     // edit (rowEdit()) and the moves here.
-    const engine::Recordset& recordset() const;
+    const engine::ReadRecordset& recordset() const;
     // A clone for reading other rows without moving the current record.
-    engine::Recordset cloneRecordset() const;
+    engine::ReadRecordset cloneRecordset() const;
     int recordCount() const;
     // Position of the current record, -1 before the first / after the last / without a recordset.
     int position() const;
@@ -230,6 +230,8 @@ private:
     void forgetPosition(GridPosition* position);
     struct PositionHolds;
     PositionHolds holdPositions();
+    // The grid laid its cells out anew (a column went, the rows were read again).
+    void forgetCells() { mRow.forgetCells(); } // instead: rowEdit()->dropCells()
 
     struct Binding;
     // RowRecord
@@ -278,8 +280,12 @@ private:
     int mType = engine::dbOpenDynaset;
     bool mReadOnly = false;
     bool mWriteInTransaction = false;
-    std::unique_ptr<engine::Recordset> mRs;
-    RowEdit mRow;
+    // The rows (none: no recordset) become the data control's.
+    void takeRows(std::optional<engine::Recordset> rows);
+    // The rows, as code outside reads them, and the same rows as the row edit's write writes them.
+    std::unique_ptr<engine::ReadRecordset> mRead;
+    engine::Recordset* mRs = nullptr;
+    RowEdit mRow{this};
     QList<std::shared_ptr<Binding>> mBindings;
     QList<GridPosition*> mPositions;
     QHash<QObject*, QPointer<QWidget>> mEscBoxes; // the widget taking the keys -> its box

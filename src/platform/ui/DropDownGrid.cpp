@@ -238,7 +238,7 @@ int DropDownGrid::findRow(const QString& field, const QString& text) const
     if (!dc || !dc->hasRecordset() || field.isEmpty())
         return -1;
     try {
-        eng::Recordset rs = dc->cloneRecordset();
+        eng::ReadRecordset rs = dc->cloneRecordset();
         if (!rs.findFirst(eng::Criteria::equal(field, text)))
             return -1;
         return rs.absolutePosition();
@@ -254,7 +254,7 @@ bool DropDownGrid::search(const QString& text)
     DataControl* dc = dataControl();
     if (dc && dc->hasRecordset() && !text.isEmpty()) {
         try {
-            eng::Recordset rs = dc->cloneRecordset();
+            eng::ReadRecordset rs = dc->cloneRecordset();
             if (rs.findFirst(eng::Criteria(listField(), eng::Criteria::Like, eng::jetLikeEscape(text) + QLatin1Char('*'))) &&
                 mList->setCurrentCell(rs.absolutePosition(), mList->col()))
                 first = mList->row();
@@ -291,7 +291,7 @@ QVariant DropDownGrid::valueAt(int row) const
     if (!dc || !dc->hasRecordset())
         return {};
     try {
-        eng::Recordset rs = dc->cloneRecordset();
+        eng::ReadRecordset rs = dc->cloneRecordset();
         rs.setAbsolutePosition(row);
         return rs.value(listField());
     } catch (const eng::RaisedError&) {
@@ -305,12 +305,12 @@ ListRow DropDownGrid::rowValues(int row) const
     if (row < 0 || !mMirror->hasRecordset())
         return out;
     try {
-        eng::Recordset rs = mMirror->cloneRecordset();
+        eng::ReadRecordset rs = mMirror->cloneRecordset();
         if (row >= rs.recordCount())
             return out;
         rs.setAbsolutePosition(row);
         for (int i = 0; i < rs.fieldCount(); ++i)
-            out.mValues.append({rs.field(i).name(), rs.value(i)});
+            out.mValues.append({rs.fieldName(i), rs.value(i)});
         out.mBookmark = rs.bookmark();
         out.mRow = row;
     } catch (const eng::RaisedError&) {

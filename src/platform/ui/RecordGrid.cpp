@@ -127,212 +127,207 @@ bool sameSource(const eng::SqlFragment& a, const eng::SqlFragment& b) { return a
 
 } // namespace
 
-// Editors for the cells: a masked box for columns with an input mask, a line edit otherwise; a
-// button painted in the current cell of button columns. The grid keeps the edit's text.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    explicit GridDelegate(RecordGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
+// The cells' editors (GridDelegate, RecordGrid.h).
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const GridColumn* c = mGrid->column(index.column());
-        QLineEdit* editor = nullptr;
-        if (!c->editMask().isEmpty()) {
-            auto* masked = new MaskedEdit(parent);
-            masked->setPromptChar(QLatin1Char(' '));
-            masked->setMask(c->editMask());
-            connect(masked, &MaskedEdit::maskedTextChanged, mGrid, [this](const QString& t) {
-                if (!mFilling)
-                    mGrid->setEditText(t);
-            });
-            editor = masked;
-        } else {
-            editor = new QLineEdit(parent);
-            if (c->dataWidth() > 0)
-                editor->setMaxLength(c->dataWidth());
-            connect(editor, &QLineEdit::textChanged, mGrid, [this](const QString& t) {
-                if (!mFilling)
-                    mGrid->setEditText(t);
-            });
-            // Typed into the open cell (its list closed by Esc or by an Enter that picked nothing):
-            // the list opens again and follows, as for the key that opened the cell.
-            connect(editor, &QLineEdit::textEdited, mGrid, [this](const QString& t) {
-                if (mFilling)
-                    return;
+GridDelegate::GridDelegate(RecordGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const GridColumn* c = mGrid->column(index.column());
+    QLineEdit* editor = nullptr;
+    if (!c->editMask().isEmpty()) {
+        auto* masked = new MaskedEdit(parent);
+        masked->setPromptChar(QLatin1Char(' '));
+        masked->setMask(c->editMask());
+        connect(masked, &MaskedEdit::maskedTextChanged, mGrid, [this](const QString& t) {
+            if (!mFilling)
                 mGrid->setEditText(t);
-                mGrid->listFollowsTyping();
-            });
-        }
-        editor->setFrame(false);
-        mEditor = editor;
-        return editor;
+        });
+        editor = masked;
+    } else {
+        editor = new QLineEdit(parent);
+        if (c->dataWidth() > 0)
+            editor->setMaxLength(c->dataWidth());
+        connect(editor, &QLineEdit::textChanged, mGrid, [this](const QString& t) {
+            if (!mFilling)
+                mGrid->setEditText(t);
+        });
+        // Typed into the open cell (its list closed by Esc or by an Enter that picked nothing):
+        // the list opens again and follows, as for the key that opened the cell.
+        connect(editor, &QLineEdit::textEdited, mGrid, [this](const QString& t) {
+            if (mFilling)
+                return;
+            mGrid->setEditText(t);
+            mGrid->listFollowsTyping();
+        });
     }
+    editor->setFrame(false);
+    mEditor = editor;
+    return editor;
+}
 
-    void setEditorData(QWidget* editor, const QModelIndex&) const override
-    {
-        mFilling = true;
-        if (auto* masked = qobject_cast<MaskedEdit*>(editor))
-            masked->setMaskedText(mGrid->editText());
-        else if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setText(mGrid->editText());
-        mFilling = false;
-    }
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex&) const
+{
+    mFilling = true;
+    if (auto* masked = qobject_cast<MaskedEdit*>(editor))
+        masked->setMaskedText(mGrid->editText());
+    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setText(mGrid->editText());
+    mFilling = false;
+}
 
-    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+void GridDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        const GridColumn* c = mGrid->column(index.column());
-        if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col())
-            paintGridCellButton(painter, option.rect);
-    }
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const GridColumn* c = mGrid->column(index.column());
+    if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col())
+        paintGridCellButton(painter, option.rect);
+}
 
-    // Keys typed in an open editor reach the grid's KeyDown and KeyPress first.
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        // The grid taking the focus from its own open editor (a refused verb putting the user back
-        // in the grid, a press on the grid) does not leave the cell: the editor keeps the focus, and
-        // the cell is not checked again, which would repeat the refusal's message.
-        // The cell is still open while its checks run: a box they show must not close it, nor hand
-        // the window's focus to the grid, where the correction typed after the box would be lost.
-        if (event->type() == QEvent::FocusOut && object == mEditor.data() &&
-            (mGrid->editActive() || (mGrid->rowEdit() && mGrid->rowEdit()->cellChecking()))) {
-            QWidget* now = QApplication::focusWidget();
-            if (now && (now == mGrid || now == mGrid->viewport())) {
-                static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-            // Nor does a box, a menu or another window coming to the front: the editor gets the
-            // focus back when they close. Checking the cell here would repeat a refusal's message
-            // (a box shown by the check itself or by a verb) and check a cell the user has not left.
-            // A menu opened by its key (Alt and its letter) takes the focus to the menu bar while it
-            // is open, and the menu bar gives it back to this editor as it closes: ended here, the
-            // cell would hand the focus back to an editor gone, and the keyboard to nothing.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (focusCrossesWindows(static_cast<QWidget*>(object), reason) ||
-                (reason == Qt::MenuBarFocusReason && QApplication::activePopupWidget()))
-                return false;
-            // Another control of the window taking the focus from the open editor leaves the grid:
-            // the cell is ended first, and a refused cell keeps the editor (and the focus).
-            if (now && !mGrid->isAncestorOf(now) && mGrid->editActive()) {
-                QStyledItemDelegate::eventFilter(object, event);
-                if (!mGrid->editActive())
-                    mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
-                return false;
-            }
-        }
-        // The open editor lies on its cell: a double-click in it is the grid's DblClick, as on any
-        // cell (the screens' double-click commands work again on the cell they just opened).
-        if (event->type() == QEvent::MouseButtonDblClick && object == mEditor.data()) {
-            emit mGrid->doubleClicked(mGrid->currentIndex());
+// Keys typed in an open editor reach the grid's KeyDown and KeyPress first.
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // The grid taking the focus from its own open editor (a refused verb putting the user back
+    // in the grid, a press on the grid) does not leave the cell: the editor keeps the focus, and
+    // the cell is not checked again, which would repeat the refusal's message.
+    // The cell is still open while its checks run: a box they show must not close it, nor hand
+    // the window's focus to the grid, where the correction typed after the box would be lost.
+    if (event->type() == QEvent::FocusOut && object == mEditor.data() &&
+        (mGrid->editActive() || (mGrid->rowEdit() && mGrid->rowEdit()->cellChecking()))) {
+        QWidget* now = QApplication::focusWidget();
+        if (now && (now == mGrid || now == mGrid->viewport())) {
+            static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
             return true;
         }
-        // A key typed in the open editor is the grid's first (its key table); the editor keeps what
-        // the grid leaves it: its text and its caret.
-        if (event->type() == QEvent::KeyPress && object == mEditor.data()) {
-            if (mGrid->mPassingToEditor)
-                return false;
-            auto* k = static_cast<QKeyEvent*>(event);
-            return mGrid->takeKey(k->key(), k->modifiers(), k->text(), true);
+        // Nor does a box, a menu or another window coming to the front: the editor gets the
+        // focus back when they close. Checking the cell here would repeat a refusal's message
+        // (a box shown by the check itself or by a verb) and check a cell the user has not left.
+        // A menu opened by its key (Alt and its letter) takes the focus to the menu bar while it
+        // is open, and the menu bar gives it back to this editor as it closes: ended here, the
+        // cell would hand the focus back to an editor gone, and the keyboard to nothing.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (focusCrossesWindows(static_cast<QWidget*>(object), reason) ||
+            (reason == Qt::MenuBarFocusReason && QApplication::activePopupWidget()))
+            return false;
+        // Another control of the window taking the focus from the open editor leaves the grid:
+        // the cell is ended first, and a refused cell keeps the editor (and the focus).
+        if (now && !mGrid->isAncestorOf(now) && mGrid->editActive()) {
+            QStyledItemDelegate::eventFilter(object, event);
+            if (!mGrid->editActive())
+                mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
+            return false;
         }
-        return QStyledItemDelegate::eventFilter(object, event);
     }
+    // The open editor lies on its cell: a double-click in it is the grid's DblClick, as on any
+    // cell (the screens' double-click commands work again on the cell they just opened).
+    if (event->type() == QEvent::MouseButtonDblClick && object == mEditor.data()) {
+        emit mGrid->doubleClicked(mGrid->currentIndex());
+        return true;
+    }
+    // A key typed in the open editor is the grid's first (its key table); the editor keeps what
+    // the grid leaves it: its text and its caret.
+    if (event->type() == QEvent::KeyPress && object == mEditor.data()) {
+        if (mGrid->mPassingToEditor)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        return mGrid->takeKey(k->key(), k->modifiers(), k->text(), true);
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
 
-    QPointer<QWidget> editor() const { return mEditor; }
+// The view has released the editor: it is no longer the open one, though its deletion waits
+// for the event loop (closing it again would hand the view an editor it no longer knows).
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (mEditor == editor)
+        mEditor = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
 
-    // The view has released the editor: it is no longer the open one, though its deletion waits
-    // for the event loop (closing it again would hand the view an editor it no longer knows).
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (mEditor == editor)
-            mEditor = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
+// The columns' rules for the grid's current row (GridRowColumns, RecordGrid.h).
 
-private:
-    RecordGrid* mGrid;
-    mutable bool mFilling = false;
-    mutable QPointer<QWidget> mEditor;
-};
+bool GridRowColumns::onNewRow() const { return mGrid->onAddNewRow(); }
 
-// The columns' rules for the grid's current row, as its row edit asks them: read from the columns
-// and the rows the model reads, never from the view.
-class GridRowColumns final : public RowColumns {
-public:
-    explicit GridRowColumns(RecordGrid* grid) : mGrid(grid) {}
+bool GridRowColumns::cellShown(int col) const
+{
+    return mGrid->column(col) && (!mGrid->onAddNewRow() || mGrid->mModel->hasAddNewRow());
+}
 
-    bool onNewRow() const override { return mGrid->onAddNewRow(); }
-    bool cellShown(int col) const override
-    {
-        return mGrid->column(col) && (!mGrid->onAddNewRow() || mGrid->mModel->hasAddNewRow());
-    }
-    QVariant storedCell(int col) const override
-    {
-        if (mGrid->onAddNewRow())
-            return {};
-        return mGrid->mModel->storedValue(mGrid->mPosition.row(), col);
-    }
-    bool cellEditable(int col) const override { return mGrid->canEditCell(col); }
-    QString cellEditText(int col, const QVariant& value) const override
-    {
-        const GridColumn* c = mGrid->column(col);
-        const QString text = c->displayText(value);
-        if (c->editMask().isEmpty())
-            return text;
-        const InputMask mask(c->editMask(), QLatin1Char(' '));
-        return text.isEmpty() ? mask.emptyText() : mask.apply(text);
-    }
-    QString cellTyped(int col, const QString& text) const override
-    {
-        const GridColumn* c = mGrid->column(col);
-        if (!c->editMask().isEmpty())
-            return InputMask(c->editMask(), QLatin1Char(' ')).apply(text);
-        if (c->dataWidth() > 0 && text.size() > c->dataWidth())
-            return runtime::gsText_CutToWidth(text, c->dataWidth());
-        return runtime::gsText_WithoutSplitHalves(text);
-    }
-    // A typed date is taken whole, as the date boxes take it: the checks and the write read the
-    // same day, and the engine gets a form it stores.
-    QString cellTaken(int col, const QString& text) const override
-    {
-        if (mGrid->mModel->fieldType(col) != eng::dbDate)
-            return text;
-        return runtime::completeTypedDate(text);
-    }
-    QVariant cellValueOfText(int col, const QString& text) const override { return mGrid->column(col)->valueOfText(text); }
-    QString cellField(int col) const override
-    {
-        return mGrid->mModel->isBound(col) ? mGrid->column(col)->dataField().trimmed() : QString();
-    }
-    QVariant cellStoredForm(int col, const QVariant& value) const override
-    {
-        if (mGrid->column(col)->checkBox() && !value.isNull())
-            return gridValueIsTrue(value);
-        return value;
-    }
-    int cellOfField(const QString& field) const override
-    {
-        const GridColumn* c = mGrid->columnByField(field);
-        return c ? c->index() : -1;
-    }
+QVariant GridRowColumns::storedCell(int col) const
+{
+    if (mGrid->onAddNewRow())
+        return {};
+    return mGrid->mModel->storedValue(mGrid->mPosition.row(), col);
+}
 
-    // The row events are the grid's, answered by its window.
-    bool cellEditBegins(int col, int keyAscii) override
-    {
-        return mGrid->answerer().beforeColEdit(*mGrid, col, keyAscii) == Answer::GoOn;
-    }
-    bool addBegins() override { return mGrid->answerer().beforeInsert(*mGrid) == Answer::GoOn; }
-    bool cellValueTaken(int col, const QVariant& oldValue) override { return mGrid->cellValueTaken(col, oldValue); }
-    bool rowWriteBegins() override { return mGrid->answerer().beforeUpdate(*mGrid) == Answer::GoOn; }
+bool GridRowColumns::cellEditable(int col) const { return mGrid->canEditCell(col); }
 
-private:
-    RecordGrid* mGrid;
-};
+QString GridRowColumns::cellEditText(int col, const QVariant& value) const
+{
+    const GridColumn* c = mGrid->column(col);
+    const QString text = c->displayText(value);
+    if (c->editMask().isEmpty())
+        return text;
+    const InputMask mask(c->editMask(), QLatin1Char(' '));
+    return text.isEmpty() ? mask.emptyText() : mask.apply(text);
+}
+
+QString GridRowColumns::cellTyped(int col, const QString& text) const
+{
+    const GridColumn* c = mGrid->column(col);
+    if (!c->editMask().isEmpty())
+        return InputMask(c->editMask(), QLatin1Char(' ')).apply(text);
+    if (c->dataWidth() > 0 && text.size() > c->dataWidth())
+        return runtime::gsText_CutToWidth(text, c->dataWidth());
+    return runtime::gsText_WithoutSplitHalves(text);
+}
+
+// A typed date is taken whole, as the date boxes take it: the checks and the write read the
+// same day, and the engine gets a form it stores.
+QString GridRowColumns::cellTaken(int col, const QString& text) const
+{
+    if (mGrid->mModel->fieldType(col) != eng::dbDate)
+        return text;
+    return runtime::completeTypedDate(text);
+}
+
+QVariant GridRowColumns::cellValueOfText(int col, const QString& text) const { return mGrid->column(col)->valueOfText(text); }
+
+QString GridRowColumns::cellField(int col) const
+{
+    return mGrid->mModel->isBound(col) ? mGrid->column(col)->dataField().trimmed() : QString();
+}
+
+QVariant GridRowColumns::cellStoredForm(int col, const QVariant& value) const
+{
+    if (mGrid->column(col)->checkBox() && !value.isNull())
+        return gridValueIsTrue(value);
+    return value;
+}
+
+int GridRowColumns::cellOfField(const QString& field) const
+{
+    const GridColumn* c = mGrid->columnByField(field);
+    return c ? c->index() : -1;
+}
+
+// The row events are the grid's, answered by its window.
+bool GridRowColumns::cellEditBegins(int col, int keyAscii)
+{
+    return mGrid->answerer().beforeColEdit(*mGrid, col, keyAscii) == Answer::GoOn;
+}
+
+bool GridRowColumns::addBegins() { return mGrid->answerer().beforeInsert(*mGrid) == Answer::GoOn; }
+
+bool GridRowColumns::cellValueTaken(int col, const QVariant& oldValue) { return mGrid->cellValueTaken(col, oldValue); }
+
+bool GridRowColumns::rowWriteBegins() { return mGrid->answerer().beforeUpdate(*mGrid) == Answer::GoOn; }
 
 // The grid.
 
-RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(std::make_unique<GridRowColumns>(this))
+RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(new GridRowColumns(this))
 {
     setStyle(gridCellStyle());
     // A cell shows its text on one line (an id or a code never breaks at its dash).
@@ -467,8 +462,8 @@ void RecordGrid::removeColumn(int index)
     mColumns.erase(mColumns.begin() + index);
     for (int i = 0; i < columnCount(); ++i)
         mColumns[static_cast<size_t>(i)]->mIndex = i;
-    if (RowEdit* edit = rowEdit())
-        edit->forgetCells();
+    if (mData)
+        mData->forgetCells();
     mModel->columnsChanged();
     applyColumnWidths();
 }
@@ -476,8 +471,8 @@ void RecordGrid::removeColumn(int index)
 void RecordGrid::clearColumns()
 {
     mColumns.clear();
-    if (RowEdit* edit = rowEdit())
-        edit->forgetCells();
+    if (mData)
+        mData->forgetCells();
     mModel->columnsChanged();
 }
 

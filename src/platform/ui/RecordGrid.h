@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QHash>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -22,6 +23,7 @@ class QLabel;
 
 namespace platform::ui {
 
+class GridDelegate;
 class GridRowColumns;
 
 // The record grid: a QTableView over its data control's recordset. The current row is the data
@@ -189,7 +191,9 @@ public:
     QString cellText(int row, const QString& caption) const;
     QVariant cellValue(int row, const QString& caption) const;
 
-    GridModel* gridModel() const { return mModel; }
+    // The rows as the grid shows them, to read: a cell changes through the row edit, never the model.
+    const GridModel* gridModel() const { return mModel; }
+    const GridModel* model() const { return mModel; }
     const UnboundFetch& unboundFetch() const override { return mUnboundFetch; }
     const CellStyleFetch& cellStyleFetch() const override { return mCellStyleFetch; }
     const CellTipFetch& cellTipFetch() const override { return mCellTipFetch; }
@@ -229,7 +233,7 @@ private:
     // The current cell's edit begun (false when the cell cannot be edited or BeforeColEdit refused)
     // and its text, as a typed key, a pick and a check box drive them.
     bool beginCellEdit(int keyAscii = 0);
-    void setEditText(const QString& text) override;
+    void setEditText(const QString& text);
 
     // GridColumnOwner
     void columnChanged(GridColumn* column) override;
@@ -344,6 +348,57 @@ private:
     CellStyleFetch mCellStyleFetch;
     CellTipFetch mCellTipFetch;
     std::function<RowEdit::DeleteSteps()> mDeleteSteps;
+};
+
+// The grid's two parts that reach its insides, complete here (their members in RecordGrid.cpp) and
+// made only by the grid: no other class can be declared under their names where the grid is known.
+
+// Editors for the cells: a masked box for columns with an input mask, a line edit otherwise; a
+// button painted in the current cell of button columns. The grid keeps the edit's text; a key typed
+// in the open editor is the grid's first (its key table).
+class GridDelegate final : public QStyledItemDelegate { // instead: the grid's cells change through rowEdit(): setCell(), commit()
+    friend class RecordGrid;
+    explicit GridDelegate(RecordGrid* grid);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+    // The view has released the editor: it is no longer the open one, though its deletion waits
+    // for the event loop (closing it again would hand the view an editor it no longer knows).
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    QPointer<QWidget> editor() const { return mEditor; }
+
+    RecordGrid* mGrid;
+    mutable bool mFilling = false;
+    mutable QPointer<QWidget> mEditor;
+};
+
+// The columns' rules for the grid's current row, as its row edit asks them: read from the columns
+// and the rows the model reads, never from the view. The row events are the grid's, answered by
+// its window.
+class GridRowColumns final : public RowColumns { // instead: the row edit asks it; code calls rowEdit()
+    friend class RecordGrid;
+    explicit GridRowColumns(RecordGrid* grid) : mGrid(grid) {}
+
+    bool onNewRow() const override;
+    bool cellShown(int col) const override;
+    QVariant storedCell(int col) const override;
+    bool cellEditable(int col) const override;
+    QString cellEditText(int col, const QVariant& value) const override;
+    QString cellTyped(int col, const QString& text) const override;
+    QString cellTaken(int col, const QString& text) const override;
+    QVariant cellValueOfText(int col, const QString& text) const override;
+    QString cellField(int col) const override;
+    QVariant cellStoredForm(int col, const QVariant& value) const override;
+    int cellOfField(const QString& field) const override;
+    bool cellEditBegins(int col, int keyAscii) override;
+    bool addBegins() override;
+    bool cellValueTaken(int col, const QVariant& oldValue) override;
+    bool rowWriteBegins() override;
+
+    RecordGrid* mGrid;
 };
 
 } // namespace platform::ui

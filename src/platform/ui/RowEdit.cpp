@@ -8,7 +8,24 @@
 
 namespace platform::ui {
 
-RowEdit::RowEdit(QObject* parent) : QObject(parent) {}
+RowEdit::RowEdit(RowRecord* record, QObject* parent) : QObject(parent), mRecord(record)
+{
+    if (record)
+        record->mRowEdit = this;
+}
+
+void RowRecord::writeFields(engine::Recordset& rs) const { mRowEdit->writeFields(rs); }
+void RowRecord::writeCells(engine::Recordset& rs) const { mRowEdit->writeCells(rs); }
+void RowRecord::dropFields() { mRowEdit->dropFields(); }
+void RowRecord::boxesWritten() { mRowEdit->boxesWritten(); }
+void RowRecord::written() { mRowEdit->written(); }
+RowHeld RowRecord::held() const { return mRowEdit->held(); }
+void RowRecord::restore(const RowHeld& held) { mRowEdit->restore(held); }
+void RowRecord::dropAll() { mRowEdit->dropAll(); }
+
+void RowEdit::dropFields() { mFields.clear(); }
+void RowEdit::boxesWritten() { mBoxes.clear(); }
+RowEdit::Held RowEdit::held() const { return {mPending, mDefaults, mBoxes, mAddStarted, mAddBegun}; }
 
 void RowEdit::setColumns(RowColumns* columns)
 {

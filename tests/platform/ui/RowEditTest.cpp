@@ -69,14 +69,21 @@ public:
     {
         if (!save) {
             ++dropsOnMove;
-            edit->dropAll();
+            dropAll();
             return true;
         }
         ++writes;
-        edit->written();
+        written();
         return true;
     }
     bool commitRow() override { return writeRow(0, edit->holdsUserChange()); }
+    // The record's own writes of its row edit, as the data control makes them.
+    void writeWhole()
+    {
+        boxesWritten();
+        written();
+    }
+    void dropWhole() { dropAll(); }
     // The record's own delete, as the row edit reaches it: where it was asked to delete (an invalid
     // bookmark for the current record).
     std::function<bool(const platform::engine::Bookmark&)> onDelete = [](const platform::engine::Bookmark&) { return true; };
@@ -91,7 +98,7 @@ public:
 struct Row {
     TableColumns cells;
     TableRecord record;
-    RowEdit edit;
+    RowEdit edit{&record};
     int refuseCol = -1; // BeforeColUpdate refuses this column
     bool keepOld = false; // and gives the cell its old value back
     bool refuseInsert = false;
@@ -101,7 +108,6 @@ struct Row {
     {
         cells.newRow = newRow;
         record.edit = &edit;
-        edit.setRecord(&record);
         edit.setColumns(&cells);
         cells.insert = [this] {
             ++inserts;
@@ -265,10 +271,9 @@ TEST(RowEditTest, EscInABoxTakesBackTheWholeRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Row r(c.grid && c.newRecord);
-        RowEdit boxesOnly;
         TableRecord record;
+        RowEdit boxesOnly{&record};
         record.isNew = c.newRecord;
-        boxesOnly.setRecord(&record);
         r.record.isNew = c.newRecord;
         RowEdit& edit = c.grid ? r.edit : boxesOnly;
         TableRecord& rec = c.grid ? r.record : record;
@@ -491,8 +496,7 @@ TEST(RowEditTest, DeleteTakesAnUntouchedNewRowAndBoxesGoWithTheRowWhenAsked)
 TEST(RowEditTest, ARecordAddedInBoxesIsPendingForTheDelete)
 {
     TableRecord record;
-    RowEdit edit;
-    edit.setRecord(&record);
+    RowEdit edit{&record};
     record.isNew = true;
     record.editing = true;
     EXPECT_FALSE(edit.untouchedNewRow());
@@ -574,10 +578,9 @@ TEST(RowEditTest, ARecordShownUnchangedHoldsNothingPending)
         {"written", false,
          [](Row& r) {
              ASSERT_TRUE(r.edit.beforeWrite());
-             r.edit.boxesWritten();
-             r.edit.written();
+             r.record.writeWhole();
          }},
-        {"a move that saves nothing", false, [](Row& r) { r.edit.dropAll(); }},
+        {"a move that saves nothing", false, [](Row& r) { r.record.dropWhole(); }},
         {"the new row: Esc, Esc", true,
          [](Row& r) {
              r.edit.escape(false);
