@@ -505,12 +505,21 @@ void frmUsersAndGroups::cmdUser_Delete_Click()
     if (!mb_cboUser_IsValid(op, index))
         return;
     const QString name = cboUser->currentText();
-    if (!mbAllowedAndConfirmed(sec::op::DeleteUser, QStringLiteral("cmdUser_Delete_Click"),
-                               QStringLiteral("Are you sure you want to Delete User '") + name + QStringLiteral("'?") +
-                                   gsCrLf(2) +
-                                   QStringLiteral("BEWARE:  Other logically related/dependent records may exist and will "
-                                                  "be deleted if you choose 'Yes'."),
-                               op))
+    if (eng::sameFolded(name, gsUser_Id)) {
+        mErrorBox(QStringLiteral("User '") + name + QStringLiteral("' is the User you are logged on as, and cannot be deleted.") +
+                      gsCrLf(2) + QStringLiteral("Log on as another User who may administer Users and Groups to delete it."),
+                  op);
+        return;
+    }
+    if (!mbAdministrator_Kept(op, name, QString(), QStringLiteral("cmdUser_Delete_Click")))
+        return;
+    if (!mbQuestion(QStringLiteral("Are you sure you want to Delete User '") + name + QStringLiteral("'?") + gsCrLf(2) +
+                        QStringLiteral("BEWARE:  Other logically related/dependent records may exist and will "
+                                       "be deleted if you choose 'Yes'."),
+                    op))
+        return;
+    // Another workstation may have changed the accounts or the permissions while this was asked.
+    if (!mbAdministrator_Kept(op, name, QString(), QStringLiteral("cmdUser_Delete_Click")))
         return;
     try {
         sec::Workgroup wg;
@@ -616,6 +625,8 @@ void frmUsersAndGroups::mGroup_Change(bool add)
                   op);
         return;
     }
+    if (!add && !mbAdministrator_Kept(op, name, group, QStringLiteral("cmdGroup_Remove_Click")))
+        return;
     try {
         sec::Workgroup wg;
         if (add)
@@ -740,6 +751,31 @@ void frmUsersAndGroups::mRequireAuthorized(const QString& vsOperation)
     const QString source = QStringLiteral("frmUsersAndGroups.") + vsOperation;
     const QString description = eng::standardDescription(kErr_NoPermission);
     eng::raiseEngineError(kErr_NoPermission, description, source);
+}
+
+bool frmUsersAndGroups::mbAdministrator_Kept(const QString& vsOperation, const QString& vsUser, const QString& vsGroup,
+                                             const QString& vsProcedure)
+{
+    // The refusal of the operation itself comes first: only an administrator learns who administers.
+    if (mbRefused(vsGroup.isEmpty() ? sec::op::DeleteUser : sec::op::RemoveMember, vsProcedure))
+        return false;
+    if (gbUsersAndGroups_AdministratorRemains(vsUser, vsGroup))
+        return true;
+    QString text = vsGroup.isEmpty()
+                       ? QStringLiteral("User '") + vsUser + QStringLiteral("' cannot be deleted: ")
+                       : QStringLiteral("User '") + vsUser + QStringLiteral("' cannot be removed from the '") + vsGroup +
+                             QStringLiteral("' Group: ");
+    text += QStringLiteral("no User could then open Users and Groups with full permission, and nobody could administer "
+                           "the Users any more.");
+    QString advice = QStringLiteral("First make another User a 'Member Of' ");
+    const QStringList groups = gaUsersAndGroups_AdministratorGroups();
+    if (groups.isEmpty())
+        advice += QStringLiteral("a Group with that permission");
+    else
+        advice += (groups.size() == 1 ? QStringLiteral("the Group '") : QStringLiteral("one of the Groups '")) +
+                  groups.join(QStringLiteral("', '")) + u'\'';
+    mErrorBox(text + gsCrLf(2) + advice + QStringLiteral(", then try again."), vsOperation);
+    return false;
 }
 
 bool frmUsersAndGroups::mbRefused(const QString& vsOperation, const QString& vsProcedure)

@@ -96,6 +96,11 @@ private:
     // Refuses (the standard error box, engine error 3033) when the logged-on user may not run the
     // operation now; vsProcedure names the command for the box's title.
     bool mbRefused(const QString& vsOperation, const QString& vsProcedure);
+    // Refuses (authorization as mbRefused, then its reason in the command's error box) a delete of
+    // the user (vsGroup empty) or a removal from vsGroup that would leave no account able to log on
+    // and administer Users and Groups with full permission. True when the change may be made.
+    bool mbAdministrator_Kept(const QString& vsOperation, const QString& vsUser, const QString& vsGroup,
+                              const QString& vsProcedure);
     void mRequireAuthorized(const QString& vsOperation);
     // A command's error: a refusal goes to the standard error box, any other failure into the
     // command's own box after the failing step's text.

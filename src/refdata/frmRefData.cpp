@@ -105,6 +105,8 @@ frmRefData::frmRefData(QWidget* parent) : RecordScreen(ScreenGuard::namedByOpene
 
     mPair = &addPair(datRefData, grdtRefData);
     mPair->meConflict = GridPair::Conflict::ShowCurrent;
+    // No close guard: closing writes a typed row as leaving it does; a refused row keeps the window.
+    mSetOnClose(OnClose::WriteRow);
     // The list check runs in the Validate event of every save: the row check before Update and
     // Duplicate (mbIsValid) passes every row.
 

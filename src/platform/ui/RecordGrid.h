@@ -205,7 +205,8 @@ signals:
     void afterInsert();
     void afterDelete();
     void buttonClick(int col);
-    void rowColChange(const engine::Bookmark& lastRow, int lastCol);
+    // Its values by copy: no signal of the grid's hands a reference to its handler.
+    void rowColChange(engine::Bookmark lastRow, int lastCol);
     void headClick(int col);
     void click();
     void dblClick();

@@ -25,7 +25,7 @@ void RowRecord::dropAll() { mRowEdit->dropAll(); }
 
 void RowEdit::dropFields() { mFields.clear(); }
 void RowEdit::boxesWritten() { mBoxes.clear(); }
-RowEdit::Held RowEdit::held() const { return {mPending, mDefaults, mBoxes, mAddStarted, mAddBegun}; }
+RowEdit::Held RowEdit::held() const { return {mPending, mDefaults, mBoxes, mFields, mAddStarted, mAddBegun}; }
 
 void RowEdit::setColumns(RowColumns* columns)
 {
@@ -529,6 +529,7 @@ void RowEdit::restore(const Held& held)
     mPending = held.pending;
     mDefaults = held.defaults;
     mBoxes = held.boxes;
+    mFields = held.fields;
     mAddStarted = held.addStarted;
     mAddBegun = held.addBegun;
     emit rowChanged();

@@ -50,11 +50,12 @@ protected:
 class RowEdit;
 
 // What a row held, kept before a write whose unit may roll back, and held again after it did: the
-// cells' and boxes' edits as they were (no open edit: the write ended it).
+// cells', boxes' and fields' edits as they were (no open edit: the write ended it).
 struct RowHeld {
     QHash<int, QVariant> pending;
     QHash<int, QVariant> defaults;
     QSet<int> boxes;
+    QHash<QString, QVariant> fields;
     bool addStarted = false;
     bool addBegun = false;
 };
