@@ -402,7 +402,12 @@ void frmRefData::mReportVerbFailure(GridPair&, const eng::RaisedError& error)
     mError_datRefData(ReportedError(error).as(engineFailure ? ui::kDataErrDataControl : error.number()), true);
 }
 
-void frmRefData::mReportGridFailure(GridPair& pair, const eng::RaisedError& error) { mReportVerbFailure(pair, error); }
+// Leaving the grid and closing write the row as leaving the row does: the data control's own error.
+void frmRefData::mReportGridFailure(GridPair&, const eng::RaisedError& error)
+{
+    const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
+    mError_datRefData(ReportedError(error).as(engineFailure ? ui::kDataErrDataControl : error.number()), false);
+}
 
 // ---- menus ----
 
