@@ -30,19 +30,28 @@ bool gbUsersAndGroups_FullPermission(const QString& sUser_Id)
     }
 }
 
+namespace {
+// The groups' rows that give a permission on Users and Groups, with the columns asked for.
+eng::SqlFragment groupsGivingUsersAndGroups(const QString& columns)
+{
+    eng::SqlFragment sql(QStringLiteral(" SELECT ") + columns +
+                         QStringLiteral(" FROM tbl_zefra_uac_ago_groups "
+                                        "    INNER JOIN tbl_zefra_uac_ago_groups_objects "
+                                        "       ON tbl_zefra_uac_ago_groups.agog_Group_Id = "
+                                        "tbl_zefra_uac_ago_groups_objects.agogo_group_id "
+                                        " WHERE agogo_obj_name = "));
+    sql.bind(gsUsersAndGroups_Object);
+    return sql;
+}
+} // namespace
+
 bool gbUsersAndGroups_FullPermission_OfGroups(const QStringList& groups)
 {
     if (groups.isEmpty())
         return false;
     try {
         // The group with the lowest membership priority that lists the object decides, as at log-on.
-        eng::SqlFragment sql(" SELECT agog_Permission "
-                             " FROM tbl_zefra_uac_ago_groups "
-                             "    INNER JOIN tbl_zefra_uac_ago_groups_objects "
-                             "       ON tbl_zefra_uac_ago_groups.agog_Group_Id = "
-                             "tbl_zefra_uac_ago_groups_objects.agogo_group_id "
-                             " WHERE agogo_obj_name = ");
-        sql.bind(gsUsersAndGroups_Object);
+        eng::SqlFragment sql = groupsGivingUsersAndGroups(QStringLiteral("agog_Permission"));
         sql.append(QStringLiteral(" AND agog_Group_Id IN ("));
         for (qsizetype i = 0; i < groups.size(); ++i) {
             if (i > 0)
@@ -84,13 +93,7 @@ QStringList gaUsersAndGroups_AdministratorGroups()
     QStringList groups;
     try {
         const platform::security::Workgroup wg;
-        eng::SqlFragment sql(" SELECT agog_Group_Id, agog_Permission "
-                             " FROM tbl_zefra_uac_ago_groups "
-                             "    INNER JOIN tbl_zefra_uac_ago_groups_objects "
-                             "       ON tbl_zefra_uac_ago_groups.agog_Group_Id = "
-                             "tbl_zefra_uac_ago_groups_objects.agogo_group_id "
-                             " WHERE agogo_obj_name = ");
-        sql.bind(gsUsersAndGroups_Object);
+        eng::SqlFragment sql = groupsGivingUsersAndGroups(QStringLiteral("agog_Group_Id, agog_Permission"));
         sql.append(QStringLiteral(" ORDER BY agog_MemberShip_Priority, agog_Group_Id"));
         eng::Recordset rs = gdbApplication.openRecordset(sql, eng::dbOpenForwardOnly);
         for (; !rs.eof(); rs.moveNext()) {

@@ -396,17 +396,23 @@ int frmRefData::grdt_Error(GridPair&, int dataErr)
     return ui::kDataErrContinue;
 }
 
-void frmRefData::mReportVerbFailure(GridPair&, const eng::RaisedError& error)
+namespace {
+ReportedError asDataControlError(const eng::RaisedError& error)
 {
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
-    mError_datRefData(ReportedError(error).as(engineFailure ? ui::kDataErrDataControl : error.number()), true);
+    return ReportedError(error).as(engineFailure ? ui::kDataErrDataControl : error.number());
+}
+} // namespace
+
+void frmRefData::mReportVerbFailure(GridPair&, const eng::RaisedError& error)
+{
+    mError_datRefData(asDataControlError(error), true);
 }
 
 // Leaving the grid and closing write the row as leaving the row does: the data control's own error.
 void frmRefData::mReportGridFailure(GridPair&, const eng::RaisedError& error)
 {
-    const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
-    mError_datRefData(ReportedError(error).as(engineFailure ? ui::kDataErrDataControl : error.number()), false);
+    mError_datRefData(asDataControlError(error), false);
 }
 
 // ---- menus ----
