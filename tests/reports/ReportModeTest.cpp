@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -352,7 +354,20 @@ TEST_F(ReportMode, OnlyTheReportProcessItStartedHearsTheProgram)
 // another account may enter or owns, or a link, starts no report program at all.
 TEST_F(ReportMode, ASocketFolderOtherAccountsMayReachStartsNothing)
 {
+    // The folder is spoilt and removed below: this test's own runtime folder, short enough for a
+    // socket's path, so that report processes of tests running beside it keep theirs.
+    const QTemporaryDir runtime(QStringLiteral("/tmp/zefra-runtime-XXXXXX"));
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] {
+        if (runtimeBefore.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    });
     const QString folder = zefra::gsReports_SocketFolder();
+    ASSERT_TRUE(folder.startsWith(runtime.path() + u'/')) << folder.toStdString();
     const QString started = dir.filePath(QStringLiteral("started"));
     zefra::gsMSAccess_Path = standIn(dir.path(), "marks.sh", "touch \"" + QFile::encodeName(started) + "\"\nexec sleep 600\n");
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
