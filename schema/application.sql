@@ -340,9 +340,10 @@ CREATE TABLE tbl_zefra_jobs_currency (
 CREATE INDEX idx_jc_c_job ON tbl_zefra_jobs_currency (jc_c_job_code, jc_c_risk_type);
 CREATE INDEX idx_jc_standard ON tbl_zefra_jobs_currency (jc_standard);
 
--- Persons. The unit columns are not tied to the code tables: the screens check them, and
--- imports bring persons and unit codes in an order of their own. The other code columns are tied
--- to their tables and follow a changed code.
+-- Persons. The unit columns are not tied to the code tables by foreign keys: the screens check
+-- them, imports bring persons and unit codes in an order of their own, and the unit tables' own
+-- triggers keep a code in use and carry a changed one (below the workforce requirements). The other
+-- code columns are tied to their tables and follow a changed code.
 CREATE TABLE tbl_zefra_persons (
     p_person_id                   TEXT(9)   COLLATE NOCASE NOT NULL PRIMARY KEY,
     p_last_name                   TEXT(50)  COLLATE NOCASE NOT NULL,
@@ -432,7 +433,7 @@ CREATE INDEX idx_si_city_state_line1 ON tbl_zefra_station_info
     (si_station_address_city, si_station_address_state, si_station_address_line1);
 
 -- The station of an organisation unit: one per unit. The links go with their station. As with
--- persons, the unit columns are checked by the screen, not tied to the code tables.
+-- persons, the unit columns are checked by the screen and kept by the unit tables' triggers.
 CREATE TABLE tbl_zefra_orgs_stations (
     os_station_id          TEXT(10) COLLATE NOCASE NOT NULL
         REFERENCES tbl_zefra_station_info (si_station_id) ON DELETE CASCADE ON UPDATE CASCADE,
@@ -842,6 +843,93 @@ CREATE TABLE tbl_zefra_training_needs (
     UNIQUE (tn_state_nwcg, tn_org_level1, tn_org_level2, tn_org_level3, tn_org_level4, tn_job_code, tn_risk_type)
 );
 CREATE INDEX idx_tn_position ON tbl_zefra_training_needs (tn_job_code, tn_risk_type);
+
+-- The unit codes that persons, organisation-level access rows, station links and workforce
+-- requirements hold ("*", "(Wildcard)" and "(Placeholder)" included): a code in use is not deleted
+-- (refused as a foreign key refuses), and a changed code follows into every row that holds it, a
+-- change of letter case too. The rows themselves are written as they come (the screens check their
+-- codes, and an import brings persons and unit codes in the order of its file and puts back a code
+-- its file lacks), so these are triggers on the unit tables rather than foreign keys on the rows.
+CREATE TRIGGER trg_nwcgs_in_use BEFORE DELETE ON tbl_zefra_nwcgs
+FOR EACH ROW WHEN EXISTS (SELECT 1 FROM tbl_zefra_persons WHERE p_state_nwcg = OLD.state_nwcg)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_uac_ola_user_org WHERE olauo_state_nwcg = OLD.state_nwcg)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_orgs_stations WHERE os_state_nwcg = OLD.state_nwcg)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_training_needs WHERE tn_state_nwcg = OLD.state_nwcg)
+BEGIN
+    SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed');
+END;
+CREATE TRIGGER trg_nwcgs_renamed AFTER UPDATE OF state_nwcg ON tbl_zefra_nwcgs
+FOR EACH ROW WHEN NEW.state_nwcg IS NOT OLD.state_nwcg COLLATE BINARY
+BEGIN
+    UPDATE tbl_zefra_persons SET p_state_nwcg = NEW.state_nwcg WHERE p_state_nwcg = OLD.state_nwcg;
+    UPDATE tbl_zefra_uac_ola_user_org SET olauo_state_nwcg = NEW.state_nwcg WHERE olauo_state_nwcg = OLD.state_nwcg;
+    UPDATE tbl_zefra_orgs_stations SET os_state_nwcg = NEW.state_nwcg WHERE os_state_nwcg = OLD.state_nwcg;
+    UPDATE tbl_zefra_training_needs SET tn_state_nwcg = NEW.state_nwcg WHERE tn_state_nwcg = OLD.state_nwcg;
+END;
+CREATE TRIGGER trg_orgs_level1_in_use BEFORE DELETE ON tbl_zefra_orgs_level1
+FOR EACH ROW WHEN EXISTS (SELECT 1 FROM tbl_zefra_persons WHERE p_org_level1 = OLD.org_level1_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_uac_ola_user_org WHERE olauo_org_level1 = OLD.org_level1_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_orgs_stations WHERE os_org_level1_abbrev = OLD.org_level1_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_training_needs WHERE tn_org_level1 = OLD.org_level1_abbrev)
+BEGIN
+    SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed');
+END;
+CREATE TRIGGER trg_orgs_level1_renamed AFTER UPDATE OF org_level1_abbrev ON tbl_zefra_orgs_level1
+FOR EACH ROW WHEN NEW.org_level1_abbrev IS NOT OLD.org_level1_abbrev COLLATE BINARY
+BEGIN
+    UPDATE tbl_zefra_persons SET p_org_level1 = NEW.org_level1_abbrev WHERE p_org_level1 = OLD.org_level1_abbrev;
+    UPDATE tbl_zefra_uac_ola_user_org SET olauo_org_level1 = NEW.org_level1_abbrev WHERE olauo_org_level1 = OLD.org_level1_abbrev;
+    UPDATE tbl_zefra_orgs_stations SET os_org_level1_abbrev = NEW.org_level1_abbrev WHERE os_org_level1_abbrev = OLD.org_level1_abbrev;
+    UPDATE tbl_zefra_training_needs SET tn_org_level1 = NEW.org_level1_abbrev WHERE tn_org_level1 = OLD.org_level1_abbrev;
+END;
+CREATE TRIGGER trg_orgs_level2_in_use BEFORE DELETE ON tbl_zefra_orgs_level2
+FOR EACH ROW WHEN EXISTS (SELECT 1 FROM tbl_zefra_persons WHERE p_org_level2 = OLD.org_level2_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_uac_ola_user_org WHERE olauo_org_level2 = OLD.org_level2_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_orgs_stations WHERE os_org_level2_abbrev = OLD.org_level2_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_training_needs WHERE tn_org_level2 = OLD.org_level2_abbrev)
+BEGIN
+    SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed');
+END;
+CREATE TRIGGER trg_orgs_level2_renamed AFTER UPDATE OF org_level2_abbrev ON tbl_zefra_orgs_level2
+FOR EACH ROW WHEN NEW.org_level2_abbrev IS NOT OLD.org_level2_abbrev COLLATE BINARY
+BEGIN
+    UPDATE tbl_zefra_persons SET p_org_level2 = NEW.org_level2_abbrev WHERE p_org_level2 = OLD.org_level2_abbrev;
+    UPDATE tbl_zefra_uac_ola_user_org SET olauo_org_level2 = NEW.org_level2_abbrev WHERE olauo_org_level2 = OLD.org_level2_abbrev;
+    UPDATE tbl_zefra_orgs_stations SET os_org_level2_abbrev = NEW.org_level2_abbrev WHERE os_org_level2_abbrev = OLD.org_level2_abbrev;
+    UPDATE tbl_zefra_training_needs SET tn_org_level2 = NEW.org_level2_abbrev WHERE tn_org_level2 = OLD.org_level2_abbrev;
+END;
+CREATE TRIGGER trg_orgs_level3_in_use BEFORE DELETE ON tbl_zefra_orgs_level3
+FOR EACH ROW WHEN EXISTS (SELECT 1 FROM tbl_zefra_persons WHERE p_org_level3 = OLD.org_level3_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_uac_ola_user_org WHERE olauo_org_level3 = OLD.org_level3_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_orgs_stations WHERE os_org_level3_abbrev = OLD.org_level3_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_training_needs WHERE tn_org_level3 = OLD.org_level3_abbrev)
+BEGIN
+    SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed');
+END;
+CREATE TRIGGER trg_orgs_level3_renamed AFTER UPDATE OF org_level3_abbrev ON tbl_zefra_orgs_level3
+FOR EACH ROW WHEN NEW.org_level3_abbrev IS NOT OLD.org_level3_abbrev COLLATE BINARY
+BEGIN
+    UPDATE tbl_zefra_persons SET p_org_level3 = NEW.org_level3_abbrev WHERE p_org_level3 = OLD.org_level3_abbrev;
+    UPDATE tbl_zefra_uac_ola_user_org SET olauo_org_level3 = NEW.org_level3_abbrev WHERE olauo_org_level3 = OLD.org_level3_abbrev;
+    UPDATE tbl_zefra_orgs_stations SET os_org_level3_abbrev = NEW.org_level3_abbrev WHERE os_org_level3_abbrev = OLD.org_level3_abbrev;
+    UPDATE tbl_zefra_training_needs SET tn_org_level3 = NEW.org_level3_abbrev WHERE tn_org_level3 = OLD.org_level3_abbrev;
+END;
+CREATE TRIGGER trg_orgs_level4_in_use BEFORE DELETE ON tbl_zefra_orgs_level4
+FOR EACH ROW WHEN EXISTS (SELECT 1 FROM tbl_zefra_persons WHERE p_org_level4 = OLD.org_level4_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_uac_ola_user_org WHERE olauo_org_level4 = OLD.org_level4_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_orgs_stations WHERE os_org_level4_abbrev = OLD.org_level4_abbrev)
+    OR EXISTS (SELECT 1 FROM tbl_zefra_training_needs WHERE tn_org_level4 = OLD.org_level4_abbrev)
+BEGIN
+    SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed');
+END;
+CREATE TRIGGER trg_orgs_level4_renamed AFTER UPDATE OF org_level4_abbrev ON tbl_zefra_orgs_level4
+FOR EACH ROW WHEN NEW.org_level4_abbrev IS NOT OLD.org_level4_abbrev COLLATE BINARY
+BEGIN
+    UPDATE tbl_zefra_persons SET p_org_level4 = NEW.org_level4_abbrev WHERE p_org_level4 = OLD.org_level4_abbrev;
+    UPDATE tbl_zefra_uac_ola_user_org SET olauo_org_level4 = NEW.org_level4_abbrev WHERE olauo_org_level4 = OLD.org_level4_abbrev;
+    UPDATE tbl_zefra_orgs_stations SET os_org_level4_abbrev = NEW.org_level4_abbrev WHERE os_org_level4_abbrev = OLD.org_level4_abbrev;
+    UPDATE tbl_zefra_training_needs SET tn_org_level4 = NEW.org_level4_abbrev WHERE tn_org_level4 = OLD.org_level4_abbrev;
+END;
 
 -- Report requests: the reports the wizard lists (each also a permission object), and the steps an
 -- installation may define for a report in place of its built-in ones.

@@ -19,6 +19,7 @@
 #include "foundation/StoredForms.h"
 #include "foundation/TargetCheck.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/UnitCodes.h"
 #include "foundation/VersionCheck.h"
 #include "foundation/modAccessSecurity.h"
 #include "platform/engine/Engine.h"
@@ -350,9 +351,11 @@ void gInit_Establish_ApplicationMdb_Path()
 
 void gInit_OpenApplicationDatabase()
 {
+    QStringList restored;
     try {
         gOpenApplicationDatabase(gsApplicationMdb);
         gbApplicationDb_UpgradeStoredForms(gdbApplication);
+        restored = gApplicationDb_UpgradeUnitCodes(gdbApplication).restored;
     } catch (const eng::RaisedError& e) {
         if (e.number() == eng::err::ExclusivelyOpened)
             ui::msgBox(QStringLiteral(" The Export/Import function is being used. This locks the database 'so that "
@@ -366,6 +369,12 @@ void gInit_OpenApplicationDatabase()
         } else
             ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
         ui::endProgram(1);
+        return;
+    }
+    // Told by the opening that put them back; from then on the database keeps every code in use.
+    if (!restored.isEmpty()) {
+        gSound_Beep(1);
+        ui::msgBox(gsUnitCodes_RestoredMessage(restored), ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
     }
 }
 

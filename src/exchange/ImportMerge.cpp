@@ -5,6 +5,7 @@
 #include "foundation/DateValidation.h"
 #include "foundation/RecordCounter.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/UnitCodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/SharedFiles.h"
 
@@ -513,6 +514,10 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
                 else
                     merge.table(t.exportTable, t.target);
             }
+            // Persons and unit codes come in the file's order; a code its persons (or station links)
+            // name that no table of the file brought and this database lacks is put back, so they can
+            // be saved on the screens.
+            gaUnitCodes_RestoreMissing(db);
             tx.commit();
             result = merge.result();
         }

@@ -428,6 +428,51 @@ TEST_F(Exchange, RefusedRowsAreCountedAndNamedInTheClosingMessage)
     EXPECT_EQ(again.refused, 2);
 }
 
+// Persons come before the unit codes they name when the file holds them in that order (an
+// installation's catalogue may carry the unit tables after the persons): they are taken all the same,
+// the codes with the file's names; a code no table of the file brings is put back, named as restored,
+// and the station links it brings stay too.
+TEST_F(Exchange, PersonsComeBeforeTheirUnitCodesAndMissingCodesArePutBack)
+{
+    target.execute("INSERT INTO tbl_zefra_tables (Table_name, screen_name, import_priority, table_type) VALUES "
+                   "('tbl_zefra_nwcgs', 'State-NWCG Units', 4, 'REF'), ('tbl_zefra_orgs_level1', 'Org Level 1', 4, 'REF')");
+    const QString file = handMadeFile(
+        QStringLiteral("units.mdb"),
+        {"CREATE TABLE tbl_zefra_persons_IP3 (UpdateMsg TEXT(255), p_person_id TEXT(9), p_last_name TEXT(50), "
+         "p_first_name TEXT(50), p_state_nwcg TEXT(6), p_org_level1 TEXT(20), p_org_level2 TEXT(20), p_org_level3 TEXT(20), "
+         "p_org_level4 TEXT(20))",
+         "INSERT INTO tbl_zefra_persons_IP3 VALUES ('  ', '900000001', 'Doe', 'Jo', 'ZQNEW', 'RGNEW', 'DSTGONE', "
+         "'(Placeholder)', '(Placeholder)'), ('  ', '900000002', 'Roe', 'Al', 'zqnew', 'RGNEW', '(Placeholder)', "
+         "'(Placeholder)', '(Placeholder)')",
+         "CREATE TABLE tbl_zefra_nwcgs_IP4 (UpdateMsg TEXT(255), state_nwcg TEXT(6), state_nwcg_name TEXT(100), "
+         "nwcg_geograpnic_area TEXT(50))",
+         "INSERT INTO tbl_zefra_nwcgs_IP4 VALUES ('  ', 'ZQNEW', 'New Demo Unit', 'Demo Area North')",
+         "CREATE TABLE tbl_zefra_orgs_level1_IP4 (UpdateMsg TEXT(255), org_level1_abbrev TEXT(20), org_level1_name TEXT(100))",
+         "INSERT INTO tbl_zefra_orgs_level1_IP4 VALUES ('  ', 'RGNEW', 'New Region')",
+         "CREATE TABLE tbl_zefra_orgs_stations_IP9 (UpdateMsg TEXT(255), os_station_id TEXT(10), os_state_nwcg TEXT(6), "
+         "os_org_level1_abbrev TEXT(20), os_org_level2_abbrev TEXT(20), os_org_level3_abbrev TEXT(20), os_org_level4_abbrev TEXT(20))",
+         "INSERT INTO tbl_zefra_orgs_stations_IP9 VALUES ('  ', '0000000005', 'ZQFAR', 'RGNEW', '(Placeholder)', "
+         "'(Placeholder)', '(Placeholder)')",
+         "CREATE TABLE tbl_zefra_station_info_IP1 (UpdateMsg TEXT(255), si_station_id TEXT(10), si_station_address_line1 TEXT(100), "
+         "si_station_address_city TEXT(50), si_station_address_state TEXT(20), si_station_address_zip TEXT(10))",
+         "INSERT INTO tbl_zefra_station_info_IP1 VALUES ('  ', '0000000005', '1 Fir St', 'Aspen', 'CO', '81611')"});
+    const ImportResult result = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(result.failed) << result.message.toStdString();
+    EXPECT_EQ(result.refused, 0);
+    EXPECT_EQ(result.added, 6);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQNEW'"), 2);
+    EXPECT_EQ(target.lookup("SELECT group_concat(state_nwcg || '=' || state_nwcg_name, ';') FROM (SELECT * FROM "
+                            "tbl_zefra_nwcgs ORDER BY 1)")
+                  .toString(),
+              "*=wildcard;ZQFAR=Restored (was missing);ZQNEW=New Demo Unit");
+    EXPECT_EQ(target.lookup("SELECT org_level1_name FROM tbl_zefra_orgs_level1 WHERE org_level1_abbrev = 'RGNEW'").toString(),
+              "New Region");
+    EXPECT_EQ(target.lookup("SELECT org_level2_name FROM tbl_zefra_orgs_level2 WHERE org_level2_abbrev = 'DSTGONE'").toString(),
+              "Restored (was missing)");
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_orgs_stations WHERE os_state_nwcg = 'ZQFAR'"), 1);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM pragma_foreign_key_check"), 0);
+}
+
 TEST_F(Exchange, IndividualExportWithoutATableIsAFailure)
 {
     gExport_MakeTmpPersons(source, eng::SqlFragment("1 = 1"));

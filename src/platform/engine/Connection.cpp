@@ -398,7 +398,10 @@ void Connection::failSqlite(int rc, const QString& source, Op op) const
     const int ext = mDb ? sqlite3_extended_errcode(mDb) : rc;
     const QString msg = mDb ? fromUtf8(sqlite3_errmsg(mDb)) : QString();
     auto withDetail = [&](int number) { return standardDescription(number) + QStringLiteral(" (") + msg + QLatin1Char(')'); };
-    switch (ext) {
+    // A trigger that keeps a relationship no foreign key can declare (a code held as text by rows
+    // that must stay as they were written) refuses in a foreign key's words: reported as one.
+    const bool keptByTrigger = ext == SQLITE_CONSTRAINT_TRIGGER && msg == QLatin1String("FOREIGN KEY constraint failed");
+    switch (keptByTrigger ? SQLITE_CONSTRAINT_FOREIGNKEY : ext) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_ROWID:

@@ -11,7 +11,14 @@ CREATE TABLE parent (id TEXT(9) PRIMARY KEY COLLATE NOCASE, name TEXT(20) NOT NU
 CREATE TABLE child (n INTEGER PRIMARY KEY, parent_id TEXT(9) NOT NULL COLLATE NOCASE REFERENCES parent(id),
                     qty SMALLINT CHECK (qty >= 0));
 INSERT INTO parent VALUES ('A1', 'first');
-INSERT INTO child (parent_id, qty) VALUES ('A1', 1);)"));
+INSERT INTO child (parent_id, qty) VALUES ('A1', 1);
+CREATE TABLE tag (code TEXT(5) PRIMARY KEY COLLATE NOCASE);
+CREATE TABLE tagged (n INTEGER PRIMARY KEY, code TEXT(5) COLLATE NOCASE);
+CREATE TRIGGER tag_in_use BEFORE DELETE ON tag FOR EACH ROW WHEN EXISTS (SELECT 1 FROM tagged WHERE code = OLD.code)
+BEGIN SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed'); END;
+CREATE TRIGGER tag_other BEFORE UPDATE ON tag BEGIN SELECT RAISE(ABORT, 'Not now.'); END;
+INSERT INTO tag VALUES ('T1');
+INSERT INTO tagged (code) VALUES ('t1');)"));
     }
     Database db;
 };
@@ -27,6 +34,10 @@ TEST_F(Errors_, FailuresMapToTheEngineNumbers)
         {"INSERT INTO parent (id) VALUES ('B2')", 3314},
         {"UPDATE parent SET name = NULL", 3314},
         {"DELETE FROM parent WHERE id = 'A1'", err::DependentRows},
+        // A trigger keeping rows that hold the code as text refuses as a foreign key does; any
+        // other trigger's refusal is its own.
+        {"DELETE FROM tag WHERE code = 'T1'", err::DependentRows},
+        {"UPDATE tag SET code = 'T2'", 3317},
         {"INSERT INTO child (parent_id) VALUES ('ZZ')", 3201},
         {"UPDATE child SET qty = -1", 3317},
         {"SELECT * FROM nowhere", 3078},
