@@ -7,6 +7,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/reports/ReportChannel.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/LocalSocket.h"
+#include "platform/runtime/ProcessWatch.h"
 #include "reports/ReportMode.h"
 
 #include <QCoreApplication>
@@ -22,7 +24,14 @@ namespace zefra {
 
 namespace {
 constexpr int kReportSilenceMs = 60000; // no answer and no progress for this long: not answering
+constexpr int kSocketNameRoom = 32;     // "report-<process id>-<12 characters>"
 } // namespace
+
+QString gsReports_SocketFolder()
+{
+    return platform::runtime::gsPrivateSocketFolder_Path(QStringLiteral("corvantis-reports-%1").arg(::getuid()),
+                                                         kSocketNameRoom);
+}
 
 QString gsReports_TypedCriteriaRefusal()
 {
@@ -117,10 +126,16 @@ bool ReportProgram::mEnsureStarted(QString* message)
         *message = QStringLiteral("The report program '%1' was not found or cannot be run.").arg(gsMSAccess_Path);
         return false;
     }
-    const QString name = QStringLiteral("corvantis-report-%1-%2-%3")
-                             .arg(::getuid())
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    // The name travels on the command line, which every account may read: the socket lies in a
+    // folder no other account may enter, and whoever listens there is asked who it is.
+    const QString folder = gsReports_SocketFolder();
+    if (const QString refusal = platform::runtime::gsPrivateFolder_Refusal(folder); !refusal.isEmpty()) {
+        *message = QStringLiteral("The report program was not started: %1.").arg(refusal);
+        return false;
+    }
+    const QString name = folder + QStringLiteral("/report-%1-%2")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     mProcess = new QProcess;
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The report process reads the configuration this program reads.
@@ -144,8 +159,20 @@ bool ReportProgram::mEnsureStarted(QString* message)
         return false;
     }
     // The process listens once it has opened the reports database; wait for it, but not for ever.
-    mChannel = new Channel(name);
+    // Only it, or a process below it (the report program run through a wrapper shell), is sent
+    // anything.
+    const qint64 started = mProcess->processId();
+    mChannel = new Channel(name, [started](qint64 pid) { return platform::runtime::gbProcess_IsOrDescendsFrom(pid, started); });
     while (!mChannel->connectToServer(100)) {
+        if (const auto peer = mChannel->refusedPeer()) {
+            *message = QStringLiteral("The report program's connection was answered by another process (process %1 of user "
+                                      "id %2), not by the report program this program started. Nothing was sent to it, and "
+                                      "no report was produced.")
+                           .arg(peer->pid)
+                           .arg(peer->uid);
+            mAbandon();
+            return false;
+        }
         if (deadline.hasExpired() || mProcess->state() != QProcess::Running) {
             *message = QStringLiteral("The report program did not answer.");
             mAbandon();

@@ -28,6 +28,10 @@ void gPrepWhereCondition(WhereCondition& where, const WhereCondition& fragment);
 // for it, which no condition added to typed criteria could hold them to. Empty when they may.
 QString gsReports_TypedCriteriaRefusal();
 
+// The folder of this account's alone where the program and its report process meet (their socket):
+// made, and checked to be this account's alone, before each start of a report process.
+QString gsReports_SocketFolder();
+
 // The report process this program started (the configured report program, which is `zefra` in its
 // report mode): started on the first report, fed one request at a time, let go on unload.
 class ReportProgram {

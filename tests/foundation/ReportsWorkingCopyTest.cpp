@@ -291,8 +291,8 @@ TEST_F(ReportsWorkingCopy, AFullDiskIsNamedAsFull)
 }
 
 // A card run's copy holds the working copy's settings and links, lies in a folder of its own and
-// goes with the run. A run whose lock nobody holds (its program died) is removed by the next start;
-// one whose lock is held stays, whatever its folder's name says of a process (a run of another
+// goes with the run. A run of this machine whose lock nobody holds (its program died) is removed by
+// the next start; one whose lock is held stays, whatever its folder's name says of a process (a run of another
 // machine sharing the home folder has a process id this machine does not know).
 TEST_F(ReportsWorkingCopy, ARunCopyGoesWithItsRunOrWhenNobodyHoldsIt)
 {
@@ -322,9 +322,10 @@ TEST_F(ReportsWorkingCopy, ARunCopyGoesWithItsRunOrWhenNobodyHoldsIt)
     if (gone == 0)
         ::_exit(0);
     ASSERT_EQ(testsupport::waitChild(gone), 0);
-    const QString dead = runs + QStringLiteral("/%1-0a1b2c3d4e5f").arg(gone);
-    const QString live = runs + QStringLiteral("/%1-5f4e3d2c1b0a").arg(gone);
-    const QString halfRemoved = runs + QStringLiteral("/%1-aaaaaaaaaaaa").arg(::getpid());
+    const QString here = platform::runtime::gsMachine_MarkName();
+    const QString dead = runs + QStringLiteral("/%1@%2-0a1b2c3d4e5f").arg(here).arg(gone);
+    const QString live = runs + QStringLiteral("/%1@%2-5f4e3d2c1b0a").arg(here).arg(gone);
+    const QString halfRemoved = runs + QStringLiteral("/%1@%2-aaaaaaaaaaaa").arg(here).arg(::getpid());
     for (const QString& folder : {dead, live, halfRemoved}) {
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile f(folder + QStringLiteral("/Zefra_Rpts.mdb"));

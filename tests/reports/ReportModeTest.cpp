@@ -7,6 +7,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/LocalSocket.h"
 #include "reports/ReportProgram.h"
+#include "support/ForkedChild.h"
 #include "support/WaitForFile.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,16 @@
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace engine = platform::engine;
 
@@ -250,6 +261,153 @@ TEST_F(ReportMode, ProgramThatNeverListensIsGivenUpWithinTheLimit)
     ASSERT_TRUE(program.produce(QStringLiteral("rptTrainingScheduleList"), zefra::kViewPrint, {}, &message, pdf))
         << message.toStdString();
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Training Schedule")));
+}
+
+namespace {
+
+// A stand-in report program: a shell script in folder.
+QString standIn(const QString& folder, const char* name, const QByteArray& script)
+{
+    const QString path = folder + u'/' + QLatin1String(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\n" + script);
+    f.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// What a listener that another process put on the report process's socket got from the program.
+enum Heard { NothingAndClosed = 0, Bytes = 1, NoConnection = 2, NotClosed = 3, NoSocket = 4 };
+
+// Another process (a child of this test) listens on the socket that nameFile names as soon as it
+// appears, takes one connection and tells what came over it.
+Heard mListenInsteadOfTheReportProcess(const QString& nameFile)
+{
+    if (!testsupport::waitForFile(nameFile))
+        return NoSocket;
+    QFile named(nameFile);
+    if (!named.open(QIODevice::ReadOnly))
+        return NoSocket;
+    const QByteArray path = QFile::encodeName(QDir::temp().filePath(platform::runtime::localSocketName(QString::fromUtf8(named.readAll()))));
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return NoSocket;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0)
+        return NoSocket;
+    pollfd waiting = {listener, POLLIN, 0};
+    if (::poll(&waiting, 1, 20000) != 1)
+        return NoConnection;
+    const int connection = ::accept(listener, nullptr, nullptr);
+    ::unlink(path.constData());
+    pollfd reading = {connection, POLLIN, 0};
+    if (::poll(&reading, 1, 10000) != 1)
+        return NotClosed;
+    char byte = 0;
+    return ::read(connection, &byte, 1) == 0 ? NothingAndClosed : Bytes;
+}
+
+} // namespace
+
+// The socket's name is on the report process's command line, which every account may read; the
+// program sends a request only to the report process it started, or to a process below it (a
+// report program run through a wrapper shell). Another process that listens there first is told
+// nothing: its connection is closed unread, and the user is told why.
+TEST_F(ReportMode, OnlyTheReportProcessItStartedHearsTheProgram)
+{
+    const QString zefraProgram = zefra::gsMSAccess_Path;
+    const QString nameFile = dir.filePath(QStringLiteral("socket name"));
+    zefra::ReportProgram& program = zefra::ReportProgram::instance();
+    QString message;
+
+    // A report program that only tells where it should listen, and another process that listens
+    // there in its place.
+    zefra::gsMSAccess_Path = standIn(dir.path(), "named.sh",
+                                     "printf '%s' \"$3\" > \"" + QFile::encodeName(nameFile) + ".part\"\n"
+                                     "mv \"" + QFile::encodeName(nameFile) + ".part\" \"" + QFile::encodeName(nameFile) + "\"\n"
+                                     "exec sleep 600\n");
+    const pid_t other = testsupport::startChild([&] { return int(mListenInsteadOfTheReportProcess(nameFile)); });
+    EXPECT_FALSE(program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, dir.filePath(QStringLiteral("a.pdf"))));
+    EXPECT_EQ(message, QStringLiteral("The report program's connection was answered by another process (process %1 of user id "
+                                      "%2), not by the report program this program started. Nothing was sent to it, and no "
+                                      "report was produced.")
+                           .arg(other)
+                           .arg(::getuid()));
+    EXPECT_EQ(testsupport::waitChild(other), NothingAndClosed);
+    EXPECT_FALSE(program.isRunning());
+
+    // The report program run through a wrapper shell listens from a process below the one started.
+    zefra::gsMSAccess_Path = standIn(dir.path(), "wrapper.sh", "\"" + QFile::encodeName(zefraProgram) + "\" \"$@\"\nexit $?\n");
+    const QString pdf = dir.filePath(QStringLiteral("through a shell.pdf"));
+    ASSERT_TRUE(program.produce(QStringLiteral("rptTrainingScheduleList"), zefra::kViewPrint, {}, &message, pdf))
+        << message.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Training Schedule")));
+}
+
+// The socket's folder is this account's alone: made with mode 0700, and a folder found there that
+// another account may enter or owns, or a link, starts no report program at all.
+TEST_F(ReportMode, ASocketFolderOtherAccountsMayReachStartsNothing)
+{
+    const QString folder = zefra::gsReports_SocketFolder();
+    const QString started = dir.filePath(QStringLiteral("started"));
+    zefra::gsMSAccess_Path = standIn(dir.path(), "marks.sh", "touch \"" + QFile::encodeName(started) + "\"\nexec sleep 600\n");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        QString reason;
+    } cases[] = {
+        {"open to its group and everyone",
+         [&] { return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0755) == 0; },
+         QStringLiteral("the folder '%1' is open to other accounts (mode 0755, not 0700)").arg(folder)},
+        {"open to its group",
+         [&] { return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0770) == 0; },
+         QStringLiteral("the folder '%1' is open to other accounts (mode 0770, not 0700)").arg(folder)},
+        {"another account's",
+         [&] {
+             return ::geteuid() == 0 && QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0 &&
+                    ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
+         },
+         QStringLiteral("the folder '%1' belongs to another account (user id 65534)").arg(folder)},
+        {"a link to a folder of this account's",
+         [&] { return QFile::link(elsewhere, folder); },
+         QStringLiteral("'%1' is not a folder").arg(folder)},
+    };
+    zefra::ReportProgram& program = zefra::ReportProgram::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.make()) {
+            std::printf("[ skipped ] %s: only a superuser can make it here\n", c.what);
+            continue;
+        }
+        QString message;
+        EXPECT_FALSE(program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, dir.filePath(QStringLiteral("a.pdf"))));
+        EXPECT_EQ(message, QStringLiteral("The report program was not started: %1; remove it (an administrator can), and it is "
+                                          "made anew, this account's alone.")
+                               .arg(c.reason));
+        EXPECT_FALSE(QFileInfo::exists(started));
+        EXPECT_FALSE(program.isRunning());
+        if (QFileInfo(folder).isSymLink())
+            QFile::remove(folder);
+        else
+            QDir(folder).removeRecursively();
+    }
+    // Gone, it is made anew, this account's alone, and serves.
+    zefra::gsMSAccess_Path = qEnvironmentVariable("ZEFRA_TEST_BINARY_DIR") + QStringLiteral("/src/zefra");
+    QString message;
+    const QString pdf = dir.filePath(QStringLiteral("made anew.pdf"));
+    ASSERT_TRUE(program.produce(QStringLiteral("rptTrainingScheduleList"), zefra::kViewPrint, {}, &message, pdf)) << message.toStdString();
+    struct stat st = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
 TEST(ReportSetup, InstallationNamesAPdfFolderSoAPrinterIsDefined)

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <memory>
+
 #include <cstdio>
 
 #include <signal.h>
@@ -128,3 +130,50 @@ INSTANTIATE_TEST_SUITE_P(Moments, ReportProcessLife,
                                            Death{"preview", false}, Death{"start", true}, Death{"open", true},
                                            Death{"draw", true}, Death{"preview", true}),
                          deathName);
+
+// A program that starts its report process from a thread of its own, which then ends (a stand-in:
+// every report starts on the main thread today). The process serves the program, not that thread:
+// it lives on while the program lives, and ends with it.
+class ReportProcessOfAThread : public ReportProcessLife {};
+
+TEST_P(ReportProcessOfAThread, LivesWhileItsProgramLivesAndEndsWithIt)
+{
+    const QString held = dir.filePath(QStringLiteral("held"));
+    testsupport::Pipe threadEnded(testsupport::Pipe::FromChild);
+    const pid_t program = testsupport::startChild([&] {
+        qputenv("ZEFRA_TEST_REPORT_HOLD", (QStringLiteral("preview:") + held).toLocal8Bit());
+        bool shown = false;
+        const std::unique_ptr<QThread> starter(QThread::create([&shown] {
+            QString message;
+            shown = ReportProgram::instance().produce(QStringLiteral("rptPersons"), kViewPreview, {}, &message);
+        }));
+        starter->start();
+        starter->wait();
+        if (!shown)
+            return 1;
+        threadEnded.signal();
+        for (;;)
+            QThread::sleep(1);
+    });
+    ASSERT_TRUE(threadEnded.wait()) << "the report was not shown";
+    QFile announced(held);
+    ASSERT_TRUE(announced.open(QIODevice::ReadOnly));
+    const qint64 reportProcess = announced.readAll().toLongLong();
+    ASSERT_GT(reportProcess, 0);
+    // The kernel's parent-death signal would have come as the thread ended; a while is given for it.
+    QThread::msleep(500);
+    EXPECT_FALSE(platform::runtime::gbProcess_Gone(reportProcess)) << "the report process ended with the thread that started it";
+
+    ::kill(program, SIGKILL);
+    EXPECT_EQ(testsupport::waitChild(program), -1);
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    while (!platform::runtime::gbProcess_Gone(reportProcess) && sinceKill.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_TRUE(platform::runtime::gbProcess_Gone(reportProcess)) << "the report process outlived its program";
+    if (!platform::runtime::gbProcess_Gone(reportProcess))
+        ::kill(static_cast<pid_t>(reportProcess), SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starters, ReportProcessOfAThread,
+                         ::testing::Values(Death{"preview", false}, Death{"preview", true}), deathName);

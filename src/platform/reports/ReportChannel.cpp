@@ -150,16 +150,30 @@ bool ReportChannelServer::mCancelAsked(QLocalSocket* socket)
     return cancel;
 }
 
-ReportChannelClient::ReportChannelClient(const QString& name) : mName(runtime::localSocketName(name)) {}
+ReportChannelClient::ReportChannelClient(const QString& name, PeerCheck allowed)
+    : mName(runtime::localSocketName(name)), mAllowed(std::move(allowed))
+{
+}
 
 ReportChannelClient::~ReportChannelClient() { delete mSocket; }
 
 bool ReportChannelClient::connectToServer(int timeoutMs)
 {
     delete mSocket;
+    mRefused.reset();
     mSocket = new QLocalSocket;
     mSocket->connectToServer(mName);
-    return mSocket->waitForConnected(timeoutMs);
+    if (!mSocket->waitForConnected(timeoutMs))
+        return false;
+    // Whoever listens on the name first gets the connection: it is asked who it is before anything
+    // is written.
+    Peer peer;
+    peer.pid = peerProcessId(*mSocket, &peer.uid);
+    if (peer.pid > 0 && peer.uid == qint64(::getuid()) && (!mAllowed || mAllowed(peer.pid)))
+        return true;
+    mSocket->abort();
+    mRefused = peer;
+    return false;
 }
 
 bool ReportChannelClient::isConnected() const { return mSocket && mSocket->state() == QLocalSocket::ConnectedState; }

@@ -4,12 +4,14 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
 
 // The link between a program and the report process it started: requests and answers as maps,
-// over a local socket that only the user can open and that answers only the one process allowed.
+// over a local socket that only the user can open and that answers only the one process allowed;
+// the program, in turn, writes only to a listener it allows.
 namespace platform::reports {
 
 // A long request tells how far it has come with progress maps before its answer; the program may
@@ -53,10 +55,21 @@ private:
 
 class ReportChannelClient {
 public:
-    explicit ReportChannelClient(const QString& name);
+    // Whether the process listening on the other end, of this user, is the one to serve this client.
+    using PeerCheck = std::function<bool(qint64 pid)>;
+    // Nothing is sent to a listener of another user, nor to one the check refuses: its connection is
+    // closed unread.
+    explicit ReportChannelClient(const QString& name, PeerCheck allowed = {});
     ~ReportChannelClient();
+    // False while nobody listens, and when the listener was refused (refusedPeer says which).
     bool connectToServer(int timeoutMs);
     bool isConnected() const;
+    struct Peer {
+        qint64 pid = -1;
+        qint64 uid = -1;
+    };
+    // The listener the last connection found and refused.
+    std::optional<Peer> refusedPeer() const { return mRefused; }
     // Called with each progress map, and with none every few tens of milliseconds while waiting;
     // returning false asks the report process to cancel.
     using Waiting = std::function<bool(const QVariantMap* progress)>;
@@ -66,7 +79,9 @@ public:
 
 private:
     QString mName;
+    PeerCheck mAllowed;
     QLocalSocket* mSocket = nullptr;
+    std::optional<Peer> mRefused;
 };
 
 // The process id of the peer of a connected local socket, or -1.

@@ -1,15 +1,15 @@
 #include "platform/runtime/LiveMark.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QUuid>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -67,6 +67,33 @@ Refresher& mRefresher()
     return *refresher;
 }
 
+// The file system's time now: the time stamp of a file just made in folder. A file server stamps
+// its files by its own clock, which this machine's need not agree with.
+std::optional<timespec> mFileSystemNow(const QString& folder)
+{
+    const QByteArray name =
+        QFile::encodeName(folder + QStringLiteral("/.now-%1-").arg(::getpid()) + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st = {};
+    const bool stamped = ::fstat(fd, &st) == 0;
+    ::unlink(name.constData());
+    ::close(fd);
+    return stamped ? std::optional<timespec>(st.st_mtim) : std::nullopt;
+}
+
+// Whether the mark open at fd has not been refreshed for longer than staleSeconds by the clock of
+// the file system that holds it. Not when that clock cannot be read: nothing is removed on a guess.
+bool mbStale(int fd, const QString& folder, qint64 staleSeconds)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const std::optional<timespec> now = mFileSystemNow(folder);
+    return now && qint64(now->tv_sec) - qint64(st.st_mtim.tv_sec) > staleSeconds;
+}
+
 int mLockExclusive(int fd)
 {
     int rc = 0;
@@ -78,12 +105,36 @@ int mLockExclusive(int fd)
 
 } // namespace
 
+QString gsMachine_MarkName(const QByteArray& hostName, const QByteArray& bootId)
+{
+    QString name;
+    for (const char c : hostName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '.' ||
+            byte == '-')
+            name += QLatin1Char(c);
+        else
+            name += QStringLiteral("%%1").arg(uint(byte), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    QString id;
+    for (const char c : bootId)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            id += QLatin1Char(char(std::tolower(static_cast<unsigned char>(c))));
+    return name + u'_' + id;
+}
+
 QString gsMachine_MarkName()
 {
-    QString name = QSysInfo::machineHostName().left(64);
-    for (QChar& c : name)
-        if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == u'.' || c == u'-')))
-            c = u'_';
+    static const QString name = [] {
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) != 0)
+            host[0] = 0;
+        QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        QByteArray id = boot.open(QIODevice::ReadOnly) ? boot.readAll().trimmed() : QByteArray();
+        if (id.isEmpty())
+            id = QUuid::createUuid().toByteArray(QUuid::Id128);
+        return gsMachine_MarkName(QByteArray(host), id);
+    }();
     return name;
 }
 
@@ -164,11 +215,8 @@ bool gbLiveMark_Gone(const QString& path, int* rLockFd, qint64 staleSeconds)
     }
     const QString name = QFileInfo(path).fileName();
     const qsizetype at = name.indexOf(u'@');
-    const bool here = at < 0 || name.left(at) == gsMachine_MarkName();
-    struct stat st = {};
-    // The file system stamps in real time, whatever clock the program runs on.
-    const bool stale = ::fstat(fd, &st) == 0 && QDateTime::currentSecsSinceEpoch() - qint64(st.st_mtim.tv_sec) > staleSeconds;
-    if ((locked == 0 && here) || stale) {
+    const bool here = at > 0 && name.left(at) == gsMachine_MarkName();
+    if ((locked == 0 && here) || mbStale(fd, QFileInfo(path).absolutePath(), staleSeconds)) {
         *rLockFd = fd;
         return true;
     }

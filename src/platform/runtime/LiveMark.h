@@ -10,8 +10,13 @@
 // holder refreshes every few minutes: the lock speaks for this machine, the time stamp for others.
 namespace platform::runtime {
 
-// This machine's name as marks carry it in their file names: the host name, with any character but
-// a letter, digit, "." or "-" made "_", at most 64 characters.
+// A machine as marks name it in their file names: its host name, every byte but an ASCII letter,
+// digit, "." or "-" written as %XX (so that names which differ anywhere stay apart), then "_" and its
+// boot id. Workstations cloned from one image share a host name and a machine id, but not a boot
+// id; a machine gets a new one when it starts again.
+QString gsMachine_MarkName(const QByteArray& hostName, const QByteArray& bootId);
+// This machine's: its host name and /proc/sys/kernel/random/boot_id, or, where that cannot be read,
+// an id of this process's own, so that no other process's mark is ever taken for this machine's.
 QString gsMachine_MarkName();
 
 // How often a live mark's time stamp is refreshed, and how old another machine's must be before its
@@ -47,11 +52,13 @@ private:
 };
 
 // Whether the holder of the mark at path is gone, so that the mark and what it marks may be
-// removed: its lock is free and the mark is this machine's (or has no machine in its name, as older
-// versions made them), or its time stamp is older than staleSeconds (another machine's mark, whose
-// lock this machine may not see; or a file system without locks). When gone, rLockFd gets the
-// mark's open descriptor, holding its lock where there are locks, for the caller to close once it
-// has removed what the mark marks; else it gets -1.
+// removed: its lock is free and the mark is this machine's, or its time stamp is more than
+// staleSeconds older than a file made beside it just now (another machine's mark, whose lock this
+// machine may not see; or a file system without locks). Both time stamps are the file system's, so
+// a machine whose clock runs ahead or behind judges no differently. A mark whose machine this
+// version does not read (an older version's, named by its host alone or by nothing) is another
+// machine's. When gone, rLockFd gets the mark's open descriptor, holding its lock where there are
+// locks, for the caller to close once it has removed what the mark marks; else it gets -1.
 bool gbLiveMark_Gone(const QString& path, int* rLockFd, qint64 staleSeconds = kLiveMark_StaleSeconds);
 
 } // namespace platform::runtime

@@ -1,6 +1,7 @@
 #include "platform/runtime/ProcessWatch.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QFile>
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <thread>
 
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -91,6 +91,28 @@ bool gbProcess_Gone(qint64 pid)
     return gone;
 }
 
+bool gbProcess_IsOrDescendsFrom(qint64 pid, qint64 ancestor)
+{
+    if (ancestor <= 0)
+        return false;
+    // Each step goes to a process started earlier; a chain longer than this is no chain of ours.
+    for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+        if (pid == ancestor)
+            return true;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read after the last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+        bool ok = false;
+        pid = fields.size() > 1 ? fields.at(1).toLongLong(&ok) : 0;
+        if (!ok)
+            return false;
+    }
+    return false;
+}
+
 bool gbEndWithProcess(qint64 pid, int exitCode)
 {
     if (pid <= 0)
@@ -100,16 +122,15 @@ bool gbEndWithProcess(qint64 pid, int exitCode)
     end.sa_handler = mEndOnSignal;
     sigemptyset(&end.sa_mask);
     ::sigaction(SIGTERM, &end, nullptr);
-    // The kernel's own watch, for a program that is the parent: set first, then checked, so that a
-    // parent that died in between is not missed.
+    // Not the kernel's parent-death signal: it comes when the thread that started this process
+    // ends, which in a program of several threads need not be the program's end. The watch rests on
+    // the process alone. A parent is still asked for once more after its descriptor is taken: one
+    // that ended before has left this process another parent, and its id may name another process.
     const bool parent = ::getppid() == static_cast<pid_t>(pid);
-    if (parent) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != static_cast<pid_t>(pid))
-            return false;
-    }
     const int fd = mProcessFd(pid);
-    if (fd >= 0 ? mbReadable(fd, 0) : errno == ESRCH || mbGoneWithoutFd(pid)) {
+    const int openError = errno;
+    if ((parent && ::getppid() != static_cast<pid_t>(pid)) ||
+        (fd >= 0 ? mbReadable(fd, 0) : openError == ESRCH || mbGoneWithoutFd(pid))) {
         if (fd >= 0)
             ::close(fd);
         return false;
