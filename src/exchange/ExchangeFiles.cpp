@@ -67,14 +67,22 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
                                    .arg(QDir::toNativeSeparators(folder)));
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
-    db.workspace().createDatabase(part).close();
+    const auto removePart = [&] {
+        QFile::remove(part);
+        QFile::remove(eng::detail::LockFile::pathFor(part));
+    };
     try {
+        db.workspace().createDatabase(part).close();
         AttachedFile attached(db, part, kExportAlias);
         fill();
         attached.detach();
+    } catch (const eng::RaisedError& e) {
+        // Told while the work file still takes its room: a full disk is then still full.
+        const ExchangeFailure why = gExchange_WorkFileFailure(e.number(), e.description(), target, part);
+        removePart();
+        throw eng::RaisedError(why.number, why.description, e.source());
     } catch (...) {
-        QFile::remove(part);
-        QFile::remove(eng::detail::LockFile::pathFor(part));
+        removePart();
         throw;
     }
     gExchange_ReplaceWithPart(part, target);

@@ -3,8 +3,14 @@
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace zefra::exchange {
 
@@ -12,6 +18,8 @@ namespace eng = platform::engine;
 
 namespace {
 const QChar kFieldSep(30);
+// The platform's "Path/File access error": a folder or file that refuses a write.
+constexpr int kPathFileAccess = 75;
 const QChar kRowSep(31);
 } // namespace
 
@@ -47,9 +55,38 @@ void gExchange_ReplaceWithPart(const QString& part, const QString& file)
     // The work file's lock was only ever ours.
     QFile::remove(eng::detail::LockFile::pathFor(part));
     if ((QFileInfo::exists(file) && !QFile::remove(file)) || !QFile::rename(part, file)) {
+        const QString refusal = gsExchange_WriteRefusal(file, false);
         QFile::remove(part);
-        throw eng::RaisedError(eng::err::PermissionDenied, eng::standardDescription(eng::err::PermissionDenied));
+        if (!refusal.isEmpty())
+            throw eng::RaisedError(kPathFileAccess, refusal);
+        throw eng::RaisedError(eng::err::PermissionDenied, QStringLiteral("Permission denied: '%1' could not be replaced.").arg(file));
     }
+}
+
+QString gsExchange_WriteRefusal(const QString& file, bool checkFile)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    // Through "/.": a folder that is a file refuses as not a folder, not by its own mode.
+    if (::access(QFile::encodeName(folder + QStringLiteral("/.")).constData(), W_OK | X_OK) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("Path/File access error: the folder '%1' does not let '%2' be written (%3).")
+            .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(file), reason);
+    }
+    if (checkFile && QFileInfo::exists(file) && ::access(QFile::encodeName(file).constData(), W_OK) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("Path/File access error: '%1' cannot be written (%2).").arg(QDir::toNativeSeparators(file), reason);
+    }
+    return {};
+}
+
+ExchangeFailure gExchange_WorkFileFailure(int number, const QString& description, const QString& file, const QString& workFile)
+{
+    if (number == 3026)
+        return {number, eng::detail::diskFullDescription(workFile, QDir::toNativeSeparators(file))};
+    if (const QString refusal = gsExchange_WriteRefusal(file, false); !refusal.isEmpty())
+        return {kPathFileAccess, refusal};
+    QString text = description;
+    return {number, text.replace(workFile, QDir::toNativeSeparators(file))};
 }
 
 QString gsExchange_ErrorText(int number, const QString& description)

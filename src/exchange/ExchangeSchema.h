@@ -23,6 +23,20 @@ QStringList gExchange_Tables(platform::engine::Database& db, const QString& sche
 // A finished "<file>.part" put in place of the file: the file is replaced whole or not at all.
 void gExchange_ReplaceWithPart(const QString& part, const QString& file);
 
+// Why `file` cannot be written where it lies, naming it and the place that refuses: its folder takes
+// no new file (the work file, the journal) or, with checkFile, the file itself takes no write. Empty
+// when neither refuses. Such a refusal is error 75 (70 says the file is in use).
+QString gsExchange_WriteRefusal(const QString& file, bool checkFile);
+
+// The failure of a write into `workFile`, which takes the place of the file the user chose (`file`)
+// once whole, told with that file and the disk or folder that refused it, never with the work file
+// or the database the statement ran on. Called while the work file still holds its room on the disk.
+struct ExchangeFailure {
+    int number = 0;
+    QString description;
+};
+ExchangeFailure gExchange_WorkFileFailure(int number, const QString& description, const QString& file, const QString& workFile);
+
 // An engine error as the exchange reports it: the number with one leading blank, " : ", the text.
 QString gsExchange_ErrorText(int number, const QString& description);
 

@@ -55,6 +55,21 @@ bool isRowRefusal(int number)
     }
 }
 
+// A write the file system refused (a read-only file or folder: no journal could be made).
+bool isWriteRefusal(int number)
+{
+    switch (number) {
+    case eng::err::PermissionDenied:
+    case eng::err::FileNotFoundDb:
+    case eng::err::ReadOnly:
+    case eng::err::DiskError:
+    case eng::err::CannotOpen:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString answerFor(const eng::RaisedError& e)
 {
     const QString description = e.number() == eng::err::DuplicateKey ? QStringLiteral("Record already in database.")
@@ -525,7 +540,11 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
     } catch (const eng::RaisedError& e) {
         result = ImportResult{};
         result.failed = true;
-        result.message = gsExchange_ErrorText(e.number(), e.description());
+        // The import writes into its file too (the unit, the answers): a file or folder that refuses
+        // is named, not the database the statement ran on.
+        const QString refusal = isWriteRefusal(e.number()) ? gsExchange_WriteRefusal(file, true) : QString();
+        result.message = refusal.isEmpty() ? gsExchange_ErrorText(e.number(), e.description())
+                                           : gsExchange_ErrorText(75, refusal);
     }
     return result;
 }
@@ -546,6 +565,11 @@ void gImport_Backup(eng::Database& db, const QString& backupPath)
         throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(part, why));
     try {
         db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
+    } catch (const eng::RaisedError& e) {
+        // The backup is named, not its work file nor the database copied.
+        const ExchangeFailure why = gExchange_WorkFileFailure(e.number(), e.description(), backup, part);
+        QFile::remove(part);
+        throw eng::RaisedError(why.number, why.description, e.source());
     } catch (...) {
         QFile::remove(part);
         throw;

@@ -6,6 +6,7 @@
 #include "foundation/Sound.h"
 #include "platform/engine/EngineError.h"
 #include "platform/runtime/Twips.h"
+#include "platform/ui/ButtonKeys.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Prompts.h"
@@ -77,6 +78,11 @@ private:
 
     QPointer<QWidget> mLast;
 };
+
+FormCore::FormCore(ScreenGuard guard) : mGuard(std::move(guard))
+{
+    platform::ui::installEnterPressesButton();
+}
 
 bool FormCore::ensureLoaded()
 {

@@ -26,7 +26,7 @@ namespace zefra {
 // permissionReadOnly() so the window is read-only before its own load runs.
 class FormCore {
 public:
-    explicit FormCore(ScreenGuard guard) : mGuard(std::move(guard)) {}
+    explicit FormCore(ScreenGuard guard);
     virtual ~FormCore() = default;
 
     // Runs load() once; false when the window refused to load and must not show.

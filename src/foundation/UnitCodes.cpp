@@ -209,7 +209,7 @@ QString gsUnitCodes_RestoredMessage(const QStringList& restored)
         lines.append(QStringLiteral("   ... and %1 more.").arg(restored.size() - kListed));
     return QStringLiteral("Records of this database name unit codes that were missing from their tables. These codes "
                           "have been put back:") +
-           gsCrLf(2) + lines.join(gsCrLf(1)) + gsCrLf(2) + QStringLiteral("Each unit code put back is named '") +
+           gsCrLf(2) + lines.join(gsCrLf(1)) + gsCrLf(2) + QStringLiteral("Each unit code put back, other than the system rows, is named '") +
            gsUnitCode_RestoredName + QStringLiteral("'; please give it its name under Reference Data.");
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/FormHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Numeric.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/Prompts.h"
 
 #include <QKeyEvent>
@@ -70,11 +71,11 @@ frmPreferences::frmPreferences(QWidget* parent) : ShellDialog(ScreenGuard::objec
     placeTwips(label3, 2640, 960, 975, 495);
     txtMonthsQualWarning = new QLineEdit(this);
     txtMonthsQualWarning->setObjectName(QStringLiteral("txtMonthsQualWarning"));
-    txtMonthsQualWarning->setMaxLength(2);
+    ui::limitTypedLength(txtMonthsQualWarning, 2);
     placeTwips(txtMonthsQualWarning, 960, 960, 975, 375);
     txtMonthsTasWarning = new QLineEdit(this);
     txtMonthsTasWarning->setObjectName(QStringLiteral("txtMonthsTasWarning"));
-    txtMonthsTasWarning->setMaxLength(2);
+    ui::limitTypedLength(txtMonthsTasWarning, 2);
     placeTwips(txtMonthsTasWarning, 3720, 960, 975, 375);
     const char* captions[2] = {"Accept", "Cancel"};
     const int lefts[2] = {1200, 3240};

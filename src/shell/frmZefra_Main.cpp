@@ -1056,9 +1056,14 @@ void frmZefra_Main::mCompact()
     };
     ui::pushHourglass();
     gCloseApplicationDatabase();
+    // The database is taken for this program alone until the compacted copy has replaced it: another
+    // program reading or writing it meanwhile would read a file that is gone or lose its commit.
+    std::unique_ptr<eng::TakenDatabase> taken;
     try {
-        engine.copyDatabaseFile(gsApplicationMdb, backup);
+        taken = engine.takeDatabase(gsApplicationMdb);
+        taken->copyTo(backup);
     } catch (const eng::RaisedError& e) {
+        taken.reset();
         ui::popHourglass();
         // The original was not touched: the program goes on with it.
         const bool open = reopen();
@@ -1082,11 +1087,12 @@ void frmZefra_Main::mCompact()
     // The compacted copy replaces the original in one rename; until then the original stays as it was.
     bool replaced = false;
     try {
-        engine.compactDatabase(gsApplicationMdb, work);
-        engine.moveDatabaseFile(work, gsApplicationMdb);
+        taken->compactInto(work);
+        taken->replaceWith(work);
         replaced = true;
     } catch (const eng::RaisedError&) {
     }
+    taken.reset();
     if (!replaced) {
         QFile::remove(work);
         // The original was never touched; say it is back only once it opens again.

@@ -6,6 +6,13 @@
 #include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/frmDateFmts.h"
+#include "foundation/frmDatePanel.h"
+#include "foundation/frmGEWA.h"
+#include "foundation/frmNotepad.h"
+#include "foundation/frmPersonDD.h"
+#include "foundation/frmSelectFileWithNetworkOption.h"
+#include "foundation/frmTimePanel.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/Clock.h"
@@ -34,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -266,6 +274,48 @@ TEST_F(ScreenInvariants, ListsAreMirrorsAndTypingIntoThemWritesNothing)
     EXPECT_GE(screens, 20);
     EXPECT_GE(combos, 5);
     EXPECT_GE(dropDowns, 20);
+}
+
+// Enter on a focused push button presses it, once, on every window of the program: the screens of
+// the table, the main window and the shared dialogs (no window has given Enter another meaning on a
+// button). The buttons are cut from their work first, so pressing one runs nothing.
+TEST_F(ScreenInvariants, EnterOnAFocusedButtonPressesIt)
+{
+    int buttons = 0;
+    const auto check = [&](const QString& name, QWidget* window) {
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isEnabled())
+                continue;
+            const std::string where = (name + QLatin1Char('.') + button->objectName()).toStdString();
+            for (const auto signal : {&QAbstractButton::clicked, &QAbstractButton::toggled})
+                QObject::disconnect(button, signal, nullptr, nullptr);
+            QObject::disconnect(button, &QAbstractButton::pressed, nullptr, nullptr);
+            QObject::disconnect(button, &QAbstractButton::released, nullptr, nullptr);
+            int clicks = 0;
+            QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+            QTest::keyClick(button, Qt::Key_Return);
+            QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_EQ(clicks, 2) << where;
+            ++buttons;
+        }
+    };
+    const int screens = forEachScreen(check);
+    const std::pair<const char*, std::function<QWidget*()>> others[] = {
+        {"frmZefra_Main", [] { return new zefra::frmZefra_Main; }},
+        {"frmDatePanel", [] { return new zefra::frmDatePanel; }},
+        {"frmTimePanel", [] { return new zefra::frmTimePanel; }},
+        {"frmDateFmts", [] { return new zefra::frmDateFmts; }},
+        {"frmGEWA", [] { return new zefra::frmGEWA; }},
+        {"frmPersonDD", [] { return new zefra::frmPersonDD; }},
+        {"frmSelectFileWithNetworkOption", [] { return new zefra::frmSelectFileWithNetworkOption; }},
+        {"frmNotepad", [] { return new zefra::frmNotepad(QString()); }},
+    };
+    for (const auto& [name, make] : others) {
+        std::unique_ptr<QWidget> window(make());
+        check(QString::fromLatin1(name), window.get());
+    }
+    EXPECT_GE(screens, 30);
+    EXPECT_GE(buttons, 70);
 }
 
 // No drop-down list shows an empty heading band: a list whose columns have no heading (Post

@@ -40,7 +40,8 @@ TEST_F(UnitTiesAtStart, AnInstallationMadeBeforeOpensWithItsMissingCodesPutBackA
     EXPECT_TRUE(ui::PromptRecorder::sameText(
         told->text, QStringLiteral("Records of this database name unit codes that were missing from their tables. These "
                                    "codes have been put back:\n\n   State-NWCG ZQLAKE\n   Org Level 1 DST01\n\nEach unit "
-                                   "code put back is named 'Restored (was missing)'; please give it its name under "
+                                   "code put back, other than the system rows, is named 'Restored (was missing)'; please give "
+                                   "it its name under "
                                    "Reference Data.")))
         << qPrintable(told->text);
     EXPECT_EQ(gdbApplication.lookup(eng::SqlFragment("SELECT state_nwcg_name FROM tbl_zefra_nwcgs WHERE state_nwcg = "

@@ -10,8 +10,10 @@
 #include "foundation/Installation.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
+#include "support/FullDisk.h"
 #include "support/GroupMember.h"
 #include "support/PreparedInstallation.h"
+#include "support/ReadOnlyMount.h"
 #include "support/WaitForFile.h"
 #include "support/WriteModeWatch.h"
 
@@ -23,6 +25,9 @@
 #include <algorithm>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,6 +242,159 @@ TEST_F(Exchange, AMissingFolderIsNamedNotTheWorkFile)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// A write the file system refuses is told with the file the user chose and the disk or folder that
+// refused it: an export onto a full disk or into a folder that takes no file, and an import whose
+// file (into which it writes the unit and its answers) lies on such a disk or in such a folder. Never
+// the export's work file, nor the application database and the temporary folder.
+class ExchangeWriteRefusals : public Exchange {
+protected:
+    // In a child process with `folder` full or read-only: each write's message, one per line, or the
+    // failure to write (a write that went through is no answer).
+    std::function<int()> writes(const QString& folder, const QString& importFile, const QString& fullDiskPlace = {})
+    {
+        return [=, this] {
+            QStringList shown;
+            const QString exported = folder + QStringLiteral("/ZefraExp121626.mdb");
+            for (const bool individual : {false, true}) {
+                try {
+                    if (individual)
+                        gExport_WriteIndividual(source, exported);
+                    else
+                        gExport_WriteRegular(source, exported, catalogueTables(), {});
+                    shown << QStringLiteral("(export written)");
+                } catch (const eng::RaisedError& e) {
+                    shown << e.description();
+                }
+            }
+            if (!fullDiskPlace.isEmpty())
+                mMakeRoomFor(importFile, fullDiskPlace);
+            const ImportResult imported = gImport_Merge(target, importFile, true, kUnit);
+            shown << (imported.failed ? imported.message : QStringLiteral("(import written)"));
+            const QStringList expected = mExpected.split(u'\n');
+            if (shown == expected && QDir(folder).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden).isEmpty())
+                return 0;
+            std::fprintf(stderr, "shown:\n%s\nexpected:\n%s\n", qPrintable(shown.join(u'\n')), qPrintable(mExpected));
+            return 1;
+        };
+    }
+    // An individual export of two persons, to be imported.
+    QString individualFile(const QString& path)
+    {
+        gExport_MakeTmpPersons(source, eng::SqlFragment("p.p_person_id IN (SELECT p_person_id FROM tbl_zefra_persons "
+                                                        "ORDER BY p_person_id LIMIT 2)"));
+        gExport_WriteIndividual(source, path);
+        return path;
+    }
+    QString mExpected;
+
+private:
+    // The full disk takes the import file (copied from `from`), then is full again.
+    static void mMakeRoomFor(const QString& importFile, const QString& from)
+    {
+        const QString folder = QFileInfo(importFile).absolutePath();
+        QFile::remove(folder + QStringLiteral("/filler"));
+        QFile::copy(from, importFile);
+        QFile filler(folder + QStringLiteral("/filler"));
+        if (filler.open(QIODevice::WriteOnly)) {
+            const QByteArray block(4096, '\0');
+            while (filler.write(block) > 0 && filler.flush()) {
+            }
+        }
+    }
+};
+
+TEST_F(ExchangeWriteRefusals, OnAFullDisk)
+{
+    const QString folder = dir.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString staged = individualFile(dir.filePath(QStringLiteral("staged.mdb")));
+    const QString importFile = folder + QStringLiteral("/ZefraExp121526.mdb");
+    const QString full = QStringLiteral("Not enough space on disk: the disk that holds '%1' is full, so '%2' could not be written.");
+    mExpected = QStringList{full.arg(folder, folder + QStringLiteral("/ZefraExp121626.mdb")),
+                            full.arg(folder, folder + QStringLiteral("/ZefraExp121626.mdb")),
+                            u' ' + QString::number(3026) + QStringLiteral(" : ") + full.arg(folder, importFile)}
+                    .join(u'\n');
+    const int rc = testsupport::inFullDisk(folder, writes(folder, importFile, staged));
+    if (rc == testsupport::kNoFullDisk)
+        GTEST_SKIP() << "no small disk can be mounted here (needs root with CAP_SYS_ADMIN)";
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(ExchangeWriteRefusals, InAFolderThatTakesNoFile)
+{
+    const QString folder = dir.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString importFile = individualFile(folder + QStringLiteral("/ZefraExp121526.mdb"));
+    const auto expectedFor = [&](const QString& reason) {
+        const QString refusal = QStringLiteral("Path/File access error: the folder '%1' does not let '%2' be written (%3).");
+        const QString exported = folder + QStringLiteral("/ZefraExp121626.mdb");
+        return QStringList{refusal.arg(folder, exported, reason), refusal.arg(folder, exported, reason),
+                           QStringLiteral(" 75 : ") + refusal.arg(folder, importFile, reason)}
+            .join(u'\n');
+    };
+    mExpected = expectedFor(QStringLiteral("Read-only file system"));
+    const int rc = testsupport::inReadOnlyMount(folder, writes(folder, importFile));
+    if (rc != testsupport::kNoReadOnlyMount) {
+        EXPECT_EQ(rc, 0);
+        return;
+    }
+    // Without a mount: a folder this account may not write, which only refuses an account other than root.
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "no read-only mount can be made here and root writes any folder";
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    mExpected = expectedFor(QStringLiteral("Permission denied"));
+    EXPECT_EQ(writes(folder, importFile)(), 0);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+// The texts without a mount, root or not: a work file is never named, the disk of a file with room
+// left is SQLite's temporary folder, and a folder that is no folder takes no file.
+TEST_F(ExchangeWriteRefusals, TheTextsNameTheChosenFile)
+{
+    const QString temp = dir.filePath(QStringLiteral("sqlite-temp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray tempBefore = qgetenv("SQLITE_TMPDIR");
+    qputenv("SQLITE_TMPDIR", QFile::encodeName(temp));
+    const QString file = dir.filePath(QStringLiteral("ZefraExp121626.mdb"));
+    const QString part = file + QStringLiteral(".part");
+    QFile notAFolder(dir.filePath(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const QString underAFile = notAFolder.fileName() + QStringLiteral("/ZefraExp121626.mdb");
+    const struct {
+        const char* what;
+        int number;
+        QString description;
+        QString file;
+        ExchangeFailure expected;
+    } cases[] = {
+        {"disk full", 3026,
+         QStringLiteral("Not enough space on disk: the disk that holds '/var/tmp' is full, so '%1' could not be written.")
+             .arg(paths["src"]),
+         file,
+         {3026, QStringLiteral("Not enough space on disk: the disk that holds '%1' is full, so '%2' could not be written.")
+                    .arg(temp, file)}},
+        {"the work file's lock", 70, QStringLiteral("Permission denied: cannot lock '%1'.").arg(part), file,
+         {70, QStringLiteral("Permission denied: cannot lock '%1'.").arg(file)}},
+        {"a folder under a file", 70,
+         QStringLiteral("Permission denied: cannot lock '%1'.").arg(underAFile + QStringLiteral(".part")), underAFile,
+         {75, QStringLiteral("Path/File access error: the folder '%1' does not let '%2' be written (Not a directory).")
+                  .arg(notAFolder.fileName(), underAFile)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExchangeFailure told = gExchange_WorkFileFailure(c.number, c.description, c.file, c.file + QStringLiteral(".part"));
+        EXPECT_EQ(told.number, c.expected.number);
+        EXPECT_EQ(told.description, c.expected.description);
+    }
+    EXPECT_EQ(gsExchange_WriteRefusal(file, true), QString());
+    EXPECT_EQ(gsExchange_WriteRefusal(underAFile, true), cases[2].expected.description);
+    if (tempBefore.isNull())
+        qunsetenv("SQLITE_TMPDIR");
+    else
+        qputenv("SQLITE_TMPDIR", tempBefore);
 }
 
 // An export file or import backup chosen through a link (here through a second link) replaces the

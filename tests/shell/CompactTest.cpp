@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 using namespace zefra;
 namespace eng = platform::engine;
 
@@ -66,6 +68,59 @@ TEST_F(Compact, ASecondProcessHoldingTheDatabaseLeavesItUntouchedAndOpen)
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
+}
+
+// Another program (a plain SQLite connection, not Zefra) in the middle of reading the database or of
+// a write transaction has it as much as another workstation: Compact ends with the message about
+// other people and replaces nothing, and that program's transaction then ends as it would have.
+TEST_F(Compact, AnotherProgramReadingOrWritingKeepsTheDatabaseInPlace)
+{
+    sqlOn(gsApplicationMdb, "CREATE TABLE scratch (x LONGTEXT)");
+    const int busyTimeout = eng::DBEngine::instance().busyTimeoutMs();
+    eng::DBEngine::instance().setBusyTimeoutMs(200);
+    struct Holder {
+        const char* what;
+        const char* begin;
+        int rowsAfter;
+    };
+    const Holder holders[] = {{"reading", "BEGIN; SELECT count(*) FROM tbl_zefra_uac_ago_groups;", 1},
+                              {"writing", "BEGIN IMMEDIATE; INSERT INTO scratch VALUES ('held');", 3}};
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.what);
+        recorder.reset();
+        testsupport::Pipe ready(testsupport::Pipe::FromChild);
+        testsupport::Pipe done(testsupport::Pipe::ToChild);
+        const QByteArray file = QFile::encodeName(gsApplicationMdb);
+        const pid_t child = testsupport::startChild([&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                return 100;
+            sqlite3_busy_timeout(db, 5000);
+            if (sqlite3_exec(db, holder.begin, nullptr, nullptr, nullptr) != SQLITE_OK)
+                return 101;
+            ready.signal();
+            done.wait();
+            // Its commit, and a write after it, go into the file it began in.
+            int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "INSERT INTO scratch VALUES ('after')", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            return rc;
+        });
+        ASSERT_TRUE(ready.wait());
+        recorder.answer(platform::ui::OK);
+        compact();
+        done.signal();
+        EXPECT_EQ(testsupport::waitChild(child), SQLITE_OK);
+        ASSERT_EQ(recorder.records().size(), 1);
+        EXPECT_EQ(recorder.records().first().text,
+                  QStringLiteral("There are other people using the database. Please ask them to leave the Zefra software "
+                                 "until the Import function is complete."));
+        EXPECT_FALSE(QFileInfo::exists(inInstall("ZefraCMPBU.mdb")));
+        ASSERT_TRUE(gdbApplication.isOpen());
+        EXPECT_EQ(gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM scratch")).toInt(), holder.rowsAfter);
+    }
+    eng::DBEngine::instance().setBusyTimeoutMs(busyTimeout);
 }
 
 TEST_F(Compact, AFailedCompactLeavesTheOriginalInPlace)

@@ -438,7 +438,7 @@ void Connection::failSqlite(int rc, const QString& source, Op op) const
     case SQLITE_CORRUPT:
         fail(err::CannotOpen, withDetail(err::CannotOpen), source);
     case SQLITE_FULL:
-        fail(3026, diskFullDescription(mPath), source);
+        fail(3026, diskFullDescription(writtenFiles()), source);
     case SQLITE_IOERR:
         fail(err::DiskError, withDetail(err::DiskError), source);
     case SQLITE_MISMATCH:
@@ -794,14 +794,54 @@ QString mSqliteTempFolder()
 
 } // namespace
 
-QString diskFullDescription(const QString& file)
+namespace {
+
+// Less room than this left on a file's disk: that disk is the full one.
+constexpr qint64 kRoomLeft = 1024 * 1024;
+
+QString diskFullText(const QString& place, const QString& file)
+{
+    return QStringLiteral("Not enough space on disk: the disk that holds '%1' is full, so '%2' could not be written.")
+        .arg(place, file);
+}
+
+} // namespace
+
+QString diskFullDescription(const QString& file, const QString& shownAs)
 {
     const QString folder = QFileInfo(file).absolutePath();
     // SQLite says "full" for its temporary files too: the file's disk with room left points there.
-    constexpr qint64 kRoomLeft = 1024 * 1024;
     const QString place = mFreeBytes(folder) >= kRoomLeft ? mSqliteTempFolder() : folder;
-    return QStringLiteral("Not enough space on disk: the disk that holds '%1' is full, so '%2' could not be written.")
-        .arg(place, file);
+    return diskFullText(place, shownAs.isEmpty() ? file : shownAs);
+}
+
+QString diskFullDescription(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (mFreeBytes(folder) < kRoomLeft)
+            return diskFullText(folder, file);
+    }
+    return diskFullText(mSqliteTempFolder(), files.isEmpty() ? QString() : files.last());
+}
+
+// The files a write of this connection may have gone to: the databases attached to it (an export or
+// import file), then its own.
+QStringList Connection::writtenFiles() const
+{
+    QStringList files;
+    sqlite3_stmt* stmt = nullptr;
+    if (mDb && sqlite3_prepare_v2(mDb, "PRAGMA database_list", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString schema = fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            const QString file = fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
+            if (schema != u"main" && schema != u"temp" && !file.isEmpty())
+                files.append(file);
+        }
+    }
+    sqlite3_finalize(stmt);
+    files.append(mPath);
+    return files;
 }
 
 void Connection::attachLinks()

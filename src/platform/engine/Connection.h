@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <chrono>
@@ -129,6 +130,7 @@ public:
     [[noreturn]] void fail(int number, const QString& description, const QString& source) const;
     // Maps the connection's last SQLite failure to an engine error and throws it.
     [[noreturn]] void failSqlite(int rc, const QString& source, Op op = Op::Other) const;
+    QStringList writtenFiles() const;
 
     Stmt prepare(const QString& sql, const QString& source);
     void bind(sqlite3_stmt* stmt, int index, const QVariant& value) const;
@@ -208,8 +210,12 @@ QString transactionHeldOn();
 
 // The description of a write that found its disk full (SQLite's "database or disk is full"), naming
 // the disk by the folder of the file written, or by SQLite's temporary folder when the file's own
-// disk has room.
-QString diskFullDescription(const QString& file);
+// disk has room. shownAs: the name the message gives the file when it is written under another (a
+// work file put in its place when whole).
+QString diskFullDescription(const QString& file, const QString& shownAs = QString());
+// Of several files a write may have gone to, the one whose disk is full (the first such); when none
+// is, SQLite's temporary folder is the full one and the last file is named.
+QString diskFullDescription(const QStringList& files);
 
 // The SQLite settings of every engine connection: flags for sqlite3_open_v2, then applySettings on
 // the open handle (busy waits, cache, rollback journal). Measurements against plain SQLite use them

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace platform::engine {
 
@@ -164,6 +165,141 @@ bool replaceFile(const QString& source, const QString& destination)
     return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
 }
 
+// Every lock SQLite has on the file, taken for this connection and kept until it closes (in the
+// exclusive locking mode a connection keeps what its transaction took): SQLITE_BUSY while a
+// connection of any program reads or writes the database beyond the busy timeout.
+int takeSqliteLocks(sqlite3* db)
+{
+    int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+QString inUseDescription(const QString& path) { return QStringLiteral("Permission denied: '%1' is in use.").arg(path); }
+
+// The database for this process alone: the lock file beside it held exclusively (no engine has it
+// open), then SQLite's own locks on the file (no program reads or writes it), kept by `held` until it
+// closes. 70 while anybody has it.
+void takeForOneself(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
+{
+    if (lock.acquire(QFileInfo(path).absoluteFilePath(), true, false) != 0)
+        state.fail(err::PermissionDenied, inUseDescription(path), where);
+    int rc = openSource(path, state.busyTimeoutMs, held);
+    if (rc == SQLITE_OK)
+        rc = takeSqliteLocks(held.db);
+    if (rc == SQLITE_OK)
+        return;
+    if (isBusy(rc))
+        state.fail(err::PermissionDenied, inUseDescription(path), where);
+    const int number = sqliteFailureNumber(rc);
+    state.fail(number, standardDescription(number) + QStringLiteral(" (") + held.message() + QLatin1Char(')'), where);
+}
+
+// A file about to be replaced, taken as takeForOneself takes a database; a file that is no database
+// is nobody's database and goes.
+void takeTarget(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
+{
+    if (lock.acquire(QFileInfo(path).absoluteFilePath(), true, false) != 0)
+        state.fail(err::PermissionDenied, inUseDescription(path), where);
+    int rc = openSource(path, state.busyTimeoutMs, held);
+    if (rc == SQLITE_OK)
+        rc = takeSqliteLocks(held.db);
+    if (isBusy(rc))
+        state.fail(err::PermissionDenied, inUseDescription(path), where);
+}
+
+// The compacted copy of the open database `from` in the new file `destination`, checked.
+void vacuumInto(EngineState& state, RawDb& from, const QString& destination, const QString& where)
+{
+    // The copy is the installation's from its first byte: VACUUM INTO fills an empty file it is given.
+    if (const QString why = runtime::gsShare_CreateFile(destination, runtime::ShareRole::Data); !why.isEmpty())
+        state.fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(destination, why), where);
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(from.db, "VACUUM INTO ?", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray target = QFile::encodeName(destination);
+        sqlite3_bind_text(stmt, 1, target.constData(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    const QString message = rc != SQLITE_OK ? from.message() : integrityProblem(destination);
+    if (rc != SQLITE_OK || !message.isEmpty()) {
+        QFile::remove(destination);
+        if (mbDiskFull(rc))
+            state.fail(3026, detail::diskFullDescription(destination), where);
+        const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
+        state.fail(number, standardDescription(number) + QStringLiteral(" (") + message + QLatin1Char(')'), where);
+    }
+}
+
+// A sound copy of the open database `from` (the file `source`) in place of `destination`, which is
+// replaced whole and only while nobody has it.
+void copyInto(EngineState& state, RawDb& from, const QString& source, const QString& destination, const QString& where)
+{
+    // A database somebody has open is not replaced under them.
+    LockFile target;
+    RawDb targetHeld;
+    if (QFileInfo::exists(destination))
+        takeTarget(state, destination, target, targetHeld, where);
+
+    // Copied page by page through SQLite into a work file, checked, then renamed into place: the
+    // target is never half-written, and a byte copy taken beside a hot journal could not be trusted.
+    const QString temp = destination + QStringLiteral(".part");
+    QFile::remove(temp);
+    QFile::remove(temp + QStringLiteral("-journal"));
+    if (const QString why = runtime::gsShare_CreateFile(temp, runtime::ShareRole::Data); !why.isEmpty())
+        state.fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(temp, why), where);
+    QString message;
+    int rc = SQLITE_OK;
+    {
+        RawDb to;
+        rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            detail::registerCaseFold(to.db);
+            sqlite3_busy_timeout(to.db, state.busyTimeoutMs);
+            sqlite3_backup* copy = sqlite3_backup_init(to.db, "main", from.db, "main");
+            if (copy) {
+                sqlite3_backup_step(copy, -1);
+                sqlite3_backup_finish(copy);
+            }
+            rc = sqlite3_errcode(to.db);
+        }
+        if (rc != SQLITE_OK)
+            message = to.message();
+    }
+    if (rc == SQLITE_OK)
+        message = integrityProblem(temp);
+    if (rc != SQLITE_OK || !message.isEmpty()) {
+        QFile::remove(temp);
+        if (mbDiskFull(rc))
+            state.fail(3026, detail::diskFullDescription(temp), where);
+        const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
+        state.fail(number, QStringLiteral("Cannot copy '%1' to '%2': %3").arg(source, destination, message), where);
+    }
+    if (!replaceFile(temp, destination)) {
+        QFile::remove(temp);
+        state.fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
+    }
+}
+
+// A finished database file renamed over `destination`, while nobody has that one.
+void moveOver(EngineState& state, const QString& source, const QString& destination, const QString& where)
+{
+    if (!QFileInfo(source).isFile())
+        state.fail(err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), where);
+    if (const QString why = runtime::gsShare_File(source, runtime::ShareRole::Data); !why.isEmpty())
+        state.fail(75, QStringLiteral("Path/File access error: cannot share '%1': %2.").arg(source, why), where);
+    if (!replaceFile(source, destination))
+        state.fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
+}
+
 } // namespace
 
 void DBEngine::compactDatabase(const QString& source, const QString& destination)
@@ -182,41 +318,21 @@ void DBEngine::mVacuumInto(const QString& source, const QString& destination, bo
         mState->fail(err::DatabaseExists, QStringLiteral("Database already exists: '%1'.").arg(destination), where);
     if (!QFileInfo(source).isFile())
         mState->fail(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(source), where);
-    // A compact holds the source exclusively: nobody may open it meanwhile. A snapshot only reads it,
-    // in one read transaction, beside those who have it open.
+    // A compact takes the source for itself: nobody may have it open or read it meanwhile. A snapshot
+    // only reads it, in one read transaction, beside those who have it open.
     LockFile lock;
-    if (const int rc = lock.acquire(QFileInfo(source).absoluteFilePath(), exclusive, !exclusive); rc != 0)
-        mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(source), where);
-
-    // The copy is the installation's from its first byte: VACUUM INTO fills an empty file it is given.
-    if (const QString why = runtime::gsShare_CreateFile(destination, runtime::ShareRole::Data); !why.isEmpty())
-        mState->fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(destination, why), where);
     RawDb db;
-    int rc = openSource(source, mState->busyTimeoutMs, db);
-    QString message;
-    if (rc == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(db.db, "VACUUM INTO ?", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) {
-            const QByteArray target = QFile::encodeName(destination);
-            sqlite3_bind_text(stmt, 1, target.constData(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
+    if (exclusive) {
+        takeForOneself(*mState, source, lock, db, where);
+    } else {
+        if (lock.acquire(QFileInfo(source).absoluteFilePath(), false, true) != 0)
+            mState->fail(err::PermissionDenied, inUseDescription(source), where);
+        if (const int rc = openSource(source, mState->busyTimeoutMs, db); rc != SQLITE_OK) {
+            const int number = sqliteFailureNumber(rc);
+            mState->fail(number, standardDescription(number) + QStringLiteral(" (") + db.message() + QLatin1Char(')'), where);
         }
-        sqlite3_finalize(stmt);
     }
-    if (rc != SQLITE_OK)
-        message = db.message();
-    else
-        message = integrityProblem(destination);
-    if (rc != SQLITE_OK || !message.isEmpty()) {
-        QFile::remove(destination);
-        if (mbDiskFull(rc))
-            mState->fail(3026, detail::diskFullDescription(destination), where);
-        const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
-        mState->fail(number, standardDescription(number) + QStringLiteral(" (") + message + QLatin1Char(')'), where);
-    }
+    vacuumInto(*mState, db, destination, where);
 }
 
 void DBEngine::copyDatabaseFile(const QString& source, const QString& destination)
@@ -225,57 +341,9 @@ void DBEngine::copyDatabaseFile(const QString& source, const QString& destinatio
     if (!QFileInfo(source).isFile())
         mState->fail(err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), where);
     LockFile lock;
-    if (lock.acquire(QFileInfo(source).absoluteFilePath(), true, false) != 0)
-        mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(source), where);
-    // A database somebody has open is not replaced under them.
-    LockFile target;
-    if (QFileInfo::exists(destination) && target.acquire(QFileInfo(destination).absoluteFilePath(), true, false) != 0)
-        mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(destination), where);
-
-    // Copied page by page through SQLite into a work file, checked, then renamed into place: the
-    // target is never half-written, and a byte copy taken beside a hot journal could not be trusted.
-    const QString temp = destination + QStringLiteral(".part");
-    QFile::remove(temp);
-    QFile::remove(temp + QStringLiteral("-journal"));
-    if (const QString why = runtime::gsShare_CreateFile(temp, runtime::ShareRole::Data); !why.isEmpty())
-        mState->fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(temp, why), where);
-    QString message;
-    int rc = SQLITE_OK;
-    {
-        RawDb from;
-        rc = openSource(source, mState->busyTimeoutMs, from);
-        RawDb to;
-        if (rc == SQLITE_OK)
-            rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc == SQLITE_OK) {
-            detail::registerCaseFold(to.db);
-            sqlite3_busy_timeout(to.db, mState->busyTimeoutMs);
-            sqlite3_backup* copy = sqlite3_backup_init(to.db, "main", from.db, "main");
-            if (copy) {
-                sqlite3_backup_step(copy, -1);
-                sqlite3_backup_finish(copy);
-            }
-            rc = sqlite3_errcode(to.db);
-            if (rc != SQLITE_OK)
-                message = to.message();
-        } else {
-            message = from.message();
-        }
-    }
-    if (rc == SQLITE_OK)
-        message = integrityProblem(temp);
-    if (rc != SQLITE_OK || !message.isEmpty()) {
-        QFile::remove(temp);
-        if (mbDiskFull(rc))
-            mState->fail(3026, detail::diskFullDescription(temp), where);
-        const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
-        mState->fail(number,
-                     QStringLiteral("Cannot copy '%1' to '%2': %3").arg(source, destination, message), where);
-    }
-    if (!replaceFile(temp, destination)) {
-        QFile::remove(temp);
-        mState->fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
-    }
+    RawDb from;
+    takeForOneself(*mState, source, lock, from, where);
+    copyInto(*mState, from, source, destination, where);
 }
 
 DatabaseFileHold::DatabaseFileHold() : mLock(std::make_unique<LockFile>()) {}
@@ -294,12 +362,91 @@ void DBEngine::moveDatabaseFile(const QString& source, const QString& destinatio
     if (!QFileInfo(source).isFile())
         mState->fail(err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), where);
     LockFile target;
-    if (target.acquire(QFileInfo(destination).absoluteFilePath(), true, false) != 0)
-        mState->fail(err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(destination), where);
-    if (const QString why = runtime::gsShare_File(source, runtime::ShareRole::Data); !why.isEmpty())
-        mState->fail(75, QStringLiteral("Path/File access error: cannot share '%1': %2.").arg(source, why), where);
-    if (!replaceFile(source, destination))
-        mState->fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
+    RawDb targetHeld;
+    if (QFileInfo::exists(destination))
+        takeTarget(*mState, destination, target, targetHeld, where);
+    else if (target.acquire(QFileInfo(destination).absoluteFilePath(), true, false) != 0)
+        mState->fail(err::PermissionDenied, inUseDescription(destination), where);
+    moveOver(*mState, source, destination, where);
+}
+
+// ---- TakenDatabase ----------------------------------------------------------------------------
+
+struct TakenDatabase::Held {
+    QString path;
+    LockFile lock;
+    sqlite3* db = nullptr; // SQLite's locks on the file, until the file is replaced or let go
+    ~Held() { sqlite3_close_v2(db); }
+};
+
+namespace {
+
+// The held connection as the file operations take it (they close nothing of it).
+struct Borrowed {
+    RawDb raw;
+    explicit Borrowed(sqlite3* db) { raw.db = db; }
+    ~Borrowed() { raw.db = nullptr; }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+};
+
+} // namespace
+
+TakenDatabase::TakenDatabase(std::shared_ptr<EngineState> engine, std::unique_ptr<Held> held)
+    : mEngine(std::move(engine)), mHeld(std::move(held))
+{
+}
+TakenDatabase::~TakenDatabase() = default;
+
+QString TakenDatabase::path() const { return mHeld ? mHeld->path : QString(); }
+
+void TakenDatabase::mCheckHeld(const QString& where) const
+{
+    if (!mHeld || !mHeld->db)
+        mEngine->fail(err::ObjectInvalid, standardDescription(err::ObjectInvalid), where);
+}
+
+void TakenDatabase::copyTo(const QString& destination)
+{
+    const QString where = QStringLiteral("DBEngine.CopyDatabaseFile");
+    mCheckHeld(where);
+    Borrowed from(mHeld->db);
+    copyInto(*mEngine, from.raw, mHeld->path, destination, where);
+}
+
+void TakenDatabase::compactInto(const QString& destination)
+{
+    const QString where = QStringLiteral("DBEngine.CompactDatabase");
+    mCheckHeld(where);
+    if (QFileInfo::exists(destination))
+        mEngine->fail(err::DatabaseExists, QStringLiteral("Database already exists: '%1'.").arg(destination), where);
+    Borrowed from(mHeld->db);
+    vacuumInto(*mEngine, from.raw, destination, where);
+}
+
+void TakenDatabase::replaceWith(const QString& file)
+{
+    const QString where = QStringLiteral("DBEngine.MoveDatabaseFile");
+    mCheckHeld(where);
+    moveOver(*mEngine, file, mHeld->path, where);
+    // The connection holds the file that was replaced; the lock file keeps the new one ours.
+    sqlite3_close_v2(mHeld->db);
+    mHeld->db = nullptr;
+}
+
+void TakenDatabase::release() { mHeld.reset(); }
+
+std::unique_ptr<TakenDatabase> DBEngine::takeDatabase(const QString& path)
+{
+    const QString where = QStringLiteral("DBEngine.TakeDatabase");
+    if (!QFileInfo(path).isFile())
+        mState->fail(err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(path), where);
+    auto held = std::make_unique<TakenDatabase::Held>();
+    held->path = path;
+    RawDb db;
+    takeForOneself(*mState, path, held->lock, db, where);
+    held->db = std::exchange(db.db, nullptr);
+    return std::unique_ptr<TakenDatabase>(new TakenDatabase(mState, std::move(held)));
 }
 
 } // namespace platform::engine

@@ -34,6 +34,34 @@ private:
     std::unique_ptr<detail::LockFile> mLock;
 };
 
+// A database taken for this process alone, as a compact needs it: no engine has it open (the lock
+// file beside it) and no connection of any program reads or writes it (SQLite's own locks on the
+// file), nor can until the take is released. Its copies are made under it and a finished file takes
+// its place under it, so nothing another program writes falls between them.
+class TakenDatabase {
+public:
+    ~TakenDatabase();
+    TakenDatabase(const TakenDatabase&) = delete;
+    TakenDatabase& operator=(const TakenDatabase&) = delete;
+
+    QString path() const;
+    // As DBEngine::copyDatabaseFile and DBEngine::compactDatabase, from the database taken.
+    void copyTo(const QString& destination);
+    void compactInto(const QString& destination);
+    // Renames a finished database file over the one taken (75 when it cannot); the new file stays
+    // taken through its lock file only, and nothing more is read from the old one (3420).
+    void replaceWith(const QString& file);
+    void release();
+
+private:
+    friend class DBEngine;
+    struct Held;
+    TakenDatabase(std::shared_ptr<detail::EngineState> engine, std::unique_ptr<Held> held);
+    void mCheckHeld(const QString& where) const;
+    std::shared_ptr<detail::EngineState> mEngine;
+    std::unique_ptr<Held> mHeld;
+};
+
 // The file of a database on which this thread holds a transaction open, or an empty text. While one
 // is open its lock makes every other workstation's save wait: nothing that waits for a person (a
 // question, a modal window) may run then.
@@ -74,7 +102,8 @@ public:
     Database createDatabase(const QString& path);
 
     // A compacted copy of a closed database in a new file, checked: 3204 when the target exists, 70
-    // while the source is open anywhere, 3049 when the copy is not sound.
+    // while the source is open anywhere (an engine, or any program reading or writing it), 3049 when
+    // the copy is not sound.
     void compactDatabase(const QString& source, const QString& destination);
     // The same of a database that others may have open (it is only read, in one read transaction),
     // for a private copy of shared data: its links are copied as they are, not attached.
@@ -85,6 +114,9 @@ public:
     void copyDatabaseFile(const QString& source, const QString& destination);
     // Renames a finished database file over another: 70 while the target is open anywhere.
     void moveDatabaseFile(const QString& source, const QString& destination);
+    // The database taken for this process alone (TakenDatabase): 70 while an engine has it open or a
+    // connection of any program reads or writes it, past the busy timeout.
+    std::unique_ptr<TakenDatabase> takeDatabase(const QString& path);
 
     Errors& errors();
     int busyTimeoutMs() const;

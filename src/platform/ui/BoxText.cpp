@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QValidator>
 
 #include <utility>
 
@@ -42,7 +43,29 @@ private:
     bool mComesBack = false;
 };
 
+// A text set by code clears the box's undo history and every edit adds to it: only an edit is held
+// to the limit.
+class TypedLength : public QValidator {
+public:
+    TypedLength(QLineEdit* box, int maxChars) : QValidator(box), mBox(box), mMax(maxChars) {}
+
+    State validate(QString& input, int&) const override
+    {
+        return input.size() > mMax && mBox->isUndoAvailable() ? Invalid : Acceptable;
+    }
+
+private:
+    QLineEdit* mBox;
+    int mMax;
+};
+
 } // namespace
+
+void limitTypedLength(QLineEdit* box, int maxChars)
+{
+    box->setMaxLength(32767);
+    box->setValidator(new TypedLength(box, maxChars));
+}
 
 void showSetTextFromStart(QLineEdit* box)
 {

@@ -11,4 +11,9 @@ namespace platform::ui {
 // is typed next goes after it. Once per box; a masked box keeps its own caret rules.
 void showSetTextFromStart(QLineEdit* box);
 
+// The most characters the user may type into the box (the system's text limit). A longer text set by
+// code is shown whole and stays as it is while left alone (Qt's maxLength would cut it); an edit that
+// leaves more than the limit is refused, so typing another character into it is, while deleting is not.
+void limitTypedLength(QLineEdit* box, int maxChars);
+
 } // namespace platform::ui

@@ -1,5 +1,7 @@
 #include "platform/ui/Forms.h"
 
+#include "platform/ui/ButtonKeys.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QSet>
@@ -63,6 +65,7 @@ void registerForm(QWidget* window)
 {
     if (!window || isLoaded(window))
         return;
+    installEnterPressesButton();
     Registry& r = registry();
     r.forms.append(QPointer<QWidget>(window));
     window->installEventFilter(&r.watcher);

@@ -114,6 +114,74 @@ TEST_F(Files, CopyAndMoveDoNotReplaceADatabaseInUse)
     EXPECT_EQ(engine.openDatabase(target).lookup("SELECT count(*) FROM big").toInt(), 20);
 }
 
+// Another program (a plain SQLite connection: no engine, no lock file) in the middle of a read or of
+// a write transaction has the database as much as an engine that opened it: every operation that
+// needs it free refuses with 70, and a take keeps that program out until it is let go, so that the
+// file replaced under the take loses nothing it wrote.
+TEST_F(Files, AnotherProgramReadingOrWritingHoldsTheDatabase)
+{
+    engine.setBusyTimeoutMs(100);
+    Database scratch = engine.openDatabase(app);
+    scratch.execute("CREATE TABLE scratch (x TEXT(10) COLLATE NOCASE)");
+    scratch.close();
+    const QString target = path(QStringLiteral("target.db"));
+    engine.copyDatabaseFile(app, target);
+    struct Holder {
+        const char* what;
+        const char* begin;
+    };
+    const Holder holders[] = {{"reading", "BEGIN; SELECT count(*) FROM big;"},
+                              {"writing", "BEGIN IMMEDIATE; INSERT INTO scratch VALUES ('held');"}};
+    for (const Holder& holder : holders) {
+        for (const QString& file : {app, target}) {
+            SCOPED_TRACE(std::string(holder.what) + " " + QFileInfo(file).fileName().toStdString());
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, holder.begin, nullptr, nullptr, nullptr), SQLITE_OK);
+            const QString work = path(QStringLiteral("work.db"));
+            QFile::remove(work);
+            if (file == app) {
+                EXPECT_EQ(errorOf([&] { engine.compactDatabase(app, work); }), 70);
+                EXPECT_EQ(errorOf([&] { engine.copyDatabaseFile(app, path(QStringLiteral("copy.db"))); }), 70);
+                EXPECT_EQ(errorOf([&] { engine.takeDatabase(app); }), 70);
+            } else {
+                EXPECT_EQ(errorOf([&] { engine.copyDatabaseFile(app, target); }), 70);
+                engine.compactDatabase(app, work);
+                EXPECT_EQ(errorOf([&] { engine.moveDatabaseFile(work, target); }), 70);
+            }
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("copy.db"))));
+            // The other program's transaction ends as it would have, in the file it began in.
+            EXPECT_EQ(sqlite3_exec(other, "COMMIT; INSERT INTO scratch VALUES ('after');", nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(other);
+            sqlite3_close(other);
+        }
+    }
+    Database after = engine.openDatabase(app);
+    EXPECT_EQ(after.lookup("SELECT count(*) FROM scratch").toInt(), 3);
+    after.close();
+
+    // Taken: nobody reads or writes it until the compacted copy has replaced it and the take is let go.
+    const QString work = path(QStringLiteral("work.db"));
+    QFile::remove(work);
+    std::unique_ptr<TakenDatabase> taken = engine.takeDatabase(app);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(app).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM scratch", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    EXPECT_EQ(errorOf([&] { engine.openDatabase(app).close(); }), 3356);
+    taken->copyTo(path(QStringLiteral("copy.db")));
+    taken->compactInto(work);
+    taken->replaceWith(work);
+    EXPECT_EQ(errorOf([&] { taken->compactInto(path(QStringLiteral("again.db"))); }), 3420);
+    EXPECT_EQ(errorOf([&] { engine.openDatabase(app).close(); }), 3356);
+    taken.reset();
+    sqlite3_close(other);
+    Database compacted = engine.openDatabase(app);
+    EXPECT_EQ(compacted.lookup("SELECT count(*) FROM scratch").toInt(), 3);
+    EXPECT_EQ(compacted.lookup("SELECT count(*) FROM big").toInt(), 20);
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(engine.openDatabase(path(QStringLiteral("copy.db"))).lookup("SELECT count(*) FROM scratch").toInt(), 3);
+}
+
 // A snapshot only reads its source, beside those who have it open (where a compact refuses), and
 // copies its links as they are without opening what they name.
 TEST_F(Files, ASnapshotCopiesADatabaseOthersHaveOpen)
