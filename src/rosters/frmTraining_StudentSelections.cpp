@@ -35,6 +35,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <array>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -45,6 +47,10 @@ namespace {
 
 const QString kCaption = QStringLiteral("Zefra     Training - Student Selections");
 const QString kNoFilter = QStringLiteral("Must select filter before modifying data.");
+// The roster row's course key, the course's details and the audit stamps: carried with the row and
+// written by the program, never shown, so no key, Tab or click reaches them.
+constexpr std::array kCarried = {"ptra_course_code", "ptra_course_risk_type", "ptra_instructor", "ptra_host_agency", "ptra_hours",
+                                 "ptra_created_date", "ptra_created_by", "ptra_modified_date", "ptra_modified_by"};
 
 using forms::control;
 using S = frmTraining_StudentSelections;
@@ -67,8 +73,7 @@ QList<forms::Control> controls(S* s)
         {.caption = "Location", .field = "ptra_course_location", .width = 2550, .button = true},
         {.caption = "Comments", .field = "ptra_comments", .width = 1500, .button = true, .copy = true},
     };
-    for (const char* field : {"ptra_course_code", "ptra_course_risk_type", "ptra_instructor", "ptra_host_agency", "ptra_hours",
-                              "ptra_created_date", "ptra_created_by", "ptra_modified_date", "ptra_modified_by"})
+    for (const char* field : kCarried)
         roster.append({.caption = field, .field = field, .width = 2400});
     QList<forms::Control> out = gOrgFilterPanel_Controls(s->panel, 240, 330);
     out += QList<forms::Control>{
@@ -141,6 +146,8 @@ frmTraining_StudentSelections::frmTraining_StudentSelections(QWidget* parent)
     forms::build(this, controls(this));
     resize(platform::twipsToPixels(11010), platform::twipsToPixels(7770)); // ends with the toolbar
     mInit(11010, 7140);
+    for (const char* hidden : kCarried)
+        col(hidden)->setVisible(false);
     roster().mDelete.afterDelete = [this](DeleteBy) {
         // A user limited to their own persons has nothing left here.
         if (msDataFilter == gsAGO_FilterSelf) {
@@ -230,8 +237,8 @@ void frmTraining_StudentSelections::firstActivation()
 }
 
 // The course list shows each of its columns, Students Selected too, and the roster its columns
-// through Comments, without scrolling sideways: where they are wider than the lists, the window
-// widens to them (the roster's columns that only carry the row's other fields follow).
+// through Comments, its last, without scrolling sideways: where they are wider than the lists, the
+// window widens to them.
 void frmTraining_StudentSelections::mShowEveryColumn()
 {
     const auto need = [](const ui::RecordGrid* grid, int lastColumn, bool scrollBar) {

@@ -76,7 +76,9 @@ QList<Column> scheduleColumns()
         {.caption = "Description", .width = 3850, .locked = true, .copy = true, .filledByPick = {"ddtCourses", "course_title"}},
         {.caption = "*Start Date", .field = "ts_start_date", .width = 1100, .mask = date, .format = dateFormat},
         {.caption = "*End Date", .field = "ts_end_date", .width = 1100, .mask = date, .format = dateFormat},
-        {.caption = "*Facility", .field = "ts_facility_name", .width = 3050, .dropDown = "ddtFacility", .autoDropDown = true, .copy = true},
+        // Through "*Facility" the columns fit beside the vertical scroll bar of a long schedule: a
+        // save makes the facility current, and must scroll the grid nowhere.
+        {.caption = "*Facility", .field = "ts_facility_name", .width = 2700, .dropDown = "ddtFacility", .autoDropDown = true, .copy = true},
         {.caption = "Address", .width = 3555, .locked = true, .copy = true, .filledByPick = {"ddtFacility", "tl_facility_address"}},
         {.caption = "Sponsor", .field = "ts_sponsor_agency", .width = 2150, .format = "General Number", .copy = true},
         {.caption = "Size", .field = "ts_size", .width = 600, .format = "General Number", .copy = true},

@@ -1054,35 +1054,46 @@ void frmZefra_Main::mCompact()
                                   "Please restore it manually IMMEDIATELY."),
                    ui::OKOnly | ui::Information, kZefra);
     };
+    // The database is taken for this program alone while it is copied and until the compacted copy has
+    // replaced it: another program reading or writing it meanwhile would read a file that is gone or
+    // lose its commit. It is let go while the notice waits for the user, so nobody waits on it.
+    const auto takeAndBackUp = [&]() -> std::unique_ptr<eng::TakenDatabase> {
+        try {
+            auto held = engine.takeDatabase(gsApplicationMdb);
+            held->copyTo(backup);
+            return held;
+        } catch (const eng::RaisedError& e) {
+            ui::popHourglass();
+            // The original was not touched: the program goes on with it.
+            const bool open = reopen();
+            if (e.number() == eng::err::PermissionDenied)
+                ui::msgBox(QStringLiteral("There are other people using the database. Please ask them to leave the "
+                                          "Zefra software until the Import function is complete."),
+                           ui::OKOnly | ui::Information, kZefra);
+            else
+                ui::msgBox(QStringLiteral("%1 : %2").arg(e.number()).arg(e.description()), ui::OKOnly,
+                           ui::applicationTitle());
+            if (!open)
+                notRestored();
+            return nullptr;
+        }
+    };
     ui::pushHourglass();
     gCloseApplicationDatabase();
-    // The database is taken for this program alone until the compacted copy has replaced it: another
-    // program reading or writing it meanwhile would read a file that is gone or lose its commit.
-    std::unique_ptr<eng::TakenDatabase> taken;
-    try {
-        taken = engine.takeDatabase(gsApplicationMdb);
-        taken->copyTo(backup);
-    } catch (const eng::RaisedError& e) {
-        taken.reset();
-        ui::popHourglass();
-        // The original was not touched: the program goes on with it.
-        const bool open = reopen();
-        if (e.number() == eng::err::PermissionDenied)
-            ui::msgBox(QStringLiteral("There are other people using the database. Please ask them to leave the Zefra "
-                                      "software until the Import function is complete."),
-                       ui::OKOnly | ui::Information, kZefra);
-        else
-            ui::msgBox(QStringLiteral("%1 : %2").arg(e.number()).arg(e.description()), ui::OKOnly, ui::applicationTitle());
-        if (!open)
-            notRestored();
+    std::unique_ptr<eng::TakenDatabase> taken = takeAndBackUp();
+    if (!taken)
         return;
-    }
+    taken.reset();
     ui::msgBox(QStringLiteral("A backup of your database before the Compacting process begins has just completed. This "
                               "is a safety precaution. We do not expect problems. However, if a problem occurs you can "
                               "manually restore the original database if the automatic restore fails. Please ask for help "
                               "if you are unsure on how to restore the database if a problem occurs.") +
                    u'\n' + u'\n' + QStringLiteral("   The backup file is named: ") + backup,
                ui::OKOnly | ui::Information, QStringLiteral("Compacting Zefra Database"));
+    // Taken again, the backup is made again, so it holds exactly what is compacted.
+    taken = takeAndBackUp();
+    if (!taken)
+        return;
     QFile::remove(work);
     // The compacted copy replaces the original in one rename; until then the original stays as it was.
     bool replaced = false;

@@ -35,6 +35,45 @@ TEST_F(Compact, ReplacesTheDatabaseByItsCompactedCopyAndKeepsABackup)
     EXPECT_EQ(groupRows(), before);
 }
 
+// The notice about the backup waits for the user with the database free: another program writes
+// meanwhile without waiting, and the backup then holds exactly what is compacted, that write too.
+TEST_F(Compact, TheDatabaseIsFreeWhileTheBackupNoticeWaits)
+{
+    const auto writeNow = [](const QString& path, const char* sql) -> QString {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); // no busy timeout: a held lock refuses at once
+        const QString failure = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return failure;
+    };
+    const auto rowsIn = [](const QString& path) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        int rows = -1;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT count(*) FROM during_notice", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            rows = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return rows;
+    };
+    const QString file = gsApplicationMdb;
+    recorder.whileNextBoxOpen(
+        [&] { return writeNow(file, "CREATE TABLE during_notice (x); INSERT INTO during_notice VALUES (1);"); });
+    recorder.answer(platform::ui::OK);
+    recorder.answer(platform::ui::OK);
+    compact();
+    EXPECT_TRUE(recorder.failures().isEmpty()) << qPrintable(recorder.failures().join(u'\n'));
+    ASSERT_EQ(recorder.records().size(), 2);
+    EXPECT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
+    EXPECT_EQ(rowsIn(inInstall("ZefraCMPBU.mdb")), 1);
+    ASSERT_TRUE(gdbApplication.isOpen());
+    EXPECT_EQ(gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM during_notice")).toInt(), 1);
+}
+
 TEST_F(Compact, ASecondProcessHoldingTheDatabaseLeavesItUntouchedAndOpen)
 {
     testsupport::Pipe ready(testsupport::Pipe::FromChild);

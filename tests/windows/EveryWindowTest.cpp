@@ -1,8 +1,9 @@
 // Every window of the screen table, opened on the demo installation as an administrator sees it
 // and in the program's own font, on each page of its tabs: its grids show their rows, and every
-// row's text whole in each column (free texts edited in the text editor aside), its controls lie
-// inside their parents and clear of one another, its captions and its title fit, and its multi-line
-// boxes show their first line. A picture of each window goes into the test's output folder.
+// row's text whole in each column (free texts edited in the text editor aside), and none of the
+// columns they carry only for a row's keys and audit stamps; its controls lie inside their parents
+// and clear of one another, its captions and its title fit, and its multi-line boxes show their
+// first line. A picture of each window goes into the test's output folder.
 #include "foundation/InstalledFixture.h"
 #include "support/DemoUser.h"
 
@@ -59,6 +60,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -255,11 +257,43 @@ QStringList everyRecordFaults(QWidget* window, const QString& dataControl, const
     return faults;
 }
 
+// A column a grid carries only for its row's other fields (its keys, its audit stamps) is captioned
+// with the field's own name. Such a column never shows, on any page, so no click, key or Tab
+// reaches it, except on the few grids whose screens show those names, where it takes no typing; and
+// an audit column (`pe_created_by`, `ptra_modified_date`, ...), the program's own stamp, takes no
+// typing wherever it shows.
+QStringList carriedColumnFaults(const QWidget* window)
+{
+    static const QStringList showNames = {QStringLiteral("frmPostExperience.grdtPersons"), QStringLiteral("frmStation_info.grdtStation_info"),
+                                          QStringLiteral("frmStation_info.grdtOrg"), QStringLiteral("frmRptReq_Generic.grdtTraining_Needs")};
+    static const QRegularExpression audit(QStringLiteral("^[a-z]+_(created|modified)_(by|date)$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList faults;
+    for (const ui::RecordGrid* grid : window->findChildren<ui::RecordGrid*>()) {
+        // A drop-down's list takes no typing; its headings are its screen's.
+        if (grid->objectName().isEmpty() || qobject_cast<const ui::DropDownGrid*>(grid->parentWidget()))
+            continue;
+        const bool typing = (grid->allowUpdate() || grid->allowAddNew()) && grid->dataControl() && !grid->dataControl()->readOnly();
+        const bool namesShown = showNames.contains(window->objectName() + QLatin1Char('.') + grid->objectName(), Qt::CaseInsensitive);
+        for (const ui::GridColumn* c : grid->columns()) {
+            const QString field = c->dataField();
+            if (field.isEmpty() || !c->visible())
+                continue;
+            const QString where = QStringLiteral("%1[%2]").arg(grid->objectName(), c->caption().replace(u'\r', u' '));
+            const bool byName = c->caption().compare(field, Qt::CaseInsensitive) == 0;
+            if (byName && !namesShown)
+                faults << where + QStringLiteral(": shows a column captioned with its field's name");
+            else if ((byName || audit.match(field).hasMatch()) && typing && !c->locked())
+                faults << where + QStringLiteral(": takes typing into ") + field;
+        }
+    }
+    return faults;
+}
+
 // The faults of every page of the window's tabs, each tab made current in turn (a fault of the
 // controls outside the tabs is named once).
 QStringList windowFaults(QWidget* window)
 {
-    QStringList faults = shownFaults(window);
+    QStringList faults = shownFaults(window) + carriedColumnFaults(window);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (tabs->objectName().isEmpty() || !tabs->isVisibleTo(window))
             continue;
@@ -909,13 +943,14 @@ TEST_F(EveryWindow, StudentSelectionsShowsItsCoursesAndItsFrameHidesWhatLiesUnde
     });
 }
 
-// Student Selections' roster shows its columns through Comments side by side in the window, without
-// scrolling sideways (the columns that only carry the row's other fields follow them).
+// Student Selections' roster shows its columns through Comments, its last, side by side in the
+// window, with nothing to scroll to sideways.
 TEST_F(EveryWindow, StudentSelectionsShowsItsRosterColumnsWithinTheWindow)
 {
     withShown(QStringLiteral("frmTraining_StudentSelections"), [](QWidget* window) {
         auto* roster = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtPersons_training"));
         expectColumnsShowThrough(roster, "Comments");
+        EXPECT_EQ(roster->horizontalScrollBar()->maximum(), 0);
         EXPECT_LE(roster->mapTo(window, QPoint(roster->width(), 0)).x(), window->width());
     });
 }
@@ -931,12 +966,23 @@ TEST_F(EveryWindow, OrganizationLevelAccessShowsEveryColumn)
     });
 }
 
-// Schedule Training opens with every column through "*Facility" whole: a check that makes the
-// facility current (every save's) then never scrolls the grid sideways.
+// Schedule Training opens with every column through "*Facility" whole, beside the vertical scroll
+// bar of a schedule longer than the grid shows: a check that makes the facility current (every
+// save's) then never scrolls the grid sideways.
 TEST_F(EveryWindow, ScheduleTrainingShowsItsColumnsThroughTheFacility)
 {
+    // The demo's courses again, a year later: more rows than the grid shows at once.
+    zefra::gdbApplication.execute(eng::SqlFragment(
+        "INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date, ts_facility_name) "
+        "SELECT ts_course_code, ts_risk_type, date(ts_start_date, '+1 year'), date(ts_end_date, '+1 year'), ts_facility_name "
+        "FROM tbl_zefra_training_scheduled"));
     withShown(QStringLiteral("frmTraining_scheduled"), [](QWidget* window) {
-        expectColumnsShowThrough(window->findChild<ui::RecordGrid*>(QStringLiteral("grdtScheduledTraining")), "*Facility");
+        auto* grid = window->findChild<ui::RecordGrid*>(QStringLiteral("grdtScheduledTraining"));
+        ASSERT_TRUE(grid);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+        expectColumnsShowThrough(grid, "*Facility");
     });
 }
 

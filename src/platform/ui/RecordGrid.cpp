@@ -1454,8 +1454,18 @@ void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
         else
             runForUser([this] { return moveTo(mRow + 1, mCol); });
         return;
-    case Qt::Key_Left: runForUser([this] { return moveTo(mRow, std::max(0, mCol - 1)); }); return;
-    case Qt::Key_Right: runForUser([this] { return moveTo(mRow, std::min(columnCount() - 1, mCol + 1)); }); return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // An arrow steps over the columns that do not show; past the last one shown it stays.
+        const int step = key == Qt::Key_Right ? 1 : -1;
+        int to = mCol + step;
+        while (to >= 0 && to < columnCount() && !column(to)->visible())
+            to += step;
+        if (to < 0 || to >= columnCount())
+            to = mCol;
+        runForUser([this, to] { return moveTo(mRow, to); });
+        return;
+    }
     case Qt::Key_Tab:
     case Qt::Key_Backtab: pressTab(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)); return;
     default: break;
