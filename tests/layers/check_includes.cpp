@@ -6,14 +6,21 @@
 // so that checks the header too. A header that heads no source of its own is compiled on its own
 // with the flags of its folder's library. The sources the build compiles one by one (the windows)
 // need nothing more.
-//   zefra-check-includes <src folder> <compile_commands.json> [<part>/<parts>]
-// A part takes every parts-th of the compiles, so that the parts can run side by side.
+//   zefra-check-includes <src folder> <compile_commands.json> [<part>/<parts>] [--remember <folder>]
+// A part takes every parts-th of the compiles, so that the parts can run side by side. With a folder
+// to remember in, a file whose compile passed is not compiled again while what the compile would read
+// is the same: the file after the preprocessor (a tenth of a compile, the precompiled header named,
+// not read), the arguments, the compiler and the precompiled header it names.
 #include "compile_commands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -22,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -57,17 +65,86 @@ struct Compile {
     std::vector<std::string> arguments;
 };
 
+// A file's size and time of its last change, or nothing when there is no such file.
+std::string stamp(const fs::path& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    const auto changed = fs::last_write_time(path, error);
+    if (error)
+        return {};
+    return std::to_string(size) + "@" + std::to_string(changed.time_since_epoch().count());
+}
+
+// The program a command run in directory runs, found as the shell finds it, symbolic links followed.
+fs::path program(const std::string& directory, const std::string& name)
+{
+    std::error_code error;
+    if (name.find('/') != std::string::npos)
+        return fs::canonical(fs::path(directory) / name, error);
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const fs::path found = fs::canonical(fs::path(folder) / name, error);
+        if (!error)
+            return found;
+    }
+    return {};
+}
+
+// What a compile reads, told in 128 bits (two unrelated hashes of 64): its arguments, its compiler,
+// its file after the preprocessor and the precompiled header that output names. Nothing when the
+// preprocessor fails (the compile says why).
+std::string fingerprint(const Compile& c)
+{
+    std::vector<std::string> preprocess;
+    for (const std::string& a : c.arguments) {
+        if (a != "-fsyntax-only") {
+            preprocess.push_back(a);
+            continue;
+        }
+        preprocess.push_back("-E");
+        preprocess.push_back("-fpch-preprocess"); // the header's name, not its text
+    }
+    const commands::Run r = commands::run(c.directory, preprocess);
+    if (r.status != 0)
+        return {};
+    std::string read = stamp(program(c.directory, c.arguments.front()));
+    for (const std::string& a : c.arguments)
+        read += '\0' + a;
+    static const std::string pragma = "#pragma GCC pch_preprocess \"";
+    for (size_t at = r.out.find(pragma); at != std::string::npos; at = r.out.find(pragma, at + 1)) {
+        const size_t open = at + pragma.size();
+        const fs::path header = r.out.substr(open, r.out.find('"', open) - open);
+        read += '\0' + stamp(header.is_absolute() ? header : fs::path(c.directory) / header);
+    }
+    read += '\0' + r.out;
+    std::uint64_t fnv = 14695981039346656037ull;
+    for (const unsigned char byte : read)
+        fnv = (fnv ^ byte) * 1099511628211ull;
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(fnv),
+                  static_cast<unsigned long long>(std::hash<std::string>()(read)));
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     size_t part = 1;
     size_t parts = 1;
-    if (argc == 4 && std::sscanf(argv[3], "%zu/%zu", &part, &parts) != 2)
-        parts = 0;
-    if (argc < 3 || argc > 4 || !fs::is_directory(argv[1]) || !fs::is_regular_file(argv[2]) || part < 1
-        || part > parts) {
-        std::cerr << "usage: zefra-check-includes <src folder> <compile_commands.json> [<part>/<parts>]\n";
+    fs::path remember;
+    bool usage = argc < 3 || !fs::is_directory(argv[1]) || !fs::is_regular_file(argv[2]);
+    for (int i = 3; !usage && i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--remember" && i + 1 < argc)
+            remember = fs::absolute(argv[++i]);
+        else if (std::sscanf(argv[i], "%zu/%zu", &part, &parts) != 2)
+            usage = true;
+    }
+    if (usage || part < 1 || part > parts) {
+        std::cerr << "usage: zefra-check-includes <src folder> <compile_commands.json> [<part>/<parts>]"
+                     " [--remember <folder>]\n";
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -152,6 +229,7 @@ int main(int argc, char** argv)
     compiles = std::move(mine);
 
     std::mutex mutex;
+    std::atomic<size_t> unchanged{0};
     commands::sideBySide(compiles.size(), [&](size_t i) {
         const Compile& c = compiles[i];
         if (c.arguments.empty()) {
@@ -159,9 +237,26 @@ int main(int argc, char** argv)
             failures.push_back(c.file.generic_string() + ": no compile command of its folder's library");
             return;
         }
-        const commands::Run r = commands::run(c.directory, c.arguments);
-        if (r.status == 0)
+        // One file of what passed for each file checked: its fingerprint.
+        const fs::path passed = remember / (c.file.generic_string() + ".passed");
+        const std::string read = remember.empty() ? std::string() : fingerprint(c);
+        if (!read.empty() && commands::readFile(passed) == read) {
+            ++unchanged;
             return;
+        }
+        const commands::Run r = commands::run(c.directory, c.arguments);
+        if (r.status == 0) {
+            if (!read.empty()) {
+                std::error_code error;
+                fs::create_directories(passed.parent_path(), error);
+                std::ofstream(passed, std::ios::binary | std::ios::trunc) << read;
+            }
+            return;
+        }
+        if (!remember.empty()) {
+            std::error_code error;
+            fs::remove(passed, error);
+        }
         std::lock_guard<std::mutex> lock(mutex);
         failures.push_back(c.file.generic_string() + " does not compile on its own:\n" + r.err);
     });
@@ -169,8 +264,8 @@ int main(int argc, char** argv)
     for (const std::string& f : failures)
         std::cout << "includes: " << f << "\n";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << "includes: compiled " << compiles.size() << " files on their own ("
-              << static_cast<int>(seconds * 10) / 10.0 << " s)\n";
+    std::cout << "includes: compiled " << compiles.size() - unchanged << " files on their own, " << unchanged
+              << " unchanged since they passed (" << static_cast<int>(seconds * 10) / 10.0 << " s)\n";
     if (!failures.empty()) {
         std::cout << "includes: " << failures.size() << " file(s) include less than they use\n";
         return 1;
