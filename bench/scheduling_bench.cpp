@@ -133,11 +133,11 @@ void BM_EngineMoveTrainees(benchmark::State& state)
     for (auto _ : state) {
         zefra::TraineeMove move;
         move.start = key.start.addDays(7);
-        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, move, *move.start));
+        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, move));
         zefra::ScheduleKey back = key;
         back.start = *move.start;
         move.start = key.start;
-        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, back, move, *move.start));
+        benchmark::DoNotOptimize(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, back, move));
     }
 }
 BENCHMARK(BM_EngineMoveTrainees)->Unit(benchmark::kMillisecond);

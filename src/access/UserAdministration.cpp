@@ -24,8 +24,17 @@ bool gbUsersAndGroups_FullPermission(const QString& sUser_Id)
     try {
         QStringList groups;
         gUser_ObtainGroups(sUser_Id, groups);
-        if (groups.isEmpty())
-            return false;
+        return gbUsersAndGroups_FullPermission_OfGroups(groups);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool gbUsersAndGroups_FullPermission_OfGroups(const QStringList& groups)
+{
+    if (groups.isEmpty())
+        return false;
+    try {
         // The group with the lowest membership priority that lists the object decides, as at log-on.
         eng::SqlFragment sql(" SELECT agog_Permission "
                              " FROM tbl_zefra_uac_ago_groups "
@@ -48,6 +57,52 @@ bool gbUsersAndGroups_FullPermission(const QString& sUser_Id)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool gbUsersAndGroups_AdministratorRemains(const QString& sUser_Id, const QString& sGroup)
+{
+    try {
+        const platform::security::Workgroup wg;
+        for (const QString& user : wg.users()) {
+            const bool changed = eng::sameFolded(user, sUser_Id);
+            if (changed && sGroup.isEmpty())
+                continue;
+            QStringList groups = wg.groupsOfUser(user);
+            if (changed)
+                groups.removeIf([&sGroup](const QString& g) { return eng::sameFolded(g, sGroup); });
+            // Only an account that can still log on can administer.
+            if (gbName_IsListed(groups, QStringLiteral("Users")) && gbUsersAndGroups_FullPermission_OfGroups(groups))
+                return true;
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+QStringList gaUsersAndGroups_AdministratorGroups()
+{
+    QStringList groups;
+    try {
+        const platform::security::Workgroup wg;
+        eng::SqlFragment sql(" SELECT agog_Group_Id, agog_Permission "
+                             " FROM tbl_zefra_uac_ago_groups "
+                             "    INNER JOIN tbl_zefra_uac_ago_groups_objects "
+                             "       ON tbl_zefra_uac_ago_groups.agog_Group_Id = "
+                             "tbl_zefra_uac_ago_groups_objects.agogo_group_id "
+                             " WHERE agogo_obj_name = ");
+        sql.bind(gsUsersAndGroups_Object);
+        sql.append(QStringLiteral(" ORDER BY agog_MemberShip_Priority, agog_Group_Id"));
+        eng::Recordset rs = gdbApplication.openRecordset(sql, eng::dbOpenForwardOnly);
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString group = rs.value(0).toString();
+            const QString permission = rs.value(1).toString();
+            if (!gbAGO_IsNone(permission) && !gbAGO_IsReadOnly(permission) && wg.hasGroup(group))
+                groups << group;
+        }
+        rs.close();
+    } catch (const std::exception&) {
+    }
+    return groups;
 }
 
 void gUsersAndGroups_InstallAuthorizer()

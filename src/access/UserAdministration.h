@@ -25,6 +25,18 @@ inline constexpr int kErr_NoPermission = 3033;
 // frmUsersAndGroups, read afresh from the workgroup and the application database: a change of the
 // user's groups counts at once. Every failure (no such user, no database) is false.
 bool gbUsersAndGroups_FullPermission(const QString& sUser_Id);
+// The same for a user in exactly these groups.
+bool gbUsersAndGroups_FullPermission_OfGroups(const QStringList& groups);
+
+// Whether, once the change is made, an account remains that can log on (a member of "Users") and
+// open frmUsersAndGroups with full permission: with sGroup empty the user deleted, otherwise the
+// user's membership of sGroup removed. Read afresh from the workgroup and the application database;
+// every failure is false, so a change that cannot be judged is not made.
+bool gbUsersAndGroups_AdministratorRemains(const QString& sUser_Id, const QString& sGroup = QString());
+
+// The application groups whose own entry gives full permission for frmUsersAndGroups, lowest
+// membership priority first: what a refusal advises joining.
+QStringList gaUsersAndGroups_AdministratorGroups();
 
 // Makes the security store allow its administrative operations only while the user logged on at
 // the time of each operation (gsUser_Id) has full permission for frmUsersAndGroups.

@@ -505,12 +505,21 @@ void frmUsersAndGroups::cmdUser_Delete_Click()
     if (!mb_cboUser_IsValid(op, index))
         return;
     const QString name = cboUser->currentText();
-    if (!mbAllowedAndConfirmed(sec::op::DeleteUser, QStringLiteral("cmdUser_Delete_Click"),
-                               QStringLiteral("Are you sure you want to Delete User '") + name + QStringLiteral("'?") +
-                                   gsCrLf(2) +
-                                   QStringLiteral("BEWARE:  Other logically related/dependent records may exist and will "
-                                                  "be deleted if you choose 'Yes'."),
-                               op))
+    if (eng::sameFolded(name, gsUser_Id)) {
+        mErrorBox(QStringLiteral("User '") + name + QStringLiteral("' is the User you are logged on as, and cannot be deleted.") +
+                      gsCrLf(2) + QStringLiteral("Log on as another User who may administer Users and Groups to delete it."),
+                  op);
+        return;
+    }
+    if (!mbAdministrator_Kept(op, name, QString()))
+        return;
+    if (!mbQuestion(QStringLiteral("Are you sure you want to Delete User '") + name + QStringLiteral("'?") + gsCrLf(2) +
+                        QStringLiteral("BEWARE:  Other logically related/dependent records may exist and will "
+                                       "be deleted if you choose 'Yes'."),
+                    op))
+        return;
+    // Another workstation may have changed the accounts or the permissions while this was asked.
+    if (!mbAdministrator_Kept(op, name, QString()))
         return;
     try {
         sec::Workgroup wg;
@@ -520,8 +529,7 @@ void frmUsersAndGroups::cmdUser_Delete_Click()
         glAUG_DeleteUserPersons(gdbApplication, name);
         glOLA_DeleteUserOrgs(gdbApplication, name);
     } catch (const eng::RaisedError& e) {
-        mCommandError(e, op, QStringLiteral("An Error has occurred while trying to Delete User '") + name + QStringLiteral("' "),
-                      QStringLiteral("cmdUser_Delete_Click"));
+        mCommandError(e, op, msFailed(name, QString(), false));
         return;
     }
     mbFilling = true;
@@ -616,6 +624,8 @@ void frmUsersAndGroups::mGroup_Change(bool add)
                   op);
         return;
     }
+    if (!add && !mbAdministrator_Kept(op, name, group))
+        return;
     try {
         sec::Workgroup wg;
         if (add)
@@ -623,12 +633,7 @@ void frmUsersAndGroups::mGroup_Change(bool add)
         else
             wg.removeMember(group, name);
     } catch (const eng::RaisedError& e) {
-        mCommandError(e, op,
-                      add ? QStringLiteral("An Error has occurred while trying to make User '") + name +
-                                QStringLiteral("' a 'Member Of' Group '") + group + QStringLiteral("' ")
-                          : QStringLiteral("An Error has occurred while trying to Remove User '") + name +
-                                QStringLiteral("' from the '") + group + QStringLiteral("' Group. "),
-                      add ? QStringLiteral("cmdGroup_Add_Click") : QStringLiteral("cmdGroup_Remove_Click"));
+        mCommandError(e, op, msFailed(name, group, add));
         mbPopulate_lstGroups();
         return;
     }
@@ -658,7 +663,7 @@ void frmUsersAndGroups::cmdUser_PersonAssociate_Click()
         return;
     const QString failed = QStringLiteral("An Error has occurred while trying to Associate User '") + name +
                            QStringLiteral("' with Person '") + person + QStringLiteral("'.");
-    if (!mbLinkRows_Write(op, proc, failed, [&] {
+    if (!mbLinkRows_Write(op, failed, [&] {
             return glAUG_InsertUserPerson(gdbApplication, name, msChosenPerson_Id(),
                                           gsAUG_Comment(gsUser_Id, gvWorkStation_Id, platform::runtime::Clock::now()));
         }))
@@ -684,7 +689,7 @@ void frmUsersAndGroups::cmdUser_PersonDisAssociate_Click()
         return;
     const QString failed = QStringLiteral("An Error has occurred while trying to Disassociate User '") + name +
                            QStringLiteral("' from Person '") + person + QStringLiteral("'.");
-    if (!mbLinkRows_Write(op, proc, failed, [&] { return glAUG_DeleteUserPersons(gdbApplication, name); }))
+    if (!mbLinkRows_Write(op, failed, [&] { return glAUG_DeleteUserPersons(gdbApplication, name); }))
         return;
     mNotice(QStringLiteral("User '") + name + QStringLiteral("' is now Disassociated from Person '") + person +
                 QStringLiteral("'."),
@@ -693,7 +698,7 @@ void frmUsersAndGroups::cmdUser_PersonDisAssociate_Click()
     mPrep_cmdUser_PersonAssociate_State(true);
 }
 
-bool frmUsersAndGroups::mbLinkRows_Write(const QString& vsOperation, const QString& vsProcedure, const QString& vsFailed,
+bool frmUsersAndGroups::mbLinkRows_Write(const QString& vsOperation, const QString& vsFailed,
                                          const std::function<int()>& write)
 {
     int rows = 0;
@@ -701,7 +706,7 @@ bool frmUsersAndGroups::mbLinkRows_Write(const QString& vsOperation, const QStri
         mRequireAuthorized(gsOp_UserPersons);
         rows = write();
     } catch (const eng::RaisedError& e) {
-        mCommandError(e, vsOperation, vsFailed, vsProcedure);
+        mCommandError(e, vsOperation, vsFailed);
         return false;
     }
     if (rows == 0)
@@ -742,6 +747,35 @@ void frmUsersAndGroups::mRequireAuthorized(const QString& vsOperation)
     eng::raiseEngineError(kErr_NoPermission, description, source);
 }
 
+bool frmUsersAndGroups::mbAdministrator_Kept(const QString& vsOperation, const QString& vsUser, const QString& vsGroup)
+{
+    // The refusal of the operation itself comes first: only an administrator learns who administers.
+    try {
+        mRequireAuthorized(vsGroup.isEmpty() ? sec::op::DeleteUser : sec::op::RemoveMember);
+    } catch (const eng::RaisedError& e) {
+        // Refused before its question, in the box its own write would have failed with.
+        mCommandError(e, vsOperation, msFailed(vsUser, vsGroup, false));
+        return false;
+    }
+    if (gbUsersAndGroups_AdministratorRemains(vsUser, vsGroup))
+        return true;
+    QString text = vsGroup.isEmpty()
+                       ? QStringLiteral("User '") + vsUser + QStringLiteral("' cannot be deleted: ")
+                       : QStringLiteral("User '") + vsUser + QStringLiteral("' cannot be removed from the '") + vsGroup +
+                             QStringLiteral("' Group: ");
+    text += QStringLiteral("no User could then open Users and Groups with full permission, and nobody could administer "
+                           "the Users any more.");
+    QString advice = QStringLiteral("First make another User a 'Member Of' ");
+    const QStringList groups = gaUsersAndGroups_AdministratorGroups();
+    if (groups.isEmpty())
+        advice += QStringLiteral("a Group with that permission");
+    else
+        advice += (groups.size() == 1 ? QStringLiteral("the Group '") : QStringLiteral("one of the Groups '")) +
+                  groups.join(QStringLiteral("', '")) + u'\'';
+    mErrorBox(text + gsCrLf(2) + advice + QStringLiteral(", then try again."), vsOperation);
+    return false;
+}
+
 bool frmUsersAndGroups::mbRefused(const QString& vsOperation, const QString& vsProcedure)
 {
     try {
@@ -753,13 +787,19 @@ bool frmUsersAndGroups::mbRefused(const QString& vsOperation, const QString& vsP
     }
 }
 
-void frmUsersAndGroups::mCommandError(const eng::RaisedError& e, const QString& vsOperation, const QString& vsWhat,
-                                      const QString& vsProcedure)
+QString frmUsersAndGroups::msFailed(const QString& vsUser, const QString& vsGroup, bool vbAdd)
 {
-    if (e.number() == kErr_NoPermission) {
-        gError_Handler(e.number(), msSource(vsProcedure));
-        return;
-    }
+    if (vsGroup.isEmpty())
+        return QStringLiteral("An Error has occurred while trying to Delete User '") + vsUser + QStringLiteral("' ");
+    if (vbAdd)
+        return QStringLiteral("An Error has occurred while trying to make User '") + vsUser +
+               QStringLiteral("' a 'Member Of' Group '") + vsGroup + QStringLiteral("' ");
+    return QStringLiteral("An Error has occurred while trying to Remove User '") + vsUser + QStringLiteral("' from the '") +
+           vsGroup + QStringLiteral("' Group. ");
+}
+
+void frmUsersAndGroups::mCommandError(const eng::RaisedError& e, const QString& vsOperation, const QString& vsWhat)
+{
     mErrorBox(vsWhat + gsCrLf(2) + QStringLiteral("Error: ") + QString::number(e.number()) + QStringLiteral(" -- ") +
                   e.description(),
               vsOperation);

@@ -89,18 +89,23 @@ private:
 
     // Writes link rows once the user may: an engine error in the command's box, no row written in a
     // notice with the failure text; true when rows were written.
-    bool mbLinkRows_Write(const QString& vsOperation, const QString& vsProcedure, const QString& vsFailed,
+    bool mbLinkRows_Write(const QString& vsOperation, const QString& vsFailed,
                           const std::function<int()>& write);
     // The person id of the row the person combo shows, or "" when its text names no person.
     QString msChosenPerson_Id() const;
     // Refuses (the standard error box, engine error 3033) when the logged-on user may not run the
     // operation now; vsProcedure names the command for the box's title.
     bool mbRefused(const QString& vsOperation, const QString& vsProcedure);
+    // Refuses (authorization, then its reason, each in the command's error box) a delete of
+    // the user (vsGroup empty) or a removal from vsGroup that would leave no account able to log on
+    // and administer Users and Groups with full permission. True when the change may be made.
+    bool mbAdministrator_Kept(const QString& vsOperation, const QString& vsUser, const QString& vsGroup);
     void mRequireAuthorized(const QString& vsOperation);
-    // A command's error: a refusal goes to the standard error box, any other failure into the
-    // command's own box after the failing step's text.
-    void mCommandError(const platform::engine::RaisedError& e, const QString& vsOperation, const QString& vsWhat,
-                       const QString& vsProcedure);
+    // The text a failed delete (vsGroup empty), group add or group removal opens its error box with.
+    static QString msFailed(const QString& vsUser, const QString& vsGroup, bool vbAdd);
+    // A command's error, a refusal too: the command's own box, the failing step's text, then the
+    // engine's number and description.
+    void mCommandError(const platform::engine::RaisedError& e, const QString& vsOperation, const QString& vsWhat);
     void mErrorBox(const QString& text, const QString& vsOperation);
     void mNotice(const QString& text, const QString& vsOperation);
     bool mbQuestion(const QString& text, const QString& vsOperation);

@@ -545,6 +545,15 @@ QString gsConfiguration_Problem()
     return {};
 }
 
+QString gsDatabaseFile_Problem(const QString& path, const QString& valueName)
+{
+    const QString why = platform::runtime::gsRegularFile_KindProblem(path);
+    if (why.isEmpty())
+        return {};
+    return valueName.isEmpty() ? QStringLiteral("The file '%1' %2.").arg(path, why)
+                               : QStringLiteral("The file '%1' that %2 names %3.").arg(path, valueName, why);
+}
+
 QString gsWriteAccess_Problem(const QString& mdw, const QString& application, const QString& reports)
 {
     // Every save, lock, journal, backup and report file of a user goes into these: a file another
@@ -604,9 +613,8 @@ InstallCheck checkInstallation()
                                 .arg(store, names[i], gsRegistry_DatabasesKey, registry::lastError());
             return check;
         }
-        if (!QFileInfo(paths[i]).isFile()) {
-            check.message = QStringLiteral("The file '%1' that %2 names %3.")
-                                .arg(paths[i], names[i], platform::runtime::gsRegularFile_ReadProblem(paths[i]));
+        if (const QString problem = gsDatabaseFile_Problem(paths[i], names[i]); !problem.isEmpty()) {
+            check.message = problem;
             return check;
         }
     }

@@ -60,6 +60,13 @@ struct InstallCheck {
 // relinks as the start does. Changes nothing else but the engine's system database.
 InstallCheck checkInstallation();
 
+// Why a database file cannot be used, found without opening it (a FIFO would hold the program until
+// something writes to it): "The file '<path>' that <valueName> names is not a regular file." (without
+// valueName: "The file '<path>' is ..."), for a path that names no regular file, its links followed:
+// nothing, a link to nothing, a folder, a FIFO or a device. "" when it names a regular file. The
+// start and --check-start judge a configured database by it alike.
+QString gsDatabaseFile_Problem(const QString& path, const QString& valueName = QString());
+
 // What keeps this account from writing the installation (the three databases, their folders and
 // the Reports folder), naming the place; empty when it may write all of them. An empty path (no
 // reports database for this run) is passed over.

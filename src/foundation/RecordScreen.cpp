@@ -930,7 +930,7 @@ QString RecordScreen::msDelete_TryAgain() const
 bool RecordScreen::mbPairPending(const GridPair& pair) const
 {
     try {
-        if (pair.mbGuardIgnoresEmpty && pair.dat->hasRecordset() && pair.dat->recordCount() == 0)
+        if (pair.mbCloseWritesFirstRow && pair.dat->hasRecordset() && pair.dat->recordCount() == 0)
             return false;
         return pair.dat->rowEdit()->holdsPending();
     } catch (const eng::RaisedError&) {
@@ -953,8 +953,47 @@ void RecordScreen::mForgetRefusedColumns()
         p->dat->rowEdit()->forgetColumnRefused();
 }
 
+bool RecordScreen::mbCloseWrites(const GridPair& pair) const
+{
+    if (mbReadOnly)
+        return false;
+    try {
+        if (!pair.dat->hasRecordset() || !pair.dat->rowEdit()->holdsPending())
+            return false;
+        return meOnClose == OnClose::WriteRow || (pair.mbCloseWritesFirstRow && pair.dat->recordCount() == 0);
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+}
+
+bool RecordScreen::mbWriteRow_OnClose(GridPair& pair)
+{
+    // A write asked for, as leaving the grid asks it: a first row that leaving the row keeps back
+    // (an empty schedule) is written too.
+    if (pair.grdt)
+        return mbWriteRow(pair);
+    const QScopedValueRollback committing(mbCommitting, true);
+    try {
+        return pair.dat->rowEdit()->commit();
+    } catch (const eng::RaisedError& e) {
+        mReportVerbFailure(pair, e);
+    }
+    return false;
+}
+
 bool RecordScreen::queryUnload()
 {
+    // The rows closing writes go first, as a move would write them; one refused keeps the window.
+    if (!permissionRefused()) {
+        for (GridPair* p : mPairs) {
+            if (mbCloseWrites(*p) && !mbWriteRow_OnClose(*p))
+                return false;
+        }
+        if (meOnClose == OnClose::WriteRow) {
+            mbColumnRefused = false;
+            return true;
+        }
+    }
     // A refused cell whose edit was dropped since (Undo from the menu) holds nothing back.
     if (permissionRefused() || !mbPendingChanges()) {
         mbColumnRefused = false;

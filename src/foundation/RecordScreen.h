@@ -105,8 +105,9 @@ struct GridPair {
     int miDuplicateCol = -1;
     QString msIdentityField;
     bool mbNoDuplicate = false;
-    // The close guard passes over this pair while its recordset is empty.
-    bool mbGuardIgnoresEmpty = false;
+    // While its recordset is empty, closing writes this pair's pending row (a first row typed) as
+    // leaving the row writes it, rather than the guard refusing (RecordScreen::OnClose::WriteRow).
+    bool mbCloseWritesFirstRow = false;
     // The close guard also refuses, with its message, after a column check of this pair's grid
     // refused a cell (its row edit's columnRefused), even when nothing is pending: once, then the
     // refusal is forgotten, as it is by every toolbar button.
@@ -215,6 +216,14 @@ public:
 
     // The columns Duplicate copies on the pair, in grid order (see GridPair).
     static QList<int> maDuplicateCols(const GridPair& pair);
+
+    // What closing does with a pair's pending row: the close guard refuses with its message (Guard),
+    // or the row is written as leaving the row writes it, with its checks (WriteRow): a refusal or a
+    // failure shows why and the window stays open with the row, so what is typed never goes without
+    // a word. Read-only, nothing is written.
+    enum class OnClose { Guard, WriteRow };
+    void mSetOnClose(OnClose onClose) { meOnClose = onClose; }
+    OnClose onClose() const { return meOnClose; }
 
     // Whether any pair (or the screen's own state) holds changes not yet written.
     bool mbPendingChanges() const;
@@ -369,6 +378,11 @@ private:
     bool mbDelete_Refused(const QList<const GridPair*>& pairs, const QString& text, int style, const QString& title);
     QString msDelete_PersonPending() const;
     QString msDelete_PersonPendingTitle() const;
+    // Closing writes this pair's pending row (OnClose, mbCloseWritesFirstRow).
+    bool mbCloseWrites(const GridPair& pair) const;
+    // The close's write of the row, as mbWriteRow (a pair without a grid: its failure read as the
+    // Update verb's): false when it stays pending (its refusal or failure shown).
+    bool mbWriteRow_OnClose(GridPair& pair);
     // A master data control's Validate: a move waits for its details' rows (mDetailOf).
     void mMaster_Validate(const QObject* master, int& action);
     bool mbDetailsPending(const QObject* master) const;
@@ -379,6 +393,7 @@ private:
     QPointer<platform::ui::KeyedToolbar> mToolbar;
     std::unique_ptr<platform::ui::RecordToolbarMenu> mMenu;
     Flavour mFlavour = Flavour::Toolbar1;
+    OnClose meOnClose = OnClose::Guard;
     bool mbMenuVerbsOff = false;
     bool mbReadOnly = false;
     bool mbCommitting = false;

@@ -75,7 +75,7 @@ bool gbRecord_IsAdding(ui::DataControl* dat, ui::RecordGrid* grid)
 {
     if (grid && grid->onAddNewRow())
         return true;
-    return dat && dat->hasRecordset() && dat->recordset().editMode() == eng::dbEditAdd;
+    return dat && dat->editMode() == eng::dbEditAdd;
 }
 
 void gRecord_SetField(ui::DataControl* dat, ui::RecordGrid* grid, const QString& field, const QVariant& value)

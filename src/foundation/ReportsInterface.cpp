@@ -4,7 +4,9 @@
 #include "foundation/CommonDialog.h"
 #include "foundation/Configuration.h"
 #include "foundation/DatabaseFiles.h"
+#include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
+#include "foundation/Installation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "platform/ui/Prompts.h"
@@ -86,27 +88,41 @@ void gInit_Reports_Establish_ReportsMdb_Path()
     QVariant value;
     if (gbSetting_Read(kDatabases, QStringLiteral("ReportsMdb"), value)) {
         gsReportsMdb = value.toString();
-        if (gbFileExists(gsReportsMdb))
+        // A folder, a FIFO or a link to nothing is no reports database to find: the question says
+        // so, and the error output why, in the words of --check-start.
+        const QString problem = gsDatabaseFile_Problem(gsReportsMdb, QStringLiteral("ReportsMdb"));
+        if (problem.isEmpty())
             return;
+        gExplain_OnStandardError(problem);
     }
-    gSound_Beep(1);
     const QString first = QStringLiteral("Unable to locate the Reports Database for this application  -- you will not "
                                          "be able to produce any Reports without it. ") +
                           gsCrLf(2);
-    if (!gbRegistry_Writable) {
-        ui::msgBox(first + QStringLiteral("You do not have permission to search. Please notify your Zefra administrator."),
-                   ui::OKOnly | ui::Exclamation, title);
-        ui::endProgram(1);
-        return;
-    }
-    if (ui::msgBox(first + QStringLiteral("Do you wish to locate it now?"), ui::YesNo | ui::Exclamation, title) != ui::Yes) {
+    for (;;) {
+        gSound_Beep(1);
+        if (!gbRegistry_Writable) {
+            ui::msgBox(first + QStringLiteral("You do not have permission to search. Please notify your Zefra administrator."),
+                       ui::OKOnly | ui::Exclamation, title);
+            ui::endProgram(1);
+            return;
+        }
+        if (ui::msgBox(first + QStringLiteral("Do you wish to locate it now?"), ui::YesNo | ui::Exclamation, title) != ui::Yes) {
+            gsReportsMdb.clear();
+            return;
+        }
+        gsReportsMdb = gsDatabaseFile_Select(QStringLiteral("Locate the Zefra Reports Database (Zefra_Rpts.mdb)"), gsApp_Path,
+                                             QStringLiteral("Zefra_Rpts.mdb"));
+        if (gsReportsMdb.isEmpty())
+            return;
+        // The picker lists whatever is in the folder: a chosen FIFO is never stored, it is asked again.
+        const QString problem = gsDatabaseFile_Problem(gsReportsMdb);
+        if (problem.isEmpty())
+            break;
         gsReportsMdb.clear();
-        return;
+        gSound_Beep(1);
+        ui::msgBox(problem, ui::OKOnly | ui::Exclamation, title);
     }
-    gsReportsMdb = gsDatabaseFile_Select(QStringLiteral("Locate the Zefra Reports Database (Zefra_Rpts.mdb)"), gsApp_Path,
-                                         QStringLiteral("Zefra_Rpts.mdb"));
-    if (!gsReportsMdb.isEmpty())
-        gSetting_Write(kDatabases, QStringLiteral("ReportsMdb"), gsReportsMdb);
+    gSetting_Write(kDatabases, QStringLiteral("ReportsMdb"), gsReportsMdb);
 }
 
 void gInit_Reports_Establish_MSAccess_Class()

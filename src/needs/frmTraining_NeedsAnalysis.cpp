@@ -210,8 +210,8 @@ void frmTraining_NeedsAnalysis::mObtain_PersonLists()
     QString risk;
     bool current = false;
     try {
-        current = mApplied && datTraining_needs_->hasRecordset() && !datTraining_needs_->recordset().eof() &&
-                  !datTraining_needs_->recordset().bof() && datTraining_needs_->recordset().editMode() != eng::dbEditAdd;
+        current = mApplied && datTraining_needs_->hasRecordset() && !datTraining_needs_->eof() && !datTraining_needs_->bof() &&
+                  datTraining_needs_->editMode() != eng::dbEditAdd;
         if (current) {
             job = grdtTraining_Needs->column(cJob)->value().toString();
             risk = grdtTraining_Needs->column(cRisk)->value().toString();

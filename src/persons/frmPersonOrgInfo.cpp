@@ -549,7 +549,7 @@ int frmPersonOrgInfo::mEditMode() const
 {
     if (!datPersons->hasRecordset())
         return eng::dbEditNone;
-    return datPersons->recordset().editMode() == eng::dbEditAdd ? eng::dbEditAdd : eng::dbEditNone;
+    return datPersons->editMode() == eng::dbEditAdd ? eng::dbEditAdd : eng::dbEditNone;
 }
 
 bool frmPersonOrgInfo::mbPersonPending() const

@@ -105,6 +105,8 @@ frmRefData::frmRefData(QWidget* parent) : RecordScreen(ScreenGuard::namedByOpene
 
     mPair = &addPair(datRefData, grdtRefData);
     mPair->meConflict = GridPair::Conflict::ShowCurrent;
+    // No close guard: closing writes a typed row as leaving it does; a refused row keeps the window.
+    mSetOnClose(OnClose::WriteRow);
     // The list check runs in the Validate event of every save: the row check before Update and
     // Duplicate (mbIsValid) passes every row.
 
@@ -400,7 +402,12 @@ void frmRefData::mReportVerbFailure(GridPair&, const eng::RaisedError& error)
     mError_datRefData(ReportedError(error).as(engineFailure ? ui::kDataErrDataControl : error.number()), true);
 }
 
-void frmRefData::mReportGridFailure(GridPair& pair, const eng::RaisedError& error) { mReportVerbFailure(pair, error); }
+// Leaving the grid and closing write the row as leaving the row does: the data control's own error.
+void frmRefData::mReportGridFailure(GridPair&, const eng::RaisedError& error)
+{
+    const bool engineFailure = dynamic_cast<const eng::EngineError*>(&error) != nullptr;
+    mError_datRefData(ReportedError(error).as(engineFailure ? ui::kDataErrDataControl : error.number()), false);
+}
 
 // ---- menus ----
 

@@ -23,7 +23,7 @@ namespace zefra {
 // The one editor of every table-driven reference table: its grid columns, their drop-down lists,
 // field sizes and record source are built at each opening from the metadata rows of the entry the
 // main window chose (Obj_name, Table_name, GridCaption). A build that fails closes the screen with
-// the configuration message. Closing drops a pending row without asking.
+// the configuration message. Closing writes a pending row as leaving it does, with its checks.
 class frmRefData : public RecordScreen {
     Q_OBJECT
 public:
@@ -54,7 +54,6 @@ public:
 protected:
     bool load() override;
     void firstActivation() override;
-    bool queryUnload() override { return true; }
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void dat_Error(GridPair& pair, int dataErr, int& response) override;
     void grdt_Error(GridPair& pair, int dataErr, int& response) override;

@@ -47,6 +47,8 @@ frmRefData_courses_equivalencies::frmRefData_courses_equivalencies(QWidget* pare
                .validName = "mbCourses_equivalencies_IsValid", .pickName = "m_grdtCourses_equivalencies_DescriptionAndCode_Fmt",
                .checks = gaCourses_equivalencies_Checks()},
               QStringLiteral("Toolbar1"), -1, ui::RecordTooltips::B, 0, 4080, 7800, 480);
+    // An empty table has no close guard: its first row typed is written on closing.
+    details().front()->pair->mbCloseWritesFirstRow = true;
     mMakeMenus(7800, 4995);
 }
 
@@ -57,15 +59,5 @@ void frmRefData_courses_equivalencies::mFirstActivation()
     mPrep_grdt_RequiredColumns(grdtCourses_equivalencies, QStringLiteral("QualsStyle"));
 }
 
-bool frmRefData_courses_equivalencies::queryUnload()
-{
-    // An empty table lets the screen go, a first row still being typed with it.
-    try {
-        if (datCourses_equivalencies->hasRecordset() && datCourses_equivalencies->recordCount() < 1)
-            return true;
-    } catch (const platform::engine::RaisedError&) {
-    }
-    return RuleEditor::queryUnload();
-}
 
 } // namespace zefra

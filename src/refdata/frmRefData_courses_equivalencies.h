@@ -20,7 +20,6 @@ public:
 
 protected:
     void mFirstActivation() override;
-    bool queryUnload() override;
 };
 
 } // namespace zefra

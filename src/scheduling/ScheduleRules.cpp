@@ -77,21 +77,19 @@ eng::SqlFragment traineesOf(const ScheduleKey& key)
 
 } // namespace
 
-int glSchedule_MoveTrainees(eng::Database& db, const ScheduleKey& stored, const TraineeMove& move, const QDate& rowStart)
+int glSchedule_MoveTrainees(eng::Database& db, const ScheduleKey& stored, const TraineeMove& move)
 {
-    int changed = 0;
+    if (!move.any())
+        return 0;
+    // One statement over the stored course's trainees: a second one keyed on the new start would
+    // also take another course's trainees planned on that day at the old facility.
+    QList<eng::SqlFragment> sets;
     if (move.start)
-        changed += db.execute(eng::SqlFragment("UPDATE tbl_zefra_persons_training SET ptra_planned_date = ?", {*move.start}) +
-                              traineesOf(stored));
-    // The facility follows the trainees at the date the course now starts: those just moved, or those
-    // that already had that date when the date question was declined.
-    if (move.facility) {
-        ScheduleKey atRowStart = stored;
-        atRowStart.start = rowStart;
-        changed += db.execute(eng::SqlFragment("UPDATE tbl_zefra_persons_training SET ptra_course_location = ?", {*move.facility}) +
-                              traineesOf(atRowStart));
-    }
-    return changed;
+        sets << eng::SqlFragment("ptra_planned_date = ?", {*move.start});
+    if (move.facility)
+        sets << eng::SqlFragment("ptra_course_location = ?", {*move.facility});
+    return db.execute(eng::SqlFragment("UPDATE tbl_zefra_persons_training SET ") + eng::SqlFragment::join(sets, QStringLiteral(", ")) +
+                      traineesOf(stored));
 }
 
 int glSchedule_ReleaseTrainees(eng::Database& db, const ScheduleKey& key)

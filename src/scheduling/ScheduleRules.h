@@ -48,10 +48,9 @@ struct TraineeMove {
     bool any() const { return start.has_value() || facility.has_value(); }
 };
 // Moves the planned trainees of the stored course (course key, planned date = start, location =
-// facility, not completed): first the date, then the facility of the trainees planned on the row's
-// start date as it now stands (rowStart). Returns the rows changed. Every value is bound.
-int glSchedule_MoveTrainees(platform::engine::Database& db, const ScheduleKey& stored, const TraineeMove& move,
-                            const QDate& rowStart);
+// facility, not completed), and only them, to the date and the facility the move names, each row
+// once. Returns the rows changed. Every value is bound.
+int glSchedule_MoveTrainees(platform::engine::Database& db, const ScheduleKey& stored, const TraineeMove& move);
 // Releases the planned trainees of a scheduled course that is going away: their location becomes
 // Null. Returns the rows changed.
 int glSchedule_ReleaseTrainees(platform::engine::Database& db, const ScheduleKey& key);

@@ -189,6 +189,8 @@ frmInstrCoord::frmInstrCoord(QWidget* parent) : RecordScreen(ScreenGuard::object
         DatIC->bindField(w, QLatin1String(field));
 
     mIC = &addPair(DatIC, nullptr);
+    // No closing guard: the row is saved as by any move; a refused row keeps the screen open.
+    mSetOnClose(OnClose::WriteRow);
     // The current roster row goes at once; never while changes are pending.
     mIC->mDelete.byVerb = GridDelete::ByVerb::AtOnce;
     mIC->mDelete.person = {mIC};
@@ -242,19 +244,6 @@ void frmInstrCoord::mLoad()
         for (QCheckBox* c : {chkCoord, chkInstruct})
             c->setEnabled(false);
     }
-}
-
-bool frmInstrCoord::queryUnload()
-{
-    // No closing guard: the row is saved as by any move; a refused row keeps the screen open.
-    try {
-        if (DatIC->hasRecordset() && mbEditing() && !DatIC->validateForClose())
-            return false;
-    } catch (const eng::RaisedError& e) {
-        mError_datIC(e);
-        return false;
-    }
-    return true;
 }
 
 void frmInstrCoord::unloading()
@@ -349,8 +338,9 @@ void frmInstrCoord::dat_Validate(GridPair&, int& action, bool& save)
 {
     if (!save)
         return;
-    // On an empty roster a first row is saved by an update only; a move or a close drops it.
-    if (mRecordCount() < 1 && !mbUpdating) {
+    // On an empty roster a first row is saved by a write asked for (an update, the close); a move
+    // drops it.
+    if (mRecordCount() < 1 && !mbUpdating && !DatIC->rowEdit()->writeAsked()) {
         save = false;
         return;
     }

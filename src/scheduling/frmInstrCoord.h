@@ -89,7 +89,6 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
-    bool queryUnload() override;
     void unloading() override;
 
 private:

@@ -299,7 +299,8 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(Scr
     // A press on the navigator (an arrow or its caption) drops the grid's selected rows.
     connect(datTrainingScheduled, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtScheduledTraining); });
     mPair->miFirstEditableCol = kCourse;
-    mPair->mbGuardIgnoresEmpty = true;
+    // An empty schedule has no close guard: its first course typed is written on closing.
+    mPair->mbCloseWritesFirstRow = true;
     // The grid's Del key: the course goes after its question, and with it, when wanted, the location
     // of the trainees planned for it. The toolbar's and the menu's Delete take the course at once,
     // in a person's words, and leave its trainees as they are.
@@ -818,8 +819,7 @@ bool frmTraining_scheduled::mbStoredRowCurrent() const
 {
     if (!datTrainingScheduled->hasRecordset() || grdtScheduledTraining->onAddNewRow())
         return false;
-    const eng::Recordset& rs = datTrainingScheduled->recordset();
-    return !rs.bof() && !rs.eof() && rs.editMode() != eng::dbEditAdd;
+    return !datTrainingScheduled->bof() && !datTrainingScheduled->eof() && datTrainingScheduled->editMode() != eng::dbEditAdd;
 }
 
 bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
@@ -868,7 +868,7 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
     }
     // The answers go with the write: the trainees move in its unit, after the course is written.
     if (move.any())
-        mTraineesFollow = TraineesFollow{stored, move, newStart.value_or(stored.start)};
+        mTraineesFollow = TraineesFollow{stored, move};
 }
 
 // The course is written, its unit still open: the trainees move in it, so that a failure of either
@@ -879,7 +879,7 @@ void frmTraining_scheduled::mTrainees_Follow()
     if (!follow)
         return;
     ui::Hourglass hourglass;
-    glSchedule_MoveTrainees(gdbApplication, follow->stored, follow->move, follow->rowStart);
+    glSchedule_MoveTrainees(gdbApplication, follow->stored, follow->move);
 }
 
 // The boxes under the grid edit the same row: leaving the grid for them keeps the row open. It is

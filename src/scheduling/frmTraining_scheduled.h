@@ -198,7 +198,6 @@ private:
     struct TraineesFollow {
         ScheduleKey stored;
         TraineeMove move;
-        QDate rowStart;
     };
     std::optional<TraineesFollow> mTraineesFollow;
     void mTrainees_Follow();

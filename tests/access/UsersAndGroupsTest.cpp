@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace zefra;
@@ -262,4 +263,136 @@ TEST_F(UsersAndGroups, TheScreenIsNotOfferedWhenItsListsCannotBeRead)
     EXPECT_EQ(stop->text, QStringLiteral("mbObtain_AUG_Excluded_Users -- failed ") + gsCrLf(1) +
                               QStringLiteral("mbObtain_AGO_Groups -- failed ") + tail);
     EXPECT_FALSE(recorder.takeNext());
+}
+
+// Neither Delete nor Remove Group leaves the installation without an account that can log on and
+// administer Users and Groups, whichever group gives that right; the logged-on user is never
+// deleted. Each refusal says why in the command's error box, and nothing changes.
+TEST_F(UsersAndGroups, NoChangeLeavesTheInstallationWithoutAnAdministrator)
+{
+    gUsersAndGroups_InstallAuthorizer();
+    gsUser_Id = QStringLiteral("admin");
+    const QString advice = QStringLiteral("\r\n\r\nFirst make another User a 'Member Of' the Group 'ZefraManager', then try again.");
+    const QString nobody = QStringLiteral("no User could then open Users and Groups with full permission, and nobody could "
+                                          "administer the Users any more.");
+    struct Case {
+        const char* name;
+        std::function<void(sec::Workgroup&)> before; // with every operation allowed
+        const char* user;
+        const char* group; // none: Delete
+        QString box;       // the refusal; empty: the change is made
+        QString title;
+    };
+    const Case cases[] = {
+        {"delete self", {}, "admin", nullptr,
+         QStringLiteral("User 'admin' is the User you are logged on as, and cannot be deleted.\r\n\r\nLog on as another User "
+                        "who may administer Users and Groups to delete it."),
+         QStringLiteral("Delete User -- Error")},
+        // The logged-on administrator can no longer log on: the other one is the last.
+        {"delete last admin",
+         [](sec::Workgroup& wg) { wg.removeMember(QStringLiteral("Users"), QStringLiteral("admin")); }, "manager", nullptr,
+         QStringLiteral("User 'manager' cannot be deleted: ") + nobody + advice, QStringLiteral("Delete User -- Error")},
+        {"remove last admin from group",
+         [](sec::Workgroup& wg) { wg.removeMember(QStringLiteral("ZefraManager"), QStringLiteral("manager")); }, "admin",
+         "ZefraManager", QStringLiteral("User 'admin' cannot be removed from the 'ZefraManager' Group: ") + nobody + advice,
+         QStringLiteral("Remove Group -- Error")},
+        {"delete one of two admins", {}, "manager", nullptr, QString(), QString()},
+        {"remove self from admin group while another admin remains", {}, "admin", "ZefraManager", QString(), QString()},
+        {"remove group membership of a non-admin", {}, "viewer", "ZefraView", QString(), QString()},
+        // The right comes from the permission rows, not from a group's name.
+        {"another admin by a group of another name",
+         [](sec::Workgroup& wg) {
+             wg.append(wg.createGroup(QStringLiteral("Keepers")));
+             wg.addMember(QStringLiteral("Keepers"), QStringLiteral("viewer"));
+             wg.removeMember(QStringLiteral("ZefraManager"), QStringLiteral("manager"));
+             gdbApplication.execute(eng::SqlFragment("INSERT INTO tbl_zefra_uac_ago_groups VALUES ('Keepers', 'Full', 'None', 0)"));
+             gdbApplication.execute(
+                 eng::SqlFragment("INSERT INTO tbl_zefra_uac_ago_groups_objects VALUES ('Keepers', 'frmUsersAndGroups')"));
+         },
+         "admin", "ZefraManager", QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledFixture::TearDown();
+        SetUp();
+        gUsersAndGroups_InstallAuthorizer();
+        gsUser_Id = QStringLiteral("admin");
+        if (c.before) {
+            const sec::ScopedAuthorizer allowAll(sec::allowEverything);
+            sec::Workgroup wg;
+            c.before(wg);
+        }
+        const QString user = QLatin1String(c.user);
+        const QString group = c.group ? QLatin1String(c.group) : QString();
+        frmUsersAndGroups screen;
+        ASSERT_TRUE(screen.ensureLoaded());
+        screen.cboUser->lineEdit()->selectAll();
+        screen.cboUser->lineEdit()->insert(user);
+        ASSERT_EQ(screen.cboUser->currentText(), user);
+        if (group.isEmpty()) {
+            if (c.box.isEmpty()) {
+                recorder.answer(platform::ui::Yes);
+                recorder.answer(platform::ui::OK);
+            } else {
+                recorder.answer(platform::ui::OK);
+            }
+            screen.cmdUser_Delete->click();
+        } else {
+            const auto items = screen.lstGroups_MemberOf->findItems(group, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            screen.lstGroups_MemberOf->setCurrentItem(items.first());
+            if (!c.box.isEmpty())
+                recorder.answer(platform::ui::OK);
+            screen.cmdGroup_Remove->click();
+        }
+        const sec::Workgroup wg;
+        if (c.box.isEmpty()) {
+            if (group.isEmpty()) {
+                EXPECT_EQ(recorder.takeNext()->title, QStringLiteral("Delete User -- Confirmation"));
+                EXPECT_EQ(recorder.takeNext()->text, QStringLiteral("User '%1' has been deleted.").arg(user));
+                EXPECT_FALSE(wg.hasUser(user));
+            } else {
+                EXPECT_FALSE(wg.isMember(group, user));
+            }
+        } else {
+            const auto box = recorder.takeNext();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text, c.box);
+            EXPECT_EQ(box->title, c.title);
+            EXPECT_EQ(box->icon(), QStringLiteral("Exclamation"));
+            EXPECT_TRUE(wg.hasUser(user));
+            if (!group.isEmpty()) {
+                EXPECT_TRUE(wg.isMember(group, user));
+            }
+        }
+        EXPECT_FALSE(recorder.takeNext());
+        EXPECT_TRUE(recorder.failures().isEmpty());
+        recorder.reset();
+    }
+}
+
+// The accounts may change at another workstation while the question is open: they are judged again
+// after Yes.
+TEST_F(UsersAndGroups, ADeleteIsJudgedAgainAfterTheQuestion)
+{
+    gUsersAndGroups_InstallAuthorizer();
+    gsUser_Id = QStringLiteral("admin");
+    frmUsersAndGroups screen;
+    ASSERT_TRUE(screen.ensureLoaded());
+    screen.cboUser->lineEdit()->selectAll();
+    screen.cboUser->lineEdit()->insert(QStringLiteral("manager"));
+    recorder.whileNextBoxOpen([] {
+        const sec::ScopedAuthorizer allowAll(sec::allowEverything);
+        sec::Workgroup().removeMember(QStringLiteral("Users"), QStringLiteral("admin"));
+        return QString();
+    });
+    recorder.answer(platform::ui::Yes);
+    recorder.answer(platform::ui::OK);
+    screen.cmdUser_Delete->click();
+    EXPECT_EQ(recorder.takeNext()->title, QStringLiteral("Delete User -- Confirmation"));
+    const auto box = recorder.takeNext();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->text.startsWith(QStringLiteral("User 'manager' cannot be deleted: "))) << box->text.toStdString();
+    EXPECT_TRUE(sec::Workgroup().hasUser(QStringLiteral("manager")));
+    EXPECT_TRUE(recorder.failures().isEmpty());
 }

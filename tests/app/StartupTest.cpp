@@ -5,6 +5,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/Globals.h"
 #include "foundation/Installation.h"
+#include "foundation/ReportsInterface.h"
 #include "foundation/ReportsWorkingCopy.h"
 #include "foundation/SingleInstance.h"
 #include "platform/engine/Engine.h"
@@ -359,4 +360,76 @@ TEST_F(StartupWriteAccess, ADatabaseThatCannotBeOpenedIsNamedAsTheCheckNamesIt)
     reg::setStorePath(QString());
     gsWorkGroupMdw.clear();
     gsApplicationMdb.clear();
+}
+
+// A reports database that the configuration names but that is no regular file (a folder, a FIFO, a
+// link to nothing, nothing at all) is one the start cannot locate: it asks its question, and writes
+// why to the error output in the sentence --check-start gives, from the same test. No message says
+// that a file that is there could not be found, and nothing opens the FIFO.
+TEST(StartupReportsDatabase, APathThatNamesNoRegularFileIsOneTheStartCannotLocateAsTheCheckSays)
+{
+    QTemporaryDir root;
+    InstallOptions options;
+    options.dir = root.filePath(QStringLiteral("inst"));
+    const InstallResult made = testsupport::preparedInstallation(options);
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    reg::setStorePath(made.registryPath);
+    const QString folder = root.filePath(QStringLiteral("folder/Zefra_Rpts.mdb"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = root.filePath(QStringLiteral("Zefra_Rpts.mdb"));
+    const testsupport::FifoProbe probe(fifo);
+    ASSERT_TRUE(probe.made());
+    const QString dangling = root.filePath(QStringLiteral("link.mdb"));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("gone.mdb")), dangling));
+    const QString missing = root.filePath(QStringLiteral("none.mdb"));
+    const struct {
+        const char* what;
+        QString path;
+        QString why; // empty: a reports database the start and the check take
+    } cases[] = {
+        {"a regular file", made.reportsMdb, QString()},
+        {"a folder", folder, QStringLiteral("is a folder, not a file")},
+        {"a FIFO", fifo, QStringLiteral("is not a regular file")},
+        {"a link to nothing", dangling,
+         QStringLiteral("is a symbolic link to '%1', which does not exist").arg(root.filePath(QStringLiteral("gone.mdb")))},
+        {"nothing", missing, QStringLiteral("does not exist")},
+    };
+    const QString question = QStringLiteral("Unable to locate the Reports Database for this application  -- you will not be "
+                                            "able to produce any Reports without it. \r\n\r\nDo you wish to locate it now?");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(reg::setStringValue(reg::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, QStringLiteral("ReportsMdb"), c.path), 0);
+        const QString sentence =
+            c.why.isEmpty() ? QString() : QStringLiteral("The file '%1' that ReportsMdb names %2.").arg(c.path, c.why);
+
+        const InstallCheck check = checkInstallation();
+        EXPECT_EQ(check.ok, c.why.isEmpty()) << check.message.toStdString();
+        EXPECT_EQ(check.message, sentence);
+
+        gbRegistry_Writable = true;
+        gsReportsMdb.clear();
+        ui::PromptRecorder recorder;
+        recorder.answer(ui::No);
+        testing::internal::CaptureStderr();
+        gInit_Reports_Establish_ReportsMdb_Path();
+        const QString said = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+        if (c.why.isEmpty()) {
+            EXPECT_EQ(gsReportsMdb, c.path);
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            EXPECT_FALSE(recorder.takeNext());
+        } else {
+            const auto box = recorder.takeNext();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text, question);
+            EXPECT_EQ(box->title, QStringLiteral("Reports Database Initialization Warning"));
+            EXPECT_TRUE(gsReportsMdb.isEmpty());
+            EXPECT_EQ(said, QStringLiteral("zefra: ") + sentence + u'\n');
+        }
+        EXPECT_FALSE(ui::programEnded());
+        EXPECT_TRUE(recorder.failures().isEmpty());
+    }
+    EXPECT_FALSE(probe.opened());
+    reg::setStorePath(QString());
+    gsReportsMdb.clear();
+    gbRegistry_Writable = false;
 }

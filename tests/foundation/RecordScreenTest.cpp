@@ -7,6 +7,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/PromptRecorder.h"
 #include "platform/ui/RecordGrid.h"
 #include "support/GridDriver.h"
 
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -202,6 +204,64 @@ TEST_F(RecordScreenTest, RefusedSaveShowsOneMessageAndLeavesNoSkipBehind)
     click("Update");
     expectMessage(QStringLiteral("This record already exists."), QStringLiteral("Zefra  Things.datItems -- Duplicate Key"));
     EXPECT_EQ(row("A").left(2), QStringLiteral("A|"));
+}
+
+// A new row the database refuses, or whose write unit fails, is still a row being added to every
+// check that asks (the data control alone too), with what was typed pending: the retry writes it
+// once, stamped as created.
+TEST_F(RecordScreenTest, ARefusedNewRowIsStillBeingAdded)
+{
+    frmThings& s = open();
+    bool failInUnit = false;
+    QObject::connect(s.grid, &ui::RecordGrid::afterUpdate, [&] {
+        if (failInUnit)
+            throw eng::EngineError(3317, QStringLiteral("kept"), QStringLiteral("test"));
+    });
+    struct Refusal {
+        const char* name;
+        QString typed;
+        ui::MsgResult answer; // the refusal's message
+        std::function<void()> arm;
+        std::function<void()> disarm;
+    };
+    const QList<Refusal> refusals = {
+        {"a duplicate key", QStringLiteral("A"), ui::OK, [] {}, [&] { s.grid->rowEdit()->setCell(0, QStringLiteral("C")); }},
+        {"a failure inside the write unit", QStringLiteral("C"), ui::No,
+         [&] {
+             s.dat->setWriteInTransaction(true);
+             failInUnit = true;
+         },
+         [&] { failInUnit = false; }},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        click("Add");
+        ASSERT_TRUE(s.grid->onAddNewRow());
+        ASSERT_TRUE(testsupport::editCell(*s.grid, 2, QStringLiteral("*Code"), r.typed));
+        ASSERT_TRUE(testsupport::editCell(*s.grid, 2, QStringLiteral("Name"), QStringLiteral("Cherry")));
+        r.arm();
+        recorder.reset();
+        recorder.answer(r.answer);
+        click("Update");
+        EXPECT_EQ(recorder.records().size(), 1);
+        EXPECT_EQ(count(), 2);
+        EXPECT_TRUE(zefra::gbRecord_IsAdding(s.dat, nullptr));
+        EXPECT_TRUE(zefra::gbRecord_IsAdding(s.dat, s.grid));
+        EXPECT_EQ(s.dat->recordCount(), 2);
+        EXPECT_TRUE(s.mbPendingChanges());
+        EXPECT_EQ(s.grid->cellText(2, QStringLiteral("Name")), QStringLiteral("Cherry"));
+
+        r.disarm();
+        click("Update");
+        EXPECT_EQ(recorder.records().size(), 1);
+        EXPECT_EQ(count(), 3);
+        EXPECT_EQ(row("C"), QStringLiteral("C|Cherry||clerk|2026-03-04 05:06:07|clerk|2026-03-04 05:06:07"));
+        EXPECT_EQ(row("A"), QStringLiteral("A|Apple|1|old|2001-01-01 00:00:00||"));
+        EXPECT_FALSE(s.mbPendingChanges());
+        sql("DELETE FROM tbl_items WHERE it_code = 'C'");
+        s.dat->setWriteInTransaction(false);
+        s.dat->refresh();
+    }
 }
 
 TEST_F(RecordScreenTest, ButtonsRunTheScreensStepsAroundEachVerbWithoutReplacingTheDispatch)

@@ -1,7 +1,11 @@
 #include "refdata/RefDataFixture.h"
 
+#include "platform/engine/DBEngine.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/MaskedEdit.h"
+#include "platform/ui/PromptRecorder.h"
 #include "platform/ui/RecordGrid.h"
 #include "scheduling/ScheduleRules.h"
 #include "scheduling/frmTraining_scheduled.h"
@@ -11,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -107,7 +112,7 @@ protected:
 
 TEST_F(ScheduleDb, MovesOnlyTheTraineesTiedToTheStoredCourse)
 {
-    // 555 already had the new date at the old facility: the facility follows the date the row now holds.
+    // 555 is planned on the new date at the old facility (another course's trainee): it never follows.
     sql("INSERT INTO tbl_zefra_persons (p_person_id, p_last_name, p_first_name, p_state_nwcg, p_org_level1, p_org_level2,"
         " p_org_level3, p_org_level4) VALUES ('555555555', 'E', 'E', '*', '(Placeholder)', '(Placeholder)', '(Placeholder)',"
         " '(Placeholder)')");
@@ -116,27 +121,23 @@ TEST_F(ScheduleDb, MovesOnlyTheTraineesTiedToTheStoredCourse)
     struct Case {
         const char* name;
         zefra::TraineeMove move;
-        QDate rowStart;
         int changed;
         const char* first;
-        const char* fifth;
     };
     const QDate moved(2027, 3, 8);
     const QList<Case> cases = {
-        {"date", {moved, std::nullopt}, moved, 1, "111111111 2027-03-08 O'Hare Hall", "555555555 2027-03-08 O'Hare Hall"},
-        {"facility", {std::nullopt, QStringLiteral("North Hall")}, key.start, 1, "111111111 2027-03-01 North Hall",
-         "555555555 2027-03-08 O'Hare Hall"},
-        {"both", {moved, QStringLiteral("North Hall")}, moved, 3, "111111111 2027-03-08 North Hall", "555555555 2027-03-08 North Hall"},
-        {"facility, date declined", {std::nullopt, QStringLiteral("North Hall")}, moved, 1, "111111111 2027-03-01 O'Hare Hall",
-         "555555555 2027-03-08 North Hall"},
-        {"nothing", {}, key.start, 0, "111111111 2027-03-01 O'Hare Hall", "555555555 2027-03-08 O'Hare Hall"},
+        {"date", {moved, std::nullopt}, 1, "111111111 2027-03-08 O'Hare Hall"},
+        {"facility", {std::nullopt, QStringLiteral("North Hall")}, 1, "111111111 2027-03-01 North Hall"},
+        {"both", {moved, QStringLiteral("North Hall")}, 1, "111111111 2027-03-08 North Hall"},
+        {"nothing", {}, 0, "111111111 2027-03-01 O'Hare Hall"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         eng::Transaction tx(zefra::gdbApplication.workspace());
-        EXPECT_EQ(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, c.move, c.rowStart), c.changed);
+        EXPECT_EQ(zefra::glSchedule_MoveTrainees(zefra::gdbApplication, key, c.move), c.changed);
         // Dates are stored as ISO days whatever the locale shows.
-        EXPECT_EQ(trainees(), QString::fromLatin1(c.first) + QLatin1Char(';') + untouched + QLatin1Char(';') + QString::fromLatin1(c.fifth));
+        EXPECT_EQ(trainees(), QString::fromLatin1(c.first) + QLatin1Char(';') + untouched +
+                                  QStringLiteral(";555555555 2027-03-08 O'Hare Hall"));
         // Each case starts from the same rows.
     }
 }
@@ -343,6 +344,245 @@ TEST_F(ScheduleScreen, AMovedCourseAndItsTraineesAreOneWrite)
     EXPECT_EQ(recorder.failures(), QStringList());
     EXPECT_EQ(course().left(10), QStringLiteral("2027-03-15"));
     EXPECT_EQ(trainees(), QStringLiteral("111111111 2027-03-15 O'Hare Hall;") + untouched);
+}
+
+// Answers every question about the planned trainees Yes and every other box with its safe button,
+// keeping both apart.
+class TraineeAnswers : public ui::PromptRecorder {
+public:
+    ui::MsgResult messageBox(const QString& prompt, int style, const QString& title) override
+    {
+        if (prompt.startsWith(QLatin1String("Do you want to update the Start Date"))) {
+            asked << QStringLiteral("date");
+            return ui::Yes;
+        }
+        if (prompt.startsWith(QLatin1String("Do you want to update the Facility Name"))) {
+            asked << QStringLiteral("facility");
+            return ui::Yes;
+        }
+        shown << prompt + QStringLiteral(" | ") + title;
+        const int buttons = style & 7;
+        return buttons == ui::YesNo || buttons == ui::YesNoCancel ? ui::No : ui::OK;
+    }
+    void clear()
+    {
+        asked.clear();
+        shown.clear();
+    }
+    QStringList asked;
+    QStringList shown;
+};
+
+// Two S-130 courses at North Hall, 03/01/2027 and 04/01/2027, one planned trainee each; the lock of
+// another workstation refuses a write at once.
+class ScheduleRetry : public ScheduleScreen {
+protected:
+    void SetUp() override
+    {
+        eng::DBEngine::instance().setBusyTimeoutMs(300);
+        ScheduleScreen::SetUp();
+        sql("DELETE FROM tbl_zefra_persons_training");
+        sql("INSERT INTO tbl_zefra_training_locations (tl_facility_name) VALUES ('South Hall')");
+        sql("INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date, ts_facility_name)"
+            " VALUES ('S-130', 'WF', '2027-03-01', '2027-03-20', 'North Hall'), ('S-130', 'WF', '2027-04-01', '2027-04-20', 'North Hall')");
+        sql("INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_planned_date,"
+            " ptra_completed_date, ptra_course_location) VALUES ('111111111', 'S-130', 'WF', '2027-03-01', NULL, 'North Hall'),"
+            " ('222222222', 'S-130', 'WF', '2027-04-01', NULL, 'North Hall')");
+        zefra::gaAGO = {{QStringLiteral("frmTraining_scheduled"), QStringLiteral("Full"), QStringLiteral("None"),
+                         QStringLiteral("ZefraManager"), 1}};
+        screen = std::make_unique<zefra::frmTraining_scheduled>();
+        ASSERT_TRUE(screen->ensureLoaded());
+        grid = screen->grdtScheduledTraining;
+    }
+    // The grid's row of the course stored with this start.
+    int rowOf(const QString& start)
+    {
+        for (int r = 0; r < grid->dataRowCount(); ++r) {
+            if (grid->cellText(r, QStringLiteral("*Start Date")) == start)
+                return r;
+        }
+        return -1;
+    }
+    QString courses()
+    {
+        QStringList out;
+        eng::Recordset rs = zefra::gdbApplication.openRecordset(
+            eng::SqlFragment("SELECT ts_start_date || ' ' || ts_end_date || ' ' || ts_facility_name FROM tbl_zefra_training_scheduled"
+                             " ORDER BY ts_end_date"));
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.value(0).toString();
+        return out.join(QLatin1Char(';'));
+    }
+    bool edit(const char* caption, const QString& text)
+    {
+        return testsupport::editCell(*grid, row, QString::fromLatin1(caption), text);
+    }
+    void update() { screen->toolbar()->click(QStringLiteral("Update")); }
+
+    TraineeAnswers answers;
+    ui::RecordGrid* grid = nullptr;
+    int row = -1;
+    const QString storedB = QStringLiteral("2027-04-01 2027-04-20 North Hall");
+    const QString traineeB = QStringLiteral("222222222 2027-04-01 North Hall");
+};
+
+// The course moved onto the other's key is refused; corrected, it is the first course whose trainee
+// follows, not the other's.
+TEST_F(ScheduleRetry, ACorrectedRetryAfterADuplicateMovesTheStoredCoursesTrainee)
+{
+    row = rowOf(QStringLiteral("03/01/2027"));
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(edit("*End Date", QStringLiteral("04/02/2027")));
+    ASSERT_TRUE(edit("*Start Date", QStringLiteral("04/01/2027")));
+    update();
+    EXPECT_EQ(answers.asked, QStringList{QStringLiteral("date")});
+    ASSERT_EQ(answers.shown.size(), 1);
+    EXPECT_TRUE(answers.shown.at(0).startsWith(QLatin1String("This record already exists."))) << answers.shown.at(0).toStdString();
+    EXPECT_EQ(courses(), QStringLiteral("2027-03-01 2027-03-20 North Hall;") + storedB);
+    EXPECT_EQ(trainees(), QStringLiteral("111111111 2027-03-01 North Hall;") + traineeB);
+
+    answers.clear();
+    ASSERT_TRUE(edit("*Start Date", QStringLiteral("03/15/2027")));
+    update();
+    EXPECT_EQ(answers.asked, QStringList{QStringLiteral("date")});
+    EXPECT_EQ(answers.shown, QStringList());
+    EXPECT_EQ(courses(), QStringLiteral("2027-03-15 2027-04-02 North Hall;") + storedB);
+    EXPECT_EQ(trainees(), QStringLiteral("111111111 2027-03-15 North Hall;") + traineeB);
+}
+
+// After each kind of refusal, whatever comes next acts on the course as stored: exactly its planned
+// trainee follows, once, and each question is asked whenever the stored start or facility differs
+// from the typed one.
+TEST_F(ScheduleRetry, AfterARefusalTheStoredCoursesTraineesFollow)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(install.applicationMdb.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    struct Kind {
+        const char* name;
+        std::function<void()> type;   // the change refused
+        std::function<void()> arm;    // what refuses it
+        std::function<void()> disarm; // the cause gone (a row's own fault stays)
+        QStringList asked;            // at the refusal
+        const char* shown;            // the refusal's message
+    };
+    const QList<Kind> kinds = {
+        {"a row check",
+         [&] {
+             ASSERT_TRUE(edit("*Start Date", QStringLiteral("03/15/2027")));
+             screen->medHours->setMaskedText(QStringLiteral("12a"));
+         },
+         [] {}, [] {}, {}, "Please enter Numbers only for class Hours."},
+        {"a duplicate key",
+         [&] {
+             ASSERT_TRUE(edit("*End Date", QStringLiteral("04/02/2027")));
+             ASSERT_TRUE(edit("*Start Date", QStringLiteral("04/01/2027")));
+         },
+         [] {}, [] {}, {QStringLiteral("date")}, "This record already exists."},
+        {"a lock held by another workstation", [&] { ASSERT_TRUE(edit("*Start Date", QStringLiteral("03/15/2027"))); },
+         [&] { ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK); },
+         [&] { ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); }, {QStringLiteral("date")}, "*"},
+        {"a failure inside the write unit", [&] { ASSERT_TRUE(edit("*Start Date", QStringLiteral("03/15/2027"))); },
+         [&] { sql("CREATE TRIGGER refuse_trainee_move BEFORE UPDATE ON tbl_zefra_persons_training BEGIN SELECT RAISE(ABORT, 'kept'); END"); },
+         [&] { sql("DROP TRIGGER refuse_trainee_move"); }, {QStringLiteral("date")}, "*"},
+    };
+    // What follows the refusal; what course A, its trainee and the questions are then, by kind in
+    // the order above.
+    struct Next {
+        const char* name;
+        std::function<void(const Kind&)> act;
+        QStringList course;  // course A as stored
+        QStringList trainee; // its trainee
+        QList<QStringList> asked;
+    };
+    const QStringList date{QStringLiteral("date")};
+    const QStringList both{QStringLiteral("date"), QStringLiteral("facility")};
+    const QString unmoved = QStringLiteral("111111111 2027-03-01 North Hall");
+    const QString courseA = QStringLiteral("2027-03-01 2027-03-20 North Hall");
+    const QList<Next> nexts = {
+        {"a corrected retry",
+         [&](const Kind& k) {
+             const QString name = QString::fromLatin1(k.name);
+             if (name == QLatin1String("a row check")) {
+                 screen->medHours->setMaskedText(QStringLiteral("12"));
+             } else {
+                 ASSERT_TRUE(edit("*Start Date", name == QLatin1String("a duplicate key") ? QStringLiteral("03/15/2027")
+                                                                                         : QStringLiteral("03/16/2027")));
+             }
+             update();
+         },
+         {"2027-03-15 2027-03-20 North Hall", "2027-03-15 2027-04-02 North Hall", "2027-03-16 2027-03-20 North Hall",
+          "2027-03-16 2027-03-20 North Hall"},
+         {"111111111 2027-03-15 North Hall", "111111111 2027-03-15 North Hall", "111111111 2027-03-16 North Hall",
+          "111111111 2027-03-16 North Hall"},
+         {date, date, date, date}},
+        {"an unchanged retry", [&](const Kind&) { update(); },
+         {courseA, courseA, "2027-03-15 2027-03-20 North Hall", "2027-03-15 2027-03-20 North Hall"},
+         {unmoved, unmoved, "111111111 2027-03-15 North Hall", "111111111 2027-03-15 North Hall"},
+         {{}, date, date, date}},
+        {"an Undo, then a move of the start",
+         [&](const Kind&) {
+             screen->toolbar()->click(QStringLiteral("Undo"));
+             row = rowOf(QStringLiteral("03/01/2027"));
+             ASSERT_GE(row, 0);
+             EXPECT_FALSE(screen->datTrainingScheduled->rowEdit()->holdsPending());
+             ASSERT_TRUE(edit("*Start Date", QStringLiteral("03/12/2027")));
+             update();
+         },
+         {"2027-03-12 2027-03-20 North Hall"}, {"111111111 2027-03-12 North Hall"}, {date}},
+        {"a facility move",
+         [&](const Kind& k) {
+             if (QString::fromLatin1(k.name) == QLatin1String("a row check"))
+                 screen->medHours->setMaskedText(QStringLiteral("12"));
+             ASSERT_TRUE(edit("*Facility", QStringLiteral("South Hall")));
+             update();
+         },
+         {"2027-03-15 2027-03-20 South Hall", "2027-04-01 2027-04-02 South Hall", "2027-03-15 2027-03-20 South Hall",
+          "2027-03-15 2027-03-20 South Hall"},
+         {"111111111 2027-03-15 South Hall", "111111111 2027-04-01 South Hall", "111111111 2027-03-15 South Hall",
+          "111111111 2027-03-15 South Hall"},
+         {both, both, both, both}},
+    };
+    for (const Next& next : nexts) {
+        for (qsizetype k = 0; k < kinds.size(); ++k) {
+            const Kind& kind = kinds.at(k);
+            SCOPED_TRACE(std::string(kind.name) + ", then " + next.name);
+            // Each case from the same rows, on a screen of its own.
+            screen.reset();
+            sql("DELETE FROM tbl_zefra_training_scheduled");
+            sql("INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date, ts_facility_name)"
+                " VALUES ('S-130', 'WF', '2027-03-01', '2027-03-20', 'North Hall'), ('S-130', 'WF', '2027-04-01', '2027-04-20', 'North Hall')");
+            sql("UPDATE tbl_zefra_persons_training SET ptra_planned_date = CASE ptra_person_id WHEN '111111111' THEN '2027-03-01'"
+                " ELSE '2027-04-01' END, ptra_course_location = 'North Hall'");
+            screen = std::make_unique<zefra::frmTraining_scheduled>();
+            ASSERT_TRUE(screen->ensureLoaded());
+            grid = screen->grdtScheduledTraining;
+            row = rowOf(QStringLiteral("03/01/2027"));
+            ASSERT_GE(row, 0);
+            answers.clear();
+
+            kind.type();
+            kind.arm();
+            update();
+            EXPECT_EQ(answers.asked, kind.asked);
+            ASSERT_FALSE(answers.shown.isEmpty());
+            if (QLatin1String(kind.shown) != QLatin1String("*")) {
+                EXPECT_TRUE(answers.shown.at(0).startsWith(QLatin1String(kind.shown))) << answers.shown.at(0).toStdString();
+            }
+            EXPECT_TRUE(screen->datTrainingScheduled->rowEdit()->holdsPending());
+            EXPECT_EQ(courses().toStdString(), (courseA + QLatin1Char(';') + storedB).toStdString());
+            EXPECT_EQ(trainees().toStdString(), (unmoved + QLatin1Char(';') + traineeB).toStdString());
+            kind.disarm();
+
+            answers.clear();
+            next.act(kind);
+            const qsizetype i = std::min(k, next.course.size() - 1);
+            const QString a = next.course.at(i);
+            EXPECT_EQ(courses().toStdString(), (a + QLatin1Char(';') + storedB).toStdString());
+            EXPECT_EQ(trainees().toStdString(), (next.trainee.at(i) + QLatin1Char(';') + traineeB).toStdString());
+            EXPECT_EQ(answers.asked, next.asked.at(std::min(k, next.asked.size() - 1)));
+        }
+    }
+    sqlite3_close(other);
 }
 
 } // namespace

@@ -269,7 +269,7 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
     if (path.trimmed().isEmpty())
         engine->fail(err::InvalidPath, standardDescription(err::InvalidPath), source);
     if (!create && !info.isFile()) {
-        engine->fail(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(path), source);
+        engine->fail(err::FileNotFoundDb, noDatabaseFileDescription(path), source);
     }
     if (create && !info.dir().exists())
         engine->fail(err::InvalidPath, QStringLiteral("'%1' isn't a valid path.").arg(path), source);
@@ -869,7 +869,7 @@ void Connection::attachLinks()
             auto lock = std::make_unique<LockFile>();
             int lockRc = 0;
             if (!QFileInfo(path).isFile()) {
-                failureOfPath.insert(path, {err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(path)});
+                failureOfPath.insert(path, {err::FileNotFoundDb, noDatabaseFileDescription(path)});
             } else if ((lockRc = lock->acquire(path, false, mReadOnly)) != 0) {
                 failureOfPath.insert(path, {lockRc, standardDescription(lockRc)});
             } else {

@@ -317,7 +317,7 @@ void DBEngine::mVacuumInto(const QString& source, const QString& destination, bo
     if (QFileInfo::exists(destination))
         mState->fail(err::DatabaseExists, QStringLiteral("Database already exists: '%1'.").arg(destination), where);
     if (!QFileInfo(source).isFile())
-        mState->fail(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(source), where);
+        mState->fail(err::FileNotFoundDb, noDatabaseFileDescription(source), where);
     // A compact takes the source for itself: nobody may have it open or read it meanwhile. A snapshot
     // only reads it, in one read transaction, beside those who have it open.
     LockFile lock;

@@ -1,5 +1,7 @@
 #include "platform/engine/EngineError.h"
 
+#include "platform/runtime/RegularFile.h"
+
 #include <QHash>
 
 namespace platform::engine {
@@ -140,5 +142,13 @@ void setCurrentError(int number, const QString& source, const QString& descripti
 void setCurrentError(const RaisedError& error) { setCurrentError(error.number(), error.source(), error.description()); }
 
 void clearCurrentError() { current() = CurrentError{}; }
+
+QString noDatabaseFileDescription(const QString& path)
+{
+    const QString why = runtime::gsRegularFile_KindProblem(path);
+    if (why.isEmpty() || why == u"does not exist")
+        return QStringLiteral("Could not find file '%1'.").arg(path);
+    return QStringLiteral("The file '%1' %2.").arg(path, why);
+}
 
 } // namespace platform::engine

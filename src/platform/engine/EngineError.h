@@ -60,6 +60,11 @@ inline constexpr int DependentRows = -2147467259;
 // The catalogue text of an error number: the standard message, not the text of one failure.
 QString standardDescription(int number);
 
+// The description of error 3024 for a database path that names no regular file: "Could not find
+// file '<path>'." when nothing is there; what is there otherwise (a folder, a FIFO, a link to
+// nothing), so an existing file is never said to be missing.
+QString noDatabaseFileDescription(const QString& path);
+
 // The description of a 3421 for a character no text field stores: the field as named (by its
 // column, or by the label a user knows it by) and the character as gsText_CharacterAt names it.
 QString refusedCharacterDescription(const QString& field, const QString& character);

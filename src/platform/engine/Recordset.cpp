@@ -181,6 +181,7 @@ struct Recordset::Impl {
     void update();
     void cancelUpdate();
     void deleteRecord();
+    void forgetRow(const Bookmark& row);
     void appendUnchangedCondition(QString& sql, QVariantList& values, const std::vector<QVariant>& original) const;
     bool find(const Criteria& criteria, FindDirection direction);
     const std::vector<int>& findPositions(const SqlFragment& where);
@@ -438,6 +439,7 @@ void Recordset::addNew() { impl("AddNew").addNew(); }
 void Recordset::update() { impl("Update").update(); }
 void Recordset::cancelUpdate() { impl("CancelUpdate").cancelUpdate(); }
 void Recordset::deleteRecord() { impl("Delete").deleteRecord(); }
+void Recordset::forgetRow(const Bookmark& row) { impl("ForgetRow").forgetRow(row); }
 int Recordset::editMode() const { return impl("EditMode").editMode; }
 bool Recordset::wouldChange(const QString& name, const QVariant& value) const
 {
@@ -1276,6 +1278,28 @@ void Recordset::Impl::deleteRecord()
     keys->erase(pos);
     seenVersion = keys->version;
     deletedCurrent = true;
+}
+
+void Recordset::Impl::forgetRow(const Bookmark& row)
+{
+    if (!keys || !row.valid)
+        return;
+    sync();
+    const int p = keys->position(row.key);
+    if (p < 0)
+        return;
+    keys->erase(p);
+    seenVersion = keys->version;
+    if (state == Row && !deletedCurrent && currentKey == row.key)
+        deletedCurrent = true;
+    else if (state == Row && pos > p)
+        --pos;
+    else if (state == Eof)
+        pos = count();
+    // What was read inside the transaction is not what is stored.
+    cacheCount = 0;
+    if (lastModified == row)
+        lastModified = Bookmark{};
 }
 
 bool Recordset::Impl::find(const Criteria& criteria, FindDirection direction)

@@ -142,6 +142,10 @@ public:
     void update();
     void cancelUpdate();
     void deleteRecord();
+    // A row this recordset added whose transaction then rolled back is stored no more: it leaves the
+    // rows, here and in the clones, as a deleted row does, without a statement. A bookmark of no
+    // row here changes nothing.
+    void forgetRow(const Bookmark& row);
     int editMode() const;
     // While editing: whether a value set differs from the row as read (Update would write it); a
     // new record always counts as changed.

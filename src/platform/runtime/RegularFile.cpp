@@ -18,6 +18,16 @@ PathKind mKindOf(const struct stat& st)
     return S_ISDIR(st.st_mode) ? PathKind::Folder : S_ISREG(st.st_mode) ? PathKind::Regular : PathKind::Special;
 }
 
+// A symbolic link whose target is missing (not one that leads round in a loop).
+bool mbDanglingLink(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (path.isEmpty() || ::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return false;
+    return ::stat(name.constData(), &st) != 0 && errno == ENOENT;
+}
+
 } // namespace
 
 QString gsSystemReason(int error) { return QString::fromLocal8Bit(::strerror(error)); }
@@ -55,10 +65,13 @@ QString gsPath_ReadDenied(const QString& path)
     return gsSystemReason(errno);
 }
 
-QString gsRegularFile_ReadProblem(const QString& path)
+QString gsRegularFile_KindProblem(const QString& path)
 {
     switch (gPath_Kind(path)) {
     case PathKind::Missing:
+        // The link is there to see: what is missing is what it names.
+        if (mbDanglingLink(path))
+            return QStringLiteral("is a symbolic link to '%1', which does not exist").arg(QFile::symLinkTarget(path));
         return QStringLiteral("does not exist");
     case PathKind::Folder:
         return QStringLiteral("is a folder, not a file");
@@ -67,6 +80,13 @@ QString gsRegularFile_ReadProblem(const QString& path)
     case PathKind::Regular:
         break;
     }
+    return {};
+}
+
+QString gsRegularFile_ReadProblem(const QString& path)
+{
+    if (const QString kind = gsRegularFile_KindProblem(path); !kind.isEmpty())
+        return kind;
     if (const QString denied = gsPath_ReadDenied(path); !denied.isEmpty())
         return QStringLiteral("cannot be read (%1)").arg(denied);
     return {};

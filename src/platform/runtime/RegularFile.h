@@ -26,9 +26,13 @@ QString gsPath_EntryKind(const QString& path);
 // The system's reason why this process may not read `path` ("Permission denied"); "" when it may.
 QString gsPath_ReadDenied(const QString& path);
 
-// Why `path` cannot be read as a regular file, found without opening it, as a clause that follows
-// the file's name: "does not exist", "is a folder, not a file", "is not a regular file", "cannot be
-// read (reason)"; "" when it can be read.
+// Why `path` names no regular file (its links followed), found without opening it, as a clause that
+// follows the file's name: "does not exist", "is a symbolic link to '<target>', which does not
+// exist", "is a folder, not a file", "is not a regular file"; "" when it names one.
+QString gsRegularFile_KindProblem(const QString& path);
+
+// Why `path` cannot be read as a regular file, found without opening it: the clause above, or
+// "cannot be read (reason)"; "" when it can be read.
 QString gsRegularFile_ReadProblem(const QString& path);
 
 // Opens the regular file that `file` names for reading; "" when it is open, else why ("it is not a

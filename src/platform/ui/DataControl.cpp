@@ -333,25 +333,36 @@ bool DataControl::write(bool& recordWritten)
     eng::Recordset& rs = *mRs;
     const bool adding = rs.editMode() == eng::dbEditAdd || mRow.isAdding();
     const int before = rs.recordCount();
-    if (rs.editMode() == eng::dbEditNone) {
-        if (mRow.isAdding())
-            rs.addNew();
-        else
-            rs.edit();
+    const int modeBefore = rs.editMode();
+    bool unchanged = false;
+    try {
+        if (rs.editMode() == eng::dbEditNone) {
+            if (mRow.isAdding())
+                rs.addNew();
+            else
+                rs.edit();
+        }
+        mRow.writeFields(rs);
+        for (const auto& b : mBindings) {
+            if (b->widget && !b->field.isEmpty() && mRow.boxChanged(b->box))
+                rs.setValue(b->field, wholeCharacters(b->property.read(b->widget)));
+        }
+        mRow.writeCells(rs);
+        // No change, no write: what was typed or set equals the record as stored.
+        unchanged = !adding && !rs.editChanged();
+        if (!unchanged)
+            rs.update();
+    } catch (...) {
+        // A refused write leaves the record as it was: what is typed stays pending in the row edit
+        // alone, so a retry, an Undo or a move reads the record as stored (a new one as nothing).
+        editAgain(modeBefore);
+        throw;
     }
-    mRow.writeFields(rs);
-    for (const auto& b : mBindings) {
-        if (b->widget && !b->field.isEmpty() && mRow.boxChanged(b->box))
-            rs.setValue(b->field, wholeCharacters(b->property.read(b->widget)));
-    }
-    mRow.writeCells(rs);
-    // No change, no write: what was typed or set equals the record as stored.
-    if (!adding && !rs.editChanged()) {
+    if (unchanged) {
         discardAll();
         showAll();
         return false;
     }
-    rs.update();
     recordWritten = true;
     mRow.boxesWritten();
     for (const auto& b : mBindings) {
@@ -401,6 +412,8 @@ void DataControl::updateRecord()
             } catch (...) {
                 if (recordWritten && storedRecord)
                     pendingAgain(before);
+                else if (recordWritten)
+                    addPendingAgain(before);
                 throw;
             }
         }
@@ -424,6 +437,35 @@ void DataControl::pendingAgain(const RowEdit::Held& before)
     noteChangeStarted(false);
     if (mRs->absolutePosition() >= 0)
         emit rowUpdated(mRs->absolutePosition());
+}
+
+void DataControl::addPendingAgain(const RowEdit::Held& before)
+{
+    // The row the write added went with its unit; it was the last of the rows.
+    const int at = mRs->recordCount() - 1;
+    mRs->forgetRow(mRs->lastModified());
+    if (at >= 0 && mRs->recordCount() == at)
+        emit rowRemoved(at);
+    mRow.restore(before);
+    for (const auto& b : mBindings) {
+        if (b->widget && mRow.boxChanged(b->box))
+            b->widget->setProperty("DataChanged", true);
+    }
+    editAgain(eng::dbEditAdd);
+}
+
+void DataControl::editAgain(int mode)
+{
+    if (mRs->editMode() != eng::dbEditNone)
+        mRs->cancelUpdate();
+    try {
+        if (mode == eng::dbEditAdd)
+            mRs->addNew();
+        else if (mode == eng::dbEditInProgress && !mRs->bof() && !mRs->eof())
+            mRs->edit();
+    } catch (const eng::RaisedError&) {
+        // The edit mode only mirrors the pending change; the next write reports the failure.
+    }
 }
 
 // Validate, then the write of what is pending, after the row edit's own checks (RowEdit::commit).

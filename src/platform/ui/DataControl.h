@@ -254,6 +254,11 @@ private:
     // The unit rolled back after the record's write: the edit is pending again as it was, and the
     // row shows what is stored.
     void pendingAgain(const RowEdit::Held& before);
+    // The same for a new record: the row it added goes, and the record is being added again.
+    void addPendingAgain(const RowEdit::Held& before);
+    // After a refused write the recordset holds nothing of it: its edit begun again as it was before
+    // the write (mode: an edit, an add or none), reading what is stored.
+    void editAgain(int mode);
     void discardAll();
     void showAll();
     bool moveBy(int action, const std::function<void()>& move);

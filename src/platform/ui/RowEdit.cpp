@@ -518,6 +518,7 @@ void RowEdit::restore(const Held& held)
     mPending = held.pending;
     mDefaults = held.defaults;
     mBoxes = held.boxes;
+    mFields = held.fields;
     mAddStarted = held.addStarted;
     mAddBegun = held.addBegun;
     emit rowChanged();

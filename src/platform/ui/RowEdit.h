@@ -267,16 +267,17 @@ public:
     // The record was written: nothing is pending, AfterUpdate.
     void written();
     // What the row holds, kept before a write whose unit may roll back, and held again after it did:
-    // the cells' and boxes' edits as they were (no open edit: the write ended it), no event but the
-    // row's.
+    // the cells', boxes' and fields' edits as they were (no open edit: the write ended it), no event
+    // but the row's.
     struct Held {
         QHash<int, QVariant> pending;
         QHash<int, QVariant> defaults;
         QSet<int> boxes;
+        QHash<QString, QVariant> fields;
         bool addStarted = false;
         bool addBegun = false;
     };
-    Held held() const { return {mPending, mDefaults, mBoxes, mAddStarted, mAddBegun}; }
+    Held held() const { return {mPending, mDefaults, mBoxes, mFields, mAddStarted, mAddBegun}; }
     void restore(const Held& held);
     // Everything pending dropped without a take-back (a move that does not save, a refresh).
     void dropAll();

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "support/FifoProbe.h"
 #include "support/GroupMember.h"
 #include "support/KilledWriter.h"
 #include "support/WriteModeWatch.h"
@@ -7,6 +8,7 @@
 #include "platform/engine/Connection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -470,3 +472,56 @@ TEST_F(Files, AnOldLockFileIsMadeWritableForTheGroup)
     }
 }
 
+
+// A database path is said to name a file that could not be found only when nothing is there: a
+// folder, a FIFO (never opened) or a link to nothing is named for what is there, by an open, a
+// compact and a link alike.
+TEST_F(Files, APathThatNamesNoDatabaseFileIsNamedForWhatIsThere)
+{
+    const QString folder = path(QStringLiteral("folder.db"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = path(QStringLiteral("fifo.db"));
+    const testsupport::FifoProbe probe(fifo);
+    ASSERT_TRUE(probe.made());
+    const QString dangling = path(QStringLiteral("link.db"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("gone.db")), dangling));
+    const QString missing = path(QStringLiteral("none.db"));
+    const struct {
+        const char* what;
+        QString path;
+        QString description;
+    } cases[] = {
+        {"a folder", folder, QStringLiteral("The file '%1' is a folder, not a file.").arg(folder)},
+        {"a FIFO", fifo, QStringLiteral("The file '%1' is not a regular file.").arg(fifo)},
+        {"a link to nothing", dangling,
+         QStringLiteral("The file '%1' is a symbolic link to '%2', which does not exist.").arg(dangling, path(QStringLiteral("gone.db")))},
+        {"nothing", missing, QStringLiteral("Could not find file '%1'.").arg(missing)},
+    };
+    const auto failure = [](const std::function<void()>& operation) {
+        try {
+            operation();
+        } catch (const RaisedError& e) {
+            return QStringLiteral("%1 %2").arg(e.number()).arg(e.description());
+        }
+        return QStringLiteral("no failure");
+    };
+    Database rpts = create(QStringLiteral("rpts.db"));
+    rpts.createLink(QStringLiteral("tbl_version"), connectText(app), QStringLiteral("tbl_version"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString expected = QStringLiteral("3024 ") + c.description;
+        EXPECT_EQ(failure([&] { engine.openDatabase(c.path); }), expected);
+        EXPECT_EQ(failure([&] { engine.compactDatabase(c.path, path(QStringLiteral("out.db"))); }), expected);
+        EXPECT_EQ(failure([&] { rpts.refreshLink(QStringLiteral("tbl_version"), connectText(c.path)); }), expected);
+        // A link whose target became such a path since it was made.
+        rpts.execute(SqlFragment("UPDATE engine_links SET connect = ?", {connectText(c.path)}));
+        rpts.close();
+        rpts = engine.openDatabase(path(QStringLiteral("rpts.db")));
+        QString why;
+        EXPECT_EQ(rpts.linkFailure(QStringLiteral("tbl_version"), &why), 3024);
+        EXPECT_EQ(why, c.description);
+        rpts.execute(SqlFragment("UPDATE engine_links SET connect = ?", {connectText(app)}));
+    }
+    rpts.close();
+    EXPECT_FALSE(probe.opened());
+}

@@ -32,6 +32,10 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndEveryOtherIsNamed)
     const QString link = dir.filePath(QStringLiteral("link.mdw"));
     ASSERT_EQ(::symlink("Zefra.mdw", QFile::encodeName(link).constData()), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.mdb"));
+    ASSERT_EQ(::symlink("gone.mdb", QFile::encodeName(dangling).constData()), 0);
+    const QString loop = dir.filePath(QStringLiteral("loop.mdb"));
+    ASSERT_EQ(::symlink("loop.mdb", QFile::encodeName(loop).constData()), 0);
 
     const struct {
         const char* what;
@@ -45,11 +49,15 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndEveryOtherIsNamed)
         {"a device", QStringLiteral("/dev/null"), PathKind::Special, QStringLiteral("is not a regular file")},
         {"a folder", dir.filePath(QStringLiteral("folder")), PathKind::Folder, QStringLiteral("is a folder, not a file")},
         {"nothing", dir.filePath(QStringLiteral("none")), PathKind::Missing, QStringLiteral("does not exist")},
+        {"a link to nothing", dangling, PathKind::Missing,
+         QStringLiteral("is a symbolic link to '%1', which does not exist").arg(dir.filePath(QStringLiteral("gone.mdb")))},
+        {"a link to itself", loop, PathKind::Missing, QStringLiteral("does not exist")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(gPath_Kind(c.path), c.kind);
         EXPECT_EQ(gsRegularFile_ReadProblem(c.path), c.problem);
+        EXPECT_EQ(gsRegularFile_KindProblem(c.path), c.problem);
         QFile file(c.path);
         bool denied = true;
         const QString why = gsRegularFile_Open(file, &denied);

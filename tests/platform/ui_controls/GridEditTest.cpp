@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QScopeGuard>
+
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -1030,6 +1033,122 @@ TEST_F(ControlsFixture, WriteInTransactionIsOneUnitWithTheAfterUpdate)
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo")); // the same again: nothing to write
     ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(committed, (QStringList{QStringLiteral("|Bravo|Touched")}));
+}
+
+// A write refused or failed, whatever the cause, leaves the record as the database holds it: the
+// recordset read through the data control shows the stored row (nothing, for a new one, which is
+// still being added), while what was typed stays pending in the row edit alone, so the retry writes
+// it. A stored row and a new one, by each kind of refusal.
+class RefusedWrites : public ControlsFixture {
+protected:
+    void SetUp() override
+    {
+        engine.setBusyTimeoutMs(200); // a lock held elsewhere refuses at once
+        ControlsFixture::SetUp();
+    }
+};
+
+TEST_F(RefusedWrites, LeaveTheRecordAsStoredAndTheTypedValuesPending)
+{
+    QLineEdit kind;
+    dat->bindField(&kind, "kind");
+    bool refuseCheck = false;
+    bool failInUnit = false;
+    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
+        if (save && refuseCheck)
+            action = ui::DataActionCancel;
+    });
+    QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] {
+        if (failInUnit)
+            throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
+    });
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    auto release = qScopeGuard([&] { sqlite3_close(other); });
+
+    struct Refusal {
+        const char* name;
+        QString code; // typed into the row's code; AB123 is another row's
+        QString kind; // typed into the bound box; three letters are one too many
+        std::function<void()> arm;
+        std::function<void()> disarm;
+        bool throws;
+    };
+    const QList<Refusal> refusals = {
+        {"a row check", "ZZ001", "XY", [&] { refuseCheck = true; }, [&] { refuseCheck = false; }, false},
+        {"a duplicate key", "AB123", "XY", [] {}, [&] { grid->rowEdit()->setCell(0, QStringLiteral("ZZ001")); }, true},
+        {"a value the field cannot take", "ZZ001", "XYZ", [] {}, [&] { kind.setText(QStringLiteral("XY")); }, true},
+        {"a lock held by another connection", "ZZ001", "XY",
+         [&] { ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK); },
+         [&] { ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); }, true},
+        {"a failure inside the write unit",
+         "ZZ001",
+         "XY",
+         [&] {
+             dat->setWriteInTransaction(true);
+             failInUnit = true;
+         },
+         [&] { failInUnit = false; },
+         true},
+    };
+    for (const bool newRow : {false, true}) {
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(std::string(r.name) + (newRow ? ", a new row" : ", a stored row"));
+            dat->setWriteInTransaction(false);
+            db.execute("DELETE FROM tbl_codes WHERE code = 'ZZ001'");
+            db.execute("INSERT OR REPLACE INTO tbl_codes VALUES ('AC200', 'Beta', 'ST', 2, NULL, 0)");
+            dat->refresh();
+            const int rows = dat->recordCount();
+            const int row = newRow ? rows : 1;
+            if (newRow) {
+                ASSERT_TRUE(grid->goToAddNewRow());
+            }
+            ASSERT_TRUE(testsupport::editCell(*grid, row, "*Code", r.code));
+            ASSERT_TRUE(testsupport::editCell(*grid, row, "Name", "Bravo"));
+            kind.setText(r.kind);
+            // A field no cell shows, set from code as a stamp is: written before the box and the cells.
+            grid->rowEdit()->setField("d", QDate(2030, 1, 2));
+            r.arm();
+            bool written = true;
+            if (r.throws) {
+                EXPECT_THROW(written = grid->rowEdit()->commit(), engine::RaisedError);
+            } else {
+                EXPECT_FALSE(written = grid->rowEdit()->commit());
+            }
+            (void)written;
+
+            // The database and the record as the data control reads it: unchanged.
+            EXPECT_EQ(count(), 4);
+            EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
+            EXPECT_EQ(dat->recordCount(), rows);
+            const engine::Recordset& rs = dat->recordset();
+            EXPECT_EQ(rs.value("code").toString(), newRow ? QString() : QStringLiteral("AC200"));
+            EXPECT_EQ(rs.value("name").toString(), newRow ? QString() : QStringLiteral("Beta"));
+            EXPECT_EQ(rs.value("kind").toString(), newRow ? QString() : QStringLiteral("ST"));
+            EXPECT_TRUE(rs.value("d").isNull());
+            // What was typed, pending; a new row is still being added.
+            ui::RowEdit* edit = grid->rowEdit();
+            EXPECT_EQ(edit->pending(), ui::RowEdit::Pending::Change);
+            EXPECT_EQ(dat->editMode(), newRow ? engine::dbEditAdd : engine::dbEditInProgress);
+            EXPECT_EQ(grid->onAddNewRow(), newRow);
+            EXPECT_EQ(grid->cellText(row, "*Code"), r.code);
+            EXPECT_EQ(grid->cellText(row, "Name"), "Bravo");
+            EXPECT_EQ(kind.text(), r.kind);
+            EXPECT_TRUE(dat->boundChanged(&kind));
+            EXPECT_TRUE(dat->holdsChange());
+
+            // The retry writes what is typed (corrected where it was wrong), once.
+            r.disarm();
+            EXPECT_TRUE(edit->commit());
+            EXPECT_EQ(edit->pending(), ui::RowEdit::Pending::Nothing);
+            EXPECT_EQ(count(), newRow ? 5 : 4);
+            EXPECT_EQ(stored("name", "ZZ001").toString(), "Bravo");
+            EXPECT_EQ(stored("kind", "ZZ001").toString(), "XY");
+            EXPECT_EQ(stored("d", "ZZ001").toString().left(10), "2030-01-02");
+            EXPECT_EQ(stored("name", "AB123").toString(), "Alpha");
+            EXPECT_EQ(dat->recordCount(), newRow ? rows + 1 : rows);
+        }
+    }
 }
 
 // Moving onto the row for adding repositions the data control as a move to a stored row does, so
