@@ -127,7 +127,7 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(ScreenGuard::ob
     mPair->msDataErrorTitle = QStringLiteral("OLA User Org");
     mPair->mbUpdateFailureAsGrid = true;
     // After a refused column the close is refused once, with the guard's message.
-    mPair->mbGuardHoldsRefusedColumn = true;
+    mPair->meRefusedColumn = GridPair::RefusedColumn::HoldsOnce;
     // Another user waits for the row typed for this one.
     mDetailOf(cboUser, *mPair);
     // Neither the main window nor any other screen opens it for "None"; "RO" keeps it to viewing.
@@ -153,26 +153,6 @@ void frmOLA_User_Org::connectEvents()
     cboUser->lineEdit()->installEventFilter(this);
 
     // The grid.
-    connect(grdtOla_User_Org, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
-        if (giComboBox_FindItem(cboUser, QVariant(), false, 0, QStringLiteral("Whole")) >= 0)
-            return;
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("A User must be selected before you can edit "), ui::OKOnly | ui::Critical,
-                   QStringLiteral("Users' Organizations -- Warning"));
-        mPair->mError_IgnoreNext.skipNext();
-        cancel = true;
-    });
-    // A refused column is the row edit's to remember (the close guard refuses once after it).
-    connect(grdtOla_User_Org, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        if (col >= kOlaDefault && col <= kOlaLevel4) {
-            try {
-                cancel = !mbValidate(*mPair, col);
-            } catch (const eng::RaisedError& e) {
-                cancel = true;
-                gError_Handler(e.number(), kCaption + QStringLiteral(".grdtOla_User_Org_BeforeColUpdate_Error"));
-            }
-        }
-    });
     auto defaultWhenEmpty = [this] {
         ui::RowEdit* edit = datOla_User_Org->rowEdit();
         const QVariant v = edit->cell(kOlaDefault);
@@ -250,6 +230,32 @@ bool frmOLA_User_Org::mbPopulate_cboUser(bool vbBypassListindex)
 // Another user's rows wait for the row typed for this one: written first, or the choice is taken
 // back (the refusal has said why).
 bool frmOLA_User_Org::mbUserChangeRefused() { return !mbMasterChoice_Written(cboUser, msUser); }
+
+ui::Answer frmOLA_User_Org::beforeColEdit(ui::RecordGrid& grid, int col, int keyAscii)
+{
+    const ui::Answer answer = RecordScreen::beforeColEdit(grid, col, keyAscii);
+    if (&grid != grdtOla_User_Org || giComboBox_FindItem(cboUser, QVariant(), false, 0, QStringLiteral("Whole")) >= 0)
+        return answer;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("A User must be selected before you can edit "), ui::OKOnly | ui::Critical,
+               QStringLiteral("Users' Organizations -- Warning"));
+    mPair->mError_IgnoreNext.skipNext();
+    return ui::Answer::Cancel;
+}
+
+// A refused column is the row edit's to remember (the close guard refuses once after it).
+ui::Answer frmOLA_User_Org::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    if (&grid != grdtOla_User_Org || col < kOlaDefault || col > kOlaLevel4)
+        return answer;
+    try {
+        return mbValidate(*mPair, col) ? ui::Answer::GoOn : ui::Answer::Cancel;
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), kCaption + QStringLiteral(".grdtOla_User_Org_BeforeColUpdate_Error"));
+        return ui::Answer::Cancel;
+    }
+}
 
 void frmOLA_User_Org::cboUser_Click()
 {
@@ -330,7 +336,7 @@ bool frmOLA_User_Org::mbOLA_User_Org_IsValid(int Sel)
     ctx.user = msUser; // the user the grid lists, whose row it is (the combo may show another already)
     ctx.adding = grdtOla_User_Org->onAddNewRow();
     if (!ctx.adding && datOla_User_Org->hasRecordset()) {
-        const eng::Recordset& rs = datOla_User_Org->recordset();
+        const eng::ReadRecordset& rs = datOla_User_Org->recordset();
         if (!rs.bof() && !rs.eof()) {
             for (int level = 1; level <= 4; ++level)
                 ctx.storedLevels[static_cast<size_t>(level - 1)] = rs.value(QStringLiteral("olauo_org_level%1").arg(level)).toString();
@@ -424,13 +430,13 @@ void frmOLA_User_Org::mOLA_ClearOtherDefaults(const QString& user)
         const eng::Bookmark current = grdtOla_User_Org->bookmark();
         QList<QVariant> key;
         if (current.valid) {
-            const eng::Recordset& rs = datOla_User_Org->recordset();
+            const eng::ReadRecordset& rs = datOla_User_Org->recordset();
             for (const char* field : {"olauo_state_nwcg", "olauo_org_level1", "olauo_org_level2", "olauo_org_level3", "olauo_org_level4"})
                 key.append(rs.value(QLatin1String(field)));
         }
         datOla_User_Org->refresh();
         if (key.size() == 5) {
-            eng::Recordset find = datOla_User_Org->cloneRecordset();
+            eng::ReadRecordset find = datOla_User_Org->cloneRecordset();
             if (find.findFirst(eng::Criteria::equal(QStringLiteral("olauo_state_nwcg"), key[0]) &&
                                eng::Criteria::equal(QStringLiteral("olauo_org_level1"), key[1]) &&
                                eng::Criteria::equal(QStringLiteral("olauo_org_level2"), key[2]) &&

@@ -47,6 +47,9 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
+    // The grid: no edit before a user is chosen; the organization columns checked as they are left.
+    platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A button goes straight to the verb (no row check first).
     bool mbBeforeVerb(Verb) override { return true; }

@@ -338,7 +338,7 @@ void frmUsersAndGroups::mPrep_AllOtherBasedOn_User(bool vbUserExists)
     bool found = false;
     if (!personId.isEmpty()) {
         try {
-            eng::Recordset rs = datPerson->cloneRecordset();
+            eng::ReadRecordset rs = datPerson->cloneRecordset();
             if (rs.findFirst(eng::Criteria::equal(QStringLiteral("p_person_id"), personId))) {
                 cbosPerson->setText(rs.value(QStringLiteral("xPersonName")).toString());
                 cbosPerson->setBookmark(rs.bookmark());
@@ -717,7 +717,7 @@ bool frmUsersAndGroups::mbLinkRows_Write(const QString& vsOperation, const QStri
 QString frmUsersAndGroups::msChosenPerson_Id() const
 {
     const QString text = cbosPerson->text();
-    eng::Recordset rs = datPerson->cloneRecordset();
+    eng::ReadRecordset rs = datPerson->cloneRecordset();
     const QString nameField = QStringLiteral("xPersonName");
     const QString idField = QStringLiteral("p_person_id");
     // The picked row, unless the text was changed to another person's name since.

@@ -386,10 +386,6 @@ void frmCertifications::connectEvents()
 
     // Qualifications grid.
     ui::RecordGrid* g = grdtPersons_Quals;
-    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { quals_BeforeColEdit(col); });
-    connect(g, &ui::RecordGrid::beforeColUpdate, this,
-            [this](int col, const QVariant&, bool& cancel) { quals_BeforeColUpdate(col, cancel); });
-    connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) { quals_KeyDown(keyCode); });
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { quals_RowColChange(); });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { quals_MouseDown(button, x, y); });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { quals_ButtonClick(col); });
@@ -624,7 +620,7 @@ void frmCertifications::mShowHeader()
         txtState_Orgs->setToolTip(QString());
         return;
     }
-    const eng::Recordset& rs = datPersons->recordset();
+    const eng::ReadRecordset& rs = datPersons->recordset();
     auto text = [&rs](const char* field) { return rs.value(QLatin1String(field)).toString(); };
     medPerson_Id->setMaskedText(text("p_person_id"));
     txtLast_Name->setText(text("p_last_name"));
@@ -963,7 +959,7 @@ QString frmCertifications::mJobTitle(const QString& code, const QString& risk)
     if (!mbJobTitlesRead) {
         mJobTitles.clear();
         if (datJobs_skills->hasRecordset()) {
-            eng::Recordset rs = datJobs_skills->cloneRecordset();
+            eng::ReadRecordset rs = datJobs_skills->cloneRecordset();
             if (rs.recordCount() > 0) {
                 rs.moveFirst();
                 while (!rs.eof()) {
@@ -982,7 +978,7 @@ std::optional<QVariant> frmCertifications::mJobCertPeriod(const QString& code, c
 {
     if (!datJobs_skills->hasRecordset())
         return std::nullopt;
-    eng::Recordset rs = datJobs_skills->cloneRecordset();
+    eng::ReadRecordset rs = datJobs_skills->cloneRecordset();
     if (!rs.findFirst(eng::Criteria::equal(QStringLiteral("job_code"), code) && eng::Criteria::equal(QStringLiteral("job_risk_type"), risk)))
         return std::nullopt;
     return rs.value(QStringLiteral("job_cert_period"));
@@ -1071,9 +1067,63 @@ void frmCertifications::mRecalc_pe_expiration_date()
     }
 }
 
+ui::Answer frmCertifications::beforeColEdit(ui::RecordGrid& grid, int col, int keyAscii)
+{
+    const ui::Answer answer = RecordScreen::beforeColEdit(grid, col, keyAscii);
+    if (&grid == grdtPersons_Quals)
+        quals_BeforeColEdit(col);
+    else if (&grid == grdtPersons_training)
+        training_BeforeColEdit(col);
+    else if (&grid == grdtPersons_experience)
+        mTab_KeepKey(kTabExperience, col);
+    else if (&grid == grdtPersons_targets)
+        mTab_KeepKey(kTabTargets, col);
+    else if (&grid == grdtPersons_taskbooks)
+        mTab_KeepKey(kTabTaskBooks, col);
+    return answer;
+}
+
+ui::Answer frmCertifications::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    if (&grid == grdtPersons_Quals)
+        return quals_BeforeColUpdate(col);
+    if (&grid == grdtPersons_training)
+        return training_BeforeColUpdate(col);
+    if (&grid == grdtPersons_experience)
+        return mExperience_BeforeColUpdate(col);
+    if (&grid == grdtPersons_targets)
+        return mTargets_BeforeColUpdate(col);
+    if (&grid == grdtPersons_taskbooks)
+        return mTaskBooks_BeforeColUpdate(col);
+    return answer;
+}
+
+ui::Answer frmCertifications::beforeUpdate(ui::RecordGrid& grid)
+{
+    const ui::Answer answer = RecordScreen::beforeUpdate(grid);
+    return &grid == grdtPersons_taskbooks ? mTaskBooks_BeforeUpdate() : answer;
+}
+
+int frmCertifications::keyDown(ui::RecordGrid& grid, int keyCode, int shift)
+{
+    keyCode = RecordScreen::keyDown(grid, keyCode, shift);
+    if (&grid == grdtPersons_Quals)
+        quals_KeyDown(keyCode);
+    else if (&grid == grdtPersons_training)
+        training_KeyDown(keyCode);
+    else if (&grid == grdtPersons_experience)
+        mExperience_KeyDown(keyCode);
+    else if (&grid == grdtPersons_targets)
+        mTargets_KeyDown(keyCode);
+    else if (&grid == grdtPersons_taskbooks)
+        mTaskBooks_KeyDown(keyCode);
+    return keyCode;
+}
+
 void frmCertifications::quals_BeforeColEdit(int col) { mTab_KeepKey(kTabQuals, col); }
 
-void frmCertifications::quals_BeforeColUpdate(int col, bool& cancel)
+ui::Answer frmCertifications::quals_BeforeColUpdate(int col)
 {
     static const QHash<QString, int> selectors{{QStringLiteral("pq_qual_type"), kQualCheckType},
                                                {QStringLiteral("pq_qual_code"), kQualCheckQual},
@@ -1082,7 +1132,7 @@ void frmCertifications::quals_BeforeColUpdate(int col, bool& cancel)
                                                {QStringLiteral("pq_expiration_date"), kQualCheckExpires},
                                                {QStringLiteral("pq_certifier"), kQualCheckCertifier},
                                                {QStringLiteral("pq_qualification_level"), kQualCheckLevel}};
-    mTab_ColumnCheck(*mQuals, col, cancel, selectors);
+    return mTab_ColumnCheck(*mQuals, col, selectors);
 }
 
 void frmCertifications::quals_KeyDown(int keyCode)

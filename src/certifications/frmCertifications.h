@@ -204,6 +204,14 @@ public:
     const platform::ui::ColumnSort* sortOf(int tab) const { return mTabs[static_cast<size_t>(tab)].sort; }
 
 protected:
+    // Each tab's grid: its kept key as a cell's edit begins, its column checks, Enter in its code
+    // and date columns, the task book's check before its write.
+    platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
+    platform::ui::Answer beforeUpdate(platform::ui::RecordGrid& grid) override;
+    int keyDown(platform::ui::RecordGrid& grid, int keyCode, int shift) override;
+    int error(platform::ui::RecordGrid& grid, int dataErr) override;
+protected:
     // The toolbar buttons' own steps around the verbs.
     bool mbBeforeVerb(Verb verb) override;
     bool mbBeforeMenuVerb(Verb verb) override;
@@ -253,7 +261,7 @@ private:
     // Qualifications grid.
     void mQuals_Configure();
     void quals_BeforeColEdit(int col);
-    void quals_BeforeColUpdate(int col, bool& cancel);
+    platform::ui::Answer quals_BeforeColUpdate(int col);
     void quals_KeyDown(int keyCode);
     void quals_RowColChange();
     void quals_MouseDown(int button, int x, int y);
@@ -266,7 +274,7 @@ private:
 
     // What every tab grid does alike (frmCertifications_TabGrid.cpp).
     void mTab_KeepKey(int tab, int col);
-    void mTab_ColumnCheck(GridPair& pair, int col, bool& cancel, const QHash<QString, int>& selectors);
+    platform::ui::Answer mTab_ColumnCheck(GridPair& pair, int col, const QHash<QString, int>& selectors);
     void mTab_EnterInCode(int keyCode, int col, const QList<int>& codeCols, platform::ui::DropDownGrid* list,
                           const std::function<void()>& picked, const std::function<void()>& typed);
     void mTab_RowColChange(GridPair& pair, const std::function<void()>& describe = {});
@@ -278,7 +286,7 @@ private:
     void mTraining_NewRowKeys(GridPair& pair, bool adding);
     void mTraining_RefreshCourses();
     void training_BeforeColEdit(int col);
-    void training_BeforeColUpdate(int col, bool& cancel);
+    platform::ui::Answer training_BeforeColUpdate(int col);
     void training_KeyDown(int keyCode);
     void training_RowColChange();
     void training_MouseDown(int button, int x, int y);
@@ -322,7 +330,13 @@ private:
     void m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate);
     void m_grdtPersons_experience_CurrencyUpdate_pq();
     void mExperience_WriteCommitted();
-    void mTaskBooks_BeforeUpdate(bool& cancel);
+    platform::ui::Answer mTaskBooks_BeforeUpdate();
+    platform::ui::Answer mTaskBooks_BeforeColUpdate(int col);
+    void mTaskBooks_KeyDown(int keyCode);
+    platform::ui::Answer mExperience_BeforeColUpdate(int col);
+    void mExperience_KeyDown(int keyCode);
+    platform::ui::Answer mTargets_BeforeColUpdate(int col);
+    void mTargets_KeyDown(int keyCode);
     void mTaskBooks_AfterUpdate();
     bool mbTaskBooks_Delete();
     void mTaskBook_Failed(const platform::engine::RaisedError& e, const char* procedure, const QString& message, const QString& title);

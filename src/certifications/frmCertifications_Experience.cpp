@@ -146,29 +146,7 @@ void frmCertifications::mExperience_Build()
             m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
     });
 
-    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_KeepKey(kTabExperience, col); });
-    connect(g, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        static const QHash<QString, int> selectors{{QStringLiteral("pe_exp_type"), kExpCheckType},
-                                                   {QStringLiteral("pe_evaluation"), kExpCheckEval},
-                                                   {QStringLiteral("pe_job_code"), kExpCheckQual},
-                                                   {QStringLiteral("pe_job_risk_type"), kExpCheckRisk},
-                                                   {QStringLiteral("pe_incident_no"), kExpCheckIncident},
-                                                   {QStringLiteral("pe_experience_date"), kExpCheckDate},
-                                                   {QStringLiteral("pe_operational_periods"), kExpCheckOP}};
-        mTab_ColumnCheck(*mExperience, col, cancel, selectors);
-    });
     connect(g, &ui::RecordGrid::afterColUpdate, this, [this](int) { mbCurrencyWarningShown = false; });
-    connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
-        if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
-            return;
-        const int col = grdtPersons_experience->col();
-        if (col == kExpColQual || col == kExpColRisk)
-            mDescription_Refresh(kTabExperience);
-        else if (col == kExpColIncident && ddtIncidents->isOpen())
-            m_grdt_IncidentInfo_FmtFromIncidents(ddtIncidents->currentRow());
-        else if (col == kExpColIncident)
-            m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
-    });
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
         mTab_RowColChange(*mExperience);
         if (grdtPersons_experience->rowEdit()->holdsPending())
@@ -196,6 +174,32 @@ void frmCertifications::mExperience_Build()
     connect(datPersons_experience, &ui::DataControl::writeCommitted, this, [this] { mExperience_WriteCommitted(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mExperience); });
     connect(ddtIncidents, &ui::DropDownGrid::picked, this, [this](const ui::ListRow&) { m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true); });
+}
+
+ui::Answer frmCertifications::mExperience_BeforeColUpdate(int col)
+{
+    static const QHash<QString, int> selectors{{QStringLiteral("pe_exp_type"), kExpCheckType},
+                                               {QStringLiteral("pe_evaluation"), kExpCheckEval},
+                                               {QStringLiteral("pe_job_code"), kExpCheckQual},
+                                               {QStringLiteral("pe_job_risk_type"), kExpCheckRisk},
+                                               {QStringLiteral("pe_incident_no"), kExpCheckIncident},
+                                               {QStringLiteral("pe_experience_date"), kExpCheckDate},
+                                               {QStringLiteral("pe_operational_periods"), kExpCheckOP}};
+    return mTab_ColumnCheck(*mExperience, col, selectors);
+}
+
+// Enter in a position column shows its description, in the incident its name and dates.
+void frmCertifications::mExperience_KeyDown(int keyCode)
+{
+    if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+        return;
+    const int col = grdtPersons_experience->col();
+    if (col == kExpColQual || col == kExpColRisk)
+        mDescription_Refresh(kTabExperience);
+    else if (col == kExpColIncident && ddtIncidents->isOpen())
+        m_grdt_IncidentInfo_FmtFromIncidents(ddtIncidents->currentRow());
+    else if (col == kExpColIncident)
+        m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
 }
 
 void frmCertifications::mObtain_Persons_experience(bool vbProcessError, bool vbClear)
@@ -238,7 +242,7 @@ QString frmCertifications::mIncidentName(const QString& incident, QVariant* star
     if (!mbIncidentsRead) {
         mIncidents.clear();
         if (datIncidents->hasRecordset()) {
-            eng::Recordset rs = datIncidents->cloneRecordset();
+            eng::ReadRecordset rs = datIncidents->cloneRecordset();
             if (rs.recordCount() > 0) {
                 for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
                     const QString key = rs.value(QStringLiteral("incident_no")).toString().toUpper();

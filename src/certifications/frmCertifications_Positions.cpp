@@ -44,7 +44,7 @@ bool frmCertifications::mbListedExactly(ui::DataControl* list, const QString& fi
 {
     if (!list->hasRecordset())
         return false;
-    platform::engine::Recordset rs = list->cloneRecordset();
+    platform::engine::ReadRecordset rs = list->cloneRecordset();
     if (rs.recordCount() == 0)
         return false;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {

@@ -123,7 +123,7 @@ std::optional<PrereqTarget> currentTarget(ui::DataControl* dat)
 {
     if (!dat->hasRecordset() || dat->recordCount() == 0 || dat->bof() || dat->eof() || dat->editMode() == eng::dbEditAdd)
         return std::nullopt;
-    const eng::Recordset& rs = dat->recordset();
+    const eng::ReadRecordset& rs = dat->recordset();
     return PrereqTarget{rs.value(QStringLiteral("ptar_person_id")), rs.value(QStringLiteral("ptar_job_code")).toString(),
                         rs.value(QStringLiteral("ptar_job_risk_type")).toString()};
 }
@@ -143,6 +143,16 @@ void obtainPrereq(ui::DataControl* dat, const eng::SqlFragment& source, bool vbP
 
 } // namespace
 
+// A prerequisite list's failure, reported under the list's name.
+int frmCertifications::error(ui::RecordGrid& grid, int dataErr)
+{
+    const int response = RecordScreen::error(grid, dataErr);
+    if (&grid != grdtPrereq_training && &grid != grdtPrereq_Fitness && &grid != grdtPrereq_Experience)
+        return response;
+    gError_Handler(dataErr, kCaption + QStringLiteral(".") + grid.objectName() + QStringLiteral("_Error"));
+    return ui::kDataErrContinue;
+}
+
 void frmCertifications::mPrereq_Build()
 {
     forms::build(this, prereqControls());
@@ -158,11 +168,7 @@ void frmCertifications::mPrereq_Build()
         g->verticalHeader()->hide();
         g->setFocusPolicy(Qt::NoFocus);
         g->setItemDelegateForColumn(0, new CheckPicture(g, ticked));
-        const QString source = kCaption + QStringLiteral(".") + g->objectName() + QStringLiteral("_Error");
-        connect(g, &ui::RecordGrid::error, this, [source](int err, int& response) {
-            response = ui::kDataErrContinue;
-            gError_Handler(err, source);
-        });
+        g->setEvents(this); // its failures are reported as the screen's (error)
     }
     grdtPrereq_training->setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
         if (row < 0)

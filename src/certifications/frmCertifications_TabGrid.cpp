@@ -30,18 +30,18 @@ void frmCertifications::mTab_KeepKey(int tab, int col)
 
 // The column check of a tab grid: the column being left runs its selector of the row check (by its
 // data field); a right-button press before lets one column pass.
-void frmCertifications::mTab_ColumnCheck(GridPair& pair, int col, bool& cancel, const QHash<QString, int>& selectors)
+ui::Answer frmCertifications::mTab_ColumnCheck(GridPair& pair, int col, const QHash<QString, int>& selectors)
 {
     if (mbSkipNextColumnCheck) {
         mbSkipNextColumnCheck = false;
-        return;
+        return ui::Answer::GoOn;
     }
     mbColumnCheckFailed = false;
     const int sel = selectors.value(pair.grdt->column(col)->dataField().toLower(), -1);
     if (sel < 0)
-        return;
-    cancel = !mbIsValid(pair, sel);
-    mbColumnCheckFailed = cancel;
+        return ui::Answer::GoOn;
+    mbColumnCheckFailed = !mbIsValid(pair, sel);
+    return mbColumnCheckFailed ? ui::Answer::Cancel : ui::Answer::GoOn;
 }
 
 void frmCertifications::mTab_EnterInCode(int keyCode, int col, const QList<int>& codeCols, ui::DropDownGrid* list,

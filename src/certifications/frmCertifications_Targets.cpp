@@ -79,20 +79,6 @@ void frmCertifications::mTargets_Build()
         }
     });
 
-    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_KeepKey(kTabTargets, col); });
-    connect(g, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        static const QHash<QString, int> selectors{{QStringLiteral("ptar_job_code"), kTarCheckTarget},
-                                                   {QStringLiteral("ptar_job_risk_type"), kTarCheckRisk},
-                                                   {QStringLiteral("ptar_target_created_date"), kTarCheckCreated}};
-        mTab_ColumnCheck(*mTargets, col, cancel, selectors);
-    });
-    connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
-        if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
-            return;
-        const int col = grdtPersons_targets->col();
-        if (col == kTarColTarget || col == kTarColRisk)
-            mDescription_Refresh(kTabTargets);
-    });
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
         mPrereq_FollowTargetGrid();
         mTab_RowColChange(*mTargets);
@@ -110,6 +96,24 @@ void frmCertifications::mTargets_Build()
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { mTab_EditComments(*mTargets, col, kTarColComments); });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTargets); });
+}
+
+ui::Answer frmCertifications::mTargets_BeforeColUpdate(int col)
+{
+    static const QHash<QString, int> selectors{{QStringLiteral("ptar_job_code"), kTarCheckTarget},
+                                               {QStringLiteral("ptar_job_risk_type"), kTarCheckRisk},
+                                               {QStringLiteral("ptar_target_created_date"), kTarCheckCreated}};
+    return mTab_ColumnCheck(*mTargets, col, selectors);
+}
+
+// Enter in a position column shows its description.
+void frmCertifications::mTargets_KeyDown(int keyCode)
+{
+    if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+        return;
+    const int col = grdtPersons_targets->col();
+    if (col == kTarColTarget || col == kTarColRisk)
+        mDescription_Refresh(kTabTargets);
 }
 
 void frmCertifications::mObtain_Persons_targets(bool vbProcessError, bool vbClear)

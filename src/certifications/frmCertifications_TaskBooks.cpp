@@ -151,27 +151,6 @@ void frmCertifications::mTaskBooks_Build()
     connect(recalc, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
     connect(recalc2, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
 
-    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { mTab_KeepKey(kTabTaskBooks, col); });
-    connect(g, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        static const QHash<QString, int> selectors{{QStringLiteral("ptas_job_code"), kTbkCheckQual},
-                                                   {QStringLiteral("ptas_job_risk_type"), kTbkCheckRisk},
-                                                   {QStringLiteral("ptas_initiated_date"), kTbkCheckInitiated},
-                                                   {QStringLiteral("ptas_completed_date"), kTbkCheckCompleted},
-                                                   {QStringLiteral("ptas_issuer"), kTbkCheckIssuer},
-                                                   {QStringLiteral("ptas_certifier"), kTbkCheckCertifier},
-                                                   {QStringLiteral("ptas_expiration_date"), kTbkCheckExpires},
-                                                   {QStringLiteral("ptas_certification_date"), kTbkCheckCertification}};
-        mTab_ColumnCheck(*mTaskBooks, col, cancel, selectors);
-    });
-    connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
-        if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
-            return;
-        const int col = grdtPersons_taskbooks->col();
-        if (col == kTbkColQual || col == kTbkColRisk)
-            mDescription_Refresh(kTabTaskBooks);
-        else if (col == kTbkColInitiated)
-            mRecalc_ptas_expiration_date();
-    });
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mTab_RowColChange(*mTaskBooks); });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
         int col = -1;
@@ -200,7 +179,6 @@ void frmCertifications::mTaskBooks_Build()
             mbSkipNextColumnCheck = false;
     });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { mTab_EditComments(*mTaskBooks, col, kTbkColComments); });
-    connect(g, &ui::RecordGrid::beforeUpdate, this, [this](bool& cancel) { mTaskBooks_BeforeUpdate(cancel); });
     connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mTaskBooks_AfterUpdate(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTaskBooks); });
 }
@@ -269,7 +247,32 @@ void frmCertifications::mRecalc_ptas_expiration_date()
 
 // Before a task book is written: a certification must be complete and in order; whether this save
 // certifies it is decided here, against the row as stored.
-void frmCertifications::mTaskBooks_BeforeUpdate(bool& cancel)
+ui::Answer frmCertifications::mTaskBooks_BeforeColUpdate(int col)
+{
+    static const QHash<QString, int> selectors{{QStringLiteral("ptas_job_code"), kTbkCheckQual},
+                                               {QStringLiteral("ptas_job_risk_type"), kTbkCheckRisk},
+                                               {QStringLiteral("ptas_initiated_date"), kTbkCheckInitiated},
+                                               {QStringLiteral("ptas_completed_date"), kTbkCheckCompleted},
+                                               {QStringLiteral("ptas_issuer"), kTbkCheckIssuer},
+                                               {QStringLiteral("ptas_certifier"), kTbkCheckCertifier},
+                                               {QStringLiteral("ptas_expiration_date"), kTbkCheckExpires},
+                                               {QStringLiteral("ptas_certification_date"), kTbkCheckCertification}};
+    return mTab_ColumnCheck(*mTaskBooks, col, selectors);
+}
+
+// Enter in a position column shows its description, in the initiated date its expiration.
+void frmCertifications::mTaskBooks_KeyDown(int keyCode)
+{
+    if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+        return;
+    const int col = grdtPersons_taskbooks->col();
+    if (col == kTbkColQual || col == kTbkColRisk)
+        mDescription_Refresh(kTabTaskBooks);
+    else if (col == kTbkColInitiated)
+        mRecalc_ptas_expiration_date();
+}
+
+ui::Answer frmCertifications::mTaskBooks_BeforeUpdate()
 {
     ui::RecordGrid* g = grdtPersons_taskbooks;
     for (int c : {int(kTbkColCertification), int(kTbkColCompleted)}) {
@@ -284,13 +287,13 @@ void frmCertifications::mTaskBooks_BeforeUpdate(bool& cancel)
     if (verdict != Certification::Ok) {
         ui::msgBox(gsTaskBook_CertificationMessage(verdict), ui::OKOnly, QString());
         mbTaskBooks_NewlyCertified = false;
-        cancel = true;
-        return;
+        return ui::Answer::Cancel;
     }
     QString stored;
     if (!gbRecord_IsAdding(datPersons_taskbooks, g) && datPersons_taskbooks->hasRecordset() && !datPersons_taskbooks->eof())
         stored = datPersons_taskbooks->recordset().value(QStringLiteral("ptas_certifier")).toString();
     mbTaskBooks_NewlyCertified = !row.certifier.isEmpty() && stored.isEmpty();
+    return ui::Answer::GoOn;
 }
 
 void frmCertifications::mTaskBook_Failed(const eng::RaisedError& e, const char* procedure, const QString& message, const QString& title)

@@ -141,10 +141,6 @@ void frmCertifications::mTraining_Build()
 void frmCertifications::mTraining_Connect()
 {
     ui::RecordGrid* g = grdtPersons_training;
-    connect(g, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool&) { training_BeforeColEdit(col); });
-    connect(g, &ui::RecordGrid::beforeColUpdate, this,
-            [this](int col, const QVariant&, bool& cancel) { training_BeforeColUpdate(col, cancel); });
-    connect(g, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) { training_KeyDown(keyCode); });
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { training_RowColChange(); });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { training_MouseDown(button, x, y); });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { training_ButtonClick(col); });
@@ -191,7 +187,7 @@ std::optional<frmCertifications::CourseFacts> frmCertifications::mCourse(const Q
     if (!mbCoursesRead) {
         mCourses.clear();
         if (datCourses->hasRecordset()) {
-            eng::Recordset rs = datCourses->cloneRecordset();
+            eng::ReadRecordset rs = datCourses->cloneRecordset();
             if (rs.recordCount() > 0) {
                 for (rs.moveFirst(); !rs.eof(); rs.moveNext())
                     mCourses.insert(courseKey(rs.value(QStringLiteral("course_code")).toString(), rs.value(QStringLiteral("risk_type")).toString()),
@@ -212,7 +208,7 @@ QStringList frmCertifications::mCourseRiskTypes(const QString& code)
     QStringList risks;
     if (!datCourses->hasRecordset())
         return risks;
-    eng::Recordset rs = datCourses->cloneRecordset();
+    eng::ReadRecordset rs = datCourses->cloneRecordset();
     if (rs.recordCount() == 0)
         return risks;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
@@ -319,13 +315,13 @@ void frmCertifications::training_BeforeColEdit(int col)
     mTab_KeepKey(kTabTraining, col);
 }
 
-void frmCertifications::training_BeforeColUpdate(int col, bool& cancel)
+ui::Answer frmCertifications::training_BeforeColUpdate(int col)
 {
     static const QHash<QString, int> selectors{{QStringLiteral("ptra_course_code"), kTrnCheckCourse},
                                                {QStringLiteral("ptra_course_risk_type"), kTrnCheckRisk},
                                                {QStringLiteral("ptra_planned_date"), kTrnCheckPlanned},
                                                {QStringLiteral("ptra_completed_date"), kTrnCheckCompleted}};
-    mTab_ColumnCheck(*mTraining, col, cancel, selectors);
+    return mTab_ColumnCheck(*mTraining, col, selectors);
 }
 
 void frmCertifications::training_KeyDown(int keyCode)
@@ -348,7 +344,7 @@ QString frmCertifications::mTraining_StoredKey() const
     ui::DataControl* dat = datPersons_training;
     if (grdtPersons_training->onAddNewRow() || !dat->hasRecordset() || dat->recordCount() == 0 || dat->bof() || dat->eof())
         return {};
-    const eng::Recordset& rs = dat->recordset();
+    const eng::ReadRecordset& rs = dat->recordset();
     return courseKey(rs.value(QStringLiteral("ptra_course_code")).toString(), rs.value(QStringLiteral("ptra_course_risk_type")).toString());
 }
 

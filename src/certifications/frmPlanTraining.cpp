@@ -117,10 +117,13 @@ frmPlanTraining::frmPlanTraining(QWidget* parent) : ShellDialog(ScreenGuard::obj
         response = ui::kDataErrContinue;
         gError_Handler(err, kCaption + QStringLiteral(".datJobs_prereq_training_Error"));
     });
-    connect(g, &ui::RecordGrid::error, this, [](int err, int& response) {
-        response = ui::kDataErrContinue;
-        gError_Handler(err, kCaption + QStringLiteral(".grdtJobs_prereq_training_Error"));
-    });
+    g->setEvents(this);
+}
+
+int frmPlanTraining::error(ui::RecordGrid&, int dataErr)
+{
+    gError_Handler(dataErr, kCaption + QStringLiteral(".grdtJobs_prereq_training_Error"));
+    return ui::kDataErrContinue;
 }
 
 bool frmPlanTraining::load()

@@ -21,7 +21,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -94,6 +96,19 @@ bool groupId(const QString& name, gid_t& gid)
         return false;
     gid = found->gr_gid;
     return true;
+}
+
+// Only the superuser may give a file to a group the account is not a member of.
+bool mayGiveToGroup(gid_t gid)
+{
+    if (::geteuid() == 0 || gid == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
 }
 
 // Gives a file or folder to the group with the mode it needs.
@@ -419,6 +434,12 @@ InstallResult createInstallation(const InstallOptions& options)
     gid_t gid = 0;
     if (!groupId(options.group, gid)) {
         result.message = QStringLiteral("There is no group '%1' on this machine.").arg(options.group);
+        return result;
+    }
+    if (!mayGiveToGroup(gid)) {
+        result.message = QStringLiteral("You are not a member of the group '%1', so the installation cannot be given to it. "
+                                        "Choose a group you belong to, or run the setup as an administrator.")
+                             .arg(options.group);
         return result;
     }
     SecuritySettings security = gSecurity_Defaults();

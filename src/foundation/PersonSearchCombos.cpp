@@ -41,7 +41,7 @@ bool gbDataControl_MoveToValue(ui::DataControl* dat, const QString& column, cons
 {
     if (!dat->hasRecordset())
         return false;
-    eng::Recordset find = dat->cloneRecordset();
+    eng::ReadRecordset find = dat->cloneRecordset();
     if (!find.findFirst(eng::Criteria::equal(column, value)))
         return false;
     const int position = find.absolutePosition();

@@ -105,8 +105,12 @@ RecordScreen::~RecordScreen()
 {
     // The controls outlive this part of the screen (and its pairs): what they signal as they go (a
     // grid losing the focus) must not reach it.
-    for (QObject* child : findChildren<QObject*>())
+    for (QObject* child : findChildren<QObject*>()) {
         child->disconnect(this);
+        // Nor what a grid would ask.
+        if (auto* grid = qobject_cast<ui::RecordGrid*>(child); grid && grid->events() == this)
+            grid->setEvents(nullptr);
+    }
 }
 
 GridPair& RecordScreen::addPair(ui::DataControl* dat, ui::RecordGrid* grdt)
@@ -170,15 +174,10 @@ void RecordScreen::connectPair(GridPair& pair)
     if (!pair.grdt)
         return;
     ui::RecordGrid* grid = pair.grdt;
-    connect(grid, &ui::RecordGrid::error, this, [this, p](int dataErr, int& response) { grdt_Error(*p, dataErr, response); });
+    grid->setEvents(this);
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, p] { grdt_LostFocus(*p); });
-    connect(grid, &ui::RecordGrid::selChange, this, [this, p](bool& cancel) { grdt_SelChange(*p, cancel); });
     // One selected row, following the current row, unless the screen says the grid keeps several.
     grid->setSelectionFollowsRow(true);
-    connect(grid, &ui::RecordGrid::beforeDelete, this, [this](bool& cancel) {
-        if (mbReadOnly)
-            cancel = true;
-    });
     // The Del key deletes by the pair's policy, as the verb does.
     grid->setDeleteSteps([this, p] { return mDeleteSteps(*p, DeleteBy::Grid); });
 }
@@ -262,7 +261,6 @@ ui::RecordToolbarMenu* RecordScreen::mMakeToolbarMenu(bool withDuplicate)
 void RecordScreen::Toolbar_ButtonClick(const QString& key)
 {
     emit buttonDispatched(key);
-    mbColumnRefused = false;
     mForgetRefusedColumns();
     static const std::pair<const char*, Verb> kVerbs[] = {
         {"Add", Verb::Add}, {"Update", Verb::Update}, {"Delete", Verb::Delete}, {"Duplicate", Verb::Duplicate}, {"Undo", Verb::Undo}};
@@ -554,10 +552,9 @@ bool RecordScreen::mbRefuse(GridPair& pair, int column, const QString& message, 
     pair.mbValidationFailed = true;
     if (pair.grdt && column >= 0) {
         try {
-            pair.grdt->setCol(column);
             // The refused cell shows with the message, though a move under way holds the grid
             // where it stands sideways.
-            pair.grdt->scrollTo(pair.grdt->currentIndex());
+            pair.grdt->setRefusedCol(column);
         } catch (const eng::RaisedError&) {
             // The message matters more than the column; the grid stays where it is.
         }
@@ -652,10 +649,10 @@ void RecordScreen::dat_Error(GridPair& pair, int dataErr, int& response)
     gError_Handler(dataErr, windowTitle() + QLatin1Char('.') + forms::sourceName(pair.dat) + QStringLiteral("_Error"));
 }
 
-void RecordScreen::grdt_Error(GridPair& pair, int dataErr, int& response)
+int RecordScreen::grdt_Error(GridPair& pair, int dataErr)
 {
-    response = ui::kDataErrContinue;
     mError_ByControl(pair.grdt, dataErr);
+    return ui::kDataErrContinue;
 }
 
 void RecordScreen::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error) { mError_ByControl(pair.dat, error); }
@@ -792,16 +789,37 @@ void RecordScreen::mMaster_Validate(const QObject* master, int& action)
         action = ui::DataActionCancel;
 }
 
-void RecordScreen::grdt_SelChange(GridPair& pair, bool& cancel)
+ui::Answer RecordScreen::grdt_SelChange(GridPair& pair)
 {
     if (pair.mbSeveralSelected)
-        return;
+        return ui::Answer::GoOn;
     try {
-        gGrid_SelBookmarks_Reduce(pair.grdt, cancel);
+        return gGrid_SelBookmarks_Reduce(pair.grdt);
     } catch (const eng::RaisedError& e) {
-        cancel = true;
         mReportGridFailure(pair, e);
+        return ui::Answer::Cancel;
     }
+}
+
+ui::Answer RecordScreen::beforeDelete(ui::RecordGrid& grid)
+{
+    if (pairOf(&grid) && mbReadOnly)
+        return ui::Answer::Cancel;
+    return GridEvents::beforeDelete(grid);
+}
+
+ui::Answer RecordScreen::selChange(ui::RecordGrid& grid)
+{
+    if (GridPair* p = pairOf(&grid))
+        return grdt_SelChange(*p);
+    return GridEvents::selChange(grid);
+}
+
+int RecordScreen::error(ui::RecordGrid& grid, int dataErr)
+{
+    if (GridPair* p = pairOf(&grid))
+        return grdt_Error(*p, dataErr);
+    return GridEvents::error(grid, dataErr);
 }
 
 void RecordScreen::mKeepsSeveralSelected(GridPair& pair)
@@ -941,7 +959,7 @@ bool RecordScreen::mbPairPending(const GridPair& pair) const
 bool RecordScreen::mbPendingChanges() const
 {
     for (const GridPair* p : mPairs) {
-        if (mbPairPending(*p) || (p->mbGuardHoldsRefusedColumn && p->dat->rowEdit()->columnRefused()))
+        if (mbPairPending(*p) || (p->meRefusedColumn == GridPair::RefusedColumn::HoldsOnce && p->dat->rowEdit()->columnRefused()))
             return true;
     }
     return false;
@@ -990,19 +1008,20 @@ bool RecordScreen::queryUnload()
                 return false;
         }
         if (meOnClose == OnClose::WriteRow) {
-            mbColumnRefused = false;
+            mForgetRefusedColumns();
             return true;
         }
     }
     // A refused cell whose edit was dropped since (Undo from the menu) holds nothing back.
     if (permissionRefused() || !mbPendingChanges()) {
-        mbColumnRefused = false;
+        mForgetRefusedColumns();
         return true;
     }
     // Right after a refused cell its message stands for the guard's, once.
-    if (mbColumnRefused) {
-        mbColumnRefused = false;
-    } else {
+    const bool cellsOwn = std::any_of(mPairs.begin(), mPairs.end(), [](const GridPair* p) {
+        return p->meRefusedColumn == GridPair::RefusedColumn::CellsOwn && p->dat->rowEdit()->columnRefused();
+    });
+    if (!cellsOwn) {
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("You cannot Exit this screen until the pending changes are either committed/Updated or Undone."),
                    ui::OKOnly | ui::Information, windowTitle());

@@ -3,6 +3,7 @@
 #include "foundation/DataControlErrors.h"
 #include "foundation/Form.h"
 #include "foundation/SkipOnce.h"
+#include "platform/ui/GridEvents.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/RowEdit.h"
 
@@ -108,10 +109,14 @@ struct GridPair {
     // While its recordset is empty, closing writes this pair's pending row (a first row typed) as
     // leaving the row writes it, rather than the guard refusing (RecordScreen::OnClose::WriteRow).
     bool mbCloseWritesFirstRow = false;
-    // The close guard also refuses, with its message, after a column check of this pair's grid
-    // refused a cell (its row edit's columnRefused), even when nothing is pending: once, then the
-    // refusal is forgotten, as it is by every toolbar button.
-    bool mbGuardHoldsRefusedColumn = false;
+    // What a cell that a column check of this pair's grid refused (its row edit's columnRefused, the
+    // one state of it) does to the next close; every toolbar button and the close guard forget it.
+    enum class RefusedColumn {
+        Pending,    // nothing of its own: a row holding something pending refuses with the guard's message
+        CellsOwn,   // the cell's message stands for the guard's: a pending row refuses the close without one, once
+        HoldsOnce,  // refused once with the guard's message, even with nothing pending, then let go
+    };
+    RefusedColumn meRefusedColumn = RefusedColumn::Pending;
     // The last validation of this pair refused: cleared at the start of each validation, read by
     // the Update verb (a refused row has shown its message; its failed commit is not reported).
     bool mbValidationFailed = false;
@@ -149,7 +154,7 @@ struct GridPair {
 // showModal, a test fixture), then applies in this order: the permission (FormCore: "None" refuses,
 // "RO" makes the screen read-only), the application database, the first refresh of the lists, and
 // the screen's own mLoad(). Read-only holds for whatever is declared, before or after.
-class RecordScreen : public Form<QWidget> {
+class RecordScreen : public Form<QWidget>, protected platform::ui::GridEvents {
     Q_OBJECT
 public:
     enum class Flavour {
@@ -313,7 +318,8 @@ protected:
     virtual void mNewRowKeys(GridPair& pair, bool adding) { (void)pair, (void)adding; }
     // Error events.
     virtual void dat_Error(GridPair& pair, int dataErr, int& response);
-    virtual void grdt_Error(GridPair& pair, int dataErr, int& response);
+    // The Error of a pair's grid: the response (kDataErrContinue once reported).
+    virtual int grdt_Error(GridPair& pair, int dataErr);
     // A failure of a commit or delete the screen ran from code (a verb, the lost-focus commit).
     virtual void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error);
     virtual void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error);
@@ -329,7 +335,14 @@ protected:
     bool mbGridLeft(const GridPair& pair) const;
     // The grid's selection change: one selected row (gGrid_SelBookmarks_Reduce), which then follows
     // the current row; nothing on a grid that keeps several.
-    virtual void grdt_SelChange(GridPair& pair, bool& cancel);
+    virtual platform::ui::Answer grdt_SelChange(GridPair& pair);
+    // What the grids ask (GridEvents): every grid a pair's or the screen's own (setEvents(this))
+    // answers here. A pair's grid follows the pair (grdt_Error, grdt_SelChange, no delete while
+    // read-only); every other question goes on. A screen answering for a grid overrides these and
+    // asks the base first.
+    platform::ui::Answer beforeDelete(platform::ui::RecordGrid& grid) override;
+    platform::ui::Answer selChange(platform::ui::RecordGrid& grid) override;
+    int error(platform::ui::RecordGrid& grid, int dataErr) override;
     // The pair's grid keeps several selected rows as the user made them (its Part acts on each).
     void mKeepsSeveralSelected(GridPair& pair);
     // The pair's delete policy (GridDelete) as the row edit's steps, for the verb or the Del key.
@@ -347,9 +360,6 @@ protected:
     QString msDelete_TryAgain() const;
     // A toolbar button's tooltip as messages name it; its key when the toolbar has no such button.
     QString msButtonTip(const QString& key) const;
-    // A column check refused a cell and has shown why: the close guard refuses the next close
-    // without a message of its own, once. Every toolbar button clears it.
-    bool mbColumnRefused = false;
     // A press on the grid of a pair that follows clicks (mTargetByClick) has made it the target.
     virtual void mTargetClicked(GridPair& pair) { (void)pair; }
     // The close guard; the unload closes the pairs' data controls.

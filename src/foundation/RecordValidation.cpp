@@ -24,7 +24,7 @@ bool findIn(ui::DataControl* list, const eng::Criteria& criteria)
 {
     if (!list || !list->hasRecordset())
         return false;
-    eng::Recordset rs = list->cloneRecordset();
+    eng::ReadRecordset rs = list->cloneRecordset();
     if (rs.recordCount() == 0)
         return false;
     return rs.findFirst(criteria);

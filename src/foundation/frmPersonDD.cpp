@@ -172,7 +172,7 @@ void frmPersonDD::mOK()
     try {
         // The combo's row: the one picked or typed; a name typed with blanks around it stands on
         // the first name it begins without them.
-        engine::Recordset rs = datPersons->cloneRecordset();
+        engine::ReadRecordset rs = datPersons->cloneRecordset();
         bool onRow = false;
         if (const engine::Bookmark at = SSDBCombo1->bookmark(); at.valid) {
             rs.setBookmark(at);

@@ -170,18 +170,17 @@ bool gbForm_DataChanged(QWidget* window, bool boundOnly)
     return false;
 }
 
-void gGrid_SelBookmarks_Reduce(ui::RecordGrid* grid, bool& cancel)
+ui::Answer gGrid_SelBookmarks_Reduce(ui::RecordGrid* grid)
 {
     grid->setFocus();
     if (grid->selBookmarks().isEmpty())
-        return;
-    if (grid->rowEdit() && grid->rowEdit()->holdsPending()) {
-        cancel = true;
-        return;
-    }
+        return ui::Answer::GoOn;
+    if (grid->rowEdit() && grid->rowEdit()->holdsPending())
+        return ui::Answer::Cancel;
     while (grid->selBookmarks().size() > 1)
         grid->removeSelBookmark(0);
     grid->setBookmark(grid->selBookmarks().first());
+    return ui::Answer::GoOn;
 }
 
 void gGrid_SelBookmarks_Clear(ui::RecordGrid* grid)
@@ -301,7 +300,7 @@ ui::GridColumn* mFirstRefusedColumn(ui::RecordGrid* grid, ui::DataControl* dat, 
 {
     if (!grid || !dat || !dat->hasRecordset())
         return nullptr;
-    const eng::Recordset& rs = dat->recordset();
+    const eng::ReadRecordset& rs = dat->recordset();
     for (ui::GridColumn* c : grid->columns()) {
         const QString field = c->dataField().trimmed();
         if (field.isEmpty())

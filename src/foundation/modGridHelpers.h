@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/SkipOnce.h"
+#include "platform/ui/GridEvents.h"
 
 #include <QList>
 #include <QString>
@@ -51,8 +52,8 @@ void gSetMaxLengthForDataboundControls(QWidget* window, platform::ui::DataContro
 bool gbForm_DataChanged(QWidget* window, bool boundOnly = true);
 
 // Keeps the row selected last (and makes it current); refuses the change while the current row has
-// unsaved changes.
-void gGrid_SelBookmarks_Reduce(platform::ui::RecordGrid* grid, bool& cancel);
+// unsaved changes (the grid's SelChange answered).
+platform::ui::Answer gGrid_SelBookmarks_Reduce(platform::ui::RecordGrid* grid);
 void gGrid_SelBookmarks_Clear(platform::ui::RecordGrid* grid);
 // Shows the selected rows again as the database now holds them (a statement wrote them), in place:
 // no re-query, so the rows, the current row, the scroll position and the selection stay.

@@ -69,16 +69,19 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
             if (mApplied)
                 gNeeds_StoreCounts(gdbApplication, *mApplied, platform::runtime::Clock::today(), mPersonsFilter());
         };
-    connect(grdt, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
-        if (!mPanel->mbPending())
-            return;
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("You must '") + panel.cmdApplyFilter->toolTip() + QStringLiteral("'  before editing '") +
-                       grid->caption() + QStringLiteral("'. "),
-                   ui::OKOnly | ui::Exclamation, grid->caption() + QStringLiteral(".BeforeColEdit"));
-        mPair->mError_IgnoreNext.skipNext();
-        cancel = true;
-    });
+}
+
+ui::Answer TrainingNeedsScreen::beforeColEdit(ui::RecordGrid& grdt, int col, int keyAscii)
+{
+    const ui::Answer answer = RecordScreen::beforeColEdit(grdt, col, keyAscii);
+    if (&grdt != grid || !mPanel->mbPending())
+        return answer;
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("You must '") + panel.cmdApplyFilter->toolTip() + QStringLiteral("'  before editing '") +
+                   grid->caption() + QStringLiteral("'. "),
+               ui::OKOnly | ui::Exclamation, grid->caption() + QStringLiteral(".BeforeColEdit"));
+    mPair->mError_IgnoreNext.skipNext();
+    return ui::Answer::Cancel;
 }
 
 QList<forms::Control> TrainingNeedsScreen::mSearch_Controls()

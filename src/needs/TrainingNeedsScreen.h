@@ -80,6 +80,8 @@ protected:
     bool mbBeforeVerb(Verb verb) override;
     bool mbBeforeMenuVerb(Verb verb) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
+    // The needs grid takes no edit while the filter waits to be applied.
+    platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grdt, int col, int keyAscii) override;
     virtual void mAfterLoad() {}
     // The search label and combo onto the toolbar, after the data control, and their events.
     void mSearch_Attach(platform::ui::KeyedToolbar* tb);

@@ -157,12 +157,17 @@ frmTraining_NeedsAnalysis::frmTraining_NeedsAnalysis(QWidget* parent)
     connect(datTraining_needs_, &ui::DataControl::reposition, this, [this] { mObtain_PersonLists(); });
     // The counts are worked out per load: no order is offered on them.
     mSort->sortable = [this](int col) { return !grdtTraining_Needs->column(col)->dataField().startsWith(u'x'); };
-    // The person lists' grids report their own failures (their data controls do through the screen).
     for (ui::RecordGrid* g : {grdtPersons_Qualified, grdtPersons_QualifiedAsTrainee, grdtPersons_WithPositionAsTarget})
-        connect(g, &ui::RecordGrid::error, this, [g](int dataErr, int& response) {
-            response = 0;
-            gError_Handler(dataErr, kCaption + QLatin1Char('.') + g->objectName() + QStringLiteral("_Error"));
-        });
+        g->setEvents(this);
+}
+
+int frmTraining_NeedsAnalysis::error(ui::RecordGrid& g, int dataErr)
+{
+    const int response = TrainingNeedsScreen::error(g, dataErr);
+    if (&g != grdtPersons_Qualified && &g != grdtPersons_QualifiedAsTrainee && &g != grdtPersons_WithPositionAsTarget)
+        return response;
+    gError_Handler(dataErr, kCaption + QLatin1Char('.') + g.objectName() + QStringLiteral("_Error"));
+    return ui::kDataErrContinue;
 }
 
 void frmTraining_NeedsAnalysis::mLoad()

@@ -36,6 +36,8 @@ protected:
     void mLoad() override;
     void firstActivation() override;
     void mAfterLoad() override;
+    // The person lists' grids report their own failures (their data controls do through the screen).
+    int error(platform::ui::RecordGrid& g, int dataErr) override;
     // Its toolbar's Update and Duplicate go straight to the verbs: no row check first.
     bool mbBeforeVerb(Verb) override { return true; }
 };

@@ -93,6 +93,8 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
         grdtTraining_needs->column(c)->setVisible(false);
     grdtTraining_needs->column(cJob)->setAutoDropDown(true);
     mAttach(datTraining_needs_, grdtTraining_needs);
+    // A refused cell's message stands for the close guard's.
+    mPair->meRefusedColumn = GridPair::RefusedColumn::CellsOwn;
     // A press on the navigator (an arrow or its caption) drops the grid's selected rows.
     connect(datTraining_needs_, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtTraining_needs); });
     mSearch_Attach(tb);
@@ -119,24 +121,6 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
         response = ui::kDataErrContinue;
         gError_Handler(err, windowTitle() + QStringLiteral(".ddtJobs_skills_Error"));
     });
-    connect(grdtTraining_needs, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
-        const int col = grdtTraining_needs->col();
-        if (mbAGO_ReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter) || (col != cJob && col != cRisk))
-            return;
-        if (ddtJobs_skills->isOpen())
-            mTitleFunctionCode_Fmt(ddtJobs_skills->currentRow());
-        else
-            mTitleFunction_SearchAndFmt();
-    });
-    // The position's columns are checked as they are left.
-    connect(grdtTraining_needs, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        mbColumnRefused = false;
-        if (col == cJob)
-            cancel = !mbValidate(*mPair, 1);
-        else if (col == cRisk)
-            cancel = !mbValidate(*mPair, 2);
-        mbColumnRefused = cancel;
-    });
     connect(grdtTraining_needs, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
         grdtTraining_needs->setFocus();
         if (button != 2)
@@ -155,6 +139,30 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
 
 // The display columns are written into the row itself: the new-record row has no stored row that
 // a re-read could fill them from.
+int frmTraining_WorkforceRequirements::keyDown(ui::RecordGrid& g, int keyCode, int shift)
+{
+    keyCode = TrainingNeedsScreen::keyDown(g, keyCode, shift);
+    const int col = g.col();
+    if (&g != grdtTraining_needs || mbAGO_ReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter) ||
+        (col != cJob && col != cRisk))
+        return keyCode;
+    if (ddtJobs_skills->isOpen())
+        mTitleFunctionCode_Fmt(ddtJobs_skills->currentRow());
+    else
+        mTitleFunction_SearchAndFmt();
+    return keyCode;
+}
+
+// The position's columns are checked as they are left.
+ui::Answer frmTraining_WorkforceRequirements::beforeColUpdate(ui::RecordGrid& g, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = TrainingNeedsScreen::beforeColUpdate(g, col, oldValue);
+    if (&g != grdtTraining_needs)
+        return answer;
+    const bool refused = col == cJob ? !mbValidate(*mPair, 1) : col == cRisk ? !mbValidate(*mPair, 2) : answer == ui::Answer::Cancel;
+    return refused ? ui::Answer::Cancel : ui::Answer::GoOn;
+}
+
 void frmTraining_WorkforceRequirements::mTitleFunction_Show(const QVariant& title, const QVariant& area)
 {
     const auto show = [this](int col, const QVariant& value) {

@@ -43,6 +43,10 @@ private:
 protected:
     void mLoad() override;
     void firstActivation() override;
+    // The needs grid: Enter on a position column shows its title; those columns checked as they are
+    // left.
+    int keyDown(platform::ui::RecordGrid& g, int keyCode, int shift) override;
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& g, int col, const QVariant& oldValue) override;
 };
 
 } // namespace zefra

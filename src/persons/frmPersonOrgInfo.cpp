@@ -1028,30 +1028,39 @@ void frmPersonOrgInfo::connectEvents()
     connect(optSex_F, &QRadioButton::clicked, this, [this] { mSetSex(QStringLiteral("F")); });
     connect(txtSex, &QLineEdit::textChanged, this, [this] { mShowSex(); });
 
-    // The phone grid: no phone edit while the person itself is pending.
-    ui::RecordGrid* grid = grdtPersons_Phone_Numbers;
-    auto refusePending = [this](bool& cancel) {
-        if (!mbPersonPending())
-            return;
-        cancel = true;
-        mPhones->mError_IgnoreNext.skipNext();
-        gSound_Beep(1);
-        ui::msgBox(QStringLiteral("A '") + kPhonesCaption + QStringLiteral("' cannot be added until all other pending changes are commited."),
-                   ui::OKOnly | ui::Critical, kPhonesCaption + QStringLiteral(" -- Warning"));
-    };
-    connect(grid, &ui::RecordGrid::beforeColEdit, this, [refusePending](int, int, bool& cancel) { refusePending(cancel); });
-    connect(grid, &ui::RecordGrid::beforeInsert, this, [refusePending](bool& cancel) { refusePending(cancel); });
-    connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        if (col == 1 || col == 2)
-            cancel = !mbPersons_Phone_Numbers_IsValid(col);
-    });
-
     // The search combos.
     mSearch = new PersonSearchCombos(this, {cbosSearch_Persons, cbosSearch_PersonsSSN, datPersons, datPersonsSSN, kCaption});
     mSearch->pendingChanges = [this] { return mbSearchPending(); };
     mSearch->validationFailed = [this] { return mbValidationFailed_; };
     mSearch->clearValidationFailed = [this] { mbValidationFailed_ = false; };
     mSearch->attach();
+}
+
+// No phone edit while the person itself is pending.
+ui::Answer frmPersonOrgInfo::mPhones_RefusePending(ui::RecordGrid& grid, ui::Answer answer)
+{
+    if (&grid != grdtPersons_Phone_Numbers || !mbPersonPending())
+        return answer;
+    mPhones->mError_IgnoreNext.skipNext();
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("A '") + kPhonesCaption + QStringLiteral("' cannot be added until all other pending changes are commited."),
+               ui::OKOnly | ui::Critical, kPhonesCaption + QStringLiteral(" -- Warning"));
+    return ui::Answer::Cancel;
+}
+
+ui::Answer frmPersonOrgInfo::beforeColEdit(ui::RecordGrid& grid, int col, int keyAscii)
+{
+    return mPhones_RefusePending(grid, RecordScreen::beforeColEdit(grid, col, keyAscii));
+}
+
+ui::Answer frmPersonOrgInfo::beforeInsert(ui::RecordGrid& grid) { return mPhones_RefusePending(grid, RecordScreen::beforeInsert(grid)); }
+
+ui::Answer frmPersonOrgInfo::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    if (&grid != grdtPersons_Phone_Numbers || (col != 1 && col != 2))
+        return answer;
+    return mbPersons_Phone_Numbers_IsValid(col) ? ui::Answer::GoOn : ui::Answer::Cancel;
 }
 
 bool frmPersonOrgInfo::eventFilter(QObject* watched, QEvent* event)
@@ -1197,7 +1206,7 @@ void frmPersonOrgInfo::mTextEdit_RightClick(QWidget* box, const QString& title)
 void frmPersonOrgInfo::mObtain_Station_info()
 {
     // The saved unit of the person, not the combos' texts.
-    const eng::Recordset& rs = datPersons->recordset();
+    const eng::ReadRecordset& rs = datPersons->recordset();
     OrgUnit unit;
     unit.state = rs.value(QStringLiteral("p_state_nwcg")).toString();
     for (int n = 1; n <= 4; ++n)

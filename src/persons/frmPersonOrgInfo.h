@@ -180,10 +180,15 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
     void grdt_Left(GridPair& pair) override;
+    // The phone grid: no phone edit or add while the person itself is pending; its column checks.
+    platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;
+    platform::ui::Answer beforeInsert(platform::ui::RecordGrid& grid) override;
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectEvents();
+    platform::ui::Answer mPhones_RefusePending(platform::ui::RecordGrid& grid, platform::ui::Answer answer);
     void bindFields();
     void mAGO_Apply();
     void mAGO_Apply_DataFilter();

@@ -184,8 +184,6 @@ void frmStation_info::connectEvents()
 {
     connect(grdtStation_info, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mObtain_Links(); });
     connect(datStation_info, &ui::DataControl::reposition, this, [this] { mObtain_Links(); });
-    connect(grdtOrg, &ui::RecordGrid::beforeColUpdate, this,
-            [this](int col, const QVariant&, bool& cancel) { grdtOrg_BeforeColUpdate(col, cancel); });
     for (int n = 1; n <= 3; ++n)
         connect(ddtOrgLevel[static_cast<size_t>(n - 1)], &ui::DropDownGrid::picked, this,
                 [this, n](const ui::ListRow&) { m_grdtOrg_Levels_Cascade(kOsLevel1 + n - 1); });
@@ -307,20 +305,24 @@ bool frmStation_info::mbOneStationSelected()
     return false;
 }
 
-void frmStation_info::grdtOrg_BeforeColUpdate(int col, bool& cancel)
+ui::Answer frmStation_info::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    return &grid == grdtOrg && grdtOrg_BeforeColUpdate(col) == ui::Answer::Cancel ? ui::Answer::Cancel : answer;
+}
+
+ui::Answer frmStation_info::grdtOrg_BeforeColUpdate(int col)
 {
     if (col < kOsState || col > kOsLevel4)
-        return;
+        return ui::Answer::GoOn;
     // A refused link value gives way to the old one, the focus staying in the cell.
-    auto refuse = [this, &cancel] {
+    auto refuse = [this] {
         mOrg->mError_IgnoreNext.skipNext();
         datOrg->rowEdit()->keepOldValue();
-        cancel = true;
+        return ui::Answer::Cancel;
     };
-    if (!mbOneStationSelected()) {
-        refuse();
-        return;
-    }
+    if (!mbOneStationSelected())
+        return refuse();
     try {
         QString value = grdtOrg->column(col)->text();
         bool found = false;
@@ -335,8 +337,7 @@ void frmStation_info::grdtOrg_BeforeColUpdate(int col, bool& cancel)
         if (!found) {
             gSound_Beep(1);
             ui::msgBox(gsMsg_MustSelectExisting(grdtOrg->column(col)->caption()), ui::OKOnly | ui::Exclamation, kOrgEditTitle);
-            refuse();
-            return;
+            return refuse();
         }
         if (col == kOsState) {
             if (value != grdtOrg->column(col)->text())
@@ -348,6 +349,7 @@ void frmStation_info::grdtOrg_BeforeColUpdate(int col, bool& cancel)
     } catch (const eng::RaisedError&) {
         // The check could not be made: the value stands and the engine's key decides.
     }
+    return ui::Answer::GoOn;
 }
 
 // ---- saving ----
@@ -418,16 +420,15 @@ bool frmStation_info::mbDuplicateLinkReported(GridPair& pair)
 }
 
 
-void frmStation_info::grdt_Error(GridPair& pair, int dataErr, int& response)
+int frmStation_info::grdt_Error(GridPair& pair, int dataErr)
 {
-    response = ui::kDataErrContinue;
     if (mbDuplicateLinkReported(pair))
-        return;
-    if (gbDBEngineErrors_Contains(eng::err::WriteConflict))
-        gError_ByControl_Grid(dataErr, pair.mError_IgnoreNext, pair.mGrid_LostFocus_Skip, pair.dat, pair.grdt, nullptr,
-                              {pair.msGridErrorTitle, false, pair.msConflictTitle});
-    else
-        RecordScreen::grdt_Error(pair, dataErr, response);
+        return ui::kDataErrContinue;
+    if (!gbDBEngineErrors_Contains(eng::err::WriteConflict))
+        return RecordScreen::grdt_Error(pair, dataErr);
+    gError_ByControl_Grid(dataErr, pair.mError_IgnoreNext, pair.mGrid_LostFocus_Skip, pair.dat, pair.grdt, nullptr,
+                          {pair.msGridErrorTitle, false, pair.msConflictTitle});
+    return ui::kDataErrContinue;
 }
 
 void frmStation_info::mReportVerbFailure(GridPair& pair, const eng::RaisedError& error)

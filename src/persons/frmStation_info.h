@@ -62,7 +62,9 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void mTargetClicked(GridPair& pair) override;
-    void grdt_Error(GridPair& pair, int dataErr, int& response) override;
+    int grdt_Error(GridPair& pair, int dataErr) override;
+    // The link grid's organization columns.
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
     void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
     void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
 
@@ -72,7 +74,7 @@ private:
     void mFind_Organization();
     bool mbOneStationSelected();
     bool mbDuplicateLinkReported(GridPair& pair);
-    void grdtOrg_BeforeColUpdate(int col, bool& cancel);
+    platform::ui::Answer grdtOrg_BeforeColUpdate(int col);
     bool mbDelete_Station();
 
     GridPair* mStation = nullptr;

@@ -239,6 +239,9 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
     mIncidents->msGridErrorTitle = QStringLiteral("Incidents");
     mExperience = &addPair(datPersons, grdtPersons);
     mExperience->msAuditPrefix = QStringLiteral("pe");
+    // A refused cell's message stands for the close guard's.
+    for (GridPair* p : {mIncidents, mExperience})
+        p->meRefusedColumn = GridPair::RefusedColumn::CellsOwn;
     // An experience row and the qualification dates it extends are written as one unit.
     datPersons->setWriteInTransaction(true);
     // Another incident (or a new one) waits for the experience row typed.
@@ -360,56 +363,7 @@ void frmPostExperience::connectEvents()
         mObtain_Persons_Exp(true);
     });
 
-    // Incident columns.
-    connect(grdtIncidents, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant& old, bool& cancel) {
-        if (mbSkipValidation) {
-            mbSkipValidation = false;
-            if (col != iNo)
-                return;
-        }
-        mbColumnRefused = false;
-        if (col == iNo) {
-            // The number ties the experience rows to their incident.
-            if (!old.isNull() && !old.toString().isEmpty() && !grdtIncidents->onAddNewRow()) {
-                ui::msgBox(QStringLiteral("Cannot Edit the Incident No"), ui::OKOnly);
-                datIncidents->rowEdit()->setCell(iNo, old);
-            }
-            return;
-        }
-        cancel = !mbValidate(*mIncidents, col);
-        mbColumnRefused = cancel;
-    });
-
     // Experience cells.
-    connect(grdtPersons, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool& cancel) {
-        if (!msCurrentIncident().isEmpty()) {
-            mbCurrencyWarningShown = false;
-            return;
-        }
-        ui::msgBox(QStringLiteral("Incident must be selected first."), ui::OKOnly);
-        mbColumnRefused = false;
-        mTB_Undo();
-        mExperience->mError_IgnoreNext.skipNext();
-        cancel = true;
-        grdtIncidents->setFocus();
-    });
-    connect(grdtPersons, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        if (mbSkipValidation) {
-            mbSkipValidation = false;
-            return;
-        }
-        mbColumnRefused = false;
-        const ui::GridColumn* date = grdtPersons->column(pDate);
-        if (date->value().isNull() || date->text().trimmed().isEmpty() || date->text() == u"  /  /    ")
-            if (mvCurrentIncidentStart().isValid())
-                datPersons->rowEdit()->setCell(pDate, mvCurrentIncidentStart());
-        if (col == pName || col == pType || col == pCode || col == pRisk || col == pDate || col == pEval) {
-            cancel = !mbValidate(*mExperience, col == pName ? kNameSelector : col);
-            if (!cancel)
-                cancel = mbDuplicateKey();
-        }
-        mbColumnRefused = cancel;
-    });
     connect(grdtPersons, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mbCurrencyWarningShown = false;
         if (col == pQuality || col == pComments)
@@ -462,6 +416,63 @@ void frmPostExperience::connectEvents()
 
 // Right button: over selected rows the propagate menu, on the current date cell the calendar. Either
 // way the next column update goes unchecked; the save's row check still runs.
+ui::Answer frmPostExperience::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    if (&grid == grdtIncidents) {
+        if (mbSkipValidation) {
+            mbSkipValidation = false;
+            if (col != iNo)
+                return answer;
+        }
+        if (col == iNo) {
+            // The number ties the experience rows to their incident.
+            if (!oldValue.isNull() && !oldValue.toString().isEmpty() && !grdtIncidents->onAddNewRow()) {
+                ui::msgBox(QStringLiteral("Cannot Edit the Incident No"), ui::OKOnly);
+                datIncidents->rowEdit()->setCell(iNo, oldValue);
+            }
+            return answer;
+        }
+        const bool refused = !mbValidate(*mIncidents, col);
+        return refused ? ui::Answer::Cancel : answer;
+    }
+    if (&grid != grdtPersons)
+        return answer;
+    if (mbSkipValidation) {
+        mbSkipValidation = false;
+        return answer;
+    }
+    const ui::GridColumn* date = grdtPersons->column(pDate);
+    if (date->value().isNull() || date->text().trimmed().isEmpty() || date->text() == u"  /  /    ")
+        if (mvCurrentIncidentStart().isValid())
+            datPersons->rowEdit()->setCell(pDate, mvCurrentIncidentStart());
+    bool refused = answer == ui::Answer::Cancel;
+    if (col == pName || col == pType || col == pCode || col == pRisk || col == pDate || col == pEval) {
+        refused = !mbValidate(*mExperience, col == pName ? kNameSelector : col);
+        if (!refused)
+            refused = mbDuplicateKey();
+    }
+    return refused ? ui::Answer::Cancel : ui::Answer::GoOn;
+}
+
+ui::Answer frmPostExperience::beforeColEdit(ui::RecordGrid& grid, int col, int keyAscii)
+{
+    const ui::Answer answer = RecordScreen::beforeColEdit(grid, col, keyAscii);
+    if (&grid != grdtPersons)
+        return answer;
+    if (!msCurrentIncident().isEmpty()) {
+        mbCurrencyWarningShown = false;
+        return answer;
+    }
+    ui::msgBox(QStringLiteral("Incident must be selected first."), ui::OKOnly);
+    for (GridPair* p : {mIncidents, mExperience})
+        p->dat->rowEdit()->forgetColumnRefused();
+    mTB_Undo();
+    mExperience->mError_IgnoreNext.skipNext();
+    grdtIncidents->setFocus();
+    return ui::Answer::Cancel;
+}
+
 void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y)
 {
     ui::RecordGrid* grid = pair.grdt;
@@ -473,7 +484,7 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
     try {
         if (!grid->selBookmarks().isEmpty() && !mbPairPending(pair)) {
             if (at.isValid() && at.row() < grid->dataRowCount()) {
-                eng::Recordset rs = pair.dat->cloneRecordset();
+                eng::ReadRecordset rs = pair.dat->cloneRecordset();
                 rs.setAbsolutePosition(at.row());
                 mnuPropagate->setProperty(
                     "Tag", gvTag_Set(mnuPropagate->property("Tag").toString(), QStringLiteral("bmSource"), rs.bookmark().key));
@@ -552,7 +563,7 @@ void frmPostExperience::m_datIncidents_RepositionBySearch()
         const QString number = datFindIncident->recordset().value(QStringLiteral("incident_no")).toString();
         mbSearchArmed = false;
         SSDBCombo1->setText(number);
-        eng::Recordset find = datIncidents->cloneRecordset();
+        eng::ReadRecordset find = datIncidents->cloneRecordset();
         if (find.findFirst(eng::Criteria::equal(QStringLiteral("incident_no"), number))) {
             datIncidents->moveTo(find.absolutePosition());
             gGrid_SelBookmarks_Clear(grdtIncidents);

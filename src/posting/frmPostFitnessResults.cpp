@@ -181,6 +181,8 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(Scr
     mPair = &addPair(datPersons, grdtPersons);
     mPair->msAuditPrefix = QStringLiteral("p");
     mPair->miFirstEditableCol = cLevel;
+    // A refused cell's message stands for the close guard's.
+    mPair->meRefusedColumn = GridPair::RefusedColumn::CellsOwn;
     mPair->mbNoDuplicate = true; // its Duplicate button and menu item do nothing
     mPair->mDelete.byVerb = GridDelete::ByVerb::Nothing; // nor do its Delete's, and the grid deletes nothing
     // Many persons are selected at once: the propagate menu copies to all of them.
@@ -302,7 +304,7 @@ bool frmPostFitnessResults::mbPersons_IsValid(int sel)
         if ((sel == 0 || sel == 2) && !certifier.isEmpty()) {
             // Exactly as listed: another case is another certifier.
             bool found = false;
-            eng::Recordset rs = datCertifiers->cloneRecordset();
+            eng::ReadRecordset rs = datCertifiers->cloneRecordset();
             // A new installation lists no certifier yet: nothing to move to, and nothing matches.
             if (!(rs.bof() && rs.eof()))
                 rs.moveFirst();
@@ -393,45 +395,10 @@ void frmPostFitnessResults::connectEvents()
     connect(menus.mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
     // A press on the record navigator (an arrow or its caption) drops the selected persons.
     connect(datPersons, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtPersons); });
-    connect(grdtPersons, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool& cancel) {
-        const QString title = grdtPersons->caption() + QStringLiteral(".BeforeColEdit");
-        QString refusal;
-        if (mPanel->mbPending())
-            refusal = QStringLiteral("You must '") + panel.cmdApplyFilter->toolTip() + QStringLiteral("'  before editing '") +
-                      grdtPersons->caption() + QStringLiteral("'. ");
-        else if (col > cLevel && msLevel().isEmpty())
-            refusal = QStringLiteral("You must enter a Fitness Level first.");
-        else if (msLevel() == u"N" && col == cEffective)
-            refusal = QStringLiteral("Do Not enter an effective date for a fitness level of 'N'");
-        else if (msLevel() == u"N" && col == cExpiration)
-            refusal = QStringLiteral("Do Not enter an expiration date for a fitness level of 'N'");
-        if (refusal.isEmpty())
-            return;
-        gSound_Beep(1);
-        ui::msgBox(refusal, ui::OKOnly | ui::Exclamation, title);
-        // The date is emptied; an empty one stays as it is, so the refusal leaves nothing pending.
-        if (msLevel() == u"N" && (col == cEffective || col == cExpiration) && !mPanel->mbPending() &&
-            !grdtPersons->column(col)->value().isNull())
-            datPersons->rowEdit()->setCell(col, QVariant());
-        mPair->mError_IgnoreNext.skipNext();
-        cancel = true;
-    });
-    connect(grdtPersons, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        mbColumnRefused = false;
-        const int sel = col == cLevel ? 1 : col == cCertifier ? 2 : col == cEffective ? 3 : col == cExpiration ? 4 : -1;
-        if (sel > 0)
-            cancel = !mbValidate(*mPair, sel);
-        mbColumnRefused = cancel;
-    });
     connect(grdtPersons, &ui::RecordGrid::afterColUpdate, this, [this](int col) {
         if (col == cLevel && msLevel().isEmpty())
             for (int c : {cEffective, cExpiration, cCertifier, cComment})
                 datPersons->rowEdit()->setCell(c, QVariant());
-    });
-    connect(grdtPersons, &ui::RecordGrid::keyPress, this, [this](int& keyAscii) {
-        const int col = grdtPersons->col();
-        if (keyAscii == 13 && (col == cEffective || col == cExpiration))
-            mRecalc_p_expiration_date();
     });
     connect(grdtPersons, &ui::RecordGrid::buttonClick, this, [this](int col) {
         if (col == cComment)
@@ -476,6 +443,53 @@ void frmPostFitnessResults::connectEvents()
         mPropagate(PropagateWhat::EffectiveDate, ids);
         mPropagate(PropagateWhat::Certifier, ids);
     });
+}
+
+ui::Answer frmPostFitnessResults::beforeColEdit(ui::RecordGrid& grid, int col, int keyAscii)
+{
+    const ui::Answer answer = RecordScreen::beforeColEdit(grid, col, keyAscii);
+    if (&grid != grdtPersons)
+        return answer;
+    const QString title = grdtPersons->caption() + QStringLiteral(".BeforeColEdit");
+    QString refusal;
+    if (mPanel->mbPending())
+        refusal = QStringLiteral("You must '") + panel.cmdApplyFilter->toolTip() + QStringLiteral("'  before editing '") +
+                  grdtPersons->caption() + QStringLiteral("'. ");
+    else if (col > cLevel && msLevel().isEmpty())
+        refusal = QStringLiteral("You must enter a Fitness Level first.");
+    else if (msLevel() == u"N" && col == cEffective)
+        refusal = QStringLiteral("Do Not enter an effective date for a fitness level of 'N'");
+    else if (msLevel() == u"N" && col == cExpiration)
+        refusal = QStringLiteral("Do Not enter an expiration date for a fitness level of 'N'");
+    if (refusal.isEmpty())
+        return answer;
+    gSound_Beep(1);
+    ui::msgBox(refusal, ui::OKOnly | ui::Exclamation, title);
+    // The date is emptied; an empty one stays as it is, so the refusal leaves nothing pending.
+    if (msLevel() == u"N" && (col == cEffective || col == cExpiration) && !mPanel->mbPending() &&
+        !grdtPersons->column(col)->value().isNull())
+        datPersons->rowEdit()->setCell(col, QVariant());
+    mPair->mError_IgnoreNext.skipNext();
+    return ui::Answer::Cancel;
+}
+
+ui::Answer frmPostFitnessResults::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    if (&grid != grdtPersons)
+        return answer;
+    const int sel = col == cLevel ? 1 : col == cCertifier ? 2 : col == cEffective ? 3 : col == cExpiration ? 4 : -1;
+    const bool refused = sel > 0 ? !mbValidate(*mPair, sel) : answer == ui::Answer::Cancel;
+    return refused ? ui::Answer::Cancel : ui::Answer::GoOn;
+}
+
+int frmPostFitnessResults::keyPress(ui::RecordGrid& grid, int keyAscii)
+{
+    keyAscii = RecordScreen::keyPress(grid, keyAscii);
+    const int col = grid.col();
+    if (&grid == grdtPersons && keyAscii == 13 && (col == cEffective || col == cExpiration))
+        mRecalc_p_expiration_date();
+    return keyAscii;
 }
 
 void frmPostFitnessResults::mSortColumn(int col)
@@ -540,7 +554,7 @@ void frmPostFitnessResults::mRecalc_p_expiration_date()
                        ui::OKOnly | ui::Exclamation, title);
             return;
         }
-        eng::Recordset rs = datFitness_levels->cloneRecordset();
+        eng::ReadRecordset rs = datFitness_levels->cloneRecordset();
         if (!rs.findFirst(eng::Criteria::equal(QStringLiteral("fitness_code"), level))) {
             grdtPersons->setCol(cLevel);
             gSound_Beep(1);

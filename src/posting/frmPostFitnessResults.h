@@ -67,6 +67,11 @@ protected:
     void firstActivation() override;
     bool mbIsValid(GridPair& pair, int sel) override;
     void mNormalise(GridPair& pair) override;
+    // The persons grid: a cell's edit refused before the filter is applied or without a level, its
+    // column checks, and Enter on a date recalculating the expiration.
+    platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
+    int keyPress(platform::ui::RecordGrid& grid, int keyAscii) override;
     bool mbBeforeVerb(Verb verb) override;
     // The menu's Undo and record moves need a list.
     bool mbBeforeMenuVerb(Verb verb) override;

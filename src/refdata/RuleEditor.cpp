@@ -93,27 +93,6 @@ void RuleEditor::connectDetail(Detail& d)
     const int index = static_cast<int>(mDetails.size()) - 1;
     connect(d.toolbar, &ui::KeyedToolbar::buttonClick, this, [this, index](const QString& key) { mToolbar_ButtonClick(index, key); });
     ui::RecordGrid* grid = d.pair->grdt;
-    connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this, detail, grid](int col, const QVariant&, bool& cancel) {
-        detail->pair->mbValidationFailed = false;
-        const ui::GridColumn* column = grid->column(col);
-        if (!column)
-            return;
-        // A column with a value list refuses anything else at once; empty waits for the row check.
-        QStringList words;
-        for (const ui::ValueItem& item : column->valueItems())
-            words << item.display << item.value.toString();
-        if (!words.isEmpty() && !gbValueList_Holds(words, grid->editText())) {
-            cancel = true;
-            mbRefuse(*detail->pair, col, gsMsg_MustSelectExisting(column->caption()), grid->caption() + QStringLiteral(" Edit"));
-            return;
-        }
-        for (const auto& [field, sel] : gaRule_ColumnSelectors(detail->checks)) {
-            if (column->dataField().compare(field, Qt::CaseInsensitive) == 0) {
-                cancel = !mbValidate(*detail->pair, sel);
-                return;
-            }
-        }
-    });
     // A pick of a position or course brings its risk type into the column on the right.
     QList<ui::DropDownGrid*> picks;
     for (ui::GridColumn* c : grid->columns()) {
@@ -123,6 +102,32 @@ void RuleEditor::connectDetail(Detail& d)
             connect(ddt, &ui::DropDownGrid::picked, this, [this, detail, ddt](const ui::ListRow& picked) { mDescriptionAndCode_Fmt(*detail, ddt, picked); });
         }
     }
+}
+
+ui::Answer RuleEditor::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    const auto found = std::find_if(mDetails.begin(), mDetails.end(), [&grid](const auto& d) { return d->pair->grdt == &grid; });
+    if (found == mDetails.end())
+        return answer;
+    Detail* detail = found->get();
+    detail->pair->mbValidationFailed = false;
+    const ui::GridColumn* column = grid.column(col);
+    if (!column)
+        return answer;
+    // A column with a value list refuses anything else at once; empty waits for the row check.
+    QStringList words;
+    for (const ui::ValueItem& item : column->valueItems())
+        words << item.display << item.value.toString();
+    if (!words.isEmpty() && !gbValueList_Holds(words, grid.editText())) {
+        mbRefuse(*detail->pair, col, gsMsg_MustSelectExisting(column->caption()), grid.caption() + QStringLiteral(" Edit"));
+        return ui::Answer::Cancel;
+    }
+    for (const auto& [field, sel] : gaRule_ColumnSelectors(detail->checks)) {
+        if (column->dataField().compare(field, Qt::CaseInsensitive) == 0)
+            return mbValidate(*detail->pair, sel) ? ui::Answer::GoOn : ui::Answer::Cancel;
+    }
+    return answer;
 }
 
 void RuleEditor::mMakeMenus(int widthTwips, int heightTwips)

@@ -89,6 +89,8 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_Left(GridPair& pair) override;
+    // A detail's columns: a value list refuses anything else at once; its row check's column steps.
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
 
 private:
     void mObtain(Detail& detail, bool vbClear);

@@ -390,10 +390,10 @@ void frmRefData::dat_Error(GridPair&, int dataErr, int& response)
 
 // The grid raises the failures of the writes the user started (leaving a changed row, its Del key):
 // they are the data control's to report.
-void frmRefData::grdt_Error(GridPair&, int dataErr, int& response)
+int frmRefData::grdt_Error(GridPair&, int dataErr)
 {
-    response = ui::kDataErrContinue;
     mError_datRefData(dataErr);
+    return ui::kDataErrContinue;
 }
 
 void frmRefData::mReportVerbFailure(GridPair&, const eng::RaisedError& error)

@@ -56,7 +56,7 @@ protected:
     void firstActivation() override;
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void dat_Error(GridPair& pair, int dataErr, int& response) override;
-    void grdt_Error(GridPair& pair, int dataErr, int& response) override;
+    int grdt_Error(GridPair& pair, int dataErr) override;
     void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
     void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
     // Leaving the grid commits nothing: a changed row waits for Update or a move to another row.

@@ -392,17 +392,8 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
         cmdClearEmpStatus->setEnabled(true);
     });
     connect(grdIncidents, &ui::ArrayGrid::dblClick, this, [this] { mIncident_Toggle(); });
-    // One scheduled course, one training need.
     for (ui::RecordGrid* g : {grdtScheduled_training, grdtTraining_Needs})
-        connect(g, &ui::RecordGrid::selChange, this, [g](bool& cancel) { gGrid_SelBookmarks_Reduce(g, cancel); });
-    connect(grdtScheduled_training, &ui::RecordGrid::error, this, [](int err, int& response) {
-        response = 0;
-        gError_Handler(err, kCaption + QStringLiteral(".grdtScheduled_training_Error"));
-    });
-    connect(grdtTraining_Needs, &ui::RecordGrid::error, this, [](int err, int& response) {
-        response = 0;
-        gError_Handler(err, kCaption + QStringLiteral(".grdtTraining_Needs_Error"));
-    });
+        g->setEvents(this);
     // The code groups: a choice fills the risk type and title, Enter looks the pair up.
     struct Group {
         ui::DataCombo* combo;
@@ -470,6 +461,23 @@ bool frmRptReq_Generic::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return RecordScreen::eventFilter(watched, event);
+}
+
+ui::Answer frmRptReq_Generic::selChange(ui::RecordGrid& grid)
+{
+    const ui::Answer answer = RecordScreen::selChange(grid);
+    if (&grid != grdtScheduled_training && &grid != grdtTraining_Needs)
+        return answer;
+    return gGrid_SelBookmarks_Reduce(&grid) == ui::Answer::Cancel ? ui::Answer::Cancel : answer;
+}
+
+int frmRptReq_Generic::error(ui::RecordGrid& grid, int dataErr)
+{
+    const int response = RecordScreen::error(grid, dataErr);
+    if (&grid != grdtScheduled_training && &grid != grdtTraining_Needs)
+        return response;
+    gError_Handler(dataErr, kCaption + QLatin1Char('.') + grid.objectName() + QStringLiteral("_Error"));
+    return ui::kDataErrContinue;
 }
 
 void frmRptReq_Generic::mLoad()
@@ -1020,7 +1028,7 @@ bool frmRptReq_Generic::mbScheduledCourse_Filter_IsValid(QString& msg)
         mFilters.scheduledCourse = {};
         return true;
     }
-    const eng::Recordset& rs = datScheduled_training->recordset();
+    const eng::ReadRecordset& rs = datScheduled_training->recordset();
     mFilters.scheduledCourse =
         gRptReq_ScheduledCourseFilter(rs.value(QStringLiteral("ts_course_code")).toString(), rs.value(QStringLiteral("ts_risk_type")).toString(),
                                       rs.value(QStringLiteral("ts_start_date")).toDate(), rs.value(QStringLiteral("ts_facility_name")));
@@ -1065,7 +1073,7 @@ bool frmRptReq_Generic::mbTrainingNeeds_Filter_IsValid(QString& msg)
         mFilters.trainingNeeds = {};
         return true;
     }
-    const eng::Recordset& rs = datTraining_needs->recordset();
+    const eng::ReadRecordset& rs = datTraining_needs->recordset();
     RptNeedsRow row{rs.value(QStringLiteral("tn_job_code")).toString(), rs.value(QStringLiteral("tn_risk_type")).toString(),
                     rs.value(QStringLiteral("tn_state_nwcg")).toString(), {}};
     for (int n = 1; n <= 4; ++n)
@@ -1255,7 +1263,7 @@ void frmRptReq_Generic::mCode_Chosen(ui::DataCombo* combo, QLineEdit* risk, QLin
     (void)codeColumn;
     if (!combo->bookmark().valid || !combo->dataControl()->hasRecordset())
         return;
-    eng::Recordset rs = combo->dataControl()->cloneRecordset();
+    eng::ReadRecordset rs = combo->dataControl()->cloneRecordset();
     rs.setBookmark(combo->bookmark());
     risk->setText(rs.value(riskColumn).toString());
     title->setText(rs.value(titleColumn).toString());

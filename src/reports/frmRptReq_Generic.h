@@ -131,6 +131,9 @@ protected:
     // closes once it has ended.
     bool queryUnload() override;
     void unloading() override;
+    // One scheduled course, one training need; their lists' failures reported under their names.
+    platform::ui::Answer selChange(platform::ui::RecordGrid& grid) override;
+    int error(platform::ui::RecordGrid& grid, int dataErr) override;
 
 private:
     QString mReportName() const;

@@ -169,30 +169,10 @@ void RosterScreen::connectCommon()
             edit->setCell(col("ptra_course_location")->index(), c->facility);
         }
     });
-    connect(grdtPersons_training, &ui::RecordGrid::beforeColUpdate, this, [this](int column, const QVariant&, bool& cancel) {
-        const QString field = grdtPersons_training->column(column)->dataField();
-        const int sel = field == u"ptra_person_id" ? 1 : field == u"ptra_planned_date" ? 2 : field == u"ptra_completed_date" ? 3 : 0;
-        if (sel == 3 && meKind != Kind::Results)
-            return;
-        if (sel > 0)
-            cancel = !mbValidate(roster(), sel);
-    });
     connect(grdtPersons_training, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
         // A stored row keeps its person.
         col("ptra_person_id")->setLocked(!grdtPersons_training->onAddNewRow());
         if (datPersons_training->rowEdit()->pendingCell(col("ptra_person_id")->index(), nullptr))
-            m_grdtPersons_training_NameAndOrgs_SearchAndFmt();
-    });
-    connect(grdtPersons_training, &ui::RecordGrid::keyDown, this, [this](int& key, int) {
-        if (mbAGO_ReadOnly())
-            return;
-        if (meKind == Kind::Results) {
-            // A key pressed in the roster: the next time the focus leaves the grid the row is not
-            // written (Update, a move to another course and the close guard still see it).
-            roster().mGrid_LostFocus_Skip.skipNext();
-            return;
-        }
-        if (isEnterKey(key) && grdtPersons_training->col() == col("ptra_person_id")->index())
             m_grdtPersons_training_NameAndOrgs_SearchAndFmt();
     });
     connect(grdtPersons_training, &ui::RecordGrid::buttonClick, this, [this](int column) {
@@ -238,7 +218,7 @@ std::optional<ScheduledCourse> RosterScreen::mCurrentCourse() const
     if (!datScheduled_training->hasRecordset() || datScheduled_training->recordCount() == 0 || datScheduled_training->bof() ||
         datScheduled_training->eof())
         return std::nullopt;
-    const eng::Recordset& rs = datScheduled_training->recordset();
+    const eng::ReadRecordset& rs = datScheduled_training->recordset();
     auto text = [&](const char* f) { return rs.value(QLatin1String(f)).toString(); };
     ScheduledCourse c;
     c.code = text("ts_course_code");
@@ -296,9 +276,46 @@ void RosterScreen::connectSearch()
     auto byGrid = [this] { mbScheduled_NavByGrid = true; };
     connect(grdtScheduled_training, &ui::RecordGrid::gotFocus, this, byGrid);
     connect(grdtScheduled_training, &ui::RecordGrid::mouseDown, this, byGrid);
-    connect(grdtScheduled_training, &ui::RecordGrid::keyDown, this, byGrid);
-    connect(grdtScheduled_training, &ui::RecordGrid::selChange, this, byGrid);
     connect(datScheduled_training, &ui::DataControl::mouseDown, this, byGrid);
+}
+
+ui::Answer RosterScreen::beforeColUpdate(ui::RecordGrid& grid, int column, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, column, oldValue);
+    if (&grid != grdtPersons_training)
+        return answer;
+    const QString field = grdtPersons_training->column(column)->dataField();
+    const int sel = field == u"ptra_person_id" ? 1 : field == u"ptra_planned_date" ? 2 : field == u"ptra_completed_date" ? 3 : 0;
+    if (sel == 0 || (sel == 3 && meKind != Kind::Results))
+        return answer;
+    return mbValidate(roster(), sel) ? ui::Answer::GoOn : ui::Answer::Cancel;
+}
+
+int RosterScreen::keyDown(ui::RecordGrid& grid, int key, int shift)
+{
+    key = RecordScreen::keyDown(grid, key, shift);
+    // Moves made by the course grid: the search combo follows them.
+    if (&grid == grdtScheduled_training && meKind == Kind::Selections)
+        mbScheduled_NavByGrid = true;
+    if (&grid != grdtPersons_training || mbAGO_ReadOnly())
+        return key;
+    if (meKind == Kind::Results) {
+        // A key pressed in the roster: the next time the focus leaves the grid the row is not
+        // written (Update, a move to another course and the close guard still see it).
+        roster().mGrid_LostFocus_Skip.skipNext();
+        return key;
+    }
+    if (isEnterKey(key) && grdtPersons_training->col() == col("ptra_person_id")->index())
+        m_grdtPersons_training_NameAndOrgs_SearchAndFmt();
+    return key;
+}
+
+ui::Answer RosterScreen::selChange(ui::RecordGrid& grid)
+{
+    const ui::Answer answer = RecordScreen::selChange(grid);
+    if (&grid == grdtScheduled_training && meKind == Kind::Selections)
+        mbScheduled_NavByGrid = true;
+    return answer;
 }
 
 void RosterScreen::mSearch_Click()

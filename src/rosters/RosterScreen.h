@@ -97,6 +97,11 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNormalise(GridPair& pair) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
+    // The roster: its column checks, and the keys pressed in it; on Student Selections the courses'
+    // keys and selection mark a move made by the course grid.
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
+    int keyDown(platform::ui::RecordGrid& grid, int keyCode, int shift) override;
+    platform::ui::Answer selChange(platform::ui::RecordGrid& grid) override;
     void firstActivation() override;
     // Record Position moves the scheduled courses, not the roster.
     void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;

@@ -185,7 +185,7 @@ void frmTraining_PostCourseResults::mCopyFromCourse()
 {
     QVariant stored;
     if (!gbRecord_IsAdding(datPersons_training, grdtPersons_training)) {
-        eng::Recordset rs = datPersons_training->cloneRecordset();
+        eng::ReadRecordset rs = datPersons_training->cloneRecordset();
         rs.setBookmark(grdtPersons_training->bookmark());
         stored = rs.value(QStringLiteral("ptra_completed_date"));
     }
@@ -248,7 +248,7 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
     QList<RosterKey> rows;
     for (const eng::Bookmark& bm : selected)
         rows << keyOf(bm);
-    eng::Recordset rs = datPersons_training->cloneRecordset();
+    eng::ReadRecordset rs = datPersons_training->cloneRecordset();
     rs.moveFirst();
     for (int i = 0; i < miPropagateSource && !rs.eof(); ++i)
         rs.moveNext();

@@ -303,10 +303,6 @@ void frmTraining_StudentSelections::connectEvents()
     connect(grdtPersons_training, &ui::RecordGrid::dblClick, this, [this] { mToggleStudent(); });
     connect(grdtPersons_training, &ui::RecordGrid::mouseDown, this,
             [this](int button, int, int x, int y) { mRoster_MouseDown(button, x, y, {"ptra_planned_date"}); });
-    connect(grdtPersons_training, &ui::RecordGrid::selChange, this, [this](bool& cancel) {
-        if (datPersons_training->rowEdit()->holdsPending())
-            cancel = true;
-    });
     // Saved rows change the counts of the scheduled courses.
     connect(grdtPersons_training, &ui::RecordGrid::afterUpdate, this, [this] {
         mCounts_Discard();
@@ -353,6 +349,14 @@ bool frmTraining_StudentSelections::mObtain_Persons_training()
     }
     cmdAddPersons->setEnabled(!mbAGO_ReadOnly());
     return true;
+}
+
+ui::Answer frmTraining_StudentSelections::selChange(ui::RecordGrid& grid)
+{
+    const ui::Answer answer = RosterScreen::selChange(grid);
+    if (&grid == grdtPersons_training && datPersons_training->rowEdit()->holdsPending())
+        return ui::Answer::Cancel;
+    return answer;
 }
 
 void frmTraining_StudentSelections::mCourseChanged()

@@ -65,6 +65,8 @@ protected:
     void activated() override;
     bool mObtain_Persons_training() override;
     void mCourseChanged() override;
+    // The roster's selection holds while a row is pending.
+    platform::ui::Answer selChange(platform::ui::RecordGrid& grid) override;
 
 private:
     void connectEvents();

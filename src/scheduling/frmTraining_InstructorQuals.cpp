@@ -243,6 +243,9 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
     mQuals = &addPair(datInstructorQuals, grdtInstructorQuals);
     mQuals->msAuditPrefix = QStringLiteral("piq");
     mQuals->miFirstEditableCol = kQCourse;
+    // A refused cell's message stands for the close guard's.
+    for (GridPair* p : {mHistory, mQuals})
+        p->meRefusedColumn = GridPair::RefusedColumn::CellsOwn;
     // The delete names the current tab.
     for (GridPair* pair : {mHistory, mQuals}) {
         pair->mDelete.namesGrid = true;
@@ -313,21 +316,51 @@ void frmTraining_InstructorQuals::connectEvents()
             [this] { gToolbar_TogglePosition(toolbar(), fraPersonOrg, fraFitness, tabvTraining); });
 }
 
+ui::Answer frmTraining_InstructorQuals::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    GridPair* pair = mPairOfGrid(grid);
+    if (!pair)
+        return answer;
+    const QList<Check> checks = mChecks(*pair);
+    for (int n = 0; n < checks.size(); ++n) {
+        if (checks[n].col == col)
+            answer = mbValidate(*pair, n + 1) ? ui::Answer::GoOn : ui::Answer::Cancel;
+    }
+    return answer;
+}
+
+ui::Answer frmTraining_InstructorQuals::beforeColEdit(ui::RecordGrid& grid, int col, int keyAscii)
+{
+    const ui::Answer answer = RecordScreen::beforeColEdit(grid, col, keyAscii);
+    // No other instructor while a row is being edited.
+    if (mPairOfGrid(grid)) {
+        mSearch_Enable(false);
+        mRefusedOnLeave = nullptr;
+    }
+    return answer;
+}
+
+int frmTraining_InstructorQuals::keyDown(ui::RecordGrid& grid, int keyCode, int shift)
+{
+    keyCode = RecordScreen::keyDown(grid, keyCode, shift);
+    GridPair* pair = mPairOfGrid(grid);
+    if (!pair || mbAGO_ReadOnly())
+        return keyCode;
+    const int dateCol = pair == mHistory ? int(kHDate) : int(kQExpiration);
+    if (keyCode == Qt::Key_Tab && isBlankDate(grid.column(dateCol)->text()))
+        pair->mGrid_LostFocus_Skip.skipNext();
+    if ((keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && (grid.col() == kHCourse || grid.col() == kHRisk))
+        mDescription_SearchFmt(*pair);
+    return keyCode;
+}
+
 void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
 {
     ui::RecordGrid* grid = pair.grdt;
     const bool history = tab == 0;
     const int dateCol = history ? int(kHDate) : int(kQExpiration);
     const int commentsCol = history ? int(kHComments) : int(kQComments);
-    connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this, &pair](int col, const QVariant&, bool& cancel) {
-        mbColumnRefused = false;
-        const QList<Check> checks = mChecks(pair);
-        for (int n = 0; n < checks.size(); ++n) {
-            if (checks[n].col == col)
-                cancel = !mbValidate(pair, n + 1);
-        }
-        mbColumnRefused = cancel;
-    });
     grid->setUnboundColumnFetch([this, grid, history](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
         value = QVariant();
         if (col != kHDescription)
@@ -337,7 +370,7 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
             const QString risk = grid->column(kHRisk)->cellText(bookmark);
             if (course.isEmpty() || risk.isEmpty() || !datCourses->hasRecordset())
                 return;
-            eng::Recordset rs = datCourses->cloneRecordset();
+            eng::ReadRecordset rs = datCourses->cloneRecordset();
             if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
                              eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
                 value = rs.value(QStringLiteral("course_title"));
@@ -347,11 +380,6 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
         }
     });
     connect(pair.dat, &ui::DataControl::recordsetReplaced, this, [grid] { grid->refetch(); });
-    // No other instructor while a row is being edited.
-    connect(grid, &ui::RecordGrid::beforeColEdit, this, [this](int, int, bool&) {
-        mSearch_Enable(false);
-        mRefusedOnLeave = nullptr;
-    });
     connect(grid, &ui::RecordGrid::rowColChange, this, [this, &pair](const eng::Bookmark&, int) {
         if (pair.dat->rowEdit()->holdsPending())
             mDescription_SearchFmt(pair);
@@ -359,15 +387,6 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
             mSearch_Enable(true);
     });
     connect(grid, &ui::RecordGrid::afterInsert, this, [grid] { grid->setRow(grid->dataRowCount() - 1); });
-    connect(grid, &ui::RecordGrid::keyDown, this, [this, &pair, dateCol](int& keyCode, int) {
-        if (mbAGO_ReadOnly())
-            return;
-        ui::RecordGrid* g = pair.grdt;
-        if (keyCode == Qt::Key_Tab && isBlankDate(g->column(dateCol)->text()))
-            pair.mGrid_LostFocus_Skip.skipNext();
-        if ((keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && (g->col() == kHCourse || g->col() == kHRisk))
-            mDescription_SearchFmt(pair);
-    });
     connect(grid, &ui::RecordGrid::mouseDown, this, [this, &pair, dateCol](int button, int, int x, int y) {
         ui::RecordGrid* g = pair.grdt;
         g->setFocus();
@@ -458,6 +477,11 @@ void frmTraining_InstructorQuals::mTab_Changed()
 }
 
 GridPair& frmTraining_InstructorQuals::mPairOfTab(int tab) const { return tab == 1 ? *mQuals : *mHistory; }
+
+GridPair* frmTraining_InstructorQuals::mPairOfGrid(const ui::RecordGrid& grid) const
+{
+    return &grid == grdtTeachingHistory ? mHistory : &grid == grdtInstructorQuals ? mQuals : nullptr;
+}
 
 QString frmTraining_InstructorQuals::mTabName() const { return gsStr_RemoveEach(tabvTraining->tabCaption(tabvTraining->tab()), {"&"}); }
 
@@ -646,7 +670,7 @@ void frmTraining_InstructorQuals::mDescription_SearchFmt(GridPair& pair)
         const QString risk = grid->column(kHRisk)->text();
         QVariant title;
         if (!course.isEmpty() && !risk.isEmpty() && datCourses->hasRecordset()) {
-            eng::Recordset rs = datCourses->cloneRecordset();
+            eng::ReadRecordset rs = datCourses->cloneRecordset();
             if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
                              eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
                 title = rs.value(QStringLiteral("course_title"));
@@ -706,7 +730,7 @@ void frmTraining_InstructorQuals::mnu_refdata_Click()
         return;
     // A row its save left pending opens no menu (a refused cell has shown its message).
     mTB_Update();
-    if (pair.dat->rowEdit()->holdsPending() && !mbColumnRefused)
+    if (pair.dat->rowEdit()->holdsPending() && !pair.dat->rowEdit()->columnRefused())
         return;
     gRefDataMenu_Popup(this);
     for (ui::DataControl* d : {datCourses, datCourses_Filtered}) {

@@ -107,6 +107,11 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_LostFocus(GridPair& pair) override;
+    // Both grids: their column checks, no other instructor while a row is edited, the Tab and Enter
+    // of a row.
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
+    platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;
+    int keyDown(platform::ui::RecordGrid& grid, int keyCode, int shift) override;
 
 private:
     struct Check {
@@ -128,6 +133,8 @@ private:
     void mnu_refdata_Click();
     QString mTabName() const;
     GridPair& mPairOfTab(int tab) const;
+    // The pair of one of the two grids (none for another grid).
+    GridPair* mPairOfGrid(const platform::ui::RecordGrid& grid) const;
     QString mCurrentPersonId() const;
 
     GridPair* mHistory = nullptr;

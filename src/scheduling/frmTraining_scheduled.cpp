@@ -373,6 +373,29 @@ void frmTraining_scheduled::mMakeMenus()
     mnuCourseDates->addAction(mnuEndDate);
 }
 
+ui::Answer frmTraining_scheduled::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
+{
+    const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
+    if (&grid != grdtScheduledTraining)
+        return answer;
+    static const QList<int> selectors = {kCourse, kRisk, kStartDate, kEndDate, kFacility, kSize};
+    const int sel = static_cast<int>(selectors.indexOf(col)) + 1;
+    if (sel > 0)
+        return mbValidate(*mPair, sel) ? ui::Answer::GoOn : ui::Answer::Cancel;
+    return answer;
+}
+
+// Del on a stored row that holds changes, none selected (a row with changes cannot be selected):
+// the refusal a delete of a selected row gets, rather than nothing at all.
+int frmTraining_scheduled::keyDown(ui::RecordGrid& grid, int keyCode, int shift)
+{
+    keyCode = RecordScreen::keyDown(grid, keyCode, shift);
+    if (&grid != grdtScheduledTraining || keyCode != Qt::Key_Delete || grid.editActive() || !grid.selBookmarks().isEmpty() ||
+        grid.onAddNewRow())
+        return keyCode;
+    return mbDelete_RefusedPending(*mPair) ? 0 : keyCode;
+}
+
 void frmTraining_scheduled::connectEvents()
 {
     ui::RecordGrid* grid = grdtScheduledTraining;
@@ -385,12 +408,6 @@ void frmTraining_scheduled::connectEvents()
         mPersonInfo_SearchAndFmt(mInstr);
         mPersonInfo_SearchAndFmt(mCoord);
     });
-    connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        static const QList<int> selectors = {kCourse, kRisk, kStartDate, kEndDate, kFacility, kSize};
-        const int sel = static_cast<int>(selectors.indexOf(col)) + 1;
-        if (sel > 0)
-            cancel = !mbValidate(*mPair, sel);
-    });
     grid->setUnboundColumnFetch([this](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
         value = QVariant();
         try {
@@ -399,7 +416,7 @@ void frmTraining_scheduled::connectEvents()
                 const QString risk = grdtScheduledTraining->column(kRisk)->cellText(bookmark);
                 if (course.isEmpty() || risk.isEmpty() || !datGridCourse->hasRecordset())
                     return;
-                eng::Recordset rs = datGridCourse->cloneRecordset();
+                eng::ReadRecordset rs = datGridCourse->cloneRecordset();
                 if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
                                  eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
                     value = rs.value(QStringLiteral("course_title"));
@@ -408,7 +425,7 @@ void frmTraining_scheduled::connectEvents()
                 const QString facility = grdtScheduledTraining->column(kFacility)->cellText(bookmark);
                 if (facility.isEmpty() || !datTraining_Locations->hasRecordset())
                     return;
-                eng::Recordset rs = datTraining_Locations->cloneRecordset();
+                eng::ReadRecordset rs = datTraining_Locations->cloneRecordset();
                 if (rs.findFirst(eng::Criteria::equal(QStringLiteral("tl_facility_name"), facility)))
                     value = rs.value(QStringLiteral("tl_facility_address"));
             }
@@ -423,15 +440,6 @@ void frmTraining_scheduled::connectEvents()
         gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
     });
     connect(grid, &ui::RecordGrid::mouseDown, this, [this](int button, int, int, int) { grdtScheduledTraining_MouseDown(button); });
-    // Del on a stored row that holds changes, none selected (a row with changes cannot be selected):
-    // the refusal a delete of a selected row gets, rather than nothing at all.
-    connect(grid, &ui::RecordGrid::keyDown, this, [this](int& keyCode, int) {
-        ui::RecordGrid* g = grdtScheduledTraining;
-        if (keyCode != Qt::Key_Delete || g->editActive() || !g->selBookmarks().isEmpty() || g->onAddNewRow())
-            return;
-        if (mbDelete_RefusedPending(*mPair))
-            keyCode = 0;
-    });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mEditCell_InGEWA(*mPair, col, grdtScheduledTraining->column(kComment));
     });
@@ -568,7 +576,7 @@ void frmTraining_scheduled::mObtain(PersonFrame& frame, bool all)
     mPersonInfo_SearchAndFmt(frame);
 }
 
-void frmTraining_scheduled::mShowContact(PersonFrame& frame, eng::Recordset& row)
+void frmTraining_scheduled::mShowContact(PersonFrame& frame, const eng::ReadRecordset& row)
 {
     auto text = [&row](const char* field) { return row.value(QLatin1String(field)).toString(); };
     frame.phone->setMaskedText(text("Phone"));
@@ -596,7 +604,7 @@ void frmTraining_scheduled::mPersonInfo_SearchAndFmt(PersonFrame& frame)
         mPerson_Empty(frame);
         return;
     }
-    eng::Recordset rs = frame.dat->cloneRecordset();
+    eng::ReadRecordset rs = frame.dat->cloneRecordset();
     if (rs.recordCount() == 0 || !rs.findFirst(eng::Criteria::equal(QStringLiteral("ID"), id))) {
         mPerson_Empty(frame);
         return;
@@ -613,7 +621,7 @@ void frmTraining_scheduled::mPerson_Chosen(PersonFrame& frame)
     if (mbAGO_ReadOnly() || !frame.combo->bookmark().valid || !frame.dat->hasRecordset())
         return;
     try {
-        eng::Recordset rs = frame.dat->cloneRecordset();
+        eng::ReadRecordset rs = frame.dat->cloneRecordset();
         rs.setBookmark(frame.combo->bookmark());
         if (rs.value(QStringLiteral("Name")).toString() != frame.combo->text())
             return;
@@ -655,7 +663,7 @@ bool frmTraining_scheduled::mbPersonName_Valid(PersonFrame& frame)
         return true;
     if (!frame.dat->hasRecordset())
         return false;
-    eng::Recordset rs = frame.dat->cloneRecordset();
+    eng::ReadRecordset rs = frame.dat->cloneRecordset();
     // An empty list (nobody qualified for the course) holds no name at all.
     if (rs.recordCount() == 0)
         return false;
@@ -677,7 +685,7 @@ void frmTraining_scheduled::mPersonId_Normalise(PersonFrame& frame)
         edit->setCell(frame.idCol, QVariant());
     } else {
         // A name typed in full names the first roster row of that name, unless a pick chose one.
-        eng::Recordset rs = frame.dat->cloneRecordset();
+        eng::ReadRecordset rs = frame.dat->cloneRecordset();
         bool pickedThis = false;
         if (frame.combo->bookmark().valid) {
             rs.setBookmark(frame.combo->bookmark());
@@ -826,7 +834,7 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
 {
     if (!mbStoredRowCurrent())
         return false;
-    const eng::Recordset& rs = datTrainingScheduled->recordset();
+    const eng::ReadRecordset& rs = datTrainingScheduled->recordset();
     key.course = rs.value(QStringLiteral("ts_course_code")).toString();
     key.risk = rs.value(QStringLiteral("ts_risk_type")).toString();
     key.facility = rs.value(QStringLiteral("ts_facility_name")).toString();
@@ -1238,12 +1246,12 @@ void frmTraining_scheduled::mSearch_MoveTo()
     const eng::Bookmark chosen = cbosSearch_TrainingScheduled->bookmark();
     if (!chosen.valid || !datSearch_TrainingScheduled->hasRecordset() || !mbHasRows())
         return;
-    eng::Recordset from = datSearch_TrainingScheduled->cloneRecordset();
+    eng::ReadRecordset from = datSearch_TrainingScheduled->cloneRecordset();
     from.setBookmark(chosen);
     eng::Criteria key = eng::Criteria::equal(QStringLiteral("ts_course_code"), from.value(QStringLiteral("ts_course_code")));
     for (const char* field : {"ts_risk_type", "ts_start_date", "ts_facility_name"})
         key = key && eng::Criteria::equal(QLatin1String(field), from.value(QLatin1String(field)));
-    eng::Recordset to = datTrainingScheduled->cloneRecordset();
+    eng::ReadRecordset to = datTrainingScheduled->cloneRecordset();
     if (!to.findFirst(key))
         return;
     datTrainingScheduled->moveToBookmark(to.bookmark());

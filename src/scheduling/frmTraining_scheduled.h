@@ -143,6 +143,10 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNormalise(GridPair& pair) override;
     void grdt_LostFocus(GridPair& pair) override;
+    // The course grid: its column checks, and Del on a stored row holding changes, none selected,
+    // refused as a delete of a selected row is (rather than nothing at all).
+    platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
+    int keyDown(platform::ui::RecordGrid& grid, int keyCode, int shift) override;
 
 private:
     // One of the two frames.
@@ -166,7 +170,7 @@ private:
     void mPerson_Empty(PersonFrame& frame);
     void mPerson_Chosen(PersonFrame& frame);
     void mAllBox_Click(PersonFrame& frame);
-    void mShowContact(PersonFrame& frame, platform::engine::Recordset& row);
+    void mShowContact(PersonFrame& frame, const platform::engine::ReadRecordset& row);
     bool mbPersonName_Valid(PersonFrame& frame);
     void mPersonId_Normalise(PersonFrame& frame);
     void datTrainingScheduled_Reposition();

@@ -56,7 +56,7 @@ protected:
     static QStringList ids(platform::ui::DataControl* dat)
     {
         QStringList out;
-        eng::Recordset rs = dat->cloneRecordset();
+        eng::ReadRecordset rs = dat->cloneRecordset();
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             out << rs.value(QStringLiteral("p_person_id")).toString();
         return out;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/AppVersion.h"
 
 #include <QDir>
@@ -87,7 +89,12 @@ TEST_F(SetupProgramTest, UsageErrorsAndRefusalsCreateNothing)
         {{QStringLiteral("--dir"), t, QStringLiteral("--program"), dir.filePath(QStringLiteral("nothing"))}, 1,
          "does not exist"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // An account outside the group could not give the files to it: refused, not installed for itself.
+    if (const struct group* foreign = ::getgrnam("nogroup"); foreign && ::geteuid() != 0 && foreign->gr_gid != ::getegid())
+        all.push_back({{QStringLiteral("--dir"), t, QStringLiteral("--group"), QStringLiteral("nogroup")}, 1,
+                       "You are not a member of the group 'nogroup'"});
+    for (const Case& c : all) {
         const ProgramRun r = run("zefra-setup", c.arguments);
         const std::string what = c.arguments.join(u' ').toStdString();
         EXPECT_EQ(r.exitCode, c.exitCode) << what;
@@ -137,7 +144,8 @@ TEST_F(SetupProgramTest, CreatesAnInstallationThatStartsAndRefusesToOverwriteIt)
 // group with the modes each needs; a random owner password for every installation.
 TEST_F(SetupProgramTest, PasswordFromFileOrStdinGroupModesAndOwnPasswords)
 {
-    const struct group* shared = ::getgrnam("nogroup");
+    // Only the superuser may give the files to a group it is not a member of.
+    const struct group* shared = ::geteuid() == 0 ? ::getgrnam("nogroup") : nullptr;
     const QString groupName = shared ? QStringLiteral("nogroup") : QString();
     const QString passwordFile = dir.filePath(QStringLiteral("pw.txt"));
     QFile pw(passwordFile);

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/GridEvents.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
@@ -35,7 +36,7 @@ public:
 // A record grid over tbl_items whose handlers log the events; "Name" refuses "loud" with a message
 // and "quiet" without one; the check box "Held" refuses every edit without a message. Leaving the
 // grid commits its row.
-class RecordWindow : public QWidget {
+class RecordWindow : public QWidget, private ui::GridEvents {
 public:
     explicit RecordWindow(const eng::Database& db)
     {
@@ -67,31 +68,17 @@ public:
                            static_cast<QWidget*>(tblPlain)})
             layout->addWidget(w);
 
-        connect(grid, &ui::RecordGrid::beforeColEdit, this, [this](int col, int, bool& cancel) {
-            log << QStringLiteral("BeforeColEdit %1").arg(col);
-            cancel = col == 3;
-        });
-        connect(grid, &ui::RecordGrid::beforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-            log << QStringLiteral("BeforeColUpdate %1").arg(col);
-            const QString text = grid->column(col)->text();
-            if (text == u"loud")
-                ui::msgBox(QStringLiteral("No such name."), ui::OKOnly, QStringLiteral("Items"));
-            cancel = text == u"loud" || text == u"quiet";
-        });
+        grid->setEvents(this);
         connect(grid, &ui::RecordGrid::afterColUpdate, this, [this](int col) { log << QStringLiteral("AfterColUpdate %1").arg(col); });
         connect(grid, &ui::RecordGrid::dblClick, this, [this] { log << QStringLiteral("DblClick"); });
         connect(grid, &ui::RecordGrid::click, this, [this] { log << QStringLiteral("Click"); });
-        // Two rows at most stay selected.
-        connect(grid, &ui::RecordGrid::selChange, this, [this](bool&) {
-            log << QStringLiteral("SelChange");
-            while (grid->selBookmarks().size() > 2)
-                grid->removeSelBookmark(0);
-        });
         // The grid's own context: it may lose the focus while the window is being destroyed.
         connect(grid, &ui::RecordGrid::lostFocus, grid, [g = grid] { g->rowEdit()->commit(); });
         connect(cmdUndo, &QPushButton::clicked, this, [this] { dat->updateControls(); });
         dat->refresh();
     }
+
+    ~RecordWindow() override { grid->setEvents(nullptr); }
 
     ui::DataControl* dat;
     ui::RecordGrid* grid;
@@ -99,6 +86,29 @@ public:
     QPushButton* cmdUndo;
     QTableWidget* tblPlain;
     QStringList log;
+
+private:
+    ui::Answer beforeColEdit(ui::RecordGrid&, int col, int) override
+    {
+        log << QStringLiteral("BeforeColEdit %1").arg(col);
+        return col == 3 ? ui::Answer::Cancel : ui::Answer::GoOn;
+    }
+    ui::Answer beforeColUpdate(ui::RecordGrid&, int col, const QVariant&) override
+    {
+        log << QStringLiteral("BeforeColUpdate %1").arg(col);
+        const QString text = grid->column(col)->text();
+        if (text == u"loud")
+            ui::msgBox(QStringLiteral("No such name."), ui::OKOnly, QStringLiteral("Items"));
+        return text == u"loud" || text == u"quiet" ? ui::Answer::Cancel : ui::Answer::GoOn;
+    }
+    // Two rows at most stay selected.
+    ui::Answer selChange(ui::RecordGrid&) override
+    {
+        log << QStringLiteral("SelChange");
+        while (grid->selBookmarks().size() > 2)
+            grid->removeSelBookmark(0);
+        return ui::Answer::GoOn;
+    }
 };
 
 class RecordGridSteps : public ::testing::Test {

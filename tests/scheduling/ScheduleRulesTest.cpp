@@ -250,9 +250,9 @@ TEST_F(ScheduleScreen, FailuresOfTheGridAndTheCourseListsAreReported)
     const int before = static_cast<int>(recorder.records().size());
     recorder.answer(ui::No);
     eng::setCurrentError(eng::EngineError(3022, QStringLiteral("duplicate")));
-    int response = ui::kDataErrDisplay;
-    emit screen->grdtScheduledTraining->error(ui::kDataErrGrid, response);
-    EXPECT_EQ(response, ui::kDataErrContinue);
+    ui::RecordGrid* grid = screen->grdtScheduledTraining;
+    ASSERT_NE(grid->events(), nullptr);
+    EXPECT_EQ(grid->events()->error(*grid, ui::kDataErrGrid), ui::kDataErrContinue);
     EXPECT_GT(recorder.records().size(), before);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Drives a record grid as a person would, without a display: moves, edits, clicks and keys go
-// through what the grid offers its users (its selection model, its key handling, its open list)
+// through what the grid offers its users (its selection model, its key events, its open list)
 // and raise the grid's events as the real gestures do. Each step returns false when the grid or a
 // handler refused it.
 
@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QString>
 
 namespace testsupport {
@@ -38,10 +39,12 @@ inline bool moveTo(platform::ui::RecordGrid& grid, int row, int col)
     return grid.row() == row && grid.col() == col;
 }
 
-// A key pressed in the grid, as its key events deliver it: KeyDown, KeyPress, then what it does.
+// A key pressed in the grid, as a key event delivered to it: KeyDown, KeyPress, then what its key
+// table says (the grid's, though its open cell's editor is shown).
 inline void press(platform::ui::RecordGrid& grid, int key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {})
 {
-    grid.pressKey(key, modifiers, text);
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(&grid, &event);
 }
 
 // The key that types a character.

@@ -205,7 +205,7 @@ inline std::function<void(QWidget*, platform::ui::RecordGrid*)> walk(const QStri
         auto* master = window->findChild<platform::ui::DataControl*>(records);
         ASSERT_TRUE(master && master->hasRecordset()) << records.toStdString();
         ASSERT_GT(master->recordCount(), 0) << records.toStdString() << ": " << master->recordSource().text().toStdString();
-        platform::engine::Recordset each = master->cloneRecordset();
+        platform::engine::ReadRecordset each = master->cloneRecordset();
         for (each.moveFirst(); !each.eof() && grid->dataRowCount() < rows; each.moveNext()) {
             master->moveToBookmark(each.bookmark());
             settle();

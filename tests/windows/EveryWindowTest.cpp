@@ -235,7 +235,7 @@ QStringList everyRecordFaults(QWidget* window, const QString& dataControl, const
     if (!records || !records->hasRecordset())
         return {QStringLiteral("%1: no records to show").arg(dataControl)};
     QList<std::pair<CutText, QString>> worst; // by column, in the order first found
-    eng::Recordset walk = records->cloneRecordset();
+    eng::ReadRecordset walk = records->cloneRecordset();
     for (walk.moveFirst(); !walk.eof(); walk.moveNext()) {
         const QString key = walk.value(keyField).toString();
         if (!records->moveToBookmark(walk.bookmark()))

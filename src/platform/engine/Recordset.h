@@ -8,6 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+
+namespace platform::ui {
+class DataControl;
+} // namespace platform::ui
 
 namespace platform::engine {
 
@@ -167,6 +172,65 @@ private:
     static Recordset open(std::shared_ptr<detail::Connection> conn, std::shared_ptr<detail::Plan> plan);
     Impl& impl(const char* operation) const;
     std::unique_ptr<Impl> d;
+};
+
+// Rows that are read and not written: moved through, searched and read like any recordset, with
+// no edit, no write and no field to write through. What code outside the platform gets of a data
+// control's rows (DataControl::recordset(), cloneRecordset()); the data control's row edit writes
+// them. The members it does not have say what to call instead.
+class ReadRecordset : private Recordset {
+public:
+    explicit ReadRecordset(Recordset&& rows) noexcept : Recordset(std::move(rows)) {}
+    ReadRecordset(ReadRecordset&&) noexcept = default;
+    ReadRecordset& operator=(ReadRecordset&&) noexcept = default;
+    ~ReadRecordset() = default;
+
+    using Recordset::isOpen;
+    using Recordset::type;
+    using Recordset::updatable;
+    using Recordset::bof;
+    using Recordset::eof;
+    using Recordset::moveFirst;
+    using Recordset::moveLast;
+    using Recordset::moveNext;
+    using Recordset::movePrevious;
+    using Recordset::move;
+    using Recordset::absolutePosition;
+    using Recordset::setAbsolutePosition;
+    using Recordset::recordCount;
+    using Recordset::fieldCount;
+    using Recordset::fieldIndex;
+    using Recordset::fieldName;
+    using Recordset::fieldType;
+    using Recordset::value;
+    using Recordset::checkValue;
+    using Recordset::findFirst;
+    using Recordset::findNext;
+    using Recordset::findLast;
+    using Recordset::findPrevious;
+    using Recordset::noMatch;
+    using Recordset::bookmark;
+    using Recordset::setBookmark;
+    using Recordset::editMode;
+    using Recordset::editChanged;
+    using Recordset::wouldChange;
+    using Recordset::lastModified;
+    ReadRecordset clone() const { return ReadRecordset(Recordset::clone()); }
+
+private:
+    // The data control writes the rows it shows (through its row edit).
+    friend class platform::ui::DataControl;
+
+    void edit() = delete;         // instead: rowEdit()->setCell(col, value) or setField(field, value), then commit()
+    void addNew() = delete;       // instead: rowEdit()->beginAdd(), or the grid's new row
+    void update() = delete;       // instead: rowEdit()->commit()
+    void cancelUpdate() = delete; // instead: rowEdit()->takeBackRecord()
+    void deleteRecord() = delete; // instead: rowEdit()->deleteRow(steps)
+    void setValue(const QString& name, const QVariant& value) = delete; // instead: rowEdit()->setField(field, value)
+    Field field(int index) = delete;           // instead: value(index), fieldName(index), fieldType(index)
+    Field field(const QString& name) = delete; // instead: value(name)
+    void requery() = delete;      // instead: the data control's refresh()
+    void close() = delete;        // instead: the data control's close()
 };
 
 } // namespace platform::engine

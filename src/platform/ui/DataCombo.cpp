@@ -153,7 +153,7 @@ void DataCombo::setDroppedDown(bool down)
         DataControl* mirror = mList->dataControl();
         if (mBookmark.valid && mirror->hasRecordset()) {
             try {
-                eng::Recordset rs = mirror->cloneRecordset();
+                eng::ReadRecordset rs = mirror->cloneRecordset();
                 rs.setBookmark(mBookmark);
                 if (rs.value(listField()).toString().compare(text(), Qt::CaseInsensitive) == 0) {
                     mirror->moveToBookmark(mBookmark);

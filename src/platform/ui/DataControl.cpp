@@ -5,6 +5,7 @@
 #include "platform/runtime/TextRules.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/BoxText.h"
+#include "platform/ui/GridPosition.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Prompts.h"
 
@@ -113,7 +114,6 @@ DataControl::DataControl(QWidget* parent) : QWidget(parent)
     mNext = button("cmdNext", QStyle::SP_MediaSeekForward, &DataControl::moveNext);
     mLast = button("cmdLast", QStyle::SP_MediaSkipForward, &DataControl::moveLast);
     updateButtons();
-    mRow.setRecord(this);
 }
 
 DataControl::~DataControl()
@@ -184,18 +184,17 @@ void DataControl::rereadRows(const QList<int>& positions)
 void DataControl::refresh()
 {
     discardAll();
-    mRs.reset();
+    takeRows({});
     if (mMirrorOf) {
         if (mMirrorOf->hasRecordset()) {
-            mRs = std::make_unique<eng::Recordset>(mMirrorOf->cloneRecordset());
+            takeRows(mMirrorOf->mRs->clone());
             if (mRs->recordCount() > 0)
                 mRs->moveFirst();
         }
     } else if (!mSource.isEmpty()) {
         try {
             openDatabaseByName();
-            mRs = std::make_unique<eng::Recordset>(
-                mDatabase.openRecordset(mSource, mType, mReadOnly ? eng::dbReadOnly : 0));
+            takeRows(mDatabase.openRecordset(mSource, mType, mReadOnly ? eng::dbReadOnly : 0));
         } catch (const eng::RaisedError& e) {
             eng::setCurrentError(e);
             emit recordsetReplaced();
@@ -235,16 +234,22 @@ void DataControl::refreshMirror()
 void DataControl::close()
 {
     discardAll();
-    mRs.reset();
+    takeRows({});
     emit recordsetReplaced();
     showAll();
 }
 
-const eng::Recordset& DataControl::recordset() const
+void DataControl::takeRows(std::optional<eng::Recordset> rows)
 {
-    if (!mRs)
+    mRead = rows ? std::make_unique<eng::ReadRecordset>(std::move(*rows)) : nullptr;
+    mRs = mRead.get();
+}
+
+const eng::ReadRecordset& DataControl::recordset() const
+{
+    if (!mRead)
         throw noRecordset();
-    return *mRs;
+    return *mRead;
 }
 
 void DataControl::checkField(const QString& field, const QVariant& value) const
@@ -252,11 +257,11 @@ void DataControl::checkField(const QString& field, const QVariant& value) const
     recordset().checkValue(field, value);
 }
 
-eng::Recordset DataControl::cloneRecordset() const
+eng::ReadRecordset DataControl::cloneRecordset() const
 {
-    if (!mRs)
+    if (!mRead)
         throw noRecordset();
-    return mRs->clone();
+    return mRead->clone();
 }
 
 int DataControl::recordCount() const { return mRs ? mRs->recordCount() : 0; }
@@ -471,10 +476,40 @@ void DataControl::editAgain(int mode)
 // Validate, then the write of what is pending, after the row edit's own checks (RowEdit::commit).
 // A row that Validate does not save is dropped, the program's defaults in it too. False when
 // cancelled.
+struct DataControl::PositionHolds {
+    std::vector<GridPosition::Hold> holds;
+    // The record moved: each grid ends on the column the user stood on.
+    void moved()
+    {
+        for (GridPosition::Hold& hold : holds)
+            hold.moved();
+    }
+};
+
+void DataControl::holdPosition(GridPosition* position)
+{
+    if (!mPositions.contains(position))
+        mPositions.append(position);
+}
+
+void DataControl::forgetPosition(GridPosition* position) { mPositions.removeAll(position); }
+
+DataControl::PositionHolds DataControl::holdPositions()
+{
+    PositionHolds held;
+    held.holds.reserve(static_cast<size_t>(mPositions.size()));
+    for (GridPosition* position : std::as_const(mPositions))
+        held.holds.push_back(position->hold());
+    return held;
+}
+
 bool DataControl::writeRow(int action, bool save)
 {
     if (!mRs)
         return true;
+    // What the write does on the way (a check making its column current, a question) scrolls no
+    // grid sideways; it ends on the cell its checks left current.
+    const PositionHolds held = holdPositions();
     int act = action;
     emit validate(act, save);
     if (act == DataActionCancel) {
@@ -543,14 +578,14 @@ bool DataControl::moveBy(int action, const std::function<void()>& move)
 {
     if (!mRs)
         throw noRecordset();
-    emit moveBegun();
-    auto refused = qScopeGuard([this] { emit moveEnded(false); });
+    // The grids stand still sideways while the record is left and written; moved, they end on the
+    // column the user stood on, and refused, on the cell the checks made current.
+    PositionHolds held = holdPositions();
     if (!commitPending(action))
         return false;
     move();
     showAll();
-    refused.dismiss();
-    emit moveEnded(true);
+    held.moved();
     emit reposition();
     return true;
 }
@@ -615,6 +650,8 @@ bool DataControl::update()
         throw noRecordset();
     if (!dataChanged() && mRs->editMode() == eng::dbEditNone)
         return true;
+    // A new record written becomes the current one: the grids stand still sideways meanwhile.
+    const PositionHolds held = holdPositions();
     const int mode = mRs->editMode();
     if (!commitPending(DataActionUpdate))
         return false;

@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace platform::ui {
 
+class GridPosition;
+
 // The Action of the data control's Validate event: what is about to happen. Setting it to
 // DataActionCancel in the event cancels that operation.
 enum DataAction {
@@ -99,9 +101,9 @@ public:
     DataControl* mirrorOf() const { return mMirrorOf; }
     // The open recordset, to read; error 91 when there is none. Every write goes through the row
     // edit (rowEdit()) and the moves here.
-    const engine::Recordset& recordset() const;
+    const engine::ReadRecordset& recordset() const;
     // A clone for reading other rows without moving the current record.
-    engine::Recordset cloneRecordset() const;
+    engine::ReadRecordset cloneRecordset() const;
     int recordCount() const;
     // Position of the current record, -1 before the first / after the last / without a recordset.
     int position() const;
@@ -195,11 +197,6 @@ public:
 
 signals:
     void validate(int& action, bool& save);
-    // A move begins, before its Validate and write, and ends: moved (the record moved to is shown,
-    // Reposition follows) or not (cancelled, refused or failed). A grid stands still sideways in
-    // between.
-    void moveBegun();
-    void moveEnded(bool moved);
     void reposition();
     // A mouse button pressed on the navigation bar (an arrow, enabled or not, or the caption), before
     // an arrow moves: button 1 left, 2 right, 4 middle; shift as the grid's; x and y in twips.
@@ -225,6 +222,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The grids shown here: each move and each write holds their position for its length
+    // (GridPosition::Hold), so what the write does on the way scrolls no grid sideways, and a
+    // move ends on the column the user stood on.
+    friend class RecordGrid;
+    void holdPosition(GridPosition* position);
+    void forgetPosition(GridPosition* position);
+    struct PositionHolds;
+    PositionHolds holdPositions();
+    // The grid laid its cells out anew (a column went, the rows were read again).
+    void forgetCells() { mRow.forgetCells(); } // instead: rowEdit()->dropCells()
+
     struct Binding;
     // RowRecord
     bool recordIsNew() const override;
@@ -277,9 +285,14 @@ private:
     int mType = engine::dbOpenDynaset;
     bool mReadOnly = false;
     bool mWriteInTransaction = false;
-    std::unique_ptr<engine::Recordset> mRs;
-    RowEdit mRow;
+    // The rows (none: no recordset) become the data control's.
+    void takeRows(std::optional<engine::Recordset> rows);
+    // The rows, as code outside reads them, and the same rows as the row edit's write writes them.
+    std::unique_ptr<engine::ReadRecordset> mRead;
+    engine::Recordset* mRs = nullptr;
+    RowEdit mRow{this};
     QList<std::shared_ptr<Binding>> mBindings;
+    QList<GridPosition*> mPositions;
     QHash<QObject*, QPointer<QWidget>> mEscBoxes; // the widget taking the keys -> its box
     int mNextBox = 0;
     bool mFilling = false;

@@ -21,7 +21,23 @@ namespace platform::ui {
 
 namespace eng = platform::engine;
 
-DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup)
+class DropDownGrid::ListEvents final : public GridEvents {
+public:
+    explicit ListEvents(DropDownGrid* list) : mListGrid(list) {}
+
+    // The list's failure goes to whoever handles the list's (the screen's handler answers).
+    int error(RecordGrid&, int dataError) override
+    {
+        int response = kDataErrDisplay;
+        emit mListGrid->error(dataError, response);
+        return response;
+    }
+
+private:
+    DropDownGrid* mListGrid;
+};
+
+DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup), mListEvents(std::make_unique<ListEvents>(this))
 {
     setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(this);
@@ -43,9 +59,11 @@ DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup)
     mList->setDataControl(mMirror);
     showHeadings();
     connect(mList, &RecordGrid::click, this, [this] { pickCurrent(); });
-    connect(mList, &RecordGrid::error, this, &DropDownGrid::error);
+    mList->setEvents(mListEvents.get());
     resize(320, 180);
 }
+
+DropDownGrid::~DropDownGrid() { mList->setEvents(nullptr); }
 
 QVariant ListRow::value(const QString& field) const
 {
@@ -220,7 +238,7 @@ int DropDownGrid::findRow(const QString& field, const QString& text) const
     if (!dc || !dc->hasRecordset() || field.isEmpty())
         return -1;
     try {
-        eng::Recordset rs = dc->cloneRecordset();
+        eng::ReadRecordset rs = dc->cloneRecordset();
         if (!rs.findFirst(eng::Criteria::equal(field, text)))
             return -1;
         return rs.absolutePosition();
@@ -236,7 +254,7 @@ bool DropDownGrid::search(const QString& text)
     DataControl* dc = dataControl();
     if (dc && dc->hasRecordset() && !text.isEmpty()) {
         try {
-            eng::Recordset rs = dc->cloneRecordset();
+            eng::ReadRecordset rs = dc->cloneRecordset();
             if (rs.findFirst(eng::Criteria(listField(), eng::Criteria::Like, eng::jetLikeEscape(text) + QLatin1Char('*'))) &&
                 mList->setCurrentCell(rs.absolutePosition(), mList->col()))
                 first = mList->row();
@@ -273,7 +291,7 @@ QVariant DropDownGrid::valueAt(int row) const
     if (!dc || !dc->hasRecordset())
         return {};
     try {
-        eng::Recordset rs = dc->cloneRecordset();
+        eng::ReadRecordset rs = dc->cloneRecordset();
         rs.setAbsolutePosition(row);
         return rs.value(listField());
     } catch (const eng::RaisedError&) {
@@ -287,12 +305,12 @@ ListRow DropDownGrid::rowValues(int row) const
     if (row < 0 || !mMirror->hasRecordset())
         return out;
     try {
-        eng::Recordset rs = mMirror->cloneRecordset();
+        eng::ReadRecordset rs = mMirror->cloneRecordset();
         if (row >= rs.recordCount())
             return out;
         rs.setAbsolutePosition(row);
         for (int i = 0; i < rs.fieldCount(); ++i)
-            out.mValues.append({rs.field(i).name(), rs.value(i)});
+            out.mValues.append({rs.fieldName(i), rs.value(i)});
         out.mBookmark = rs.bookmark();
         out.mRow = row;
     } catch (const eng::RaisedError&) {
@@ -374,7 +392,7 @@ void DropDownGrid::keyPressEvent(QKeyEvent* event)
     const bool cellKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
                          event->key() == Qt::Key_Backtab;
     if (mOwner && (cellKey || !event->text().isEmpty())) {
-        mOwner->pressKey(event->key(), event->modifiers(), event->text());
+        mOwner->takeKey(event->key(), event->modifiers(), event->text(), false);
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

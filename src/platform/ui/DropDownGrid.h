@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -47,6 +48,7 @@ class DropDownGrid : public QFrame, public CellList {
     Q_OBJECT
 public:
     explicit DropDownGrid(QWidget* parent = nullptr);
+    ~DropDownGrid() override;
     // The drop-down grid that is the given list (a grid column's), or none.
     static DropDownGrid* of(CellList* list);
 
@@ -129,6 +131,9 @@ private:
     bool passAccessKey(QKeyEvent* event);
     void showHeadings();
 
+    // What the list's own grid asks: its failures are the list's (Error).
+    class ListEvents;
+    std::unique_ptr<ListEvents> mListEvents;
     RecordGrid* mList = nullptr;
     DataControl* mMirror = nullptr;
     QString mListField;

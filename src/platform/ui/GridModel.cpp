@@ -38,7 +38,7 @@ int GridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : mGrid->columnCount();
 }
 
-eng::Recordset* GridModel::reader() const
+eng::ReadRecordset* GridModel::reader() const
 {
     DataControl* dc = mGrid->dataControl();
     if (!dc || !dc->hasRecordset())
@@ -55,7 +55,7 @@ eng::Recordset* GridModel::reader() const
             try {
                 const int i = mClone->fieldIndex(field);
                 mFieldIndex[static_cast<size_t>(c)] = i;
-                mFieldType[static_cast<size_t>(c)] = mClone->field(i).type();
+                mFieldType[static_cast<size_t>(c)] = mClone->fieldType(i);
             } catch (const eng::RaisedError&) {
                 // A column whose field the source lacks stays empty.
             }
@@ -67,7 +67,7 @@ eng::Recordset* GridModel::reader() const
 
 bool GridModel::seek(int row) const
 {
-    eng::Recordset* rs = reader();
+    eng::ReadRecordset* rs = reader();
     if (!rs || row < 0 || row >= mRows)
         return false;
     try {
@@ -106,7 +106,7 @@ eng::Bookmark GridModel::bookmarkAt(int row) const
 
 int GridModel::rowOfBookmark(const eng::Bookmark& bookmark) const
 {
-    eng::Recordset* rs = reader();
+    eng::ReadRecordset* rs = reader();
     if (!rs || !bookmark.valid)
         return -1;
     try {
@@ -257,13 +257,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         const GridColumn* column = mGrid->column(index.column());
         return column && column->checkBox() && mGrid->setCellChecked(index.row(), index.column(), value.toInt() == Qt::Checked);
     }
-    if (role != Qt::EditRole || index.row() != mGrid->row() || index.column() != mGrid->col())
-        return false;
-    const RowEdit* edit = rowEdit();
-    if (!edit || edit->editCol() < 0)
-        return false;
-    mGrid->setEditText(value.toString());
-    return true;
+    // The cell's text is typed, picked or set through the row edit, never written here.
+    return false;
 }
 
 void GridModel::reset()

@@ -40,7 +40,6 @@ public:
     virtual const CellStyleFetch& cellStyleFetch() const = 0;
     virtual const CellTipFetch& cellTipFetch() const = 0;
     virtual bool setCellChecked(int row, int col, bool checked) = 0;
-    virtual void setEditText(const QString& text) = 0;
 
 protected:
     ~GridModelSource() = default;
@@ -60,7 +59,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // A check box set as a click sets it (the view's check state); nothing else.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override; // instead: rowEdit()->setCell(col, value), setCellChecked(row, col, on)
 
     // Rows of the recordset (the add-new row not counted).
     int dataRows() const { return mRows; }
@@ -84,7 +84,7 @@ public:
     void dropCache();
 
 private:
-    engine::Recordset* reader() const;
+    engine::ReadRecordset* reader() const;
     // The row edit of the current row (the data control's), none without a data control.
     const RowEdit* rowEdit() const;
     bool seek(int row) const;
@@ -94,7 +94,7 @@ private:
 
     int mRows = 0;
     bool mAddRow = false;
-    mutable std::optional<engine::Recordset> mClone;
+    mutable std::optional<engine::ReadRecordset> mClone;
     mutable std::vector<int> mFieldIndex;
     mutable std::vector<int> mFieldType;
     mutable bool mFieldsKnown = false;

@@ -127,223 +127,207 @@ bool sameSource(const eng::SqlFragment& a, const eng::SqlFragment& b) { return a
 
 } // namespace
 
-// Editors for the cells: a masked box for columns with an input mask, a line edit otherwise; a
-// button painted in the current cell of button columns. The grid keeps the edit's text.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    explicit GridDelegate(RecordGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
+// The cells' editors (GridDelegate, RecordGrid.h).
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const GridColumn* c = mGrid->column(index.column());
-        QLineEdit* editor = nullptr;
-        if (!c->editMask().isEmpty()) {
-            auto* masked = new MaskedEdit(parent);
-            masked->setPromptChar(QLatin1Char(' '));
-            masked->setMask(c->editMask());
-            connect(masked, &MaskedEdit::maskedTextChanged, mGrid, [this](const QString& t) {
-                if (!mFilling)
-                    mGrid->setEditText(t);
-            });
-            editor = masked;
-        } else {
-            editor = new QLineEdit(parent);
-            if (c->dataWidth() > 0)
-                editor->setMaxLength(c->dataWidth());
-            connect(editor, &QLineEdit::textChanged, mGrid, [this](const QString& t) {
-                if (!mFilling)
-                    mGrid->setEditText(t);
-            });
-            // Typed into the open cell (its list closed by Esc or by an Enter that picked nothing):
-            // the list opens again and follows, as for the key that opened the cell.
-            connect(editor, &QLineEdit::textEdited, mGrid, [this](const QString& t) {
-                if (mFilling)
-                    return;
+GridDelegate::GridDelegate(RecordGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const GridColumn* c = mGrid->column(index.column());
+    QLineEdit* editor = nullptr;
+    if (!c->editMask().isEmpty()) {
+        auto* masked = new MaskedEdit(parent);
+        masked->setPromptChar(QLatin1Char(' '));
+        masked->setMask(c->editMask());
+        connect(masked, &MaskedEdit::maskedTextChanged, mGrid, [this](const QString& t) {
+            if (!mFilling)
                 mGrid->setEditText(t);
-                mGrid->listFollowsTyping();
-            });
-        }
-        editor->setFrame(false);
-        mEditor = editor;
-        return editor;
+        });
+        editor = masked;
+    } else {
+        editor = new QLineEdit(parent);
+        if (c->dataWidth() > 0)
+            editor->setMaxLength(c->dataWidth());
+        connect(editor, &QLineEdit::textChanged, mGrid, [this](const QString& t) {
+            if (!mFilling)
+                mGrid->setEditText(t);
+        });
+        // Typed into the open cell (its list closed by Esc or by an Enter that picked nothing):
+        // the list opens again and follows, as for the key that opened the cell.
+        connect(editor, &QLineEdit::textEdited, mGrid, [this](const QString& t) {
+            if (mFilling)
+                return;
+            mGrid->setEditText(t);
+            mGrid->listFollowsTyping();
+        });
     }
+    editor->setFrame(false);
+    mEditor = editor;
+    return editor;
+}
 
-    void setEditorData(QWidget* editor, const QModelIndex&) const override
-    {
-        mFilling = true;
-        if (auto* masked = qobject_cast<MaskedEdit*>(editor))
-            masked->setMaskedText(mGrid->editText());
-        else if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setText(mGrid->editText());
-        mFilling = false;
-    }
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex&) const
+{
+    mFilling = true;
+    if (auto* masked = qobject_cast<MaskedEdit*>(editor))
+        masked->setMaskedText(mGrid->editText());
+    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setText(mGrid->editText());
+    mFilling = false;
+}
 
-    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+void GridDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        const GridColumn* c = mGrid->column(index.column());
-        if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col())
-            paintGridCellButton(painter, option.rect);
-    }
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const GridColumn* c = mGrid->column(index.column());
+    if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col())
+        paintGridCellButton(painter, option.rect);
+}
 
-    // Keys typed in an open editor reach the grid's KeyDown and KeyPress first.
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        // The grid taking the focus from its own open editor (a refused verb putting the user back
-        // in the grid, a press on the grid) does not leave the cell: the editor keeps the focus, and
-        // the cell is not checked again, which would repeat the refusal's message.
-        // The cell is still open while its checks run: a box they show must not close it, nor hand
-        // the window's focus to the grid, where the correction typed after the box would be lost.
-        if (event->type() == QEvent::FocusOut && object == mEditor.data() &&
-            (mGrid->editActive() || (mGrid->rowEdit() && mGrid->rowEdit()->cellChecking()))) {
-            QWidget* now = QApplication::focusWidget();
-            if (now && (now == mGrid || now == mGrid->viewport())) {
-                static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-            // Nor does a box, a menu or another window coming to the front: the editor gets the
-            // focus back when they close. Checking the cell here would repeat a refusal's message
-            // (a box shown by the check itself or by a verb) and check a cell the user has not left.
-            // A menu opened by its key (Alt and its letter) takes the focus to the menu bar while it
-            // is open, and the menu bar gives it back to this editor as it closes: ended here, the
-            // cell would hand the focus back to an editor gone, and the keyboard to nothing.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (focusCrossesWindows(static_cast<QWidget*>(object), reason) ||
-                (reason == Qt::MenuBarFocusReason && QApplication::activePopupWidget()))
-                return false;
-            // Another control of the window taking the focus from the open editor leaves the grid:
-            // the cell is ended first, and a refused cell keeps the editor (and the focus).
-            if (now && !mGrid->isAncestorOf(now) && mGrid->editActive()) {
-                QStyledItemDelegate::eventFilter(object, event);
-                if (!mGrid->editActive())
-                    mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
-                return false;
-            }
-        }
-        // The open editor lies on its cell: a double-click in it is the grid's DblClick, as on any
-        // cell (the screens' double-click commands work again on the cell they just opened).
-        if (event->type() == QEvent::MouseButtonDblClick && object == mEditor.data()) {
-            emit mGrid->doubleClicked(mGrid->currentIndex());
+// Keys typed in an open editor reach the grid's KeyDown and KeyPress first.
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // The grid taking the focus from its own open editor (a refused verb putting the user back
+    // in the grid, a press on the grid) does not leave the cell: the editor keeps the focus, and
+    // the cell is not checked again, which would repeat the refusal's message.
+    // The cell is still open while its checks run: a box they show must not close it, nor hand
+    // the window's focus to the grid, where the correction typed after the box would be lost.
+    if (event->type() == QEvent::FocusOut && object == mEditor.data() &&
+        (mGrid->editActive() || (mGrid->rowEdit() && mGrid->rowEdit()->cellChecking()))) {
+        QWidget* now = QApplication::focusWidget();
+        if (now && (now == mGrid || now == mGrid->viewport())) {
+            static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
             return true;
         }
-        if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            int code = k->key();
-            emit mGrid->keyDown(code, shiftOf(k->modifiers()));
-            if (code == 0)
-                return true;
-            if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
-                mGrid->openDropDownOf(mGrid->col());
-                return true;
-            }
-            if (k->text().size() == 1) {
-                int ascii = k->text().at(0).unicode();
-                emit mGrid->keyPress(ascii);
-                if (ascii == 0)
-                    return true;
-            }
-            // Enter ends the edit once, here: the delegate's own (queued) commit and the key passed
-            // on to the grid would each check the cell again and repeat a refusal's message.
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                mGrid->pressEnter();
-                return true;
-            }
-            // Tab and Shift+Tab end the cell and move along the row as they do on a closed cell.
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                mGrid->pressTab(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
-                return true;
-            }
+        // Nor does a box, a menu or another window coming to the front: the editor gets the
+        // focus back when they close. Checking the cell here would repeat a refusal's message
+        // (a box shown by the check itself or by a verb) and check a cell the user has not left.
+        // A menu opened by its key (Alt and its letter) takes the focus to the menu bar while it
+        // is open, and the menu bar gives it back to this editor as it closes: ended here, the
+        // cell would hand the focus back to an editor gone, and the keyboard to nothing.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (focusCrossesWindows(static_cast<QWidget*>(object), reason) ||
+            (reason == Qt::MenuBarFocusReason && QApplication::activePopupWidget()))
+            return false;
+        // Another control of the window taking the focus from the open editor leaves the grid:
+        // the cell is ended first, and a refused cell keeps the editor (and the focus).
+        if (now && !mGrid->isAncestorOf(now) && mGrid->editActive()) {
+            QStyledItemDelegate::eventFilter(object, event);
+            if (!mGrid->editActive())
+                mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
+            return false;
         }
-        return QStyledItemDelegate::eventFilter(object, event);
     }
+    // The open editor lies on its cell: a double-click in it is the grid's DblClick, as on any
+    // cell (the screens' double-click commands work again on the cell they just opened).
+    if (event->type() == QEvent::MouseButtonDblClick && object == mEditor.data()) {
+        emit mGrid->doubleClicked(mGrid->currentIndex());
+        return true;
+    }
+    // A key typed in the open editor is the grid's first (its key table); the editor keeps what
+    // the grid leaves it: its text and its caret.
+    if (event->type() == QEvent::KeyPress && object == mEditor.data()) {
+        if (mGrid->mPassingToEditor)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        return mGrid->takeKey(k->key(), k->modifiers(), k->text(), true);
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
 
-    QPointer<QWidget> editor() const { return mEditor; }
+// The view has released the editor: it is no longer the open one, though its deletion waits
+// for the event loop (closing it again would hand the view an editor it no longer knows).
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (mEditor == editor)
+        mEditor = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
 
-    // The view has released the editor: it is no longer the open one, though its deletion waits
-    // for the event loop (closing it again would hand the view an editor it no longer knows).
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (mEditor == editor)
-            mEditor = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
+// The columns' rules for the grid's current row (GridRowColumns, RecordGrid.h).
 
-private:
-    RecordGrid* mGrid;
-    mutable bool mFilling = false;
-    mutable QPointer<QWidget> mEditor;
-};
+bool GridRowColumns::onNewRow() const { return mGrid->onAddNewRow(); }
 
-// The columns' rules for the grid's current row, as its row edit asks them: read from the columns
-// and the rows the model reads, never from the view.
-class GridRowColumns final : public RowColumns {
-public:
-    explicit GridRowColumns(const RecordGrid* grid) : mGrid(grid) {}
+bool GridRowColumns::cellShown(int col) const
+{
+    return mGrid->column(col) && (!mGrid->onAddNewRow() || mGrid->mModel->hasAddNewRow());
+}
 
-    bool onNewRow() const override { return mGrid->onAddNewRow(); }
-    bool cellShown(int col) const override
-    {
-        return mGrid->column(col) && (!mGrid->onAddNewRow() || mGrid->mModel->hasAddNewRow());
-    }
-    QVariant storedCell(int col) const override
-    {
-        if (mGrid->onAddNewRow())
-            return {};
-        return mGrid->mModel->storedValue(mGrid->mRow, col);
-    }
-    bool cellEditable(int col) const override { return mGrid->canEditCell(col); }
-    QString cellEditText(int col, const QVariant& value) const override
-    {
-        const GridColumn* c = mGrid->column(col);
-        const QString text = c->displayText(value);
-        if (c->editMask().isEmpty())
-            return text;
-        const InputMask mask(c->editMask(), QLatin1Char(' '));
-        return text.isEmpty() ? mask.emptyText() : mask.apply(text);
-    }
-    QString cellTyped(int col, const QString& text) const override
-    {
-        const GridColumn* c = mGrid->column(col);
-        if (!c->editMask().isEmpty())
-            return InputMask(c->editMask(), QLatin1Char(' ')).apply(text);
-        if (c->dataWidth() > 0 && text.size() > c->dataWidth())
-            return runtime::gsText_CutToWidth(text, c->dataWidth());
-        return runtime::gsText_WithoutSplitHalves(text);
-    }
-    // A typed date is taken whole, as the date boxes take it: the checks and the write read the
-    // same day, and the engine gets a form it stores.
-    QString cellTaken(int col, const QString& text) const override
-    {
-        if (mGrid->mModel->fieldType(col) != eng::dbDate)
-            return text;
-        return runtime::completeTypedDate(text);
-    }
-    QVariant cellValueOfText(int col, const QString& text) const override { return mGrid->column(col)->valueOfText(text); }
-    QString cellField(int col) const override
-    {
-        return mGrid->mModel->isBound(col) ? mGrid->column(col)->dataField().trimmed() : QString();
-    }
-    QVariant cellStoredForm(int col, const QVariant& value) const override
-    {
-        if (mGrid->column(col)->checkBox() && !value.isNull())
-            return gridValueIsTrue(value);
-        return value;
-    }
-    int cellOfField(const QString& field) const override
-    {
-        const GridColumn* c = mGrid->columnByField(field);
-        return c ? c->index() : -1;
-    }
+QVariant GridRowColumns::storedCell(int col) const
+{
+    if (mGrid->onAddNewRow())
+        return {};
+    return mGrid->mModel->storedValue(mGrid->mPosition.row(), col);
+}
 
-private:
-    const RecordGrid* mGrid;
-};
+bool GridRowColumns::cellEditable(int col) const { return mGrid->canEditCell(col); }
+
+QString GridRowColumns::cellEditText(int col, const QVariant& value) const
+{
+    const GridColumn* c = mGrid->column(col);
+    const QString text = c->displayText(value);
+    if (c->editMask().isEmpty())
+        return text;
+    const InputMask mask(c->editMask(), QLatin1Char(' '));
+    return text.isEmpty() ? mask.emptyText() : mask.apply(text);
+}
+
+QString GridRowColumns::cellTyped(int col, const QString& text) const
+{
+    const GridColumn* c = mGrid->column(col);
+    if (!c->editMask().isEmpty())
+        return InputMask(c->editMask(), QLatin1Char(' ')).apply(text);
+    if (c->dataWidth() > 0 && text.size() > c->dataWidth())
+        return runtime::gsText_CutToWidth(text, c->dataWidth());
+    return runtime::gsText_WithoutSplitHalves(text);
+}
+
+// A typed date is taken whole, as the date boxes take it: the checks and the write read the
+// same day, and the engine gets a form it stores.
+QString GridRowColumns::cellTaken(int col, const QString& text) const
+{
+    if (mGrid->mModel->fieldType(col) != eng::dbDate)
+        return text;
+    return runtime::completeTypedDate(text);
+}
+
+QVariant GridRowColumns::cellValueOfText(int col, const QString& text) const { return mGrid->column(col)->valueOfText(text); }
+
+QString GridRowColumns::cellField(int col) const
+{
+    return mGrid->mModel->isBound(col) ? mGrid->column(col)->dataField().trimmed() : QString();
+}
+
+QVariant GridRowColumns::cellStoredForm(int col, const QVariant& value) const
+{
+    if (mGrid->column(col)->checkBox() && !value.isNull())
+        return gridValueIsTrue(value);
+    return value;
+}
+
+int GridRowColumns::cellOfField(const QString& field) const
+{
+    const GridColumn* c = mGrid->columnByField(field);
+    return c ? c->index() : -1;
+}
+
+// The row events are the grid's, answered by its window.
+bool GridRowColumns::cellEditBegins(int col, int keyAscii)
+{
+    return mGrid->answerer().beforeColEdit(*mGrid, col, keyAscii) == Answer::GoOn;
+}
+
+bool GridRowColumns::addBegins() { return mGrid->answerer().beforeInsert(*mGrid) == Answer::GoOn; }
+
+bool GridRowColumns::cellValueTaken(int col, const QVariant& oldValue) { return mGrid->cellValueTaken(col, oldValue); }
+
+bool GridRowColumns::rowWriteBegins() { return mGrid->answerer().beforeUpdate(*mGrid) == Answer::GoOn; }
 
 // The grid.
 
-RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(std::make_unique<GridRowColumns>(this))
+RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(new GridRowColumns(this))
 {
     setStyle(gridCellStyle());
     // A cell shows its text on one line (an id or a code never breaks at its dash).
@@ -386,6 +370,8 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(std::m
 
 RecordGrid::~RecordGrid()
 {
+    if (mData)
+        mData->forgetPosition(&mPosition);
     if (RowEdit* edit = rowEdit(); edit && edit->columns() == mRowColumns.get())
         edit->setColumns(nullptr);
 }
@@ -398,28 +384,16 @@ void RecordGrid::setDataControl(DataControl* dataControl)
         disconnect(rowEdit(), nullptr, this, nullptr);
         disconnect(mData, nullptr, this, nullptr);
     }
+    if (mData)
+        mData->forgetPosition(&mPosition);
     mData = dataControl;
-    mMoveHolds = 0;
     if (mData) {
+        // The data control's moves and writes hold the grid's position (GridPosition::Hold).
+        mData->holdPosition(&mPosition);
         rowEdit()->setColumns(mRowColumns.get());
         observe(rowEdit());
         connect(mData, &DataControl::recordsetReplaced, this, &RecordGrid::resetAll);
         connect(mData, &DataControl::readOnlyChanged, this, &RecordGrid::resetAll);
-        // The data control's moves (its arrows, the record menu, a search) end where the grid stood
-        // sideways, on the column the user stood on, whatever their write did on the way; a refused
-        // one shows the cell its checks made current.
-        connect(mData, &DataControl::moveBegun, this, &RecordGrid::beginMoveHold);
-        connect(mData, &DataControl::moveEnded, this, [this](bool moved) {
-            if (mMoveHolds == 0)
-                return;
-            if (moved && column(mHeldCol)) {
-                mCol = mHeldCol;
-                syncView();
-            }
-            endMoveHold();
-            if (!moved)
-                syncView();
-        });
         // Rows coming and going move the view's selection with them; that is no selection change.
         connect(mData, &DataControl::rowInserted, this, [this](int pos) {
             const QScopedValueRollback guard(mSyncingSelection, true);
@@ -440,7 +414,7 @@ void RecordGrid::setDataControl(DataControl* dataControl)
             }
             // A highlight goes with its row.
             if (kept.isEmpty())
-                mHighlightKept = false;
+                mPosition.keepHighlight(false);
             mSelected = kept;
             syncViewSelection();
         });
@@ -455,17 +429,17 @@ void RecordGrid::resetAll()
     // The same rows read again (after a write of the program's own) keep a highlight that follows
     // the current row; other rows start without one.
     const eng::SqlFragment source = mData ? mData->recordSource() : eng::SqlFragment();
-    const bool reread = mFollowsRow && mHighlightKept && sameSource(source, mRowsRead);
+    const bool reread = mPosition.highlightFollowing() && sameSource(source, mRowsRead);
     mRowsRead = source;
     mSelected.clear();
-    mHighlightKept = reread;
+    mPosition.keepHighlight(reread);
     mSelectorAnchor = {};
     mSelectorBase.clear();
     mSelectorSelection.clear();
     mModel->reset();
     const int pos = mData ? mData->position() : -1;
-    mRow = pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0);
-    mCol = std::clamp(mCol, 0, std::max(0, columnCount() - 1));
+    mPosition.setRow(pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0));
+    mPosition.setCol(std::clamp(mPosition.col(), 0, std::max(0, columnCount() - 1)));
     applyColumnWidths();
     syncView();
     highlightFollows();
@@ -488,8 +462,8 @@ void RecordGrid::removeColumn(int index)
     mColumns.erase(mColumns.begin() + index);
     for (int i = 0; i < columnCount(); ++i)
         mColumns[static_cast<size_t>(i)]->mIndex = i;
-    if (RowEdit* edit = rowEdit())
-        edit->forgetCells();
+    if (mData)
+        mData->forgetCells();
     mModel->columnsChanged();
     applyColumnWidths();
 }
@@ -497,8 +471,8 @@ void RecordGrid::removeColumn(int index)
 void RecordGrid::clearColumns()
 {
     mColumns.clear();
-    if (RowEdit* edit = rowEdit())
-        edit->forgetCells();
+    if (mData)
+        mData->forgetCells();
     mModel->columnsChanged();
 }
 
@@ -716,7 +690,7 @@ eng::Bookmark RecordGrid::bookmark() const
 {
     if (onAddNewRow())
         return {};
-    return mModel->bookmarkAt(mRow);
+    return mModel->bookmarkAt(mPosition.row());
 }
 
 bool RecordGrid::showsAddNewRow() const { return mModel->hasAddNewRow(); }
@@ -734,12 +708,12 @@ bool RecordGrid::canEditCell(int col) const
         return false;
     if (onAddNewRow())
         return allowAddNew() && mModel->hasAddNewRow();
-    return allowUpdate() && mRow < dataRowCount();
+    return allowUpdate() && mPosition.row() < dataRowCount();
 }
 
 // Cell editing: the row edit keeps it; the grid shows it.
 
-bool RecordGrid::beginCellEdit(int keyAscii) { return rowEdit() && rowEdit()->beginCell(mCol, keyAscii); }
+bool RecordGrid::beginCellEdit(int keyAscii) { return rowEdit() && rowEdit()->beginCell(mPosition.col(), keyAscii); }
 
 void RecordGrid::setEditText(const QString& text)
 {
@@ -747,7 +721,7 @@ void RecordGrid::setEditText(const QString& text)
     if (!edit || !edit->typeInCell(text))
         return;
     showInEditor(edit->editText(), false);
-    mModel->rowChanged(mRow);
+    mModel->rowChanged(mPosition.row());
 }
 
 bool RecordGrid::endCellEdit() { return !rowEdit() || rowEdit()->endCell(); }
@@ -789,38 +763,10 @@ void RecordGrid::observe(RowEdit* edit)
 {
     // Only while its cells are this grid's (another grid on the data control shows its own).
     auto mine = [this, edit] { return edit->columns() == mRowColumns.get(); };
-    // Its column and row events are the grid's.
-    connect(edit, &RowEdit::beforeColEdit, this, [this, mine](int col, int keyAscii, bool& cancel) {
-        if (mine())
-            emit beforeColEdit(col, keyAscii, cancel);
-    });
-    connect(edit, &RowEdit::beforeInsert, this, [this, mine](bool& cancel) {
-        if (mine())
-            emit beforeInsert(cancel);
-    });
-    // A cell's checks may show a message about it: the cell shows with it, though the user scrolled
-    // it out of view (a move under way holds the grid where it stood); passed, the grid stands
-    // where it stood.
-    connect(edit, &RowEdit::beforeColUpdate, this, [this, mine](int col, const QVariant& old, bool& cancel) {
-        if (!mine())
-            return;
-        const QPoint stood(horizontalScrollBar()->value(), verticalScrollBar()->value());
-        if (isVisible())
-            scrollTo(indexOf(mRow, col));
-        const QPoint shown(horizontalScrollBar()->value(), verticalScrollBar()->value());
-        emit beforeColUpdate(col, old, cancel);
-        if (!cancel && QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) == shown) {
-            horizontalScrollBar()->setValue(stood.x());
-            verticalScrollBar()->setValue(stood.y());
-        }
-    });
+    // Its column and row notices are the grid's (its questions it asks the grid: GridRowColumns).
     connect(edit, &RowEdit::afterColUpdate, this, [this, mine](int col) {
         if (mine())
             emit afterColUpdate(col);
-    });
-    connect(edit, &RowEdit::beforeUpdate, this, [this, mine](bool& cancel) {
-        if (mine())
-            emit beforeUpdate(cancel);
     });
     connect(edit, &RowEdit::afterUpdate, this, [this, mine] {
         if (mine())
@@ -841,7 +787,7 @@ void RecordGrid::observe(RowEdit* edit)
     });
     connect(edit, &RowEdit::rowChanged, this, [this, mine] {
         if (mine())
-            mModel->rowChanged(mRow);
+            mModel->rowChanged(mPosition.row());
     });
     connect(edit, &RowEdit::rowWritten, this, [this, mine] {
         if (mine())
@@ -857,6 +803,30 @@ void RecordGrid::observe(RowEdit* edit)
     });
 }
 
+GridEvents& RecordGrid::answerer() const
+{
+    struct Nobody final : GridEvents {};
+    static Nobody nobody;
+    return mEvents ? *mEvents : nobody;
+}
+
+// A cell's checks may show a message about it: the cell shows with it, though the user scrolled it
+// out of view (a move under way holds the grid where it stood); passed, the grid stands where it
+// stood.
+bool RecordGrid::cellValueTaken(int col, const QVariant& oldValue)
+{
+    const QPoint stood(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    if (isVisible())
+        scrollTo(indexOf(mPosition.row(), col));
+    const QPoint shown(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const bool taken = answerer().beforeColUpdate(*this, col, oldValue) == Answer::GoOn;
+    if (taken && QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) == shown) {
+        horizontalScrollBar()->setValue(stood.x());
+        verticalScrollBar()->setValue(stood.y());
+    }
+    return taken;
+}
+
 void RecordGrid::cellEditClosed(bool revert)
 {
     closeEditorWidget(revert ? QAbstractItemDelegate::RevertModelCache : QAbstractItemDelegate::NoHint);
@@ -866,7 +836,7 @@ void RecordGrid::cellEditClosed(bool revert)
 // slot would leave the correction typed next no room.
 void RecordGrid::cellEditRefused(int col)
 {
-    mCol = col;
+    mPosition.setCol(col);
     if (auto* masked = qobject_cast<MaskedEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data()))
         masked->selectAll();
 }
@@ -877,12 +847,12 @@ void RecordGrid::recordShown()
     if (mData) {
         const int pos = mData->position();
         if (pos >= 0)
-            mRow = pos;
-        else if (mRow > dataRowCount())
-            mRow = dataRowCount();
+            mPosition.setRow(pos);
+        else if (mPosition.row() > dataRowCount())
+            mPosition.setRow(dataRowCount());
     }
     syncView();
-    mModel->rowChanged(mRow);
+    mModel->rowChanged(mPosition.row());
     highlightFollows();
 }
 
@@ -892,18 +862,18 @@ bool RecordGrid::moveTo(int row, int col)
 {
     col = std::clamp(col, 0, std::max(0, columnCount() - 1));
     const eng::Bookmark lastRow = bookmark();
-    const int lastCol = mCol;
+    const int lastCol = mPosition.col();
     // Leaving the cell closes its list before the cell's checks run: a refusal's box must not leave
     // it open, taking the keys, and a pick in it could only write into another cell.
-    if (row != mRow || col != mCol) {
+    if (row != mPosition.row() || col != mPosition.col()) {
         if (CellList* dd = openDropDown())
             dd->close();
     }
-    if (row == mRow) {
-        if (col != mCol) {
+    if (row == mPosition.row()) {
+        if (col != mPosition.col()) {
             if (!endCellEdit())
                 return false;
-            mCol = col;
+            mPosition.setCol(col);
             syncView();
             emit rowColChange(lastRow, lastCol);
         }
@@ -915,31 +885,24 @@ bool RecordGrid::moveTo(int row, int col)
         return false;
     // What the row's write does on the way scrolls nothing sideways; refused, the cell its checks
     // made current comes into view.
-    beginMoveHold();
-    auto refused = qScopeGuard([this] {
-        endMoveHold();
-        syncView();
-    });
+    GridPosition::Hold hold = mPosition.hold();
     const int n = dataRowCount();
     if (row >= n) {
         if (!mModel->hasAddNewRow())
             return false;
         if (!mData->commitPending(DataActionAddNew))
             return false;
-        mRow = dataRowCount();
+        mPosition.setRow(dataRowCount());
         rowEdit()->newRowEntered();
     } else {
         if (row < 0)
             return false;
         if (!mData->moveTo(row))
             return false;
-        mRow = row;
+        mPosition.setRow(row);
     }
-    refused.dismiss();
-    endMoveHold();
     // The move ends on the cell asked for, from where the grid stood.
-    mCol = col;
-    syncView();
+    hold.endOn(col);
     // The new row is a reposition of the data control too: its bound boxes and what follows its
     // current record (detail lists, pick lists) show the new row's, not the last row's.
     if (onAddNewRow())
@@ -951,19 +914,18 @@ bool RecordGrid::moveTo(int row, int col)
 
 bool RecordGrid::setCurrentCell(int row, int col) { return moveTo(row, col); }
 
-void RecordGrid::beginMoveHold()
+bool RecordGrid::setRefusedCol(int col)
 {
-    if (mMoveHolds++ == 0) {
-        mHeldAcross = horizontalScrollBar()->value();
-        mHeldCol = mCol;
-    }
+    const bool moved = setCol(col);
+    // The sideways scroll is the grid's: the refused cell shows with its message now.
+    if (isVisible())
+        scrollTo(indexOf(mPosition.row(), mPosition.col()));
+    return moved;
 }
 
-void RecordGrid::endMoveHold()
-{
-    if (mMoveHolds > 0 && --mMoveHolds == 0)
-        horizontalScrollBar()->setValue(mHeldAcross);
-}
+int RecordGrid::across() const { return horizontalScrollBar()->value(); }
+
+void RecordGrid::setAcross(int across) { horizontalScrollBar()->setValue(across); }
 
 int RecordGrid::tabColumn(bool forward) const
 {
@@ -971,11 +933,11 @@ int RecordGrid::tabColumn(bool forward) const
     for (int c = 0; c < columnCount() && !typing; ++c)
         typing = canEditCell(c);
     const int step = forward ? 1 : -1;
-    for (int c = mCol + step; c >= 0 && c < columnCount(); c += step) {
+    for (int c = mPosition.col() + step; c >= 0 && c < columnCount(); c += step) {
         if (typing ? canEditCell(c) : column(c)->visible())
             return c;
     }
-    return mCol;
+    return mPosition.col();
 }
 
 bool RecordGrid::tabAlong(bool forward)
@@ -985,7 +947,7 @@ bool RecordGrid::tabAlong(bool forward)
     if (!endCellEdit())
         return false;
     const int to = tabColumn(forward);
-    return to == mCol || moveTo(mRow, to);
+    return to == mPosition.col() || moveTo(mPosition.row(), to);
 }
 
 void RecordGrid::pressTab(bool forward)
@@ -1006,14 +968,14 @@ bool RecordGrid::setBookmark(const eng::Bookmark& bookmark)
         throw eng::RaisedError(eng::err::NotValidBookmark, eng::standardDescription(eng::err::NotValidBookmark),
                                QStringLiteral("RecordGrid.Bookmark"));
     }
-    return moveTo(row, mCol);
+    return moveTo(row, mPosition.col());
 }
 
 bool RecordGrid::goToAddNewRow()
 {
     if (onAddNewRow())
         return true;
-    return moveTo(dataRowCount(), mCol);
+    return moveTo(dataRowCount(), mPosition.col());
 }
 
 void RecordGrid::syncView()
@@ -1021,15 +983,15 @@ void RecordGrid::syncView()
     if (!selectionModel())
         return;
     mSyncing = true;
-    const QModelIndex index = indexOf(mRow, mCol);
+    const QModelIndex index = indexOf(mPosition.row(), mPosition.col());
     if (index.isValid()) {
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         if (isVisible())
             scrollTo(index);
-        // A move under way holds the grid where it stood sideways (the view scrolls to a cell
-        // becoming current on its own too).
-        if (mMoveHolds > 0)
-            horizontalScrollBar()->setValue(mHeldAcross);
+        // A move or a write under way holds the grid where it stood sideways (the view scrolls to a
+        // cell becoming current on its own too).
+        if (mPosition.held())
+            horizontalScrollBar()->setValue(mPosition.heldAcross());
     }
     mSyncing = false;
     viewport()->update();
@@ -1065,13 +1027,13 @@ void RecordGrid::setHighlightsCurrentRow(bool on)
     viewport()->update();
 }
 
-bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mRow) || isSelected(row); }
+bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mPosition.row()) || isSelected(row); }
 
 void RecordGrid::addSelBookmark(const eng::Bookmark& bookmark)
 {
     if (bookmark.valid && !mSelected.contains(bookmark))
         mSelected.append(bookmark);
-    mHighlightKept = !mSelected.isEmpty();
+    mPosition.keepHighlight(!mSelected.isEmpty());
     syncViewSelection();
 }
 
@@ -1079,20 +1041,20 @@ void RecordGrid::removeSelBookmark(int index)
 {
     if (index >= 0 && index < mSelected.size())
         mSelected.removeAt(index);
-    mHighlightKept = !mSelected.isEmpty();
+    mPosition.keepHighlight(!mSelected.isEmpty());
     syncViewSelection();
 }
 
 void RecordGrid::clearSelBookmarks()
 {
     mSelected.clear();
-    mHighlightKept = false;
+    mPosition.keepHighlight(false);
     syncViewSelection();
 }
 
 void RecordGrid::highlightFollows()
 {
-    if (!mFollowsRow || !mHighlightKept || mSelectorPressed)
+    if (!mPosition.highlightFollowing() || mSelectorPressed)
         return;
     QList<eng::Bookmark> now;
     if (const eng::Bookmark current = bookmark(); current.valid)
@@ -1108,9 +1070,9 @@ void RecordGrid::highlightFollows()
 // by a move is not one (the move decides).
 void RecordGrid::highlightSaved()
 {
-    if (!mFollowsRow || onAddNewRow() || !bookmark().valid)
+    if (!mPosition.follows() || onAddNewRow() || !bookmark().valid)
         return;
-    mHighlightKept = true;
+    mPosition.keepHighlight(true);
     highlightFollows();
 }
 
@@ -1165,14 +1127,13 @@ bool RecordGrid::setSelection(const QList<eng::Bookmark>& selection)
 {
     const QList<eng::Bookmark> old = mSelected;
     mSelected = selection;
-    bool cancel = false;
-    emit selChange(cancel);
+    const bool cancel = answerer().selChange(*this) == Answer::Cancel;
     if (cancel) {
         mSelected = old;
         if (mData)
             emit mData->actionCancelled();
     }
-    mHighlightKept = !mSelected.isEmpty();
+    mPosition.keepHighlight(!mSelected.isEmpty());
     syncViewSelection();
     return !cancel;
 }
@@ -1235,9 +1196,7 @@ bool RecordGrid::deleteSelected(RowEdit::DeleteSteps steps)
 {
     if (!mData || !mData->hasRecordset())
         return false;
-    bool cancel = false;
-    emit beforeDelete(cancel);
-    if (cancel) {
+    if (answerer().beforeDelete(*this) == Answer::Cancel) {
         emit mData->actionCancelled();
         return false;
     }
@@ -1246,7 +1205,7 @@ bool RecordGrid::deleteSelected(RowEdit::DeleteSteps steps)
     if (!rowEdit()->deleteRow(steps))
         return false;
     mSelected.clear();
-    mHighlightKept = false;
+    mPosition.keepHighlight(false);
     syncViewSelection();
     emit afterDelete();
     return true;
@@ -1259,9 +1218,7 @@ void RecordGrid::reportError(const eng::RaisedError& e)
     mErrorText = e.description();
     eng::setCurrentError(e);
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&e) != nullptr;
-    int response = kDataErrDisplay;
-    emit error(engineFailure ? kDataErrGrid : e.number(), response);
-    if (response != kDataErrContinue) {
+    if (answerer().error(*this, engineFailure ? kDataErrGrid : e.number()) != kDataErrContinue) {
         msgBox(mErrorText, Exclamation, objectName());
         eng::clearCurrentError();
     }
@@ -1287,22 +1244,22 @@ void RecordGrid::openDropDownOf(int col)
         return;
     if (!editActive() && !beginCellEdit(0))
         return;
-    QRect cell = visualRect(indexOf(mRow, col));
+    QRect cell = visualRect(indexOf(mPosition.row(), col));
     c->dropDown()->openFor(this, col, QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
 }
 
 void RecordGrid::listFollowsTyping()
 {
-    const GridColumn* c = column(mCol);
+    const GridColumn* c = column(mPosition.col());
     if (c && c->autoDropDown() && c->dropDown() && !c->dropDown()->isOpen())
-        openDropDownOf(mCol);
+        openDropDownOf(mPosition.col());
     if (CellList* dd = openDropDown())
         dd->search(editText());
 }
 
 CellList* RecordGrid::openDropDown() const
 {
-    const GridColumn* c = column(mCol);
+    const GridColumn* c = column(mPosition.col());
     return c && c->dropDown() && c->dropDown()->isOpen() && c->dropDown()->owner() == this ? c->dropDown() : nullptr;
 }
 
@@ -1313,10 +1270,10 @@ bool RecordGrid::setCellChecked(int row, int col, bool checked)
     const GridColumn* c = column(col);
     if (!c || !c->checkBox())
         return false;
-    if ((row != mRow || col != mCol) && !runForUser([&] { return moveTo(row, col); }))
+    if ((row != mPosition.row() || col != mPosition.col()) && !runForUser([&] { return moveTo(row, col); }))
         return false;
     auto reads = [this]() -> std::optional<bool> {
-        const QVariant state = mModel->data(indexOf(mRow, mCol), Qt::CheckStateRole);
+        const QVariant state = mModel->data(indexOf(mPosition.row(), mPosition.col()), Qt::CheckStateRole);
         return state.isValid() ? std::optional<bool>(state.toInt() == Qt::Checked) : std::nullopt;
     };
     for (int clicks = 0; clicks < 2 && reads() != checked; ++clicks) {
@@ -1332,25 +1289,13 @@ void RecordGrid::toggleCheckBox()
 {
     if (!beginCellEdit(32))
         return;
-    setEditText(gridValueIsTrue(column(mCol)->valueOfText(editText())) ? QStringLiteral("False") : QStringLiteral("True"));
+    setEditText(gridValueIsTrue(column(mPosition.col())->valueOfText(editText())) ? QStringLiteral("False") : QStringLiteral("True"));
     endCellEdit();
 }
 
 void RecordGrid::typeChar(QChar ch)
 {
-    GridColumn* c = column(mCol);
-    if (!c)
-        return;
-    // A cell that takes no typing (locked, or the grid read-only) says so: no key is lost unseen.
-    if (!editActive() && !canEditCell(mCol)) {
-        soundRefusal();
-        return;
-    }
-    if (c->checkBox()) {
-        if (ch == QLatin1Char(' '))
-            toggleCheckBox();
-        return;
-    }
+    const GridColumn* c = column(mPosition.col());
     const bool starting = !editActive();
     if (starting && !beginCellEdit(ch.unicode()))
         return;
@@ -1364,7 +1309,7 @@ void RecordGrid::typeChar(QChar ch)
     setEditText(text);
     listFollowsTyping();
     if (starting && isVisible()) {
-        QTableView::edit(indexOf(mRow, mCol));
+        QTableView::edit(indexOf(mPosition.row(), mPosition.col()));
         // The typed key starts the text: the editor goes on after it rather than replacing it. A
         // masked editor's end is past its last slot, where the next key would find no room.
         QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor().data();
@@ -1377,101 +1322,127 @@ void RecordGrid::typeChar(QChar ch)
     }
 }
 
-void RecordGrid::pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+// The keys: the window's KeyDown and KeyPress, then the key table.
+
+GridKeys::State RecordGrid::keyState(bool inEditor) const
 {
-    int code = key;
-    emit keyDown(code, shiftOf(modifiers));
-    if (code == 0)
-        return;
-    if (key == Qt::Key_Down && (modifiers & Qt::AltModifier)) {
-        openDropDownOf(mCol);
-        return;
+    GridKeys::State state;
+    const GridColumn* c = column(mPosition.col());
+    state.inEditor = inEditor;
+    state.cellOpen = editActive();
+    state.listOpen = openDropDown() != nullptr;
+    state.noCell = c == nullptr;
+    state.locked = c && !canEditCell(mPosition.col());
+    state.checkBox = c && c->checkBox();
+    state.rowsPointed = !mSelected.isEmpty() || highlightOnNewRow() || (onAddNewRow() && allowDelete());
+    state.readOnly = !allowDelete() || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable();
+    return state;
+}
+
+bool RecordGrid::takeKey(int key, Qt::KeyboardModifiers modifiers, QString text, bool inEditor)
+{
+    // The window may swallow the key (0) or change it: a key changed is no longer the one whose
+    // character was typed.
+    const int down = answerer().keyDown(*this, key, shiftOf(modifiers));
+    if (down == 0)
+        return true;
+    if (down != key) {
+        key = down;
+        text.clear();
     }
-    int ascii = 0;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        ascii = 13;
-    else if (key == Qt::Key_Escape)
-        ascii = 27;
-    else if (key == Qt::Key_Backspace)
-        ascii = 8;
-    else if (text.size() == 1 && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
-        ascii = text.at(0).unicode();
+    int ascii = GridKeys::keyAscii(key, modifiers, text);
+    auto typed = [&ascii] { return ascii >= 32 ? QChar(ascii) : QChar(); };
+    GridKeys::Action action = GridKeys::action(key, modifiers, typed(), keyState(inEditor));
+    if (action == GridKeys::Action::OpenList)
+        return doKey(action, QChar());
+    bool changed = false;
     if (ascii != 0) {
-        emit keyPress(ascii);
-        if (ascii == 0)
-            return;
+        const int pressed = answerer().keyPress(*this, ascii);
+        if (pressed == 0)
+            return true;
+        if (pressed != ascii) {
+            ascii = pressed;
+            changed = true;
+            action = GridKeys::action(key, modifiers, typed(), keyState(inEditor));
+        }
     }
-    CellList* dd = openDropDown();
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        pressEnter();
-        return;
-    case Qt::Key_Escape:
-        // The row edit decides what Esc takes back; an open list only closes.
-        if (RowEdit* edit = rowEdit()) {
-            runForUser([&] {
-                if (edit->escape(dd != nullptr) == RowEdit::Escape::CloseList)
-                    dd->close();
-                return true;
-            });
-        } else if (dd) {
-            dd->close();
-        }
-        return;
-    case Qt::Key_Delete:
-        if (editActive()) {
-            setEditText(QString());
-        } else if (!mSelected.isEmpty() || highlightOnNewRow() || (onAddNewRow() && allowDelete())) {
-            if (!allowDelete() || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable()) {
-                beep();
-                return;
-            }
-            runForUser([this] { return deleteSelected(mDeleteSteps ? mDeleteSteps() : RowEdit::DeleteSteps{}); });
-        }
-        return;
-    case Qt::Key_Backspace:
-        if (editActive() && !editText().isEmpty()) {
-            const GridColumn* c = column(mCol);
+    if (action != GridKeys::Action::EditorKeeps)
+        return doKey(action, typed());
+    if (!changed)
+        return false;
+    // The window changed the character: the open editor types that one instead.
+    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor(); editor && !typed().isNull()) {
+        QKeyEvent retyped(QEvent::KeyPress, 0, modifiers & ~(Qt::ControlModifier | Qt::AltModifier), QString(typed()));
+        const QScopedValueRollback passing(mPassingToEditor, true);
+        QCoreApplication::sendEvent(editor, &retyped);
+    }
+    return true;
+}
+
+bool RecordGrid::doKey(GridKeys::Action action, QChar typed)
+{
+    using Action = GridKeys::Action;
+    const int row = mPosition.row();
+    const int col = mPosition.col();
+    switch (action) {
+    case Action::EditorKeeps: return false;
+    case Action::Nothing: break;
+    case Action::OpenList: openDropDownOf(col); break;
+    case Action::Enter: pressEnter(); break;
+    case Action::Escape: pressEscape(); break;
+    case Action::TabOn: pressTab(true); break;
+    case Action::TabBack: pressTab(false); break;
+    case Action::ListUp: openDropDown()->moveBy(-1); break;
+    case Action::ListDown: openDropDown()->moveBy(1); break;
+    case Action::RowUp: runForUser([this, row, col] { return moveTo(std::max(0, row - 1), col); }); break;
+    case Action::RowDown: runForUser([this, row, col] { return moveTo(row + 1, col); }); break;
+    case Action::ColLeft:
+    case Action::ColRight: {
+        // An arrow steps over the columns that do not show; past the last one shown it stays.
+        const int step = action == Action::ColRight ? 1 : -1;
+        int to = col + step;
+        while (to >= 0 && to < columnCount() && !column(to)->visible())
+            to += step;
+        if (to < 0 || to >= columnCount())
+            to = col;
+        runForUser([this, row, to] { return moveTo(row, to); });
+        break;
+    }
+    case Action::BeginEdit: beginCellEdit(0); break;
+    case Action::ClearCell: setEditText(QString()); break;
+    case Action::EraseChar:
+        if (!editText().isEmpty()) {
+            const GridColumn* c = column(col);
             if (!c->editMask().isEmpty()) {
-                const InputMask mask(c->editMask(), QLatin1Char(' '));
-                setEditText(mask.clipText(editText()).chopped(std::min<qsizetype>(1, mask.clipText(editText()).size())));
+                const QString clipped = InputMask(c->editMask(), QLatin1Char(' ')).clipText(editText());
+                setEditText(clipped.chopped(std::min<qsizetype>(1, clipped.size())));
             } else {
                 setEditText(editText().chopped(1));
             }
         }
-        return;
-    case Qt::Key_F2: beginCellEdit(0); return;
-    case Qt::Key_Up:
-        if (dd)
-            dd->moveBy(-1);
-        else
-            runForUser([this] { return moveTo(std::max(0, mRow - 1), mCol); });
-        return;
-    case Qt::Key_Down:
-        if (dd)
-            dd->moveBy(1);
-        else
-            runForUser([this] { return moveTo(mRow + 1, mCol); });
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        // An arrow steps over the columns that do not show; past the last one shown it stays.
-        const int step = key == Qt::Key_Right ? 1 : -1;
-        int to = mCol + step;
-        while (to >= 0 && to < columnCount() && !column(to)->visible())
-            to += step;
-        if (to < 0 || to >= columnCount())
-            to = mCol;
-        runForUser([this, to] { return moveTo(mRow, to); });
-        return;
+        break;
+    case Action::DeleteRows: runForUser([this] { return deleteSelected(mDeleteSteps ? mDeleteSteps() : RowEdit::DeleteSteps{}); }); break;
+    case Action::RefuseDelete: beep(); break;
+    case Action::ToggleCheck: toggleCheckBox(); break;
+    case Action::Type: typeChar(typed); break;
+    // A cell that takes no typing (locked, or the grid read-only) says so: no key is lost unseen.
+    case Action::RefuseTyping: soundRefusal(); break;
     }
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: pressTab(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)); return;
-    default: break;
+    return true;
+}
+
+void RecordGrid::pressEscape()
+{
+    CellList* dd = openDropDown();
+    if (RowEdit* edit = rowEdit()) {
+        runForUser([&] {
+            if (edit->escape(dd != nullptr) == RowEdit::Escape::CloseList)
+                dd->close();
+            return true;
+        });
+    } else if (dd) {
+        dd->close();
     }
-    if (ascii >= 32)
-        typeChar(QChar(ascii));
 }
 
 void RecordGrid::pressEnter()
@@ -1493,7 +1464,7 @@ QString RecordGrid::cellText(int row, const QString& caption) const
     const int col = columnAt(caption);
     if (col < 0)
         return QString();
-    if (row == mRow)
+    if (row == mPosition.row())
         return column(col)->text();
     return row < dataRowCount() ? column(col)->displayText(mModel->storedValue(row, col)) : QString();
 }
@@ -1503,7 +1474,7 @@ QVariant RecordGrid::cellValue(int row, const QString& caption) const
     const int col = columnAt(caption);
     if (col < 0)
         return {};
-    if (row == mRow)
+    if (row == mPosition.row())
         return column(col)->value();
     return row < dataRowCount() ? mModel->storedValue(row, col) : QVariant();
 }
@@ -1512,7 +1483,18 @@ QVariant RecordGrid::cellValue(int row, const QString& caption) const
 
 void RecordGrid::keyPressEvent(QKeyEvent* event)
 {
-    pressKey(event->key(), event->modifiers(), event->text());
+    takeKey(event->key(), event->modifiers(), event->text(), false);
+}
+
+bool RecordGrid::viewportEvent(QEvent* event)
+{
+    // A key the open editor kept and did nothing with comes up to the viewport: the key table has
+    // had it once already.
+    if (event->type() == QEvent::KeyPress) {
+        event->accept();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void RecordGrid::mousePressEvent(QMouseEvent* event)
@@ -1532,9 +1514,9 @@ void RecordGrid::mousePressEvent(QMouseEvent* event)
     if (!index.isValid() || event->button() != Qt::LeftButton)
         return;
     const GridColumn* c = column(index.column());
-    if (index.row() == mRow && index.column() == mCol) {
+    if (index.row() == mPosition.row() && index.column() == mPosition.col()) {
         if (c->button() && gridCellButtonRect(visualRect(index)).contains(pos)) {
-            emit buttonClick(mCol);
+            emit buttonClick(mPosition.col());
             return;
         }
         if (c->checkBox())
@@ -1552,7 +1534,7 @@ void RecordGrid::mouseDoubleClickEvent(QMouseEvent* event)
         emit doubleClicked(index); // raises DblClick
     else
         emit dblClick();
-    if (index.isValid() && index.row() == mRow && index.column() == mCol && !column(mCol)->checkBox())
+    if (index.isValid() && index.row() == mPosition.row() && index.column() == mPosition.col() && !column(mPosition.col())->checkBox())
         QTableView::edit(index);
 }
 
@@ -1586,12 +1568,12 @@ void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
         QTableView::currentChanged(current, previous);
         return;
     }
-    if (current.row() == mRow && current.column() == mCol) {
+    if (current.row() == mPosition.row() && current.column() == mPosition.col()) {
         QTableView::currentChanged(current, previous);
         return;
     }
     const bool ok = runForUser([&] { return moveTo(current.row(), current.column()); });
-    if (ok && current.row() == mRow && current.column() == mCol)
+    if (ok && current.row() == mPosition.row() && current.column() == mPosition.col())
         QTableView::currentChanged(current, previous);
     else
         syncView();
@@ -1604,9 +1586,9 @@ bool RecordGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     // Only what the edit triggers name opens the cell: moving the current cell does not.
     if (trigger != AllEditTriggers && !(editTriggers() & trigger))
         return false;
-    if ((index.row() != mRow || index.column() != mCol) && !runForUser([&] { return moveTo(index.row(), index.column()); }))
+    if ((index.row() != mPosition.row() || index.column() != mPosition.col()) && !runForUser([&] { return moveTo(index.row(), index.column()); }))
         return false;
-    if (column(mCol)->checkBox() || !canEditCell(mCol))
+    if (column(mPosition.col())->checkBox() || !canEditCell(mPosition.col()))
         return false;
     if (!editActive() && !beginCellEdit(0))
         return false;
@@ -1623,13 +1605,9 @@ void RecordGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         cancelCellEdit();
         return;
     }
-    if (!endCellEdit()) {
+    // The editor left for another control (its keys are the key table's, Tab and Enter too).
+    if (!endCellEdit())
         editor->setFocus();
-        return;
-    }
-    // endCellEdit closed it; move on as the key asked.
-    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
-        runForUser([&] { return tabAlong(hint == QAbstractItemDelegate::EditNextItem); });
 }
 
 } // namespace platform::ui

@@ -3,13 +3,17 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/GridEvents.h"
+#include "platform/ui/GridKeys.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
+#include "platform/ui/GridPosition.h"
 #include "platform/ui/RowEdit.h"
 
 #include <QColor>
 #include <QHash>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -19,6 +23,7 @@ class QLabel;
 
 namespace platform::ui {
 
+class GridDelegate;
 class GridRowColumns;
 
 // The record grid: a QTableView over its data control's recordset. The current row is the data
@@ -28,7 +33,9 @@ class GridRowColumns;
 // the write, and AfterUpdate. Moving onto the row for adding raises the data control's Reposition,
 // as a move to a stored row does.
 //
-// Events are Qt signals (connect directly); out-parameters are references the handler may set.
+// What the grid asks before a step (BeforeColEdit, BeforeColUpdate, BeforeUpdate, BeforeInsert,
+// BeforeDelete, SelChange, KeyDown, KeyPress, Error) its window answers through GridEvents
+// (setEvents); what it only tells (AfterUpdate, RowColChange, Click ...) are Qt signals.
 // Failures of what the user started (moving, deleting with the Del key) raise Error with
 // kDataErrGrid and ErrorText; the same operations called from code throw engine::RaisedError.
 // Per-cell look-ups (unbound columns, cell styles, cell tips) are callbacks.
@@ -36,7 +43,7 @@ class GridRowColumns;
 // The standard item-view interface drives it too: rows selected in its selection model are its
 // selected rows (SelChange), clicked/doubleClicked raise Click/DblClick, and the check state of a
 // check-box cell is set as a click on it sets it.
-class RecordGrid : public QTableView, private GridColumnOwner, private GridModelSource {
+class RecordGrid : public QTableView, private GridColumnOwner, private GridModelSource, private GridPosition::View {
     Q_OBJECT
     // Whether the model's last row is the row for adding (what a generic grid driver reads).
     Q_PROPERTY(bool addNewRow READ showsAddNewRow)
@@ -45,6 +52,10 @@ public:
     ~RecordGrid() override;
 
     void setDataControl(DataControl* dataControl);
+    // The window that answers the grid's questions (none: every step goes on, every key as
+    // pressed, every failure with the grid's message).
+    void setEvents(GridEvents* events) { mEvents = events; }
+    GridEvents* events() const { return mEvents; }
     DataControl* dataControl() const override { return mData; }
     QString caption() const { return mCaption; }
     // Shown in a bar above the headings (none while empty).
@@ -85,19 +96,23 @@ public:
     bool writeLocked() const { return mWriteLocked; }
 
     // The current cell: row 0.. in recordset order, dataRowCount() for the add-new row.
-    int row() const override { return mRow; }
-    int col() const override { return mCol; }
+    int row() const override { return mPosition.row(); }
+    int col() const override { return mPosition.col(); }
     int dataRowCount() const;
     engine::Bookmark bookmark() const; // invalid on the add-new row
-    bool onAddNewRow() const { return mRow >= dataRowCount(); }
+    bool onAddNewRow() const { return mPosition.row() >= dataRowCount(); }
     bool showsAddNewRow() const;
     // Moves the current cell as code does (a row change commits the pending row); false when a
     // check refused it; an engine failure throws.
     bool setCurrentCell(int row, int col);
-    bool setRow(int row) { return setCurrentCell(row, mCol); }
-    bool setCol(int col) { return setCurrentCell(mRow, col); }
+    bool setRow(int row) { return setCurrentCell(row, mPosition.col()); }
+    bool setCol(int col) { return setCurrentCell(mPosition.row(), col); }
     bool setBookmark(const engine::Bookmark& bookmark);
     bool goToAddNewRow();
+    // A check refused the cell of the column: it becomes the current cell and shows with the
+    // check's message, scrolled into view though a move or a write holds the grid where it stood
+    // sideways (the hold's end shows it again); false when the cell left refused the move.
+    bool setRefusedCol(int col);
 
     // The row edit the grid shows (its data control's; none without one): what the current row
     // holds and the calls that change it (a cell set from code, a default for the new row, a
@@ -107,8 +122,8 @@ public:
     // call of update() does not fall through to QWidget's repaint either.
     bool update() = delete;
     // The current cell's edit, as typing, a pick from its list and a check box drive it (its begin and
-    // text are the grid's own: code outside types through pressKey): end (false when a column check
-    // refused the text; the edit stays open) or cancel.
+    // text are the grid's own: code outside types with the keys, as key events): end (false when a
+    // column check refused the text; the edit stays open) or cancel.
     bool endCellEdit();
     void cancelCellEdit();
     bool editActive() const { return rowEdit() && rowEdit()->cellEditing(); }
@@ -116,13 +131,6 @@ public:
     // Sets a check-box cell as clicks on it do (moving there, BeforeColEdit, BeforeColUpdate,
     // AfterColUpdate); an empty box takes two clicks to read false. True when the cell then reads so.
     bool setCellChecked(int row, int col, bool checked) override;
-    // A key pressed in the grid, or typed while the list of the current cell holds the keyboard
-    // (the list hands it on): KeyDown, KeyPress, then what the key does in the grid. Tab and
-    // Shift+Tab go to the next or previous column that takes typing on the row (locked and hidden
-    // ones passed over) and stay at the last one; where no cell takes typing, to the next or
-    // previous shown column. A character typed on a cell that takes no typing is refused with the
-    // refusal sound.
-    void pressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
     // The sound of a key the grid refuses; the program gives its own (its sounds switch). Until
     // then, the platform beep.
     static void setRefusalSound(std::function<void()> sound);
@@ -141,10 +149,10 @@ public:
     // it goes when its row goes or the selection is cleared. A save asked for (the row edit's
     // commit) highlights the row it saved even when nothing was highlighted; a move starts none.
     // Off (the default), the selection stays as the user made it.
-    void setSelectionFollowsRow(bool follows) { mFollowsRow = follows; }
-    bool selectionFollowsRow() const { return mFollowsRow; }
+    void setSelectionFollowsRow(bool follows) { mPosition.setFollows(follows); }
+    bool selectionFollowsRow() const { return mPosition.follows(); }
     // The highlight followed the current row onto the row for adding: that row is the one pointed at.
-    bool highlightOnNewRow() const { return mFollowsRow && mHighlightKept && onAddNewRow(); }
+    bool highlightOnNewRow() const { return mPosition.highlightFollowing() && onAddNewRow(); }
     bool isSelected(int row) const;
     // The whole current row shown highlighted (a read-only list whose current row is what the
     // window acts on), besides the selected rows.
@@ -183,37 +191,32 @@ public:
     QString cellText(int row, const QString& caption) const;
     QVariant cellValue(int row, const QString& caption) const;
 
-    GridModel* gridModel() const { return mModel; }
+    // The rows as the grid shows them, to read: a cell changes through the row edit, never the model.
+    const GridModel* gridModel() const { return mModel; }
+    const GridModel* model() const { return mModel; }
     const UnboundFetch& unboundFetch() const override { return mUnboundFetch; }
     const CellStyleFetch& cellStyleFetch() const override { return mCellStyleFetch; }
     const CellTipFetch& cellTipFetch() const override { return mCellTipFetch; }
     bool canEditCell(int col) const override;
 
 signals:
-    void beforeColEdit(int col, int keyAscii, bool& cancel);
-    void beforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
     void afterColUpdate(int col);
-    void beforeUpdate(bool& cancel);
     void afterUpdate();
-    void beforeInsert(bool& cancel);
     void afterInsert();
-    void beforeDelete(bool& cancel);
     void afterDelete();
     void buttonClick(int col);
-    void rowColChange(const engine::Bookmark& lastRow, int lastCol);
-    void selChange(bool& cancel);
+    // Its values by copy: no signal of the grid's hands a reference to its handler.
+    void rowColChange(engine::Bookmark lastRow, int lastCol);
     void headClick(int col);
-    void keyPress(int& keyAscii);
-    void keyDown(int& keyCode, int shift);
     void click();
     void dblClick();
     void mouseDown(int button, int shift, int x, int y);
     void lostFocus();
     void gotFocus();
-    void error(int dataError, int& response);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -231,7 +234,7 @@ private:
     // The current cell's edit begun (false when the cell cannot be edited or BeforeColEdit refused)
     // and its text, as a typed key, a pick and a check box drive them.
     bool beginCellEdit(int keyAscii = 0);
-    void setEditText(const QString& text) override;
+    void setEditText(const QString& text);
 
     // GridColumnOwner
     void columnChanged(GridColumn* column) override;
@@ -241,6 +244,18 @@ private:
     QString columnText(const GridColumn* column) const override;
     QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const override;
 
+    // The window's answers (a grid without one asks the defaults).
+    GridEvents& answerer() const;
+    // A key pressed in the grid, in the open cell's editor (inEditor), or typed while the list of
+    // the current cell holds the keyboard (the list hands it on): KeyDown and KeyPress answered by
+    // the window, then what the key table (GridKeys) says. False when the editor keeps the key.
+    bool takeKey(int key, Qt::KeyboardModifiers modifiers, QString text, bool inEditor);
+    GridKeys::State keyState(bool inEditor) const;
+    bool doKey(GridKeys::Action action, QChar typed);
+    // BeforeColUpdate, run with the cell scrolled into view (its message shows beside it); passed,
+    // the grid stands where it stood.
+    bool cellValueTaken(int col, const QVariant& oldValue);
+
     // What the grid does as it observes its row edit (the row edit's signals).
     void observe(RowEdit* edit);
     void cellEditClosed(bool revert);
@@ -248,21 +263,23 @@ private:
     void recordShown();
 
     bool moveTo(int row, int col);
-    // A move under way (the grid's own or its data control's): nothing done on the way (a check
-    // making its column current, a question asked, the record shown) scrolls the grid sideways.
-    // Holds nest; the end of the outer one puts the grid back where it stood sideways.
-    void beginMoveHold();
-    void endMoveHold();
+    // GridPosition::View
+    int across() const override;
+    void setAcross(int across) override;
+    bool hasColumn(int col) const override { return column(col) != nullptr; }
+    void showCurrent() override { syncView(); }
     // The column Tab (forward) or Shift+Tab goes to from the current one; the current one when none.
     int tabColumn(bool forward) const;
     // Tab or Shift+Tab: ends the open cell (its checks) and moves along the row.
     bool tabAlong(bool forward);
-    // Tab or Shift+Tab pressed (in the grid, its open cell or the cell's list).
+    // Tab or Shift+Tab pressed (in the grid, its open cell or the cell's list): to the next or
+    // previous column that takes typing on the row (locked and hidden ones passed over), staying at
+    // the last one; where no cell takes typing, to the next or previous shown column.
     void pressTab(bool forward);
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
     // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
     void showInEditor(const QString& text, bool all);
-    // The view shows the current cell, scrolled into view (only its row while a move is held).
+    // The view shows the current cell, scrolled into view (only its row while the position is held).
     void syncView();
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step);
@@ -277,6 +294,9 @@ private:
     void toggleCheckBox();
     // Enter: picks from the open list, or ends the cell's edit (a refused one keeps its editor).
     void pressEnter();
+    // Esc: the row edit decides what it takes back; an open list only closes.
+    void pressEscape();
+    // A character typed into a cell that takes typing: the first begins its edit.
     void typeChar(QChar ch);
     void openDropDownOf(int col);
     // An auto drop-down column's list opens on a typed key and follows the cell's text.
@@ -290,6 +310,7 @@ private:
     void resetAll();
 
     QPointer<DataControl> mData;
+    GridEvents* mEvents = nullptr;
     GridModel* mModel = nullptr;
     // The columns' rules for the current row, as the row edit asks them.
     std::unique_ptr<GridRowColumns> mRowColumns;
@@ -308,19 +329,16 @@ private:
     bool mAllowDelete = true;
     bool mWriteLocked = false;
 
-    int mRow = 0;
-    int mCol = 0;
+    // The current cell, the place sideways and the highlight, held across a move, a write and a
+    // refusal.
+    GridPosition mPosition{*this};
     bool mSyncing = false;
-    int mMoveHolds = 0;
-    int mHeldAcross = 0; // the horizontal scroll position and the column at the outer hold's start
-    int mHeldCol = 0;
+    bool mPassingToEditor = false; // a key the window changed goes to the open editor as typed
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;
-    bool mFollowsRow = false;
     bool mHighlightsCurrentRow = false;
     engine::SqlFragment mRowsRead; // the source the shown rows were read from, for telling a re-read
-    bool mHighlightKept = false; // a highlight follows the current row (off the row for adding too)
     bool mSelectorPressed = false; // a row selector is being pressed: its own handling selects
     engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift
     QList<engine::Bookmark> mSelectorBase;     // the rows selected beside the anchor's, kept by Shift
@@ -331,6 +349,57 @@ private:
     CellStyleFetch mCellStyleFetch;
     CellTipFetch mCellTipFetch;
     std::function<RowEdit::DeleteSteps()> mDeleteSteps;
+};
+
+// The grid's two parts that reach its insides, complete here (their members in RecordGrid.cpp) and
+// made only by the grid: no other class can be declared under their names where the grid is known.
+
+// Editors for the cells: a masked box for columns with an input mask, a line edit otherwise; a
+// button painted in the current cell of button columns. The grid keeps the edit's text; a key typed
+// in the open editor is the grid's first (its key table).
+class GridDelegate final : public QStyledItemDelegate { // instead: the grid's cells change through rowEdit(): setCell(), commit()
+    friend class RecordGrid;
+    explicit GridDelegate(RecordGrid* grid);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+    // The view has released the editor: it is no longer the open one, though its deletion waits
+    // for the event loop (closing it again would hand the view an editor it no longer knows).
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    QPointer<QWidget> editor() const { return mEditor; }
+
+    RecordGrid* mGrid;
+    mutable bool mFilling = false;
+    mutable QPointer<QWidget> mEditor;
+};
+
+// The columns' rules for the grid's current row, as its row edit asks them: read from the columns
+// and the rows the model reads, never from the view. The row events are the grid's, answered by
+// its window.
+class GridRowColumns final : public RowColumns { // instead: the row edit asks it; code calls rowEdit()
+    friend class RecordGrid;
+    explicit GridRowColumns(RecordGrid* grid) : mGrid(grid) {}
+
+    bool onNewRow() const override;
+    bool cellShown(int col) const override;
+    QVariant storedCell(int col) const override;
+    bool cellEditable(int col) const override;
+    QString cellEditText(int col, const QVariant& value) const override;
+    QString cellTyped(int col, const QString& text) const override;
+    QString cellTaken(int col, const QString& text) const override;
+    QVariant cellValueOfText(int col, const QString& text) const override;
+    QString cellField(int col) const override;
+    QVariant cellStoredForm(int col, const QVariant& value) const override;
+    int cellOfField(const QString& field) const override;
+    bool cellEditBegins(int col, int keyAscii) override;
+    bool addBegins() override;
+    bool cellValueTaken(int col, const QVariant& oldValue) override;
+    bool rowWriteBegins() override;
+
+    RecordGrid* mGrid;
 };
 
 } // namespace platform::ui

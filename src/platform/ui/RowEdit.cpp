@@ -8,7 +8,24 @@
 
 namespace platform::ui {
 
-RowEdit::RowEdit(QObject* parent) : QObject(parent) {}
+RowEdit::RowEdit(RowRecord* record, QObject* parent) : QObject(parent), mRecord(record)
+{
+    if (record)
+        record->mRowEdit = this;
+}
+
+void RowRecord::writeFields(engine::Recordset& rs) const { mRowEdit->writeFields(rs); }
+void RowRecord::writeCells(engine::Recordset& rs) const { mRowEdit->writeCells(rs); }
+void RowRecord::dropFields() { mRowEdit->dropFields(); }
+void RowRecord::boxesWritten() { mRowEdit->boxesWritten(); }
+void RowRecord::written() { mRowEdit->written(); }
+RowHeld RowRecord::held() const { return mRowEdit->held(); }
+void RowRecord::restore(const RowHeld& held) { mRowEdit->restore(held); }
+void RowRecord::dropAll() { mRowEdit->dropAll(); }
+
+void RowEdit::dropFields() { mFields.clear(); }
+void RowEdit::boxesWritten() { mBoxes.clear(); }
+RowEdit::Held RowEdit::held() const { return {mPending, mDefaults, mBoxes, mFields, mAddStarted, mAddBegun}; }
 
 void RowEdit::setColumns(RowColumns* columns)
 {
@@ -77,16 +94,13 @@ bool RowEdit::beginCell(int col, int keyAscii)
         return true;
     if (!mColumns || !mColumns->cellEditable(col))
         return false;
-    bool cancel = false;
-    emit beforeColEdit(col, keyAscii, cancel);
-    if (cancel) {
+    if (!mColumns->cellEditBegins(col, keyAscii)) {
         if (mRecord)
             mRecord->rowRefused();
         return false;
     }
     if (onNewRow() && !mAddStarted) {
-        emit beforeInsert(cancel);
-        if (cancel) {
+        if (!mColumns->addBegins()) {
             if (mRecord)
                 mRecord->rowRefused();
             return false;
@@ -140,7 +154,7 @@ bool RowEdit::endCell()
     bool cancel = false;
     {
         const QScopedValueRollback checking(mChecking, true);
-        emit beforeColUpdate(col, mEditOld, cancel);
+        cancel = !mColumns->cellValueTaken(col, mEditOld);
     }
     mColumnRefused = cancel;
     const bool keepOld = std::exchange(mKeepOld, false);
@@ -394,10 +408,7 @@ bool RowEdit::beforeWrite()
 {
     if (!endCell())
         return false;
-    bool cancel = false;
-    if (mColumns)
-        emit beforeUpdate(cancel);
-    return !cancel;
+    return !mColumns || mColumns->rowWriteBegins();
 }
 
 bool RowEdit::commit(int action)

@@ -36,11 +36,32 @@ public:
     // The column that shows the field (no regard to case); -1 when none does.
     virtual int cellOfField(const QString& field) const = 0;
 
+    // The row events of the columns' grid, asked before the step (BeforeColEdit, BeforeInsert,
+    // BeforeColUpdate, BeforeUpdate) and answered by the window behind it: false refuses the step.
+    virtual bool cellEditBegins(int col, int keyAscii) = 0;
+    virtual bool addBegins() = 0;
+    virtual bool cellValueTaken(int col, const QVariant& oldValue) = 0;
+    virtual bool rowWriteBegins() = 0;
+
 protected:
     ~RowColumns() = default;
 };
 
-// What the row edit asks of the record it edits (the data control).
+class RowEdit;
+
+// What a row held, kept before a write whose unit may roll back, and held again after it did: the
+// cells', boxes' and fields' edits as they were (no open edit: the write ended it).
+struct RowHeld {
+    QHash<int, QVariant> pending;
+    QHash<int, QVariant> defaults;
+    QSet<int> boxes;
+    QHash<QString, QVariant> fields;
+    bool addStarted = false;
+    bool addBegun = false;
+};
+
+// What the row edit asks of the record it edits (the data control), and the record's writes of
+// the row: the write side of its own row edit (the one made for it) is reached only here.
 class RowRecord {
 public:
     // The current record is a new one (added in boxes, or the new row shown).
@@ -70,6 +91,20 @@ public:
 
 protected:
     ~RowRecord() = default;
+
+    // The write side of this record's row edit (RowEdit's): what the record writes and says it wrote.
+    void writeFields(engine::Recordset& rs) const;
+    void writeCells(engine::Recordset& rs) const;
+    void dropFields();
+    void boxesWritten();
+    void written();
+    RowHeld held() const;
+    void restore(const RowHeld& held);
+    void dropAll();
+
+private:
+    friend class RowEdit;
+    RowEdit* mRowEdit = nullptr; // the row edit made for this record
 };
 
 // The edit of one data control's current record, as the cells of its grid and its bound boxes hold
@@ -91,9 +126,9 @@ protected:
 class RowEdit : public QObject {
     Q_OBJECT
 public:
-    explicit RowEdit(QObject* parent = nullptr);
+    // The row edit of the record (its one writer, RowRecord's write side); a record has one.
+    explicit RowEdit(RowRecord* record, QObject* parent = nullptr);
 
-    void setRecord(RowRecord* record) { mRecord = record; }
     // The columns whose cells this is; new ones start with nothing pending.
     void setColumns(RowColumns* columns);
     RowColumns* columns() const { return mColumns; }
@@ -157,9 +192,6 @@ public:
     void dropCells();
     // The row for adding was entered: it holds nothing of an earlier add.
     void newRowEntered();
-    // The cells were laid out anew (a column went, the rows were read again): nothing of them is
-    // pending, and no event is raised.
-    void forgetCells();
     void resetCells();
 
     bool cellEditing() const { return mEditing; }
@@ -256,42 +288,16 @@ public:
     // ---- the write (the data control) ----
     // Before the write: the open cell ended, then BeforeUpdate; false refuses the write.
     bool beforeWrite();
-    // The fields set from code, then the cells, into the record's edit.
-    void writeFields(engine::Recordset& rs) const;
-    void writeCells(engine::Recordset& rs) const;
     // Whether writing the fields and the cells would change the record (a new record always does).
     bool holdsChange(const engine::Recordset& rs) const;
-    // The record's edit was given up (nothing left to write): the fields set from code go with it.
-    void dropFields() { mFields.clear(); }
-    void boxesWritten() { mBoxes.clear(); }
-    // The record was written: nothing is pending, AfterUpdate.
-    void written();
-    // What the row holds, kept before a write whose unit may roll back, and held again after it did:
-    // the cells', boxes' and fields' edits as they were (no open edit: the write ended it), no event
-    // but the row's.
-    struct Held {
-        QHash<int, QVariant> pending;
-        QHash<int, QVariant> defaults;
-        QSet<int> boxes;
-        QHash<QString, QVariant> fields;
-        bool addStarted = false;
-        bool addBegun = false;
-    };
-    Held held() const { return {mPending, mDefaults, mBoxes, mFields, mAddStarted, mAddBegun}; }
-    void restore(const Held& held);
-    // Everything pending dropped without a take-back (a move that does not save, a refresh).
-    void dropAll();
+    using Held = RowHeld;
     // The current record moved or was read again.
     void showCurrent() { emit recordShown(); }
 
 signals:
-    // The column and row events (BeforeColEdit, BeforeInsert, BeforeColUpdate, AfterColUpdate,
-    // BeforeUpdate, AfterUpdate) of the columns' grid; cancel refuses the step.
-    void beforeColEdit(int col, int keyAscii, bool& cancel);
-    void beforeInsert(bool& cancel);
-    void beforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
+    // The column's value taken and the row written (AfterColUpdate, AfterUpdate): the steps its
+    // columns' grid asked for before (RowColumns) are done.
     void afterColUpdate(int col);
-    void beforeUpdate(bool& cancel);
     void afterUpdate();
     // The open cell's edit closed (revert: its text given up), or stays after a refusal of its
     // column; its text set by the row edit (a default, a value from code, a completed date: whole,
@@ -314,7 +320,27 @@ private:
     // A box's changed flag as its data control sets it (the record shown in it, a value written in
     // its place), and forgotten when it is unbound: no event.
     friend class DataControl;
+    friend class RowRecord;
     void setBoxChanged(int box, bool changed);
+
+    // The write side: the record's alone (its data control, which tells it too when the grid laid
+    // its cells out anew). The words after each say what code elsewhere calls instead.
+    // The fields set from code, then the cells, into the record's edit.
+    void writeFields(engine::Recordset& rs) const; // instead: setField(field, value), then commit()
+    void writeCells(engine::Recordset& rs) const;  // instead: setCell(col, value), then commit()
+    // The record's edit was given up (nothing left to write): the fields set from code go with it.
+    void dropFields();   // instead: takeBackRecord()
+    void boxesWritten(); // instead: commit()
+    // The record was written: nothing is pending, AfterUpdate.
+    void written();      // instead: commit()
+    // What the row holds, and held again (no event but the row's).
+    Held held() const;   // instead: pending(), pendingCell(col, &value), pendingField(field, &value)
+    void restore(const Held& held); // instead: setCell(col, value), changeBox(box), setField(field, value)
+    // Everything pending dropped without a take-back (a move that does not save, a refresh).
+    void dropAll();      // instead: takeBackRecord()
+    // The cells were laid out anew (a column went, the rows were read again): nothing of them is
+    // pending, and no event is raised.
+    void forgetCells();  // instead: dropCells()
 
     void startChange(bool adding);
     void closeCell(bool revert);

@@ -151,7 +151,12 @@ TEST_F(LiveMarks, AClockAnHourAheadJudgesByTheFileSystemsClock)
     if (qEnvironmentVariableIsEmpty("ZEFRA_TEST_CLOCK_AHEAD")) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZEFRA_CLOCK_AHEAD_LIBRARY));
+        // LD_PRELOAD splits its list at blanks and colons, which a checkout's path may hold.
+        QTemporaryDir plain(QStringLiteral("/tmp/zefra-clock-XXXXXX"));
+        ASSERT_TRUE(plain.isValid());
+        const QString library = plain.filePath(QStringLiteral("clock-ahead.so"));
+        ASSERT_TRUE(QFile::link(QStringLiteral(ZEFRA_CLOCK_AHEAD_LIBRARY), library));
+        env.insert(QStringLiteral("LD_PRELOAD"), library);
         env.insert(QStringLiteral("ZEFRA_TEST_CLOCK_AHEAD"), QString::number(kAhead));
         // A sanitized build's runtime would otherwise refuse a library loaded before it.
         env.insert(QStringLiteral("ASAN_OPTIONS"),

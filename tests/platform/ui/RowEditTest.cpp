@@ -13,11 +13,13 @@ namespace {
 
 // A row of three text columns (0, 1, 2) without a view: stored values, the new row when asked, and
 // what the row edit asked of it; the grid's events (a column check that can refuse, BeforeInsert)
-// are handlers of the row edit's signals, as the grid's are.
+// answered by the functions given, as the grid's window answers them.
 class TableColumns : public RowColumns {
 public:
     bool newRow = false;
     QHash<int, QVariant> stored{{0, "S-130"}, {1, "WF"}, {2, "North Hall"}};
+    std::function<bool()> insert = [] { return true; };
+    std::function<bool(int col)> colUpdate = [](int) { return true; };
 
     bool onNewRow() const override { return newRow; }
     bool cellShown(int col) const override { return col >= 0 && col < 3; }
@@ -37,6 +39,10 @@ public:
         }
         return -1;
     }
+    bool cellEditBegins(int, int) override { return true; }
+    bool addBegins() override { return insert(); }
+    bool cellValueTaken(int col, const QVariant&) override { return colUpdate(col); }
+    bool rowWriteBegins() override { return true; }
 };
 
 class TableRecord : public RowRecord {
@@ -63,14 +69,21 @@ public:
     {
         if (!save) {
             ++dropsOnMove;
-            edit->dropAll();
+            dropAll();
             return true;
         }
         ++writes;
-        edit->written();
+        written();
         return true;
     }
     bool commitRow() override { return writeRow(0, edit->holdsUserChange()); }
+    // The record's own writes of its row edit, as the data control makes them.
+    void writeWhole()
+    {
+        boxesWritten();
+        written();
+    }
+    void dropWhole() { dropAll(); }
     // The record's own delete, as the row edit reaches it: where it was asked to delete (an invalid
     // bookmark for the current record).
     std::function<bool(const platform::engine::Bookmark&)> onDelete = [](const platform::engine::Bookmark&) { return true; };
@@ -85,7 +98,7 @@ public:
 struct Row {
     TableColumns cells;
     TableRecord record;
-    RowEdit edit;
+    RowEdit edit{&record};
     int refuseCol = -1; // BeforeColUpdate refuses this column
     bool keepOld = false; // and gives the cell its old value back
     bool refuseInsert = false;
@@ -95,17 +108,16 @@ struct Row {
     {
         cells.newRow = newRow;
         record.edit = &edit;
-        edit.setRecord(&record);
         edit.setColumns(&cells);
-        QObject::connect(&edit, &RowEdit::beforeInsert, [this](bool& cancel) {
+        cells.insert = [this] {
             ++inserts;
-            cancel = refuseInsert;
-        });
-        QObject::connect(&edit, &RowEdit::beforeColUpdate, [this](int col, const QVariant&, bool& cancel) {
-            cancel = col == refuseCol;
-            if (cancel && keepOld)
+            return !refuseInsert;
+        };
+        cells.colUpdate = [this](int col) {
+            if (col == refuseCol && keepOld)
                 edit.keepOldValue();
-        });
+            return col != refuseCol;
+        };
         QObject::connect(&edit, &RowEdit::cellEditClosed, [this](bool) { ++editsClosed; });
     }
     // A cell typed into and ended, as Enter ends it.
@@ -259,10 +271,9 @@ TEST(RowEditTest, EscInABoxTakesBackTheWholeRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Row r(c.grid && c.newRecord);
-        RowEdit boxesOnly;
         TableRecord record;
+        RowEdit boxesOnly{&record};
         record.isNew = c.newRecord;
-        boxesOnly.setRecord(&record);
         r.record.isNew = c.newRecord;
         RowEdit& edit = c.grid ? r.edit : boxesOnly;
         TableRecord& rec = c.grid ? r.record : record;
@@ -485,8 +496,7 @@ TEST(RowEditTest, DeleteTakesAnUntouchedNewRowAndBoxesGoWithTheRowWhenAsked)
 TEST(RowEditTest, ARecordAddedInBoxesIsPendingForTheDelete)
 {
     TableRecord record;
-    RowEdit edit;
-    edit.setRecord(&record);
+    RowEdit edit{&record};
     record.isNew = true;
     record.editing = true;
     EXPECT_FALSE(edit.untouchedNewRow());
@@ -568,10 +578,9 @@ TEST(RowEditTest, ARecordShownUnchangedHoldsNothingPending)
         {"written", false,
          [](Row& r) {
              ASSERT_TRUE(r.edit.beforeWrite());
-             r.edit.boxesWritten();
-             r.edit.written();
+             r.record.writeWhole();
          }},
-        {"a move that saves nothing", false, [](Row& r) { r.edit.dropAll(); }},
+        {"a move that saves nothing", false, [](Row& r) { r.record.dropWhole(); }},
         {"the new row: Esc, Esc", true,
          [](Row& r) {
              r.edit.escape(false);

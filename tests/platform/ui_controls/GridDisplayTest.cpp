@@ -5,6 +5,7 @@
 #include "platform/ui/GridModel.h"
 
 #include "platform/ui/Fonts.h"
+#include "support/GridAnswers.h"
 #include "support/GridDriver.h"
 
 #include <QApplication>
@@ -126,14 +127,15 @@ TEST_F(ControlsFixture, EventsOfClicksKeysAndButtons)
     QObject::connect(grid.get(), &ui::RecordGrid::rowColChange, [&](const engine::Bookmark& b, int col) {
         log << QStringLiteral("RowColChange %1 %2").arg(b.valid).arg(col);
     });
-    QObject::connect(grid.get(), &ui::RecordGrid::keyPress, [&](int& ascii) {
+    testsupport::GridAnswers answers(*grid);
+    answers.press = [&](int ascii) {
         log << QStringLiteral("KeyPress %1").arg(ascii);
-        if (ascii == 'x')
-            ascii = 0; // consumed
-    });
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeColEdit, [&](int col, int ascii, bool&) {
+        return ascii == 'x' ? 0 : ascii; // x consumed
+    };
+    answers.colEdit = [&](int col, int ascii) {
         log << QStringLiteral("BeforeColEdit %1 %2").arg(col).arg(ascii);
-    });
+        return ui::Answer::GoOn;
+    };
     QObject::connect(grid.get(), &ui::RecordGrid::mouseDown, [&](int button, int, int, int) { log << QStringLiteral("MouseDown %1").arg(button); });
     QObject::connect(grid.get(), &ui::RecordGrid::dblClick, [&] { log << "DblClick"; });
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/GridModel.h"
+#include "support/GridAnswers.h"
 #include "support/GridDriver.h"
 
 #include <QApplication>
@@ -51,11 +52,16 @@ struct GridBesideABox {
 TEST_F(ControlsFixture, EditCycleWritesOnlyWhenTheRowIsCommitted)
 {
     QStringList log;
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int col, const QVariant& old, bool&) {
+    testsupport::GridAnswers answers(*grid);
+    answers.colUpdate = [&](int col, const QVariant& old) {
         log << QStringLiteral("BeforeColUpdate %1 %2 -> %3").arg(col).arg(old.toString(), grid->column(col)->text());
-    });
+        return ui::Answer::GoOn;
+    };
     QObject::connect(grid.get(), &ui::RecordGrid::afterColUpdate, [&](int col) { log << QStringLiteral("AfterColUpdate %1").arg(col); });
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeUpdate, [&](bool&) { log << "BeforeUpdate"; });
+    answers.update = [&] {
+        log << "BeforeUpdate";
+        return ui::Answer::GoOn;
+    };
     QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
         log << QStringLiteral("Validate %1 %2").arg(action).arg(save);
     });
@@ -86,8 +92,11 @@ TEST_F(ControlsFixture, TypedDatesInDateCellsAreTakenWhole)
     grid->addColumn("Masked Date", "d", 1200)->setEditMask("##/##/####");
     dat->refresh();
     QStringList checked;
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate,
-                     [&](int col, const QVariant&, bool&) { checked << grid->column(col)->text(); });
+    testsupport::GridAnswers answers(*grid);
+    answers.colUpdate = [&](int col, const QVariant&) {
+        checked << grid->column(col)->text();
+        return ui::Answer::GoOn;
+    };
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Date", "01/05/23"));
     ASSERT_TRUE(grid->setRow(2));
     EXPECT_EQ(stored("d", "AC200").toString(), "2023-01-05");
@@ -109,18 +118,22 @@ TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
 {
     int errors = 0;
     int cancels = 0;
-    QObject::connect(grid.get(), &ui::RecordGrid::error, [&](int, int& response) { ++errors; response = 0; });
+    testsupport::GridAnswers answers(*grid);
+    answers.failure = [&](int) {
+        ++errors;
+        return ui::kDataErrContinue;
+    };
     QObject::connect(dat.get(), &ui::DataControl::error, [&](int, int& response) { ++errors; response = 0; });
     QObject::connect(dat.get(), &ui::DataControl::actionCancelled, [&] { ++cancels; });
 
     // A refused column keeps the cell in edit with the typed text.
-    auto refuseColumn = QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [](int, const QVariant&, bool& cancel) { cancel = true; });
+    answers.colUpdate = [](int, const QVariant&) { return ui::Answer::Cancel; };
     EXPECT_FALSE(testsupport::editCell(*grid, 0, "Name", "Nope"));
     EXPECT_TRUE(grid->editActive());
     EXPECT_EQ(grid->editText(), "Nope");
     EXPECT_FALSE(grid->setRow(1));
     EXPECT_EQ(grid->row(), 0);
-    QObject::disconnect(refuseColumn);
+    answers.colUpdate = nullptr;
     ASSERT_TRUE(grid->endCellEdit());
 
     // Validate cancels the save: the move is cancelled and the row stays pending with its edit.
@@ -151,14 +164,14 @@ TEST_F(ControlsFixture, SkipOnceFlagNeverSwallowsALaterRealError)
     bool ignoreNext = false;
     QList<int> reported;
     QObject::connect(dat.get(), &ui::DataControl::actionCancelled, [&] { ignoreNext = false; });
-    QObject::connect(grid.get(), &ui::RecordGrid::error, [&](int number, int& response) {
-        response = 0;
-        if (ignoreNext) {
+    testsupport::GridAnswers answers(*grid);
+    answers.failure = [&](int number) {
+        if (ignoreNext)
             ignoreNext = false;
-            return;
-        }
-        reported << number;
-    });
+        else
+            reported << number;
+        return ui::kDataErrContinue;
+    };
     bool refuse = false;
     QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
         if (refuse && save) {
@@ -184,7 +197,11 @@ TEST_F(ControlsFixture, SkipOnceFlagNeverSwallowsALaterRealError)
 TEST_F(ControlsFixture, CodePathThrowsTheEngineNumberAndRaisesNoEvent)
 {
     int events = 0;
-    QObject::connect(grid.get(), &ui::RecordGrid::error, [&](int, int&) { ++events; });
+    testsupport::GridAnswers answers(*grid);
+    answers.failure = [&](int) {
+        ++events;
+        return ui::kDataErrDisplay;
+    };
     QObject::connect(dat.get(), &ui::DataControl::error, [&](int, int&) { ++events; });
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "*Code", "AB123"));
     try {
@@ -202,7 +219,11 @@ TEST_F(ControlsFixture, AddNewRowAddsUndoesAndCounts)
     EXPECT_EQ(grid->dataRowCount(), 4);
     EXPECT_EQ(grid->gridModel()->rowCount(), 5);
     int inserts = 0;
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeInsert, [&](bool&) { ++inserts; });
+    testsupport::GridAnswers answers(*grid);
+    answers.insert = [&] {
+        ++inserts;
+        return ui::Answer::GoOn;
+    };
 
     ASSERT_TRUE(grid->goToAddNewRow());
     EXPECT_TRUE(grid->onAddNewRow());
@@ -229,7 +250,8 @@ TEST_F(ControlsFixture, DeleteKeyDeletesSelectedRowsAfterBeforeDelete)
 {
     bool refuse = true;
     int after = 0;
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeDelete, [&](bool& cancel) { cancel = refuse; });
+    testsupport::GridAnswers answers(*grid);
+    answers.remove = [&] { return testsupport::cancelIf(refuse); };
     QObject::connect(grid.get(), &ui::RecordGrid::afterDelete, [&] { ++after; });
     testsupport::typeKeys(*grid, "{Del}"); // nothing selected: nothing happens
     EXPECT_EQ(count(), 4);
@@ -252,7 +274,11 @@ TEST_F(ControlsFixture, DeleteKeyDeletesSelectedRowsAfterBeforeDelete)
 TEST_F(ControlsFixture, TheNewRowDeletesNoStoredRowSelectedBeforeIt)
 {
     int before = 0;
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeDelete, [&](bool&) { ++before; });
+    testsupport::GridAnswers answers(*grid);
+    answers.remove = [&] {
+        ++before;
+        return ui::Answer::GoOn;
+    };
     ASSERT_TRUE(grid->selectRows({1}));
     ASSERT_TRUE(grid->goToAddNewRow());
     testsupport::typeKeys(*grid, "{Del}");
@@ -268,15 +294,15 @@ TEST_F(ControlsFixture, TheNewRowDeletesNoStoredRowSelectedBeforeIt)
 TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
 {
     // The screens keep one selected row: the last one selected, which becomes current.
-    QObject::connect(grid.get(), &ui::RecordGrid::selChange, [&](bool& cancel) {
-        if (grid->rowEdit()->cellsChanged()) {
-            cancel = true;
-            return;
-        }
+    testsupport::GridAnswers answers(*grid);
+    answers.selection = [&] {
+        if (grid->rowEdit()->cellsChanged())
+            return ui::Answer::Cancel;
         while (grid->selBookmarks().size() > 1)
             grid->removeSelBookmark(0);
         grid->setBookmark(grid->selBookmarks().value(0));
-    });
+        return ui::Answer::GoOn;
+    };
     ASSERT_TRUE(grid->selectRows({0}));
     ASSERT_TRUE(grid->selectRows({3}, true));
     EXPECT_EQ(grid->selBookmarks().size(), 1);
@@ -304,7 +330,11 @@ TEST_F(ControlsFixture, RowSelectorsSelectABlockWithShiftAndOneRowWithCtrl)
     QApplication::setActiveWindow(grid.get());
     ASSERT_EQ(grid->dataRowCount(), 4);
     int changes = 0;
-    QObject::connect(grid.get(), &ui::RecordGrid::selChange, [&](bool&) { ++changes; });
+    testsupport::GridAnswers answers(*grid);
+    answers.selection = [&] {
+        ++changes;
+        return ui::Answer::GoOn;
+    };
     const struct {
         int row;
         Qt::KeyboardModifiers keys;
@@ -400,10 +430,11 @@ TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
     theirs.execute(engine::SqlFragment("UPDATE tbl_codes SET name = ? WHERE code = ?", {"Theirs", "AC200"}));
 
     int reported = 0;
-    QObject::connect(grid.get(), &ui::RecordGrid::error, [&](int number, int& response) {
-        response = 0;
+    testsupport::GridAnswers answers(*grid);
+    answers.failure = [&](int number) {
         reported = number;
-    });
+        return ui::kDataErrContinue;
+    };
     EXPECT_FALSE(testsupport::clickCell(*grid, 2, "Name"));
     EXPECT_EQ(reported, ui::kDataErrGrid);
     EXPECT_TRUE(engine.errors().contains(engine::err::WriteConflict));
@@ -705,10 +736,11 @@ TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
     grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
     dat->refresh();
     int checks = 0;
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int, const QVariant&, bool& cancel) {
+    testsupport::GridAnswers answers(*grid);
+    answers.colUpdate = [&](int, const QVariant&) {
         ++checks;
-        cancel = grid->editText() == "99/99/2099";
-    });
+        return testsupport::cancelIf(grid->editText() == "99/99/2099");
+    };
     grid->resize(700, 300);
     grid->show();
     QApplication::setActiveWindow(grid.get());
@@ -752,8 +784,8 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
     QLineEdit* box = shown.box;
     int leaves = 0;
     QObject::connect(grid.get(), &ui::RecordGrid::lostFocus, [&] { ++leaves; });
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate,
-                     [&](int, const QVariant&, bool& cancel) { cancel = grid->editText() == "refused"; });
+    testsupport::GridAnswers answers(*grid);
+    answers.colUpdate = [&](int, const QVariant&) { return testsupport::cancelIf(grid->editText() == "refused"); };
     struct Case {
         const char* typed;
         int leaves;
@@ -843,11 +875,13 @@ TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
     ASSERT_TRUE(shown.active());
     QLineEdit* box = shown.box;
     prompts.setBoxesTakeActivation(true);
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int, const QVariant&, bool& cancel) {
-        cancel = grid->editText().startsWith("13");
-        if (cancel)
-            ui::msgBox("The Date entered must be a valid value.", ui::OKOnly);
-    });
+    testsupport::GridAnswers answers(*grid);
+    answers.colUpdate = [&](int, const QVariant&) {
+        if (!grid->editText().startsWith("13"))
+            return ui::Answer::GoOn;
+        ui::msgBox("The Date entered must be a valid value.", ui::OKOnly);
+        return ui::Answer::Cancel;
+    };
     enum class RefusedBy { Enter, ClickOnAnotherControl, ClickOnAnotherCell };
     const struct {
         const char* name;
@@ -1121,7 +1155,7 @@ TEST_F(RefusedWrites, LeaveTheRecordAsStoredAndTheTypedValuesPending)
             EXPECT_EQ(count(), 4);
             EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
             EXPECT_EQ(dat->recordCount(), rows);
-            const engine::Recordset& rs = dat->recordset();
+            const engine::ReadRecordset& rs = dat->recordset();
             EXPECT_EQ(rs.value("code").toString(), newRow ? QString() : QStringLiteral("AC200"));
             EXPECT_EQ(rs.value("name").toString(), newRow ? QString() : QStringLiteral("Beta"));
             EXPECT_EQ(rs.value("kind").toString(), newRow ? QString() : QStringLiteral("ST"));

@@ -2,6 +2,7 @@
 
 #include "platform/ui/GridModel.h"
 #include "platform/ui/Prompts.h"
+#include "support/GridAnswers.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -423,12 +424,13 @@ TEST_F(ControlsFixture, ARefusedCellScrolledOutOfViewShowsWithItsMessage)
     widenToEightInchColumns(*grid, *dat);
     const int far = grid->columnCount() - 1;
     bool refuse = true;
-    QObject::connect(grid.get(), &ui::RecordGrid::beforeColUpdate, [&](int, const QVariant&, bool& cancel) {
-        if (refuse) {
-            ui::msgBox(QStringLiteral("Start Date CANNOT be greater than End Date."), ui::OKOnly | ui::Exclamation);
-            cancel = true;
-        }
-    });
+    testsupport::GridAnswers answers(*grid);
+    answers.colUpdate = [&](int, const QVariant&) {
+        if (!refuse)
+            return ui::Answer::GoOn;
+        ui::msgBox(QStringLiteral("Start Date CANNOT be greater than End Date."), ui::OKOnly | ui::Exclamation);
+        return ui::Answer::Cancel;
+    };
     showActive(*grid, QSize(grid->verticalHeader()->width() + 7 * grid->columnWidth(0) / 2, 300));
     dat->show();
     ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);

@@ -910,7 +910,7 @@ TEST_F(DataComboTest, ListLeavesItsDataControlAloneAndNamesItsRows)
     // A pick raises Click, then CloseUp, each with the chosen row's text and bookmark.
     QStringList seen;
     const auto note = [&](const char* event) {
-        engine::Recordset rs = dat->cloneRecordset();
+        engine::ReadRecordset rs = dat->cloneRecordset();
         rs.setBookmark(cbos.bookmark());
         seen << QString("%1 %2 %3").arg(event, cbos.text(), rs.value("code").toString());
     };
