@@ -15,12 +15,7 @@ for arg in "$@"; do
     esac
 done
 
-# Build and test jobs: all cores unless ZEFRA_JOBS caps them (a machine shared with other builds).
-jobs="${ZEFRA_JOBS:-$(nproc)}"
-if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
-    echo "ZEFRA_JOBS must be a whole number of jobs, 1 or more (it is '$jobs')" >&2
-    exit 2
-fi
+source cmake/jobs.sh
 
 source cmake/deps.sh
 zefra_install_deps

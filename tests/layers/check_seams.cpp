@@ -4,16 +4,27 @@
 // panel otherwise than by the handle it got when it made it (a renamed one would escape the lookup,
 // or crash it).
 //
-// It reads the tokens the compiler reads, not lines: comments are dropped, a string or character
-// literal is one token (its text is searched for SQLite's 'now' only), and a call spread over lines
-// or spaced out is the same call.
-//   zefra-check-seams <src folder>
+// It reads every file twice. As written: the tokens the compiler reads, not lines (comments are
+// dropped, a string or character literal is one token, its text searched for SQLite's 'now' and a
+// method named by its text, and a call spread over lines or spaced out is the same call), so that
+// a branch this build leaves out is read too. And after the preprocessor, each translation unit of
+// the build run through it with the build's own flags (compile_commands.json), so that a macro, a
+// pasted token or a header spells nothing it could not spell itself; a token a macro makes counts on
+// the line that uses the macro. Type aliases, classes derived from a menu type and templates that
+// find children or cast by the type they are given are resolved in both readings.
+//   zefra-check-seams <src folder> <compile_commands.json> [file under src ...]
+// Given files, it reads those alone (and the translation units that hold them).
+#include "compile_commands.h"
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,6 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using commands::readFile;
 
 enum class Kind { Identifier, Number, Text, Character, Punctuator };
 
@@ -31,6 +43,7 @@ struct Token {
     Kind kind;
     std::string text; // a literal's text between its quotes, escapes of quotes undone
     int line;
+    int file; // index into the list of files under src/
 };
 
 bool identifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
@@ -58,12 +71,13 @@ size_t quoted(const std::string& s, size_t open, std::string& text)
     return i < s.size() && s[i] == quote ? i + 1 : i;
 }
 
-std::vector<Token> tokenize(const std::string& source)
+// The tokens of source, whose first line is firstLine of file.
+void tokenize(const std::string& source, int file, int firstLine, std::vector<Token>& tokens)
 {
     // Line splices go first, as in the compiler, so that a comment continued by a backslash goes on.
     std::string s;
     std::vector<int> lineAt;
-    int line = 1;
+    int line = firstLine;
     for (size_t i = 0; i < source.size(); ++i) {
         if (source[i] == '\\') {
             size_t j = i + 1;
@@ -81,7 +95,6 @@ std::vector<Token> tokenize(const std::string& source)
             ++line;
     }
 
-    std::vector<Token> tokens;
     const auto at = [&](size_t k) { return k < s.size() ? s[k] : '\0'; };
     size_t i = 0;
     while (i < s.size()) {
@@ -113,14 +126,14 @@ std::vector<Token> tokenize(const std::string& source)
                 const std::string close = ")" + s.substr(j + 1, open - j - 1) + "\"";
                 const size_t end = s.find(close, open + 1);
                 const size_t stop = end == std::string::npos ? s.size() : end;
-                tokens.push_back({Kind::Text, s.substr(open + 1, stop - open - 1), here});
+                tokens.push_back({Kind::Text, s.substr(open + 1, stop - open - 1), here, file});
                 i = end == std::string::npos ? s.size() : end + close.size();
             } else if (encoding && (at(j) == '"' || at(j) == '\'')) {
                 std::string text;
                 i = quoted(s, j, text);
-                tokens.push_back({at(j) == '"' ? Kind::Text : Kind::Character, text, here});
+                tokens.push_back({at(j) == '"' ? Kind::Text : Kind::Character, text, here, file});
             } else {
-                tokens.push_back({Kind::Identifier, word, here});
+                tokens.push_back({Kind::Identifier, word, here, file});
                 i = j;
             }
         } else if (digit(c) || (c == '.' && digit(at(i + 1)))) {
@@ -136,27 +149,33 @@ std::vector<Token> tokenize(const std::string& source)
                 else
                     break;
             }
-            tokens.push_back({Kind::Number, s.substr(i, j - i), here});
+            tokens.push_back({Kind::Number, s.substr(i, j - i), here, file});
             i = j;
         } else if (c == '"' || c == '\'') {
             std::string text;
             i = quoted(s, i, text);
-            tokens.push_back({c == '"' ? Kind::Text : Kind::Character, text, here});
+            tokens.push_back({c == '"' ? Kind::Text : Kind::Character, text, here, file});
         } else if ((c == ':' && at(i + 1) == ':') || (c == '-' && at(i + 1) == '>')) {
-            tokens.push_back({Kind::Punctuator, s.substr(i, 2), here});
+            tokens.push_back({Kind::Punctuator, s.substr(i, 2), here, file});
             i += 2;
         } else {
             // Every other punctuator one character at a time, so that each > closes one template.
-            tokens.push_back({Kind::Punctuator, std::string(1, c), here});
+            tokens.push_back({Kind::Punctuator, std::string(1, c), here, file});
             ++i;
         }
     }
-    return tokens;
 }
 
-const std::set<std::string> kClockReads = {"currentDateTime", "currentDateTimeUtc", "currentMSecsSinceEpoch",
-                                           "currentSecsSinceEpoch", "system_clock", "CLOCK_REALTIME",
-                                           "gettimeofday", "localtime", "localtime_r", "localtime_s"};
+const std::set<std::string> kClockReads = {
+    "currentDateTime", "currentDateTimeUtc", "currentMSecsSinceEpoch", "currentSecsSinceEpoch", "system_clock",
+    "high_resolution_clock", "utc_clock", "tai_clock", "gps_clock", "file_clock", "CLOCK_REALTIME",
+    "CLOCK_REALTIME_COARSE", "CLOCK_REALTIME_ALARM", "CLOCK_TAI", "gettimeofday", "ftime", "timespec_get",
+    "localtime", "localtime_r", "localtime_s"};
+// The clocks clock_gettime may read: they tell how long, not what time it is (after the
+// preprocessor, their numbers).
+const std::set<std::string> kMonotonicClocks = {"CLOCK_MONOTONIC", "CLOCK_MONOTONIC_RAW", "CLOCK_MONOTONIC_COARSE",
+                                                "CLOCK_BOOTTIME", "CLOCK_PROCESS_CPUTIME_ID",
+                                                "CLOCK_THREAD_CPUTIME_ID", "1", "2", "3", "4", "6", "7"};
 const std::set<std::string> kDialogs = {"QMessageBox", "QInputDialog", "QFileDialog", "QFontDialog",
                                         "QColorDialog", "QProgressDialog", "QErrorMessage", "QPrintDialog",
                                         "QPageSetupDialog", "QPrintPreviewDialog"};
@@ -170,6 +189,8 @@ const std::set<std::pair<std::string, std::string>> kLoopsAllowed = {{"foundatio
 const std::set<std::string> kHandled = {"QAction", "QMenu", "QWidgetAction", "StatusPanel"};
 const std::set<std::string> kCasts = {"qobject_cast", "dynamic_cast", "static_cast", "reinterpret_cast",
                                       "qvariant_cast", "bit_cast", "value"};
+// A type the compiler works out, which the reader cannot.
+const std::set<std::string> kUnnamedTypes = {"decltype", "auto", "typeof", "__typeof__", "__typeof"};
 // Words after which a name followed by "(" is called, not declared.
 const std::set<std::string> kBeforeCall = {"return", "co_return", "co_await", "co_yield", "throw", "else",
                                            "do", "case", "and", "or", "not", "sizeof"};
@@ -189,23 +210,43 @@ const std::set<std::string> kTextMakers = {"QStringLiteral", "QLatin1String", "Q
 const std::set<std::string> kWholeNumberMembers = {"count", "size", "length", "row", "column",
                                                    "currentRow", "rowCount", "columnCount", "indexOf"};
 
-class FileCheck {
+// The first reason found on each line of each file.
+using Faults = std::map<std::pair<int, int>, std::string>;
+
+// A function or class template (or a lambda with a template head): its names, its parameters and
+// where it stands.
+struct Template {
+    std::set<std::string> names;
+    std::set<std::string> parameters;
+    size_t from = 0; // its template head
+    size_t to = 0;   // past its body or its declaration's ";"
+    bool lambda = false;
+    bool deduces = false; // a parameter's type names one of its template parameters
+};
+
+class Check {
 public:
-    FileCheck(std::string file, std::vector<Token> tokens) : file_(std::move(file)), t_(std::move(tokens))
+    // Reads tokens (of one file, or of a translation unit's files under src/); faults are kept for the
+    // files checked says.
+    Check(const std::vector<Token>& tokens, const std::vector<std::string>& files, std::function<bool(int)> checked)
+        : t_(tokens), files_(files), checked_(std::move(checked))
     {
+        learnAliases();
         learnDeclarations();
+        learnTemplates();
     }
 
-    std::map<int, std::string> faults()
+    Faults faults()
     {
         for (size_t k = 0; k < t_.size(); ++k) {
             if (t_[k].kind == Kind::Text)
-                checkSql(k);
+                checkText(k);
             else if (t_[k].kind == Kind::Identifier)
                 checkName(k);
             else if (is(k, "("))
                 checkCStyleCast(k);
         }
+        checkTemplateUses();
         return faults_;
     }
 
@@ -216,6 +257,9 @@ private:
     static constexpr const char* kChildren =
         "finds menus, menu items or status-bar panels among a window's children instead of keeping their handles";
     static constexpr const char* kCast = "casts to a menu, menu item or status-bar panel instead of keeping its handle";
+    static constexpr const char* kTemplateGiven =
+        "gives a menu, menu item or status-bar panel type to a template that finds children or casts by it";
+    static constexpr const char* kUnnamed = "finds children or casts by a type it does not name";
 
     bool is(size_t k, const char* text) const
     {
@@ -226,8 +270,13 @@ private:
     bool number(size_t k) const { return k < t_.size() && t_[k].kind == Kind::Number; }
     // k - 1, or past the end for the first token.
     static size_t before(size_t k) { return k == 0 ? static_cast<size_t>(-1) : k - 1; }
+    const std::string& fileOf(size_t k) const { return files_[static_cast<size_t>(t_[k].file)]; }
 
-    void fault(size_t k, const char* reason) { faults_.emplace(t_[k].line, reason); }
+    void fault(size_t k, const char* reason)
+    {
+        if (checked_(t_[k].file))
+            faults_.emplace(std::make_pair(t_[k].file, t_[k].line), reason);
+    }
 
     // A name followed by "(" is called (not declared) unless a type name stands before it.
     bool called(size_t k) const
@@ -251,46 +300,349 @@ private:
         }
         return t_.size();
     }
-    bool names(size_t from, size_t to, const std::set<std::string>& words) const
+
+    // ---- what names stand for --------------------------------------------------------------------
+
+    // using X = ...; typedef ... X; class X : bases: X stands for the names on the other side.
+    void learnAliases()
+    {
+        for (size_t k = 0; k < t_.size(); ++k) {
+            if (is(k, "using") && identifier(k + 1) && is(k + 2, "=")) {
+                alias(t_[k + 1].text, k + 3, statementEnd(k + 3));
+            } else if (is(k, "typedef")) {
+                const size_t end = statementEnd(k + 1);
+                std::string name;
+                for (size_t j = k + 1; j + 2 < end; ++j)
+                    if (is(j, "(") && (is(j + 1, "*") || is(j + 1, "&")) && identifier(j + 2))
+                        name = t_[j + 2].text;
+                for (size_t j = end; name.empty() && j > k + 1; --j)
+                    if (identifier(j - 1))
+                        name = t_[j - 1].text;
+                if (!name.empty())
+                    alias(name, k + 1, end);
+            } else if ((is(k, "class") || is(k, "struct")) && !is(before(k), "enum") && identifier(k + 1)) {
+                size_t j = k + 2;
+                if (is(j, "final"))
+                    ++j;
+                if (is(j, ":")) {
+                    size_t end = j;
+                    while (end < t_.size() && !is(end, "{") && !is(end, ";"))
+                        ++end;
+                    alias(t_[k + 1].text, j + 1, end);
+                }
+            }
+        }
+    }
+    void alias(const std::string& name, size_t from, size_t to)
     {
         for (size_t j = from; j < to && j < t_.size(); ++j)
-            if (identifier(j) && words.count(t_[j].text))
+            if (identifier(j) && t_[j].text != name)
+                aliases_[name].insert(t_[j].text);
+    }
+    // The ";" that ends the declaration starting at from (braces in it skipped).
+    size_t statementEnd(size_t from) const
+    {
+        int depth = 0;
+        for (size_t j = from; j < t_.size(); ++j) {
+            if (is(j, "{") || is(j, "("))
+                ++depth;
+            else if (is(j, "}") || is(j, ")"))
+                --depth;
+            else if (depth <= 0 && is(j, ";"))
+                return j;
+        }
+        return t_.size();
+    }
+
+    // The name and every name it stands for, through aliases and base classes.
+    const std::set<std::string>& meaning(const std::string& name)
+    {
+        auto found = meanings_.find(name);
+        if (found != meanings_.end())
+            return found->second;
+        std::set<std::string> seen = {name};
+        std::vector<std::string> open = {name};
+        while (!open.empty()) {
+            const std::string n = open.back();
+            open.pop_back();
+            const auto a = aliases_.find(n);
+            if (a == aliases_.end())
+                continue;
+            for (const std::string& m : a->second)
+                if (seen.insert(m).second)
+                    open.push_back(m);
+        }
+        return meanings_.emplace(name, std::move(seen)).first->second;
+    }
+    bool means(const std::string& name, const std::set<std::string>& words)
+    {
+        const std::set<std::string>& m = meaning(name);
+        return std::any_of(m.begin(), m.end(), [&](const std::string& n) { return words.count(n) > 0; });
+    }
+    bool names(size_t from, size_t to, const std::set<std::string>& words)
+    {
+        for (size_t j = from; j < to && j < t_.size(); ++j)
+            if (identifier(j) && means(t_[j].text, words))
                 return true;
         return false;
     }
+    bool handled(size_t from, size_t to) { return names(from, to, kHandled); }
 
-    // The names this file declares with a whole-number or a text type (its scopes are not told apart).
+    // The names each file declares with a whole-number, a text or a date or time type, and the
+    // names declared as a menu, an item or a panel (its scopes are not told apart).
     void learnDeclarations()
     {
+        static const std::set<std::string> kDateTypes = {"QDate", "QTime"};
         for (size_t k = 0; k < t_.size(); ++k) {
             if (!identifier(k))
                 continue;
+            const int file = t_[k].file;
             const bool whole = kWholeNumberTypes.count(t_[k].text) > 0;
             const bool text = kTextTypes.count(t_[k].text) > 0;
             if (is(k, "auto") && identifier(k + 1) && is(k + 2, "=") && number(k + 3)) {
-                wholeNumbers_.insert(t_[k + 1].text);
+                wholeNumbers_[file].insert(t_[k + 1].text);
                 continue;
             }
-            if (!whole && !text)
+            if (means(t_[k].text, kHandled)) {
+                size_t j = k + 1;
+                while (is(j, "const") || is(j, "&") || is(j, "*") || is(j, ">"))
+                    ++j;
+                if (identifier(j))
+                    handles_.insert(t_[j].text);
+                continue;
+            }
+            const bool date = !whole && !text && means(t_[k].text, kDateTypes);
+            if (!whole && !text && !date)
                 continue;
             size_t j = k + 1;
-            while (is(j, "const") || is(j, "&") || is(j, "*") || (identifier(j) && kWholeNumberTypes.count(t_[j].text)))
+            while (is(j, "const") || is(j, "&") || (!date && is(j, "*"))
+                   || (identifier(j) && kWholeNumberTypes.count(t_[j].text)))
                 ++j;
             if (identifier(j))
-                (whole ? wholeNumbers_ : texts_).insert(t_[j].text);
+                (whole ? wholeNumbers_ : text ? texts_ : dates_)[file].insert(t_[j].text);
         }
     }
 
-    // SQLite's 'now' in a literal, adjacent literals read as one.
-    void checkSql(size_t k)
+    // ---- templates -------------------------------------------------------------------------------
+
+    void learnTemplates()
+    {
+        for (size_t k = 0; k < t_.size(); ++k) {
+            if (is(k, "template") && is(k + 1, "<"))
+                learnTemplate(k, false);
+            else if (is(k, "]") && is(k + 1, "<"))
+                learnTemplate(k, true);
+        }
+    }
+
+    // The names a template head declares: in each of its parameters, the last name before its
+    // default.
+    void templateParameters(size_t open, size_t close, std::set<std::string>& into) const
+    {
+        int depth = 0;
+        std::string last;
+        bool defaulted = false;
+        for (size_t j = open + 1; j + 1 < close; ++j) {
+            if (is(j, "<") || is(j, "(") || is(j, "{")) {
+                ++depth;
+            } else if (is(j, ">") || is(j, ")") || is(j, "}")) {
+                --depth;
+            } else if (depth == 0 && is(j, ",")) {
+                if (!last.empty())
+                    into.insert(last);
+                last.clear();
+                defaulted = false;
+            } else if (depth == 0 && is(j, "=")) {
+                defaulted = true;
+            } else if (depth == 0 && !defaulted && identifier(j)) {
+                last = t_[j].text;
+            }
+        }
+        if (!last.empty())
+            into.insert(last);
+    }
+
+    void learnTemplate(size_t k, bool lambda)
+    {
+        Template tp;
+        tp.lambda = lambda;
+        tp.from = k;
+        size_t j = closing(k + 1, "<", ">");
+        templateParameters(k + 1, j, tp.parameters);
+        while (!lambda && is(j, "template") && is(j + 1, "<")) {
+            const size_t end = closing(j + 1, "<", ">");
+            templateParameters(j + 1, end, tp.parameters);
+            j = end;
+        }
+        if (tp.parameters.empty())
+            return;
+        if (lambda) {
+            // []<class T>(...) ... { body }
+            if (!is(j, "("))
+                return;
+            const size_t afterParameters = closing(j, "(", ")");
+            size_t body = afterParameters;
+            while (body < t_.size() && !is(body, "{") && !is(body, ";"))
+                ++body;
+            if (!is(body, "{"))
+                return;
+            tp.to = closing(body, "{", "}");
+            templates_.push_back(std::move(tp));
+            return;
+        }
+        if (is(j, "using"))
+            return; // an alias template: its alias is learnt
+        if (is(j, "class") || is(j, "struct") || is(j, "union")) {
+            size_t n = j + 1;
+            while (is(n, "[") || is(n, "alignas"))
+                n = is(n, "[") ? closing(n, "[", "]") : closing(n + 1, "(", ")");
+            if (!identifier(n))
+                return;
+            tp.names.insert(t_[n].text);
+            size_t end = n + 1;
+            while (end < t_.size() && !is(end, "{") && !is(end, ";"))
+                ++end;
+            tp.to = is(end, "{") ? closing(end, "{", "}") : end + 1;
+            templates_.push_back(std::move(tp));
+            return;
+        }
+        // A function (or a variable, which has no parameter list before its "=" or ";").
+        size_t open = j;
+        int angle = 0;
+        while (open < t_.size() && !(angle == 0 && is(open, "("))) {
+            if (is(open, ";") || is(open, "{") || (angle == 0 && is(open, "=")))
+                return;
+            if (is(open, "<"))
+                ++angle;
+            else if (is(open, ">") && angle > 0)
+                --angle;
+            ++open;
+        }
+        if (!identifier(before(open)) || is(before(open), "operator"))
+            return;
+        tp.names.insert(t_[open - 1].text);
+        // A member defined outside its class template: the class is named too (Finder<T>::get).
+        if (open >= 3 && is(open - 2, "::") && is(open - 3, ">")) {
+            int depth = 0;
+            for (size_t b = open - 3; b > j; --b) {
+                if (is(b, ">"))
+                    ++depth;
+                else if (is(b, "<") && --depth == 0) {
+                    if (identifier(b - 1))
+                        tp.names.insert(t_[b - 1].text);
+                    break;
+                }
+            }
+        }
+        const size_t afterParameters = closing(open, "(", ")");
+        for (size_t p = open + 1; p + 1 < afterParameters; ++p)
+            if (identifier(p) && tp.parameters.count(t_[p].text))
+                tp.deduces = true;
+        size_t end = afterParameters;
+        int depth = 0;
+        while (end < t_.size() && !(depth == 0 && (is(end, "{") || is(end, ";")))) {
+            if (is(end, "("))
+                ++depth;
+            else if (is(end, ")"))
+                --depth;
+            ++end;
+        }
+        tp.to = is(end, "{") ? closing(end, "{", "}") : end + 1;
+        templates_.push_back(std::move(tp));
+    }
+
+    // Whether the type between from and to is one a template is given: the templates around k whose
+    // parameters it names become lookup templates (a lambda's is refused: nothing names it).
+    bool givenType(size_t k, size_t from, size_t to)
+    {
+        bool given = false;
+        for (const Template& tp : templates_) {
+            if (k <= tp.from || k >= tp.to || !names(from, to, tp.parameters))
+                continue;
+            given = true;
+            if (tp.lambda)
+                fault(k, kUnnamed);
+            for (const std::string& name : tp.names)
+                if (lookupTemplates_.insert(name).second)
+                    learnedMore_ = true;
+        }
+        return given;
+    }
+
+    // A lookup of children or a cast by the type between from and to.
+    void checkLookupType(size_t k, size_t from, size_t to, const char* reason)
+    {
+        if (handled(from, to))
+            fault(k, reason);
+        else if (!givenType(k, from, to) && names(from, to, kUnnamedTypes))
+            fault(k, kUnnamed);
+    }
+
+    // Inside the definition of a template of this name (its own head, body or recursion).
+    bool inOwnTemplate(size_t k) const
+    {
+        return std::any_of(templates_.begin(), templates_.end(), [&](const Template& tp) {
+            return k >= tp.from && k < tp.to && tp.names.count(t_[k].text) > 0;
+        });
+    }
+
+    // Every use of a template that finds children or casts by the type it is given: a template that
+    // passes its own parameter on is one too; everyone else names a type that is no menu, item or panel.
+    void checkTemplateUses()
+    {
+        do {
+            learnedMore_ = false;
+            for (size_t k = 0; k < t_.size(); ++k)
+                if (identifier(k) && lookupTemplates_.count(t_[k].text) && is(k + 1, "<") && !inOwnTemplate(k))
+                    givenType(k, k + 2, closing(k + 1, "<", ">"));
+        } while (learnedMore_);
+        for (size_t k = 0; k < t_.size(); ++k) {
+            if (!identifier(k) || !lookupTemplates_.count(t_[k].text) || inOwnTemplate(k))
+                continue;
+            if (is(k + 1, "<")) {
+                const size_t to = closing(k + 1, "<", ">");
+                if (handled(k + 2, to))
+                    fault(k, kTemplateGiven);
+                else if (names(k + 2, to, kUnnamedTypes) && !givenType(k, k + 2, to))
+                    fault(k, kUnnamed);
+            } else if (is(k + 1, "(") && deduced(t_[k].text) && handles(k + 1, closing(k + 1, "(", ")"))) {
+                fault(k, kTemplateGiven);
+            }
+        }
+    }
+    // Whether the tokens name a menu, an item or a panel held in a name declared so (a template
+    // deduces its type from it); a designated initializer's member (.copy = true) is no such name.
+    bool handles(size_t from, size_t to) const
+    {
+        for (size_t j = from; j < to && j < t_.size(); ++j) {
+            const bool designator = is(before(j), ".") && (is(before(before(j)), "{") || is(before(before(j)), ","));
+            if (identifier(j) && handles_.count(t_[j].text) && !designator)
+                return true;
+        }
+        return false;
+    }
+    bool deduced(const std::string& name) const
+    {
+        return std::any_of(templates_.begin(), templates_.end(),
+                           [&](const Template& tp) { return tp.deduces && tp.names.count(name); });
+    }
+
+    // ---- the checks ------------------------------------------------------------------------------
+
+    // SQLite's 'now' in a literal, adjacent literals read as one; and a method named by its text
+    // (QMetaObject::invokeMethod(dialog, "exec"), SLOT(exec()) after the preprocessor: "1exec()").
+    void checkText(size_t k)
     {
         if (k > 0 && t_[k - 1].kind == Kind::Text)
             return;
-        std::string sql;
+        std::string text;
         for (size_t j = k; j < t_.size() && t_[j].kind == Kind::Text; ++j)
-            sql += t_[j].text;
-        std::transform(sql.begin(), sql.end(), sql.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (sql.find("'now'") != std::string::npos || sql.find("\"now\"") != std::string::npos)
+            text += t_[j].text;
+        const std::string_view method = !text.empty() && digit(text.front()) ? std::string_view(text).substr(1) : text;
+        if (method.substr(0, 4) == "exec" && (method.size() == 4 || method[4] == '(' || method[4] == ' '))
+            fault(k, kDialog);
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (text.find("'now'") != std::string::npos || text.find("\"now\"") != std::string::npos)
             fault(k, kClock);
     }
 
@@ -298,22 +650,28 @@ private:
     {
         const std::string& w = t_[k].text;
         const size_t p = before(k);
-        const size_t pp = before(p);
-        if (kClockReads.count(w) || (w == "currentDate" && is(p, "::") && is(pp, "QDate"))
-            || (w == "currentTime" && is(p, "::") && is(pp, "QTime"))) {
+        if (kClockReads.count(w)) {
             fault(k, kClock);
-        } else if (w == "time" && is(k + 1, "(") && readsTime(k)) {
+        } else if ((w == "currentDate" || w == "currentTime") && readsDate(k, w == "currentDate" ? "QDate" : "QTime")) {
             fault(k, kClock);
+        } else if (w == "time" && readsTime(k)) {
+            fault(k, kClock);
+        } else if (w == "clock_gettime") {
+            if (!(is(k + 1, "(") && (identifier(k + 2) || number(k + 2)) && kMonotonicClocks.count(t_[k + 2].text)))
+                fault(k, kClock);
         } else if (kDialogs.count(w)) {
             fault(k, kDialog);
         } else if (w == "exec") {
             checkExec(k);
         } else if ((w == "findChild" || w == "findChildren") && is(k + 1, "<")) {
-            if (names(k + 2, closing(k + 1, "<", ">"), kHandled))
-                fault(k, kChildren);
+            const size_t to = closing(k + 1, "<", ">");
+            checkLookupType(k, k + 2, to, kChildren);
+            if (w == "findChildren" && !handled(k + 2, to) && names(k + 2, to, {"QObject"}))
+                checkListing(k);
+        } else if (w == "children" && is(k + 1, "(") && is(k + 2, ")") && (is(p, ".") || is(p, "->") || called(k))) {
+            checkListing(k);
         } else if (kCasts.count(w) && is(k + 1, "<") && (w != "value" || is(p, ".") || is(p, "->"))) {
-            if (names(k + 2, closing(k + 1, "<", ">"), kHandled))
-                fault(k, kCast);
+            checkLookupType(k, k + 2, closing(k + 1, "<", ">"), kCast);
         } else if (w == "findMenuItem") {
             fault(k, kLookup);
         } else if (w == "item" && is(k + 1, "(") && called(k)) {
@@ -321,19 +679,35 @@ private:
         }
     }
 
-    // time(nullptr), time(NULL), time(0), time(&t), std::time(...): not a member called time.
+    // QDate::currentDate(), through an alias of QDate too, or asked of a date (QDate().currentDate(),
+    // a name the file declares as one).
+    bool readsDate(size_t k, const char* type)
+    {
+        const size_t p = before(k);
+        const size_t pp = before(p);
+        const std::set<std::string> types = {type};
+        if (is(p, "::"))
+            return identifier(pp) && means(t_[pp].text, types);
+        if (!is(p, ".") && !is(p, "->"))
+            return false;
+        if ((is(pp, ")") || is(pp, "}")) && pp >= 2 && (is(pp - 1, "(") || is(pp - 1, "{")) && identifier(pp - 2))
+            return means(t_[pp - 2].text, types);
+        if (!identifier(pp))
+            return false;
+        const auto declared = dates_.find(t_[pp].file);
+        return declared != dates_.end() && declared->second.count(t_[pp].text) > 0;
+    }
+
+    // The C library's time: std::time and ::time whatever follows (a pointer to it too), and time(...)
+    // called unqualified; not a member called time, nor a variable declared so (QTime time(10, 0)).
     bool readsTime(size_t k) const
     {
         const size_t p = before(k);
-        if (is(p, ".") || is(p, "->") || !called(k))
+        if (is(p, ".") || is(p, "->"))
             return false;
-        if (is(p, "::") && identifier(before(p)) && !is(before(p), "std"))
-            return false;
-        const size_t a = k + 2;
-        if (is(a, "&"))
-            return true;
-        const bool none = is(a, "nullptr") || is(a, "NULL") || (number(a) && t_[a].text == "0");
-        return none && is(a + 1, ")");
+        if (is(p, "::"))
+            return !identifier(before(p)) || is(before(p), "std");
+        return is(k + 1, "(") && called(k);
     }
 
     void checkExec(size_t k)
@@ -341,14 +715,36 @@ private:
         const size_t p = before(k);
         const size_t pp = before(p);
         if (is(p, "::")) {
-            if (!(identifier(pp) && kApplications.count(t_[pp].text)))
+            if (!(identifier(pp) && kApplications.count(t_[pp].text) && !aliases_.count(t_[pp].text)))
                 fault(k, kDialog);
         } else if (is(p, ".") || is(p, "->")) {
-            if (!(identifier(pp) && kLoopsAllowed.count({file_, t_[pp].text})))
+            if (!(identifier(pp) && kLoopsAllowed.count({fileOf(k), t_[pp].text})))
                 fault(k, kDialog);
         } else if (is(k + 1, "(") && called(k)) {
             fault(k, kDialog);
         }
+    }
+
+    // A listing of a window's children filtered by object name finds by name: an objectName asked
+    // after it in its block.
+    void checkListing(size_t k)
+    {
+        int depth = 0;
+        size_t open = t_.size();
+        for (size_t j = k; j-- > 0;) {
+            if (is(j, "}"))
+                ++depth;
+            else if (is(j, "{") && depth-- == 0) {
+                open = j;
+                break;
+            }
+        }
+        const size_t end = open == t_.size() ? t_.size() : closing(open, "{", "}");
+        for (size_t j = k + 1; j < end; ++j)
+            if ((identifier(j) || t_[j].kind == Kind::Text) && t_[j].text == "objectName") {
+                fault(k, kChildren);
+                return;
+            }
     }
 
     // item(...) was the main window's lookup of a menu item by its name: refused when its first
@@ -378,6 +774,12 @@ private:
             fault(k, kLookup);
     }
 
+    bool declared(const std::map<int, std::set<std::string>>& names, size_t j) const
+    {
+        const auto found = names.find(t_[j].file);
+        return found != names.end() && found->second.count(t_[j].text) > 0;
+    }
+
     // A text, or a name the file declares as one (not what is asked of it: name.size()).
     bool text(size_t from, size_t to) const
     {
@@ -387,7 +789,7 @@ private:
             if (!identifier(j))
                 continue;
             const bool asked = is(j + 1, "(") || is(j + 1, ".") || is(j + 1, "->");
-            if (kTextMakers.count(t_[j].text) || kTextTypes.count(t_[j].text) || (texts_.count(t_[j].text) && !asked))
+            if (kTextMakers.count(t_[j].text) || kTextTypes.count(t_[j].text) || (declared(texts_, j) && !asked))
                 return true;
         }
         return false;
@@ -401,7 +803,7 @@ private:
                 continue;
             if (x.kind == Kind::Punctuator && std::string_view("+-*/%().->").find(x.text) != std::string_view::npos)
                 continue;
-            if (identifier(j) && (wholeNumbers_.count(x.text) || is(j + 1, ".") || is(j + 1, "->")
+            if (identifier(j) && (declared(wholeNumbers_, j) || is(j + 1, ".") || is(j + 1, "->")
                                   || (kWholeNumberMembers.count(x.text) && is(j + 1, "("))))
                 continue;
             return false;
@@ -418,7 +820,7 @@ private:
         size_t j = k + 1;
         if (is(j, "const"))
             ++j;
-        if (!(identifier(j) && kHandled.count(t_[j].text)))
+        if (!(identifier(j) && means(t_[j].text, kHandled)))
             return;
         ++j;
         while (is(j, "*") || is(j, "const") || is(j, "&"))
@@ -428,12 +830,113 @@ private:
             fault(k, kCast);
     }
 
-    std::string file_;
-    std::vector<Token> t_;
-    std::set<std::string> wholeNumbers_;
-    std::set<std::string> texts_;
-    std::map<int, std::string> faults_; // the first reason of each line
+    const std::vector<Token>& t_;
+    const std::vector<std::string>& files_;
+    std::function<bool(int)> checked_;
+    std::map<std::string, std::set<std::string>> aliases_;
+    std::map<std::string, std::set<std::string>> meanings_;
+    std::map<int, std::set<std::string>> wholeNumbers_;
+    std::map<int, std::set<std::string>> texts_;
+    std::map<int, std::set<std::string>> dates_;
+    std::set<std::string> handles_;
+    std::vector<Template> templates_;
+    std::set<std::string> lookupTemplates_;
+    bool learnedMore_ = false;
+    Faults faults_;
 };
+
+// The command run as the preprocessor: -E in place of -c and its output.
+std::vector<std::string> preprocessorArguments(const std::vector<std::string>& compile)
+{
+    std::vector<std::string> out = commands::withoutOutput(compile);
+    // What the compile reads from the precompiled header, the preprocessor reads from it too.
+    out.push_back("-E");
+    out.push_back("-fpch-preprocess");
+    return out;
+}
+
+// The files under src/ by their names relative to it, with the ones a translation unit reaches
+// that the folder's listing left out (an included file of another kind). Not thread-safe.
+class Files {
+public:
+    explicit Files(fs::path src) : src_(std::move(src)) {}
+
+    int add(const std::string& relative)
+    {
+        const auto found = ids_.find(relative);
+        if (found != ids_.end())
+            return found->second;
+        names_.push_back(relative);
+        return ids_[relative] = static_cast<int>(names_.size()) - 1;
+    }
+    // -1 for a file outside src/.
+    int id(const std::string& path)
+    {
+        const fs::path p = fs::path(path).lexically_normal();
+        const fs::path relative = p.lexically_relative(src_);
+        if (!p.is_absolute() || relative.empty() || *relative.begin() == "..")
+            return -1;
+        return add(relative.generic_string());
+    }
+    const std::vector<std::string>& names() const { return names_; }
+    static bool platform(const std::string& name) { return name.rfind("platform/", 0) == 0; }
+
+private:
+    fs::path src_;
+    std::vector<std::string> names_;
+    std::map<std::string, int> ids_;
+};
+
+// The preprocessor's output, kept for the files under src/ only: its line markers (# 12 "file",
+// relative to the folder it ran in) tell whose lines follow.
+std::vector<Token> tokensOf(const std::string& output, const fs::path& directory, Files& files)
+{
+    std::vector<Token> tokens;
+    int file = -1;
+    int line = 1;
+    int chunkLine = 1;
+    std::string chunk;
+    const auto flush = [&] {
+        if (file >= 0 && !chunk.empty())
+            tokenize(chunk, file, chunkLine, tokens);
+        chunk.clear();
+        chunkLine = line;
+    };
+    size_t i = 0;
+    while (i < output.size()) {
+        size_t end = output.find('\n', i);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string_view text(output.data() + i, end - i);
+        i = end + 1;
+        if (text.size() > 2 && text[0] == '#' && text[1] == ' ' && digit(text[2])) {
+            flush();
+            size_t q = 2;
+            int number = 0;
+            while (q < text.size() && digit(text[q]))
+                number = number * 10 + (text[q++] - '0');
+            const size_t open = text.find('"', q);
+            std::string path;
+            for (size_t c = open == std::string_view::npos ? text.size() : open + 1; c < text.size() && text[c] != '"';
+                 ++c) {
+                if (text[c] == '\\' && c + 1 < text.size())
+                    ++c;
+                path += text[c];
+            }
+            file = path.empty() || path.front() == '<' ? -1 : files.id((directory / path).string());
+            line = number;
+            chunkLine = line;
+            continue;
+        }
+        if (file >= 0) {
+            chunk.append(text);
+            chunk += '\n';
+        }
+        ++line;
+    }
+    flush();
+    return tokens;
+}
 
 std::vector<std::string> lines(const std::string& source)
 {
@@ -455,40 +958,115 @@ std::string trimmed(const std::string& s)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || !fs::is_directory(argv[1])) {
-        std::cerr << "usage: zefra-check-seams <src folder>\n";
+    if (argc < 3 || !fs::is_directory(argv[1]) || !fs::is_regular_file(argv[2])) {
+        std::cerr << "usage: zefra-check-seams <src folder> <compile_commands.json> [file under src ...]\n";
         return 2;
     }
-    const fs::path src = fs::absolute(argv[1]);
-    std::vector<std::string> files;
+    const auto started = std::chrono::steady_clock::now();
+    const fs::path src = fs::weakly_canonical(fs::absolute(argv[1]));
+    Files files(src);
+    std::vector<std::string> written;
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         const std::string ext = entry.path().extension().string();
         if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
-            files.push_back(entry.path().lexically_relative(src).generic_string());
+            written.push_back(entry.path().lexically_relative(src).generic_string());
     }
-    std::sort(files.begin(), files.end());
-
-    int faults = 0;
-    for (const std::string& f : files) {
-        if (f.rfind("platform/", 0) == 0)
-            continue;
-        std::ifstream in(src / f, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        const std::string source = buffer.str();
-        const std::vector<std::string> text = lines(source);
-        for (const auto& [line, reason] : FileCheck(f, tokenize(source)).faults()) {
-            std::cout << "seams: " << f << ":" << line << ": " << reason << ": "
-                      << (line <= static_cast<int>(text.size()) ? trimmed(text[line - 1]) : std::string()) << "\n";
-            ++faults;
+    std::sort(written.begin(), written.end());
+    for (const std::string& f : written)
+        files.add(f);
+    std::set<std::string> only(argv + 3, argv + argc);
+    for (const std::string& f : only) {
+        if (!std::binary_search(written.begin(), written.end(), f)) {
+            std::cerr << "seams: no file " << f << " in " << src.string() << "\n";
+            return 2;
         }
     }
-    if (faults > 0) {
-        std::cout << faults << " line(s) past the seams in " << files.size() << " files\n";
+    if (!only.empty())
+        written.assign(only.begin(), only.end());
+    const auto checked = [&](int file) {
+        if (file < 0)
+            return false;
+        const std::string& name = files.names()[static_cast<size_t>(file)];
+        return !Files::platform(name) && (only.empty() || only.count(name) > 0);
+    };
+
+    Faults faults;
+    // As written.
+    for (const std::string& f : written) {
+        if (Files::platform(f))
+            continue;
+        std::vector<Token> tokens;
+        tokenize(readFile(src / f), files.id((src / f).string()), 1, tokens);
+        faults.merge(Check(tokens, files.names(), checked).faults());
+    }
+
+    // After the preprocessor: every translation unit that holds a file under src/ outside platform/
+    // (a unity batch holds its files as includes of their absolute paths).
+    std::optional<std::vector<commands::Command>> all = commands::load(argv[2]);
+    if (!all) {
+        std::cerr << "seams: " << argv[2] << " is no list of compile commands\n";
+        return 2;
+    }
+    std::vector<commands::Command> units;
+    for (commands::Command& c : *all) {
+        const int id = files.id(c.path().string());
+        bool holds = id >= 0 && checked(id);
+        for (const fs::path& member : commands::unityMembers(c.path()))
+            holds = holds || checked(files.id(member.string()));
+        if (holds)
+            units.push_back(std::move(c));
+    }
+    if (units.empty()) {
+        std::cerr << "seams: " << argv[2] << " compiles no file of " << src.string() << " outside platform/\n";
+        return 2;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    std::set<int> reached;
+    commands::sideBySide(units.size(), [&](size_t u) {
+        const commands::Command& c = units[u];
+        const commands::Run r = commands::run(c.directory, preprocessorArguments(c.arguments));
+        // The files are named as the preprocessor meets them: one unit at a time from here.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (r.status != 0) {
+            failures.push_back(c.file + ": " + (r.err.empty() ? "the preprocessor failed" : r.err));
+            return;
+        }
+        const std::vector<Token> tokens = tokensOf(r.out, c.directory, files);
+        for (const Token& t : tokens)
+            reached.insert(t.file);
+        for (auto& [where, reason] : Check(tokens, files.names(), checked).faults())
+            faults.emplace(where, reason);
+    });
+    if (!failures.empty()) {
+        for (const std::string& f : failures)
+            std::cout << "seams: cannot read after the preprocessor: " << f << "\n";
         return 1;
     }
-    std::cout << "seams: " << files.size()
-              << " files, the clock and the dialogs only through the seams, menus, their items and the status-bar"
+
+    std::map<int, std::vector<std::string>> text;
+    for (const auto& [where, reason] : faults) {
+        const auto [file, line] = where;
+        const std::string& name = files.names()[static_cast<size_t>(file)];
+        if (!text.count(file))
+            text[file] = lines(readFile(src / name));
+        const std::vector<std::string>& source = text[file];
+        std::cout << "seams: " << name << ":" << line << ": " << reason << ": "
+                  << (line >= 1 && line <= static_cast<int>(source.size()) ? trimmed(source[line - 1]) : std::string())
+                  << "\n";
+    }
+    const size_t preprocessed = static_cast<size_t>(
+        std::count_if(reached.begin(), reached.end(), [&](int f) { return checked(f); }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "seams: read " << written.size() << " files as written and " << preprocessed
+              << " of them after the preprocessor too (" << units.size() << " translation units, "
+              << static_cast<int>(seconds * 10) / 10.0 << " s)\n";
+    if (!faults.empty()) {
+        std::cout << faults.size() << " line(s) past the seams in " << written.size() << " files\n";
+        return 1;
+    }
+    std::cout << "seams: the clock and the dialogs only through the seams, menus, their items and the status-bar"
                  " panels by their handles\n";
     return 0;
 }
