@@ -93,8 +93,6 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
         grdtTraining_needs->column(c)->setVisible(false);
     grdtTraining_needs->column(cJob)->setAutoDropDown(true);
     mAttach(datTraining_needs_, grdtTraining_needs);
-    // A refused cell's message stands for the close guard's.
-    mPair->meRefusedColumn = GridPair::RefusedColumn::CellsOwn;
     // A press on the navigator (an arrow or its caption) drops the grid's selected rows.
     connect(datTraining_needs_, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtTraining_needs); });
     mSearch_Attach(tb);
