@@ -803,7 +803,7 @@ ui::Answer RecordScreen::grdt_SelChange(GridPair& pair)
 
 ui::Answer RecordScreen::beforeDelete(ui::RecordGrid& grid)
 {
-    if (pairOf(&grid) && mbReadOnly)
+    if (pairOf(&grid) && mbReadOnly && !grid.lockKeepsDeleteKey())
         return ui::Answer::Cancel;
     return GridEvents::beforeDelete(grid);
 }

@@ -93,6 +93,8 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
         grdtTraining_needs->column(c)->setVisible(false);
     grdtTraining_needs->column(cJob)->setAutoDropDown(true);
     mAttach(datTraining_needs_, grdtTraining_needs);
+    // A read-only user's delete key stays: the read-only data control refuses and says so.
+    grdtTraining_needs->setLockKeepsDeleteKey(true);
     // A press on the navigator (an arrow or its caption) drops the grid's selected rows.
     connect(datTraining_needs_, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtTraining_needs); });
     mSearch_Attach(tb);

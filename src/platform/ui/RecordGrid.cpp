@@ -1335,7 +1335,8 @@ GridKeys::State RecordGrid::keyState(bool inEditor) const
     state.locked = c && !canEditCell(mPosition.col());
     state.checkBox = c && c->checkBox();
     state.rowsPointed = !mSelected.isEmpty() || highlightOnNewRow() || (onAddNewRow() && allowDelete());
-    state.readOnly = !allowDelete() || !mData || mData->readOnly() || !mData->hasRecordset() || !mData->recordset().updatable();
+    state.readOnly = !mData || !mData->hasRecordset() ||
+                     (!lockKeepsDeleteKey() && (!allowDelete() || mData->readOnly() || !mData->recordset().updatable()));
     return state;
 }
 

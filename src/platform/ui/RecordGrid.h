@@ -94,6 +94,10 @@ public:
     // choices, and setting it never makes a grid the screen closed writable.
     void setWriteLocked(bool locked);
     bool writeLocked() const { return mWriteLocked; }
+    // Under the lock the delete key still goes to a grid that allows deleting, through the
+    // screen's BeforeDelete, to the read-only data control, whose refusal the error event reports.
+    void setLockKeepsDeleteKey(bool keeps) { mLockKeepsDeleteKey = keeps; }
+    bool lockKeepsDeleteKey() const { return mWriteLocked && mLockKeepsDeleteKey && mAllowDelete; }
 
     // The current cell: row 0.. in recordset order, dataRowCount() for the add-new row.
     int row() const override { return mPosition.row(); }
@@ -328,6 +332,7 @@ private:
     bool mAllowUpdate = true;
     bool mAllowDelete = true;
     bool mWriteLocked = false;
+    bool mLockKeepsDeleteKey = false;
 
     // The current cell, the place sideways and the highlight, held across a move, a write and a
     // refusal.
