@@ -10,6 +10,7 @@
 #include "foundation/Installation.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
+#include "support/EnvironmentSetting.h"
 #include "support/FullDisk.h"
 #include "support/GroupMember.h"
 #include "support/PreparedInstallation.h"
@@ -355,8 +356,7 @@ TEST_F(ExchangeWriteRefusals, TheTextsNameTheChosenFile)
 {
     const QString temp = dir.filePath(QStringLiteral("sqlite-temp"));
     ASSERT_TRUE(QDir().mkpath(temp));
-    const QByteArray tempBefore = qgetenv("SQLITE_TMPDIR");
-    qputenv("SQLITE_TMPDIR", QFile::encodeName(temp));
+    const testsupport::EnvironmentSetting sqliteTemp("SQLITE_TMPDIR", QFile::encodeName(temp));
     const QString file = dir.filePath(QStringLiteral("ZefraExp121626.mdb"));
     const QString part = file + QStringLiteral(".part");
     QFile notAFolder(dir.filePath(QStringLiteral("plain.txt")));
@@ -391,10 +391,6 @@ TEST_F(ExchangeWriteRefusals, TheTextsNameTheChosenFile)
     }
     EXPECT_EQ(gsExchange_WriteRefusal(file, true), QString());
     EXPECT_EQ(gsExchange_WriteRefusal(underAFile, true), cases[2].expected.description);
-    if (tempBefore.isNull())
-        qunsetenv("SQLITE_TMPDIR");
-    else
-        qputenv("SQLITE_TMPDIR", tempBefore);
 }
 
 // An export file or import backup chosen through a link (here through a second link) replaces the

@@ -4,6 +4,7 @@
 #include "foundation/Globals.h"
 #include "foundation/SingleInstance.h"
 #include "platform/ui/SendKeys.h"
+#include "support/EnvironmentSetting.h"
 #include "support/GroupMember.h"
 #include "support/SocketFolder.h"
 
@@ -205,15 +206,10 @@ TEST(SingleInstanceTest, TheNameLiesInTheUsersRuntimeFolder)
 {
     QTemporaryDir runtime;
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const testsupport::EnvironmentSetting runtimeFolder("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     EXPECT_EQ(SingleInstance::defaultName(), runtime.filePath(QStringLiteral("corvantis")));
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0755); // not the user's alone
     EXPECT_FALSE(SingleInstance::defaultName().startsWith(runtime.path()));
-    if (before.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", before);
 }
 
 TEST(SendKeys, TheKeyNotationBecomesKeyEvents)

@@ -7,6 +7,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/LocalSocket.h"
 #include "reports/ReportProgram.h"
+#include "support/EnvironmentSetting.h"
 #include "support/ForkedChild.h"
 #include "support/WaitForFile.h"
 
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -358,14 +358,7 @@ TEST_F(ReportMode, ASocketFolderOtherAccountsMayReachStartsNothing)
     // socket's path, so that report processes of tests running beside it keep theirs.
     const QTemporaryDir runtime(QStringLiteral("/tmp/zefra-runtime-XXXXXX"));
     ASSERT_TRUE(runtime.isValid());
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto restore = qScopeGuard([&] {
-        if (runtimeBefore.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", runtimeBefore);
-    });
+    const testsupport::EnvironmentSetting runtimeFolder("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const QString folder = zefra::gsReports_SocketFolder();
     ASSERT_TRUE(folder.startsWith(runtime.path() + u'/')) << folder.toStdString();
     const QString started = dir.filePath(QStringLiteral("started"));

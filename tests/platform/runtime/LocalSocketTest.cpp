@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/LocalSocket.h"
+#include "support/EnvironmentSetting.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,29 +21,6 @@ mode_t modeOf(const QString& path)
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
-
-// Sets an environment variable for the length of a scope.
-class Setting {
-public:
-    Setting(const char* name, const QByteArray& value) : mName(name), mBefore(qgetenv(name)), mHad(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~Setting()
-    {
-        if (mHad)
-            qputenv(mName, mBefore);
-        else
-            qunsetenv(mName);
-    }
-    Setting(const Setting&) = delete;
-    Setting& operator=(const Setting&) = delete;
-
-private:
-    const char* mName;
-    QByteArray mBefore;
-    bool mHad;
-};
 
 } // namespace
 
@@ -73,8 +51,8 @@ TEST(PrivateSocketFolder, LiesInTheFirstFolderOfTheAccountsWhereASocketFits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Setting xdg("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
-        const Setting tmp("TMPDIR", QFile::encodeName(c.temp));
+        const testsupport::EnvironmentSetting xdg("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+        const testsupport::EnvironmentSetting tmp("TMPDIR", QFile::encodeName(c.temp));
         EXPECT_EQ(gsPrivateSocketFolder_Path(QStringLiteral("corvantis-reports-7"), 32), c.expected + QStringLiteral("/corvantis-reports-7"));
     }
 }
