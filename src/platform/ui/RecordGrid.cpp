@@ -267,7 +267,7 @@ bool GridRowColumns::cellEditable(int col) const { return mGrid->canEditCell(col
 QString GridRowColumns::cellEditText(int col, const QVariant& value) const
 {
     const GridColumn* c = mGrid->column(col);
-    const QString text = c->displayText(value);
+    const QString text = mGrid->valueText(col, value);
     if (c->editMask().isEmpty())
         return text;
     const InputMask mask(c->editMask(), QLatin1Char(' '));
@@ -284,8 +284,8 @@ QString GridRowColumns::cellTyped(int col, const QString& text) const
     return runtime::gsText_WithoutSplitHalves(text);
 }
 
-// A typed date is taken whole, as the date boxes take it: the checks and the write read the
-// same day, and the engine gets a form it stores.
+// A typed date is taken whole, as the date boxes take it (a year left out is this year's): the
+// checks and the write read the same day, and the engine gets a form it stores.
 QString GridRowColumns::cellTaken(int col, const QString& text) const
 {
     if (mGrid->mModel->fieldType(col) != eng::dbDate)
@@ -304,6 +304,11 @@ QVariant GridRowColumns::cellStoredForm(int col, const QVariant& value) const
 {
     if (mGrid->column(col)->checkBox() && !value.isNull())
         return gridValueIsTrue(value);
+    // The date the cell shows and its check read; a text that reads as none goes to the engine as it
+    // is, which refuses it.
+    if (value.typeId() == QMetaType::QString && mGrid->mModel->fieldType(col) == eng::dbDate)
+        if (const std::optional<QDate> day = runtime::parseTypedDate(value.toString()))
+            return *day;
     return value;
 }
 
@@ -587,7 +592,19 @@ QString RecordGrid::columnText(const GridColumn* column) const
 {
     if (const RowEdit* edit = rowEdit(); edit && edit->editCol() == column->index())
         return edit->editText();
-    return column->displayText(columnValue(column));
+    return valueText(column->index(), columnValue(column));
+}
+
+QString RecordGrid::valueText(int col, const QVariant& value) const
+{
+    const GridColumn* c = column(col);
+    if (value.typeId() == QMetaType::QString && mModel->fieldType(col) == eng::dbDate) {
+        // Never a day other than the one the write stores (the runtime's wider reading would show
+        // "01/45/" as 01/01/2045).
+        const std::optional<QDate> day = runtime::parseTypedDate(value.toString());
+        return day ? c->displayText(*day) : value.toString();
+    }
+    return c->displayText(value);
 }
 
 QVariant RecordGrid::columnCellValue(const GridColumn* column, const eng::Bookmark& bookmark) const

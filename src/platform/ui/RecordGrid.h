@@ -191,6 +191,10 @@ public:
     // Why the focus left the grid last (the reason of its focus event): the leave check tells
     // another window or program taking the activation from a move to another control.
     Qt::FocusReason lostFocusReason() const { return mLostFocusReason; }
+    // The text a cell shows for a value of its column: a text held for a date field (typed, not yet
+    // written) as the date it reads as typed (runtime::parseTypedDate), which the write stores, or
+    // as it was typed when it reads as none; any other value as its column formats it.
+    QString valueText(int col, const QVariant& value) const override;
     // A row's text or value under a column, by caption; the current row's pending edit included.
     QString cellText(int row, const QString& caption) const;
     QVariant cellValue(int row, const QString& caption) const;
