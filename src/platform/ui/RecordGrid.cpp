@@ -208,8 +208,7 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         // is open, and the menu bar gives it back to this editor as it closes: ended here, the
         // cell would hand the focus back to an editor gone, and the keyboard to nothing.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (focusCrossesWindows(static_cast<QWidget*>(object), reason) ||
-            (reason == Qt::MenuBarFocusReason && QApplication::activePopupWidget()))
+        if (focusCrossesWindows(static_cast<QWidget*>(object), reason))
             return false;
         // Another control of the window taking the focus from the open editor leaves the grid:
         // the cell is ended first, and a refused cell keeps the editor (and the focus).
