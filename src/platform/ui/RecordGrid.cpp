@@ -208,9 +208,13 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         // is open, and the menu bar gives it back to this editor as it closes: ended here, the
         // cell would hand the focus back to an editor gone, and the keyboard to nothing.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (focusCrossesWindows(static_cast<QWidget*>(object), reason) ||
-            (reason == Qt::MenuBarFocusReason && QApplication::activePopupWidget()))
+        if (focusCrossesWindows(static_cast<QWidget*>(object), reason))
             return false;
+        // A grid holding the focus takes it back before anything of the cell is ended.
+        if (now && !mGrid->isAncestorOf(now) && mGrid->holdsFocusFrom(now)) {
+            static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
         // Another control of the window taking the focus from the open editor leaves the grid:
         // the cell is ended first, and a refused cell keeps the editor (and the focus).
         if (now && !mGrid->isAncestorOf(now) && mGrid->editActive()) {
@@ -1562,6 +1566,10 @@ void RecordGrid::focusOutEvent(QFocusEvent* event)
     QWidget* now = QApplication::focusWidget();
     if (now && (isAncestorOf(now) || now == this))
         return;
+    if (!focusCrossesWindows(this, event->reason()) && holdsFocusFrom(now)) {
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
     leave(event->reason());
 }
 
