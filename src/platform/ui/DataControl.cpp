@@ -706,28 +706,10 @@ bool DataControl::deleteRecords(const QList<eng::Bookmark>& rows)
             return false;
         positions.append(mRs->absolutePosition());
     }
-    requireWritable("Delete");
-    if (mRs->editMode() != eng::dbEditNone || mRow.pending() != RowEdit::Pending::Nothing)
-        discardAll();
-    try {
-        mRs->deleteRecords(rows);
-    } catch (const eng::RaisedError& e) {
-        eng::setCurrentError(e);
-        throw;
-    }
-    // Where the last one stood once the rows before it had gone, as one delete after the other leaves it.
+    // The last one's place once the rows before it had gone, as one delete after the other leaves it.
     const int last = positions.last();
     const int at = last - static_cast<int>(std::count_if(positions.cbegin(), positions.cend() - 1, [last](int p) { return p < last; }));
-    std::sort(positions.begin(), positions.end(), std::greater<>());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    for (int p : positions)
-        emit rowRemoved(p);
-    const int n = mRs->recordCount();
-    if (n > 0)
-        mRs->setAbsolutePosition(std::min(at, n - 1));
-    showAll();
-    emit reposition();
-    return true;
+    return removeRows([this, &rows] { mRs->deleteRecords(rows); }, positions, at);
 }
 
 bool DataControl::deleteValidated()
@@ -748,20 +730,28 @@ bool DataControl::deleteCurrent()
         throw noRecordset();
     if (!deleteValidated())
         return false;
+    const int pos = mRs->absolutePosition();
+    return removeRows([this] { mRs->deleteRecord(); }, {pos}, pos);
+}
+
+bool DataControl::removeRows(const std::function<void()>& remove, QList<int> positions, int at)
+{
     requireWritable("Delete");
     if (mRs->editMode() != eng::dbEditNone || mRow.pending() != RowEdit::Pending::Nothing)
         discardAll();
-    const int pos = mRs->absolutePosition();
     try {
-        mRs->deleteRecord();
+        remove();
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
         throw;
     }
-    emit rowRemoved(pos);
+    std::sort(positions.begin(), positions.end(), std::greater<>());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (int p : positions)
+        emit rowRemoved(p);
     const int n = mRs->recordCount();
     if (n > 0)
-        mRs->setAbsolutePosition(std::min(pos, n - 1));
+        mRs->setAbsolutePosition(std::min(at, n - 1));
     showAll();
     emit reposition();
     return true;

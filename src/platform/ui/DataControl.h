@@ -253,6 +253,9 @@ private:
     bool deleteCurrent();
     // Validate before a delete of the current record; false when cancelled.
     bool deleteValidated();
+    // The rows at the positions go by the delete given (nothing when it fails), then the record at
+    // the place given shows (the last one when none is left there).
+    bool removeRows(const std::function<void()>& remove, QList<int> positions, int at);
     // Starts the recordset's edit (or add) when the first change is made in a bound control or grid,
     // and ends it when the last pending change was dropped: the row edit's alone.
     void noteChangeStarted(bool adding);
