@@ -142,6 +142,25 @@ void BM_DynasetScanOrdered(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// As a grid reads its rows: a clone reads on through every row in name order while the recordset
+// it was made from stands on a row in the middle (a data control on a row of the list), before
+// (arg 0) or after (arg 1) it read the rows around it, which the clone then takes as it read them.
+void BM_CloneScan(benchmark::State& state)
+{
+    auto& f = fixture();
+    const bool held = state.range(0) == 1;
+    for (auto _ : state) {
+        Recordset rs = f.db.openRecordset(kScanOrderedSql);
+        rs.setAbsolutePosition(kRows / 2);
+        if (held)
+            benchmark::DoNotOptimize(rs.value(0));
+        Recordset grid = rs.clone();
+        grid.moveFirst();
+        benchmark::DoNotOptimize(readFields(grid));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void BM_RawScanOrdered(benchmark::State& state)
 {
     auto& f = fixture();
@@ -324,6 +343,7 @@ BENCHMARK(BM_DynasetScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DynasetScanOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawScanOrdered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindFirstUnindexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawFindUnindexed)->Unit(benchmark::kMicrosecond);

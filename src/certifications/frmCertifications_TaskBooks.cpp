@@ -438,8 +438,15 @@ bool frmCertifications::mbTaskBooks_Delete()
         withTarget = gbTaskBook_TargetExists(gdbApplication, f) &&
                      ui::msgBox(QStringLiteral("Do you want to delete the associated Target Position?"), ui::YesNo,
                                 QStringLiteral("Certification - TaskBooks")) == ui::Yes;
+        // The task book goes only as it was read; a conflict is reported as the path that asked
+        // reports it.
+        eng::Transaction tx(gdbApplication.workspace());
+        datPersons_taskbooks->recordset().checkUnchanged();
         gTaskBook_Delete(gdbApplication, f, withTarget);
+        tx.commit();
     } catch (const eng::RaisedError& e) {
+        if (e.number() == eng::err::WriteConflict)
+            throw;
         mTaskBook_Failed(e, "m_grdtPersons_taskbooks_DeleteQualification",
                          QStringLiteral("Problem Deleting Qualification related to TaskBook deletion"),
                          QStringLiteral("Certification - TaskBooks -- Error"));

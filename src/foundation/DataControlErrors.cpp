@@ -48,12 +48,13 @@ bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouti
         ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation,
                    conflictSource + QStringLiteral(" -- Multi-User Data Conflict"));
         clearAndRefresh();
-        // The user sees the rows as they now stand; a refresh that fails is reported on its own
-        // rather than thrown out of an error event.
+        // After the message, the user sees the rows as they now stand (what was saved elsewhere
+        // while it was open too); a refresh that fails is reported on its own rather than thrown out
+        // of an error event.
         if (dat) {
             try {
                 if (showCurrent)
-                    dat->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
+                    dat->showStoredRecord();
                 else
                     dat->refresh();
             } catch (const eng::RaisedError& e) {
@@ -253,8 +254,9 @@ void gError_ByRecordControl(const ReportedError& error, SkipOnce& mError_IgnoreN
         gSound_Beep(1);
         ui::msgBox(gsMsg_MultiUserConflict(), ui::OKOnly | ui::Exclamation, source + QStringLiteral(" -- Multi-User Data Conflict"));
         done();
+        // After the message: what was saved elsewhere while it was open shows too.
         try {
-            dat->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
+            dat->showStoredRecord();
         } catch (const eng::RaisedError& e) {
             gError_Handler(e.number(), source + QStringLiteral(".Refresh"));
         }

@@ -381,7 +381,9 @@ void frmStation_info::mNewRowKeys(GridPair& pair, bool adding)
 
 // ---- deleting ----
 
-// A station goes with its links in one transaction, whether the verb or the grid's Del key asked.
+// A station goes with its links in one transaction, whether the verb or the grid's Del key asked,
+// and only as it was read (the selected row is the current one): a station changed elsewhere since
+// is reported as the path that asked reports a conflict.
 bool frmStation_info::mbDelete_Station()
 {
     const QList<eng::Bookmark> selected = grdtStation_info->selBookmarks();
@@ -390,7 +392,12 @@ bool frmStation_info::mbDelete_Station()
     try {
         const QString id = grdtStation_info->column(kSiId)->cellValue(selected.first()).toString();
         const int position = datStation_info->position();
-        gbStation_Delete(id);
+        {
+            eng::Transaction tx(gdbApplication.workspace());
+            datStation_info->recordset().checkUnchanged();
+            gbStation_Delete(id);
+            tx.commit();
+        }
         grdtStation_info->clearSelBookmarks();
         datStation_info->refresh();
         if (position > 0 && datStation_info->recordCount() > 0)
@@ -398,6 +405,8 @@ bool frmStation_info::mbDelete_Station()
         datAllOrgs->refresh();
         mObtain_Links();
     } catch (const eng::RaisedError& e) {
+        if (e.number() == eng::err::WriteConflict)
+            throw;
         gError_Handler(e.number(), kCaption + QStringLiteral(".grdtStation_info_BeforeDelete"));
         return false;
     }

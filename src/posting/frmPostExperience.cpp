@@ -808,7 +808,14 @@ bool frmPostExperience::mbDeleteIncident()
         return false;
     try {
         const int position = datIncidents->position();
-        gIncident_DeleteWithExperience(incident);
+        {
+            // The incident goes only as it was read; a conflict is reported as the path that asked
+            // reports it.
+            eng::Transaction tx(gdbApplication.workspace());
+            datIncidents->recordset().checkUnchanged();
+            gIncident_DeleteWithExperience(incident);
+            tx.commit();
+        }
         datIncidents->refresh();
         datFindIncident->refresh();
         if (datIncidents->recordCount() > 0)
@@ -816,6 +823,8 @@ bool frmPostExperience::mbDeleteIncident()
         msExperienceSort.clear();
         mObtain_Persons_Exp(true);
     } catch (const eng::RaisedError& e) {
+        if (e.number() == eng::err::WriteConflict)
+            throw;
         mReportVerbFailure(*mIncidents, e);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -331,6 +332,56 @@ TEST_F(DataControlErrorsTest, ConflictRereadsTheDataControl)
     zefra::gError_ByControl(6160, ignore, dat, grid);
     EXPECT_EQ(grid->cellText(0, QStringLiteral("Note")), QStringLiteral("changed"));
     EXPECT_TRUE(engineErrors().isEmpty());
+}
+
+// The multi-user conflict's message comes before the re-read: what another workstation saves while
+// it is open shows after OK, in the bound box and the grid, and the corrected retry goes through
+// without a second conflict. The shared handler (its data control showing the current record again)
+// and a record screen's own alike.
+TEST_F(DataControlErrorsTest, AConflictsMessageComesBeforeItsReread)
+{
+    auto* note = new QLineEdit(window.get());
+    dat->bindField(note, QStringLiteral("t_note"));
+    eng::Database theirs = eng::DBEngine::instance().openDatabase(path);
+    for (const bool recordScreen : {false, true}) {
+        SCOPED_TRACE(recordScreen ? "a record screen's own handler" : "the shared handler");
+        sql("UPDATE tbl_things SET t_note = 'x'");
+        dat->refresh();
+        ASSERT_EQ(grid->cellText(0, QStringLiteral("Note")), QStringLiteral("x"));
+        note->setText(QStringLiteral("mine"));
+        theirs.execute(eng::SqlFragment("UPDATE tbl_things SET t_note = 'theirs'"));
+        std::optional<eng::EngineError> refused;
+        try {
+            dat->update();
+        } catch (const eng::EngineError& e) {
+            refused = e;
+        }
+        ASSERT_TRUE(refused.has_value());
+        ASSERT_EQ(refused->number(), eng::err::WriteConflict);
+        recorder.whileNextBoxOpen([&] {
+            theirs.execute(eng::SqlFragment("UPDATE tbl_things SET t_note = 'again'"));
+            return QString();
+        });
+        recorder.answer(ui::OK);
+        zefra::SkipOnce ignore;
+        if (recordScreen)
+            zefra::gError_ByRecordControl(*refused, ignore, dat, QStringLiteral("frmThings.datThings"));
+        else
+            zefra::gError_ByControl(*refused, ignore, dat, grid, zefra::ErrorRouting(QString(), true));
+        const auto m = recorder.takeNext();
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->text, kMultiUser);
+        EXPECT_EQ(m->title, recordScreen ? QStringLiteral("frmThings.datThings -- Multi-User Data Conflict")
+                                         : QStringLiteral("Zefra  Things.datThings -- Multi-User Data Conflict"));
+        EXPECT_EQ(note->text(), QStringLiteral("again"));
+        EXPECT_EQ(grid->cellText(0, QStringLiteral("Note")), QStringLiteral("again"));
+        EXPECT_EQ(dat->editMode(), eng::dbEditNone);
+        note->setText(QStringLiteral("mine again"));
+        EXPECT_NO_THROW(dat->update());
+        EXPECT_EQ(zefra::gdbApplication.lookup(eng::SqlFragment("SELECT t_note FROM tbl_things")).toString(),
+                  QStringLiteral("mine again"));
+    }
+    EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
 }
 
 TEST_F(DataControlErrorsTest, GridOfferOpensTheErrorsWindowWithTheLostFocusSkipSet)

@@ -157,6 +157,9 @@ public:
     bool inTransaction() const;
     // Takes part in the workspace's transaction from the first statement run inside it.
     void joinTransaction();
+    // A write transaction begun with the write lock at once, as a workspace's first level begins
+    // (the workspace's, or one unit of the engine's own outside any: BEGIN IMMEDIATE).
+    void beginWrite();
     // The workspace's transaction ended here (commit or rollback).
     void endWrite();
     int nextTempId() { return ++mEngine->nextTempId; }
@@ -183,7 +186,6 @@ private:
     Connection() = default;
     void configure();
     void detachLinks();
-    void beginWrite();
 
     struct Cached {
         sqlite3_stmt* stmt = nullptr;

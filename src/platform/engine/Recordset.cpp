@@ -17,7 +17,7 @@ using detail::Op;
 using detail::Stmt;
 
 // The inside of a recordset: its plan, its place in the keys, the fetched rows and the edit buffer.
-struct Recordset::Impl {
+struct Recordset::Impl : detail::KeySetReader {
     using Plan = detail::Plan;
     enum State { Bof, Row, Eof };
     enum FindDirection { FindFirst, FindNext, FindLast, FindPrevious };
@@ -42,10 +42,14 @@ struct Recordset::Impl {
     int cacheStart = 0;
     int cacheCount = 0;
     int cacheWindow = 0; // rows of the last window: it grows while the rows are read in order
+    // A fetched row of the window: not found (deleted by another user), as read, or to be read again
+    // at its next use (written here or by a clone, or refused as changed).
+    enum RowState : char { RowAbsent = 0, RowRead = 1, RowStale = 2 };
     // Fetched rows as stored values, each cell converted once per window; buffers kept between windows.
     std::vector<QVariant> cacheValues; // row after row
-    std::vector<char> cachePresent;    // 0: the row was deleted by another user
+    std::vector<char> cachePresent;    // a RowState per row
     std::vector<std::pair<qint64, int>> cacheByKey;
+    std::vector<int> slotsToFetch;
     // Reading on in an order of plain columns: the first sort column's value (as stored) of the row
     // at seekPos, and how many rows up to it, in order, hold that value. The next page seeks from it.
     struct StoredValue {
@@ -85,6 +89,14 @@ struct Recordset::Impl {
     int streamRows = 0;
 
     [[noreturn]] void fail(int number, const QString& description, const char* operation) const;
+    // The key set read, this recordset one of its readers.
+    void useKeys(std::shared_ptr<detail::KeySet> fresh);
+    static Impl* reader(detail::KeySetReader* r) { return static_cast<Impl*>(r); }
+    // The rows of positions [from, to) of the window that another reader of the key set holds as it
+    // read them are taken as it read them: what a clone shows (a grid) is what this recordset read.
+    void adoptHeld(int from, int to);
+    // Every reader of the key set reads the row again at its next use.
+    void rowWrittenEverywhere(qint64 key);
     // Catches up with a clone's added or deleted rows; nearly always there are none.
     void sync()
     {
@@ -130,6 +142,16 @@ struct Recordset::Impl {
     void fillSlot(sqlite3_stmt* stmt, int slot);
     void readPage(int start, int m);
     void fetchListed(int start, int m);
+    // Fetches the window's rows of the given slots by their keys; a row not found stays absent.
+    void fetchSlots(const std::vector<int>& wanted);
+    // The statement that fetches the rows of the listed keys (kWindow at most), for the caller to
+    // step: the key in column 0, then the fields.
+    Stmt fetchByKeys(const std::vector<std::pair<qint64, int>>& listed, const QString& source);
+    // The window's rows to be read again, read (as a clone holds them, or as stored now).
+    void readStale();
+    // The row at a position as this recordset or a clone read it, else as stored now; false when it
+    // is stored no more.
+    bool rowAsRead(int position, std::vector<QVariant>& out);
     const QVariant* currentRow(const char* operation);
     // The stored value of the current row's field when it is in the fetched window and nothing is
     // pending: the common read while scanning, without the checks of a move or a fetch.
@@ -138,7 +160,7 @@ struct Recordset::Impl {
         if (editMode != dbEditNone || state != Row || deletedCurrent || !keys || seenVersion != keys->version)
             return nullptr;
         const int slot = pos - cacheStart;
-        if (slot < 0 || slot >= cacheCount || !cachePresent[static_cast<size_t>(slot)])
+        if (slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
             return nullptr;
         return &cacheValues[static_cast<size_t>(slot) * plan->fields.size() + static_cast<size_t>(index)];
     }
@@ -181,8 +203,14 @@ struct Recordset::Impl {
     void update();
     void cancelUpdate();
     void deleteRecord();
+    void deleteRecords(const QList<Bookmark>& rows);
+    void checkUnchanged();
+    // The rows at the positions left the key set (their delete committed, or their add rolled back).
+    void eraseRows(std::vector<int> positions);
     void forgetRow(const Bookmark& row);
     void appendUnchangedCondition(QString& sql, QVariantList& values, const std::vector<QVariant>& original) const;
+    // Deletes the row of the key when it still holds the values read; false when it does not.
+    bool deleteAsRead(qint64 key, const std::vector<QVariant>& original);
     bool find(const Criteria& criteria, FindDirection direction);
     const std::vector<int>& findPositions(const SqlFragment& where);
     Bookmark bookmark();
@@ -431,14 +459,22 @@ void Recordset::requery() { impl("Requery").requery(); }
 void Recordset::dropFetched()
 {
     Impl& i = impl("DropFetched");
-    if (i.editMode == dbEditNone)
-        i.cacheCount = 0;
+    if (i.editMode != dbEditNone)
+        return;
+    i.cacheCount = 0;
+    // The clones show the same rows: they read them again too.
+    if (i.keys) {
+        for (detail::KeySetReader* r : i.keys->readers)
+            Impl::reader(r)->cacheCount = 0;
+    }
 }
 void Recordset::edit() { impl("Edit").edit(); }
 void Recordset::addNew() { impl("AddNew").addNew(); }
 void Recordset::update() { impl("Update").update(); }
 void Recordset::cancelUpdate() { impl("CancelUpdate").cancelUpdate(); }
 void Recordset::deleteRecord() { impl("Delete").deleteRecord(); }
+void Recordset::deleteRecords(const QList<Bookmark>& rows) { impl("Delete").deleteRecords(rows); }
+void Recordset::checkUnchanged() const { impl("CheckUnchanged").checkUnchanged(); }
 void Recordset::forgetRow(const Bookmark& row) { impl("ForgetRow").forgetRow(row); }
 int Recordset::editMode() const { return impl("EditMode").editMode; }
 bool Recordset::wouldChange(const QString& name, const QVariant& value) const
@@ -462,6 +498,8 @@ using detail::KeySet;
 
 Recordset::Impl::~Impl()
 {
+    if (keys)
+        std::erase(keys->readers, static_cast<detail::KeySetReader*>(this));
     if (stream)
         sqlite3_finalize(stream);
     if (conn)
@@ -471,6 +509,51 @@ Recordset::Impl::~Impl()
 void Recordset::Impl::fail(int number, const QString& description, const char* operation) const
 {
     conn->fail(number, description, QStringLiteral("Recordset.") + QLatin1String(operation));
+}
+
+void Recordset::Impl::useKeys(std::shared_ptr<KeySet> fresh)
+{
+    if (keys)
+        std::erase(keys->readers, static_cast<detail::KeySetReader*>(this));
+    keys = std::move(fresh);
+    if (keys)
+        keys->readers.push_back(this);
+}
+
+void Recordset::Impl::adoptHeld(int from, int to)
+{
+    if (keys->readers.size() < 2)
+        return;
+    const size_t width = plan->fields.size();
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* other = reader(r);
+        if (other == this)
+            continue;
+        other->sync();
+        const int lo = std::max({from, cacheStart, other->cacheStart});
+        const int hi = std::min({to, cacheStart + cacheCount, other->cacheStart + other->cacheCount});
+        for (int p = lo; p < hi; ++p) {
+            const auto theirs = static_cast<size_t>(p - other->cacheStart);
+            const auto mine = static_cast<size_t>(p - cacheStart);
+            // A row deleted meanwhile stays deleted here: its write reports it as such.
+            if (other->cachePresent[theirs] != RowRead || cachePresent[mine] == RowAbsent)
+                continue;
+            std::copy_n(other->cacheValues.begin() + static_cast<std::ptrdiff_t>(theirs * width), width,
+                        cacheValues.begin() + static_cast<std::ptrdiff_t>(mine * width));
+            cachePresent[mine] = RowRead;
+        }
+    }
+}
+
+void Recordset::Impl::rowWrittenEverywhere(qint64 key)
+{
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* each = reader(r);
+        each->sync();
+        const int slot = keys->position(key) - each->cacheStart;
+        if (slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
+            each->cachePresent[static_cast<size_t>(slot)] = RowStale;
+    }
 }
 
 void Recordset::Impl::resync()
@@ -496,7 +579,7 @@ void Recordset::Impl::resync()
 void Recordset::Impl::keepOnlyCurrentRow(int newPos)
 {
     const int slot = pos - cacheStart;
-    if (slot < 0 || slot >= cacheCount || !cachePresent[static_cast<size_t>(slot)]) {
+    if (slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead) {
         cacheCount = 0;
         return;
     }
@@ -790,6 +873,7 @@ void Recordset::Impl::loadWindow()
     if (!range)
         fetchListed(start, m);
     cacheCount = m;
+    adoptHeld(start, start + m);
 }
 
 namespace {
@@ -991,29 +1075,60 @@ void Recordset::Impl::fillSlot(sqlite3_stmt* stmt, int slot)
 // absent (deleted by another user).
 void Recordset::Impl::fetchListed(int start, int m)
 {
+    slotsToFetch.clear();
+    for (int i = 0; i < m; ++i) {
+        if (cachePresent[static_cast<size_t>(i)] != RowRead)
+            slotsToFetch.push_back(i);
+    }
+    Q_ASSERT(start == cacheStart);
+    fetchSlots(slotsToFetch);
+}
+
+void Recordset::Impl::readStale()
+{
+    std::vector<int> stale;
+    for (int i = 0; i < cacheCount; ++i) {
+        if (cachePresent[static_cast<size_t>(i)] == RowStale) {
+            cachePresent[static_cast<size_t>(i)] = RowAbsent;
+            stale.push_back(i);
+        }
+    }
+    conn->joinTransaction();
+    fetchSlots(stale);
+    for (int i : stale)
+        adoptHeld(cacheStart + i, cacheStart + i + 1);
+}
+
+Stmt Recordset::Impl::fetchByKeys(const std::vector<std::pair<qint64, int>>& listed, const QString& source)
+{
+    Stmt stmt = conn->prepare(plan->fetchInSql, source);
+    const int selectParams = static_cast<int>(plan->selectValues.size());
+    for (int i = 0; i < selectParams; ++i)
+        conn->bind(stmt, i + 1, plan->selectValues.at(i));
+    for (int i = 0; i < kWindow; ++i) {
+        if (i < static_cast<int>(listed.size()))
+            sqlite3_bind_int64(stmt, selectParams + 1 + i, listed[static_cast<size_t>(i)].first);
+        else
+            sqlite3_bind_null(stmt, selectParams + 1 + i);
+    }
+    return stmt;
+}
+
+void Recordset::Impl::fetchSlots(const std::vector<int>& wanted)
+{
     const auto& k = keys->keys;
     const QString source = QStringLiteral("Recordset.Fields");
-    const int selectParams = static_cast<int>(plan->selectValues.size());
-    int next = 0;
+    const size_t m = wanted.size();
+    size_t next = 0;
     while (next < m) {
         cacheByKey.clear();
-        for (; next < m && static_cast<int>(cacheByKey.size()) < kWindow; ++next) {
-            if (!cachePresent[static_cast<size_t>(next)])
-                cacheByKey.emplace_back(k[static_cast<size_t>(start + next)], next);
-        }
+        for (; next < m && static_cast<int>(cacheByKey.size()) < kWindow; ++next)
+            cacheByKey.emplace_back(k[static_cast<size_t>(cacheStart + wanted[next])], wanted[next]);
         if (cacheByKey.empty())
             break;
         std::sort(cacheByKey.begin(), cacheByKey.end());
         const int listed = static_cast<int>(cacheByKey.size());
-        Stmt stmt = conn->prepare(plan->fetchInSql, source);
-        for (int i = 0; i < selectParams; ++i)
-            conn->bind(stmt, i + 1, plan->selectValues.at(i));
-        for (int i = 0; i < kWindow; ++i) {
-            if (i < listed)
-                sqlite3_bind_int64(stmt, selectParams + 1 + i, cacheByKey[static_cast<size_t>(i)].first);
-            else
-                sqlite3_bind_null(stmt, selectParams + 1 + i);
-        }
+        Stmt stmt = fetchByKeys(cacheByKey, source);
         int cursor = 0; // the rows come by key, mostly
         while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
             const qint64 key = sqlite3_column_int64(stmt, 0);
@@ -1039,9 +1154,44 @@ const QVariant* Recordset::Impl::currentRow(const char* operation)
     if (pos < cacheStart || pos >= cacheStart + cacheCount)
         loadWindow();
     const size_t slot = static_cast<size_t>(pos - cacheStart);
-    if (!cachePresent[slot])
+    if (cachePresent[slot] == RowStale)
+        readStale();
+    if (cachePresent[slot] != RowRead)
         fail(err::RecordDeleted, standardDescription(err::RecordDeleted), operation); // deleted by another user
     return &cacheValues[slot * plan->fields.size()];
+}
+
+bool Recordset::Impl::rowAsRead(int position, std::vector<QVariant>& out)
+{
+    const size_t width = plan->fields.size();
+    auto heldBy = [&](const Impl* holder) {
+        const int slot = position - holder->cacheStart;
+        if (slot < 0 || slot >= holder->cacheCount || holder->cachePresent[static_cast<size_t>(slot)] != RowRead)
+            return false;
+        const auto first = holder->cacheValues.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot) * width);
+        out.assign(first, first + static_cast<std::ptrdiff_t>(width));
+        return true;
+    };
+    if (heldBy(this))
+        return true;
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* other = reader(r);
+        if (other == this)
+            continue;
+        other->sync();
+        if (heldBy(other))
+            return true;
+    }
+    // Read by nobody yet: as it is stored now.
+    const QString source = QStringLiteral("Recordset.Fields");
+    conn->joinTransaction();
+    Stmt stmt = fetchByKeys({{keys->keys[static_cast<size_t>(position)], 0}}, source);
+    if (conn->step(stmt, source, Op::Read) != SQLITE_ROW)
+        return false;
+    out.resize(width);
+    for (size_t c = 0; c < width; ++c)
+        Connection::columnInto(stmt, static_cast<int>(c) + 1, out[c]);
+    return true;
 }
 
 std::vector<QVariant> Recordset::Impl::currentValues(const char* operation)
@@ -1222,9 +1372,9 @@ void Recordset::Impl::update()
         conn->step(stmt, source, Op::Insert);
         const qint64 key = sqlite3_last_insert_rowid(conn->handle());
         editMode = dbEditNone;
+        // The rows read keep their places (the new one joins the end) and their values as read.
         keys->append(key);
         seenVersion = keys->version;
-        cacheCount = 0;
         lastModified = Bookmark{key, true};
         return;
     }
@@ -1252,7 +1402,8 @@ void Recordset::Impl::update()
     currentKeyForWrite = currentKey;
     appendUnchangedCondition(sql, values, editOriginal);
     const int rows = conn->run(sql, values, source, Op::Update);
-    cacheCount = 0; // show what the database holds now
+    // The row shows what the database holds now, here and in the clones.
+    rowWrittenEverywhere(currentKey);
     if (rows == 0) {
         editMode = dbEditNone;
         fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
@@ -1267,17 +1418,120 @@ void Recordset::Impl::deleteRecord()
     conn->joinTransaction();
     const std::vector<QVariant> original = currentValues("Delete");
     editMode = dbEditNone;
-    QString sql = QStringLiteral("DELETE FROM ") + plan->tableSql;
-    QVariantList values;
-    currentKeyForWrite = currentKey;
-    appendUnchangedCondition(sql, values, original);
-    const int rows = conn->run(sql, values, QStringLiteral("Recordset.Delete"), Op::Delete);
-    cacheCount = 0;
-    if (rows == 0)
+    if (!deleteAsRead(currentKey, original)) {
+        // The row shows what the database holds now, here and in the clones.
+        rowWrittenEverywhere(currentKey);
         fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
+    }
+    cacheCount = 0;
     keys->erase(pos);
     seenVersion = keys->version;
     deletedCurrent = true;
+}
+
+bool Recordset::Impl::deleteAsRead(qint64 key, const std::vector<QVariant>& original)
+{
+    QString sql = QStringLiteral("DELETE FROM ") + plan->tableSql;
+    QVariantList values;
+    currentKeyForWrite = key;
+    appendUnchangedCondition(sql, values, original);
+    return conn->run(sql, values, QStringLiteral("Recordset.Delete"), Op::Delete) > 0;
+}
+
+void Recordset::Impl::deleteRecords(const QList<Bookmark>& rows)
+{
+    requireScrollable("Delete");
+    requireUpdatable("Delete");
+    sync();
+    // Every row as read (as a clone shows it) before anything goes: the first delete re-reads the rest.
+    std::vector<int> positions;
+    std::vector<std::pair<qint64, std::vector<QVariant>>> asRead;
+    for (const Bookmark& b : rows) {
+        const int p = b.valid ? keys->position(b.key) : -1;
+        if (p < 0)
+            fail(err::NotValidBookmark, standardDescription(err::NotValidBookmark), "Delete");
+        if (std::find(positions.begin(), positions.end(), p) != positions.end())
+            continue;
+        std::vector<QVariant> values;
+        if (!rowAsRead(p, values))
+            fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "Delete");
+        positions.push_back(p);
+        asRead.emplace_back(b.key, std::move(values));
+    }
+    editMode = dbEditNone;
+    // All of them or none: a savepoint within the caller's transaction, else a write transaction of
+    // their own (the write lock taken first, as a workspace's transaction takes it).
+    conn->joinTransaction();
+    const bool own = !conn->inTransaction();
+    const QString source = QStringLiteral("Recordset.Delete");
+    if (own)
+        conn->beginWrite();
+    else
+        conn->runScript(QStringLiteral("SAVEPOINT engine_rows;"), source);
+    try {
+        for (const auto& [key, values] : asRead) {
+            if (!deleteAsRead(key, values)) {
+                rowWrittenEverywhere(key);
+                fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
+            }
+        }
+        conn->runScript(own ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE engine_rows;"), source);
+    } catch (...) {
+        try {
+            conn->runScript(own ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO engine_rows; RELEASE engine_rows;"), source);
+        } catch (const EngineError&) {
+            // The failure that ended the unit is the one reported.
+        }
+        if (own)
+            conn->endWrite();
+        throw;
+    }
+    if (own)
+        conn->endWrite();
+    for (const auto& row : asRead) {
+        if (lastModified == Bookmark{row.first, true})
+            lastModified = Bookmark{};
+    }
+    eraseRows(std::move(positions));
+}
+
+void Recordset::Impl::checkUnchanged()
+{
+    requireScrollable("CheckUnchanged");
+    requireUpdatable("CheckUnchanged");
+    requireCurrent("CheckUnchanged");
+    std::vector<QVariant> values;
+    if (!rowAsRead(pos, values))
+        fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "CheckUnchanged");
+    const QString source = QStringLiteral("Recordset.CheckUnchanged");
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + plan->tableSql;
+    QVariantList bound;
+    currentKeyForWrite = currentKey;
+    appendUnchangedCondition(sql, bound, values);
+    conn->joinTransaction();
+    Stmt stmt = conn->prepare(sql, source);
+    conn->bindAll(stmt, bound);
+    if (conn->step(stmt, source, Op::Read) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) > 0)
+        return;
+    rowWrittenEverywhere(currentKey);
+    fail(err::WriteConflict, standardDescription(err::WriteConflict), "CheckUnchanged");
+}
+
+void Recordset::Impl::eraseRows(std::vector<int> positions)
+{
+    std::sort(positions.begin(), positions.end(), std::greater<>());
+    for (int p : positions) {
+        const bool current = state == Row && !deletedCurrent && keys->keys[static_cast<size_t>(p)] == currentKey;
+        keys->erase(p);
+        if (current)
+            deletedCurrent = true;
+        else if (state == Row && pos > p)
+            --pos;
+        else if (state == Eof)
+            pos = count();
+    }
+    seenVersion = keys->version;
+    cacheCount = 0;
 }
 
 void Recordset::Impl::forgetRow(const Bookmark& row)
@@ -1288,16 +1542,8 @@ void Recordset::Impl::forgetRow(const Bookmark& row)
     const int p = keys->position(row.key);
     if (p < 0)
         return;
-    keys->erase(p);
-    seenVersion = keys->version;
-    if (state == Row && !deletedCurrent && currentKey == row.key)
-        deletedCurrent = true;
-    else if (state == Row && pos > p)
-        --pos;
-    else if (state == Eof)
-        pos = count();
-    // What was read inside the transaction is not what is stored.
-    cacheCount = 0;
+    // What was read inside the transaction is not what is stored: the window goes too.
+    eraseRows({p});
     if (lastModified == row)
         lastModified = Bookmark{};
 }
@@ -1419,7 +1665,7 @@ std::unique_ptr<Recordset::Impl> Recordset::Impl::clone() const
     auto c = std::make_unique<Impl>();
     c->conn = conn;
     c->plan = plan;
-    c->keys = keys;
+    c->useKeys(keys);
     c->seenVersion = keys->version;
     c->state = Bof; // a clone has no current record until it is moved or given a bookmark
     return c;
@@ -1454,7 +1700,7 @@ void Recordset::Impl::readKeys()
     }
     fresh->ascending = std::is_sorted(fresh->keys.begin(), fresh->keys.end()) &&
                        std::adjacent_find(fresh->keys.begin(), fresh->keys.end()) == fresh->keys.end();
-    keys = std::move(fresh);
+    useKeys(std::move(fresh));
     seenVersion = keys->version;
     cacheCount = 0;
     editMode = dbEditNone;

@@ -3,6 +3,7 @@
 #include "platform/engine/FieldTypes.h"
 #include "platform/engine/SqlFragment.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -147,6 +148,16 @@ public:
     void update();
     void cancelUpdate();
     void deleteRecord();
+    // Deletes the rows, each only when it still holds the values read (by this recordset, or by a
+    // clone that holds it, as a grid shows it; a row none of them holds is read first): all of them
+    // or none, in one unit. A row changed or deleted since it was read: 3197, nothing deleted, and
+    // that row read again; a row stored no more when it is first read: 3167. The current record,
+    // when it went, is deleted as deleteRecord leaves it.
+    void deleteRecords(const QList<Bookmark>& rows);
+    // The current record still holds every value read (by this recordset, or by a clone that holds
+    // it), checked within the caller's transaction before rows go by statement: 3197 otherwise, the
+    // row then read again (3167 when it was stored no more when first read). Writes nothing.
+    void checkUnchanged() const;
     // A row this recordset added whose transaction then rolled back is stored no more: it leaves the
     // rows, here and in the clones, as a deleted row does, without a statement. A bookmark of no
     // row here changes nothing.
@@ -215,6 +226,7 @@ public:
     using Recordset::editChanged;
     using Recordset::wouldChange;
     using Recordset::lastModified;
+    using Recordset::checkUnchanged;
     ReadRecordset clone() const { return ReadRecordset(Recordset::clone()); }
 
 private:
@@ -226,6 +238,7 @@ private:
     void update() = delete;       // instead: rowEdit()->commit()
     void cancelUpdate() = delete; // instead: rowEdit()->takeBackRecord()
     void deleteRecord() = delete; // instead: rowEdit()->deleteRow(steps)
+    void deleteRecords(const QList<Bookmark>& rows) = delete; // instead: rowEdit()->deleteRow(steps)
     void setValue(const QString& name, const QVariant& value) = delete; // instead: rowEdit()->setField(field, value)
     Field field(int index) = delete;           // instead: value(index), fieldName(index), fieldType(index)
     Field field(const QString& name) = delete; // instead: value(name)

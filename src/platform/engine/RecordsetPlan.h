@@ -32,10 +32,19 @@ struct FieldMeta {
     bool textAsStored = false; // a text field (or an expression): a text cell is shown as stored
 };
 
+// A recordset reading a key set (a recordset and each of its clones): what it holds of the rows, as
+// it read them, the others read as it did (Recordset.cpp).
+struct KeySetReader {
+protected:
+    ~KeySetReader() = default;
+};
+
 // The row keys in recordset order; clones share them.
 struct KeySet {
     ~KeySet();
     std::vector<qint64> keys;
+    // The recordsets reading these keys (a recordset and its clones), each while it does.
+    std::vector<KeySetReader*> readers;
     std::weak_ptr<Connection> conn; // takes the buffer back
     bool ascending = true;
     quint64 version = 0;

@@ -538,6 +538,18 @@ void DataControl::discardAll()
 
 void DataControl::updateControls() { mRow.takeBackRecord(RowEdit::Show::Current); }
 
+void DataControl::showStoredRecord()
+{
+    // What is taken back is never written, and the rows are read again only without an edit.
+    if (mRs && mRs->editMode() != eng::dbEditNone)
+        mRs->cancelUpdate();
+    if (mRs)
+        mRs->dropFetched();
+    mRow.takeBackRecord(RowEdit::Show::Current);
+    if (mRs && mRs->absolutePosition() >= 0)
+        emit rowUpdated(mRs->absolutePosition());
+}
+
 void DataControl::rowTakenBack(bool showCurrent)
 {
     if (mRs && mRs->editMode() != eng::dbEditNone)
@@ -570,6 +582,15 @@ void DataControl::showAll()
     mNewRowShown = false;
     for (const auto& b : mBindings)
         fillBinding(*b);
+    // The record shown is held as it was read, as a grid bound here painted it (its clone holds it
+    // until the grid reads its rows anew): its edit and delete compare with what the user saw.
+    if (mRs && mRs->editMode() == eng::dbEditNone && !mRs->bof() && !mRs->eof() && mRs->fieldCount() > 0) {
+        try {
+            mRs->value(0);
+        } catch (const eng::RaisedError&) {
+            // A row deleted elsewhere shows empty; its write reports it.
+        }
+    }
     mRow.showCurrent();
     updateButtons();
 }
@@ -664,23 +685,35 @@ bool DataControl::update()
     return true;
 }
 
-bool DataControl::deleteRecord(const eng::Bookmark& at)
+bool DataControl::deleteRecords(const QList<eng::Bookmark>& rows)
 {
-    if (at.valid) {
-        // A row of several selected: what is pending on the current one goes first.
-        if (mRow.cellsChanged() || editMode() != eng::dbEditNone)
-            updateControls();
-        if (!mRs)
-            throw noRecordset();
-        mRs->setBookmark(at);
-    }
-    return deleteCurrent();
-}
-
-bool DataControl::deleteCurrent()
-{
+    if (rows.isEmpty())
+        return deleteCurrent();
+    // A row of several selected: what is pending on the current one goes first.
+    if (mRow.cellsChanged() || editMode() != eng::dbEditNone)
+        updateControls();
     if (!mRs)
         throw noRecordset();
+    if (rows.size() == 1) {
+        mRs->setBookmark(rows.first());
+        return deleteCurrent();
+    }
+    // Several: each asked, then all of them in one delete, or none.
+    QList<int> positions;
+    for (const eng::Bookmark& at : rows) {
+        mRs->setBookmark(at);
+        if (!deleteValidated())
+            return false;
+        positions.append(mRs->absolutePosition());
+    }
+    // The last one's place once the rows before it had gone, as one delete after the other leaves it.
+    const int last = positions.last();
+    const int at = last - static_cast<int>(std::count_if(positions.cbegin(), positions.cend() - 1, [last](int p) { return p < last; }));
+    return removeRows([this, &rows] { mRs->deleteRecords(rows); }, positions, at);
+}
+
+bool DataControl::deleteValidated()
+{
     bool save = dataChanged();
     int act = DataActionDelete;
     emit validate(act, save);
@@ -688,20 +721,37 @@ bool DataControl::deleteCurrent()
         emit actionCancelled();
         return false;
     }
+    return true;
+}
+
+bool DataControl::deleteCurrent()
+{
+    if (!mRs)
+        throw noRecordset();
+    if (!deleteValidated())
+        return false;
+    const int pos = mRs->absolutePosition();
+    return removeRows([this] { mRs->deleteRecord(); }, {pos}, pos);
+}
+
+bool DataControl::removeRows(const std::function<void()>& remove, QList<int> positions, int at)
+{
     requireWritable("Delete");
     if (mRs->editMode() != eng::dbEditNone || mRow.pending() != RowEdit::Pending::Nothing)
         discardAll();
-    const int pos = mRs->absolutePosition();
     try {
-        mRs->deleteRecord();
+        remove();
     } catch (const eng::RaisedError& e) {
         eng::setCurrentError(e);
         throw;
     }
-    emit rowRemoved(pos);
+    std::sort(positions.begin(), positions.end(), std::greater<>());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (int p : positions)
+        emit rowRemoved(p);
     const int n = mRs->recordCount();
     if (n > 0)
-        mRs->setAbsolutePosition(std::min(pos, n - 1));
+        mRs->setAbsolutePosition(std::min(at, n - 1));
     showAll();
     emit reposition();
     return true;

@@ -124,6 +124,9 @@ public:
     // Shows the current record again in the bound controls, dropping pending edits and a pending add
     // (the record taken back, RowEdit::takenBack); from the row for adding, a reposition too.
     void updateControls();
+    // The same, with the rows read again as they are stored now, here and in the grids shown here
+    // (what another workstation saved shows): the re-read after a multi-user conflict's message.
+    void showStoredRecord();
     // A grid bound here stands on its row for adding (a reposition too): the bound controls show
     // the new record, empty, and what is typed into them starts that record, never an edit of the
     // current one. It lasts until the next move, refresh or re-show of the current record.
@@ -244,10 +247,15 @@ private:
     void rowTakenBack(bool showCurrent) override;
     bool writeRow(int action, bool save) override;
     bool commitRow() override { return update(); }
-    bool deleteRecord(const engine::Bookmark& at) override;
+    bool deleteRecords(const QList<engine::Bookmark>& rows) override;
     // Deletes the current record and shows the next (the last when it was the last): only through
     // the row edit's delete (RowEdit::deleteRow), which judges the row first.
     bool deleteCurrent();
+    // Validate before a delete of the current record; false when cancelled.
+    bool deleteValidated();
+    // The rows at the positions go by the delete given (nothing when it fails), then the record at
+    // the place given shows (the last one when none is left there).
+    bool removeRows(const std::function<void()>& remove, QList<int> positions, int at);
     // Starts the recordset's edit (or add) when the first change is made in a bound control or grid,
     // and ends it when the last pending change was dropped: the row edit's alone.
     void noteChangeStarted(bool adding);

@@ -1021,6 +1021,8 @@ void RecordGrid::syncView()
 
 void RecordGrid::refetch()
 {
+    if (mData)
+        mData->rereadRows({});
     mModel->dropCache();
     if (std::any_of(mColumns.cbegin(), mColumns.cend(), [](const auto& c) { return c->growsToData(); }))
         applyColumnWidths(); // unbound texts read anew may be wider

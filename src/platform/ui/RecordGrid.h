@@ -174,7 +174,8 @@ public:
     // The text of the grid's last error.
     QString errorText() const { return mErrorText; }
 
-    // Re-reads rows (after the data changed underneath), the unbound columns included.
+    // Re-reads rows (after the data changed underneath), the unbound columns included: the rows its
+    // data control and the other grids bound there fetched are read again too.
     void refetch();
     void refetchRow(int row);
 

@@ -460,15 +460,7 @@ bool RowEdit::deleteRow(const DeleteSteps& steps)
         return false;
     if (boxesGo)
         takeBackRecord(Show::InPlace);
-    const auto remove = [this, &steps] {
-        if (steps.rows.isEmpty())
-            return mRecord->deleteRecord({});
-        for (const engine::Bookmark& at : steps.rows) {
-            if (!mRecord->deleteRecord(at))
-                return false;
-        }
-        return true;
-    };
+    const auto remove = [this, &steps] { return mRecord->deleteRecords(steps.rows); };
     return steps.around ? steps.around(remove) : remove();
 }
 

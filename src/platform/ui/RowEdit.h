@@ -84,10 +84,10 @@ public:
     virtual bool writeRow(int action, bool save) = 0;
     // The write asked for (the Update verb's): a new record written becomes the current one.
     virtual bool commitRow() = 0;
-    // Deletes a stored record (at: one of the recordset's, its pending changes dropped first; none:
-    // the current one) and shows the record after it; false when Validate cancelled. An engine
-    // failure throws. Only the row edit's delete calls it.
-    virtual bool deleteRecord(const engine::Bookmark& at) = 0;
+    // Deletes stored records (rows: of the recordset, all of them or none, pending changes dropped
+    // first; none: the current one) and shows the record after them; false when Validate cancelled.
+    // An engine failure throws, nothing deleted. Only the row edit's delete calls it.
+    virtual bool deleteRecords(const QList<engine::Bookmark>& rows) = 0;
 
 protected:
     ~RowRecord() = default;
@@ -268,8 +268,8 @@ public:
     // Deleting the current row, as every path takes it (a screen's Delete, the grid's Del key, code),
     // in the steps the caller gives: the refusal of a pending row (none: its changes go with a stored
     // row, as a grid whose BeforeDelete let them through takes it), the question before a stored row
-    // goes (none: no question; false keeps it), the stored rows to delete, one after the other (none:
-    // the current record), and the caller's steps around their delete (given the delete, whether the
+    // goes (none: no question; false keeps it), the stored rows to delete, all of them or none (none
+    // listed: the current record), and the caller's steps around their delete (given the delete, whether the
     // rows went: a step of its own before it, a statement in one transaction with it; none: the
     // delete alone). Nothing stored is deleted for a new row, whatever rows were selected before it;
     // an untouched new row goes (its defaults dropped, the record current before it shown again).

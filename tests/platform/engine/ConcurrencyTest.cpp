@@ -94,6 +94,212 @@ TEST_F(Concurrency, CloneChangingTheSetDoesNotHideAnotherWorkstationsChange)
     }
 }
 
+// What a recordset read of a row is what its Update and Delete compare with, every column read (and
+// its check before a delete by statement):
+// read through a clone (a grid showing the rows, the recordset moved there only after another
+// connection wrote), or read by the recordset itself before it wrote another row. The other
+// connection's change is refused (3197), nothing written; the row then shows what is stored.
+class ReadThenWritten : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        create(QStringLiteral("rows.db"),
+               QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT(20) COLLATE NOCASE, n INTEGER, "
+                              "amount DOUBLE, day DATETIME, flag YESNO, note LONGTEXT COLLATE NOCASE);"
+                              "INSERT INTO t VALUES (1, 'one', 1, 1.5, '2025-01-01', 0, NULL), "
+                              "(2, 'two', 2, 2.5, '2025-02-02', 0, 'a note'), (3, 'three', 3, 3.5, '2025-03-03', -1, NULL);"))
+            .close();
+        file = path(QStringLiteral("rows.db"));
+    }
+    QString file;
+};
+
+TEST_F(ReadThenWritten, AnotherConnectionsChangeIsRefusedByUpdateAndDelete)
+{
+    enum class Read { ByClone, BeforeOwnWrite };
+    enum class Write { Update, Delete, Check };
+    struct Change {
+        const char* name;
+        const char* sql; // on row 2
+        const char* shownAfter; // the row's name afterwards
+    };
+    const Change changes[] = {
+        {"text", "UPDATE t SET name = 'theirs' WHERE id = 2", "theirs"},
+        {"text, case only", "UPDATE t SET name = 'TWO' WHERE id = 2", "TWO"},
+        {"whole number", "UPDATE t SET n = 20 WHERE id = 2", "two"},
+        {"real", "UPDATE t SET amount = 2.25 WHERE id = 2", "two"},
+        {"date", "UPDATE t SET day = '2025-02-03' WHERE id = 2", "two"},
+        {"yes/no", "UPDATE t SET flag = -1 WHERE id = 2", "two"},
+        {"memo to Null", "UPDATE t SET note = NULL WHERE id = 2", "two"},
+        {"text to Null", "UPDATE t SET name = NULL WHERE id = 2", ""},
+    };
+    for (Read read : {Read::ByClone, Read::BeforeOwnWrite}) {
+        for (Write write : {Write::Update, Write::Delete, Write::Check}) {
+            for (const Change& change : changes) {
+                SCOPED_TRACE(testing::Message() << (read == Read::ByClone ? "read by a clone" : "read, then another row written")
+                                                << ", " << (write == Write::Update ? "Update" : write == Write::Delete ? "Delete" : "check") << ", "
+                                                << change.name);
+                Database setup = engine.openDatabase(file);
+                setup.executeScript("DELETE FROM t WHERE id > 3; UPDATE t SET name = 'two', n = 2, amount = 2.5, day = '2025-02-02', "
+                                    "flag = 0, note = 'a note' WHERE id = 2; UPDATE t SET name = 'one' WHERE id = 1;");
+                setup.close();
+
+                Database mine = engine.openDatabase(file);
+                Database theirs = engine.openDatabase(file);
+                Recordset rs = mine.openRecordset("SELECT * FROM t ORDER BY id");
+                Recordset shown = rs.clone();
+                if (read == Read::ByClone) {
+                    // The clone reads every row, as a grid paints them; the recordset reads none yet.
+                    for (shown.moveFirst(); !shown.eof(); shown.moveNext())
+                        shown.value(QStringLiteral("name"));
+                    theirs.execute(change.sql);
+                    shown.setAbsolutePosition(1);
+                    rs.setBookmark(shown.bookmark());
+                } else {
+                    rs.moveNext();
+                    EXPECT_EQ(rs.value(QStringLiteral("name")).toString(), QStringLiteral("two")); // read
+                    rs.moveFirst();
+                    rs.edit();
+                    rs.setValue(QStringLiteral("name"), QStringLiteral("mine"));
+                    rs.update();
+                    theirs.execute(change.sql);
+                    rs.moveNext();
+                }
+                EXPECT_EQ(rs.value(QStringLiteral("n")).toInt(), 2); // as read
+                if (write == Write::Update) {
+                    rs.edit();
+                    rs.setValue(QStringLiteral("note"), QStringLiteral("mine"));
+                    EXPECT_EQ(errorOf([&] { rs.update(); }), 3197);
+                } else if (write == Write::Delete) {
+                    EXPECT_EQ(errorOf([&] { rs.deleteRecord(); }), 3197);
+                } else {
+                    EXPECT_EQ(errorOf([&] { rs.checkUnchanged(); }), 3197);
+                }
+                EXPECT_EQ(mine.lookup("SELECT count(*) FROM t WHERE id = 2 AND note IS NOT 'mine'").toInt(), 1);
+                // Both show what is stored now, and a second try goes through.
+                shown.setAbsolutePosition(1);
+                EXPECT_EQ(rs.value(QStringLiteral("name")).toString(), QString::fromLatin1(change.shownAfter));
+                EXPECT_EQ(shown.value(QStringLiteral("name")).toString(), QString::fromLatin1(change.shownAfter));
+                if (write == Write::Update) {
+                    rs.edit();
+                    rs.setValue(QStringLiteral("note"), QStringLiteral("mine"));
+                    EXPECT_EQ(errorOf([&] { rs.update(); }), 0);
+                    EXPECT_EQ(theirs.lookup("SELECT note FROM t WHERE id = 2").toString(), QStringLiteral("mine"));
+                } else if (write == Write::Delete) {
+                    EXPECT_EQ(errorOf([&] { rs.deleteRecord(); }), 0);
+                    EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t WHERE id = 2").toInt(), 0);
+                    theirs.execute("INSERT INTO t (id) VALUES (2)");
+                } else {
+                    EXPECT_EQ(errorOf([&] { rs.checkUnchanged(); }), 0);
+                }
+                mine.close();
+                theirs.close();
+            }
+        }
+    }
+}
+
+// Rows unchanged elsewhere are written as before, however they were read; the program's own writes
+// (through the recordset, or a statement followed by dropFetched) show at once in the recordset and
+// its clones, and are never taken for another workstation's change.
+TEST_F(ReadThenWritten, OwnWritesShowAtOnceAndNeverConflict)
+{
+    Database mine = engine.openDatabase(file);
+    Recordset rs = mine.openRecordset("SELECT * FROM t ORDER BY id");
+    Recordset shown = rs.clone();
+    for (shown.moveFirst(); !shown.eof(); shown.moveNext())
+        shown.value(QStringLiteral("name"));
+    shown.moveFirst();
+    rs.moveFirst();
+    rs.edit();
+    rs.setValue(QStringLiteral("name"), QStringLiteral("written"));
+    rs.update();
+    EXPECT_EQ(shown.value(QStringLiteral("name")).toString(), QStringLiteral("written"));
+
+    mine.execute("UPDATE t SET n = 22 WHERE id = 2");
+    rs.dropFetched();
+    shown.setAbsolutePosition(1);
+    EXPECT_EQ(shown.value(QStringLiteral("n")).toInt(), 22);
+    rs.moveNext();
+    EXPECT_EQ(rs.value(QStringLiteral("n")).toInt(), 22);
+    rs.edit();
+    rs.setValue(QStringLiteral("amount"), 9.5);
+    EXPECT_EQ(errorOf([&] { rs.update(); }), 0);
+
+    // Added here: the others keep their values as read, and the unchanged ones go.
+    rs.addNew();
+    rs.setValue(QStringLiteral("name"), QStringLiteral("four"));
+    rs.update();
+    rs.moveFirst();
+    EXPECT_EQ(errorOf([&] { rs.deleteRecord(); }), 0);
+    rs.moveLast();
+    EXPECT_EQ(rs.value(QStringLiteral("name")).toString(), QStringLiteral("four"));
+    EXPECT_EQ(errorOf([&] { rs.deleteRecord(); }), 0);
+    EXPECT_EQ(mine.lookup("SELECT group_concat(name, ',') FROM (SELECT name FROM t ORDER BY id)").toString(), QStringLiteral("two,three"));
+}
+
+// Several rows go together or not at all: one of them changed or deleted elsewhere since it was
+// read keeps every one of them, and that one is read again (a second try then goes, or meets the
+// row deleted).
+TEST_F(ReadThenWritten, SeveralRowsGoAllOrNone)
+{
+    struct Case {
+        const char* name;
+        const char* elsewhere;
+        int error;
+        int retry;
+    };
+    const Case cases[] = {
+        {"one changed", "UPDATE t SET amount = 0 WHERE id = 3", 3197, 0},
+        {"one deleted", "DELETE FROM t WHERE id = 3", 3197, 3167},
+        {"none changed", "", 0, 0},
+    };
+    for (bool inTransaction : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (inTransaction ? ", inside a transaction" : ""));
+            Database setup = engine.openDatabase(file);
+            setup.executeScript("DELETE FROM t; INSERT INTO t (id, name, amount) VALUES (1, 'one', 1), (2, 'two', 2), (3, 'three', 3);");
+            setup.close();
+            Database mine = engine.openDatabase(file);
+            Database theirs = engine.openDatabase(file);
+            Recordset rs = mine.openRecordset("SELECT * FROM t ORDER BY id");
+            Recordset shown = rs.clone();
+            QList<Bookmark> rows;
+            for (shown.moveFirst(); !shown.eof(); shown.moveNext()) {
+                shown.value(QStringLiteral("name"));
+                if (shown.value(QStringLiteral("id")).toInt() != 2)
+                    rows.append(shown.bookmark());
+            }
+            if (*c.elsewhere)
+                theirs.execute(c.elsewhere);
+            rs.setBookmark(rows.first());
+            Workspace ws = mine.workspace();
+            if (inTransaction)
+                ws.beginTrans();
+            EXPECT_EQ(errorOf([&] { rs.deleteRecords(rows); }), c.error);
+            if (inTransaction)
+                ws.commitTrans();
+            if (c.error == 0) {
+                EXPECT_EQ(theirs.lookup("SELECT group_concat(name) FROM t").toString(), QStringLiteral("two"));
+                EXPECT_EQ(rs.recordCount(), 1);
+                EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("name")); }), 3167); // the current one went
+                rs.moveFirst();
+                EXPECT_EQ(rs.value(QStringLiteral("name")).toString(), QStringLiteral("two"));
+            } else {
+                EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t WHERE id = 1").toInt(), 1);
+                EXPECT_EQ(rs.recordCount(), 3);
+                EXPECT_EQ(rs.value(QStringLiteral("name")).toString(), QStringLiteral("one"));
+            }
+            if (c.error != 0) {
+                EXPECT_EQ(errorOf([&] { rs.deleteRecords(rows); }), c.retry);
+                EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t WHERE id <> 3").toInt(), c.retry == 0 ? 1 : 2);
+            }
+            mine.close();
+            theirs.close();
+        }
+    }
+}
+
 TEST_F(Concurrency, ChangedRowIsNotOverwrittenBetweenTwoProcesses)
 {
     Database mine = engine.openDatabase(file);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace platform::ui;
@@ -84,14 +85,21 @@ public:
         written();
     }
     void dropWhole() { dropAll(); }
-    // The record's own delete, as the row edit reaches it: where it was asked to delete (an invalid
-    // bookmark for the current record).
-    std::function<bool(const platform::engine::Bookmark&)> onDelete = [](const platform::engine::Bookmark&) { return true; };
+    // The record's own delete, as the row edit reaches it: the rows it was asked to delete in one
+    // delete (-1 for the current record, none listed).
+    std::function<bool(const QList<platform::engine::Bookmark>&)> onDelete = [](const QList<platform::engine::Bookmark>&) {
+        return true;
+    };
     QList<qint64> deletedAt;
-    bool deleteRecord(const platform::engine::Bookmark& at) override
+    int deletes = 0;
+    bool deleteRecords(const QList<platform::engine::Bookmark>& rows) override
     {
-        deletedAt.append(at.valid ? at.key : -1);
-        return onDelete(at);
+        ++deletes;
+        if (rows.isEmpty())
+            deletedAt.append(-1);
+        for (const platform::engine::Bookmark& at : rows)
+            deletedAt.append(at.key);
+        return onDelete(rows);
     }
 };
 
@@ -420,7 +428,7 @@ TEST(RowEditTest, DeleteRowDeletesTheStoredRowOnlyAndNothingForANewRow)
             ++asked;
             return c.yes;
         };
-        r.record.onDelete = [&](const platform::engine::Bookmark&) {
+        r.record.onDelete = [&](const QList<platform::engine::Bookmark>&) {
             stored.removeAt(selected);
             return true;
         };
@@ -513,9 +521,9 @@ TEST(RowEditTest, ARecordAddedInBoxesIsPendingForTheDelete)
     EXPECT_EQ(record.deletedAt, QList<qint64>{-1});
 }
 
-// The stored rows go one after the other, each where it stands, only once the question let them,
-// and inside the caller's steps around the delete: a step that refuses keeps every row, a delete
-// that fails keeps the rows after it, and the answer is whether the rows went.
+// The stored rows go in one delete of the record (all of them or none), only once the question let
+// them, and inside the caller's steps around the delete: a step that refuses keeps every row, a
+// delete the record refuses keeps them all, and the answer is whether the rows went.
 TEST(RowEditTest, TheRowsGoInsideTheStepsAroundTheirDelete)
 {
     using platform::engine::Bookmark;
@@ -533,12 +541,14 @@ TEST(RowEditTest, TheRowsGoInsideTheStepsAroundTheirDelete)
         {"Yes: every row, in order", true, true, -2, true, {3, 5, 8}, 1},
         {"No: none, and nothing around", false, true, -2, false, {}, 0},
         {"the step around refuses: none", true, false, -2, false, {}, 1},
-        {"the second row refused: the first went, the last stays", true, true, 5, false, {3, 5}, 1},
+        {"the second row refused: the record's one delete refuses them all", true, true, 5, false, {3, 5, 8}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Row r;
-        r.record.onDelete = [&](const Bookmark& at) { return at.key != c.failsAt; };
+        r.record.onDelete = [&](const QList<Bookmark>& asked) {
+            return std::none_of(asked.cbegin(), asked.cend(), [&](const Bookmark& at) { return at.key == c.failsAt; });
+        };
         int arounds = 0;
         const bool gone = r.edit.deleteRow({.confirm = [&] { return c.yes; },
                                             .rows = rows,
@@ -548,6 +558,7 @@ TEST(RowEditTest, TheRowsGoInsideTheStepsAroundTheirDelete)
                                             }});
         EXPECT_EQ(gone, c.gone);
         EXPECT_EQ(r.record.deletedAt, c.deletedAt);
+        EXPECT_EQ(r.record.deletes, c.deletedAt.isEmpty() ? 0 : 1);
         EXPECT_EQ(arounds, c.arounds);
     }
 }

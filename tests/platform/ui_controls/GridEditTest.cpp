@@ -445,6 +445,67 @@ TEST_F(ControlsFixture, WriteConflictWithAnotherConnection)
     EXPECT_FALSE(grid->rowEdit()->cellsChanged());
 }
 
+// What the grid showed of a row is what its delete compares with: another connection's change made
+// after the grid painted the row (before the Del key, or while its question is open) is refused with
+// the engine's conflict through the grid's error event, nothing deleted; several selected rows go
+// all together or, one of them changed, none. Unchanged rows go as before.
+TEST_F(ControlsFixture, ARowChangedElsewhereSinceTheGridShowedItIsNotDeleted)
+{
+    struct Case {
+        const char* name;
+        QList<int> selected;
+        const char* elsewhere; // after the grid painted the rows
+        bool whileAsked;       // in BeforeDelete, else before the rows are selected
+        bool refused;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"one row, changed before it was selected", {1}, "UPDATE tbl_codes SET n = 20 WHERE code = 'AC200'", false, true,
+         "AB123 AC200 BX001 CA001"},
+        {"one row, changed while asked", {1}, "UPDATE tbl_codes SET name = 'BETA' WHERE code = 'AC200'", true, true,
+         "AB123 AC200 BX001 CA001"},
+        {"several, the last one changed", {0, 1, 3}, "UPDATE tbl_codes SET kind = NULL WHERE code = 'CA001'", true, true,
+         "AB123 AC200 BX001 CA001"},
+        {"several, the first one changed before", {0, 1, 3}, "UPDATE tbl_codes SET d = '2004-03-16' WHERE code = 'AB123'", false,
+         true, "AB123 AC200 BX001 CA001"},
+        {"several, another row changed", {0, 1, 3}, "UPDATE tbl_codes SET kind = 'XX' WHERE code = 'BX001'", true, false, "BX001"},
+        {"one row, unchanged", {1}, "", false, false, "AB123 BX001 CA001"},
+    };
+    engine::Database theirs = engine.openDatabase(file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.execute("DELETE FROM tbl_codes");
+        db.executeScript(QString::fromUtf8(kSchema).section(QLatin1Char(';'), 1));
+        dat->refresh();
+        for (int row = 0; row < 4; ++row)
+            grid->cellText(row, "Name"); // painted
+        if (!c.whileAsked && *c.elsewhere)
+            theirs.execute(engine::SqlFragment(c.elsewhere));
+        grid->clearSelBookmarks();
+        ASSERT_TRUE(grid->selectRows(c.selected));
+        int reported = 0;
+        testsupport::GridAnswers answers(*grid);
+        answers.remove = [&] {
+            if (c.whileAsked && *c.elsewhere)
+                theirs.execute(engine::SqlFragment(c.elsewhere));
+            return ui::Answer::GoOn;
+        };
+        answers.failure = [&](int number) {
+            reported = number;
+            return ui::kDataErrContinue;
+        };
+        testsupport::typeKeys(*grid, "{Del}");
+        EXPECT_EQ(reported, c.refused ? ui::kDataErrGrid : 0);
+        EXPECT_EQ(engine.errors().contains(engine::err::WriteConflict), c.refused);
+        EXPECT_EQ(db.lookup("SELECT group_concat(code, ' ') FROM (SELECT code FROM tbl_codes ORDER BY code)").toString(),
+                  QString::fromLatin1(c.left));
+        // The rows read again (as the screens' handler re-reads them) show the other change.
+        dat->refresh();
+        EXPECT_EQ(grid->dataRowCount(), static_cast<int>(QString::fromLatin1(c.left).split(QLatin1Char(' ')).size()));
+        engine.errors().clear();
+    }
+}
+
 TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
 {
     dat->setReadOnly(true);
