@@ -295,6 +295,12 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
         words.tryAgain = true;
         // Another person waits for the tab's row.
         mDetailOf(datPersons, *slot.pair, WriteFailure::AsUpdate);
+        // A pending row keeps the focus in its grid, its open cell as it stands, from every control
+        // but the search boxes, where what is typed searches.
+        GridPair* pair = slot.pair;
+        pair->grdt->setHoldsFocus([pair](const QWidget* to) {
+            return pair->dat->rowEdit()->holdsPending() && !pair->mGrid_LostFocus_Skip.armed() && !gbSearchBox(to);
+        });
     }
     mTaskBooks->mDelete.around = [this](const std::function<bool()>&) { return mbTaskBooks_Delete(); };
 
@@ -368,14 +374,9 @@ void frmCertifications::connectEvents()
     mSearch->attach();
     mSearch->nameSearch()->setCloseUp(SearchCombo::CloseUp::MovesOnChoice);
     mSearch->idSearch()->setCloseUp(SearchCombo::CloseUp::MovesOnChoice);
-    connect(cbosSearch_Persons, &ui::DataCombo::gotFocus, this, [this] {
-        if (!mb_grdtPersons_NoPendingChanges())
-            mSetfocusAccordingToTab();
-    });
-    connect(SSDBCombo1, &ui::DataCombo::gotFocus, this, [this] {
-        if (!mb_grdtPersons_NoPendingChanges())
-            mSetfocusAccordingToTab();
-    });
+    // With a tab row pending the combos keep the focus they take, so what is typed there searches;
+    // a choice then says why the person stays.
+    mSearch->setRefused([this] { mSearch_Refused(QStringLiteral("Person")); });
     connect(cbosSearch_Persons, &ui::DataCombo::change, this, [this] { mbSkipPersonSync = false; });
 
     // Fitness expiry: red before today.
@@ -844,12 +845,8 @@ void frmCertifications::m_grdt_AfterDelete(GridPair& pair)
 // ---- saving rows ----
 
 // A tab grid holding changes keeps the focus (the person, the tab and the window wait for the
-// row); nothing is written by leaving it.
-void frmCertifications::grdt_Left(GridPair& pair)
-{
-    if (pair.dat->rowEdit()->holdsPending())
-        pair.grdt->setFocus();
-}
+// row: setHoldsFocus), but for a search box; nothing is written by leaving it.
+void frmCertifications::grdt_Left(GridPair&) {}
 
 bool frmCertifications::mbIsValid(GridPair& pair, int sel)
 {

@@ -40,7 +40,9 @@ QString gsDate_Validate(const QString& text, bool notAfterToday)
         return formatMessage;
     if (date.size() < 5 || date.size() > 10)
         return formatMessage;
-    const auto parsed = rt::parseDate(date);
+    // The reading the grids complete a typed date by and the write stores: a date accepted here is
+    // the date shown and stored.
+    const auto parsed = rt::parseTypedDate(date);
     if (!parsed)
         return formatMessage;
     if (!notAfterToday)

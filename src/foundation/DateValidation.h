@@ -11,7 +11,9 @@ class MaskedEdit;
 namespace zefra {
 
 // "" when the typed date is good, otherwise the message to show: the date must be mm/dd/yy or
-// mm/dd/ccyy with one kind of delimiter ("/" or "-") and, with notAfterToday, not after today.
+// mm/dd/ccyy with one kind of delimiter ("/" or "-") and, with notAfterToday, not after today. The
+// date is read as the grids complete and store a typed date (platform::runtime::parseTypedDate: a
+// year left out is the current one).
 QString gsDate_Validate(const QString& text, bool notAfterToday);
 
 // "" when the trimmed id has 9 characters (or the value is null), else the message.

@@ -1,6 +1,7 @@
 #include "foundation/Installation.h"
 
 #include "foundation/AppDatabase.h"
+#include "foundation/ReportsMdbProblem.h"
 #include "foundation/ReportsWorkingCopy.h"
 #include "foundation/VersionCheck.h"
 
@@ -629,12 +630,32 @@ InstallCheck checkInstallation()
     for (int i = 0; i < 3; ++i) {
         if (registry::readStringValue(registry::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, names[i], &paths[i]) !=
             registry::ERROR_SUCCESS) {
-            check.message = QStringLiteral("The configuration '%1' has no text value %2 under "
-                                           "HKEY_LOCAL_MACHINE\\%3: %4.")
-                                .arg(store, names[i], gsRegistry_DatabasesKey, registry::lastError());
+            const QString missing = QStringLiteral("The configuration '%1' has no text value %2 under "
+                                                   "HKEY_LOCAL_MACHINE\\%3: %4.")
+                                        .arg(store, names[i], gsRegistry_DatabasesKey, registry::lastError());
+            // The start asks for a reports database it cannot find (below).
+            if (i == 2) {
+                check.checked << QStringLiteral("Reports database: %1").arg(missing);
+                paths[2].clear();
+                break;
+            }
+            check.message = missing;
             return check;
         }
-        if (const QString problem = gsDatabaseFile_Problem(paths[i], names[i]); !problem.isEmpty()) {
+        if (i == 2) {
+            // The reports database as the start judges it: one it cannot find it asks for, and goes
+            // on without reports when that is declined (the start's own steps say so next); one this
+            // account may not read ends it.
+            ReportsMdbFault fault = ReportsMdbFault::None;
+            if (const QString problem = gsReportsMdb_Problem(paths[2], names[2], &fault); !problem.isEmpty()) {
+                if (fault != ReportsMdbFault::NotFound) {
+                    check.message = problem;
+                    return check;
+                }
+                check.checked << QStringLiteral("Reports database: %1").arg(problem);
+                paths[2].clear();
+            }
+        } else if (const QString problem = gsDatabaseFile_Problem(paths[i], names[i]); !problem.isEmpty()) {
             check.message = problem;
             return check;
         }
@@ -701,6 +722,11 @@ InstallCheck checkInstallation()
         if (!applicationVersion)
             return check;
         check.checked << describe(applicationLabel, application, *applicationVersion) + QStringLiteral(" persons)");
+        if (reports.isEmpty()) {
+            owner.close();
+            check.ok = true;
+            return check;
+        }
         const std::optional<QString> reportsVersion = version(QStringLiteral("Reports database"), reports, true);
         if (!reportsVersion)
             return check;

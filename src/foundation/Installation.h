@@ -57,7 +57,9 @@ struct InstallCheck {
 // Opens the installation the configuration (HKEY_LOCAL_MACHINE store) names: its database paths,
 // the workgroup file as the engine's system database, the owner account, the application database,
 // the reports database and this account's working copy of it with its links, which it makes or
-// relinks as the start does. Changes nothing else but the engine's system database.
+// relinks as the start does. Changes nothing else but the engine's system database. A reports
+// database the start would ask for (gsReportsMdb_Problem's NotFound, or no ReportsMdb value) is
+// named in `checked`, and the rest is checked without it, as the start goes on without reports.
 InstallCheck checkInstallation();
 
 // Why a database file cannot be used, found without opening it (a FIFO would hold the program until

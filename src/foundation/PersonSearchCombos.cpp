@@ -74,7 +74,8 @@ void PersonSearchCombos::attach()
                                                                   }
                                                               },
                                                               .pending = pending,
-                                                              .escape = [this] { mShowCurrent(); }});
+                                                              .escape = [this] { mShowCurrent(); },
+                                                              .refused = {}});
     // An id is typed as it is shown, 000-00-0000; the list holds it without the dashes.
     mControls.cbosSearch_PersonsSSN->setSearchRule([](const QString& typed) { return QString(typed).remove(QLatin1Char('-')); });
     // The id combo passes over its errors.
@@ -85,7 +86,8 @@ void PersonSearchCombos::attach()
                                                                   }
                                                               },
                                                               .pending = pending,
-                                                              .escape = [this] { mShowCurrent(); }});
+                                                              .escape = [this] { mShowCurrent(); },
+                                                              .refused = {}});
 }
 
 // An unarmed combo only takes the focus and arms; a refused save is spent; pending changes stop.

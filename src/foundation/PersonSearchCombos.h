@@ -77,6 +77,12 @@ public:
     // Each combo's rule, after attach (the screens whose lists move on closing say so there).
     SearchCombo* nameSearch() const { return mByName; }
     SearchCombo* idSearch() const { return mById; }
+    // After attach: a choice in either combo refused by pending changes says why.
+    void setRefused(const std::function<void()>& refused)
+    {
+        mByName->setRefused(refused);
+        mById->setRefused(refused);
+    }
 
     // True: datPersons moves to the row chosen in the name combo; false: the name combo is
     // pointed at the current row of datPersons (after a delete).

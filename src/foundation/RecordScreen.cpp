@@ -6,6 +6,7 @@
 #include "foundation/FormBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/RecordValidation.h"
+#include "foundation/SearchCombo.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/RowEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -704,7 +706,15 @@ void RecordScreen::grdt_LostFocus(GridPair& pair)
     // A refusal shown during the commit takes the focus too: the grid is not being left then.
     if (mbCommitting || !mbGridLeft(pair))
         return;
+    const QScopedValueRollback forSearch(mbLeftForSearch, gbSearchBox(QApplication::focusWidget()));
     grdt_Left(pair);
+}
+
+void RecordScreen::mGrid_FocusBack(GridPair& pair)
+{
+    // A search box keeps the focus it took: what is typed there searches, never a cell.
+    if (!mbLeftForSearch && pair.grdt && pair.grdt->isVisible())
+        pair.grdt->setFocus();
 }
 
 void RecordScreen::grdt_Left(GridPair& pair)
@@ -720,11 +730,9 @@ bool RecordScreen::mbWriteRow(GridPair& pair, WriteFailure failure)
     try {
         if (pair.dat->rowEdit()->commit())
             return true;
-        if (pair.grdt && pair.grdt->isVisible())
-            pair.grdt->setFocus();
+        mGrid_FocusBack(pair);
     } catch (const eng::RaisedError& e) {
-        if (pair.grdt && pair.grdt->isVisible())
-            pair.grdt->setFocus();
+        mGrid_FocusBack(pair);
         if (failure == WriteFailure::AsUpdate)
             mReportUpdateFailure(pair, e);
         else
@@ -930,6 +938,14 @@ bool RecordScreen::mbDelete_RefusedPending_Person(const QList<const GridPair*>& 
 QString RecordScreen::msDelete_PersonPending() const
 {
     return QStringLiteral("This Person cannot be Deleted while there are pending changes.  ") + msDelete_TryAgain();
+}
+
+void RecordScreen::mSearch_Refused(const QString& what)
+{
+    gSound_Beep(1);
+    ui::msgBox(QStringLiteral("You cannot choose another ") + what +
+                   QStringLiteral(" until the pending changes are either committed/Updated or Undone."),
+               ui::OKOnly | ui::Information, windowTitle());
 }
 
 QString RecordScreen::msDelete_PersonPendingTitle() const { return msButtonTip(QStringLiteral("Delete")) + QStringLiteral(" -- Warning"); }

@@ -253,8 +253,13 @@ public:
     // whose leave of a detail grid was refused (the grid kept the focus and said why) changes nothing.
     bool mbMasterChoice_Written(QComboBox* master, const QString& shown);
     // Writes the pair's pending row as leaving its grid does: false when it stays pending (a refusal
-    // has shown its message, a failure is reported; the grid has the focus).
+    // has shown its message, a failure is reported; the grid has the focus, unless it was left for
+    // a search box).
     bool mbWriteRow(GridPair& pair, WriteFailure failure = WriteFailure::AsGrid);
+    // A search's choice refused while changes are pending says why (a SearchCombo's refused hook):
+    // "You cannot choose another <what> until the pending changes are either committed/Updated or
+    // Undone.", one beep, titled with the window's caption.
+    void mSearch_Refused(const QString& what);
     // The master–detail pairs declared (mDetailOf), in declared order.
     struct MasterDetail {
         const QObject* master;
@@ -332,6 +337,9 @@ protected:
     virtual void grdt_LostFocus(GridPair& pair);
     // The grid was left for another control of its window: commits its pending row.
     virtual void grdt_Left(GridPair& pair);
+    // A refused row takes the focus back to its grid; not while the grid is being left for a search
+    // box, which keeps the focus so that the keys typed there search rather than land in a cell.
+    void mGrid_FocusBack(GridPair& pair);
     // The grid's lost focus is a leaving: no skip pass is armed, its own drop-down is not open and
     // the focus did not go to a box, a popup or another window (which give it back when they close).
     bool mbGridLeft(const GridPair& pair) const;
@@ -409,6 +417,7 @@ private:
     bool mbMenuVerbsOff = false;
     bool mbReadOnly = false;
     bool mbCommitting = false;
+    bool mbLeftForSearch = false; // within grdt_Left: the focus went to a search box
 };
 
 } // namespace zefra

@@ -6,7 +6,7 @@
 #include "foundation/DatabaseFiles.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
-#include "foundation/Installation.h"
+#include "foundation/ReportsMdbProblem.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "platform/ui/Prompts.h"
@@ -89,9 +89,11 @@ void gInit_Reports_Establish_ReportsMdb_Path()
     if (gbSetting_Read(kDatabases, QStringLiteral("ReportsMdb"), value)) {
         gsReportsMdb = value.toString();
         // A folder, a FIFO or a link to nothing is no reports database to find: the question says
-        // so, and the error output why, in the words of --check-start.
-        const QString problem = gsDatabaseFile_Problem(gsReportsMdb, QStringLiteral("ReportsMdb"));
-        if (problem.isEmpty())
+        // so, and the error output why, in the words of --check-start. A file this account may not
+        // read is found; the version check ends the start with its sentence.
+        ReportsMdbFault fault = ReportsMdbFault::None;
+        const QString problem = gsReportsMdb_Problem(gsReportsMdb, QStringLiteral("ReportsMdb"), &fault);
+        if (fault != ReportsMdbFault::NotFound)
             return;
         gExplain_OnStandardError(problem);
     }
@@ -115,8 +117,9 @@ void gInit_Reports_Establish_ReportsMdb_Path()
         if (gsReportsMdb.isEmpty())
             return;
         // The picker lists whatever is in the folder: a chosen FIFO is never stored, it is asked again.
-        const QString problem = gsDatabaseFile_Problem(gsReportsMdb);
-        if (problem.isEmpty())
+        ReportsMdbFault fault = ReportsMdbFault::None;
+        const QString problem = gsReportsMdb_Problem(gsReportsMdb, QString(), &fault);
+        if (fault != ReportsMdbFault::NotFound)
             break;
         gsReportsMdb.clear();
         gSound_Beep(1);

@@ -165,11 +165,20 @@ void mRemoveEntry(const QString& path)
 }
 
 // Removes a folder of a copies or runs folder: moved out of the way first, so that nobody finds it
-// half removed under its name.
+// half removed under its name. The new name keeps the old one where both fit the file system's
+// limit on a name; a longer one (another machine's run, named by a long host name) gives way to its
+// digest, so that two long names still move to two names. The random part keeps two removals of
+// one name apart.
 void mRemoveFolder(const QString& parent, const QString& name)
 {
-    const QString gone =
-        parent + u'/' + kGonePrefix + name + u'-' + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString random = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const long limit = ::pathconf(mEncoded(parent).constData(), _PC_NAME_MAX);
+    const qsizetype room = (limit > 0 ? limit : 255) - kGonePrefix.size() - 1 - random.size();
+    const QByteArray encoded = mEncoded(name);
+    const QString kept = encoded.size() <= room
+                             ? name
+                             : QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Sha256).toHex().left(32));
+    const QString gone = parent + u'/' + kGonePrefix + kept + u'-' + random;
     if (std::rename(mEncoded(parent + u'/' + name).constData(), mEncoded(gone).constData()) == 0)
         mRemoveEntry(gone);
 }

@@ -3,6 +3,8 @@
 #include "platform/ui/DataCombo.h"
 
 #include <QScopeGuard>
+#include <QVariant>
+#include <QWidget>
 
 namespace zefra {
 
@@ -11,10 +13,23 @@ namespace ui = platform::ui;
 namespace {
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == 13; }
 bool isEscape(int key) { return key == Qt::Key_Escape || key == 27; }
+constexpr const char* kSearchBox = "zefraSearchBox";
 } // namespace
+
+void gSearchBox_Declare(QWidget* box) { box->setProperty(kSearchBox, true); }
+
+bool gbSearchBox(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->property(kSearchBox).toBool())
+            return true;
+    }
+    return false;
+}
 
 SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mCombo(combo), mHooks(std::move(hooks))
 {
+    gSearchBox_Declare(combo);
     mArmed = !mHooks.typingDisarms;
     connect(combo, &ui::DataCombo::gotFocus, this, [this] { mArmed = true; });
     connect(combo, &ui::DataCombo::keyDown, this, [this](int& key, int) {
@@ -39,20 +54,26 @@ SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mC
         mClosingByEnter = true;
         mCombo->setDroppedDown(false);
         mClosingByEnter = false;
-        if (mbPending())
+        if (mbPending()) {
+            if (mCombo->bookmark().valid)
+                mRefuse();
             return;
+        }
         mMovingByEnter = true;
         const auto done = qScopeGuard([this] { mMovingByEnter = false; });
         mMove();
     });
     connect(combo, &ui::DataCombo::click, this, [this] {
         mMovedByChoice = false;
+        mRefusedByChoice = false;
         if (!mArmed) {
             mArmed = true; // the next choice acts
             return;
         }
         if (mbPending()) {
             mCombo->undoPick(); // the screen stays, and so does the combo
+            mRefusedByChoice = true;
+            mRefuse();
             return;
         }
         mMove();
@@ -63,13 +84,17 @@ SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mC
             return;
         const bool choice = mCombo->closingOnChoice();
         const bool moved = choice && mMovedByChoice;
+        const bool refused = choice && mRefusedByChoice;
         mMovedByChoice = false;
-        if (moved || mHooks.closeUp == CloseUp::Stays || (mHooks.closeUp == CloseUp::MovesOnChoice && !choice))
+        mRefusedByChoice = false;
+        if (moved || refused || mHooks.closeUp == CloseUp::Stays || (mHooks.closeUp == CloseUp::MovesOnChoice && !choice))
             return;
-        if (!mbPending())
+        if (!mbPending()) {
             mMove();
-        else if (choice)
+        } else if (choice) {
             mCombo->undoPick();
+            mRefuse();
+        }
     });
 }
 
@@ -78,6 +103,12 @@ void SearchCombo::mMove()
     // A typed text that begins no row chose nothing: there is nowhere to move.
     if (mHooks.move && mCombo->bookmark().valid)
         mHooks.move();
+}
+
+void SearchCombo::mRefuse()
+{
+    if (mHooks.refused)
+        mHooks.refused();
 }
 
 } // namespace zefra

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace platform::ui {
 class DataCombo;
 }
@@ -15,12 +17,20 @@ class DataCombo;
 // - a key press opens the list; Enter moves, unless a change is pending (the list then closes);
 //   a typed text that begins no row of the list chose nothing, and nothing moves;
 // - a choice in the list moves when the combo is armed and nothing is pending; an unarmed choice
-//   (a click after typing) only arms it; a choice refused by a pending change is taken back;
+//   (a click after typing) only arms it; a choice refused by a pending change is taken back, and
+//   where the screen says so, it says why;
 // - where the screen says so, typing leaves it armed: every choice moves;
 // - where the screen says so, the list closing (on a choice, or however it closes) moves as well,
 //   unless something is pending;
 // - Esc closes the list and, where the screen says what, shows the current record again.
 namespace zefra {
+
+// A search box: what is typed into it searches its list and moves nothing (every SearchCombo's
+// combo, and a screen's own search). A grid holding a pending row lets the focus go to it rather
+// than take it back, so the keys typed for a search search and never land in a cell.
+void gSearchBox_Declare(QWidget* box);
+// The widget is a search box or a part of one (its text box).
+bool gbSearchBox(const QWidget* widget);
 
 class SearchCombo : public QObject {
     Q_OBJECT
@@ -37,6 +47,8 @@ public:
         bool typingDisarms = true;
         // Esc: what the combo shows again (the current record) once its list has closed.
         std::function<void()> escape;
+        // A choice (a pick, Enter on a row) refused by a pending change: says why. Unset: nothing.
+        std::function<void()> refused;
     };
 
     SearchCombo(platform::ui::DataCombo* combo, Hooks hooks);
@@ -44,6 +56,7 @@ public:
     bool armed() const { return mArmed; }
     void setArmed(bool armed) { mArmed = armed; }
     void setCloseUp(CloseUp closeUp) { mHooks.closeUp = closeUp; }
+    void setRefused(std::function<void()> refused) { mHooks.refused = std::move(refused); }
     platform::ui::DataCombo* combo() const { return mCombo; }
     // Within the move: whether Enter made it (the focus stays in the combo), not a choice.
     bool movingByEnter() const { return mMovingByEnter; }
@@ -51,11 +64,13 @@ public:
 private:
     bool mbPending() const { return mHooks.pending && mHooks.pending(); }
     void mMove();
+    void mRefuse();
 
     platform::ui::DataCombo* mCombo;
     Hooks mHooks;
     bool mArmed = false;
     bool mMovedByChoice = false;
+    bool mRefusedByChoice = false; // the pick was refused already: its close-up says nothing more
     bool mClosingByEnter = false;
     bool mMovingByEnter = false;
 };

@@ -3,6 +3,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
+#include "foundation/ReportsMdbProblem.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Terminator.h"
@@ -127,11 +128,16 @@ QString gsVersion_ReadRefusal(const eng::RaisedError& error, const QString& file
     bool endsAlways = false;
     QString text;
     const QString versionTable = bReports ? QStringLiteral("tbl_zefra_version_rpts") : QStringLiteral("tbl_zefra_version_info");
+    const QString unusable = bReports ? gsReportsMdb_Problem(file, QStringLiteral("ReportsMdb")) : QString();
     // The owner account, not the database, is what is wrong: its sentence names the account and
     // the workgroup file.
     if (error.number() == eng::err::InvalidAccountOrPassword) {
         endsAlways = true;
         text = error.description();
+    } else if (!unusable.isEmpty()) {
+        // Said as --check-start says it, with what to do, not in the engine's words.
+        endsAlways = true;
+        text = unusable;
     } else if (error.number() == eng::err::NoCurrentRecord) {
         text = QStringLiteral("The database '%1' holds no version number (its table %2 is empty).").arg(file, versionTable);
     } else if (error.number() == eng::err::TableNotFound && !mbHoldsZefraTables(file)) {

@@ -35,7 +35,8 @@ QString gsVersion_Read(const QString& path, const QString& table);
 // What the check says when the version of a database cannot be read (the engine's error of
 // gsVersion_Read on that file; bReports for the reports database): an old version (no version
 // table), a file that is no Zefra database, a version table without a row, a file that cannot be
-// read, or the owner account's own sentence. rbEndsAlways: whether the program ends after it in
+// read (a reports database this account may not read, or no longer finds, in gsReportsMdb_Problem's
+// sentence), or the owner account's own sentence. rbEndsAlways: whether the program ends after it in
 // every mode, not only at start-up. --check-start says the same.
 QString gsVersion_ReadRefusal(const platform::engine::RaisedError& error, const QString& file, bool bReports,
                               bool bSelection, bool* rbEndsAlways = nullptr);

@@ -286,6 +286,9 @@ bool gbField_ValueFitsType(const ui::GridColumn* column, int fieldType, QString&
         return rt::isNumeric(value);
     case eng::dbDate:
         typeWord = QStringLiteral("Date");
+        // A typed text as the grid stores it (the runtime's wider reading takes "01/45/" as a date).
+        if (value.typeId() == QMetaType::QString)
+            return rt::parseTypedDate(value.toString()).has_value();
         return rt::isDate(value);
     default: return true;
     }

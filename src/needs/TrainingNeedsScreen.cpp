@@ -121,7 +121,8 @@ void TrainingNeedsScreen::mSearch_Attach(ui::KeyedToolbar* tb)
     },
                                            .pending = [this] { return mbPairPending(*mPair); },
                                            .typingDisarms = mSetup.searchRemembers,
-                                           .escape = {}});
+                                           .escape = {},
+                                           .refused = [this] { mSearch_Refused(QStringLiteral("Training Need")); }});
     // The list opens at the need chosen last.
     if (mSetup.searchRemembers)
         connect(cbosSearch, &ui::DataCombo::gotFocus, this, [this] { cbosSearch->setBookmark(mSearchBookmark); });

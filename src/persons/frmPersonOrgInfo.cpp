@@ -945,7 +945,7 @@ void frmPersonOrgInfo::grdt_Left(GridPair& pair)
 {
     if (&pair == mPhones && pair.dat->rowEdit()->holdsPending() &&
         (!mbPersons_Phone_Numbers_IsValid(1) || !mbPersons_Phone_Numbers_IsValid(2))) {
-        pair.grdt->setFocus();
+        mGrid_FocusBack(pair);
         return;
     }
     RecordScreen::grdt_Left(pair);
@@ -1037,6 +1037,7 @@ void frmPersonOrgInfo::connectEvents()
     mSearch->validationFailed = [this] { return mbValidationFailed_; };
     mSearch->clearValidationFailed = [this] { mbValidationFailed_ = false; };
     mSearch->attach();
+    mSearch->setRefused([this] { mSearch_Refused(QStringLiteral("Person")); });
 }
 
 // No phone edit while the person itself is pending.

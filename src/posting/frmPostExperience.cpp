@@ -9,6 +9,7 @@
 #include "foundation/RecordMenus.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/ScreenFactories.h"
+#include "foundation/SearchCombo.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
@@ -33,6 +34,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+
+#include <utility>
 
 namespace zefra {
 
@@ -405,6 +408,7 @@ void frmPostExperience::connectEvents()
 
     // The incident search: armed by the focus and by Enter, so that typing a number only opens the
     // list and Enter or a pick moves.
+    gSearchBox_Declare(SSDBCombo1);
     connect(SSDBCombo1, &ui::DataCombo::gotFocus, this, [this] { mbSearchArmed = true; });
     connect(SSDBCombo1, &ui::DataCombo::keyDown, this, [this](int& code, int) {
         mbSearchArmed = code == 13 || code == Qt::Key_Return || code == Qt::Key_Enter;
@@ -510,8 +514,15 @@ void frmPostExperience::mTargetClicked(GridPair& pair)
 
 void frmPostExperience::mSearch_Click()
 {
+    mbSearchRefused = false;
     if (!mbSearchArmed) {
         mbSearchArmed = true;
+        return;
+    }
+    // A pending row holds the incident: the choice says why, and the search keeps the focus.
+    if (mbPairPending(*mIncidents) || mbPairPending(*mExperience)) {
+        mbSearchRefused = true;
+        mSearch_Refused(QStringLiteral("Incident"));
         return;
     }
     m_datIncidents_RepositionBySearch();
@@ -537,6 +548,10 @@ void frmPostExperience::mSearch_KeyPress(int keyAscii)
 
 void frmPostExperience::mSearch_CloseUp()
 {
+    // A choice the click refused has said why already.
+    const bool refused = std::exchange(mbSearchRefused, false);
+    if (!refused && SSDBCombo1->closingOnChoice() && (mbPairPending(*mIncidents) || mbPairPending(*mExperience)))
+        mSearch_Refused(QStringLiteral("Incident"));
     if (!mbPairPending(*mExperience))
         m_datIncidents_RepositionBySearch();
 }

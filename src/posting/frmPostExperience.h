@@ -124,6 +124,7 @@ private:
     // address that grid and do nothing before.
     QString msActiveGrid;
     bool mbSearchArmed = false;
+    bool mbSearchRefused = false; // the pick was refused already: its list's closing says nothing more
     bool mbSkipValidation = false;
     bool mbEmptyList = false;
     ExperienceFacts mSaved;

@@ -207,6 +207,7 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(Scr
     // Closing either list moves to its row.
     mSearch->nameSearch()->setCloseUp(SearchCombo::CloseUp::Moves);
     mSearch->idSearch()->setCloseUp(SearchCombo::CloseUp::Moves);
+    mSearch->setRefused([this] { mSearch_Refused(QStringLiteral("Person")); });
     connectEvents();
 }
 

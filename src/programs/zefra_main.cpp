@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "foundation/AppVersion.h"
 #include "foundation/Configuration.h"
+#include "foundation/Globals.h"
 #include "foundation/Installation.h"
 #include "platform/security/ProcessProtection.h"
 #include "platform/ui/Fonts.h"
@@ -53,7 +54,9 @@ int checkStart()
         print(stderr, QStringLiteral("zefra: start-up stopped."));
         return code;
     }
-    print(stdout, QStringLiteral("The installation opens."));
+    // A start goes on without the reports interface it could not establish (its warning is above).
+    print(stdout, zefra::gbReports_Available ? QStringLiteral("The installation opens.")
+                                             : QStringLiteral("The installation opens, without reports."));
     return 0;
 }
 

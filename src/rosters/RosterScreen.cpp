@@ -6,6 +6,7 @@
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
 #include "foundation/RecordValidation.h"
+#include "foundation/SearchCombo.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
@@ -24,6 +25,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <utility>
 
 namespace zefra {
 
@@ -238,6 +241,7 @@ void RosterScreen::connectSearch()
 {
     // Its list reads the courses without moving them; only the steps below move them.
     cbosSearch->setDataControl(datScheduled_training);
+    gSearchBox_Declare(cbosSearch);
     const bool selections = meKind == Kind::Selections;
     connect(cbosSearch, &ui::DataCombo::gotFocus, this, [this, selections] {
         if (selections)
@@ -320,6 +324,7 @@ ui::Answer RosterScreen::selChange(ui::RecordGrid& grid)
 
 void RosterScreen::mSearch_Click()
 {
+    mbSearch_Refused = false;
     if (meKind == Kind::Selections) {
         const bool armed = mbSearch_Armed;
         mbSearch_Armed = true;
@@ -332,15 +337,22 @@ void RosterScreen::mSearch_Click()
         return;
     }
     m_datScheduled_training_RepositionBySearch();
-    if (grdtPersons_training->isVisible())
+    if (!mbSearch_Refused && grdtPersons_training->isVisible())
         grdtPersons_training->setFocus();
 }
 
 void RosterScreen::mSearch_CloseUp()
 {
-    // A list closed by Esc or by leaving the combo moves nothing.
-    if (!cbosSearch->closingOnChoice() || datPersons_training->rowEdit()->holdsPending())
+    // A list closed by Esc or by leaving the combo moves nothing; a choice its click refused has
+    // said why already.
+    const bool refused = std::exchange(mbSearch_Refused, false);
+    if (!cbosSearch->closingOnChoice())
         return;
+    if (datPersons_training->rowEdit()->holdsPending()) {
+        if (!refused)
+            mSearch_Refused(QStringLiteral("Course"));
+        return;
+    }
     try {
         datScheduled_training->moveToBookmark(cbosSearch->bookmark());
         m_datScheduled_training_RepositionBySearch();
@@ -360,8 +372,11 @@ void RosterScreen::m_datScheduled_training_RepositionBySearch()
         mbSearch_Armed = true;
         return;
     }
-    if (datPersons_training->rowEdit()->holdsPending())
+    if (datPersons_training->rowEdit()->holdsPending()) {
+        mbSearch_Refused = true;
+        mSearch_Refused(QStringLiteral("Course"));
         return;
+    }
     try {
         if (meKind == Kind::Selections || mbSearch_Armed)
             showCurrent();

@@ -117,6 +117,8 @@ private:
     void connectSearch();
     void mSearch_Click();
     void mSearch_CloseUp();
+    // A choice refused while a roster row is pending has said why: its list's closing says nothing more.
+    bool mbSearch_Refused = false;
 
     Kind meKind;
     QString msCaption;

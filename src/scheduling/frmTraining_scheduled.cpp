@@ -480,7 +480,8 @@ void frmTraining_scheduled::connectEvents()
                               {.move = [this] { cbosSearch_Click(); },
                                .pending = [this] { return datTrainingScheduled->rowEdit()->holdsPending(); },
                                .typingDisarms = false,
-                               .escape = {}});
+                               .escape = {},
+                               .refused = {}});
     // The search's list follows the schedule's saved rows.
     for (auto changed : {&ui::DataControl::rowInserted, &ui::DataControl::rowRemoved, &ui::DataControl::rowUpdated}) {
         connect(datTrainingScheduled, changed, this, [this](int) { mSearch_Refresh(); });

@@ -8,6 +8,7 @@
 #include "foundation/ReportsInterface.h"
 #include "foundation/ReportsWorkingCopy.h"
 #include "foundation/SingleInstance.h"
+#include "foundation/VersionCheck.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
@@ -18,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "support/FifoProbe.h"
@@ -362,17 +365,52 @@ TEST_F(StartupWriteAccess, ADatabaseThatCannotBeOpenedIsNamedAsTheCheckNamesIt)
     gsApplicationMdb.clear();
 }
 
-// A reports database that the configuration names but that is no regular file (a folder, a FIFO, a
-// link to nothing, nothing at all) is one the start cannot locate: it asks its question, and writes
-// why to the error output in the sentence --check-start gives, from the same test. No message says
-// that a file that is there could not be found, and nothing opens the FIFO.
-TEST(StartupReportsDatabase, APathThatNamesNoRegularFileIsOneTheStartCannotLocateAsTheCheckSays)
+namespace {
+
+// What `zefra --check-start` says of the installation the configuration names, and its exit code.
+struct CheckRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CheckRun mRunCheckStart(const QString& registry)
 {
-    QTemporaryDir root;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CORVANTIS_REGISTRY"), registry);
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("ZEFRA_TEST_BINARY_DIR") + QStringLiteral("/src/zefra"), {QStringLiteral("--check-start")});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+} // namespace
+
+// The reports database the configuration names, as the start and `zefra --check-start` find it,
+// said in one sentence by both. One the start cannot locate (nothing, a folder, a FIFO, a link to
+// nothing, a loop of links) gets the start's question, with the sentence on the error output;
+// declined, the start goes on without reports, and so the check passes (exit code 0), naming it.
+// One this account may not read, or that is no Zefra database, is taken, and the version check
+// ends the start with the sentence in its box; the check stops there (exit code 1). Nothing opens
+// the FIFO. As root, which reads every file, the unreadable one is tried as another member of the
+// installation's group.
+TEST(StartupReportsDatabase, AnOddReportsDatabaseIsSaidAlikeByTheStartAndTheCheck)
+{
+    if (qEnvironmentVariableIsEmpty("ZEFRA_TEST_BINARY_DIR"))
+        GTEST_SKIP() << "ZEFRA_TEST_BINARY_DIR is set by ctest";
+    const testsupport::ReachableFolder root;
+    if (!root.isValid())
+        GTEST_SKIP() << root.why();
     InstallOptions options;
     options.dir = root.filePath(QStringLiteral("inst"));
     const InstallResult made = testsupport::preparedInstallation(options);
     ASSERT_TRUE(made.ok) << made.message.toStdString();
+    const testsupport::SharedInstallation shared(root.path(), options.dir);
+    ASSERT_TRUE(shared.ok());
     reg::setStorePath(made.registryPath);
     const QString folder = root.filePath(QStringLiteral("folder/Zefra_Rpts.mdb"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -381,55 +419,119 @@ TEST(StartupReportsDatabase, APathThatNamesNoRegularFileIsOneTheStartCannotLocat
     ASSERT_TRUE(probe.made());
     const QString dangling = root.filePath(QStringLiteral("link.mdb"));
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("gone.mdb")), dangling));
-    const QString missing = root.filePath(QStringLiteral("none.mdb"));
+    const QString loop = root.filePath(QStringLiteral("loop.mdb"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const QString unreadable = options.dir + QStringLiteral("/Closed_Rpts.mdb");
+    ASSERT_TRUE(QFile::copy(made.reportsMdb, unreadable));
+    ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0600), 0);
+    const QString empty = options.dir + QStringLiteral("/Empty_Rpts.mdb");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ::chmod(QFile::encodeName(empty).constData(), 0660);
+    const QString text = options.dir + QStringLiteral("/Text_Rpts.mdb");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Not a database: a page of text.\n").repeated(64));
+    }
+    ::chmod(QFile::encodeName(text).constData(), 0660);
+    const QString notFound = QStringLiteral("The file '%1' that ReportsMdb names %2.");
     const struct {
         const char* what;
         QString path;
-        QString why; // empty: a reports database the start and the check take
+        QString said;  // the sentence; empty: a reports database the start and the check take
+        bool asks;     // the start asks for the file, and goes on without reports when declined
+        int checkExit; // zefra --check-start
     } cases[] = {
-        {"a regular file", made.reportsMdb, QString()},
-        {"a folder", folder, QStringLiteral("is a folder, not a file")},
-        {"a FIFO", fifo, QStringLiteral("is not a regular file")},
+        {"a reports database", made.reportsMdb, QString(), false, 0},
+        {"nothing", root.filePath(QStringLiteral("none.mdb")), notFound.arg(root.filePath(QStringLiteral("none.mdb")), QStringLiteral("does not exist")), true, 0},
+        {"a folder", folder, notFound.arg(folder, QStringLiteral("is a folder, not a file")), true, 0},
+        {"a FIFO", fifo, notFound.arg(fifo, QStringLiteral("is not a regular file")), true, 0},
         {"a link to nothing", dangling,
-         QStringLiteral("is a symbolic link to '%1', which does not exist").arg(root.filePath(QStringLiteral("gone.mdb")))},
-        {"nothing", missing, QStringLiteral("does not exist")},
+         notFound.arg(dangling, QStringLiteral("is a symbolic link to '%1', which does not exist").arg(root.filePath(QStringLiteral("gone.mdb")))),
+         true, 0},
+        {"a loop of links", loop, notFound.arg(loop, QStringLiteral("is a loop of symbolic links")), true, 0},
+        {"a file this account may not read", unreadable,
+         QStringLiteral("The file '%1' that ReportsMdb names cannot be read by this account (Permission denied); every user of the "
+                        "installation needs read and write access to its folders and files: ask its owner to give them to the "
+                        "installation's group.")
+             .arg(unreadable),
+         false, 1},
+        {"an empty file", empty,
+         QStringLiteral("The file '%1' is not a Zefra database: it holds none of Zefra's tables (it may be empty or damaged).").arg(empty),
+         false, 1},
+        {"a text file", text, QStringLiteral("The database '%1' cannot be read: Unrecognized database format '%1'.").arg(text), false, 1},
     };
     const QString question = QStringLiteral("Unable to locate the Reports Database for this application  -- you will not be "
                                             "able to produce any Reports without it. \r\n\r\nDo you wish to locate it now?");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(reg::setStringValue(reg::HKEY_LOCAL_MACHINE, gsRegistry_DatabasesKey, QStringLiteral("ReportsMdb"), c.path), 0);
-        const QString sentence =
-            c.why.isEmpty() ? QString() : QStringLiteral("The file '%1' that ReportsMdb names %2.").arg(c.path, c.why);
-
-        const InstallCheck check = checkInstallation();
-        EXPECT_EQ(check.ok, c.why.isEmpty()) << check.message.toStdString();
-        EXPECT_EQ(check.message, sentence);
-
-        gbRegistry_Writable = true;
-        gsReportsMdb.clear();
-        ui::PromptRecorder recorder;
-        recorder.answer(ui::No);
-        testing::internal::CaptureStderr();
-        gInit_Reports_Establish_ReportsMdb_Path();
-        const QString said = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
-        if (c.why.isEmpty()) {
-            EXPECT_EQ(gsReportsMdb, c.path);
-            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
-            EXPECT_FALSE(recorder.takeNext());
-        } else {
+        // "" when the start and the check say what the case says; else what they said.
+        const auto tried = [&]() -> QString {
+            QStringList wrong;
+            // The start: the reports database step, then the version check, their boxes answered.
+            gbRegistry_Writable = true;
+            gsReportsMdb.clear();
+            gsWorkGroupMdw = made.workGroupMdw;
+            gsApplicationMdb = made.applicationMdb;
+            eng::DBEngine::instance().setSystemDB(made.workGroupMdw);
+            int ended = -1;
+            ui::setTerminator([&](int code) { ended = code; });
+            ui::PromptRecorder recorder;
+            recorder.answer(c.asks ? ui::No : ui::OK);
+            testing::internal::CaptureStderr();
+            gInit_Reports_Establish_ReportsMdb_Path();
+            bool startupMode = false;
+            if (!ui::programEnded())
+                gInit_CheckVersions(startupMode);
+            const QString errorOutput = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
             const auto box = recorder.takeNext();
-            ASSERT_TRUE(box);
-            EXPECT_EQ(box->text, question);
-            EXPECT_EQ(box->title, QStringLiteral("Reports Database Initialization Warning"));
-            EXPECT_TRUE(gsReportsMdb.isEmpty());
-            EXPECT_EQ(said, QStringLiteral("zefra: ") + sentence + u'\n');
+            const QString shown = box ? box->text : QString();
+            const QString expectedBox = c.asks ? question : c.said;
+            const QString expectedOutput = c.asks ? QStringLiteral("zefra: ") + c.said + u'\n' : QString();
+            const int expectedEnd = c.said.isEmpty() || c.asks ? -1 : 1;
+            if (shown != expectedBox || errorOutput != expectedOutput || ended != expectedEnd || !recorder.failures().isEmpty() ||
+                recorder.takeNext() || gsReportsMdb != (c.asks ? QString() : c.path))
+                wrong << QStringLiteral("the start: box '%1', error output '%2', ended %3, reports database '%4'")
+                             .arg(shown, errorOutput)
+                             .arg(ended)
+                             .arg(gsReportsMdb);
+            ui::setTerminator({});
+            ui::resetProgramEnded();
+            // The check, as a program of its own.
+            const CheckRun check = mRunCheckStart(made.registryPath);
+            const bool checkSays =
+                c.said.isEmpty() ? check.out.contains(QStringLiteral("Reports database: %1 (version").arg(c.path))
+                : c.asks         ? check.out.contains(QStringLiteral("Reports database: ") + c.said + u'\n') &&
+                               check.err.contains(QStringLiteral("zefra: ") + c.said + u'\n') &&
+                               check.err.contains(question.simplified().left(40)) &&
+                               check.out.endsWith(QStringLiteral("The installation opens, without reports.\n"))
+                                 : check.err.contains(c.said + u'\n');
+            if (check.exitCode != c.checkExit || !checkSays)
+                wrong << QStringLiteral("the check: exit code %1\n%2%3").arg(check.exitCode).arg(check.out, check.err);
+            return wrong.join(u'\n');
+        };
+        // As root the unreadable file is tried by another member of the group, to whom it is closed.
+        if (c.path == unreadable && testsupport::canActAsOtherAccounts()) {
+            EXPECT_EQ(testsupport::asOtherAccount(true, shared.group(), [&] {
+                          const QString wrong = tried();
+                          std::fprintf(stderr, "%s\n", qPrintable(wrong));
+                          return wrong.isEmpty() ? 0 : 1;
+                      }),
+                      0);
+        } else {
+            if (c.path == unreadable)
+                ::chmod(QFile::encodeName(unreadable).constData(), 0);
+            EXPECT_EQ(tried(), QString());
         }
-        EXPECT_FALSE(ui::programEnded());
-        EXPECT_TRUE(recorder.failures().isEmpty());
     }
     EXPECT_FALSE(probe.opened());
     reg::setStorePath(QString());
     gsReportsMdb.clear();
+    gsWorkGroupMdw.clear();
+    gsApplicationMdb.clear();
     gbRegistry_Writable = false;
 }

@@ -50,9 +50,18 @@ TEST_F(DateValidationTest, DateValidate)
         {"06/16/2004", true, future},            // tomorrow
         {"06/15/2004", true, {}},                // today
         {"06/16/2004", false, {}},               // the future is allowed here
-        {"12/31/29", true, QStringLiteral("The date value entered cannot be greater than the current date (06/15/2004).")},
-        {"12/31/30", true, {}},                  // 1930
+        // Read as the grids complete and store a typed date: two-digit years in today's century, a
+        // year left out this year's; a day written as no day of a month is refused, not read as the
+        // 1st of a month of another year.
+        {"12/31/29", true, future},
+        {"12/31/30", true, future},              // 2030, as the date boxes complete it
         {"1/1/100", true, {}},
+        {"01/15/", true, {}},
+        {"01/15/    ", true, {}},
+        {"07/15/    ", true, future},
+        {"01/45/    ", false, kFormatMessage},
+        {"01/  /2004", false, kFormatMessage},
+        {"01/15/____", false, kFormatMessage},   // a date box's year not typed
     };
     for (const auto& c : cases)
         EXPECT_EQ(gsDate_Validate(QString::fromUtf8(c.text), c.notAfterToday), c.expected) << '"' << c.text << '"';

@@ -123,11 +123,15 @@ TEST_F(PersonSearchCombosTest, ChoosingByIdShowsThatPersonEvenWhenAnotherHasTheN
 
 TEST_F(PersonSearchCombosTest, PendingChangesAndRefusedSavesStopTheChoice)
 {
-    // A new person or a changed detail row: nothing moves.
+    // A new person or a changed detail row: nothing moves, and where the screen says so the choice
+    // says why, once.
+    int refusals = 0;
+    search->setRefused([&] { ++refusals; });
     pending = true;
     c.cbosSearch_PersonsSSN->enter();
     c.cbosSearch_PersonsSSN->choose("100000007");
     EXPECT_EQ(current(c.datPersons, "p_person_id"), "A00000000");
+    EXPECT_EQ(refusals, 1);
     pending = false;
 
     // The person's check refuses the save: the screen stays, the flag is spent by the next try.
@@ -146,11 +150,13 @@ TEST_F(PersonSearchCombosTest, PendingChangesAndRefusedSavesStopTheChoice)
     c.cbosSearch_Persons->choose("Last9, First9 ");
     EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "100000009");
 
-    // Enter with a change pending moves nothing either; the list closes.
+    // Enter on a row found with a change pending moves nothing either; the list closes.
     pending = true;
+    c.cbosSearch_Persons->setText(QString());
     c.cbosSearch_Persons->typeText("Last3\r");
     EXPECT_FALSE(c.cbosSearch_Persons->droppedDown());
     EXPECT_EQ(current(c.datPersons, "p_person_id"), "100000009");
+    EXPECT_EQ(refusals, 2);
     EXPECT_EQ(recorder.uncheckedCount(), 0);
 }
 
@@ -183,19 +189,25 @@ TEST_F(PersonSearchCombosTest, ListClosingMovesOnlyWhereTheScreenSaysSo)
         SearchCombo::CloseUp closeUp;
         bool pending;
         const char* expected;
+        int refusals; // the list closing on a refused choice says why once
     };
-    for (const Case& k : {Case{SearchCombo::CloseUp::Stays, false, "A00000000"},
-                          Case{SearchCombo::CloseUp::MovesOnChoice, false, "100000007"},
-                          Case{SearchCombo::CloseUp::Moves, false, "100000007"},
-                          Case{SearchCombo::CloseUp::Moves, true, "A00000000"}}) {
+    int refusals = 0;
+    search->setRefused([&] { ++refusals; });
+    for (const Case& k : {Case{SearchCombo::CloseUp::Stays, false, "A00000000", 0},
+                          Case{SearchCombo::CloseUp::MovesOnChoice, false, "100000007", 0},
+                          Case{SearchCombo::CloseUp::Moves, false, "100000007", 0},
+                          Case{SearchCombo::CloseUp::Moves, true, "A00000000", 1},
+                          Case{SearchCombo::CloseUp::MovesOnChoice, true, "A00000000", 1}}) {
         ASSERT_TRUE(c.datPersons->moveFirst());
         search->nameSearch()->setCloseUp(k.closeUp);
         pending = k.pending;
+        refusals = 0;
         ui::DataCombo* byName = c.cbosSearch_Persons;
         byName->enter();
         byName->typeText("Last7, First7");
         byName->choose("Last7, First7 ");
         EXPECT_EQ(current(c.datPersons, "p_person_id"), k.expected) << int(k.closeUp);
+        EXPECT_EQ(refusals, k.refusals) << int(k.closeUp);
         byName->leave();
     }
 }

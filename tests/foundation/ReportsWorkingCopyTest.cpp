@@ -362,11 +362,14 @@ TEST_F(ReportsWorkingCopy, ARunCopyGoesWithItsRunOrWhenNobodyHoldsIt)
 // mounted nolock, SMB before Linux 5.5): every lock looks free from here. Another machine's card run
 // or hold of a copy therefore goes only once its mark's time stamp is an hour old (its holder
 // refreshes it every few minutes while it lives); this machine's marks whose lock is free go at once.
+// A machine whose host name is long (64 bytes outside ASCII, each written as %XX) names its runs
+// near the file system's limit: they go all the same.
 TEST_F(ReportsWorkingCopy, AnotherMachinesRunOrCopyGoesOnlyOnceItsMarkIsAnHourOld)
 {
     namespace rt = platform::runtime;
     const QString here = rt::gsMachine_MarkName();
     const QString elsewhere = here + QStringLiteral("-other");
+    const QString farAway = rt::gsMachine_MarkName(QString(32, QChar(0xFC)).toUtf8(), QByteArray(32, 'b'));
     const auto mark = [](const QString& path, qint64 ageSeconds) {
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -382,10 +385,12 @@ TEST_F(ReportsWorkingCopy, AnotherMachinesRunOrCopyGoesOnlyOnceItsMarkIsAnHourOl
         qint64 ageSeconds;
         bool kept;
     };
-    const Run cases[] = {{elsewhere, 50 * 60, true}, {elsewhere, 70 * 60, false}, {here, 60, false}};
+    const Run cases[] = {{elsewhere, 50 * 60, true}, {elsewhere, 70 * 60, false}, {here, 60, false},
+                         {farAway, 50 * 60, true},   {farAway, 70 * 60, false},   {farAway, 70 * 60, false}};
     QStringList folders;
     for (const Run& run : cases) {
-        const QString folder = runs + QStringLiteral("/%1@4242-%2").arg(run.machine).arg(folders.size());
+        // Named as a live mark names it: the process id, then 12 random characters.
+        const QString folder = runs + QStringLiteral("/%1@4242-%2").arg(run.machine).arg(folders.size(), 12, 10, QLatin1Char('0'));
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile copy(folder + QStringLiteral("/Zefra_Rpts.mdb"));
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));

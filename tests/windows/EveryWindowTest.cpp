@@ -1,7 +1,8 @@
 // Every window of the screen table, opened on the demo installation as an administrator sees it
 // and in the program's own font, on each page of its tabs: its grids show their rows, and every
-// row's text whole in each column (free texts edited in the text editor aside), and none of the
-// columns they carry only for a row's keys and audit stamps; its controls lie inside their parents
+// row's text whole in each column (free texts edited in the text editor aside), none of the
+// columns they carry only for a row's keys and audit stamps, and every column taking a typed date
+// on a date field; its controls lie inside their parents
 // and clear of one another, its captions and its title fit, and its multi-line boxes show their
 // first line. A picture of each window goes into the test's output folder.
 #include "foundation/InstalledFixture.h"
@@ -289,11 +290,29 @@ QStringList carriedColumnFaults(const QWidget* window)
     return faults;
 }
 
+// A column that takes a typed date (the date mask) is bound to a field its grid reads as a date:
+// there a date typed without its year is completed, and what its check accepts is the day shown
+// and stored (RecordGrid::valueText); on any other field it would be stored as typed.
+QStringList dateColumnFaults(const QWidget* window)
+{
+    QStringList faults;
+    for (const ui::RecordGrid* grid : window->findChildren<ui::RecordGrid*>()) {
+        if (!grid->dataControl() || !grid->dataControl()->hasRecordset())
+            continue;
+        for (const ui::GridColumn* c : grid->columns())
+            if (c->editMask() == u"##/##/####" && !c->dataField().trimmed().isEmpty() &&
+                grid->gridModel()->fieldType(c->index()) != eng::dbDate)
+                faults << QStringLiteral("%1[%2]: takes a typed date into %3, which is no date field")
+                              .arg(grid->objectName(), c->caption().simplified(), c->dataField());
+    }
+    return faults;
+}
+
 // The faults of every page of the window's tabs, each tab made current in turn (a fault of the
 // controls outside the tabs is named once).
 QStringList windowFaults(QWidget* window)
 {
-    QStringList faults = shownFaults(window) + carriedColumnFaults(window);
+    QStringList faults = shownFaults(window) + carriedColumnFaults(window) + dateColumnFaults(window);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (tabs->objectName().isEmpty() || !tabs->isVisibleTo(window))
             continue;
@@ -306,7 +325,7 @@ QStringList windowFaults(QWidget* window)
                 QCoreApplication::processEvents();
             if (tabs->currentIndex() != i)
                 continue;
-            for (const QString& fault : shownFaults(window))
+            for (const QString& fault : shownFaults(window) + dateColumnFaults(window))
                 if (!faults.contains(fault))
                     faults << fault;
         }

@@ -241,19 +241,43 @@ std::optional<QTime> parseTime(const QString& input)
     return t;
 }
 
+std::optional<QDate> parseTypedDate(const QString& text)
+{
+    static const QRegularExpression typed(QStringLiteral(R"(^\s*([0-9]{1,2})\s*([/-])\s*([0-9]{1,2})\s*(?:\2\s*([0-9]{1,4})?\s*)?$)"));
+    static const QRegularExpression stored(QStringLiteral(R"(^\s*([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})\s*$)"));
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (const QRegularExpressionMatch m = typed.match(text); m.hasMatch()) {
+        month = m.captured(1).toInt();
+        day = m.captured(3).toInt();
+        const QString written = m.captured(4);
+        const int today = Clock::today().year();
+        year = written.isEmpty()     ? today
+               : written.size() <= 2 ? written.toInt() + (written.toInt() < 10 ? 2000 : today / 100 * 100)
+                                     : written.toInt();
+    } else if (const QRegularExpressionMatch iso = stored.match(text); iso.hasMatch()) {
+        year = iso.captured(1).toInt();
+        month = iso.captured(2).toInt();
+        day = iso.captured(3).toInt();
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || !inDateRange(date))
+        return std::nullopt;
+    return date;
+}
+
 QString completeTypedDate(const QString& text)
 {
-    static const QRegularExpression typed(QStringLiteral(R"(^\s*(\d{1,2})([/-])(\d{1,2})\2(\d{1,4})\s*$)"));
-    const QRegularExpressionMatch m = typed.match(text);
-    if (!m.hasMatch())
+    const std::optional<QDate> date = parseTypedDate(text);
+    if (!date)
         return text;
-    int year = m.captured(4).toInt();
-    if (m.captured(4).size() <= 2)
-        year += year < 10 ? 2000 : Clock::today().year() / 100 * 100;
     return QStringLiteral("%1/%2/%3")
-        .arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0'))
-        .arg(m.captured(3).toInt(), 2, 10, QLatin1Char('0'))
-        .arg(year, 4, 10, QLatin1Char('0'));
+        .arg(date->month(), 2, 10, QLatin1Char('0'))
+        .arg(date->day(), 2, 10, QLatin1Char('0'))
+        .arg(date->year(), 4, 10, QLatin1Char('0'));
 }
 
 } // namespace platform::runtime

@@ -27,10 +27,17 @@ bool isDate(const QString& text);
 std::optional<QDateTime> toDateTime(const QVariant& value);
 bool isDate(const QVariant& value);
 
-// A date typed month first with "/" or "-" ("7/4/25", "07-04-2025") written as mm/dd/yyyy, a year
-// of one or two digits completed as the program's date boxes do: below 10 in the 2000s, otherwise
-// in the current century ("80" is 2080). Any other text, mixed delimiters included, comes back as
-// it is.
+// A date as a person types it into a date cell or box: month first, then the day, with "/" or "-"
+// (one kind), blanks allowed around the numbers (a mask's empty slots), and a year that may be left
+// out ("7/4", "07/04/": the current year), written with one or two digits (below 10 in the 2000s,
+// otherwise in the current century, as the program's date boxes complete it: "80" is 2080) or with
+// three or four; or the stored form yyyy-mm-dd. Nothing else: no month names, no month and year
+// alone ("01/2026", "01/45/" are refused, never read as the 1st of a month), no time. A day the
+// month does not have (02/29 in a year without it) is refused, never moved. The one reading of a
+// typed date: what a check accepts, the text shown and the value stored come from it.
+std::optional<QDate> parseTypedDate(const QString& text);
+
+// The typed date (parseTypedDate) written as mm/dd/yyyy; any other text comes back as it is.
 QString completeTypedDate(const QString& text);
 
 // A time of day alone: "14:30", "2:30 pm", "02:30:00 PM", "2 pm".

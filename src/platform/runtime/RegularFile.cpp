@@ -68,11 +68,19 @@ QString gsPath_ReadDenied(const QString& path)
 QString gsRegularFile_KindProblem(const QString& path)
 {
     switch (gPath_Kind(path)) {
-    case PathKind::Missing:
+    case PathKind::Missing: {
         // The link is there to see: what is missing is what it names.
         if (mbDanglingLink(path))
             return QStringLiteral("is a symbolic link to '%1', which does not exist").arg(QFile::symLinkTarget(path));
+        // Something stands there that cannot be followed or reached: said as what it is.
+        struct stat st = {};
+        const int error = path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) == 0 ? ENOENT : errno;
+        if (error == ELOOP)
+            return QStringLiteral("is a loop of symbolic links");
+        if (error != ENOENT)
+            return QStringLiteral("cannot be reached (%1)").arg(gsSystemReason(error));
         return QStringLiteral("does not exist");
+    }
     case PathKind::Folder:
         return QStringLiteral("is a folder, not a file");
     case PathKind::Special:

@@ -28,7 +28,9 @@ QString gsPath_ReadDenied(const QString& path);
 
 // Why `path` names no regular file (its links followed), found without opening it, as a clause that
 // follows the file's name: "does not exist", "is a symbolic link to '<target>', which does not
-// exist", "is a folder, not a file", "is not a regular file"; "" when it names one.
+// exist", "is a loop of symbolic links", "cannot be reached (reason)" (a folder on the way this
+// process may not pass, ...), "is a folder, not a file", "is not a regular file"; "" when it names
+// one.
 QString gsRegularFile_KindProblem(const QString& path);
 
 // Why `path` cannot be read as a regular file, found without opening it: the clause above, or

@@ -3,19 +3,22 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace platform::ui {
 
 namespace {
 
-// Qt moves the focus and the activation before it tells the control it lost them.
+// Qt moves the focus and the activation before it tells the control it lost them. The menu bar
+// holding the keyboard (Alt, or Alt and a menu's letter) is a menu: it gives the focus back as it
+// closes.
 bool focusOrActivationElsewhere(const QWidget* control)
 {
     if (QApplication::activeWindow() && !control->isActiveWindow())
         return true;
     const QWidget* now = QApplication::focusWidget();
-    return now && now->window() != control->window();
+    return now && (now->window() != control->window() || qobject_cast<const QMenuBar*>(now));
 }
 
 } // namespace
@@ -29,7 +32,8 @@ bool focusCrossesWindows(const QWidget* control)
 
 bool focusCrossesWindows(const QWidget* control, Qt::FocusReason reason)
 {
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || focusOrActivationElsewhere(control);
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
+           focusOrActivationElsewhere(control);
 }
 
 namespace {

@@ -163,9 +163,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             return {};
         if (edit && col == edit->editCol())
             return edit->editText();
-        return column->displayText(value());
+        return mGrid->valueText(col, value());
     case Qt::EditRole:
-        return column->displayText(value());
+        return mGrid->valueText(col, value());
     case Qt::CheckStateRole: {
         if (!column->checkBox())
             return {};

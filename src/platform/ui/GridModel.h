@@ -36,6 +36,8 @@ public:
     // The row shows highlighted (selected, or the current row of a grid that highlights it).
     virtual bool rowHighlighted(int row) const = 0;
     virtual bool canEditCell(int col) const = 0;
+    // The text a cell shows for a value of its column.
+    virtual QString valueText(int col, const QVariant& value) const = 0;
     virtual const UnboundFetch& unboundFetch() const = 0;
     virtual const CellStyleFetch& cellStyleFetch() const = 0;
     virtual const CellTipFetch& cellTipFetch() const = 0;

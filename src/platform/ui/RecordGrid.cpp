@@ -208,9 +208,13 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         // is open, and the menu bar gives it back to this editor as it closes: ended here, the
         // cell would hand the focus back to an editor gone, and the keyboard to nothing.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (focusCrossesWindows(static_cast<QWidget*>(object), reason) ||
-            (reason == Qt::MenuBarFocusReason && QApplication::activePopupWidget()))
+        if (focusCrossesWindows(static_cast<QWidget*>(object), reason))
             return false;
+        // A grid holding the focus takes it back before anything of the cell is ended.
+        if (now && !mGrid->isAncestorOf(now) && mGrid->holdsFocusFrom(now)) {
+            static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
         // Another control of the window taking the focus from the open editor leaves the grid:
         // the cell is ended first, and a refused cell keeps the editor (and the focus).
         if (now && !mGrid->isAncestorOf(now) && mGrid->editActive()) {
@@ -267,7 +271,7 @@ bool GridRowColumns::cellEditable(int col) const { return mGrid->canEditCell(col
 QString GridRowColumns::cellEditText(int col, const QVariant& value) const
 {
     const GridColumn* c = mGrid->column(col);
-    const QString text = c->displayText(value);
+    const QString text = mGrid->valueText(col, value);
     if (c->editMask().isEmpty())
         return text;
     const InputMask mask(c->editMask(), QLatin1Char(' '));
@@ -284,8 +288,8 @@ QString GridRowColumns::cellTyped(int col, const QString& text) const
     return runtime::gsText_WithoutSplitHalves(text);
 }
 
-// A typed date is taken whole, as the date boxes take it: the checks and the write read the
-// same day, and the engine gets a form it stores.
+// A typed date is taken whole, as the date boxes take it (a year left out is this year's): the
+// checks and the write read the same day, and the engine gets a form it stores.
 QString GridRowColumns::cellTaken(int col, const QString& text) const
 {
     if (mGrid->mModel->fieldType(col) != eng::dbDate)
@@ -304,6 +308,11 @@ QVariant GridRowColumns::cellStoredForm(int col, const QVariant& value) const
 {
     if (mGrid->column(col)->checkBox() && !value.isNull())
         return gridValueIsTrue(value);
+    // The date the cell shows and its check read; a text that reads as none goes to the engine as it
+    // is, which refuses it.
+    if (value.typeId() == QMetaType::QString && mGrid->mModel->fieldType(col) == eng::dbDate)
+        if (const std::optional<QDate> day = runtime::parseTypedDate(value.toString()))
+            return *day;
     return value;
 }
 
@@ -587,7 +596,19 @@ QString RecordGrid::columnText(const GridColumn* column) const
 {
     if (const RowEdit* edit = rowEdit(); edit && edit->editCol() == column->index())
         return edit->editText();
-    return column->displayText(columnValue(column));
+    return valueText(column->index(), columnValue(column));
+}
+
+QString RecordGrid::valueText(int col, const QVariant& value) const
+{
+    const GridColumn* c = column(col);
+    if (value.typeId() == QMetaType::QString && mModel->fieldType(col) == eng::dbDate) {
+        // Never a day other than the one the write stores (the runtime's wider reading would show
+        // "01/45/" as 01/01/2045).
+        const std::optional<QDate> day = runtime::parseTypedDate(value.toString());
+        return day ? c->displayText(*day) : value.toString();
+    }
+    return c->displayText(value);
 }
 
 QVariant RecordGrid::columnCellValue(const GridColumn* column, const eng::Bookmark& bookmark) const
@@ -1577,6 +1598,10 @@ void RecordGrid::focusOutEvent(QFocusEvent* event)
     QWidget* now = QApplication::focusWidget();
     if (now && (isAncestorOf(now) || now == this))
         return;
+    if (!focusCrossesWindows(this, event->reason()) && holdsFocusFrom(now)) {
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
     leave(event->reason());
 }
 

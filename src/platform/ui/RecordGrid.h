@@ -191,6 +191,15 @@ public:
     // Why the focus left the grid last (the reason of its focus event): the leave check tells
     // another window or program taking the activation from a move to another control.
     Qt::FocusReason lostFocusReason() const { return mLostFocusReason; }
+    // The text a cell shows for a value of its column: a text held for a date field (typed, not yet
+    // written) as the date it reads as typed (runtime::parseTypedDate), which the write stores, or
+    // as it was typed when it reads as none; any other value as its column formats it.
+    QString valueText(int col, const QVariant& value) const override;
+    // While this answers true for the control of its window that takes the focus, the shown grid
+    // keeps it: nothing is ended, checked or left, and an open cell keeps its edit, its text and its
+    // caret, so the keys typed next go on in that cell (a workspace whose tab holds its pending row).
+    // A box, a menu or another window taking the focus is no leaving whatever this answers.
+    void setHoldsFocus(std::function<bool(const QWidget* to)> holds) { mHoldsFocus = std::move(holds); }
     // A row's text or value under a column, by caption; the current row's pending edit included.
     QString cellText(int row, const QString& caption) const;
     QVariant cellValue(int row, const QString& caption) const;
@@ -340,6 +349,8 @@ private:
     bool mSyncing = false;
     bool mPassingToEditor = false; // a key the window changed goes to the open editor as typed
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
+    std::function<bool(const QWidget*)> mHoldsFocus;
+    bool holdsFocusFrom(const QWidget* to) const { return mHoldsFocus && to && isVisible() && mHoldsFocus(to); }
     bool mSyncingSelection = false;
     QList<engine::Bookmark> mSelected;
     bool mHighlightsCurrentRow = false;

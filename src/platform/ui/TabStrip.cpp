@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
@@ -142,6 +143,22 @@ protected:
         QTabBar::keyPressEvent(event);
     }
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    // A tab's access key (Alt and its letter) asks first, as a click on it does.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Shortcut) {
+            const QKeySequence& key = static_cast<QShortcutEvent*>(event)->key();
+            for (int i = 0; i < count(); ++i) {
+                if (i == currentIndex() || !isTabEnabled(i) || QKeySequence::mnemonic(tabText(i)) != key)
+                    continue;
+                mStrip->leavePage(Qt::ShortcutFocusReason);
+                if (!mStrip->allow(i))
+                    return true;
+                break;
+            }
+        }
+        return QTabBar::event(event);
+    }
 
 private:
     TabStrip* mStrip;

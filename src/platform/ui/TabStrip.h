@@ -6,10 +6,10 @@
 namespace platform::ui {
 
 // Tabs that can refuse a change of tab: BeforeTabChange (cancellable) runs before any change, by
-// mouse, keyboard or code; TabChanged follows with the previous tab. A click on another tab, or
-// Ctrl+Tab, first leaves the control of the current page that has the focus (the bar takes it, as a
-// tab bar that takes the focus on a click does), whatever the bar's focus policy: what that control
-// runs when it is left (a grid writing its row) runs before the change is asked.
+// mouse, keyboard or code; TabChanged follows with the previous tab. A click on another tab, its
+// access key or Ctrl+Tab first leaves the control of the current page that has the focus (the bar
+// takes it, as a tab bar that takes the focus on a click does), whatever the bar's focus policy:
+// what that control runs when it is left (a grid writing its row) runs before the change is asked.
 class TabStrip : public QTabWidget {
     Q_OBJECT
 public:

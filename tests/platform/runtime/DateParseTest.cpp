@@ -101,22 +101,76 @@ TEST_F(DateParseTest, ReadsTimesAlone)
     EXPECT_FALSE(parseTime(QStringLiteral("24:00")).has_value());
 }
 
-// A typed date as the date boxes and grid cells take it: the year completed (below 10 in the 2000s,
-// otherwise in today's century), written mm/dd/yyyy; anything else as it is.
-TEST_F(DateParseTest, CompletesTypedDates)
+// A typed date as the date boxes and grid cells take it, checked, shown and stored: month first,
+// one kind of delimiter, a year left out being this year's and one or two digits completed (below
+// 10 in the 2000s, otherwise in today's century), written mm/dd/yyyy. A text it does not read as a
+// day comes back as it is (the check refuses it): never another day than the one typed, as the
+// runtime's wider reading would give ("01/45" as January 2045).
+TEST_F(DateParseTest, ReadsAndCompletesTypedDates)
 {
     const struct {
         const char* typed;
-        const char* taken;
+        const char* taken; // "": not a typed date, left as it is
     } cases[] = {
-        {"01/05/23", "01/05/2023"}, {"1/5/23", "01/05/2023"},    {"01-05-23", "01/05/2023"},
-        {"7/4/80", "07/04/2080"},   {"12/31/09", "12/31/2009"},  {"12/31/10", "12/31/2010"},
-        {"3-15-2004", "03/15/2004"}, {"03/15/2004", "03/15/2004"}, {"01/05/23  ", "01/05/2023"},
-        {"01/05-23", "01/05-23"},   {"1/5/3", "01/05/2003"},    {"1/5/202", "01/05/0202"},   {"02/30/23", "02/30/2023"},  {"1/5", "1/5"},
-        {"  /  /    ", "  /  /    "}, {"", ""},                  {"March 5, 23", "March 5, 23"},
+        {"01/05/23", "01/05/2023"},
+        {"1/5/23", "01/05/2023"},
+        {"01-05-23", "01/05/2023"},
+        {"7/4/80", "07/04/2080"},
+        {"12/31/09", "12/31/2009"},
+        {"12/31/10", "12/31/2010"},
+        {"3-15-2004", "03/15/2004"},
+        {"03/15/2004", "03/15/2004"},
+        {"01/05/23  ", "01/05/2023"},
+        {"1/5/3", "01/05/2003"},
+        {"1/5/202", "01/05/0202"},
+        // The year left out, as a date mask leaves it ("0115" typed) or typed without it.
+        {"01/15/    ", "01/15/2004"},
+        {"01/15/", "01/15/2004"},
+        {"1/5", "01/05/2004"},
+        {"1-5-", "01/05/2004"},
+        {"02/29/    ", "02/29/2004"},
+        // Blanks a mask leaves between the digits.
+        {"1 /5 /04  ", "01/05/2004"},
+        // The stored form.
+        {"2004-03-15", "03/15/2004"},
+        // Not typed dates.
+        {"01/05-23", ""},
+        {"01-05/2023", ""},
+        {"02/30/23", ""},
+        {"13/01/2004", ""},
+        {"00/01/2004", ""},
+        {"01/45/    ", ""},
+        {"01/  /2004", ""},
+        {"  /01/2004", ""},
+        {"01/2004", ""},
+        {"  /  /    ", ""},
+        {"", ""},
+        {"0115", ""},
+        {"1/1/026", ""},
+        {"1/1/10000", ""},
+        {"3.15.2004", ""},
+        {"2004/03/15", ""},
+        {"March 5, 23", ""},
+        {"03/15/2004 2:30 PM", ""},
+        {"01/15/____", ""},
+        {"\u0661/\u0665/2004", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(completeTypedDate(QString::fromUtf8(c.typed)), QString::fromUtf8(c.taken)) << c.typed;
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        const std::optional<QDate> day = parseTypedDate(typed);
+        if (*c.taken == 0) {
+            EXPECT_FALSE(day.has_value()) << c.typed << " read as " << day->toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(completeTypedDate(typed), typed) << c.typed;
+        } else {
+            EXPECT_EQ(completeTypedDate(typed), QString::fromUtf8(c.taken)) << c.typed;
+            EXPECT_EQ(day, QDate::fromString(QString::fromUtf8(c.taken), QStringLiteral("MM/dd/yyyy"))) << c.typed;
+        }
+    }
+    // A leap day in a year without one is refused, never moved to another day.
+    Clock::set(QDateTime(QDate(2026, 1, 10), QTime(0, 0)));
+    EXPECT_EQ(completeTypedDate(QStringLiteral("01/15/    ")), QStringLiteral("01/15/2026"));
+    EXPECT_FALSE(parseTypedDate(QStringLiteral("02/29/    ")).has_value());
+    EXPECT_EQ(completeTypedDate(QStringLiteral("02/29/    ")), QStringLiteral("02/29/    "));
     Clock::set(QDateTime(QDate(2150, 1, 1), QTime(0, 0)));
     EXPECT_EQ(completeTypedDate(QStringLiteral("1/1/50")), QStringLiteral("01/01/2150"));
     EXPECT_EQ(completeTypedDate(QStringLiteral("1/1/05")), QStringLiteral("01/01/2005"));

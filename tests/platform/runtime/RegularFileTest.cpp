@@ -51,7 +51,7 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndEveryOtherIsNamed)
         {"nothing", dir.filePath(QStringLiteral("none")), PathKind::Missing, QStringLiteral("does not exist")},
         {"a link to nothing", dangling, PathKind::Missing,
          QStringLiteral("is a symbolic link to '%1', which does not exist").arg(dir.filePath(QStringLiteral("gone.mdb")))},
-        {"a link to itself", loop, PathKind::Missing, QStringLiteral("does not exist")},
+        {"a link to itself", loop, PathKind::Missing, QStringLiteral("is a loop of symbolic links")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ using namespace platform::ui;
 namespace {
 
 // Where the focus goes from the first box of a window, and whether that left the box: another box of
-// the window does; a box, a menu or another window taking the focus for a while does not, nor does
-// the focus coming back from them.
+// the window does; a box, a menu, the menu bar or another window taking the focus for a while does
+// not, nor does the focus coming back from them.
 TEST(FocusLeaveTest, OnlyAnotherControlOfTheWindowLeavesTheBox)
 {
     struct Case {
@@ -50,6 +51,15 @@ TEST(FocusLeaveTest, OnlyAnotherControlOfTheWindowLeavesTheBox)
              menu.addAction(QStringLiteral("Item"));
              QTimer::singleShot(0, &menu, [&menu] { menu.close(); });
              menu.exec(w.window.mapToGlobal(QPoint(0, 0)));
+         },
+         0},
+        {"the menu bar taking the keys (Alt) and giving them back",
+         [](auto& w) {
+             auto* bar = new QMenuBar(&w.window);
+             bar->addMenu(QStringLiteral("&File"));
+             bar->show();
+             bar->setFocus(Qt::MenuBarFocusReason);
+             w.first->setFocus(Qt::MenuBarFocusReason);
          },
          0},
     };

@@ -809,6 +809,39 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
     }
 }
 
+// A grid holding the focus (a workspace's tab with its row pending) takes it back from another control
+// of its window before anything of the cell ends: the open cell keeps its edit and the keys typed
+// next go on in it; nothing is left. A control the hold lets go to (a search box) leaves the grid.
+TEST_F(ControlsFixture, AGridHoldingTheFocusKeepsItsOpenCell)
+{
+    GridBesideABox shown(grid.get(), QSize(600, 400));
+    ASSERT_TRUE(shown.active());
+    QLineEdit* box = shown.box;
+    bool holds = true;
+    grid->setHoldsFocus([&](const QWidget* to) { return holds && to == box; });
+    int leaves = 0;
+    QObject::connect(grid.get(), &ui::RecordGrid::lostFocus, [&] { ++leaves; });
+    grid->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 1)).center());
+    QTest::keyClicks(grid.get(), "new");
+    ASSERT_TRUE(grid->editActive());
+    box->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(grid->editActive());
+    EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget())); // the open cell's editor
+    QTest::keyClicks(QApplication::focusWidget(), "er");
+    EXPECT_EQ(grid->editText(), "newer");
+    // The cell ended, the grid keeps the focus itself.
+    ASSERT_TRUE(grid->endCellEdit());
+    box->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), grid.get());
+    EXPECT_EQ(leaves, 0);
+    holds = false;
+    box->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(leaves, 1);
+    grid->rowEdit()->dropCells();
+}
+
 // On a display: a move of the data control from an open cell leaves the keyboard in the grid, on its
 // current cell, also when chosen from the window's menu opened by keys (Alt and its letter hand the
 // focus to the menu bar while the menu is open): the cell is ended and the row written by the move,
