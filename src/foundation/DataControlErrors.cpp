@@ -66,6 +66,19 @@ bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouti
     return false;
 }
 
+// A record another workstation deleted, reported: the data control shows its rows as stored, on the
+// same place, rather than a blank row no write can store. A re-read that fails is reported on its own.
+void showStoredRows(ui::DataControl* dat, const QString& source)
+{
+    if (!dat)
+        return;
+    try {
+        dat->refreshIfDeleted();
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e.number(), source + QStringLiteral(".Refresh"));
+    }
+}
+
 QString dataMismatchText(const QString& caption, const QString& why)
 {
     return QStringLiteral("There is a data mismatch in the field labelled '") + caption + QStringLiteral("'. ") +
@@ -170,6 +183,7 @@ void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, u
     }
     if (knownConflict(source, dat, routing))
         return;
+    const bool deleted = engineErrors().contains(eng::err::RecordDeleted);
     if ((vlErr_Number == ui::kDataErrDataControl && error.failure().isSet()) || error.engineFailure()) {
         const int first = engineErrors().isEmpty() ? 0 : engineErrors().at(0).number;
         bool shown = false;
@@ -194,6 +208,8 @@ void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, u
     const QString description = eng::standardDescription(vlErr_Number);
     genericReport(vlErr_Number, description, source + QStringLiteral(" -- Error"), source + QStringLiteral(" -- vlErr_Number"),
                   [&] { gDBEngineErrors_Show(vlErr_Number, source, description, QString()); });
+    if (deleted)
+        showStoredRows(dat, source);
 }
 
 void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, ui::RecordGrid* grdt,
@@ -215,6 +231,7 @@ void gError_ByControl_Grid(const ReportedError& error, SkipOnce& mError_IgnoreNe
     }
     if (knownConflict(titleSource, dat, routing))
         return;
+    const bool deleted = engineErrors().contains(eng::err::RecordDeleted);
     if (vlErr_Number == ui::kDataErrGrid && !engineErrors().isEmpty() &&
         engineErrors().at(0).number == eng::err::DataTypeConversion) {
         showTypeMismatch(grdt, dat);
@@ -223,13 +240,20 @@ void gError_ByControl_Grid(const ReportedError& error, SkipOnce& mError_IgnoreNe
     }
     if (dependentRows(vlErr_Number))
         return;
-    const QString description = errorText ? *errorText : (grdt ? grdt->errorText() : QString());
+    // The grid's error text: its own last error's, or, for a write the screen ran from code, the
+    // failure's own.
+    const QString description = errorText       ? *errorText
+                                : error.trapped() ? error.failure().description
+                                : grdt          ? grdt->errorText()
+                                                : QString();
     const QString title = titleSource + QStringLiteral(" -- DataError");
     genericReport(vlErr_Number, description, title, title, [&] {
         SkipOnce::Hold hold(mGrid_LostFocus_Skip);
         gDBEngineErrors_Show(vlErr_Number, windowNameOf(dat ? static_cast<QWidget*>(dat) : grdt) + QLatin1Char('.') + gridName,
                              description, QString());
     });
+    if (deleted)
+        showStoredRows(dat, titleSource);
 }
 
 void gError_ByRecordControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, ui::DataControl* dat, const QString& source)
@@ -262,6 +286,7 @@ void gError_ByRecordControl(const ReportedError& error, SkipOnce& mError_IgnoreN
         }
         return;
     }
+    const bool deleted = errors.contains(eng::err::RecordDeleted);
     const eng::CurrentError failure = error.failure();
     QString description = failure.isSet() ? failure.description : eng::standardDescription(vlErr_Number);
     // A character a box cannot store is named with the box as the user knows it, not its column.
@@ -281,6 +306,8 @@ void gError_ByRecordControl(const ReportedError& error, SkipOnce& mError_IgnoreN
     if (ui::msgBox(text, ui::YesNo | ui::Exclamation, source + QStringLiteral(" -- DataError")) == ui::Yes)
         gDBEngineErrors_Show(vlErr_Number, source, description, QString());
     done();
+    if (deleted)
+        showStoredRows(dat, source);
 }
 
 } // namespace zefra

@@ -34,6 +34,8 @@ public:
     // A failed engine call the screen trapped (a verb's write): its cause stands in the engine's
     // error collection, as when the bound control reports its own failed write.
     bool engineFailure() const;
+    // A failure the screen trapped and handed over whole (no event's number).
+    bool trapped() const { return mTrapped != nullptr; }
     // The same failure reported under another number (a trapped engine failure under the number
     // its bound control's error event gives it).
     ReportedError as(int number) const

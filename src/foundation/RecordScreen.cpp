@@ -543,6 +543,19 @@ bool RecordScreen::mbIsValid(GridPair&, int) { return true; }
 bool RecordScreen::mbValidate(GridPair& pair, int sel)
 {
     pair.mbValidationFailed = false;
+    // Its cells read blank where nothing was typed: checked, it would be refused for what it never
+    // held.
+    if (pair.dat->recordDeleted()) {
+        if (sel != 0)
+            return true;
+        pair.mbValidationFailed = true;
+        try {
+            pair.dat->requireRecordStored();
+        } catch (const eng::RaisedError& e) {
+            mReportUpdateFailure(pair, e);
+        }
+        return false;
+    }
     if (mbIsValid(pair, sel))
         return true;
     pair.mbValidationFailed = true;

@@ -283,7 +283,9 @@ public:
     void mEditCell_InDatePanel(GridPair& pair, platform::ui::GridColumn* column);
 
     // The validation as the verbs and the Validate event run it: clears the pair's last-validation
-    // flag, runs mbIsValid, sets the flag on a refusal.
+    // flag, runs mbIsValid, sets the flag on a refusal. A record another workstation deleted is not
+    // checked: a column passes (its write reports the record), the whole row is refused with the
+    // report of its write.
     bool mbValidate(GridPair& pair, int sel);
 
 signals:

@@ -885,6 +885,9 @@ bool frmPersonOrgInfo::mbPersons_Phone_Numbers_IsValid(int Sel)
             mbValidationFailed_ = true;
             return false;
         }
+        // A row another workstation deleted reads blank where nothing was typed: its write reports it.
+        if (datPersons_Phone_Numbers->recordDeleted())
+            return true;
         if (Sel == 0 || Sel == 1) {
             const QString type = grid->column(1)->text();
             const QString caption = grid->column(1)->caption();

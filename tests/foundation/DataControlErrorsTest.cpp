@@ -384,6 +384,64 @@ TEST_F(DataControlErrorsTest, AConflictsMessageComesBeforeItsReread)
     EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
 }
 
+// A record another workstation deleted, reported by any of the three handlers: one box, the standard
+// text with the engine's own description (a grid's routine given a write the screen ran from code
+// takes the failure's text, never an empty one), then the rows as stored, the deleted one gone and
+// the row after it current; nothing written.
+TEST_F(DataControlErrorsTest, ARecordDeletedElsewhereIsReportedOnceThenTheRowsShowAsStored)
+{
+    enum class Handler { DataControl, Grid, RecordControl };
+    for (const Handler handler : {Handler::DataControl, Handler::Grid, Handler::RecordControl}) {
+        SCOPED_TRACE(static_cast<int>(handler));
+        sql("DELETE FROM tbl_things");
+        sql("INSERT INTO tbl_things VALUES ('A', 1, 'x'), ('B', 2, 'y'), ('C', 3, 'z')");
+        dat->refresh();
+        ASSERT_TRUE(dat->moveTo(1));
+        sql("DELETE FROM tbl_things WHERE t_code = 'B'");
+        EXPECT_TRUE(dat->recordDeleted());
+        std::optional<eng::EngineError> failure;
+        try {
+            dat->requireRecordStored();
+        } catch (const eng::EngineError& e) {
+            failure = e;
+        }
+        ASSERT_TRUE(failure.has_value());
+        const eng::EngineError& deleted = *failure;
+        ASSERT_EQ(deleted.number(), 3167);
+        ASSERT_TRUE(engineErrors().contains(3167));
+        recorder.answer(ui::No);
+        zefra::SkipOnce ignore;
+        zefra::SkipOnce skip;
+        QString title;
+        switch (handler) {
+        case Handler::DataControl:
+            zefra::gError_ByControl(deleted, ignore, dat, grid);
+            title = kDat + " -- vlErr_Number";
+            break;
+        case Handler::Grid:
+            zefra::gError_ByControl_Grid(deleted, ignore, skip, dat, grid);
+            title = QStringLiteral("grdtThings -- DataError");
+            break;
+        case Handler::RecordControl:
+            zefra::gError_ByRecordControl(deleted, ignore, dat, QStringLiteral("frmThings.datThings"));
+            title = QStringLiteral("frmThings.datThings -- DataError");
+            break;
+        }
+        auto m = recorder.takeNext();
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->text, QStringLiteral("The following Error has occurred: \r\n\r\nNumber:      3167\r\nDescription: Record is deleted.") + kOffer);
+        EXPECT_EQ(m->title, title);
+        EXPECT_EQ(recorder.uncheckedCount(), 0);
+        EXPECT_FALSE(dat->recordDeleted());
+        EXPECT_EQ(grid->dataRowCount(), 2);
+        EXPECT_EQ(dat->position(), 1);
+        EXPECT_EQ(dat->recordset().value(QStringLiteral("t_code")).toString(), QStringLiteral("C"));
+        EXPECT_EQ(zefra::gdbApplication.lookup(eng::SqlFragment("SELECT group_concat(t_code) FROM tbl_things")).toString(),
+                  QStringLiteral("A,C"));
+    }
+    EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
+}
+
 TEST_F(DataControlErrorsTest, GridOfferOpensTheErrorsWindowWithTheLostFocusSkipSet)
 {
     collection({3163});

@@ -111,6 +111,7 @@ struct Recordset::Impl : detail::KeySetReader {
     bool hasCurrent() const;
     void goTo(int p);
     void endEditForMove();
+    bool keyStored(qint64 key);
     void requireScrollable(const char* operation) const;
     void requireCurrent(const char* operation);
     void requireUpdatable(const char* operation) const;
@@ -490,6 +491,16 @@ bool Recordset::editChanged() const
     return i.editMode == dbEditInProgress && std::any_of(i.editChanged.begin(), i.editChanged.end(), [](char c) { return c != 0; });
 }
 Bookmark Recordset::lastModified() const { return impl("LastModified").lastModified; }
+bool Recordset::currentDeleted() const
+{
+    Impl& i = impl("Fields");
+    if (i.plan->kind != Impl::Plan::Keyed || !i.plan->updatable)
+        return false;
+    i.sync();
+    if (i.deletedCurrent)
+        return true;
+    return i.state == Impl::Row && !i.keyStored(i.currentKey);
+}
 
 // ---- Impl -----------------------------------------------------------------------------------
 
@@ -1406,6 +1417,9 @@ void Recordset::Impl::update()
     rowWrittenEverywhere(currentKey);
     if (rows == 0) {
         editMode = dbEditNone;
+        // A row another workstation deleted is no row that changed: said as Edit says it.
+        if (!keyStored(currentKey))
+            fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "Update");
         fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
     }
     editMode = dbEditNone;
@@ -1532,6 +1546,16 @@ void Recordset::Impl::eraseRows(std::vector<int> positions)
     }
     seenVersion = keys->version;
     cacheCount = 0;
+}
+
+// Whether the table still holds the row of the key (keyed, updatable rows).
+bool Recordset::Impl::keyStored(qint64 key)
+{
+    const QString source = QStringLiteral("Recordset.Fields");
+    conn->joinTransaction();
+    Stmt stmt = conn->prepare(QStringLiteral("SELECT 1 FROM ") + plan->tableSql + QStringLiteral(" WHERE rowid = ?"), source);
+    sqlite3_bind_int64(stmt, 1, key);
+    return conn->step(stmt, source, Op::Read) == SQLITE_ROW;
 }
 
 void Recordset::Impl::forgetRow(const Bookmark& row)

@@ -171,6 +171,10 @@ public:
     // a change (the write reports it), and so does anything on a new record.
     bool wouldChange(const QString& name, const QVariant& value) const;
     Bookmark lastModified() const;
+    // The current row is stored no more: a statement here or another connection deleted it since
+    // the rows were read. Asks the database, whatever was fetched; false without a current row and
+    // for rows copied from a join (nothing to ask).
+    bool currentDeleted() const;
 
     struct Impl;
 
@@ -227,6 +231,7 @@ public:
     using Recordset::wouldChange;
     using Recordset::lastModified;
     using Recordset::checkUnchanged;
+    using Recordset::currentDeleted;
     ReadRecordset clone() const { return ReadRecordset(Recordset::clone()); }
 
 private:

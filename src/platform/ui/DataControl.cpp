@@ -181,7 +181,36 @@ void DataControl::rereadRows(const QList<int>& positions)
         emit rowUpdated(position);
 }
 
-void DataControl::refresh()
+void DataControl::refresh() { refreshAt(0); }
+
+void DataControl::refreshInPlace() { refreshAt(mRs ? mRs->absolutePosition() : 0); }
+
+bool DataControl::recordDeleted() const
+{
+    if (!mRs || mNewRowShown || mRs->editMode() == eng::dbEditAdd || mRs->bof() || mRs->eof())
+        return false;
+    try {
+        return mRs->currentDeleted();
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+}
+
+void DataControl::requireRecordStored() const
+{
+    if (recordDeleted())
+        eng::raiseEngineError(eng::err::RecordDeleted, eng::standardDescription(eng::err::RecordDeleted), QStringLiteral("Recordset.Edit"));
+}
+
+bool DataControl::refreshIfDeleted()
+{
+    if (!recordDeleted())
+        return false;
+    refreshInPlace();
+    return true;
+}
+
+void DataControl::refreshAt(int place)
 {
     discardAll();
     takeRows({});
@@ -195,6 +224,8 @@ void DataControl::refresh()
         try {
             openDatabaseByName();
             takeRows(mDatabase.openRecordset(mSource, mType, mReadOnly ? eng::dbReadOnly : 0));
+            if (const int n = mRs->recordCount(); place > 0 && n > 0)
+                mRs->setAbsolutePosition(std::min(place, n - 1));
         } catch (const eng::RaisedError& e) {
             eng::setCurrentError(e);
             emit recordsetReplaced();
@@ -503,6 +534,15 @@ DataControl::PositionHolds DataControl::holdPositions()
     return held;
 }
 
+bool DataControl::commitPending(int action)
+{
+    // The cells of a record another workstation deleted read blank: its checks would refuse what
+    // was never typed. Refused as its write is.
+    if (mRow.holdsUserChange())
+        requireRecordStored();
+    return mRow.commit(action);
+}
+
 bool DataControl::writeRow(int action, bool save)
 {
     if (!mRs)
@@ -554,6 +594,9 @@ void DataControl::rowTakenBack(bool showCurrent)
 {
     if (mRs && mRs->editMode() != eng::dbEditNone)
         mRs->cancelUpdate();
+    // A record another workstation deleted is not shown again, blank: the rows as stored are.
+    if (refreshIfDeleted())
+        return;
     for (const auto& b : mBindings)
         fillBinding(*b);
     if (!showCurrent) {
@@ -785,6 +828,10 @@ void DataControl::reportError(const eng::RaisedError& e)
         msgBox(e.description(), Exclamation, objectName());
         eng::clearCurrentError();
     }
+    // Reported, a record another workstation deleted leaves no blank row behind (where the handler
+    // has not shown the rows as stored already).
+    if (e.number() == eng::err::RecordDeleted)
+        runForUser([this] { refreshIfDeleted(); });
 }
 
 namespace {

@@ -88,6 +88,18 @@ public:
     // Opens the record source afresh (an empty source leaves no recordset) and shows the first row.
     // Pending changes are dropped.
     void refresh();
+    // Opens the record source afresh and stands on the row at the place of the current one (the
+    // last row when fewer are left): what is stored, a row another workstation deleted gone.
+    void refreshInPlace();
+    // The current record, as stored, is gone: another workstation deleted it since it was read
+    // (asks the database; false on a new record, without a current one, and while the database
+    // cannot answer: the write finds out then).
+    bool recordDeleted() const;
+    // The same as a failure: 3167 ("Record is deleted."), as the engine refuses its edit.
+    void requireRecordStored() const;
+    // When the current record is one another workstation deleted: refreshInPlace, so that no blank
+    // row stands for it. True when it did.
+    bool refreshIfDeleted();
     // Shows again, in place, rows that a statement changed: no re-query, so the rows, the position
     // and a grid's selection stay.
     void rereadRows(const QList<int>& positions);
@@ -173,8 +185,9 @@ public:
     void takeBackOnEscIn(QWidget* box);
 
     // Validate (action) and write what is pending, as a move does before it moves: the row edit's
-    // commit (RowEdit::commit). False when cancelled; an engine failure throws.
-    bool commitPending(int action) { return mRow.commit(action); }
+    // commit (RowEdit::commit). False when cancelled; an engine failure throws, and so does a
+    // change to a record another workstation deleted (3167), before any check of the row.
+    bool commitPending(int action);
     // Whether what is pending would change the record: a new record, or a field set from code, a
     // changed bound control or a grid cell whose value differs from the one stored.
     // A write with none is no write (its edits are dropped), so a screen stamps its audit columns
@@ -285,6 +298,7 @@ private:
     void fillBinding(Binding& b);
     void openDatabaseByName();
     void refreshMirror();
+    void refreshAt(int place);
 
     QPointer<DataControl> mMirrorOf;
     engine::Database mDatabase;

@@ -734,7 +734,20 @@ bool RecordGrid::canEditCell(int col) const
 
 // Cell editing: the row edit keeps it; the grid shows it.
 
-bool RecordGrid::beginCellEdit(int keyAscii) { return rowEdit() && rowEdit()->beginCell(mPosition.col(), keyAscii); }
+bool RecordGrid::beginCellEdit(int keyAscii)
+{
+    RowEdit* edit = rowEdit();
+    if (!edit)
+        return false;
+    // A row another workstation deleted opens no cell (it would open blank, on a row no write can
+    // store): the grid reports it as its own error, whose handler shows the rows as stored.
+    if (!edit->cellEditing() && !onAddNewRow() && canEditCell(mPosition.col()) && !runForUser([this] {
+            mData->requireRecordStored();
+            return true;
+        }))
+        return false;
+    return edit->beginCell(mPosition.col(), keyAscii);
+}
 
 void RecordGrid::setEditText(const QString& text)
 {
@@ -1245,6 +1258,10 @@ void RecordGrid::reportError(const eng::RaisedError& e)
         msgBox(mErrorText, Exclamation, objectName());
         eng::clearCurrentError();
     }
+    // Reported, a row another workstation deleted leaves no blank row behind (where the handler has
+    // not shown the rows as stored already).
+    if (e.number() == eng::err::RecordDeleted && mData)
+        mData->runForUser([this] { mData->refreshIfDeleted(); });
 }
 
 bool RecordGrid::runForUser(const std::function<bool()>& step)

@@ -431,3 +431,42 @@ TEST_F(Concurrency, ConnectionPragmas)
     junk.close();
     EXPECT_EQ(errorOf([&] { engine.openDatabase(path(QStringLiteral("junk.db"))); }), 3343);
 }
+
+// A row another connection deleted after this one read it: the recordset knows it is gone though it
+// still holds the values read, and Update says the record is deleted (not that it changed), writing
+// nothing and bringing nothing back; the other row still takes its update.
+TEST_F(Concurrency, ARowDeletedByAnotherConnectionIsReportedAsDeleted)
+{
+    Database mine = engine.openDatabase(file);
+    Database theirs = engine.openDatabase(file);
+    Recordset rs = mine.openRecordset("SELECT * FROM r ORDER BY id");
+    EXPECT_EQ(rs.value(QStringLiteral("v")).toString(), QStringLiteral("one")); // read
+    EXPECT_FALSE(rs.currentDeleted());
+    for (const bool editBegunBefore : {true, false}) {
+        SCOPED_TRACE(editBegunBefore ? "edit begun before the delete" : "edit begun after it");
+        if (editBegunBefore)
+            rs.edit();
+        theirs.execute("DELETE FROM r WHERE id = 1");
+        EXPECT_TRUE(rs.currentDeleted());
+        EXPECT_EQ(errorOf([&] {
+                      if (!editBegunBefore)
+                          rs.edit();
+                      rs.setValue(QStringLiteral("v"), QStringLiteral("mine"));
+                      rs.update();
+                  }),
+                  3167);
+        EXPECT_TRUE(engine.errors().contains(3167));
+        EXPECT_FALSE(engine.errors().contains(3197));
+        EXPECT_EQ(rs.editMode(), dbEditNone);
+        EXPECT_EQ(theirs.lookup("SELECT count(*) FROM r").toInt(), 1);
+        EXPECT_EQ(theirs.lookup("SELECT count(*) FROM r WHERE id = 1 OR v = 'mine'").toInt(), 0);
+        theirs.execute("INSERT INTO r VALUES (1, 'one')"); // for the next round
+        rs.requery();
+    }
+    rs.moveNext();
+    EXPECT_FALSE(rs.currentDeleted());
+    rs.edit();
+    rs.setValue(QStringLiteral("v"), QStringLiteral("mine"));
+    rs.update();
+    EXPECT_EQ(theirs.lookup("SELECT v FROM r WHERE id = 2").toString(), QStringLiteral("mine"));
+}

@@ -1320,3 +1320,71 @@ TEST_F(ControlsFixture, ANewRowsDefaultIsWrittenButIsNoChangeOfTheUsers)
     EXPECT_EQ(stored("kind", "ZZ999").toString(), "RT");
     EXPECT_FALSE(grid->rowEdit()->holdsUserChange());
 }
+
+// A row another workstation deleted, met each way a user meets it: a cell opened on it, a change
+// typed before the delete and then written (Update), the grid moved to another row, the row taken
+// back (Undo). Each way reports the record deleted once (the grid's Error with its text, or the
+// write's own failure before any check of the row) and then shows the rows as stored, the row at
+// the same place current: no blank row stays, and nothing is written or added.
+TEST_F(ControlsFixture, ARowDeletedElsewhereIsReportedOnceAndLeavesNoBlankRow)
+{
+    enum class Met { CellOpened, Written, MovedAway, TakenBack };
+    for (const Met met : {Met::CellOpened, Met::Written, Met::MovedAway, Met::TakenBack}) {
+        SCOPED_TRACE(static_cast<int>(met));
+        db.execute("DELETE FROM tbl_codes WHERE code <> 'AB123'");
+        db.execute("INSERT INTO tbl_codes (code, name) VALUES ('AC200', 'Beta'), ('BX001', 'Gamma'), ('CA001', 'Delta')");
+        dat->refresh();
+        int reported = 0;
+        testsupport::GridAnswers answers(*grid);
+        answers.failure = [&](int number) {
+            reported = number;
+            EXPECT_EQ(grid->errorText(), "Record is deleted.");
+            EXPECT_EQ(grid->dataRowCount(), 4); // reported first, then shown as stored
+            return ui::kDataErrContinue;
+        };
+        int validations = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool&) { ++validations; });
+        engine::Database theirs = engine.openDatabase(file);
+        ASSERT_TRUE(grid->setRow(1));
+        if (met != Met::CellOpened) {
+            ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Mine"));
+        }
+        validations = 0;
+        theirs.execute("DELETE FROM tbl_codes WHERE code = 'AC200'");
+        EXPECT_TRUE(dat->recordDeleted());
+        switch (met) {
+        case Met::CellOpened:
+            EXPECT_FALSE(testsupport::typeIntoCell(*grid, 1, "Name", "Mine"));
+            EXPECT_EQ(reported, ui::kDataErrGrid);
+            break;
+        case Met::Written:
+            try {
+                grid->rowEdit()->commit();
+                ADD_FAILURE() << "written";
+            } catch (const engine::RaisedError& e) {
+                EXPECT_EQ(e.number(), engine::err::RecordDeleted);
+            }
+            EXPECT_EQ(validations, 0); // no check read the row's blank cells
+            dat->refreshIfDeleted();   // as the screens' handler does once it has reported
+            break;
+        case Met::MovedAway:
+            EXPECT_FALSE(testsupport::clickCell(*grid, 2, "Name"));
+            EXPECT_EQ(reported, ui::kDataErrGrid);
+            EXPECT_EQ(validations, 0);
+            break;
+        case Met::TakenBack:
+            grid->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
+            EXPECT_EQ(reported, 0);
+            break;
+        }
+        EXPECT_FALSE(dat->recordDeleted());
+        EXPECT_EQ(grid->dataRowCount(), 3);
+        EXPECT_EQ(grid->row(), 1);
+        EXPECT_EQ(grid->cellText(1, "*Code"), "BX001");
+        EXPECT_FALSE(grid->rowEdit()->holdsPending());
+        EXPECT_EQ(count(), 3);
+        EXPECT_EQ(db.lookup("SELECT count(*) FROM tbl_codes WHERE name = 'Mine' OR code = 'AC200'").toInt(), 0);
+        QObject::disconnect(counting);
+    }
+}
