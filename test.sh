@@ -22,6 +22,9 @@ zefra_install_deps
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Nearly every compile reads the 150 MB precompiled header: its hash is kept by its inode, not taken
+# again for each compile that ccache answers.
+export CCACHE_INODECACHE="${CCACHE_INODECACHE:-true}"
 
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEFRA_WARNINGS_AS_ERRORS=ON "${options[@]}"
 cmake --build "$folder" -j "$jobs"

@@ -3,8 +3,8 @@
 #include "foundation/PersonSearchCombos.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "support/StatementWork.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -46,11 +46,10 @@ protected:
             combo->setDataControl(dat);
             combo->addColumn(byId ? "Person ID" : "Name (Last, First Middle Initial)", byId ? "p_person_id" : "xName_LastFirstMid");
         }
-        QElapsedTimer t;
-        t.start();
+        work.take();
         c.datPersons->refresh();
         c.datPersonsSSN->refresh();
-        openMs = t.elapsed();
+        openWork = work.take();
         search = new PersonSearchCombos(form.get(), c);
         search->pendingChanges = [this] { return pending; };
         search->validationFailed = [this] { return validationFailed; };
@@ -71,13 +70,14 @@ protected:
     }
     QString current(ui::DataControl* dat, const char* column) { return dat->recordset().value(QLatin1String(column)).toString(); }
 
+    testsupport::StatementWork work; // counts from the database's opening in SetUp
     std::unique_ptr<QWidget> form;
     PersonSearchControls c;
     PersonSearchCombos* search = nullptr;
     bool pending = false;
     bool validationFailed = false;
     bool refuseMoves = false;
-    qint64 openMs = 0;
+    testsupport::StatementWork::Count openWork;
 };
 
 TEST_F(PersonSearchCombosTest, ListsCarryTheDisplayColumns)
@@ -97,11 +97,10 @@ TEST_F(PersonSearchCombosTest, ListsCarryTheDisplayColumns)
 
 TEST_F(PersonSearchCombosTest, ChoosingByIdShowsThatPersonEvenWhenAnotherHasTheName)
 {
-    QElapsedTimer t;
-    t.start();
+    work.take();
     c.cbosSearch_PersonsSSN->enter(); // the focus arms the combo
     ASSERT_TRUE(c.cbosSearch_PersonsSSN->choose("300000001"));
-    const qint64 chooseMs = t.elapsed();
+    const testsupport::StatementWork::Count choose = work.take();
     EXPECT_EQ(current(c.datPersonsSSN, "p_person_id"), "300000001");
     EXPECT_EQ(current(c.datPersons, "p_person_id"), "300000001");
     EXPECT_EQ(c.cbosSearch_Persons->text(), "O'Neil, Ann ");
@@ -116,9 +115,14 @@ TEST_F(PersonSearchCombosTest, ChoosingByIdShowsThatPersonEvenWhenAnotherHasTheN
     EXPECT_EQ(c.cbosSearch_PersonsSSN->text(), "100000005");
     EXPECT_EQ(c.cbosSearch_PersonsSSN->bookmark(), c.datPersonsSSN->recordset().bookmark());
 
-    // Indexed all the way: generous bounds that a scan of 100,000 rows per step would break.
-    EXPECT_LT(openMs, 3000);
-    EXPECT_LT(chooseMs, 1500);
+    // Indexed all the way, as SQLite counts its own work (which a busy machine does not slow, as it
+    // does the clock): each list reads its keys once, in its index's order, and a choice reads a few
+    // rows, where a scan of the 100,000 persons per step would read them all.
+    const qint64 persons = c.datPersons->recordCount();
+    EXPECT_EQ(openWork.sorts, 0);
+    EXPECT_LT(openWork.steps, 20 * persons);
+    EXPECT_EQ(choose.scanSteps, 0);
+    EXPECT_LT(choose.steps, persons / 10);
 }
 
 TEST_F(PersonSearchCombosTest, PendingChangesAndRefusedSavesStopTheChoice)

@@ -8,16 +8,21 @@
 #include "support/FullDisk.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <ctime>
+#include <filesystem>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace zefra;
@@ -25,6 +30,25 @@ namespace eng = platform::engine;
 namespace ui = platform::ui;
 
 namespace {
+
+// Whether thread `tid` of this process sleeps (a pause between two tries) while the process holds
+// `path` open: a start waiting for a lock another program holds on that file.
+bool sleepsHoldingOpen(pid_t tid, const QString& path)
+{
+    QFile syscall(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    if (!syscall.open(QIODevice::ReadOnly))
+        return false;
+    bool number = false;
+    const long call = syscall.readLine().split(' ').value(0).trimmed().toLong(&number);
+    if (!number || (call != SYS_nanosleep && call != SYS_clock_nanosleep))
+        return false;
+    const std::filesystem::path file = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error))
+        if (std::filesystem::read_symlink(fd.path(), error) == file)
+            return true;
+    return false;
+}
 
 class ReportsWorkingCopy : public InstalledFixture {
 protected:
@@ -479,20 +503,31 @@ TEST_F(ReportsWorkingCopy, TwoProgramsOfOneAccountEachKeepACopyThatServes)
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_EQ(copiesHeld(), QStringList{QFileInfo(QFileInfo(second).absolutePath()).fileName()});
 
-    // Another program checking or making the copy: this start waits for it, then goes on.
+    // Another program checking or making the copy: this start waits for it, then goes on. The other
+    // lets go once this start is seen waiting (asleep between its tries, the lock file open); a start
+    // that went on without the lock has returned by then.
+    const QString makingLock = copiesFolder() + QStringLiteral("/.making.lock");
     testsupport::Pipe locked(testsupport::Pipe::FromChild);
+    testsupport::Pipe letGo(testsupport::Pipe::ToChild);
     const pid_t maker = testsupport::startChild([&] {
-        const int fd = ::open(QFile::encodeName(copiesFolder() + QStringLiteral("/.making.lock")).constData(), O_RDWR);
+        const int fd = ::open(QFile::encodeName(makingLock).constData(), O_RDWR);
         if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
             return 2;
         locked.signal();
-        ::usleep(600 * 1000);
-        return 0;
+        return letGo.wait() ? 0 : 3;
     });
     ASSERT_TRUE(locked.wait());
-    QElapsedTimer waited;
-    waited.start();
+    std::atomic<bool> returned = false;
+    bool waited = false;
+    std::thread watch([&, start = ::gettid()] {
+        const QDeadlineTimer deadline(30000);
+        while (!returned && !deadline.hasExpired() && !(waited = sleepsHoldingOpen(start, makingLock)))
+            ::usleep(1000);
+        letGo.signal();
+    });
     EXPECT_EQ(gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb), second);
-    EXPECT_GE(waited.elapsed(), 400);
+    returned = true;
+    watch.join();
+    EXPECT_TRUE(waited) << "the start went on while another program held the lock";
     EXPECT_EQ(testsupport::waitChild(maker), 0);
 }

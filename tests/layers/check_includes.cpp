@@ -6,11 +6,16 @@
 // so that checks the header too. A header that heads no source of its own is compiled on its own
 // with the flags of its folder's library. The sources the build compiles one by one (the windows)
 // need nothing more.
-//   zefra-check-includes <src folder> <compile_commands.json> [<part>/<parts>] [--remember <folder>]
-// A part takes every parts-th of the compiles, so that the parts can run side by side. With a folder
-// to remember in, a file whose compile passed is not compiled again while what the compile would read
-// is the same: the file after the preprocessor (a tenth of a compile, the precompiled header named,
-// not read), the arguments, the compiler and the precompiled header it names.
+//   zefra-check-includes <src folder> <compile_commands.json> [<part>/<parts>]
+//                        [--launcher <program> | --remember <folder>]
+// A part takes every parts-th of the compiles, so that the parts can run side by side. A file whose
+// compile passed is not compiled again while what the compile would read is the same, in either of
+// two ways. Through the build's compiler launcher (ccache): it remembers a compile that passed by
+// everything the compile reads, as it does the build's own, in its cache that outlives the build
+// folder, and answers it again in a hundredth of the compile; a refusal it never keeps. Or, without
+// one, in a folder to remember in: the file after the preprocessor (a tenth of a compile, the
+// precompiled header named, not read), the arguments, the compiler and the precompiled header it
+// names.
 #include "compile_commands.h"
 
 #include <algorithm>
@@ -31,6 +36,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -135,16 +142,19 @@ int main(int argc, char** argv)
     size_t part = 1;
     size_t parts = 1;
     fs::path remember;
+    std::string launcher;
     bool usage = argc < 3 || !fs::is_directory(argv[1]) || !fs::is_regular_file(argv[2]);
     for (int i = 3; !usage && i < argc; ++i) {
         if (std::string_view(argv[i]) == "--remember" && i + 1 < argc)
             remember = fs::absolute(argv[++i]);
+        else if (std::string_view(argv[i]) == "--launcher" && i + 1 < argc)
+            launcher = argv[++i];
         else if (std::sscanf(argv[i], "%zu/%zu", &part, &parts) != 2)
             usage = true;
     }
-    if (usage || part < 1 || part > parts) {
+    if (usage || part < 1 || part > parts || (!launcher.empty() && !remember.empty())) {
         std::cerr << "usage: zefra-check-includes <src folder> <compile_commands.json> [<part>/<parts>]"
-                     " [--remember <folder>]\n";
+                     " [--launcher <program> | --remember <folder>]\n";
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -228,6 +238,15 @@ int main(int argc, char** argv)
         mine.push_back(std::move(compiles[i]));
     compiles = std::move(mine);
 
+    // Through the launcher each compile writes the files it read (-MD), from which ccache, told so
+    // (CCACHE_DEPEND), learns them without running the preprocessor before a compile it cannot answer.
+    fs::path depFolder;
+    if (!launcher.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "zefra-includes-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            depFolder = pattern;
+    }
+
     std::mutex mutex;
     std::atomic<size_t> unchanged{0};
     commands::sideBySide(compiles.size(), [&](size_t i) {
@@ -244,7 +263,14 @@ int main(int argc, char** argv)
             ++unchanged;
             return;
         }
-        const commands::Run r = commands::run(c.directory, c.arguments);
+        std::vector<std::string> arguments = c.arguments;
+        if (!launcher.empty()) {
+            arguments.insert(arguments.begin(), launcher);
+            if (!depFolder.empty())
+                for (const std::string& a : {std::string("-MD"), std::string("-MF"), (depFolder / (std::to_string(i) + ".d")).string()})
+                    arguments.push_back(a);
+        }
+        const commands::Run r = commands::run(c.directory, arguments);
         if (r.status == 0) {
             if (!read.empty()) {
                 std::error_code error;
@@ -260,12 +286,20 @@ int main(int argc, char** argv)
         std::lock_guard<std::mutex> lock(mutex);
         failures.push_back(c.file.generic_string() + " does not compile on its own:\n" + r.err);
     });
+    if (!depFolder.empty()) {
+        std::error_code error;
+        fs::remove_all(depFolder, error);
+    }
     std::sort(failures.begin(), failures.end());
     for (const std::string& f : failures)
         std::cout << "includes: " << f << "\n";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << "includes: compiled " << compiles.size() - unchanged << " files on their own, " << unchanged
-              << " unchanged since they passed (" << static_cast<int>(seconds * 10) / 10.0 << " s)\n";
+    if (launcher.empty())
+        std::cout << "includes: compiled " << compiles.size() - unchanged << " files on their own, " << unchanged
+                  << " unchanged since they passed (" << static_cast<int>(seconds * 10) / 10.0 << " s)\n";
+    else
+        std::cout << "includes: compiled " << compiles.size() << " files on their own through " << launcher << " ("
+                  << static_cast<int>(seconds * 10) / 10.0 << " s)\n";
     if (!failures.empty()) {
         std::cout << "includes: " << failures.size() << " file(s) include less than they use\n";
         return 1;

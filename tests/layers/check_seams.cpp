@@ -35,6 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using commands::lines;
 using commands::readFile;
 
 enum class Kind { Identifier, Number, Text, Character, Punctuator };
@@ -936,15 +937,6 @@ std::vector<Token> tokensOf(const std::string& output, const fs::path& directory
     }
     flush();
     return tokens;
-}
-
-std::vector<std::string> lines(const std::string& source)
-{
-    std::vector<std::string> out;
-    std::istringstream in(source);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
 }
 
 std::string trimmed(const std::string& s)

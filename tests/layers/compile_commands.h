@@ -225,6 +225,16 @@ inline std::string readFile(const fs::path& path)
     return buffer.str();
 }
 
+// The text's lines, without their line breaks.
+inline std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
 // The compile's arguments without its output (-o, -c) and its dependency files.
 inline std::vector<std::string> withoutOutput(const std::vector<std::string>& compile)
 {

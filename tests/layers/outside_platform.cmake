@@ -1,51 +1,73 @@
 # The members that change a row around its row edit are out of reach outside platform/: code there
 # that names one does not compile. One line a member below: its name (Class::member) and what code
-# outside platform would write. Each line is a test that compiles that statement where code outside
-# platform stands (tests/layers/outside_platform.cpp.in) and passes only when the compiler refuses it
-# at that statement, naming the member (not merely suggesting it). The control, the same file
-# without such a statement, must compile, so a harness that compiles nothing cannot pass; it runs
-# first, the rest side by side. The compiles are syntax checks only.
+# outside platform would write. Each line is a test that passes only when the compiler refuses that
+# statement where code outside platform stands (tests/layers/outside_platform.cpp.in), at the
+# statement, naming the member (not merely suggesting it). The rows share one compile (a syntax
+# check with the flags and the precompiled header of code that links the platform library): each
+# row's statement stands on a line of its own in a function of its own, and is judged by what the
+# compiler said of that line alone (layers/check_refused.cpp). The control compiles that file and
+# passes only when every error it finds stands on a row's line, so what such code may write still
+# compiles and a harness that compiles nothing cannot pass; it runs first, the rows after it.
 
 set(ZEFRA_OUTSIDE_DIR ${CMAKE_CURRENT_BINARY_DIR}/outside_platform)
 set(ZEFRA_OUTSIDE_TEMPLATE ${CMAKE_CURRENT_SOURCE_DIR}/layers/outside_platform.cpp.in)
+set(ZEFRA_OUTSIDE_ROWS ${ZEFRA_OUTSIDE_DIR}/outside_platform.cpp)
+set(ZEFRA_OUTSIDE_SAID ${ZEFRA_OUTSIDE_DIR}/refused.txt)
 
-# The line the statement stands on in every generated file.
-file(READ ${ZEFRA_OUTSIDE_TEMPLATE} template)
-string(FIND "${template}" "@ZEFRA_STATEMENT@" at)
-string(SUBSTRING "${template}" 0 ${at} before)
-string(REGEX MATCHALL "\n" breaks "${before}")
-list(LENGTH breaks ZEFRA_OUTSIDE_LINE)
-math(EXPR ZEFRA_OUTSIDE_LINE "${ZEFRA_OUTSIDE_LINE} + 1")
-# And the line of a declaration at namespace scope.
-string(FIND "${template}" "@ZEFRA_DECLARATION@" at)
-string(SUBSTRING "${template}" 0 ${at} before)
-string(REGEX MATCHALL "\n" breaks "${before}")
-list(LENGTH breaks ZEFRA_DECLARATION_LINE)
-math(EXPR ZEFRA_DECLARATION_LINE "${ZEFRA_DECLARATION_LINE} + 1")
+add_executable(zefra-check-refused ${CMAKE_CURRENT_SOURCE_DIR}/layers/check_refused.cpp)
+target_compile_options(zefra-check-refused PRIVATE ${ZEFRA_WARNINGS})
+set_target_properties(zefra-check-refused PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
 
-# The flags of code that links the platform library, as its targets get them (never built: it only
-# carries the flags).
-set(ZEFRA_ROW control)
-set(ZEFRA_STATEMENT "")
-set(ZEFRA_DECLARATION "")
+# The line of the template that a placeholder stands on.
+function(zefra_template_line placeholder out)
+  file(READ ${ZEFRA_OUTSIDE_TEMPLATE} template)
+  string(FIND "${template}" "@${placeholder}@" at)
+  string(SUBSTRING "${template}" 0 ${at} before)
+  string(REGEX MATCHALL "\n" breaks "${before}")
+  list(LENGTH breaks line)
+  math(EXPR line "${line} + 1")
+  set(${out} ${line} PARENT_SCOPE)
+endfunction()
+zefra_template_line(ZEFRA_DECLARATIONS ZEFRA_DECLARATION_LINE)
+zefra_template_line(ZEFRA_STATEMENTS ZEFRA_STATEMENT_LINE)
+
+# A row of the table: its line of text in the rows' file (a declaration or a statement), its test's
+# name and what the compiler must say; the tests are added once the file's lines are known.
+function(zefra_refused_row kind text name says)
+  get_property(count GLOBAL PROPERTY ZEFRA_OUTSIDE_ROW_COUNT)
+  if(NOT count)
+    set(count 0)
+  endif()
+  get_property(index GLOBAL PROPERTY ZEFRA_OUTSIDE_${kind}_COUNT)
+  if(NOT index)
+    set(index 0)
+  endif()
+  get_property(lines GLOBAL PROPERTY ZEFRA_OUTSIDE_${kind}_TEXT)
+  string(APPEND lines "${text} // row\n")
+  set_property(GLOBAL PROPERTY ZEFRA_OUTSIDE_${kind}_TEXT "${lines}")
+  foreach(field IN ITEMS kind name says index)
+    set_property(GLOBAL PROPERTY ZEFRA_OUTSIDE_ROW_${count}_${field} "${${field}}")
+  endforeach()
+  math(EXPR index "${index} + 1")
+  set_property(GLOBAL PROPERTY ZEFRA_OUTSIDE_${kind}_COUNT ${index})
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY ZEFRA_OUTSIDE_ROW_COUNT ${count})
+endfunction()
+
+# The flags of code that links the platform library, as the build compiles it (never built: the
+# build's command for it, in compile_commands.json, carries the flags and the precompiled header).
+set(ZEFRA_WHAT "nothing out of reach, the file whose compile command the rows take")
+set(ZEFRA_DECLARATIONS "")
+set(ZEFRA_STATEMENTS "")
 configure_file(${ZEFRA_OUTSIDE_TEMPLATE} ${ZEFRA_OUTSIDE_DIR}/control.cpp @ONLY)
 add_library(zefra_outside_platform OBJECT EXCLUDE_FROM_ALL ${ZEFRA_OUTSIDE_DIR}/control.cpp)
 set_target_properties(zefra_outside_platform PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
 target_link_libraries(zefra_outside_platform PRIVATE zefra_platform)
-set(flags "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:zefra_outside_platform,COMPILE_OPTIONS>>")
-set(dirs "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:zefra_outside_platform,INCLUDE_DIRECTORIES>>")
-set(defines "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:zefra_outside_platform,COMPILE_DEFINITIONS>>")
-# Each argument quoted: a checkout under a folder with blanks in its name is one include folder.
-file(GENERATE OUTPUT ${ZEFRA_OUTSIDE_DIR}/flags.rsp CONTENT
-"${CMAKE_CXX${CMAKE_CXX_STANDARD}_STANDARD_COMPILE_OPTION}
--fsyntax-only
-$<$<BOOL:${flags}>:\"$<JOIN:${flags},\"\n\">\">
-$<$<BOOL:${dirs}>:\"-I$<JOIN:${dirs},\"\n\"-I>\">
-$<$<BOOL:${defines}>:\"-D$<JOIN:${defines},\"\n\"-D>\">
-")
-set(ZEFRA_OUTSIDE_COMPILE ${CMAKE_CXX_COMPILER} @${ZEFRA_OUTSIDE_DIR}/flags.rsp)
+zefra_target_defaults(zefra_outside_platform)
 
-add_test(NAME outside_platform_control COMMAND ${ZEFRA_OUTSIDE_COMPILE} ${ZEFRA_OUTSIDE_DIR}/control.cpp)
+add_test(NAME outside_platform_control
+  COMMAND zefra-check-refused compile ${CMAKE_BINARY_DIR}/compile_commands.json ${ZEFRA_OUTSIDE_DIR}/control.cpp
+    ${ZEFRA_OUTSIDE_ROWS} ${ZEFRA_OUTSIDE_SAID})
 set_tests_properties(outside_platform_control PROPERTIES FIXTURES_SETUP zefra_outside_platform)
 
 # An optional third argument: what the refusal says instead of the member's name (a call on a
@@ -56,27 +78,14 @@ function(zefra_refused_outside_platform member statement)
   if(ARGC GREATER 2)
     set(says "${ARGV2}")
   endif()
-  string(REPLACE "::" "_" file "${member}")
-  set(ZEFRA_ROW "${member}")
-  set(ZEFRA_STATEMENT "${statement}")
-  configure_file(${ZEFRA_OUTSIDE_TEMPLATE} ${ZEFRA_OUTSIDE_DIR}/${file}.cpp @ONLY)
-  add_test(NAME refused_outside_platform.${member} COMMAND ${ZEFRA_OUTSIDE_COMPILE} ${ZEFRA_OUTSIDE_DIR}/${file}.cpp)
-  set_tests_properties(refused_outside_platform.${member} PROPERTIES
-    FIXTURES_REQUIRED zefra_outside_platform
-    PASS_REGULAR_EXPRESSION "${file}\\.cpp:${ZEFRA_OUTSIDE_LINE}:[0-9]+: error: ${says}")
+  string(MAKE_C_IDENTIFIER "${member}" function)
+  zefra_refused_row(STATEMENT "void reach_${function}() { ${statement}; }" ${member} "${says}")
 endfunction()
 
 # A class declared where code outside declares its own, under the name of one of the platform's:
 # refused at the declaration, with what to call instead.
 function(zefra_refused_declaration name declaration)
-  set(ZEFRA_ROW "${name}")
-  set(ZEFRA_STATEMENT "")
-  set(ZEFRA_DECLARATION "${declaration}")
-  configure_file(${ZEFRA_OUTSIDE_TEMPLATE} ${ZEFRA_OUTSIDE_DIR}/declared_${name}.cpp @ONLY)
-  add_test(NAME refused_outside_platform.declared.${name} COMMAND ${ZEFRA_OUTSIDE_COMPILE} ${ZEFRA_OUTSIDE_DIR}/declared_${name}.cpp)
-  set_tests_properties(refused_outside_platform.declared.${name} PROPERTIES
-    FIXTURES_REQUIRED zefra_outside_platform
-    PASS_REGULAR_EXPRESSION "declared_${name}\\.cpp:${ZEFRA_DECLARATION_LINE}:[0-9]+: error: redefinition of [^\n]*${name}.*// instead: ")
+  zefra_refused_row(DECLARATION "${declaration}" declared.${name} "redefinition of [^\n]*${name}.*// instead: ")
 endfunction()
 
 # A member whose refusal says what to call instead: the compiler's note quotes its declaration,
@@ -139,3 +148,28 @@ zefra_refused_declaration(GridRowColumns "namespace platform::ui { class GridRow
 set(model_reads "passing [^\n]*GridModel[^\n]* as [^\n]*this.*in call to [^\n]*setData.*// instead: ")
 zefra_refused_outside_platform(RecordGrid::model "grid.model()->setData(grid.model()->index(0, 0), QVariant(1))" "${model_reads}")
 zefra_refused_outside_platform(RecordGrid::gridModel "grid.gridModel()->setData(grid.gridModel()->index(0, 0), QVariant(1))" "${model_reads}")
+
+# The rows' file: the declarations first, then the statements; and each row's test, which passes
+# only when what the compiler said of its line holds the row's own words.
+set(ZEFRA_WHAT "the members out of reach, one a line (tests/layers/outside_platform.cmake)")
+get_property(ZEFRA_DECLARATIONS GLOBAL PROPERTY ZEFRA_OUTSIDE_DECLARATION_TEXT)
+get_property(ZEFRA_STATEMENTS GLOBAL PROPERTY ZEFRA_OUTSIDE_STATEMENT_TEXT)
+get_property(declared GLOBAL PROPERTY ZEFRA_OUTSIDE_DECLARATION_COUNT)
+string(REGEX REPLACE "\n$" "" ZEFRA_DECLARATIONS "${ZEFRA_DECLARATIONS}")
+string(REGEX REPLACE "\n$" "" ZEFRA_STATEMENTS "${ZEFRA_STATEMENTS}")
+configure_file(${ZEFRA_OUTSIDE_TEMPLATE} ${ZEFRA_OUTSIDE_ROWS} @ONLY)
+# The statements stand below the declarations, which take the one line of their placeholder.
+math(EXPR ZEFRA_STATEMENT_LINE "${ZEFRA_STATEMENT_LINE} + ${declared} - 1")
+get_property(count GLOBAL PROPERTY ZEFRA_OUTSIDE_ROW_COUNT)
+math(EXPR last "${count} - 1")
+foreach(row RANGE ${last})
+  foreach(field IN ITEMS kind name says index)
+    get_property(${field} GLOBAL PROPERTY ZEFRA_OUTSIDE_ROW_${row}_${field})
+  endforeach()
+  math(EXPR line "${ZEFRA_${kind}_LINE} + ${index}")
+  add_test(NAME refused_outside_platform.${name}
+    COMMAND zefra-check-refused show ${ZEFRA_OUTSIDE_SAID} ${ZEFRA_OUTSIDE_ROWS} ${line})
+  set_tests_properties(refused_outside_platform.${name} PROPERTIES
+    FIXTURES_REQUIRED zefra_outside_platform
+    PASS_REGULAR_EXPRESSION "outside_platform\\.cpp:${line}:[0-9]+: error: ${says}")
+endforeach()

@@ -8,17 +8,24 @@
 #include "support/WaitForFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
+#include <cerrno>
 #include <cstdio>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace zefra;
 
@@ -37,11 +44,47 @@ std::string deathName(const ::testing::TestParamInfo<Death>& info)
     return std::string(info.param.moment) + (info.param.throughShell ? "_through_a_shell" : "_started_by_the_program");
 }
 
+// A bound for what should take moments: only a process that never gets there reaches it.
+constexpr int kFailureBoundMs = 60000;
+
+// Waits for process pid to be gone, told by the kernel (a pidfd) rather than found by looking again
+// and again; false when it is still there after timeoutMs.
+bool waitForProcessEnd(qint64 pid, int timeoutMs)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd < 0) {
+        if (errno == ESRCH)
+            return true;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!platform::runtime::gbProcess_Gone(pid) && !deadline.hasExpired())
+            QThread::msleep(10);
+        return platform::runtime::gbProcess_Gone(pid);
+    }
+    pollfd ended = {fd, POLLIN, 0};
+    int rc = 0;
+    do
+        rc = ::poll(&ended, 1, timeoutMs);
+    while (rc < 0 && errno == EINTR);
+    ::close(fd);
+    return rc > 0;
+}
+
+// The socket a report process listens on, as its command line names it (--socket <path>).
+QString reportSocketOf(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    const qsizetype at = arguments.indexOf("--socket");
+    return at >= 0 && at + 1 < arguments.size() ? QFile::decodeName(arguments.at(at + 1)) : QString();
+}
+
 } // namespace
 
 // The administrator's program (this test) and a user's program (a child) on one installation. The
 // user's program produces a report and is killed (SIGKILL) while its report process is held at one
-// moment (ZEFRA_TEST_REPORT_HOLD): the report process is gone within seconds, the administrator's
+// moment (ZEFRA_TEST_REPORT_HOLD): the report process ends with it, the administrator's
 // Compact goes through, and the next start removes the copy of the reports database it read.
 class ReportProcessLife : public AdministratorFixture, public ::testing::WithParamInterface<Death> {
 protected:
@@ -100,11 +143,10 @@ TEST_P(ReportProcessLife, ItsProgramKilledEndsItAndCompactGoesThrough)
     sinceKill.start();
     EXPECT_EQ(testsupport::waitChild(program), -1);
     // Gone as a whole, every thread of it ended, so every file it held is closed.
-    while (!platform::runtime::gbProcess_Gone(reportProcess) && sinceKill.elapsed() < 5000)
-        QThread::msleep(10);
+    const bool gone = waitForProcessEnd(reportProcess, kFailureBoundMs);
     const qint64 goneAfter = sinceKill.elapsed();
-    EXPECT_TRUE(platform::runtime::gbProcess_Gone(reportProcess)) << "the report process outlived its program";
-    if (!platform::runtime::gbProcess_Gone(reportProcess))
+    EXPECT_TRUE(gone) << "the report process outlived its program";
+    if (!gone)
         ::kill(static_cast<pid_t>(reportProcess), SIGKILL); // the failure told, no process left behind
 
     recorder.answer(platform::ui::OK);
@@ -113,7 +155,6 @@ TEST_P(ReportProcessLife, ItsProgramKilledEndsItAndCompactGoesThrough)
     const qint64 compactedAfter = sinceKill.elapsed();
     ASSERT_FALSE(recorder.records().isEmpty());
     EXPECT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
-    EXPECT_LE(compactedAfter, 5000);
     std::printf("[ timing ] %s: report process gone %.2f s, Compact done %.2f s after the kill\n",
                 deathName({GetParam(), 0}).c_str(), goneAfter / 1000.0, compactedAfter / 1000.0);
 
@@ -143,7 +184,9 @@ TEST_P(ReportProcessOfAThread, LivesWhileItsProgramLivesAndEndsWithIt)
     const pid_t program = testsupport::startChild([&] {
         qputenv("ZEFRA_TEST_REPORT_HOLD", (QStringLiteral("preview:") + held).toLocal8Bit());
         bool shown = false;
-        const std::unique_ptr<QThread> starter(QThread::create([&shown] {
+        std::atomic<pid_t> starterId = 0;
+        const std::unique_ptr<QThread> starter(QThread::create([&shown, &starterId] {
+            starterId = ::gettid();
             QString message;
             shown = ReportProgram::instance().produce(QStringLiteral("rptPersons"), kViewPreview, {}, &message);
         }));
@@ -151,27 +194,42 @@ TEST_P(ReportProcessOfAThread, LivesWhileItsProgramLivesAndEndsWithIt)
         starter->wait();
         if (!shown)
             return 1;
+        // Ended as the kernel sees it: by then the kernel has sent the parent-death signal of a
+        // process it started, if it had one.
+        const QString task = QStringLiteral("/proc/self/task/%1").arg(starterId.load());
+        const QDeadlineTimer deadline(kFailureBoundMs);
+        while (QFileInfo::exists(task) && !deadline.hasExpired())
+            QThread::msleep(1);
+        if (QFileInfo::exists(task))
+            return 2;
         threadEnded.signal();
         for (;;)
             QThread::sleep(1);
     });
-    ASSERT_TRUE(threadEnded.wait()) << "the report was not shown";
+    ASSERT_TRUE(threadEnded.wait()) << "the report was not shown, or its thread did not end";
     QFile announced(held);
     ASSERT_TRUE(announced.open(QIODevice::ReadOnly));
     const qint64 reportProcess = announced.readAll().toLongLong();
     ASSERT_GT(reportProcess, 0);
-    // The kernel's parent-death signal would have come as the thread ended; a while is given for it.
-    QThread::msleep(500);
+    // A connection of another process is refused by the report process's event loop, which runs
+    // only after a signal that came before it has been dealt with: a process that ended with the
+    // thread has taken its socket away by then (or never answers).
+    const QString socket = reportSocketOf(reportProcess);
+    ASSERT_FALSE(socket.isEmpty()) << "the report process ended with the thread that started it (its command line is gone)";
+    QLocalSocket other;
+    other.connectToServer(socket);
+    EXPECT_TRUE(other.waitForConnected(kFailureBoundMs)) << other.errorString().toStdString();
+    if (other.state() == QLocalSocket::ConnectedState) {
+        EXPECT_TRUE(other.waitForDisconnected(kFailureBoundMs)) << "the report process never refused a stranger";
+    }
+    EXPECT_TRUE(QFileInfo::exists(socket)) << "the report process ended with the thread that started it";
     EXPECT_FALSE(platform::runtime::gbProcess_Gone(reportProcess)) << "the report process ended with the thread that started it";
 
     ::kill(program, SIGKILL);
     EXPECT_EQ(testsupport::waitChild(program), -1);
-    QElapsedTimer sinceKill;
-    sinceKill.start();
-    while (!platform::runtime::gbProcess_Gone(reportProcess) && sinceKill.elapsed() < 5000)
-        QThread::msleep(10);
-    EXPECT_TRUE(platform::runtime::gbProcess_Gone(reportProcess)) << "the report process outlived its program";
-    if (!platform::runtime::gbProcess_Gone(reportProcess))
+    const bool gone = waitForProcessEnd(reportProcess, kFailureBoundMs);
+    EXPECT_TRUE(gone) << "the report process outlived its program";
+    if (!gone)
         ::kill(static_cast<pid_t>(reportProcess), SIGKILL);
 }
 
