@@ -261,6 +261,13 @@ private:
     static constexpr const char* kTemplateGiven =
         "gives a menu, menu item or status-bar panel type to a template that finds children or casts by it";
     static constexpr const char* kUnnamed = "finds children or casts by a type it does not name";
+    static constexpr const char* kPlace =
+        "reaches a menu or menu item by its place or its text among a menu's items instead of keeping its handle";
+    static constexpr const char* kClassName =
+        "tells a menu, menu item or status-bar panel by its class name instead of keeping its handle";
+    static constexpr const char* kModal = "makes a window modal outside the modal seam";
+    static constexpr const char* kPastAccess =
+        "names a member in an explicit instantiation or specialization, where its access is not checked";
 
     bool is(size_t k, const char* text) const
     {
@@ -642,9 +649,81 @@ private:
         const std::string_view method = !text.empty() && digit(text.front()) ? std::string_view(text).substr(1) : text;
         if (method.substr(0, 4) == "exec" && (method.size() == 4 || method[4] == '(' || method[4] == ' '))
             fault(k, kDialog);
+        std::string name = text;
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (const size_t scope = name.rfind("::"); scope != std::string::npos)
+            name.erase(0, scope + 2);
+        if (kHandled.count(name))
+            fault(k, kClassName);
         std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (text.find("'now'") != std::string::npos || text.find("\"now\"") != std::string::npos)
+        // A quote escaped for C++ (\'now\') is SQL's quote all the same.
+        text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
+        if (text.find("'now'") != std::string::npos || text.find("\"now\"") != std::string::npos
+            || sqlReadsTheClock(text))
             fault(k, kClock);
+    }
+
+    // SQLite's clock in a text (lower case): CURRENT_TIMESTAMP, CURRENT_DATE, CURRENT_TIME, and a date
+    // function given no time value (date(), datetime(), julianday() ..., strftime with its format alone),
+    // which read it as 'now'. A call the text leaves open (its value bound after it) is not judged.
+    static bool sqlReadsTheClock(const std::string& text)
+    {
+        static const std::set<std::string> kValues = {"current_timestamp", "current_date", "current_time"};
+        static const std::set<std::string> kFunctions = {"date", "time", "datetime", "julianday", "unixepoch",
+                                                          "timediff", "strftime"};
+        size_t i = 0;
+        while (i < text.size()) {
+            if (!identifierStart(text[i]) || (i > 0 && identifierChar(text[i - 1]))) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < text.size() && identifierChar(text[j]))
+                ++j;
+            const std::string word = text.substr(i, j - i);
+            i = j;
+            if (kValues.count(word))
+                return true;
+            if (!kFunctions.count(word))
+                continue;
+            while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j])))
+                ++j;
+            if (j >= text.size() || text[j] != '(')
+                continue;
+            // Its arguments, split at the commas outside quotes and parentheses.
+            int arguments = 0;
+            bool something = false;
+            int depth = 0;
+            char quote = 0;
+            bool closed = false;
+            for (++j; j < text.size(); ++j) {
+                const char c = text[j];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '\'' || c == '"') {
+                    quote = c;
+                    something = true;
+                } else if (c == '(') {
+                    ++depth;
+                } else if (c == ')' && depth-- == 0) {
+                    closed = true;
+                    break;
+                } else if (c == ',' && depth == 0) {
+                    ++arguments;
+                    something = false;
+                    continue;
+                }
+                if (!std::isspace(static_cast<unsigned char>(c)) && c != ')')
+                    something = true;
+            }
+            if (something)
+                ++arguments;
+            if (closed && arguments < (word == "strftime" ? 2 : 1))
+                return true;
+        }
+        return false;
     }
 
     void checkName(size_t k)
@@ -675,6 +754,18 @@ private:
             checkLookupType(k, k + 2, closing(k + 1, "<", ">"), kCast);
         } else if (w == "findMenuItem") {
             fault(k, kLookup);
+        } else if ((w == "setWindowModality" || w == "setModal") && is(k + 1, "(")) {
+            fault(k, kModal);
+        } else if (w == "WA_ShowModal") {
+            fault(k, kModal);
+        } else if (w == "actions" && is(k + 1, "(") && is(k + 2, ")") && (is(p, ".") || is(p, "->") || called(k))) {
+            checkItems(k);
+        } else if (w == "staticMetaObject" && is(p, "::") && identifier(before(p)) && means(t_[before(p)].text, kHandled)) {
+            fault(k, kClassName);
+        } else if (w == "typeid" && is(k + 1, "(") && handled(k + 2, closing(k + 1, "(", ")"))) {
+            fault(k, kClassName);
+        } else if (w == "template") {
+            checkExplicit(k);
         } else if (w == "item" && is(k + 1, "(") && called(k)) {
             checkItem(k);
         }
@@ -744,6 +835,70 @@ private:
         for (size_t j = k + 1; j < end; ++j)
             if ((identifier(j) || t_[j].kind == Kind::Text) && t_[j].text == "objectName") {
                 fault(k, kChildren);
+                return;
+            }
+    }
+
+    // A menu's items (actions()) taken by their place (at(2), [2], first() ...) or told apart by what
+    // is asked of them in the block (their object name, text, title, or the menu an item opens). Going
+    // through every item of a menu kept by its handle is no lookup.
+    void checkItems(size_t k)
+    {
+        static const std::set<std::string> kPlaces = {"at", "value", "first", "last", "front", "back", "constFirst",
+                                                      "constLast", "takeAt", "takeFirst", "takeLast", "operator"};
+        static const std::set<std::string> kTellers = {"objectName", "text", "iconText", "title", "menu", "toolTip",
+                                                       "statusTip", "shortcut", "data"};
+        if (is(k + 3, "[") || ((is(k + 3, ".") || is(k + 3, "->")) && identifier(k + 4) && kPlaces.count(t_[k + 4].text))) {
+            fault(k, kPlace);
+            return;
+        }
+        const auto [open, end] = block(k);
+        (void)open;
+        for (size_t j = k + 1; j < end; ++j)
+            if (identifier(j) && kTellers.count(t_[j].text) && is(j + 1, "(") && (is(before(j), ".") || is(before(j), "->"))) {
+                fault(k, kPlace);
+                return;
+            }
+    }
+
+    // The block around k: its "{" (or the start) and past its "}" (or the end).
+    std::pair<size_t, size_t> block(size_t k) const
+    {
+        int depth = 0;
+        size_t open = t_.size();
+        for (size_t j = k; j-- > 0;) {
+            if (is(j, "}"))
+                ++depth;
+            else if (is(j, "{") && depth-- == 0) {
+                open = j;
+                break;
+            }
+        }
+        return {open, open == t_.size() ? t_.size() : closing(open, "{", "}")};
+    }
+
+    // An explicit instantiation (template struct X<&Y::m>;) or specialization (template <> ...): the
+    // compiler checks no access of the names in it, so a member pointer given there reaches a private
+    // member. Refused whenever it takes the address of a qualified name.
+    void checkExplicit(size_t k)
+    {
+        const bool instantiation = !is(k + 1, "<");
+        const bool specialization = is(k + 1, "<") && is(k + 2, ">");
+        if (!instantiation && !specialization)
+            return;
+        for (size_t j = k + 1; j < t_.size() && !is(j, ";") && !is(j, "{"); ++j)
+            if (is(j, "&") && identifier(j + 1)) {
+                size_t q = j + 1;
+                if (is(q, "::"))
+                    ++q;
+                while (identifier(q) && is(q + 1, "::") && identifier(q + 2))
+                    q += 2;
+                if (q > j + 1) {
+                    fault(k, kPastAccess);
+                    return;
+                }
+            } else if (is(j, "&") && is(j + 1, "::")) {
+                fault(k, kPastAccess);
                 return;
             }
     }
