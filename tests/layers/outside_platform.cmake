@@ -88,6 +88,33 @@ function(zefra_refused_declaration name declaration)
   zefra_refused_row(DECLARATION "${declaration}" declared.${name} "redefinition of [^\n]*${name}.*// instead: ")
 endfunction()
 
+# A class declared by code outside under a name a header of the platform once befriended (a class of
+# another header, which that header does not include), reaching a private member: refused at the
+# member, as any other class is. Written in the rows' file when none of its headers completes the
+# class; otherwise alone, in a file of its own that includes only the header given (and compiled on
+# its own, with the same flags: its control passes only when every error stands on the row).
+function(zefra_refused_befriended name header declaration says)
+  if(header STREQUAL "")
+    zefra_refused_row(DECLARATION "${declaration}" befriended.${name} "${says}")
+    return()
+  endif()
+  set(file ${ZEFRA_OUTSIDE_DIR}/alone_${name}.cpp)
+  set(said ${ZEFRA_OUTSIDE_DIR}/alone_${name}.txt)
+  file(CONFIGURE OUTPUT ${file} CONTENT "// Code outside platform/ that includes ${header} alone (tests/layers/outside_platform.cmake).
+#include \"${header}\"
+
+${declaration} // row
+" @ONLY)
+  add_test(NAME outside_platform_alone.${name}
+    COMMAND zefra-check-refused compile ${CMAKE_BINARY_DIR}/compile_commands.json ${ZEFRA_OUTSIDE_DIR}/control.cpp
+      ${file} ${said})
+  set_tests_properties(outside_platform_alone.${name} PROPERTIES FIXTURES_SETUP zefra_outside_alone_${name})
+  add_test(NAME refused_outside_platform.befriended.${name} COMMAND zefra-check-refused show ${said} ${file} 4)
+  set_tests_properties(refused_outside_platform.befriended.${name} PROPERTIES
+    FIXTURES_REQUIRED zefra_outside_alone_${name}
+    PASS_REGULAR_EXPRESSION "alone_${name}\\.cpp:4:[0-9]+: error: ${says}")
+endfunction()
+
 # A member whose refusal says what to call instead: the compiler's note quotes its declaration,
 # whose comment says it ("// instead: ...").
 function(zefra_refused_saying_instead member statement)
@@ -144,6 +171,27 @@ zefra_refused_outside_platform(RowEdit::setRecord "dat.rowEdit()->setRecord(null
 # grid's friendship).
 zefra_refused_declaration(GridDelegate "namespace platform::ui { class GridDelegate { public: static bool reach(RecordGrid& g) { return g.beginCellEdit(0); } }; }")
 zefra_refused_declaration(GridRowColumns "namespace platform::ui { class GridRowColumns { public: static void reach(RecordGrid& g) { g.setEditText({}); } }; }")
+# Nor can a class declared elsewhere under a name the grid's, the data control's, the row edit's or
+# the recordset's header once befriended reach their insides: what a list writes into a grid's cell
+# it writes with the key the grid hands it (CellListKey), which nothing else makes; the data control
+# writes its row edit through its record's own calls (RowRecord) and is handed the rows to write when
+# it makes the read-only ones; a grid's columns tell the row edit they are set on that they were laid
+# out anew (RowColumns).
+zefra_refused_befriended(DropDownGrid ""
+  "namespace platform::ui { class DropDownGrid { public: static bool reach(RecordGrid& g) { return g.beginCellEdit(0); } }; }"
+  "[^\n]*beginCellEdit[^\n]* is private within this context")
+zefra_refused_outside_platform(CellListKey::CellListKey "grid.listBeginsEdit(platform::ui::CellListKey())"
+  "[^\n]*CellListKey[^\n]* is private within this context")
+zefra_refused_befriended(RecordGrid platform/ui/DataControl.h
+  "namespace platform::ui { class RecordGrid { public: static void reach(DataControl& d) { d.updateRecord(); } }; }"
+  "[^\n]*updateRecord[^\n]* is private within this context")
+zefra_refused_befriended(DataControl.RowEdit platform/ui/RowEdit.h
+  "namespace platform::ui { class DataControl { public: static void reach(RowEdit& e) { e.setBoxChanged(0, true); } }; }"
+  "[^\n]*setBoxChanged[^\n]* is private within this context")
+zefra_refused_befriended(DataControl.Recordset platform/engine/Recordset.h
+  "namespace platform::ui { class DataControl { public: static engine::Recordset& reach(engine::ReadRecordset& r) { return r; } }; }"
+  "[^\n]*Recordset[^\n]* is an inaccessible base of")
+
 # The model the grid shows only reads: a cell's text is not written through it.
 set(model_reads "passing [^\n]*GridModel[^\n]* as [^\n]*this.*in call to [^\n]*setData.*// instead: ")
 zefra_refused_outside_platform(RecordGrid::model "grid.model()->setData(grid.model()->index(0, 0), QVariant(1))" "${model_reads}")

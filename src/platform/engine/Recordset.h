@@ -11,10 +11,6 @@
 #include <memory>
 #include <utility>
 
-namespace platform::ui {
-class DataControl;
-} // namespace platform::ui
-
 namespace platform::engine {
 
 namespace detail {
@@ -196,6 +192,10 @@ private:
 class ReadRecordset : private Recordset {
 public:
     explicit ReadRecordset(Recordset&& rows) noexcept : Recordset(std::move(rows)) {}
+    // The rows, read-only, and to the one who hands them over (who could write them already) the
+    // same rows to write, kept where this stays (the data control's row edit writes through them):
+    // what holds only these read-only rows never gets them.
+    ReadRecordset(Recordset&& rows, Recordset*& writer) noexcept : Recordset(std::move(rows)) { writer = this; }
     ReadRecordset(ReadRecordset&&) noexcept = default;
     ReadRecordset& operator=(ReadRecordset&&) noexcept = default;
     ~ReadRecordset() = default;
@@ -235,9 +235,6 @@ public:
     ReadRecordset clone() const { return ReadRecordset(Recordset::clone()); }
 
 private:
-    // The data control writes the rows it shows (through its row edit).
-    friend class platform::ui::DataControl;
-
     void edit() = delete;         // instead: rowEdit()->setCell(col, value) or setField(field, value), then commit()
     void addNew() = delete;       // instead: rowEdit()->beginAdd(), or the grid's new row
     void update() = delete;       // instead: rowEdit()->commit()

@@ -272,8 +272,8 @@ void DataControl::close()
 
 void DataControl::takeRows(std::optional<eng::Recordset> rows)
 {
-    mRead = rows ? std::make_unique<eng::ReadRecordset>(std::move(*rows)) : nullptr;
-    mRs = mRead.get();
+    mRs = nullptr;
+    mRead = rows ? std::make_unique<eng::ReadRecordset>(std::move(*rows), mRs) : nullptr;
 }
 
 const eng::ReadRecordset& DataControl::recordset() const
@@ -357,7 +357,7 @@ void DataControl::noteChangeDropped()
 {
     if (mRs && mRs->editMode() != eng::dbEditNone && !dataChanged()) {
         mRs->cancelUpdate();
-        mRow.dropFields();
+        RowRecord::dropFields();
     }
 }
 
@@ -378,12 +378,12 @@ bool DataControl::write(bool& recordWritten)
             else
                 rs.edit();
         }
-        mRow.writeFields(rs);
+        RowRecord::writeFields(rs);
         for (const auto& b : mBindings) {
             if (b->widget && !b->field.isEmpty() && mRow.boxChanged(b->box))
                 rs.setValue(b->field, wholeCharacters(b->property.read(b->widget)));
         }
-        mRow.writeCells(rs);
+        RowRecord::writeCells(rs);
         // No change, no write: what was typed or set equals the record as stored.
         unchanged = !adding && !rs.editChanged();
         if (!unchanged)
@@ -400,7 +400,7 @@ bool DataControl::write(bool& recordWritten)
         return false;
     }
     recordWritten = true;
-    mRow.boxesWritten();
+    RowRecord::boxesWritten();
     for (const auto& b : mBindings) {
         if (b->widget)
             b->widget->setProperty("DataChanged", false);
@@ -409,7 +409,7 @@ bool DataControl::write(bool& recordWritten)
         emit rowInserted(rs.recordCount() - 1);
     else if (!adding && rs.absolutePosition() >= 0)
         emit rowUpdated(rs.absolutePosition());
-    mRow.written();
+    RowRecord::written();
     return true;
 }
 
@@ -439,7 +439,7 @@ void DataControl::updateRecord()
         } else {
             // A unit that rolls back leaves a stored record's edit pending again; not a new
             // record's (its recordset has counted the row it added).
-            const RowEdit::Held before = mRow.held();
+            const RowEdit::Held before = RowRecord::held();
             const bool storedRecord = mRs->editMode() != eng::dbEditAdd && !mRow.isAdding();
             try {
                 eng::Transaction tx(mDatabase.workspace());
@@ -465,7 +465,7 @@ void DataControl::pendingAgain(const RowEdit::Held& before)
 {
     // What the unit read of the record is no longer what is stored.
     mRs->dropFetched();
-    mRow.restore(before);
+    RowRecord::restore(before);
     for (const auto& b : mBindings) {
         if (b->widget && mRow.boxChanged(b->box))
             b->widget->setProperty("DataChanged", true);
@@ -482,7 +482,7 @@ void DataControl::addPendingAgain(const RowEdit::Held& before)
     mRs->forgetRow(mRs->lastModified());
     if (at >= 0 && mRs->recordCount() == at)
         emit rowRemoved(at);
-    mRow.restore(before);
+    RowRecord::restore(before);
     for (const auto& b : mBindings) {
         if (b->widget && mRow.boxChanged(b->box))
             b->widget->setProperty("DataChanged", true);
@@ -571,7 +571,7 @@ void DataControl::discardAll()
 {
     if (mRs && mRs->editMode() != eng::dbEditNone)
         mRs->cancelUpdate();
-    mRow.dropAll();
+    RowRecord::dropAll();
     for (const auto& b : mBindings)
         fillBinding(*b);
 }
@@ -864,7 +864,7 @@ void DataControl::fillBinding(Binding& b)
         return;
     if (b.field.isEmpty()) {
         // A box that edits the record without a field of it: the screen shows it; nothing changed.
-        mRow.setBoxChanged(b.box, false);
+        RowRecord::setBoxChanged(b.box, false);
         b.widget->setProperty("DataChanged", false);
         return;
     }
@@ -881,7 +881,7 @@ void DataControl::fillBinding(Binding& b)
         b.property.write(b.widget, shownValue(value, b.property));
         showFromTheTop(b.widget);
     }
-    mRow.setBoxChanged(b.box, false);
+    RowRecord::setBoxChanged(b.box, false);
     b.widget->setProperty("DataChanged", false);
 }
 
@@ -913,7 +913,7 @@ void DataControl::bindField(QWidget* widget, const QString& field)
     if (auto* box = qobject_cast<QLineEdit*>(widget))
         showSetTextFromStart(box);
     // A box that goes holds nothing pending.
-    connect(widget, &QObject::destroyed, this, [this, box = b->box] { mRow.setBoxChanged(box, false); });
+    connect(widget, &QObject::destroyed, this, [this, box = b->box] { RowRecord::setBoxChanged(box, false); });
     mBindings.append(b);
     takeBackOnEscIn(widget);
     fillBinding(*b);
@@ -943,7 +943,7 @@ void DataControl::writeBoundAs(QWidget* box, const QVariant& value)
     for (const auto& b : mBindings) {
         if (b->widget != box || b->field.isEmpty())
             continue;
-        mRow.setBoxChanged(b->box, false);
+        RowRecord::setBoxChanged(b->box, false);
         box->setProperty("DataChanged", false);
         mRow.setField(b->field, value);
         return;
@@ -956,7 +956,7 @@ void DataControl::unbindField(QWidget* widget)
         if (mBindings[i]->widget == widget) {
             QObject::disconnect(mBindings[i]->connection);
             delete mBindings[i]->relay.data();
-            mRow.setBoxChanged(mBindings[i]->box, false);
+            RowRecord::setBoxChanged(mBindings[i]->box, false);
             mBindings.removeAt(i);
             for (auto it = mEscBoxes.begin(); it != mEscBoxes.end(); ++it) {
                 if (*it == widget) {
@@ -1006,7 +1006,7 @@ void DataControl::takeBackOnEscIn(QWidget* box)
         b->box = mNextBox++;
         b->property = box->metaObject()->userProperty();
         watchChanges(*b);
-        connect(box, &QObject::destroyed, this, [this, n = b->box] { mRow.setBoxChanged(n, false); });
+        connect(box, &QObject::destroyed, this, [this, n = b->box] { RowRecord::setBoxChanged(n, false); });
         mBindings.append(b);
     }
     // A data combo's keys reach its text box (its focus proxy), ahead of the combo's own handling,

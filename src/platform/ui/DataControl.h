@@ -237,17 +237,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+public:
     // The grids shown here: each move and each write holds their position for its length
     // (GridPosition::Hold), so what the write does on the way scrolls no grid sideways, and a
-    // move ends on the column the user stood on.
-    friend class RecordGrid;
+    // move ends on the column the user stood on. A grid forgets its position here before it goes.
     void holdPosition(GridPosition* position);
     void forgetPosition(GridPosition* position);
+
+private:
     struct PositionHolds;
     PositionHolds holdPositions();
-    // The grid laid its cells out anew (a column went, the rows were read again).
-    void forgetCells() { mRow.forgetCells(); } // instead: rowEdit()->dropCells()
+    // What a grid's columns laid out anew tell the row edit they are set on (RowColumns).
+    void forgetCells() = delete; // instead: rowEdit()->dropCells()
 
     struct Binding;
     // RowRecord

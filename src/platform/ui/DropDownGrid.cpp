@@ -157,6 +157,8 @@ void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
 {
     mAnchor = nullptr;
     mOwner = grid;
+    mOwnerKey.reset();
+    grid->handCellKey(*this, col);
     mOwnerRow = grid->row();
     mOwnerCol = col;
     mTypeAhead.opened(mList->row());
@@ -165,9 +167,12 @@ void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
         search(grid->editText().trimmed());
 }
 
+void DropDownGrid::takeCellKey(const CellListKey& key) { mOwnerKey = std::make_unique<CellListKey>(key); }
+
 void DropDownGrid::openUnder(QWidget* anchor)
 {
     mOwner = nullptr;
+    mOwnerKey.reset();
     mOwnerRow = -1;
     mOwnerCol = -1;
     mAnchor = anchor;
@@ -338,11 +343,11 @@ bool DropDownGrid::chooseRow(int row)
     }
     const QVariant value = valueAt(row);
     const QString text = value.isNull() ? QString() : value.toString();
-    if (mOwner && mOwnerCol >= 0) {
+    if (mOwner && mOwnerCol >= 0 && mOwnerKey) {
         GridColumn* c = mOwner->column(mOwnerCol);
         if (!mOwner->editActive())
-            mOwner->beginCellEdit(0);
-        mOwner->setEditText(c ? c->displayText(value) : text);
+            mOwner->listBeginsEdit(*mOwnerKey);
+        mOwner->listSetsText(*mOwnerKey, c ? c->displayText(value) : text);
     }
     const ListRow values = rowValues(row);
     mClosingOnPick = true;
@@ -391,8 +396,8 @@ void DropDownGrid::keyPressEvent(QKeyEvent* event)
     // keys as well (its key events run, and leaving the cell closes the list).
     const bool cellKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
                          event->key() == Qt::Key_Backtab;
-    if (mOwner && (cellKey || !event->text().isEmpty())) {
-        mOwner->takeKey(event->key(), event->modifiers(), event->text(), false);
+    if (mOwner && mOwnerKey && (cellKey || !event->text().isEmpty())) {
+        mOwner->listTypes(*mOwnerKey, event->key(), event->modifiers(), event->text());
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -73,6 +73,7 @@ public:
     bool closingOnPick() const { return mClosingOnPick; }
     // Opens for a cell of a grid (global rectangle of the cell) or under a widget.
     void openFor(RecordGrid* grid, int col, const QRect& cell) override;
+    void takeCellKey(const CellListKey& key) override;
     void openUnder(QWidget* anchor);
     void close() override;
 
@@ -139,6 +140,7 @@ private:
     QString mListField;
     std::optional<bool> mColumnHeaders;
     QPointer<RecordGrid> mOwner;
+    std::unique_ptr<CellListKey> mOwnerKey; // what the owner handed to write into its cell
     QPointer<QWidget> mAnchor; // the box a list opened under takes the keys typed while it is open
     int mOwnerRow = -1;
     int mOwnerCol = -1;

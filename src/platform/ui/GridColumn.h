@@ -15,6 +15,7 @@ class QWidget;
 
 namespace platform::ui {
 
+class CellListKey;
 class GridColumn;
 class RecordGrid;
 
@@ -39,6 +40,9 @@ bool gridValueIsTrue(const QVariant& value);
 // position it and Enter picks from it.
 class CellList {
 public:
+    // The key to write into the cell it opens for, from the grid whose column it serves
+    // (RecordGrid::handCellKey), which alone makes one.
+    virtual void takeCellKey(const CellListKey& key) = 0;
     // The list's window (the list may go before the columns it serves).
     virtual QWidget* listWidget() = 0;
     virtual bool isOpen() const = 0;

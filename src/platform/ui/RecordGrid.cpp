@@ -471,8 +471,7 @@ void RecordGrid::removeColumn(int index)
     mColumns.erase(mColumns.begin() + index);
     for (int i = 0; i < columnCount(); ++i)
         mColumns[static_cast<size_t>(i)]->mIndex = i;
-    if (mData)
-        mData->forgetCells();
+    mRowColumns->forgetCells();
     mModel->columnsChanged();
     applyColumnWidths();
 }
@@ -480,8 +479,7 @@ void RecordGrid::removeColumn(int index)
 void RecordGrid::clearColumns()
 {
     mColumns.clear();
-    if (mData)
-        mData->forgetCells();
+    mRowColumns->forgetCells();
     mModel->columnsChanged();
 }
 
@@ -1286,6 +1284,12 @@ void RecordGrid::openDropDownOf(int col)
         return;
     QRect cell = visualRect(indexOf(mPosition.row(), col));
     c->dropDown()->openFor(this, col, QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+}
+
+void RecordGrid::handCellKey(CellList& list, int col)
+{
+    if (const GridColumn* c = column(col); c && c->dropDown() == &list)
+        list.takeCellKey(CellListKey());
 }
 
 void RecordGrid::listFollowsTyping()

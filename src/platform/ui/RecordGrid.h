@@ -26,6 +26,14 @@ namespace platform::ui {
 class GridDelegate;
 class GridRowColumns;
 
+// What the grid hands the list of one of its columns when the list opens for its cell
+// (RecordGrid::handCellKey): the list writes into that cell with it, as typing does (a pick, a key
+// typed while the list holds the keyboard). Only the grid makes one.
+class CellListKey final {
+    friend class RecordGrid;
+    CellListKey() = default;
+};
+
 // The record grid: a QTableView over its data control's recordset. The current row is the data
 // control's current record; its edits are the data control's row edit (RowEdit), which the grid
 // shows and drives from keys and clicks, until the row is committed (moving to another row,
@@ -213,6 +221,19 @@ public:
     const CellTipFetch& cellTipFetch() const override { return mCellTipFetch; }
     bool canEditCell(int col) const override;
 
+    // Hands the list of one of its columns the key to write into the cell it opens for (to no other
+    // list).
+    void handCellKey(CellList& list, int col);
+    // What that list does in the cell, with the key: begins the cell's edit (as a typed key begins
+    // it: false when refused), sets its text as a pick does, and hands on a key typed while the list
+    // holds the keyboard.
+    bool listBeginsEdit(const CellListKey&) { return beginCellEdit(0); }
+    void listSetsText(const CellListKey&, const QString& text) { setEditText(text); }
+    void listTypes(const CellListKey&, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+    {
+        takeKey(key, modifiers, text, false);
+    }
+
 signals:
     void afterColUpdate(int col);
     void afterUpdate();
@@ -243,7 +264,6 @@ protected:
 private:
     friend class GridDelegate;
     friend class GridRowColumns;
-    friend class DropDownGrid; // a pick writes into the cell its list was opened for, as typing does
 
     // The current cell's edit begun (false when the cell cannot be edited or BeforeColEdit refused)
     // and its text, as a typed key, a pick and a check box drive them.
@@ -399,6 +419,7 @@ class GridDelegate final : public QStyledItemDelegate { // instead: the grid's c
 class GridRowColumns final : public RowColumns { // instead: the row edit asks it; code calls rowEdit()
     friend class RecordGrid;
     explicit GridRowColumns(RecordGrid* grid) : mGrid(grid) {}
+    using RowColumns::forgetCells;
 
     bool onNewRow() const override;
     bool cellShown(int col) const override;

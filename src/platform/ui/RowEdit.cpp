@@ -14,6 +14,8 @@ RowEdit::RowEdit(RowRecord* record, QObject* parent) : QObject(parent), mRecord(
         record->mRowEdit = this;
 }
 
+RowEdit::~RowEdit() { setColumns(nullptr); }
+
 void RowRecord::writeFields(engine::Recordset& rs) const { mRowEdit->writeFields(rs); }
 void RowRecord::writeCells(engine::Recordset& rs) const { mRowEdit->writeCells(rs); }
 void RowRecord::dropFields() { mRowEdit->dropFields(); }
@@ -22,6 +24,13 @@ void RowRecord::written() { mRowEdit->written(); }
 RowHeld RowRecord::held() const { return mRowEdit->held(); }
 void RowRecord::restore(const RowHeld& held) { mRowEdit->restore(held); }
 void RowRecord::dropAll() { mRowEdit->dropAll(); }
+void RowRecord::setBoxChanged(int box, bool changed) { mRowEdit->setBoxChanged(box, changed); }
+
+void RowColumns::forgetCells()
+{
+    if (mRowEdit)
+        mRowEdit->forgetCells();
+}
 
 void RowEdit::dropFields() { mFields.clear(); }
 void RowEdit::boxesWritten() { mBoxes.clear(); }
@@ -29,7 +38,11 @@ RowEdit::Held RowEdit::held() const { return {mPending, mDefaults, mBoxes, mFiel
 
 void RowEdit::setColumns(RowColumns* columns)
 {
+    if (mColumns && mColumns->mRowEdit == this)
+        mColumns->mRowEdit = nullptr;
     mColumns = columns;
+    if (mColumns)
+        mColumns->mRowEdit = this;
     resetCells();
 }
 

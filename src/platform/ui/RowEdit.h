@@ -13,6 +13,8 @@
 
 namespace platform::ui {
 
+class RowEdit;
+
 // The rules of the columns whose current row the row edit holds (the grid's columns; a record
 // edited in boxes alone has none): whether that row is the row for adding, and for each column its
 // stored value, whether it may be edited now, the text an edit of it starts from, what a typed text
@@ -45,9 +47,15 @@ public:
 
 protected:
     ~RowColumns() = default;
-};
 
-class RowEdit;
+    // The columns were laid out anew (one went, the rows were read again): the row edit they are set
+    // on (RowEdit::setColumns) forgets what its cells held, with no event.
+    void forgetCells();
+
+private:
+    friend class RowEdit;
+    RowEdit* mRowEdit = nullptr; // the row edit these are the columns of
+};
 
 // What a row held, kept before a write whose unit may roll back, and held again after it did: the
 // cells', boxes' and fields' edits as they were (no open edit: the write ended it).
@@ -101,6 +109,9 @@ protected:
     RowHeld held() const;
     void restore(const RowHeld& held);
     void dropAll();
+    // A box's changed flag as the record sets it (the record shown in it, a value written in its
+    // place), and forgotten when it is unbound: no event.
+    void setBoxChanged(int box, bool changed);
 
 private:
     friend class RowEdit;
@@ -128,6 +139,7 @@ class RowEdit : public QObject {
 public:
     // The row edit of the record (its one writer, RowRecord's write side); a record has one.
     explicit RowEdit(RowRecord* record, QObject* parent = nullptr);
+    ~RowEdit() override;
 
     // The columns whose cells this is; new ones start with nothing pending.
     void setColumns(RowColumns* columns);
@@ -317,14 +329,13 @@ signals:
     void takenBack();
 
 private:
-    // A box's changed flag as its data control sets it (the record shown in it, a value written in
-    // its place), and forgotten when it is unbound: no event.
-    friend class DataControl;
+    // The write side: the record's alone (RowRecord's protected calls, on the row edit made for it;
+    // its columns tell it when they were laid out anew). The words after each say what code
+    // elsewhere calls instead.
+    friend class RowColumns;
     friend class RowRecord;
+    // A box's changed flag as its record sets it.
     void setBoxChanged(int box, bool changed);
-
-    // The write side: the record's alone (its data control, which tells it too when the grid laid
-    // its cells out anew). The words after each say what code elsewhere calls instead.
     // The fields set from code, then the cells, into the record's edit.
     void writeFields(engine::Recordset& rs) const; // instead: setField(field, value), then commit()
     void writeCells(engine::Recordset& rs) const;  // instead: setCell(col, value), then commit()
