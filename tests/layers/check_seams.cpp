@@ -821,17 +821,7 @@ private:
     // after it in its block.
     void checkListing(size_t k)
     {
-        int depth = 0;
-        size_t open = t_.size();
-        for (size_t j = k; j-- > 0;) {
-            if (is(j, "}"))
-                ++depth;
-            else if (is(j, "{") && depth-- == 0) {
-                open = j;
-                break;
-            }
-        }
-        const size_t end = open == t_.size() ? t_.size() : closing(open, "{", "}");
+        const size_t end = blockEnd(k);
         for (size_t j = k + 1; j < end; ++j)
             if ((identifier(j) || t_[j].kind == Kind::Text) && t_[j].text == "objectName") {
                 fault(k, kChildren);
@@ -852,8 +842,7 @@ private:
             fault(k, kPlace);
             return;
         }
-        const auto [open, end] = block(k);
-        (void)open;
+        const size_t end = blockEnd(k);
         for (size_t j = k + 1; j < end; ++j)
             if (identifier(j) && kTellers.count(t_[j].text) && is(j + 1, "(") && (is(before(j), ".") || is(before(j), "->"))) {
                 fault(k, kPlace);
@@ -861,8 +850,8 @@ private:
             }
     }
 
-    // The block around k: its "{" (or the start) and past its "}" (or the end).
-    std::pair<size_t, size_t> block(size_t k) const
+    // Past the "}" of the block around k (the end when it stands in none).
+    size_t blockEnd(size_t k) const
     {
         int depth = 0;
         size_t open = t_.size();
@@ -874,7 +863,7 @@ private:
                 break;
             }
         }
-        return {open, open == t_.size() ? t_.size() : closing(open, "{", "}")};
+        return open == t_.size() ? t_.size() : closing(open, "{", "}");
     }
 
     // An explicit instantiation (template struct X<&Y::m>;) or specialization (template <> ...): the
