@@ -312,7 +312,12 @@ private:
 
 void routeListErrors(QWidget* window, const QList<const QObject*>& pairs)
 {
-    auto* router = window->findChild<ListErrors*>(QString(), Qt::FindDirectChildrenOnly);
+    // The window's own, made once (no meta-object: found by its type, not by findChild).
+    ListErrors* router = nullptr;
+    for (QObject* child : window->children()) {
+        if ((router = dynamic_cast<ListErrors*>(child)))
+            break;
+    }
     if (!router)
         router = new ListErrors(window);
     // A list its window answers keeps that answerer: one handler a failure.
