@@ -65,7 +65,7 @@ struct Selecting {
     std::vector<int> rows() const { return view.rowsOf(selection.bookmarks()); }
 };
 
-enum class Step { Click, CtrlClick, ShiftClick, Drag, Clear, Add, RemoveFirst };
+enum class Step { Click, CtrlClick, ShiftClick, Drag, ViewAll, Clear, Add, RemoveFirst };
 
 struct Act {
     Step step;
@@ -96,6 +96,14 @@ void run(Selecting& s, const Act& a)
             if (r == a.row)
                 break;
         }
+        break;
+    }
+    case Step::ViewAll: {
+        // The selection model showing every row selected at once.
+        QSet<int> all;
+        for (int r = 4; r >= 0; --r)
+            all.insert(r);
+        s.selection.takeRows(all);
         break;
     }
     case Step::Clear:
@@ -147,6 +155,7 @@ TEST(GridSelection, SelectorsAndCodeLeaveTheRowsInTheOrderSelected)
         {"a selector past the rows selects nothing", {{Step::Click, 1}, {Step::Click, 7}}, {1}, 1},
         {"the selector drag", {{Step::Drag, 3}}, {0, 1, 2, 3}, 4},
         {"a drag up from a selected row keeps it first", {{Step::Click, 3}, {Step::Drag, 1}}, {3, 2, 1}, 3},
+        {"the view selecting all: new rows follow in row order", {{Step::Click, 3}, {Step::ViewAll, 0}}, {3, 0, 1, 2, 4}, 2},
         {"code adds without asking", {{Step::Add, 2}, {Step::Add, 0}, {Step::Add, 2}}, {2, 0}, 0},
         {"code removes by index", {{Step::Click, 1}, {Step::CtrlClick, 4}, {Step::RemoveFirst, 0}}, {4}, 2},
         {"clear", {{Step::Click, 1}, {Step::ShiftClick, 3}, {Step::Clear, 0}}, {}, 2},
