@@ -4,6 +4,7 @@
 #include "foundation/Permissions.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
+#include "platform/ui/TabStrip.h"
 
 #include <QString>
 #include <QVariant>
@@ -42,7 +43,7 @@ class TrainingTab;
 // user's data filter allows), the person's header, and the person's rows on five tabs, each a class
 // of its own (CertificationsTab) that asks the workspace through CertificationsWorkspace. The record
 // verbs, the save guard and the delete confirmation act on the grid of the current tab.
-class frmCertifications : public RecordScreen, private CertificationsWorkspace {
+class frmCertifications : public RecordScreen, private CertificationsWorkspace, private platform::ui::TabEvents {
     Q_OBJECT
     Q_PROPERTY(int InitialTab READ initialTab WRITE setInitialTab)
 public:
@@ -135,6 +136,12 @@ protected:
     platform::ui::Answer beforeUpdate(platform::ui::RecordGrid& grid) override;
     int keyDown(platform::ui::RecordGrid& grid, int keyCode, int shift) override;
     int error(platform::ui::RecordGrid& grid, int dataErr) override;
+    // The person header's data control and the positions' list, answered here.
+    platform::ui::Validation validate(platform::ui::DataControl& dat, int action, bool save) override;
+    int dataError(platform::ui::DataControl& dat, int dataErr) override;
+    int listError(platform::ui::DropDownGrid& list, int dataErr) override;
+    // The rows a tab's row carries, written by its tab in the unit of the row's write.
+    void writeWithRecord(platform::ui::DataControl& dat, platform::ui::WriteUnit& unit) override;
     // The toolbar buttons' own steps around the verbs.
     bool mbBeforeVerb(Verb verb) override;
     bool mbBeforeMenuVerb(Verb verb) override;
@@ -184,7 +191,7 @@ private:
     void datPersons_Reposition();
     void mShowHeader();
     void mObtain_Tabs(bool vbClear);
-    void tab_BeforeChange(int newTab, bool& cancel);
+    platform::ui::Answer beforeTabChange(platform::ui::TabStrip& tabs, int newTab) override;
     void tab_Changed(int previousTab);
     bool mbSaveBeforeMenu();
     void mnuReports_Click();

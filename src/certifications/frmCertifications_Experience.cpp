@@ -146,7 +146,6 @@ void ExperienceTab::build()
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { mouseDown(button, x, y); });
     connect(g, &ui::RecordGrid::buttonClick, this,
             [this](int col) { editComments(col, col == kExpColQuality ? kExpColQuality : kExpColComments); });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { m_grdtPersons_experience_CurrencyUpdate_pq(); });
     // The row and the qualification dates are committed (and what the update found told): the
     // person's quals-updated date is stamped.
     connect(datPersons_experience, &ui::DataControl::writeCommitted, this, [this] { mWorkspace.qualsUpdated(); });
@@ -309,7 +308,7 @@ void ExperienceTab::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate)
 // After a row is written, in the unit of its write: the person's qualifications follow it. Once the
 // unit has ended the qualifications list shows the new dates and then the user is told what the
 // update found; the experience row stands whatever happens here.
-void ExperienceTab::m_grdtPersons_experience_CurrencyUpdate_pq()
+void ExperienceTab::m_grdtPersons_experience_CurrencyUpdate_pq(ui::WriteUnit& unit)
 {
     gUnitNotice([this] { mWorkspace.requery(kTabQuals); });
     ExperienceFacts facts;
@@ -328,7 +327,7 @@ void ExperienceTab::m_grdtPersons_experience_CurrencyUpdate_pq()
         gUnitNotice_ErrorHandler(gsCertifications_Caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
         return;
     }
-    gCurrency_UpdateAndCheck(gsCertifications_Caption, facts, mbCurrencyWarningShown);
+    gCurrency_UpdateAndCheck(unit.database(), gsCertifications_Caption, facts, mbCurrencyWarningShown);
 }
 
 } // namespace zefra

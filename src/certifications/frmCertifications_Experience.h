@@ -23,6 +23,8 @@ public:
     void lookupsRefreshed() override;
     // Each verb may warn of the currency update again.
     void beforeVerb() override { mbCurrencyWarningShown = false; }
+    // The person's qualifications follow the row, in the unit of its write.
+    void writeWithRecord(platform::ui::WriteUnit& unit) override { m_grdtPersons_experience_CurrencyUpdate_pq(unit); }
     // Its look-up lists, read again with the others.
     platform::ui::DataControl* typesList() const { return datExp_types; }
     platform::ui::DataControl* incidentsList() const { return datIncidents; }
@@ -41,7 +43,7 @@ private:
     QString mIncidentName(const QString& incident, QVariant* startDate = nullptr);
     void m_grdt_IncidentInfo_FmtFromIncidents(const platform::ui::ListRow& incident);
     void m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate);
-    void m_grdtPersons_experience_CurrencyUpdate_pq();
+    void m_grdtPersons_experience_CurrencyUpdate_pq(platform::ui::WriteUnit& unit);
     void mouseDown(int button, int x, int y);
 
     QHash<QString, std::pair<QString, QVariant>> mIncidents; // upper-cased number -> name, start date

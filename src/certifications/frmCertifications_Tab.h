@@ -23,6 +23,7 @@ class DropDownGrid;
 class ListRow;
 class RecordGrid;
 class SortColumnMenu;
+class WriteUnit;
 } // namespace platform::ui
 
 namespace zefra {
@@ -147,6 +148,9 @@ public:
     virtual void beforeColEdit(int col) { keepKey(col); }
     virtual platform::ui::Answer beforeColUpdate(int col) = 0;
     virtual platform::ui::Answer beforeUpdate() { return platform::ui::Answer::GoOn; }
+    // A step of its row's write unit (its data control writes in a transaction): the rows that go
+    // with the row, written through the unit before it commits; it asks nothing.
+    virtual void writeWithRecord(platform::ui::WriteUnit& unit) { Q_UNUSED(unit); }
     virtual void keyDown(int keyCode) { Q_UNUSED(keyCode); }
 
     // A pick in the positions list, and "&Refresh Description", on the tab shown.

@@ -29,6 +29,9 @@
 #include <QColor>
 #include <QMenu>
 
+#include <exception>
+#include <utility>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -94,6 +97,9 @@ void TaskBooksTab::build()
                                                  {rt::Clock::today()}));
     ui::RecordGrid* g = grdtPersons_taskbooks;
     makePair(datPersons_taskbooks, g, QStringLiteral("ptas"), kTbkColQual);
+    // A certified task book and the qualification it converts are written as one unit; what asks
+    // follows once it has committed (writeCommitted).
+    datPersons_taskbooks->setWriteInTransaction(true);
     // A confirmed delete takes the trainee qualification (and the target position, when wanted) along.
     pair()->mDelete.around = [this](const std::function<bool()>&) { return mbTaskBooks_Delete(); };
     for (int c : {int(kTbkColPersonId), 11, 12, 13, 14})
@@ -165,7 +171,7 @@ void TaskBooksTab::build()
             mWorkspace.passNextColumnCheck(false);
     });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { editComments(col, kTbkColComments); });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mTaskBooks_AfterUpdate(); });
+    connect(datPersons_taskbooks, &ui::DataControl::writeCommitted, this, [this] { mTaskBooks_AfterUpdate(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
 }
 
@@ -287,6 +293,39 @@ void TaskBooksTab::mTaskBook_Failed(const eng::RaisedError& e, const char* proce
     ui::msgBox(message, ui::OKOnly | ui::Exclamation, title);
 }
 
+TaskBookFacts TaskBooksTab::mTaskBooks_WrittenFacts() const
+{
+    TaskBookFacts f;
+    ui::RecordGrid* g = grdtPersons_taskbooks;
+    const eng::Bookmark bm = datPersons_taskbooks->recordset().lastModified();
+    auto cell = [&](int col) { return g->column(col)->cellValue(bm); };
+    f.personId = cell(kTbkColPersonId).toString();
+    f.jobCode = cell(kTbkColQual).toString();
+    f.jobRiskType = cell(kTbkColRisk).toString();
+    f.initiated = dayOf(cell(kTbkColInitiated));
+    f.certifier = cell(kTbkColCertifier).toString();
+    f.certification = dayOf(cell(kTbkColCertification));
+    return f;
+}
+
+// The task book is written, its unit still open: a newly certified one turns the person's trainee
+// qualification into the qualified one in it. Nothing here asks: a qualification to add is asked for
+// after the unit. The task book stays written whatever the rule meets; its failure is told then.
+void TaskBooksTab::mTaskBooks_CertifyInUnit(ui::WriteUnit& unit)
+{
+    mTaskBooks_CertifiedInUnit.reset();
+    mTaskBooks_CertifyFailure = nullptr;
+    if (!mbTaskBooks_NewlyCertified)
+        return;
+    try {
+        const TaskBookFacts f = mTaskBooks_WrittenFacts();
+        const std::optional<QVariant> period = mWorkspace.lists().jobCertPeriod(f.jobCode, f.jobRiskType);
+        mTaskBooks_CertifiedInUnit = gTaskBook_Certify(unit.database(), f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), {});
+    } catch (const eng::RaisedError&) {
+        mTaskBooks_CertifyFailure = std::current_exception();
+    }
+}
+
 // After a task book is written: an open one keeps a trainee qualification and offers a target
 // position; a newly certified one qualifies the person and offers to drop the target position.
 void TaskBooksTab::mTaskBooks_AfterUpdate()
@@ -294,15 +333,7 @@ void TaskBooksTab::mTaskBooks_AfterUpdate()
     TaskBookFacts f;
     QString certifier;
     try {
-        ui::RecordGrid* g = grdtPersons_taskbooks;
-        const eng::Bookmark bm = datPersons_taskbooks->recordset().lastModified();
-        auto cell = [&](int col) { return g->column(col)->cellValue(bm); };
-        f.personId = cell(kTbkColPersonId).toString();
-        f.jobCode = cell(kTbkColQual).toString();
-        f.jobRiskType = cell(kTbkColRisk).toString();
-        f.initiated = dayOf(cell(kTbkColInitiated));
-        f.certifier = cell(kTbkColCertifier).toString();
-        f.certification = dayOf(cell(kTbkColCertification));
+        f = mTaskBooks_WrittenFacts();
         certifier = f.certifier;
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".grdtPersons_taskbooks_AfterUpdate_Error"));
@@ -329,11 +360,17 @@ void TaskBooksTab::mTaskBooks_AfterUpdate()
 
     if (mbTaskBooks_NewlyCertified) {
         try {
-            const std::optional<QVariant> period = mWorkspace.lists().jobCertPeriod(f.jobCode, f.jobRiskType);
-            gTaskBook_Certify(gdbApplication, f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), [] {
-                return ui::msgBox(QStringLiteral("Your Qualification Effective and Expiration dates will be updated"), ui::OKCancel,
-                                  QString()) == ui::OK;
-            });
+            if (const std::exception_ptr failed = std::exchange(mTaskBooks_CertifyFailure, nullptr))
+                std::rethrow_exception(failed);
+            // Neither trainee nor qualified in the unit: the qualification is added once asked for.
+            const std::optional<CertifyOutcome> inUnit = std::exchange(mTaskBooks_CertifiedInUnit, std::nullopt);
+            if (!inUnit || *inUnit == CertifyOutcome::Declined) {
+                const std::optional<QVariant> period = mWorkspace.lists().jobCertPeriod(f.jobCode, f.jobRiskType);
+                gTaskBook_Certify(gdbApplication, f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), [] {
+                    return ui::msgBox(QStringLiteral("Your Qualification Effective and Expiration dates will be updated"), ui::OKCancel,
+                                      QString()) == ui::OK;
+                });
+            }
             requery(kTabQuals);
         } catch (const eng::RaisedError& e) {
             mTaskBook_Failed(e, "m_grdtPersons_taskbooks_CertifiedUpdate_pq",

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "certifications/TaskBookService.h"
 #include "certifications/frmCertifications_Tab.h"
+
+#include <exception>
 
 class QMenu;
 
@@ -27,6 +30,8 @@ public:
     bool isValid(int sel) override;
     platform::ui::Answer beforeColUpdate(int col) override;
     platform::ui::Answer beforeUpdate() override;
+    // A newly certified task book turns the trainee qualification into the qualified one in its unit.
+    void writeWithRecord(platform::ui::WriteUnit& unit) override { mTaskBooks_CertifyInUnit(unit); }
     void keyDown(int keyCode) override;
     PositionColumns positionColumns() const override;
 
@@ -40,11 +45,18 @@ public:
 private:
     void mRecalc_ptas_expiration_date();
     void mTaskBooks_AfterUpdate();
+    // The task book as written (its columns at the recordset's last-modified row).
+    TaskBookFacts mTaskBooks_WrittenFacts() const;
+    void mTaskBooks_CertifyInUnit(platform::ui::WriteUnit& unit);
     bool mbTaskBooks_Delete();
     void mTaskBook_Failed(const platform::engine::RaisedError& e, const char* procedure, const QString& message, const QString& title);
 
     double mdPtas_Expire_Warn_mm = 0;
     bool mbTaskBooks_NewlyCertified = false;
+    // What the task book's unit did to its trainee qualification (none: nothing tried there), or
+    // the failure it met, told after the unit as the rule's own.
+    std::optional<CertifyOutcome> mTaskBooks_CertifiedInUnit;
+    std::exception_ptr mTaskBooks_CertifyFailure;
 };
 
 } // namespace zefra
