@@ -62,6 +62,12 @@ std::unique_ptr<zefra::frmCertifications> openWorkspace()
     return screen;
 }
 
+// The Qualifications tab's grid, by its name.
+platform::ui::RecordGrid* qualsGrid(const zefra::frmCertifications& screen)
+{
+    return screen.findChild<platform::ui::RecordGrid*>(QStringLiteral("grdtPersons_Quals"));
+}
+
 void BM_ChoosePersonShowQuals(benchmark::State& state)
 {
     demo();
@@ -72,7 +78,7 @@ void BM_ChoosePersonShowQuals(benchmark::State& state)
         screen->SSDBCombo1->enter();
         screen->SSDBCombo1->choose(shownId(ids[i++ % ids.size()]));
         screen->grab();
-        benchmark::DoNotOptimize(screen->grdtPersons_Quals->dataRowCount());
+        benchmark::DoNotOptimize(qualsGrid(*screen)->dataRowCount());
     }
     screen->unload();
 }
@@ -157,7 +163,7 @@ void BM_SaveQualification(benchmark::State& state)
     screen->SSDBCombo1->enter();
     screen->SSDBCombo1->choose(shownId(sampleIds().constFirst()));
     screen->grab();
-    platform::ui::RecordGrid* grid = screen->grdtPersons_Quals;
+    platform::ui::RecordGrid* grid = qualsGrid(*screen);
     int i = 0;
     for (auto _ : state) {
         testsupport::editCell(*grid, 0, QStringLiteral("Comments"), QStringLiteral("Reviewed %1").arg(i++));

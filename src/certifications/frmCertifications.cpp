@@ -1,5 +1,11 @@
 #include "certifications/frmCertifications.h"
 
+#include "certifications/frmCertifications_Experience.h"
+#include "certifications/frmCertifications_Quals.h"
+#include "certifications/frmCertifications_Targets.h"
+#include "certifications/frmCertifications_TaskBooks.h"
+#include "certifications/frmCertifications_Training.h"
+
 #include "certifications/QualRules.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
@@ -60,7 +66,6 @@ constexpr int kWindowWidth = frmCertifications::kTabPageWidth + 420;
 // to its right edge.
 constexpr int kPersonFrameWidth = kWindowWidth - 5300 - 180;
 const QColor kRed(0xFF, 0x00, 0x00);
-const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 
 using forms::control;
@@ -72,23 +77,14 @@ QString shownDate(const QVariant& v)
     return when ? rt::formatDate(when->date(), QStringLiteral("mm/dd/yyyy")) : QString();
 }
 
-QList<forms::Control> lists()
+QList<forms::Control> workspaceLists()
 {
     return {
         control(&S::datPersons, {.name = "datPersons", .table = "tbl_zefra_persons", .source = gsPersons_RecordSource({}, false)}),
         control(&S::datPersonsSSN, {.name = "datPersonsSSN", .table = "tbl_zefra_persons", .source = gsPersons_RecordSource({}, true)}),
-        control(&S::datPersons_Quals, {.name = "datPersons_Quals", .table = "tbl_zefra_persons_quals"}),
-        control(&S::datQual_types, {.name = "datQual_types", .table = "tbl_zefra_qual_types",
-                                    .source = eng::SqlFragment("SELECT * FROM tbl_zefra_qual_types")}),
         control(&S::datJobs_skills, {.name = "datJobs_skills", .table = "tbl_zefra_jobs_skills",
                                      .source = eng::SqlFragment("SELECT * FROM tbl_zefra_jobs_skills")}),
         control(&S::datCertifiers, {.name = "datCertifiers", .table = "tbl_zefra_certifiers"}),
-        control(&S::datStandards_picklist, {.name = "datStandards_picklist", .table = "tbl_zefra_standards_picklist",
-                                            .source = eng::SqlFragment("SELECT * FROM tbl_zefra_standards_picklist")}),
-        control(&S::ddtQual_Types, {.name = "ddtQual_Types", .data = "datQual_types",
-                                    .columns = {{.caption = "Type", .field = "qual_type", .width = 700},
-                                                {.caption = "Description", .field = "qual_type_description", .width = 2500}},
-                                    .listField = "qual_type"}),
         control(&S::ddtJobs_skills, {.name = "ddtJobs_skills", .data = "datJobs_skills",
                                      .columns = {{.caption = "Qual", .field = "job_code", .width = 900},
                                                  {.caption = "Risk", .field = "job_risk_type", .width = 700},
@@ -97,9 +93,6 @@ QList<forms::Control> lists()
         control(&S::ddtCertifiers, {.name = "ddtCertifiers", .data = "datCertifiers",
                                     .columns = {{.caption = "certifier_name", .field = "certifier_name", .width = 2500}},
                                     .listField = "certifier_name"}),
-        control(&S::ddtStandards_picklist, {.name = "ddtStandards_picklist", .data = "datStandards_picklist",
-                                            .columns = {{.caption = "standard_name", .field = "standard_name", .width = 2000}},
-                                            .listField = "standard_name"}),
     };
 }
 
@@ -155,28 +148,6 @@ QList<forms::Control> header()
     };
 }
 
-QList<forms::Column> qualColumns()
-{
-    const QString date = QStringLiteral("##/##/####");
-    return {
-        {.caption = "pq_person_id", .field = "pq_person_id", .width = 1900},
-        {.caption = "*Type", .field = "pq_qual_type", .width = 700, .dropDown = "ddtQual_Types"},
-        {.caption = "*Qual", .field = "pq_qual_code", .width = 900, .dropDown = "ddtJobs_skills", .copy = true},
-        {.caption = "*Risk", .field = "pq_qual_risk_type", .width = 700, .copy = true},
-        {.caption = "Description", .width = 3200, .locked = true, .copy = true},
-        {.caption = "*Effective", .field = "pq_effective_date", .width = 1100, .mask = date, .copy = true},
-        {.caption = "*Expires", .field = "pq_expiration_date", .width = 1100, .mask = date, .copy = true},
-        {.caption = "Certifier", .field = "pq_certifier", .width = 2725, .dropDown = "ddtCertifiers", .copy = true},
-        {.caption = "Qual Level", .field = "pq_qualification_level", .width = 1100, .dropDown = "ddtStandards_picklist", .copy = true},
-        {.caption = "PP", .field = "pq_preferrred_position", .width = 400, .copy = true},
-        {.caption = "Comments", .field = "pq_comments", .width = 2200, .button = true, .copy = true},
-        {.caption = "pq_created_by", .field = "pq_created_by", .width = 1900},
-        {.caption = "pq_modified_date", .field = "pq_modified_date", .width = 1900},
-        {.caption = "pq_modified_by", .field = "pq_modified_by", .width = 1900},
-        {.caption = "pq_created_date", .field = "pq_created_date", .width = 1900},
-    };
-}
-
 QList<forms::Control> tabs()
 {
     return {
@@ -186,10 +157,6 @@ QList<forms::Control> tabs()
         control(&S::fraTab_Experience, {.name = "fraTab_Experience"}),
         control(&S::fraTab_Targets, {.name = "fraTab_Targets"}),
         control(&S::fraTab_TaskBooks, {.name = "fraTab_TaskBooks"}),
-        control(&S::grdtPersons_Quals, {.name = "grdtPersons_Quals", .at = {60, 60, S::kTabPageWidth, 4300}, .parent = "fraTab_Quals",
-                                        .data = "datPersons_Quals", .columns = qualColumns()}),
-        control(&S::cmdTargetPositions_PlanTraining, {.name = "cmdTargetPositions_PlanTraining", .at = {60, 3900, 1800, 360},
-                                                      .caption = "Pl&an Training", .parent = "fraTab_Targets"}),
     };
 }
 
@@ -200,8 +167,6 @@ QAction* popupItem(QMenu* m, const char* name, const QString& caption)
     return a;
 }
 
-QString jobKey(const QString& code, const QString& risk) { return code.trimmed().toUpper() + QLatin1Char('|') + risk.trimmed().toUpper(); }
-
 } // namespace
 
 frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
@@ -210,7 +175,8 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
     setObjectName(QStringLiteral("frmCertifications"));
     setWindowTitle(kCaption);
     miInitialTab = args.value(QStringLiteral("InitialTab"), 0).toInt();
-    forms::build(this, lists() + header() + tabs());
+    forms::build(this, workspaceLists() + header() + tabs());
+    mLists = std::make_unique<CertificationLists>(datJobs_skills, ddtJobs_skills, datCertifiers);
     // 8520 twips is the window's outer height, its title bar and borders counted: inside them the
     // window ends with the toolbar docked at its bottom.
     resize(platform::twipsToPixels(kWindowWidth), platform::twipsToPixels(7890));
@@ -224,16 +190,6 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
     mnu_RefData = bar.mnu_refdata;
     mnu_RefData->setObjectName(QStringLiteral("mnu_RefData"));
 
-    mnuEffectiveDate = gMenu_Make(this, "mnuEffectiveDate", QStringLiteral("Effective Date"));
-    popupItem(mnuEffectiveDate, "mnuEffectiveDate_Cancel", QStringLiteral("&Cancel"));
-    mnuEffectiveDate->addSeparator();
-    mnuEffectiveDate_Select = popupItem(mnuEffectiveDate, "mnuEffectiveDate_Select", QStringLiteral("&Select Effective Date"));
-    mnuEffectiveDate->addSeparator();
-    mnuEffectiveDate_Recalc = popupItem(mnuEffectiveDate, "mnuEffectiveDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
-    mnuExpirationDate = gMenu_Make(this, "mnuExpirationDate", QStringLiteral("Expiration Date"));
-    popupItem(mnuExpirationDate, "mnuExpirationDate_Cancel", QStringLiteral("&Cancel"));
-    mnuExpirationDate->addSeparator();
-    mnuExpirationDate_Recalc = popupItem(mnuExpirationDate, "mnuExpirationDate_Recalc", QStringLiteral("&Recalculate Expiration Date"));
     mnuDescription = gMenu_Make(this, "mnuDescription", QStringLiteral("Description"));
     popupItem(mnuDescription, "mnuDescription_Cancel", QStringLiteral("&Cancel"));
     mnuDescription->addSeparator();
@@ -262,90 +218,48 @@ frmCertifications::frmCertifications(const ScreenArgs& args, QWidget* parent)
     tabvCertifications->addTab(fraTab_Experience, QStringLiteral("&Experience"));
     tabvCertifications->addTab(fraTab_Targets, QStringLiteral("Target &Positions"));
     tabvCertifications->addTab(fraTab_TaskBooks, QStringLiteral("Task &Books"));
-    const QStringList captions{QStringLiteral("Qualifications"), QStringLiteral("Training"), QStringLiteral("Experience"),
-                               QStringLiteral("Target Positions"), QStringLiteral("Task Books")};
-    for (int t = 0; t < kTabCount; ++t)
-        mTabs[static_cast<size_t>(t)].caption = captions[t];
 
-    mQuals = &addPair(datPersons_Quals, grdtPersons_Quals);
-    mQuals->msAuditPrefix = QStringLiteral("pq");
-    mQuals->miFirstEditableCol = kQualColType;
-    TabSlot& quals = mTabs[kTabQuals];
-    quals.pair = mQuals;
-    quals.sort = new ui::ColumnSort(grdtPersons_Quals, datPersons_Quals, mSortMenu);
-    quals.table = QStringLiteral("tbl_zefra_persons_quals");
-    quals.personColumn = QStringLiteral("pq_person_id");
-    quals.keys = {{kQualColType, QStringLiteral("pq_qual_type")},
-                  {kQualColRisk, QStringLiteral("pq_qual_risk_type")},
-                  {kQualColQual, QStringLiteral("pq_qual_code")}};
-    setTarget(*mQuals);
-    mQuals_Configure();
-    mTraining_Build();
-    mExperience_Build();
-    mTargets_Build();
-    mPrereq_Build();
-    mTaskBooks_Build();
-    // A tab's delete names the tab; a task book takes its trainee qualification with it.
-    for (const TabSlot& slot : mTabs) {
-        if (!slot.pair)
-            continue;
-        GridDelete& words = slot.pair->mDelete;
+    // The tabs, each with its controls on its page.
+    CertificationsWorkspace& workspace = *this;
+    mQuals = std::make_unique<QualificationsTab>(workspace);
+    mTraining = std::make_unique<TrainingTab>(workspace);
+    mExperience = std::make_unique<ExperienceTab>(workspace);
+    mTargets = std::make_unique<TargetPositionsTab>(workspace);
+    mTaskBooks = std::make_unique<TaskBooksTab>(workspace);
+    mTabs = {mQuals.get(), mTraining.get(), mExperience.get(), mTargets.get(), mTaskBooks.get()};
+    forms::build(this, mQuals->controls());
+    mQuals->build();
+    setTarget(*mQuals->pair());
+    forms::build(this, mTraining->controls());
+    mTraining->build();
+    forms::build(this, mExperience->controls());
+    mExperience->build();
+    forms::build(this, mTargets->controls());
+    mTargets->build();
+    for (ui::RecordGrid* g : mTargets->prereqGrids())
+        g->setEvents(this); // its failures are reported as the screen's (error)
+    forms::build(this, mTaskBooks->controls());
+    mTaskBooks->build();
+    // A tab's delete names the tab.
+    for (const CertificationsTab* tab : mTabs) {
+        GridDelete& words = tab->pair()->mDelete;
         words.namesGrid = true;
-        words.name = [&slot] { return slot.caption; };
+        words.name = [tab] { return tab->caption(); };
         words.tryAgain = true;
         // Another person waits for the tab's row.
-        mDetailOf(datPersons, *slot.pair, WriteFailure::AsUpdate);
+        mDetailOf(datPersons, *tab->pair(), WriteFailure::AsUpdate);
         // A pending row keeps the focus in its grid, its open cell as it stands, from every control
         // but the search boxes, where what is typed searches.
-        GridPair* pair = slot.pair;
+        GridPair* pair = tab->pair();
         pair->grdt->setHoldsFocus([pair](const QWidget* to) {
             return pair->dat->rowEdit()->holdsPending() && !pair->mGrid_LostFocus_Skip.armed() && !gbSearchBox(to);
         });
     }
-    mTaskBooks->mDelete.around = [this](const std::function<bool()>&) { return mbTaskBooks_Delete(); };
 
     connectEvents();
 }
 
-void frmCertifications::mQuals_Configure()
-{
-    ui::RecordGrid* g = grdtPersons_Quals;
-    g->setCaption(mTabs[kTabQuals].caption);
-    for (int c : {int(kQualColPersonId), 11, 12, 13, 14})
-        g->column(c)->setVisible(false);
-    g->column(kQualColEffective)->setNumberFormat(QStringLiteral("mm/dd/yyyy"));
-    g->column(kQualColExpires)->setNumberFormat(QStringLiteral("mm/dd/yyyy"));
-    g->column(kQualColPP)->setDataWidth(1);
-    for (int c : std::initializer_list<int>{kQualColType, kQualColQual, kQualColCertifier, kQualColLevel})
-        g->column(c)->setAutoDropDown(true);
-
-    g->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
-        if (col != kQualColDescription)
-            return;
-        try {
-            const QString code = grdtPersons_Quals->column(kQualColQual)->cellText(bm);
-            const QString risk = grdtPersons_Quals->column(kQualColRisk)->cellText(bm);
-            value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mJobTitle(code, risk));
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QStringLiteral(".grdtPersons_Quals_UnboundColumnFetch_Error"));
-        }
-    });
-    g->setCellStyleFetch([this](int, const eng::Bookmark& bm, int col, ui::GridStyle& style) {
-        if (col != kQualColExpires)
-            return;
-        const auto when = rt::toDateTime(grdtPersons_Quals->column(kQualColExpires)->cellValue(bm));
-        const std::optional<QDate> day = when ? std::optional<QDate>(when->date()) : std::nullopt;
-        switch (gQual_Expiry(day, rt::Clock::today(), mdPq_Expire_Warn_mm)) {
-        case Expiry::Expired: style.backColor = kRed; break;
-        case Expiry::Warning: style.backColor = kYellow; break;
-        case Expiry::None: break;
-        }
-    });
-    g->setCellTipFetch([](int row, const eng::Bookmark&, int col, QString& tip) {
-        if (row >= 0)
-            tip = col == kQualColPP ? QStringLiteral("Priority Position") : QString();
-    });
-}
+frmCertifications::~frmCertifications() = default;
 
 void frmCertifications::connectEvents()
 {
@@ -381,26 +295,17 @@ void frmCertifications::connectEvents()
         setBackColour(txtFitness_Expiration_Date, day && *day < rt::Clock::today() ? kRed : kWhite);
     });
 
-    // Qualifications grid.
-    ui::RecordGrid* g = grdtPersons_Quals;
-    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { quals_RowColChange(); });
-    connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { quals_MouseDown(button, x, y); });
-    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { quals_ButtonClick(col); });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
-    connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mQuals); });
+    // A pick in the positions list, and the description popup, act on the tab shown.
     connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& job) {
-        if (mPositionColumns(mCurrentTabIndex()).grid)
-            m_grdt_DescriptionAndCode_FmtFromJobSkills(job);
+        CertificationsTab* tab = mCurrentTab();
+        if (tab && tab->positionColumns().code >= 0)
+            tab->describeFromPick(job);
     });
     ddtJobs_skills->setEvents(this);
-    mTabs[kTabQuals].sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_Quals, e); };
-
-    connect(mnuEffectiveDate_Select, &QAction::triggered, this, [this] {
-        mEditCell_InDatePanel(*mQuals, grdtPersons_Quals->column(kQualColEffective));
+    connect(mnuDescription_Refresh, &QAction::triggered, this, [this] {
+        if (CertificationsTab* tab = mCurrentTab())
+            tab->refreshDescription();
     });
-    connect(mnuEffectiveDate_Recalc, &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
-    connect(mnuExpirationDate_Recalc, &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
-    connect(mnuDescription_Refresh, &QAction::triggered, this, [this] { mDescription_Refresh(mCurrentTabIndex()); });
 }
 
 // ---- load and activation ----
@@ -438,7 +343,7 @@ void frmCertifications::mAGO_Apply_Permissions_Workspace()
 {
     // "None" and "RO" are the framework's (load refuses, mSetReadOnly); the workspace adds its button.
     if (mbAGO_ReadOnly())
-        cmdTargetPositions_PlanTraining->setEnabled(false);
+        mTargets->cmdTargetPositions_PlanTraining->setEnabled(false);
 }
 
 void frmCertifications::mAGO_Apply_DataFilter()
@@ -476,11 +381,9 @@ void frmCertifications::firstActivation()
     if (!datPersons->hasRecordset())
         mObtain_Tabs(true);
     gMainWindow_NormalPointer(this);
-    mPrep_grdt_RequiredColumns(grdtPersons_Quals, QStringLiteral("QualsStyle"));
-    mPrep_grdt_RequiredColumns(grdtPersons_training, QStringLiteral("TrainingStyle"));
-    mPrep_grdt_RequiredColumns(grdtPersons_experience, QStringLiteral("ExperienceStyle"));
-    mPrep_grdt_RequiredColumns(grdtPersons_targets, QStringLiteral("TargetsStyle"));
-    mPrep_grdt_RequiredColumns(grdtPersons_taskbooks, QStringLiteral("TaskBooksStyle"));
+    const char* styles[kTabCount] = {"QualsStyle", "TrainingStyle", "ExperienceStyle", "TargetsStyle", "TaskBooksStyle"};
+    for (const CertificationsTab* tab : mTabs)
+        mPrep_grdt_RequiredColumns(tab->grid(), QLatin1String(styles[tab->index()]));
     // The warning months; a missing, empty or non-numeric setting is reported and leaves 0 (expired
     // dates are still red).
     const auto warnMonths = [](const char* key) {
@@ -497,9 +400,9 @@ void frmCertifications::firstActivation()
             throw eng::RaisedError(eng::err::TypeMismatch, eng::standardDescription(eng::err::TypeMismatch));
         return *months;
     };
-    step([&] { mdPq_Expire_Warn_mm = warnMonths("pq_expire_warn_mm"); });
-    step([&] { mdPtas_Expire_Warn_mm = warnMonths("ptas_expire_warn_mm"); });
-    grdtPersons_Quals->refetch();
+    step([&] { mQuals->setWarnMonths(warnMonths("pq_expire_warn_mm")); });
+    step([&] { mTaskBooks->setWarnMonths(warnMonths("ptas_expire_warn_mm")); });
+    mQuals->grid()->refetch();
     mSetfocusAccordingToTab();
 }
 
@@ -520,19 +423,24 @@ bool frmCertifications::queryUnload()
 
 int frmCertifications::mCurrentTabIndex() const { return tabvCertifications->tab(); }
 
-frmCertifications::TabSlot* frmCertifications::mCurrentTab()
+CertificationsTab* frmCertifications::mTab(int tab) const { return tab >= 0 && tab < kTabCount ? mTabs[static_cast<size_t>(tab)] : nullptr; }
+
+CertificationsTab* frmCertifications::mTabOf(const ui::RecordGrid& grid) const
 {
-    const int t = mCurrentTabIndex();
-    return t >= 0 && t < kTabCount ? &mTabs[static_cast<size_t>(t)] : nullptr;
+    for (CertificationsTab* tab : mTabs) {
+        if (tab->grid() == &grid)
+            return tab;
+    }
+    return nullptr;
 }
 
 GridPair* frmCertifications::mCurrentPair()
 {
-    TabSlot* slot = mCurrentTab();
-    if (!slot || !slot->pair)
+    CertificationsTab* tab = mCurrentTab();
+    if (!tab)
         return nullptr;
-    setTarget(*slot->pair);
-    return slot->pair;
+    setTarget(*tab->pair());
+    return tab->pair();
 }
 
 bool frmCertifications::mbPersonShown() const
@@ -553,17 +461,14 @@ QVariant frmCertifications::mCurrentPersonId() const
 
 bool frmCertifications::mbTabPending(int tab) const
 {
-    const GridPair* pair = mTabs[static_cast<size_t>(tab)].pair;
-    if (!pair)
-        return false;
+    const GridPair* pair = mTab(tab)->pair();
     return mbPairPending(*pair) || pair->dat->rowEdit()->isAdding();
 }
 
 bool frmCertifications::mb_grdtPersons_NoPendingChanges() const
 {
     for (int t : {kTabTaskBooks, kTabTargets, kTabQuals, kTabTraining, kTabExperience}) {
-        const GridPair* pair = mTabs[static_cast<size_t>(t)].pair;
-        if (pair && pair->dat->rowEdit()->holdsPending())
+        if (mTab(t)->data()->rowEdit()->holdsPending())
             return false;
     }
     return true;
@@ -580,9 +485,9 @@ bool frmCertifications::mb_datPersons_NotEditing() const
 
 void frmCertifications::mSetfocusAccordingToTab()
 {
-    TabSlot* slot = mCurrentTab();
-    if (slot && slot->pair && slot->pair->grdt->isVisible())
-        slot->pair->grdt->setFocus();
+    CertificationsTab* tab = mCurrentTab();
+    if (tab && tab->grid()->isVisible())
+        tab->grid()->setFocus();
 }
 
 // ---- the person ----
@@ -614,10 +519,10 @@ int frmCertifications::listError(ui::DropDownGrid& list, int dataErr)
 void frmCertifications::writeWithRecord(ui::DataControl& dat, ui::WriteUnit& unit)
 {
     RecordScreen::writeWithRecord(dat, unit);
-    if (&dat == datPersons_experience)
-        m_grdtPersons_experience_CurrencyUpdate_pq(unit);
-    else if (&dat == datPersons_taskbooks)
-        mTaskBooks_CertifyInUnit(unit);
+    for (CertificationsTab* tab : mTabs) {
+        if (tab->data() == &dat)
+            tab->writeWithRecord(unit);
+    }
 }
 
 void frmCertifications::datPersons_Validate(int&, bool& save)
@@ -670,16 +575,20 @@ void frmCertifications::mShowHeader()
 
 void frmCertifications::mObtain_Tabs(bool vbClear)
 {
-    mObtain_Persons_Quals(true, vbClear);
-    mObtain_Persons_training(true, vbClear);
-    mObtain_Persons_experience(true, vbClear);
-    mObtain_Persons_targets(true, vbClear);
-    mObtain_Persons_taskbooks(true, vbClear);
+    for (CertificationsTab* tab : mTabs)
+        tab->obtain(true, vbClear);
 }
 
-void frmCertifications::mObtain_Persons_Quals(bool vbProcessError, bool vbClear)
+void frmCertifications::requery(CertificationsTabIndex tab, bool vbProcessError)
 {
-    mObtain_Tab(kTabQuals, vbProcessError, vbClear, "mObtain_Persons_Quals");
+    ui::DataControl* dat = mTab(tab)->data();
+    try {
+        dat->refresh();
+    } catch (const eng::RaisedError& e) {
+        if (!vbProcessError)
+            throw;
+        mError_ByControl(dat, e.number());
+    }
 }
 
 void frmCertifications::mUpdate_p_quals_updated()
@@ -721,9 +630,9 @@ void frmCertifications::tab_Changed(int previousTab)
     if (!isVisible())
         return;
     mSetfocusAccordingToTab();
-    mEmptyKeptKeys();
-    if (mCurrentTabIndex() == kTabTargets)
-        mPrereq_TabEntered();
+    forgetKeptKeys();
+    if (CertificationsTab* tab = mCurrentTab())
+        tab->entered();
 }
 
 // ---- verbs ----
@@ -743,7 +652,8 @@ void frmCertifications::mProcess_mnuTB_DataControl(const QString& vsMove_Action)
 bool frmCertifications::mbBeforeVerb(Verb verb)
 {
     mbColumnCheckFailed = false;
-    mbCurrencyWarningShown = false;
+    for (CertificationsTab* tab : mTabs)
+        tab->beforeVerb();
     // Update and Duplicate run the current tab's save guard, which writes the row it passes; the
     // Update verb then finds nothing pending.
     if (verb == Verb::Update || verb == Verb::Duplicate)
@@ -759,9 +669,9 @@ void frmCertifications::mAfterVerb(Verb verb, bool ran)
     if (!ran)
         return;
     if (verb == Verb::Update)
-        mRefreshSingleTarget();
+        mTargets->mRefreshSingleTarget();
     else
-        mEmptyKeptKeys();
+        forgetKeptKeys();
 }
 
 void frmCertifications::mTB_Add()
@@ -783,8 +693,8 @@ void frmCertifications::mTB_Undo()
     if (!mCurrentPair())
         return;
     RecordScreen::mTB_Undo();
-    if (mCurrentTabIndex() == kTabTargets)
-        mPrereq_FollowTargetGrid();
+    if (CertificationsTab* tab = mCurrentTab())
+        tab->afterUndo();
 }
 
 void frmCertifications::mTB_Duplicate()
@@ -799,7 +709,7 @@ bool frmCertifications::mbUpdate_CurrentTab()
     GridPair* pair = mCurrentPair();
     if (!pair)
         return true; // a tab without its grid has nothing to save
-    TabSlot* slot = mCurrentTab();
+    CertificationsTab* tab = mCurrentTab();
     ui::RecordGrid* grid = pair->grdt;
     // The row check runs whether or not anything is pending (an untouched new row is refused
     // too); without a person, or in a grid without any row, there is nothing to check.
@@ -807,53 +717,17 @@ bool frmCertifications::mbUpdate_CurrentTab()
         return true;
     if (!mbValidate(*pair, 0))
         return false;
-    bool count = grid->rowEdit()->isAdding();
-    if (!count) {
-        for (const auto& [col, field] : slot->keys) {
-            const QString kept = masKeptKeys[static_cast<size_t>(col)];
-            if (!kept.isEmpty() && grid->column(col)->text().trimmed() != kept) {
-                count = true;
-                break;
-            }
-        }
-    }
-    if (count) {
-        // Another row of the person with the same key: refused before the engine sees it.
-        try {
-            eng::SqlFragment sql(QStringLiteral("SELECT count(*) FROM ") + eng::quoteIdentifier(slot->table) + QStringLiteral(" WHERE ") +
-                                 eng::quoteIdentifier(slot->personColumn) + QStringLiteral(" = ?"),
-                                 {mCurrentPersonId()});
-            for (const auto& [col, field] : slot->keys) {
-                // A date key compares as a date: the cell shows mm/dd/yyyy, the table holds ISO text.
-                const QString text = grid->column(col)->text();
-                const std::optional<QDate> day = grid->column(col)->editMask().isEmpty() ? std::nullopt : rt::parseDate(text.trimmed());
-                if (day) {
-                    sql.append(QStringLiteral(" AND date(") + eng::quoteIdentifier(field) + QStringLiteral(") = date("));
-                    sql.bind(*day);
-                    sql.append(QStringLiteral(")"));
-                } else {
-                    sql.append(QStringLiteral(" AND ") + eng::quoteIdentifier(field) + QStringLiteral(" = "));
-                    sql.bind(text);
-                }
-            }
-            if (gdbApplication.lookup(sql).toInt() != 0) {
-                ui::msgBox(QStringLiteral("Record already in database."), ui::OKOnly, QStringLiteral("Zefra"));
-                return false;
-            }
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QStringLiteral(".mbUpdate_CurrentTab"));
-            return false;
-        }
-    }
+    if (!tab->mbKeyFree())
+        return false;
     RecordScreen::mTB_Update();
     // Saved only when the row was written: a refusal or an engine failure leaves it pending.
     if (grid->rowEdit()->holdsPending())
         return false;
-    mEmptyKeptKeys();
+    forgetKeptKeys();
     return true;
 }
 
-void frmCertifications::m_grdt_AfterDelete(GridPair& pair)
+void frmCertifications::rowsDeleted(GridPair& pair)
 {
     try {
         if (pair.dat->recordCount() == 0)
@@ -875,17 +749,8 @@ void frmCertifications::grdt_Left(GridPair&) {}
 
 bool frmCertifications::mbIsValid(GridPair& pair, int sel)
 {
-    if (&pair == mQuals)
-        return mbPersons_Quals_IsValid(sel);
-    if (&pair == mTraining)
-        return mbPersons_training_IsValid(sel);
-    if (&pair == mExperience)
-        return mbPersons_experience_IsValid(sel);
-    if (&pair == mTargets)
-        return mbPersons_targets_IsValid(sel);
-    if (&pair == mTaskBooks)
-        return mbPersons_taskbooks_IsValid(sel);
-    return true;
+    CertificationsTab* tab = pair.grdt ? mTabOf(*pair.grdt) : nullptr;
+    return tab ? tab->isValid(sel) : true;
 }
 
 void frmCertifications::dat_Validate(GridPair& pair, int& action, bool& save)
@@ -900,13 +765,8 @@ void frmCertifications::dat_Validate(GridPair& pair, int& action, bool& save)
 
 void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)
 {
-    mTraining_NewRowKeys(pair, adding);
-    if (!adding)
-        return;
-    for (const TabSlot& slot : mTabs) {
-        if (slot.pair == &pair && !slot.personColumn.isEmpty())
-            gRecord_SetField(pair.dat, pair.grdt, slot.personColumn, mCurrentPersonId());
-    }
+    if (CertificationsTab* tab = pair.grdt ? mTabOf(*pair.grdt) : nullptr)
+        tab->newRowKeys(adding);
 }
 
 void frmCertifications::mError_ByControl(QObject* rocControl, const ReportedError& error)
@@ -925,8 +785,8 @@ void frmCertifications::mError_ByControl(QObject* rocControl, const ReportedErro
 // ends with the save. False: the row stays pending and the save guard has said why.
 bool frmCertifications::mbSaveBeforeMenu()
 {
-    mbSkipCertifierCheck_ = true;
-    mRefreshSingleTarget();
+    mbSkipCertifierCheck = true;
+    mTargets->mRefreshSingleTarget();
     bool saved = true;
     GridPair* pair = mCurrentPair();
     if (pair && pair->dat->hasRecordset() && pair->dat->recordCount() > 0)
@@ -935,7 +795,7 @@ bool frmCertifications::mbSaveBeforeMenu()
         pair->mGrid_LostFocus_Skip.skipNext();
     else if (pair)
         pair->mGrid_LostFocus_Skip.clear();
-    mbSkipCertifierCheck_ = false;
+    mbSkipCertifierCheck = false;
     return saved;
 }
 
@@ -956,8 +816,9 @@ void frmCertifications::mnu_RefData_Click()
 
 void frmCertifications::mRefresh_LookupDataControls()
 {
-    for (ui::DataControl* d : {datIssuers, datCertifiers, datJobs_skills, datExp_types, datStandards_picklist, datQual_types, datIncidents,
-                               datCourses, datCourses_Filtered}) {
+    const QList<ui::DataControl*> courses = mTraining->courseLists();
+    for (ui::DataControl* d : {mTaskBooks->issuersList(), datCertifiers, datJobs_skills, mExperience->typesList(), mQuals->datStandards_picklist,
+                               mQuals->datQual_types, mExperience->incidentsList(), courses[0], courses[1]}) {
         if (d->recordSource().isEmpty())
             continue;
         try {
@@ -966,271 +827,47 @@ void frmCertifications::mRefresh_LookupDataControls()
             gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
         }
     }
-    mPrereq_Refresh();
-    mbJobTitlesRead = false;
-    mbIncidentsRead = false;
-    for (ui::RecordGrid* g : {grdtPersons_Quals, grdtPersons_experience, grdtPersons_targets, grdtPersons_taskbooks})
-        g->refetch();
-    mTraining_RefreshCourses();
+    mLists->forgetTitles();
+    for (CertificationsTab* tab : mTabs)
+        tab->lookupsRefreshed();
 }
 
-// ---- qualifications ----
-
-QString frmCertifications::mJobTitle(const QString& code, const QString& risk)
-{
-    if (!mbJobTitlesRead) {
-        mJobTitles.clear();
-        if (datJobs_skills->hasRecordset()) {
-            eng::ReadRecordset rs = datJobs_skills->cloneRecordset();
-            if (rs.recordCount() > 0) {
-                rs.moveFirst();
-                while (!rs.eof()) {
-                    mJobTitles.insert(jobKey(rs.value(QStringLiteral("job_code")).toString(), rs.value(QStringLiteral("job_risk_type")).toString()),
-                                      rs.value(QStringLiteral("job_title")).toString());
-                    rs.moveNext();
-                }
-            }
-        }
-        mbJobTitlesRead = true;
-    }
-    return mJobTitles.value(jobKey(code, risk));
-}
-
-std::optional<QVariant> frmCertifications::mJobCertPeriod(const QString& code, const QString& risk)
-{
-    if (!datJobs_skills->hasRecordset())
-        return std::nullopt;
-    eng::ReadRecordset rs = datJobs_skills->cloneRecordset();
-    if (!rs.findFirst(eng::Criteria::equal(QStringLiteral("job_code"), code) && eng::Criteria::equal(QStringLiteral("job_risk_type"), risk)))
-        return std::nullopt;
-    return rs.value(QStringLiteral("job_cert_period"));
-}
-
-bool frmCertifications::mbCertifierListed(const QString& name) { return mbListedExactly(datCertifiers, QStringLiteral("certifier_name"), name); }
-
-bool frmCertifications::mbPersons_Quals_IsValid(int Sel)
-{
-    mbColumnCheckFailed = false;
-    ui::RecordGrid* g = grdtPersons_Quals;
-    QualVerdict v;
-    try {
-        QualEntry row;
-        row.type = g->column(kQualColType)->text();
-        row.qual = g->column(kQualColQual)->text();
-        row.risk = g->column(kQualColRisk)->text();
-        row.effective = g->column(kQualColEffective)->text();
-        row.expires = g->column(kQualColExpires)->text();
-        row.certifier = g->column(kQualColCertifier)->text();
-        row.level = g->column(kQualColLevel)->text();
-        QualLists lists;
-        lists.typeExists = [this](const QString& t) { return gbPickList_Contains(datQual_types, QStringLiteral("qual_type"), t); };
-        lists.qualExists = [this](const QString& q) { return gbPickList_Contains(datJobs_skills, QStringLiteral("job_code"), q); };
-        lists.positionExists = [this](const QString& q, const QString& r) {
-            return gbPickList_ContainsPair(datJobs_skills, QStringLiteral("job_code"), q, QStringLiteral("job_risk_type"), r);
-        };
-        lists.certifierListed = [this](const QString& c) { return mbCertifierListed(c); };
-        lists.levelExists = [this](const QString& l) {
-            return gbPickList_Contains(datStandards_picklist, QStringLiteral("standard_name"), l);
-        };
-        lists.skipCertifier = mbSkipCertifierCheck_;
-        v = gQual_Check(row, Sel, lists);
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mbPersons_Quals_IsValid_Error"));
-        return false;
-    }
-    if (!v.ok) {
-        const bool typeBox = v.column == kQualColType;
-        std::optional<SkipOnce::Hold> hold;
-        if (typeBox)
-            hold.emplace(mQuals->mGrid_LostFocus_Skip);
-        mbRefuse(*mQuals, v.column, v.message, v.title);
-        return false;
-    }
-    if (Sel == kQualCheckEffective)
-        mRecalc_pe_expiration_date();
-    return true;
-}
-
-void frmCertifications::mRecalc_pe_expiration_date()
-{
-    // A recalculation changes the row: not for a read-only user.
-    if (mbReadOnly())
-        return;
-    ui::RecordGrid* g = grdtPersons_Quals;
-    const QString title = gsQual_RecalcTitle;
-    try {
-        QualEntry row;
-        row.type = g->column(kQualColType)->text();
-        row.qual = g->column(kQualColQual)->text();
-        row.risk = g->column(kQualColRisk)->text();
-        row.effective = g->column(kQualColEffective)->text();
-        const std::optional<QVariant> period = row.qual.isEmpty() || row.risk.isEmpty() ? std::nullopt : mJobCertPeriod(row.qual, row.risk);
-        const QualRecalcVerdict check = gQual_RecalcCheck(row, period.has_value());
-        if (!check.ok) {
-            if (check.focusEffective)
-                g->setCol(kQualColEffective);
-            gSound_Beep(1);
-            ui::msgBox(check.message, ui::OKOnly | ui::Exclamation, title);
-            return;
-        }
-        const auto effective = rt::parseDate(row.effective.trimmed());
-        std::optional<int> years;
-        if (period && !period->isNull() && !period->toString().trimmed().isEmpty())
-            years = period->toInt();
-        const std::optional<QDate> expires = gdQual_Expiration(row.type, effective.value_or(QDate()), years);
-        if (!expires) {
-            // A position without a certification period: nothing to compute from.
-            gError_Handler(94, kCaption + QStringLiteral(".mRecalc_pe_expiration_date_Error"));
-            return;
-        }
-        g->rowEdit()->setCellText(kQualColExpires, rt::formatDate(*expires, QStringLiteral("mm/dd/yyyy")));
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".mRecalc_pe_expiration_date_Error"));
-    }
-}
+// ---- the tabs' grids ----
 
 ui::Answer frmCertifications::beforeColEdit(ui::RecordGrid& grid, int col, int keyAscii)
 {
     const ui::Answer answer = RecordScreen::beforeColEdit(grid, col, keyAscii);
-    if (&grid == grdtPersons_Quals)
-        quals_BeforeColEdit(col);
-    else if (&grid == grdtPersons_training)
-        training_BeforeColEdit(col);
-    else if (&grid == grdtPersons_experience)
-        mTab_KeepKey(kTabExperience, col);
-    else if (&grid == grdtPersons_targets)
-        mTab_KeepKey(kTabTargets, col);
-    else if (&grid == grdtPersons_taskbooks)
-        mTab_KeepKey(kTabTaskBooks, col);
+    if (CertificationsTab* tab = mTabOf(grid))
+        tab->beforeColEdit(col);
     return answer;
 }
 
 ui::Answer frmCertifications::beforeColUpdate(ui::RecordGrid& grid, int col, const QVariant& oldValue)
 {
     const ui::Answer answer = RecordScreen::beforeColUpdate(grid, col, oldValue);
-    if (&grid == grdtPersons_Quals)
-        return quals_BeforeColUpdate(col);
-    if (&grid == grdtPersons_training)
-        return training_BeforeColUpdate(col);
-    if (&grid == grdtPersons_experience)
-        return mExperience_BeforeColUpdate(col);
-    if (&grid == grdtPersons_targets)
-        return mTargets_BeforeColUpdate(col);
-    if (&grid == grdtPersons_taskbooks)
-        return mTaskBooks_BeforeColUpdate(col);
-    return answer;
+    CertificationsTab* tab = mTabOf(grid);
+    return tab ? tab->beforeColUpdate(col) : answer;
 }
 
 ui::Answer frmCertifications::beforeUpdate(ui::RecordGrid& grid)
 {
     const ui::Answer answer = RecordScreen::beforeUpdate(grid);
-    return &grid == grdtPersons_taskbooks ? mTaskBooks_BeforeUpdate() : answer;
+    return &grid == mTaskBooks->grid() ? mTaskBooks->beforeUpdate() : answer;
 }
 
 int frmCertifications::keyDown(ui::RecordGrid& grid, int keyCode, int shift)
 {
     keyCode = RecordScreen::keyDown(grid, keyCode, shift);
-    if (&grid == grdtPersons_Quals)
-        quals_KeyDown(keyCode);
-    else if (&grid == grdtPersons_training)
-        training_KeyDown(keyCode);
-    else if (&grid == grdtPersons_experience)
-        mExperience_KeyDown(keyCode);
-    else if (&grid == grdtPersons_targets)
-        mTargets_KeyDown(keyCode);
-    else if (&grid == grdtPersons_taskbooks)
-        mTaskBooks_KeyDown(keyCode);
+    if (CertificationsTab* tab = mTabOf(grid))
+        tab->keyDown(keyCode);
     return keyCode;
 }
 
-void frmCertifications::quals_BeforeColEdit(int col) { mTab_KeepKey(kTabQuals, col); }
-
-ui::Answer frmCertifications::quals_BeforeColUpdate(int col)
+// A prerequisite list's failure, reported under the list's name.
+int frmCertifications::error(ui::RecordGrid& grid, int dataErr)
 {
-    static const QHash<QString, int> selectors{{QStringLiteral("pq_qual_type"), kQualCheckType},
-                                               {QStringLiteral("pq_qual_code"), kQualCheckQual},
-                                               {QStringLiteral("pq_qual_risk_type"), kQualCheckRisk},
-                                               {QStringLiteral("pq_effective_date"), kQualCheckEffective},
-                                               {QStringLiteral("pq_expiration_date"), kQualCheckExpires},
-                                               {QStringLiteral("pq_certifier"), kQualCheckCertifier},
-                                               {QStringLiteral("pq_qualification_level"), kQualCheckLevel}};
-    return mTab_ColumnCheck(*mQuals, col, selectors);
-}
-
-void frmCertifications::quals_KeyDown(int keyCode)
-{
-    const int col = grdtPersons_Quals->col();
-    mTab_EnterInCode(
-        keyCode, col, {kQualColQual, kQualColRisk}, ddtJobs_skills, [this] { m_grdt_DescriptionAndCode_FmtFromJobSkills(ddtJobs_skills->currentRow()); },
-        [this] { m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills(); });
-    if ((keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && col == kQualColEffective)
-        mRecalc_pe_expiration_date();
-}
-
-void frmCertifications::quals_RowColChange() { mTab_RowColChange(*mQuals); }
-
-void frmCertifications::quals_MouseDown(int button, int x, int y)
-{
-    if (button != 2)
-        return;
-    ui::RecordGrid* g = grdtPersons_Quals;
-    const QModelIndex at = g->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
-    QMenu* popup = nullptr;
-    if (at.isValid() && at.row() == g->row()) {
-        const int col = at.column();
-        if (col == g->col()) {
-            if (col == kQualColEffective) {
-                mbSkipNextColumnCheck = true;
-                popup = mnuEffectiveDate;
-            } else if (col == kQualColQual || col == kQualColRisk || col == kQualColDescription) {
-                popup = mnuDescription;
-            }
-        } else if (col == kQualColDescription) {
-            popup = mnuDescription;
-        } else if (col == kQualColExpires) {
-            popup = mnuExpirationDate;
-        }
-    }
-    mbSkipNextColumnCheck = true;
-    if (popup)
-        gGrid_PopupMenu(this, g, popup);
-}
-
-void frmCertifications::quals_ButtonClick(int col) { mTab_EditComments(*mQuals, col, kQualColComments); }
-
-void frmCertifications::m_grdt_DescriptionAndCode_FmtFromJobSkills(const ui::ListRow& job)
-{
-    try {
-        if (!job.isValid())
-            return;
-        const PositionColumns p = mPositionColumns(mCurrentTabIndex());
-        if (!p.grid)
-            return;
-        const QString pickedRisk = job.value(QStringLiteral("job_risk_type")).toString();
-        const QString pickedTitle = job.value(QStringLiteral("job_title")).toString();
-        if (p.grid->column(p.risk)->text() != pickedRisk)
-            p.grid->rowEdit()->setCellText(p.risk, pickedRisk);
-        if (p.grid->column(p.description)->text() != pickedTitle)
-            p.grid->rowEdit()->setCellText(p.description, pickedTitle);
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdt_DescriptionAndCode_FmtFromJobSkills_Error"));
-    }
-}
-
-void frmCertifications::m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills()
-{
-    try {
-        const PositionColumns p = mPositionColumns(mCurrentTabIndex());
-        if (!p.grid)
-            return;
-        const QString code = p.grid->column(p.code)->text();
-        const QString risk = p.grid->column(p.risk)->text();
-        const QString title = code.isEmpty() || risk.isEmpty() ? QString() : mJobTitle(code, risk);
-        if (p.grid->column(p.description)->text() != title)
-            p.grid->rowEdit()->setCellText(p.description, title);
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdt_DescriptionOnly_SearchAndFmtFromJobSkills_Error"));
-    }
+    const int response = RecordScreen::error(grid, dataErr);
+    return mTargets->prereqError(grid, dataErr) ? ui::kDataErrContinue : response;
 }
 
 } // namespace zefra

@@ -1,21 +1,17 @@
-// The experience tab: assignments worked in a position on an incident, and the currency update
-// each saved row runs on the person's qualifications.
-#include "certifications/frmCertifications.h"
+// The Experience tab of the certifications workspace.
+#include "certifications/frmCertifications_Experience.h"
 
 #include "certifications/CurrencyService.h"
 #include "certifications/TabRules.h"
 #include "foundation/ErrorReporting.h"
-#include "foundation/FormBuilder.h"
-#include "foundation/FormHelpers.h"
 #include "foundation/RecordMenus.h"
+#include "foundation/RecordScreen.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/UnitNotices.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/DateParse.h"
-#include "platform/runtime/Format.h"
-#include "platform/ui/ColumnSort.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/RecordGrid.h"
@@ -31,8 +27,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-using forms::control;
-using S = frmCertifications;
+using T = ExperienceTab;
 
 QList<forms::Column> experienceColumns()
 {
@@ -57,59 +52,55 @@ QList<forms::Column> experienceColumns()
     };
 }
 
-QList<forms::Control> experienceControls()
+} // namespace
+
+ExperienceTab::ExperienceTab(CertificationsWorkspace& workspace)
+    : CertificationsTab(workspace, kTabExperience, QStringLiteral("Experience"), QStringLiteral("tbl_zefra_persons_experience"),
+                        QStringLiteral("pe_person_id"),
+                        {{kExpColType, QStringLiteral("pe_exp_type")},
+                         {kExpColQual, QStringLiteral("pe_job_code")},
+                         {kExpColRisk, QStringLiteral("pe_job_risk_type")},
+                         {kExpColIncident, QStringLiteral("pe_incident_no")},
+                         {kExpColDate, QStringLiteral("pe_experience_date")}})
+{
+}
+
+QList<forms::Control> ExperienceTab::controls()
 {
     return {
-        control(&S::datPersons_experience, {.name = "datPersons_experience", .table = "tbl_zefra_persons_experience"}),
-        control(&S::datExp_types, {.name = "datExp_types", .table = "tbl_zefra_exp_types",
+        control(&T::datPersons_experience, {.name = "datPersons_experience", .table = "tbl_zefra_persons_experience"}),
+        control(&T::datExp_types, {.name = "datExp_types", .table = "tbl_zefra_exp_types",
                                    .source = eng::SqlFragment("SELECT * FROM tbl_zefra_exp_types")}),
-        control(&S::datIncidents, {.name = "datIncidents", .table = "tbl_zefra_incidents",
+        control(&T::datIncidents, {.name = "datIncidents", .table = "tbl_zefra_incidents",
                                    .source = eng::SqlFragment("SELECT * FROM tbl_zefra_incidents ORDER BY incident_start_date DESC, incident_no")}),
-        control(&S::datEvaluations, {.name = "datEvaluations", .table = "tbl_zefra_evaluations",
+        control(&T::datEvaluations, {.name = "datEvaluations", .table = "tbl_zefra_evaluations",
                                      .source = eng::SqlFragment("SELECT * FROM tbl_zefra_evaluations")}),
-        control(&S::ddtExp_types, {.name = "ddtExp_types", .data = "datExp_types",
+        control(&T::ddtExp_types, {.name = "ddtExp_types", .data = "datExp_types",
                                    .columns = {{.caption = "Type", .field = "exp_type", .width = 700},
                                                {.caption = "Description", .field = "exp_type_description", .width = 2500}},
                                    .listField = "exp_type"}),
-        control(&S::ddtIncidents, {.name = "ddtIncidents", .data = "datIncidents",
+        control(&T::ddtIncidents, {.name = "ddtIncidents", .data = "datIncidents",
                                    .columns = {{.caption = "Incident#", .field = "incident_no", .width = 1300},
                                                {.caption = "Incident Name", .field = "incident_name", .width = 2500},
                                                {.caption = "Date", .field = "incident_start_date", .width = 1100, .format = "mm/dd/yyyy"}},
                                    .listField = "incident_no"}),
-        control(&S::ddtEvaluations, {.name = "ddtEvaluations", .data = "datEvaluations",
+        control(&T::ddtEvaluations, {.name = "ddtEvaluations", .data = "datEvaluations",
                                      .columns = {{.caption = "Code", .field = "eval_code", .width = 700},
                                                  {.caption = "Description", .field = "eval_description", .width = 2500}},
                                      .listField = "eval_code"}),
-        control(&S::grdtPersons_experience, {.name = "grdtPersons_experience", .at = {60, 60, S::kTabPageWidth, 4300},
+        control(&T::grdtPersons_experience, {.name = "grdtPersons_experience", .at = {60, 60, kCertificationsPageWidth, 4300},
                                              .parent = "fraTab_Experience", .data = "datPersons_experience",
                                              .columns = experienceColumns()}),
     };
 }
 
-} // namespace
-
-void frmCertifications::mExperience_Build()
+void ExperienceTab::build()
 {
-    forms::build(this, experienceControls());
     ui::RecordGrid* g = grdtPersons_experience;
-    mExperience = &addPair(datPersons_experience, g);
-    mExperience->msAuditPrefix = QStringLiteral("pe");
+    makePair(datPersons_experience, g, QStringLiteral("pe"), kExpColType);
     // An experience row and the qualification dates it extends are written as one unit.
     datPersons_experience->setWriteInTransaction(true);
-    mExperience->miFirstEditableCol = kExpColType;
-    TabSlot& slot = mTabs[kTabExperience];
-    slot.pair = mExperience;
-    slot.sort = new ui::ColumnSort(g, datPersons_experience, mSortMenu);
-    slot.sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_experience, e); };
-    slot.table = QStringLiteral("tbl_zefra_persons_experience");
-    slot.personColumn = QStringLiteral("pe_person_id");
-    slot.keys = {{kExpColType, QStringLiteral("pe_exp_type")},
-                 {kExpColQual, QStringLiteral("pe_job_code")},
-                 {kExpColRisk, QStringLiteral("pe_job_risk_type")},
-                 {kExpColIncident, QStringLiteral("pe_incident_no")},
-                 {kExpColDate, QStringLiteral("pe_experience_date")}};
 
-    g->setCaption(slot.caption);
     for (int c : {int(kExpColPersonId), 12, 13, 14, 15})
         g->column(c)->setVisible(false);
     g->column(kExpColQuality)->setDataWidth(255);
@@ -123,18 +114,18 @@ void frmCertifications::mExperience_Build()
                 source = "m_grdtPersons_experience_UnboundColumnFetch_Courses_Error";
                 const QString code = grid->column(kExpColQual)->cellText(bm);
                 const QString risk = grid->column(kExpColRisk)->cellText(bm);
-                value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mJobTitle(code, risk));
+                value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mWorkspace.lists().jobTitle(code, risk));
             } else if (col == kExpColIncidentName) {
                 source = "m_grdtPersons_experience_UnboundColumnFetch_Incidents_Error";
                 const QString incident = grid->column(kExpColIncident)->cellText(bm);
                 value = incident.isEmpty() ? QVariant() : QVariant(mIncidentName(incident));
             }
         } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), gsCertifications_Caption + QLatin1Char('.') + QLatin1String(source));
+            error(QLatin1String(source), e.number());
         }
     });
 
-    mnuIncident = gMenu_Make(this, "mnuIncident", QStringLiteral("Incident"));
+    mnuIncident = gMenu_Make(window(), "mnuIncident", QStringLiteral("Incident"));
     mnuIncident->addAction(gAction_Make(mnuIncident, "mnuIncident_Cancel", QStringLiteral("&Cancel")));
     mnuIncident->addSeparator();
     QAction* refresh = gAction_Make(mnuIncident, "mnuIncident_Refresh", QStringLiteral("&Refresh Incident Name and Date"));
@@ -148,34 +139,46 @@ void frmCertifications::mExperience_Build()
 
     connect(g, &ui::RecordGrid::afterColUpdate, this, [this](int) { mbCurrencyWarningShown = false; });
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
-        mTab_RowColChange(*mExperience);
+        rowColChange();
         if (grdtPersons_experience->rowEdit()->holdsPending())
             m_grdt_IncidentInfo_SearchAndFmtFromIncidents(false);
     });
-    connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
-        int col = -1;
-        bool current = false;
-        if (!mbTab_MouseCell(grdtPersons_experience, button, x, y, col, current))
-            return;
-        QMenu* popup = nullptr;
-        if (col == kExpColDescription || (current && (col == kExpColQual || col == kExpColRisk)))
-            popup = mnuDescription;
-        else if (col == kExpColIncidentName || (current && col == kExpColIncident))
-            popup = mnuIncident;
-        else if (current && col == kExpColDate)
-            mEditCell_InDatePanel(*mExperience, grdtPersons_experience->column(kExpColDate));
-        if (popup)
-            gGrid_PopupMenu(this, grdtPersons_experience, popup);
-    });
-    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        mTab_EditComments(*mExperience, col, col == kExpColQuality ? kExpColQuality : kExpColComments);
-    });
-    connect(datPersons_experience, &ui::DataControl::writeCommitted, this, [this] { mExperience_WriteCommitted(); });
-    connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mExperience); });
+    connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { mouseDown(button, x, y); });
+    connect(g, &ui::RecordGrid::buttonClick, this,
+            [this](int col) { editComments(col, col == kExpColQuality ? kExpColQuality : kExpColComments); });
+    // The row and the qualification dates are committed (and what the update found told): the
+    // person's quals-updated date is stamped.
+    connect(datPersons_experience, &ui::DataControl::writeCommitted, this, [this] { mWorkspace.qualsUpdated(); });
+    connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
     connect(ddtIncidents, &ui::DropDownGrid::picked, this, [this](const ui::ListRow&) { m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true); });
 }
 
-ui::Answer frmCertifications::mExperience_BeforeColUpdate(int col)
+CertificationsTab::PositionColumns ExperienceTab::positionColumns() const { return {kExpColQual, kExpColRisk, kExpColDescription}; }
+
+void ExperienceTab::lookupsRefreshed()
+{
+    mbIncidentsRead = false;
+    grdtPersons_experience->refetch();
+}
+
+void ExperienceTab::mouseDown(int button, int x, int y)
+{
+    int col = -1;
+    bool current = false;
+    if (!mouseCell(button, x, y, col, current))
+        return;
+    QMenu* popup = nullptr;
+    if (col == kExpColDescription || (current && (col == kExpColQual || col == kExpColRisk)))
+        popup = mWorkspace.descriptionMenu();
+    else if (col == kExpColIncidentName || (current && col == kExpColIncident))
+        popup = mnuIncident;
+    else if (current && col == kExpColDate)
+        mWorkspace.screen().mEditCell_InDatePanel(*pair(), grdtPersons_experience->column(kExpColDate));
+    if (popup)
+        gGrid_PopupMenu(window(), grdtPersons_experience, popup);
+}
+
+ui::Answer ExperienceTab::beforeColUpdate(int col)
 {
     static const QHash<QString, int> selectors{{QStringLiteral("pe_exp_type"), kExpCheckType},
                                                {QStringLiteral("pe_evaluation"), kExpCheckEval},
@@ -184,32 +187,27 @@ ui::Answer frmCertifications::mExperience_BeforeColUpdate(int col)
                                                {QStringLiteral("pe_incident_no"), kExpCheckIncident},
                                                {QStringLiteral("pe_experience_date"), kExpCheckDate},
                                                {QStringLiteral("pe_operational_periods"), kExpCheckOP}};
-    return mTab_ColumnCheck(*mExperience, col, selectors);
+    return columnCheck(col, selectors);
 }
 
 // Enter in a position column shows its description, in the incident its name and dates.
-void frmCertifications::mExperience_KeyDown(int keyCode)
+void ExperienceTab::keyDown(int keyCode)
 {
-    if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+    if (mWorkspace.readOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
         return;
     const int col = grdtPersons_experience->col();
     if (col == kExpColQual || col == kExpColRisk)
-        mDescription_Refresh(kTabExperience);
+        refreshDescription();
     else if (col == kExpColIncident && ddtIncidents->isOpen())
         m_grdt_IncidentInfo_FmtFromIncidents(ddtIncidents->currentRow());
     else if (col == kExpColIncident)
         m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true);
 }
 
-void frmCertifications::mObtain_Persons_experience(bool vbProcessError, bool vbClear)
-{
-    mObtain_Tab(kTabExperience, vbProcessError, vbClear, "mObtain_Persons_experience");
-}
-
-bool frmCertifications::mbPersons_experience_IsValid(int Sel)
+bool ExperienceTab::isValid(int Sel)
 {
     ui::RecordGrid* g = grdtPersons_experience;
-    return mbTab_Check(*mExperience, "mbPersons_experience_IsValid", [&] {
+    return check("mbPersons_experience_IsValid", [&] {
         if (Sel == kExpCheckAll || Sel == kExpCheckOP) {
             const ui::GridColumn* op = g->column(kExpColOP);
             if (op->text() != op->text().trimmed())
@@ -223,20 +221,19 @@ bool frmCertifications::mbPersons_experience_IsValid(int Sel)
         row.date = g->column(kExpColDate)->text();
         row.op = g->column(kExpColOP)->text();
         row.eval = g->column(kExpColEval)->text();
+        CertificationLists& shared = mWorkspace.lists();
         ExperienceLists lists;
         lists.typeExists = [this](const QString& t) { return gbPickList_Contains(datExp_types, QStringLiteral("exp_type"), t); };
         lists.evalExists = [this](const QString& e) { return gbPickList_Contains(datEvaluations, QStringLiteral("eval_code"), e); };
-        lists.qualExists = [this](const QString& q) { return gbPickList_Contains(datJobs_skills, QStringLiteral("job_code"), q); };
-        lists.positionExists = [this](const QString& q, const QString& r) {
-            return gbPickList_ContainsPair(datJobs_skills, QStringLiteral("job_code"), q, QStringLiteral("job_risk_type"), r);
-        };
+        lists.qualExists = [&shared](const QString& q) { return shared.qualExists(q); };
+        lists.positionExists = [&shared](const QString& q, const QString& r) { return shared.positionExists(q, r); };
         lists.incidentExists = [this](const QString& i) { return gbPickList_Contains(datIncidents, QStringLiteral("incident_no"), i); };
         return gExperience_Check(row, Sel, lists);
     });
 }
 
 // The incidents by number, read once per refresh of the lookups.
-QString frmCertifications::mIncidentName(const QString& incident, QVariant* startDate)
+QString ExperienceTab::mIncidentName(const QString& incident, QVariant* startDate)
 {
     if (!mbIncidentsRead) {
         mIncidents.clear();
@@ -261,7 +258,7 @@ QString frmCertifications::mIncidentName(const QString& incident, QVariant* star
     return found->first;
 }
 
-void frmCertifications::m_grdt_IncidentInfo_FmtFromIncidents(const ui::ListRow& rs)
+void ExperienceTab::m_grdt_IncidentInfo_FmtFromIncidents(const ui::ListRow& rs)
 {
     try {
         if (!rs.isValid())
@@ -276,11 +273,11 @@ void frmCertifications::m_grdt_IncidentInfo_FmtFromIncidents(const ui::ListRow& 
                 g->rowEdit()->setCellText(col, text);
         }
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdt_IncidentInfo_FmtFromIncidents_Error"));
+        error(QStringLiteral("m_grdt_IncidentInfo_FmtFromIncidents_Error"), e.number());
     }
 }
 
-void frmCertifications::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate)
+void ExperienceTab::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate)
 {
     try {
         ui::RecordGrid* g = grdtPersons_experience;
@@ -304,22 +301,16 @@ void frmCertifications::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDa
         if (setDate)
             edit->setCellText(kExpColDate, QString());
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdt_IncidentInfo_SearchAndFmtFromIncidents_Error"));
+        error(QStringLiteral("m_grdt_IncidentInfo_SearchAndFmtFromIncidents_Error"), e.number());
     }
 }
 
 // After a row is written, in the unit of its write: the person's qualifications follow it. Once the
 // unit has ended the qualifications list shows the new dates and then the user is told what the
 // update found; the experience row stands whatever happens here.
-void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq(ui::WriteUnit& unit)
+void ExperienceTab::m_grdtPersons_experience_CurrencyUpdate_pq(ui::WriteUnit& unit)
 {
-    gUnitNotice([this] {
-        try {
-            datPersons_Quals->refresh();
-        } catch (const eng::RaisedError& e) {
-            mError_ByControl(datPersons_Quals, e.number());
-        }
-    });
+    gUnitNotice([this] { mWorkspace.requery(kTabQuals); });
     ExperienceFacts facts;
     try {
         ui::RecordGrid* g = grdtPersons_experience;
@@ -338,9 +329,5 @@ void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq(ui::WriteUnit
     }
     gCurrency_UpdateAndCheck(unit.database(), gsCertifications_Caption, facts, mbCurrencyWarningShown);
 }
-
-// The row and the qualification dates are committed (and what the update found told): the
-// person's quals-updated date is stamped.
-void frmCertifications::mExperience_WriteCommitted() { mUpdate_p_quals_updated(); }
 
 } // namespace zefra

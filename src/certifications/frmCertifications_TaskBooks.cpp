@@ -1,6 +1,6 @@
 // The task books tab: a person's training for a position, and what each save or delete of a task
 // book does to the person's qualifications and target positions.
-#include "certifications/frmCertifications.h"
+#include "certifications/frmCertifications_TaskBooks.h"
 
 #include "certifications/TabRules.h"
 #include "certifications/TaskBookService.h"
@@ -10,6 +10,7 @@
 #include "foundation/FormBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/RecordMenus.h"
+#include "foundation/RecordScreen.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
@@ -19,7 +20,6 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateParse.h"
 #include "platform/runtime/Format.h"
-#include "platform/ui/ColumnSort.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Prompts.h"
@@ -40,23 +40,30 @@ namespace rt = platform::runtime;
 
 namespace {
 
-using forms::control;
-using S = frmCertifications;
+using T = TaskBooksTab;
 
 const QString kRecalcTitle = QStringLiteral("Recalculate Task Book 'Expires' Date");
 
-QList<forms::Control> taskBookControls()
+QDate dayOf(const QVariant& v)
+{
+    const auto when = rt::toDateTime(v);
+    return when ? when->date() : QDate();
+}
+
+} // namespace
+
+QList<forms::Control> TaskBooksTab::controls()
 {
     const QString date = QStringLiteral("##/##/####");
     const QString shown = QStringLiteral("mm/dd/yyyy");
     return {
-        control(&S::datPersons_taskbooks, {.name = "datPersons_taskbooks", .table = "tbl_zefra_persons_taskbooks"}),
-        control(&S::datIssuers, {.name = "datIssuers", .table = "tbl_zefra_issuers"}),
-        control(&S::ddtIssuers, {.name = "ddtIssuers", .data = "datIssuers",
+        control(&T::datPersons_taskbooks, {.name = "datPersons_taskbooks", .table = "tbl_zefra_persons_taskbooks"}),
+        control(&T::datIssuers, {.name = "datIssuers", .table = "tbl_zefra_issuers"}),
+        control(&T::ddtIssuers, {.name = "ddtIssuers", .data = "datIssuers",
                                  .columns = {{.caption = "issuer_name", .field = "issuer_name", .width = 2500}},
                                  .listField = "issuer_name"}),
-        control(&S::grdtPersons_taskbooks,
-                {.name = "grdtPersons_taskbooks", .at = {60, 60, S::kTabPageWidth, 4300}, .parent = "fraTab_TaskBooks", .data = "datPersons_taskbooks",
+        control(&T::grdtPersons_taskbooks,
+                {.name = "grdtPersons_taskbooks", .at = {60, 60, kCertificationsPageWidth, 4300}, .parent = "fraTab_TaskBooks", .data = "datPersons_taskbooks",
                  .columns = {{.caption = "ptas_person_id", .field = "ptas_person_id", .width = 2725},
                              {.caption = "*Qual", .field = "ptas_job_code", .width = 1402, .dropDown = "ddtJobs_skills"},
                              {.caption = "*Risk", .field = "ptas_job_risk_type", .width = 767},
@@ -75,54 +82,33 @@ QList<forms::Control> taskBookControls()
     };
 }
 
-QDate dayOf(const QVariant& v)
+TaskBooksTab::TaskBooksTab(CertificationsWorkspace& workspace)
+    : CertificationsTab(workspace, kTabTaskBooks, QStringLiteral("Task Books"), QStringLiteral("tbl_zefra_persons_taskbooks"),
+                        QStringLiteral("ptas_person_id"),
+                        {{kTbkColQual, QStringLiteral("ptas_job_code")}, {kTbkColRisk, QStringLiteral("ptas_job_risk_type")}})
 {
-    const auto when = rt::toDateTime(v);
-    return when ? when->date() : QDate();
 }
 
-} // namespace
-
-void frmCertifications::mTaskBooks_Build()
+void TaskBooksTab::build()
 {
-    forms::build(this, taskBookControls());
     // The active issuers: no inactive date, or one on or after the day of loading.
     datIssuers->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_zefra_issuers WHERE issuer_inactive_date IS NULL OR "
                                                  "date(issuer_inactive_date) >= date(?) ORDER BY issuer_name",
                                                  {rt::Clock::today()}));
     ui::RecordGrid* g = grdtPersons_taskbooks;
-    mTaskBooks = &addPair(datPersons_taskbooks, g);
-    mTaskBooks->msAuditPrefix = QStringLiteral("ptas");
+    makePair(datPersons_taskbooks, g, QStringLiteral("ptas"), kTbkColQual);
     // A certified task book and the qualification it converts are written as one unit; what asks
     // follows once it has committed (writeCommitted).
     datPersons_taskbooks->setWriteInTransaction(true);
-    mTaskBooks->miFirstEditableCol = kTbkColQual;
-    TabSlot& slot = mTabs[kTabTaskBooks];
-    slot.pair = mTaskBooks;
-    slot.sort = new ui::ColumnSort(g, datPersons_taskbooks, mSortMenu);
-    slot.sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_taskbooks, e); };
-    slot.table = QStringLiteral("tbl_zefra_persons_taskbooks");
-    slot.personColumn = QStringLiteral("ptas_person_id");
-    slot.keys = {{kTbkColQual, QStringLiteral("ptas_job_code")}, {kTbkColRisk, QStringLiteral("ptas_job_risk_type")}};
-
-    g->setCaption(slot.caption);
+    // A confirmed delete takes the trainee qualification (and the target position, when wanted) along.
+    pair()->mDelete.around = [this](const std::function<bool()>&) { return mbTaskBooks_Delete(); };
     for (int c : {int(kTbkColPersonId), 11, 12, 13, 14})
         g->column(c)->setVisible(false);
     for (int c : {int(kTbkColQual), int(kTbkColIssuer), int(kTbkColCertifier)})
         g->column(c)->setAutoDropDown(true);
     for (int c : {int(kTbkColQual), int(kTbkColRisk), int(kTbkColIssuer), int(kTbkColCertifier)})
         g->column(c)->setDataWidth(255);
-    g->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
-        if (col != kTbkColDescription)
-            return;
-        try {
-            const QString code = grdtPersons_taskbooks->column(kTbkColQual)->cellText(bm);
-            const QString risk = grdtPersons_taskbooks->column(kTbkColRisk)->cellText(bm);
-            value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mJobTitle(code, risk));
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".grdtPersons_taskbooks_UnboundColumnFetch_Error"));
-        }
-    });
+    fetchPositionTitle("grdtPersons_taskbooks_UnboundColumnFetch_Error", kTbkColQual, kTbkColRisk);
     g->setCellStyleFetch([this](int, const eng::Bookmark& bm, int col, ui::GridStyle& style) {
         if (col != kTbkColExpires)
             return;
@@ -137,7 +123,7 @@ void frmCertifications::mTaskBooks_Build()
         }
     });
 
-    mnuPtasInitiatedDate = gMenu_Make(this, "mnuPtasInitiatedDate", QStringLiteral("ptas_initiated_date"));
+    mnuPtasInitiatedDate = gMenu_Make(window(), "mnuPtasInitiatedDate", QStringLiteral("ptas_initiated_date"));
     mnuPtasInitiatedDate->addAction(gAction_Make(mnuPtasInitiatedDate, "mnuPtasInitiatedDate_Cancel", QStringLiteral("&Cancel")));
     mnuPtasInitiatedDate->addSeparator();
     QAction* select = gAction_Make(mnuPtasInitiatedDate, "mnuPtasInitiatedDate_Select", QStringLiteral("&Select Initiated Date"));
@@ -146,22 +132,22 @@ void frmCertifications::mTaskBooks_Build()
     QAction* recalc = gAction_Make(mnuPtasInitiatedDate, "mnuPtasInitiatedDate_Recalc_PtasExpirationDate",
                                    QStringLiteral("&Recalculate Expires Date"));
     mnuPtasInitiatedDate->addAction(recalc);
-    mnuPtasExpirationDate = gMenu_Make(this, "mnuPtasExpirationDate", QStringLiteral("ptas_expiration_date"));
+    mnuPtasExpirationDate = gMenu_Make(window(), "mnuPtasExpirationDate", QStringLiteral("ptas_expiration_date"));
     mnuPtasExpirationDate->addAction(gAction_Make(mnuPtasExpirationDate, "mnuPtasExpirationDate_Cancel", QStringLiteral("&Cancel")));
     mnuPtasExpirationDate->addSeparator();
     QAction* recalc2 = gAction_Make(mnuPtasExpirationDate, "mnuPtasExpirationDate_Recalc", QStringLiteral("&Recalculate Expires Date"));
     mnuPtasExpirationDate->addAction(recalc2);
     connect(select, &QAction::triggered, this, [this] {
-        mEditCell_InDatePanel(*mTaskBooks, grdtPersons_taskbooks->column(kTbkColInitiated));
+        mWorkspace.screen().mEditCell_InDatePanel(*pair(), grdtPersons_taskbooks->column(kTbkColInitiated));
     });
     connect(recalc, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
     connect(recalc2, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
 
-    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { mTab_RowColChange(*mTaskBooks); });
+    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { rowColChange(); });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
         int col = -1;
         bool current = false;
-        const bool onRow = mbTab_MouseCell(grdtPersons_taskbooks, button, x, y, col, current);
+        const bool onRow = mouseCell(button, x, y, col, current);
         QMenu* popup = nullptr;
         if (onRow && current) {
             if (col == kTbkColInitiated)
@@ -169,35 +155,32 @@ void frmCertifications::mTaskBooks_Build()
             else if (col == kTbkColExpires)
                 popup = mnuPtasExpirationDate;
             else if (col == kTbkColQual || col == kTbkColRisk || col == kTbkColDescription)
-                popup = mnuDescription;
+                popup = mWorkspace.descriptionMenu();
             else if (col == kTbkColCompleted || col == kTbkColCertification)
-                mEditCell_InDatePanel(*mTaskBooks, grdtPersons_taskbooks->column(col));
+                mWorkspace.screen().mEditCell_InDatePanel(*pair(), grdtPersons_taskbooks->column(col));
         } else if (onRow) {
             if (col == kTbkColDescription)
-                popup = mnuDescription;
+                popup = mWorkspace.descriptionMenu();
             else if (col == kTbkColExpires)
                 popup = mnuPtasExpirationDate;
         }
         if (popup)
-            gGrid_PopupMenu(this, grdtPersons_taskbooks, popup);
+            gGrid_PopupMenu(window(), grdtPersons_taskbooks, popup);
         // The right press lets one column check pass only while its own action runs.
         if (button == 2)
-            mbSkipNextColumnCheck = false;
+            mWorkspace.passNextColumnCheck(false);
     });
-    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { mTab_EditComments(*mTaskBooks, col, kTbkColComments); });
+    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { editComments(col, kTbkColComments); });
     connect(datPersons_taskbooks, &ui::DataControl::writeCommitted, this, [this] { mTaskBooks_AfterUpdate(); });
-    connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTaskBooks); });
+    connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
 }
 
-void frmCertifications::mObtain_Persons_taskbooks(bool vbProcessError, bool vbClear)
-{
-    mObtain_Tab(kTabTaskBooks, vbProcessError, vbClear, "mObtain_Persons_taskbooks");
-}
+CertificationsTab::PositionColumns TaskBooksTab::positionColumns() const { return {kTbkColQual, kTbkColRisk, kTbkColDescription}; }
 
-bool frmCertifications::mbPersons_taskbooks_IsValid(int Sel)
+bool TaskBooksTab::isValid(int Sel)
 {
     ui::RecordGrid* g = grdtPersons_taskbooks;
-    return mbTab_Check(*mTaskBooks, "mbPersons_taskbooks_IsValid", [&] {
+    return check("mbPersons_taskbooks_IsValid", [&] {
         TaskBookEntry row;
         row.qual = g->column(kTbkColQual)->text();
         row.risk = g->column(kTbkColRisk)->text();
@@ -207,21 +190,22 @@ bool frmCertifications::mbPersons_taskbooks_IsValid(int Sel)
         row.completed = g->column(kTbkColCompleted)->text();
         row.certifier = g->column(kTbkColCertifier)->text();
         row.certification = g->column(kTbkColCertification)->text();
+        CertificationLists& shared = mWorkspace.lists();
         TaskBookLists lists;
-        lists.qualExists = [this](const QString& q) { return gbPickList_Contains(datJobs_skills, QStringLiteral("job_code"), q); };
-        lists.positionExists = [this](const QString& q, const QString& r) {
-            return gbPickList_ContainsPair(datJobs_skills, QStringLiteral("job_code"), q, QStringLiteral("job_risk_type"), r);
+        lists.qualExists = [&shared](const QString& q) { return shared.qualExists(q); };
+        lists.positionExists = [&shared](const QString& q, const QString& r) { return shared.positionExists(q, r); };
+        lists.issuerListed = [this](const QString& name) {
+            return CertificationLists::listedExactly(datIssuers, QStringLiteral("issuer_name"), name);
         };
-        lists.issuerListed = [this](const QString& name) { return mbListedExactly(datIssuers, QStringLiteral("issuer_name"), name); };
-        lists.certifierListed = [this](const QString& name) { return mbCertifierListed(name); };
+        lists.certifierListed = [&shared](const QString& name) { return shared.certifierListed(name); };
         return gTaskBook_Check(row, Sel, lists);
     });
 }
 
-void frmCertifications::mRecalc_ptas_expiration_date()
+void TaskBooksTab::mRecalc_ptas_expiration_date()
 {
     // A recalculation changes the row: not for a read-only user.
-    if (mbReadOnly())
+    if (mWorkspace.readOnly())
         return;
     ui::RecordGrid* g = grdtPersons_taskbooks;
     try {
@@ -253,7 +237,7 @@ void frmCertifications::mRecalc_ptas_expiration_date()
 
 // Before a task book is written: a certification must be complete and in order; whether this save
 // certifies it is decided here, against the row as stored.
-ui::Answer frmCertifications::mTaskBooks_BeforeColUpdate(int col)
+ui::Answer TaskBooksTab::beforeColUpdate(int col)
 {
     static const QHash<QString, int> selectors{{QStringLiteral("ptas_job_code"), kTbkCheckQual},
                                                {QStringLiteral("ptas_job_risk_type"), kTbkCheckRisk},
@@ -263,22 +247,22 @@ ui::Answer frmCertifications::mTaskBooks_BeforeColUpdate(int col)
                                                {QStringLiteral("ptas_certifier"), kTbkCheckCertifier},
                                                {QStringLiteral("ptas_expiration_date"), kTbkCheckExpires},
                                                {QStringLiteral("ptas_certification_date"), kTbkCheckCertification}};
-    return mTab_ColumnCheck(*mTaskBooks, col, selectors);
+    return columnCheck(col, selectors);
 }
 
 // Enter in a position column shows its description, in the initiated date its expiration.
-void frmCertifications::mTaskBooks_KeyDown(int keyCode)
+void TaskBooksTab::keyDown(int keyCode)
 {
-    if (mbReadOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+    if (mWorkspace.readOnly() || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
         return;
     const int col = grdtPersons_taskbooks->col();
     if (col == kTbkColQual || col == kTbkColRisk)
-        mDescription_Refresh(kTabTaskBooks);
+        refreshDescription();
     else if (col == kTbkColInitiated)
         mRecalc_ptas_expiration_date();
 }
 
-ui::Answer frmCertifications::mTaskBooks_BeforeUpdate()
+ui::Answer TaskBooksTab::beforeUpdate()
 {
     ui::RecordGrid* g = grdtPersons_taskbooks;
     for (int c : {int(kTbkColCertification), int(kTbkColCompleted)}) {
@@ -302,14 +286,14 @@ ui::Answer frmCertifications::mTaskBooks_BeforeUpdate()
     return ui::Answer::GoOn;
 }
 
-void frmCertifications::mTaskBook_Failed(const eng::RaisedError& e, const char* procedure, const QString& message, const QString& title)
+void TaskBooksTab::mTaskBook_Failed(const eng::RaisedError& e, const char* procedure, const QString& message, const QString& title)
 {
     gError_Handler(e, gsCertifications_Caption + QLatin1Char('.') + QLatin1String(procedure) + QStringLiteral("_Error"));
     gSound_Beep(1);
     ui::msgBox(message, ui::OKOnly | ui::Exclamation, title);
 }
 
-TaskBookFacts frmCertifications::mTaskBooks_WrittenFacts() const
+TaskBookFacts TaskBooksTab::mTaskBooks_WrittenFacts() const
 {
     TaskBookFacts f;
     ui::RecordGrid* g = grdtPersons_taskbooks;
@@ -327,7 +311,7 @@ TaskBookFacts frmCertifications::mTaskBooks_WrittenFacts() const
 // The task book is written, its unit still open: a newly certified one turns the person's trainee
 // qualification into the qualified one in it. Nothing here asks: a qualification to add is asked for
 // after the unit. The task book stays written whatever the rule meets; its failure is told then.
-void frmCertifications::mTaskBooks_CertifyInUnit(ui::WriteUnit& unit)
+void TaskBooksTab::mTaskBooks_CertifyInUnit(ui::WriteUnit& unit)
 {
     mTaskBooks_CertifiedInUnit.reset();
     mTaskBooks_CertifyFailure = nullptr;
@@ -335,7 +319,7 @@ void frmCertifications::mTaskBooks_CertifyInUnit(ui::WriteUnit& unit)
         return;
     try {
         const TaskBookFacts f = mTaskBooks_WrittenFacts();
-        const std::optional<QVariant> period = mJobCertPeriod(f.jobCode, f.jobRiskType);
+        const std::optional<QVariant> period = mWorkspace.lists().jobCertPeriod(f.jobCode, f.jobRiskType);
         mTaskBooks_CertifiedInUnit = gTaskBook_Certify(unit.database(), f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), {});
     } catch (const eng::RaisedError&) {
         mTaskBooks_CertifyFailure = std::current_exception();
@@ -344,7 +328,7 @@ void frmCertifications::mTaskBooks_CertifyInUnit(ui::WriteUnit& unit)
 
 // After a task book is written: an open one keeps a trainee qualification and offers a target
 // position; a newly certified one qualifies the person and offers to drop the target position.
-void frmCertifications::mTaskBooks_AfterUpdate()
+void TaskBooksTab::mTaskBooks_AfterUpdate()
 {
     TaskBookFacts f;
     QString certifier;
@@ -353,17 +337,11 @@ void frmCertifications::mTaskBooks_AfterUpdate()
         certifier = f.certifier;
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".grdtPersons_taskbooks_AfterUpdate_Error"));
-        mUpdate_p_quals_updated();
+        mWorkspace.qualsUpdated();
         return;
     }
     const QString title = QStringLiteral("Certification - TaskBooks");
-    auto requery = [this](ui::DataControl* dat) {
-        try {
-            dat->refresh();
-        } catch (const eng::RaisedError& e) {
-            mError_ByControl(dat, e.number());
-        }
-    };
+    auto requery = [this](CertificationsTabIndex tab) { mWorkspace.requery(tab); };
     auto offerTargetDelete = [&] {
         try {
             if (!gbTaskBook_TargetExists(gdbApplication, f))
@@ -371,7 +349,7 @@ void frmCertifications::mTaskBooks_AfterUpdate()
             if (ui::msgBox(QStringLiteral("Do you want to delete the associated Target Position?"), ui::YesNo, title) != ui::Yes)
                 return;
             gTaskBook_DeleteTarget(gdbApplication, f);
-            requery(datPersons_Targets);
+            requery(kTabTargets);
             ui::msgBox(QStringLiteral("The Target Position for this Task Book has been deleted.") + QLatin1Char('\n') +
                            QStringLiteral("Please go to the Target Positions tab and re-order your target priorities."),
                        ui::OKOnly, QString());
@@ -387,13 +365,13 @@ void frmCertifications::mTaskBooks_AfterUpdate()
             // Neither trainee nor qualified in the unit: the qualification is added once asked for.
             const std::optional<CertifyOutcome> inUnit = std::exchange(mTaskBooks_CertifiedInUnit, std::nullopt);
             if (!inUnit || *inUnit == CertifyOutcome::Declined) {
-                const std::optional<QVariant> period = mJobCertPeriod(f.jobCode, f.jobRiskType);
+                const std::optional<QVariant> period = mWorkspace.lists().jobCertPeriod(f.jobCode, f.jobRiskType);
                 gTaskBook_Certify(gdbApplication, f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), [] {
                     return ui::msgBox(QStringLiteral("Your Qualification Effective and Expiration dates will be updated"), ui::OKCancel,
                                       QString()) == ui::OK;
                 });
             }
-            requery(datPersons_Quals);
+            requery(kTabQuals);
         } catch (const eng::RaisedError& e) {
             mTaskBook_Failed(e, "m_grdtPersons_taskbooks_CertifiedUpdate_pq",
                              QStringLiteral("Unable to Update the 'Qualification' Certification this 'Task Book'."),
@@ -421,7 +399,7 @@ void frmCertifications::mTaskBooks_AfterUpdate()
                     ui::msgBox(QStringLiteral("Expired Job Qualification will be changed to 'TRN'"), ui::OKOnly | ui::Information,
                                QStringLiteral("Zefra"));
                 });
-                requery(datPersons_Quals);
+                requery(kTabQuals);
             } catch (const eng::RaisedError& e) {
                 mTaskBook_Failed(e, "m_grdtPersons_taskbooks_Cr8_pq_TRN",
                                  QStringLiteral("Unable to Create Qualification 'TRN' Entry for this 'Task Book'."),
@@ -444,7 +422,7 @@ void frmCertifications::mTaskBooks_AfterUpdate()
                                    QStringLiteral("Do you want to create one?"),
                                ui::YesNo, QString()) == ui::Yes) {
                     gTaskBook_AddTarget(gdbApplication, f, gsUser_Id, rt::Clock::now());
-                    requery(datPersons_Targets);
+                    requery(kTabTargets);
                     ui::msgBox(QStringLiteral("A target position has been created for this book.") + QLatin1Char('\n') +
                                    QStringLiteral("Please go to the Target Positions tab and enter ") + QLatin1Char('\n') +
                                    QStringLiteral("a priority for this taskbook."),
@@ -457,13 +435,13 @@ void frmCertifications::mTaskBooks_AfterUpdate()
             }
         }
     }
-    mUpdate_p_quals_updated();
+    mWorkspace.qualsUpdated();
 }
 
 // A confirmed delete: the target position is offered first; then the task book, its trainee
 // qualification and (when wanted) the target position go in one transaction, so a failure leaves
 // all three, by statements (the grid's own delete is not needed); false when it failed (reported).
-bool frmCertifications::mbTaskBooks_Delete()
+bool TaskBooksTab::mbTaskBooks_Delete()
 {
     TaskBookFacts f;
     ui::RecordGrid* g = grdtPersons_taskbooks;
@@ -489,13 +467,8 @@ bool frmCertifications::mbTaskBooks_Delete()
                          QStringLiteral("Certification - TaskBooks -- Error"));
         return false;
     }
-    for (ui::DataControl* dat : {datPersons_Quals, datPersons_Targets}) {
-        try {
-            dat->refresh();
-        } catch (const eng::RaisedError& e) {
-            mError_ByControl(dat, e.number());
-        }
-    }
+    for (CertificationsTabIndex tab : {kTabQuals, kTabTargets})
+        mWorkspace.requery(tab);
     if (withTarget)
         ui::msgBox(QStringLiteral("The Target Position for this Task Book has been deleted.") + QLatin1Char('\n') +
                        QStringLiteral("Please go to the Target Positions tab and re-order your target priorities."),
@@ -503,7 +476,7 @@ bool frmCertifications::mbTaskBooks_Delete()
     try {
         datPersons_taskbooks->refresh();
     } catch (const eng::RaisedError& e) {
-        mError_ByControl(datPersons_taskbooks, e.number());
+        mWorkspace.screen().mError_ByControl(datPersons_taskbooks, e.number());
     }
     return true; // the grid's after-delete stamps the person
 }

@@ -1,23 +1,18 @@
 // The Training tab of the certifications workspace: the person's planned and completed courses.
-#include "certifications/frmCertifications.h"
+#include "certifications/frmCertifications_Training.h"
 
 #include "certifications/QualRules.h"
 #include "certifications/TrainingRules.h"
-#include "foundation/ErrorReporting.h"
-#include "foundation/FormBuilder.h"
+#include "foundation/RecordScreen.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Twips.h"
-#include "platform/ui/ColumnSort.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/RecordGrid.h"
-
-#include <QAction>
-#include <QMenu>
 
 namespace zefra {
 
@@ -27,10 +22,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-const QString kCaption = gsCertifications_Caption;
-
-using forms::control;
-using S = frmCertifications;
+using T = TrainingTab;
 
 QString courseKey(const QString& code, const QString& risk) { return code.trimmed().toUpper() + QLatin1Char('|') + risk.trimmed().toUpper(); }
 
@@ -60,54 +52,48 @@ QList<forms::Column> trainingColumns()
     };
 }
 
-QList<forms::Control> trainingControls()
+} // namespace
+
+TrainingTab::TrainingTab(CertificationsWorkspace& workspace)
+    : CertificationsTab(workspace, kTabTraining, QStringLiteral("Training"), QStringLiteral("tbl_zefra_persons_training"),
+                        QStringLiteral("ptra_person_id"),
+                        {{kTrnColCourse, QStringLiteral("ptra_course_code")},
+                         {kTrnColRisk, QStringLiteral("ptra_course_risk_type")},
+                         {kTrnColPlanned, QStringLiteral("ptra_planned_date")}})
+{
+}
+
+QList<forms::Control> TrainingTab::controls()
 {
     return {
-        control(&S::datPersons_training, {.name = "datPersons_training", .table = "tbl_zefra_persons_training"}),
-        control(&S::datCourses, {.name = "datCourses", .table = "tbl_zefra_courses",
+        control(&T::datPersons_training, {.name = "datPersons_training", .table = "tbl_zefra_persons_training"}),
+        control(&T::datCourses, {.name = "datCourses", .table = "tbl_zefra_courses",
                                  .source = eng::SqlFragment("SELECT * FROM tbl_zefra_courses")}),
         // The courses still offered: no inactive date, or one today or later.
-        control(&S::datCourses_Filtered,
+        control(&T::datCourses_Filtered,
                 {.name = "datCourses_Filtered", .table = "tbl_zefra_courses",
                  .source = eng::SqlFragment("SELECT * FROM tbl_zefra_courses WHERE course_inactive_date IS NULL OR "
                                             "date(course_inactive_date) >= date(?) ORDER BY course_code, risk_type",
                                             {rt::Clock::today()})}),
-        control(&S::ddtCourses, {.name = "ddtCourses", .data = "datCourses_Filtered",
+        control(&T::ddtCourses, {.name = "ddtCourses", .data = "datCourses_Filtered",
                                  .columns = {{.caption = "Course", .field = "course_code", .width = 1000},
                                              {.caption = "Risk", .field = "risk_type", .width = 700},
                                              {.caption = "Course Title", .field = "course_title", .width = 3000},
                                              {.caption = "Course Hours", .field = "course_hours", .width = 900},
                                              {.caption = "", .width = 300}},
                                  .listField = "course_code"}),
-        control(&S::grdtPersons_training, {.name = "grdtPersons_training", .at = {60, 60, S::kTabPageWidth, 4300}, .parent = "fraTab_Training",
-                                           .data = "datPersons_training", .columns = trainingColumns()}),
+        control(&T::grdtPersons_training, {.name = "grdtPersons_training", .at = {60, 60, kCertificationsPageWidth, 4300},
+                                           .parent = "fraTab_Training", .data = "datPersons_training", .columns = trainingColumns()}),
     };
 }
 
-} // namespace
-
-// ---- building ----
-
-void frmCertifications::mTraining_Build()
+void TrainingTab::build()
 {
-    forms::build(this, trainingControls());
     for (int c : {3, 4})
         ddtCourses->list()->column(c)->setVisible(false);
-
-    mTraining = &addPair(datPersons_training, grdtPersons_training);
-    mTraining->msAuditPrefix = QStringLiteral("ptra");
-    mTraining->miFirstEditableCol = kTrnColCourse;
-    TabSlot& slot = mTabs[kTabTraining];
-    slot.pair = mTraining;
-    slot.sort = new ui::ColumnSort(grdtPersons_training, datPersons_training, mSortMenu);
-    slot.table = QStringLiteral("tbl_zefra_persons_training");
-    slot.personColumn = QStringLiteral("ptra_person_id");
-    slot.keys = {{kTrnColCourse, QStringLiteral("ptra_course_code")},
-                 {kTrnColRisk, QStringLiteral("ptra_course_risk_type")},
-                 {kTrnColPlanned, QStringLiteral("ptra_planned_date")}};
+    makePair(datPersons_training, grdtPersons_training, QStringLiteral("ptra"), kTrnColCourse);
 
     ui::RecordGrid* g = grdtPersons_training;
-    g->setCaption(slot.caption);
     for (int c : {int(kTrnColPersonId), 13, 14, 15, 16})
         g->column(c)->setVisible(false);
     for (int c : {int(kTrnColPlanned), int(kTrnColCompleted)}) {
@@ -128,61 +114,37 @@ void frmCertifications::mTraining_Build()
             const std::optional<CourseFacts> course = code.isEmpty() || risk.isEmpty() ? std::nullopt : mCourse(code, risk);
             value = course ? QVariant(course->title) : QVariant();
         } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error"));
+            error(QStringLiteral("grdtPersons_training_UnboundColumnFetch_Error"), e.number());
         }
     });
     g->setCellTipFetch([](int row, const eng::Bookmark&, int, QString& tip) {
         if (row >= 0)
             tip = QString();
     });
-    mTraining_Connect();
-}
 
-void frmCertifications::mTraining_Connect()
-{
-    ui::RecordGrid* g = grdtPersons_training;
-    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { training_RowColChange(); });
-    connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { training_MouseDown(button, x, y); });
-    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { training_ButtonClick(col); });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mUpdate_p_quals_updated(); });
-    connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTraining); });
-    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { m_grdtPersons_training_DescriptionAndCode_Fmt(course); });
-    mTabs[kTabTraining].sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_training, e); };
-    // The description popup serves every tab; its refresh acts on the tab shown.
-    connect(mnuDescription_Refresh, &QAction::triggered, this, [this] {
-        if (mCurrentTabIndex() != kTabTraining)
-            return;
-        if (ddtCourses->isOpen())
-            m_grdtPersons_training_DescriptionAndCode_Fmt(ddtCourses->currentRow());
-        else
-            m_grdtPersons_Training_DescriptionOnly_SearchFmt();
+    connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
+        if (!grdtPersons_training->rowEdit()->holdsPending())
+            msTrainingHoursKey.clear();
+        rowColChange();
     });
+    connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { mouseDown(button, x, y); });
+    connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { editComments(col, kTrnColComments); });
+    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mWorkspace.qualsUpdated(); });
+    connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
+    connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { describeFromPick(course); });
 }
 
-// ---- loading ----
-
-void frmCertifications::mObtain_Persons_training(bool vbProcessError, bool vbClear)
-{
-    mObtain_Tab(kTabTraining, vbProcessError, vbClear, "mObtain_Persons_Training");
-}
-
-void frmCertifications::mTraining_RefreshCourses()
+void TrainingTab::lookupsRefreshed()
 {
     // The course lists themselves are refreshed with the other look-ups.
     mbCoursesRead = false;
     grdtPersons_training->refetch();
 }
 
-void frmCertifications::mTraining_NewRowKeys(GridPair& pair, bool adding)
-{
-    if (adding && &pair == mTraining)
-        gRecord_SetField(pair.dat, pair.grdt, QStringLiteral("ptra_person_id"), mCurrentPersonId());
-}
-
 // ---- courses ----
 
 // Every course (inactive ones too), read once from datCourses until its next refresh.
-std::optional<frmCertifications::CourseFacts> frmCertifications::mCourse(const QString& code, const QString& risk)
+std::optional<TrainingTab::CourseFacts> TrainingTab::mCourse(const QString& code, const QString& risk)
 {
     if (!mbCoursesRead) {
         mCourses.clear();
@@ -203,7 +165,7 @@ std::optional<frmCertifications::CourseFacts> frmCertifications::mCourse(const Q
 }
 
 // The risk types under which the course code exists, as the course table writes them.
-QStringList frmCertifications::mCourseRiskTypes(const QString& code)
+QStringList TrainingTab::mCourseRiskTypes(const QString& code)
 {
     QStringList risks;
     if (!datCourses->hasRecordset())
@@ -220,9 +182,9 @@ QStringList frmCertifications::mCourseRiskTypes(const QString& code)
 
 // ---- the row check ----
 
-bool frmCertifications::mbPersons_training_IsValid(int Sel)
+bool TrainingTab::isValid(int Sel)
 {
-    return mbTab_Check(*mTraining, "mbPersons_Training_IsValid", [this, Sel] {
+    return check("mbPersons_Training_IsValid", [this, Sel] {
         ui::RecordGrid* g = grdtPersons_training;
         TrainingEntry row;
         row.course = g->column(kTrnColCourse)->text();
@@ -240,7 +202,7 @@ bool frmCertifications::mbPersons_training_IsValid(int Sel)
 
 // ---- description and hours ----
 
-void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt(const ui::ListRow& course)
+void TrainingTab::describeFromPick(const ui::ListRow& course)
 {
     try {
         ui::RecordGrid* g = grdtPersons_training;
@@ -277,11 +239,11 @@ void frmCertifications::m_grdtPersons_training_DescriptionAndCode_Fmt(const ui::
         if (facts && !facts->hours.isNull())
             setIfDiffers(hours, facts->hours.toString());
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtPersons_Training_DescriptionAndCode_Fmt_Error"));
+        error(QStringLiteral("m_grdtPersons_Training_DescriptionAndCode_Fmt_Error"), e.number());
     }
 }
 
-void frmCertifications::m_grdtPersons_Training_DescriptionOnly_SearchFmt()
+void TrainingTab::describe()
 {
     try {
         ui::RecordGrid* g = grdtPersons_training;
@@ -304,42 +266,29 @@ void frmCertifications::m_grdtPersons_Training_DescriptionOnly_SearchFmt()
         msTrainingHoursKey = key;
         g->rowEdit()->setCellText(kTrnColHours, course->hours.isNull() ? QString() : course->hours.toString());
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtPersons_Training_DescriptionOnly_SearchFmt_Error"));
+        error(QStringLiteral("m_grdtPersons_Training_DescriptionOnly_SearchFmt_Error"), e.number());
     }
 }
 
 // ---- grid events ----
 
-void frmCertifications::training_BeforeColEdit(int col)
-{
-    mTab_KeepKey(kTabTraining, col);
-}
-
-ui::Answer frmCertifications::training_BeforeColUpdate(int col)
+ui::Answer TrainingTab::beforeColUpdate(int col)
 {
     static const QHash<QString, int> selectors{{QStringLiteral("ptra_course_code"), kTrnCheckCourse},
                                                {QStringLiteral("ptra_course_risk_type"), kTrnCheckRisk},
                                                {QStringLiteral("ptra_planned_date"), kTrnCheckPlanned},
                                                {QStringLiteral("ptra_completed_date"), kTrnCheckCompleted}};
-    return mTab_ColumnCheck(*mTraining, col, selectors);
+    return columnCheck(col, selectors);
 }
 
-void frmCertifications::training_KeyDown(int keyCode)
+void TrainingTab::keyDown(int keyCode)
 {
-    mTab_EnterInCode(
-        keyCode, grdtPersons_training->col(), {kTrnColCourse, kTrnColRisk}, ddtCourses,
-        [this] { m_grdtPersons_training_DescriptionAndCode_Fmt(ddtCourses->currentRow()); }, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
-}
-
-void frmCertifications::training_RowColChange()
-{
-    if (!grdtPersons_training->rowEdit()->holdsPending())
-        msTrainingHoursKey.clear();
-    mTab_RowColChange(*mTraining, [this] { m_grdtPersons_Training_DescriptionOnly_SearchFmt(); });
+    enterInCode(
+        keyCode, {kTrnColCourse, kTrnColRisk}, ddtCourses, [this] { describeFromPick(ddtCourses->currentRow()); }, [this] { describe(); });
 }
 
 // The course key of the current row as it is stored ("" on the row for adding).
-QString frmCertifications::mTraining_StoredKey() const
+QString TrainingTab::mTraining_StoredKey() const
 {
     ui::DataControl* dat = datPersons_training;
     if (grdtPersons_training->onAddNewRow() || !dat->hasRecordset() || dat->recordCount() == 0 || dat->bof() || dat->eof())
@@ -348,25 +297,23 @@ QString frmCertifications::mTraining_StoredKey() const
     return courseKey(rs.value(QStringLiteral("ptra_course_code")).toString(), rs.value(QStringLiteral("ptra_course_risk_type")).toString());
 }
 
-void frmCertifications::training_MouseDown(int button, int x, int y)
+void TrainingTab::mouseDown(int button, int x, int y)
 {
     ui::RecordGrid* g = grdtPersons_training;
     g->setFocus();
     if (button != 2)
         return;
     const QModelIndex at = g->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
-    mbSkipNextColumnCheck = true;
+    mWorkspace.passNextColumnCheck(true);
     if (!at.isValid() || at.row() != g->row())
         return;
     const int col = at.column();
     if (col == g->col() && (col == kTrnColPlanned || col == kTrnColCompleted)) {
-        mEditCell_InDatePanel(*mTraining, g->column(col));
+        mWorkspace.screen().mEditCell_InDatePanel(*pair(), g->column(col));
         return;
     }
     if (col == kTrnColDescription || (col == g->col() && (col == kTrnColCourse || col == kTrnColRisk)))
-        gGrid_PopupMenu(this, g, mnuDescription);
+        gGrid_PopupMenu(window(), g, mWorkspace.descriptionMenu());
 }
-
-void frmCertifications::training_ButtonClick(int col) { mTab_EditComments(*mTraining, col, kTrnColComments); }
 
 } // namespace zefra

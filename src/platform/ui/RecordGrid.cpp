@@ -367,14 +367,14 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(new Gr
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit dblClick(); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { viewSelectionChanged(); });
     connect(mModel, &QAbstractItemModel::modelReset, this, [this] {
-        if (!mSelected.isEmpty())
+        if (!mSelection.isEmpty())
             syncViewSelection();
     });
     connect(verticalHeader(), &QHeaderView::sectionPressed, this,
-            [this](int row) { selectorPressed(row, QApplication::keyboardModifiers()); });
+            [this](int row) { mSelection.pressSelector(row, QApplication::keyboardModifiers()); });
     // The view makes a pressed selector's row current before the selector selects it: the highlight
     // waits for the selector instead of following that move.
-    verticalHeader()->viewport()->installEventFilter(new PressWatch(this, [this](bool pressed) { mSelectorPressed = pressed; }));
+    verticalHeader()->viewport()->installEventFilter(new PressWatch(this, [this](bool pressed) { mSelection.setSelectorHeld(pressed); }));
 }
 
 RecordGrid::~RecordGrid()
@@ -416,16 +416,7 @@ void RecordGrid::setDataControl(DataControl* dataControl)
                 const QScopedValueRollback syncing(mSyncing, true);
                 mModel->rowRemoved(pos);
             }
-            QList<eng::Bookmark> kept;
-            for (const eng::Bookmark& b : mSelected) {
-                if (mModel->rowOfBookmark(b) >= 0)
-                    kept.append(b);
-            }
-            // A highlight goes with its row.
-            if (kept.isEmpty())
-                mPosition.keepHighlight(false);
-            mSelected = kept;
-            syncViewSelection();
+            mSelection.dropGone();
         });
     }
     resetAll();
@@ -440,11 +431,8 @@ void RecordGrid::resetAll()
     const eng::SqlFragment source = mData ? mData->recordSource() : eng::SqlFragment();
     const bool reread = mPosition.highlightFollowing() && sameSource(source, mRowsRead);
     mRowsRead = source;
-    mSelected.clear();
+    mSelection.forget();
     mPosition.keepHighlight(reread);
-    mSelectorAnchor = {};
-    mSelectorBase.clear();
-    mSelectorSelection.clear();
     mModel->reset();
     const int pos = mData ? mData->position() : -1;
     mPosition.setRow(pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0));
@@ -1047,14 +1035,6 @@ void RecordGrid::refetchRow(int row)
 
 // Selection and deletion.
 
-bool RecordGrid::isSelected(int row) const
-{
-    if (mSelected.isEmpty())
-        return false;
-    const eng::Bookmark b = mModel->bookmarkAt(row);
-    return b.valid && mSelected.contains(b);
-}
-
 void RecordGrid::setHighlightsCurrentRow(bool on)
 {
     mHighlightsCurrentRow = on;
@@ -1063,41 +1043,12 @@ void RecordGrid::setHighlightsCurrentRow(bool on)
 
 bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mPosition.row()) || isSelected(row); }
 
-void RecordGrid::addSelBookmark(const eng::Bookmark& bookmark)
-{
-    if (bookmark.valid && !mSelected.contains(bookmark))
-        mSelected.append(bookmark);
-    mPosition.keepHighlight(!mSelected.isEmpty());
-    syncViewSelection();
-}
-
-void RecordGrid::removeSelBookmark(int index)
-{
-    if (index >= 0 && index < mSelected.size())
-        mSelected.removeAt(index);
-    mPosition.keepHighlight(!mSelected.isEmpty());
-    syncViewSelection();
-}
-
-void RecordGrid::clearSelBookmarks()
-{
-    mSelected.clear();
-    mPosition.keepHighlight(false);
-    syncViewSelection();
-}
-
 void RecordGrid::highlightFollows()
 {
-    if (!mPosition.highlightFollowing() || mSelectorPressed)
-        return;
-    QList<eng::Bookmark> now;
-    if (const eng::Bookmark current = bookmark(); current.valid)
-        now.append(current);
-    if (now == mSelected)
+    if (!mPosition.highlightFollowing() || mSelection.selectorHeld())
         return;
     // The program moving the highlight: no selection of the user's, no SelChange.
-    mSelected = now;
-    syncViewSelection();
+    mSelection.follow(bookmark());
 }
 
 // A save the user asked for points at the row it saved, highlighted or not before; a row written
@@ -1116,7 +1067,7 @@ void RecordGrid::syncViewSelection()
     QItemSelection selection;
     const int last = columnCount() - 1;
     if (last >= 0) {
-        for (const eng::Bookmark& b : mSelected) {
+        for (const eng::Bookmark& b : mSelection.bookmarks()) {
             const int r = mModel->rowOfBookmark(b);
             if (r >= 0)
                 selection.select(mModel->index(r, 0), mModel->index(r, last));
@@ -1128,8 +1079,8 @@ void RecordGrid::syncViewSelection()
     viewport()->update();
 }
 
-// Rows selected through the selection model: the rows already selected keep their order, new ones
-// follow in row order; SelChange may refuse or reduce them, and the view then shows what stands.
+// Rows selected through the selection model; SelChange may refuse or reduce them, and the view
+// then shows what stands.
 void RecordGrid::viewSelectionChanged()
 {
     if (mSyncingSelection)
@@ -1139,92 +1090,23 @@ void RecordGrid::viewSelectionChanged()
         for (int r = range.top(); r <= range.bottom() && r < dataRowCount(); ++r)
             rows.insert(r);
     }
-    QList<eng::Bookmark> selection;
-    for (const eng::Bookmark& b : std::as_const(mSelected)) {
-        if (rows.remove(mModel->rowOfBookmark(b)))
-            selection.append(b);
-    }
-    QList<int> added(rows.begin(), rows.end());
-    std::sort(added.begin(), added.end());
-    for (int r : added) {
-        const eng::Bookmark b = mModel->bookmarkAt(r);
-        if (b.valid)
-            selection.append(b);
-    }
-    if (selection != mSelected)
-        setSelection(selection);
-    else
-        syncViewSelection();
+    mSelection.takeRows(rows);
 }
 
-bool RecordGrid::setSelection(const QList<eng::Bookmark>& selection)
+eng::Bookmark RecordGrid::bookmarkAt(int row) const { return mModel->bookmarkAt(row); }
+
+int RecordGrid::rowOfBookmark(const eng::Bookmark& bookmark) const { return mModel->rowOfBookmark(bookmark); }
+
+bool RecordGrid::selectionAccepted()
 {
-    const QList<eng::Bookmark> old = mSelected;
-    mSelected = selection;
-    const bool cancel = answerer().selChange(*this) == Answer::Cancel;
-    if (cancel) {
-        mSelected = old;
-        if (mData)
-            emit mData->actionCancelled();
-    }
-    mPosition.keepHighlight(!mSelected.isEmpty());
-    syncViewSelection();
-    return !cancel;
+    if (answerer().selChange(*this) != Answer::Cancel)
+        return true;
+    if (mData)
+        emit mData->actionCancelled();
+    return false;
 }
 
-bool RecordGrid::selectRows(const QList<int>& rows, bool add)
-{
-    QList<eng::Bookmark> selection = add ? mSelected : QList<eng::Bookmark>();
-    for (int r : rows) {
-        const eng::Bookmark b = mModel->bookmarkAt(r);
-        if (!b.valid)
-            return false;
-        if (add && selection.contains(b))
-            selection.removeAll(b);
-        else
-            selection.append(b);
-    }
-    return setSelection(selection);
-}
-
-// A row selector: alone it selects its row and becomes the anchor; Ctrl adds or removes its row and
-// becomes the anchor; Shift selects every row from the anchor to it, beside the rows selected before
-// the anchor was clicked (a second Shift+click replaces the first one's block). The anchor and those
-// rows hold only while the selection is the one the selectors left: once the program (a search, a
-// reload) or anything else changed it, they are forgotten, and Shift+click selects its row alone, so
-// no row the program took out comes back unseen.
-void RecordGrid::selectorPressed(int row, Qt::KeyboardModifiers keys)
-{
-    const auto done = qScopeGuard([this] { mSelectorPressed = false; });
-    if (row < 0 || row >= dataRowCount())
-        return;
-    if (mSelected != mSelectorSelection) {
-        mSelectorAnchor = {};
-        mSelectorBase.clear();
-    }
-    const int anchor = mModel->rowOfBookmark(mSelectorAnchor);
-    if ((keys & Qt::ShiftModifier) && anchor >= 0 && anchor < dataRowCount()) {
-        QList<eng::Bookmark> selection = mSelectorBase;
-        const int step = row >= anchor ? 1 : -1;
-        for (int r = anchor;; r += step) {
-            const eng::Bookmark b = mModel->bookmarkAt(r);
-            if (b.valid && !selection.contains(b))
-                selection.append(b);
-            if (r == row)
-                break;
-        }
-        setSelection(selection);
-        mSelectorSelection = mSelected;
-        return;
-    }
-    const eng::Bookmark clicked = mModel->bookmarkAt(row);
-    if (!clicked.valid || !selectRows({row}, (keys & Qt::ControlModifier) != 0))
-        return;
-    mSelectorAnchor = clicked;
-    mSelectorBase = mSelected;
-    mSelectorBase.removeAll(clicked);
-    mSelectorSelection = mSelected;
-}
+bool RecordGrid::selectRows(const QList<int>& rows, bool add) { return mSelection.selectRows(rows, add); }
 
 bool RecordGrid::deleteSelected(RowEdit::DeleteSteps steps)
 {
@@ -1235,12 +1117,10 @@ bool RecordGrid::deleteSelected(RowEdit::DeleteSteps steps)
         return false;
     }
     // What BeforeDelete let through, the row edit still judges: from the new row nothing stored.
-    steps.rows = mSelected;
+    steps.rows = mSelection.bookmarks();
     if (!rowEdit()->deleteRow(steps))
         return false;
-    mSelected.clear();
-    mPosition.keepHighlight(false);
-    syncViewSelection();
+    mSelection.clear();
     emit afterDelete();
     return true;
 }
@@ -1378,7 +1258,7 @@ GridKeys::State RecordGrid::keyState(bool inEditor) const
     state.noCell = c == nullptr;
     state.locked = c && !canEditCell(mPosition.col());
     state.checkBox = c && c->checkBox();
-    state.rowsPointed = !mSelected.isEmpty() || highlightOnNewRow() || (onAddNewRow() && allowDelete());
+    state.rowsPointed = !mSelection.isEmpty() || highlightOnNewRow() || (onAddNewRow() && allowDelete());
     state.readOnly = !mData || !mData->hasRecordset() ||
                      (!lockKeepsDeleteKey() && (!allowDelete() || mData->readOnly() || !mData->recordset().updatable()));
     return state;

@@ -8,6 +8,7 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridPosition.h"
+#include "platform/ui/GridSelection.h"
 #include "platform/ui/RowEdit.h"
 
 #include <QColor>
@@ -51,7 +52,8 @@ class CellListKey final {
 // The standard item-view interface drives it too: rows selected in its selection model are its
 // selected rows (SelChange), clicked/doubleClicked raise Click/DblClick, and the check state of a
 // check-box cell is set as a click on it sets it.
-class RecordGrid : public QTableView, private GridColumnOwner, private GridModelSource, private GridPosition::View {
+class RecordGrid : public QTableView, private GridColumnOwner, private GridModelSource, private GridPosition::View,
+                   private GridSelection::View {
     Q_OBJECT
     // Whether the model's last row is the row for adding (what a generic grid driver reads).
     Q_PROPERTY(bool addNewRow READ showsAddNewRow)
@@ -110,7 +112,7 @@ public:
     // The current cell: row 0.. in recordset order, dataRowCount() for the add-new row.
     int row() const override { return mPosition.row(); }
     int col() const override { return mPosition.col(); }
-    int dataRowCount() const;
+    int dataRowCount() const override;
     engine::Bookmark bookmark() const; // invalid on the add-new row
     bool onAddNewRow() const { return mPosition.row() >= dataRowCount(); }
     bool showsAddNewRow() const;
@@ -148,13 +150,13 @@ public:
     static void setRefusalSound(std::function<void()> sound);
 
     // Selected rows (record selectors), in the order selected.
-    const QList<engine::Bookmark>& selBookmarks() const { return mSelected; }
+    const QList<engine::Bookmark>& selBookmarks() const { return mSelection.bookmarks(); }
     // Selects rows as their record selectors do (add: as with Ctrl, a selected row is taken off);
     // false when SelChange refused it.
     bool selectRows(const QList<int>& rows, bool add = false);
-    void addSelBookmark(const engine::Bookmark& bookmark);
-    void removeSelBookmark(int index);
-    void clearSelBookmarks();
+    void addSelBookmark(const engine::Bookmark& bookmark) { mSelection.add(bookmark); }
+    void removeSelBookmark(int index) { mSelection.removeAt(index); }
+    void clearSelBookmarks() { mSelection.clear(); }
     // A grid that keeps one selected row: the highlight follows the current row wherever it moves
     // (keys, a click, the data control's moves, Add, a save); on the row for adding nothing stored
     // is highlighted, and the stored row current after it (the row saved, the row gone back to) is;
@@ -165,7 +167,7 @@ public:
     bool selectionFollowsRow() const { return mPosition.follows(); }
     // The highlight followed the current row onto the row for adding: that row is the one pointed at.
     bool highlightOnNewRow() const { return mPosition.highlightFollowing() && onAddNewRow(); }
-    bool isSelected(int row) const;
+    bool isSelected(int row) const { return mSelection.contains(row); }
     // The whole current row shown highlighted (a read-only list whose current row is what the
     // window acts on), besides the selected rows.
     void setHighlightsCurrentRow(bool on);
@@ -317,12 +319,15 @@ private:
     void syncView();
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step);
-    bool setSelection(const QList<engine::Bookmark>& selection);
+    // GridSelection::View
+    engine::Bookmark bookmarkAt(int row) const override;
+    int rowOfBookmark(const engine::Bookmark& bookmark) const override;
+    bool selectionAccepted() override;
+    void showSelection() override { syncViewSelection(); }
     // The highlight onto the current row (setSelectionFollowsRow).
     void highlightFollows();
     // The row a save asked for left current is highlighted (setSelectionFollowsRow).
     void highlightSaved();
-    void selectorPressed(int row, Qt::KeyboardModifiers keys);
     void viewSelectionChanged();
     void syncViewSelection();
     void toggleCheckBox();
@@ -373,13 +378,10 @@ private:
     std::function<bool(const QWidget*)> mHoldsFocus;
     bool holdsFocusFrom(const QWidget* to) const { return mHoldsFocus && to && isVisible() && mHoldsFocus(to); }
     bool mSyncingSelection = false;
-    QList<engine::Bookmark> mSelected;
+    // The selected rows and what the record selectors remember.
+    GridSelection mSelection{*this, mPosition};
     bool mHighlightsCurrentRow = false;
     engine::SqlFragment mRowsRead; // the source the shown rows were read from, for telling a re-read
-    bool mSelectorPressed = false; // a row selector is being pressed: its own handling selects
-    engine::Bookmark mSelectorAnchor;          // the row selector last clicked without Shift
-    QList<engine::Bookmark> mSelectorBase;     // the rows selected beside the anchor's, kept by Shift
-    QList<engine::Bookmark> mSelectorSelection; // the selection as the row selectors last left it
     QString mErrorText;
 
     UnboundFetch mUnboundFetch;

@@ -1,0 +1,163 @@
+#include "platform/ui/GridSelection.h"
+
+#include "platform/ui/GridPosition.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+namespace eng = platform::engine;
+
+bool GridSelection::contains(int row) const
+{
+    if (mSelected.isEmpty())
+        return false;
+    const eng::Bookmark b = mView.bookmarkAt(row);
+    return b.valid && mSelected.contains(b);
+}
+
+void GridSelection::changed()
+{
+    mPosition.keepHighlight(!mSelected.isEmpty());
+    mView.showSelection();
+}
+
+bool GridSelection::set(const QList<eng::Bookmark>& selection)
+{
+    const QList<eng::Bookmark> old = mSelected;
+    mSelected = selection;
+    const bool accepted = mView.selectionAccepted();
+    if (!accepted)
+        mSelected = old;
+    changed();
+    return accepted;
+}
+
+bool GridSelection::selectRows(const QList<int>& rows, bool add)
+{
+    QList<eng::Bookmark> selection = add ? mSelected : QList<eng::Bookmark>();
+    for (int r : rows) {
+        const eng::Bookmark b = mView.bookmarkAt(r);
+        if (!b.valid)
+            return false;
+        if (add && selection.contains(b))
+            selection.removeAll(b);
+        else
+            selection.append(b);
+    }
+    return set(selection);
+}
+
+void GridSelection::add(const eng::Bookmark& bookmark)
+{
+    if (bookmark.valid && !mSelected.contains(bookmark))
+        mSelected.append(bookmark);
+    changed();
+}
+
+void GridSelection::removeAt(int index)
+{
+    if (index >= 0 && index < mSelected.size())
+        mSelected.removeAt(index);
+    changed();
+}
+
+void GridSelection::clear()
+{
+    mSelected.clear();
+    changed();
+}
+
+void GridSelection::takeRows(const QSet<int>& shown)
+{
+    QSet<int> rows = shown;
+    QList<eng::Bookmark> selection;
+    for (const eng::Bookmark& b : std::as_const(mSelected)) {
+        if (rows.remove(mView.rowOfBookmark(b)))
+            selection.append(b);
+    }
+    QList<int> added(rows.begin(), rows.end());
+    std::sort(added.begin(), added.end());
+    for (int r : added) {
+        const eng::Bookmark b = mView.bookmarkAt(r);
+        if (b.valid)
+            selection.append(b);
+    }
+    if (selection != mSelected)
+        set(selection);
+    else
+        mView.showSelection(); // the view shows what stands, not what it was asked
+}
+
+void GridSelection::pressSelector(int row, Qt::KeyboardModifiers keys)
+{
+    const auto done = qScopeGuard([this] { mSelectorHeld = false; });
+    const int rows = mView.dataRowCount();
+    if (row < 0 || row >= rows)
+        return;
+    if (mSelected != mSelectorSelection) {
+        mAnchor = {};
+        mBase.clear();
+    }
+    const int anchor = mView.rowOfBookmark(mAnchor);
+    if ((keys & Qt::ShiftModifier) && anchor >= 0 && anchor < rows) {
+        QList<eng::Bookmark> selection = mBase;
+        const int step = row >= anchor ? 1 : -1;
+        for (int r = anchor;; r += step) {
+            const eng::Bookmark b = mView.bookmarkAt(r);
+            if (b.valid && !selection.contains(b))
+                selection.append(b);
+            if (r == row)
+                break;
+        }
+        set(selection);
+        mSelectorSelection = mSelected;
+        return;
+    }
+    const eng::Bookmark clicked = mView.bookmarkAt(row);
+    if (!clicked.valid || !selectRows({row}, (keys & Qt::ControlModifier) != 0))
+        return;
+    mAnchor = clicked;
+    mBase = mSelected;
+    mBase.removeAll(clicked);
+    mSelectorSelection = mSelected;
+}
+
+bool GridSelection::follow(const eng::Bookmark& current)
+{
+    QList<eng::Bookmark> now;
+    if (current.valid)
+        now.append(current);
+    if (now == mSelected)
+        return false;
+    mSelected = now;
+    mView.showSelection();
+    return true;
+}
+
+bool GridSelection::dropGone()
+{
+    QList<eng::Bookmark> kept;
+    for (const eng::Bookmark& b : std::as_const(mSelected)) {
+        if (mView.rowOfBookmark(b) >= 0)
+            kept.append(b);
+    }
+    // A highlight goes with its row.
+    if (kept.isEmpty())
+        mPosition.keepHighlight(false);
+    mSelected = kept;
+    mView.showSelection();
+    return !kept.isEmpty();
+}
+
+void GridSelection::forget()
+{
+    mSelected.clear();
+    mAnchor = {};
+    mBase.clear();
+    mSelectorSelection.clear();
+}
+
+} // namespace platform::ui
