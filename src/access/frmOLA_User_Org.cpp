@@ -28,6 +28,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace zefra {
 
@@ -126,6 +127,8 @@ frmOLA_User_Org::frmOLA_User_Org(QWidget* parent) : RecordScreen(ScreenGuard::ob
     mPair->mbDataErrorsToHandler = true;
     mPair->msDataErrorTitle = QStringLiteral("OLA User Org");
     mPair->mbUpdateFailureAsGrid = true;
+    // A default row and the defaults it clears are written together or not at all.
+    datOla_User_Org->setWriteInTransaction(true);
     // After a refused column the close is refused once, with the guard's message.
     mPair->meRefusedColumn = GridPair::RefusedColumn::HoldsOnce;
     // Another user waits for the row typed for this one.
@@ -177,7 +180,7 @@ void frmOLA_User_Org::connectEvents()
     connect(grdtOla_User_Org, &ui::RecordGrid::afterUpdate, this, [this] {
         // After the grid has finished its own update; for the user the row was written for, who may
         // no longer be listed by then (the row was written as another user was chosen).
-        QMetaObject::invokeMethod(this, [this, user = msUser] { mOLA_ClearOtherDefaults(user); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, user = msUser] { mOLA_ShowClearedDefaults(user); }, Qt::QueuedConnection);
     });
 }
 
@@ -407,18 +410,32 @@ void frmOLA_User_Org::mTB_Duplicate()
 
 // ---- default row ----
 
-void frmOLA_User_Org::mOLA_ClearOtherDefaults(const QString& user)
+void frmOLA_User_Org::writeWithRecord(ui::DataControl& dat, ui::WriteUnit& unit)
 {
-    if (!mbDefaultRowPassed)
+    RecordScreen::writeWithRecord(dat, unit);
+    mbOtherDefaultsCleared = false;
+    if (&dat != datOla_User_Org || !std::exchange(mbDefaultRowPassed, false))
         return;
-    mbDefaultRowPassed = false;
+    mOLA_ClearOtherDefaults(unit.database(), msUser);
+    mbOtherDefaultsCleared = true;
+}
+
+// In the unit of the default row's write: a failure leaves neither written.
+void frmOLA_User_Org::mOLA_ClearOtherDefaults(eng::Database& db, const QString& user)
+{
     const OlaRow& d = mOLA_DefaultRow;
+    db.execute(eng::SqlFragment("UPDATE tbl_zefra_uac_ola_user_org SET olauo_default = 0 WHERE olauo_user_id = ?"
+                                " AND NOT (olauo_state_nwcg = ? AND olauo_org_level1 = ? AND olauo_org_level2 = ?"
+                                " AND olauo_org_level3 = ? AND olauo_org_level4 = ?)",
+                                {user, d.state, d.levels[0], d.levels[1], d.levels[2], d.levels[3]}));
+}
+
+// Once the grid has finished its own update: the cleared flags shown.
+void frmOLA_User_Org::mOLA_ShowClearedDefaults(const QString& user)
+{
+    if (!std::exchange(mbOtherDefaultsCleared, false))
+        return;
     try {
-        gdbApplication.execute(eng::SqlFragment(
-            "UPDATE tbl_zefra_uac_ola_user_org SET olauo_default = 0 WHERE olauo_user_id = ?"
-            " AND NOT (olauo_state_nwcg = ? AND olauo_org_level1 = ? AND olauo_org_level2 = ?"
-            " AND olauo_org_level3 = ? AND olauo_org_level4 = ?)",
-            {user, d.state, d.levels[0], d.levels[1], d.levels[2], d.levels[3]}));
         if (user != msUser)
             return; // another user's rows are listed now
         // The rows are read again so the cleared flags show (and a later edit of them starts from

@@ -51,6 +51,8 @@ protected:
     platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;
     platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A default row clears the user's other defaults in its own unit.
+    void writeWithRecord(platform::ui::DataControl& dat, platform::ui::WriteUnit& unit) override;
     // A button goes straight to the verb (no row check first).
     bool mbBeforeVerb(Verb) override { return true; }
 
@@ -69,16 +71,18 @@ private:
     void cboUser_Change(const QString& text);
     void cboUser_Enter();
     bool mbUserChangeRefused();
-    void mOLA_ClearOtherDefaults(const QString& user);
+    void mOLA_ClearOtherDefaults(platform::engine::Database& db, const QString& user);
+    void mOLA_ShowClearedDefaults(const QString& user);
     OlaRow mCurrentRow() const;
     bool mbDefaultCell() const;
 
     GridPair* mPair = nullptr;
     QStringList maExcluded_Users_;
-    // The row that last passed the whole-row rules with Default set, and whether the write that
-    // follows should clear the user's other defaults.
+    // The row that last passed the whole-row rules with Default set, whether the write that
+    // follows should clear the user's other defaults, and whether the last one did.
     OlaRow mOLA_DefaultRow;
     bool mbDefaultRowPassed = false;
+    bool mbOtherDefaultsCleared = false;
     QString msUser; // the user whose rows the grid lists
 };
 

@@ -168,7 +168,7 @@ frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(ScreenGuard:
     connect(cmdGroup_Remove, &QPushButton::clicked, this, [this] { cmdGroup_Remove_Click(); });
     connect(cmdUser_PersonAssociate, &QPushButton::clicked, this, [this] { cmdUser_PersonAssociate_Click(); });
     connect(cmdUser_PersonDisAssociate, &QPushButton::clicked, this, [this] { cmdUser_PersonDisAssociate_Click(); });
-    connect(cbosPerson, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+    connect(cbosPerson, &ui::DataCombo::keyPress, this, [this](int keyAscii) {
         if (keyAscii != 0 && keyAscii != 13)
             cbosPerson->setDroppedDown(true);
     });

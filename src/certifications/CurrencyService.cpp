@@ -175,7 +175,7 @@ QString gsCurrency_WarningText()
            QStringLiteral("and other related positions will NOT be maintained.");
 }
 
-int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown)
+int gCurrency_UpdateAndCheck(platform::engine::Database db, const QString& caption, const ExperienceFacts& facts, bool& warningShown)
 {
     namespace ui = platform::ui;
     int written = 0;
@@ -197,7 +197,7 @@ int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& fact
     };
     try {
         const CurrencyUpdateResult r =
-            gCurrency_Update(gdbApplication, facts, warningShown, gsUser_Id, platform::runtime::Clock::now());
+            gCurrency_Update(db, facts, warningShown, gsUser_Id, platform::runtime::Clock::now());
         written = r.rowsWritten;
         if (r.lapsedWarning)
             warn(QStringLiteral("Update Persons' Qualification Currency -- Warning"), 0);
@@ -207,7 +207,7 @@ int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& fact
                QStringLiteral("Update Persons' Qualification Currency -- Error"));
     }
     try {
-        if (!gbCurrency_HoldsCurrent(gdbApplication, facts, platform::runtime::Clock::today()) && !warned)
+        if (!gbCurrency_HoldsCurrent(db, facts, platform::runtime::Clock::today()) && !warned)
             warn(QStringLiteral("Qualification Status Check -- Warning"), 1);
     } catch (const platform::engine::RaisedError&) {
         failed(QStringLiteral("m_grdtPersons_experience_CurrencyCheck_pq"),

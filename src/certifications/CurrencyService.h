@@ -59,7 +59,7 @@ bool gbCurrency_HoldsCurrent(platform::engine::Database db, const ExperienceFact
 
 // ---- the screens' pair ----
 
-// The update and then the check on the application database, run in the saved row's write unit.
+// The update and then the check on the database of the saved row's write unit, run in it.
 // What the user is told goes on the unit (gUnitNotice), told once it has ended (a box open in the
 // unit would keep every other workstation's save waiting): the lapse warning (no beep) titled
 // "Update Persons' Qualification Currency -- Warning", the check's warning (one beep) titled
@@ -67,7 +67,7 @@ bool gbCurrency_HoldsCurrent(platform::engine::Database db, const ExperienceFact
 // warningShown is set, which the warning sets when it is shown (the flag must outlive the unit);
 // failures through gError_Handler with "<caption>.<procedure>_Error" and their closing messages.
 // Returns the rows written.
-int gCurrency_UpdateAndCheck(const QString& caption, const ExperienceFacts& facts, bool& warningShown);
+int gCurrency_UpdateAndCheck(platform::engine::Database db, const QString& caption, const ExperienceFacts& facts, bool& warningShown);
 
 // The warning text both procedures show.
 QString gsCurrency_WarningText();

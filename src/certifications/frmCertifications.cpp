@@ -352,14 +352,10 @@ void frmCertifications::connectEvents()
     connect(mnuFile_Exit, &QAction::triggered, this, [this] { unloadWindow(); });
     connect(mnuReports, &QAction::triggered, this, [this] { mnuReports_Click(); });
     connect(mnu_RefData, &QAction::triggered, this, [this] { mnu_RefData_Click(); });
-    connect(datPersons, &ui::DataControl::validate, this, [this](int& action, bool& save) { datPersons_Validate(action, save); });
+    datPersons->setEvents(this);
     connect(datPersons, &ui::DataControl::reposition, this, [this] { datPersons_Reposition(); });
-    connect(datPersons, &ui::DataControl::error, this, [this](int err, int& response) {
-        response = ui::kDataErrContinue;
-        mError_ByControl(datPersons, err);
-    });
     connect(datPersons, &ui::DataControl::actionCancelled, this, [this] { mSkipError_datPersons.clear(); });
-    connect(tabvCertifications, &ui::TabStrip::beforeTabChange, this, [this](int t, bool& cancel) { tab_BeforeChange(t, cancel); });
+    tabvCertifications->setEvents(this);
     connect(tabvCertifications, &ui::TabStrip::tabChanged, this, [this](int previous) { tab_Changed(previous); });
 
     // The person search: a choice moves both lists by the person id.
@@ -396,10 +392,7 @@ void frmCertifications::connectEvents()
         if (mPositionColumns(mCurrentTabIndex()).grid)
             m_grdt_DescriptionAndCode_FmtFromJobSkills(job);
     });
-    connect(ddtJobs_skills, &ui::DropDownGrid::error, this, [this](int err, int& response) {
-        response = ui::kDataErrContinue;
-        gError_Handler(err, kCaption + QStringLiteral(".ddtJobs_Skills_Error"));
-    });
+    ddtJobs_skills->setEvents(this);
     mTabs[kTabQuals].sort->onError = [this](const eng::RaisedError& e) { mError_ByControl(datPersons_Quals, e); };
 
     connect(mnuEffectiveDate_Select, &QAction::triggered, this, [this] {
@@ -594,6 +587,39 @@ void frmCertifications::mSetfocusAccordingToTab()
 
 // ---- the person ----
 
+ui::Validation frmCertifications::validate(ui::DataControl& dat, int action, bool save)
+{
+    ui::Validation answer = RecordScreen::validate(dat, action, save);
+    if (&dat == datPersons)
+        datPersons_Validate(answer.action, answer.save);
+    return answer;
+}
+
+int frmCertifications::dataError(ui::DataControl& dat, int dataErr)
+{
+    if (&dat != datPersons)
+        return RecordScreen::dataError(dat, dataErr);
+    mError_ByControl(datPersons, dataErr);
+    return ui::kDataErrContinue;
+}
+
+int frmCertifications::listError(ui::DropDownGrid& list, int dataErr)
+{
+    if (&list != ddtJobs_skills)
+        return RecordScreen::listError(list, dataErr);
+    gError_Handler(dataErr, kCaption + QStringLiteral(".ddtJobs_Skills_Error"));
+    return ui::kDataErrContinue;
+}
+
+void frmCertifications::writeWithRecord(ui::DataControl& dat, ui::WriteUnit& unit)
+{
+    RecordScreen::writeWithRecord(dat, unit);
+    if (&dat == datPersons_experience)
+        m_grdtPersons_experience_CurrencyUpdate_pq(unit);
+    else if (&dat == datPersons_taskbooks)
+        mTaskBooks_CertifyInUnit(unit);
+}
+
 void frmCertifications::datPersons_Validate(int&, bool& save)
 {
     save = false; // the header is for display only; a move waits for the tabs' rows (mDetailOf)
@@ -676,13 +702,12 @@ void frmCertifications::mUpdate_p_quals_updated()
 
 // ---- tabs ----
 
-void frmCertifications::tab_BeforeChange(int, bool& cancel)
+ui::Answer frmCertifications::beforeTabChange(ui::TabStrip&, int)
 {
     if (!isVisible())
-        return;
+        return ui::Answer::GoOn;
     const int from = mCurrentTabIndex();
-    if (from >= 0 && from < kTabCount && mbTabPending(from))
-        cancel = true;
+    return from >= 0 && from < kTabCount && mbTabPending(from) ? ui::Answer::Cancel : ui::Answer::GoOn;
 }
 
 void frmCertifications::tab_Changed(int previousTab)

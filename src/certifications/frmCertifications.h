@@ -1,8 +1,10 @@
 #pragma once
 
+#include "certifications/TaskBookService.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/ScreenFactories.h"
+#include "platform/ui/TabStrip.h"
 
 #include <QHash>
 #include <QString>
@@ -10,6 +12,7 @@
 #include <QVariant>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -45,7 +48,7 @@ struct QualVerdict;
 // user's data filter allows), the person's header, and the person's rows on five tabs. The record
 // verbs, the save guard and the delete confirmation act on the grid of the current tab; a tab
 // without its grid yet lets every verb pass.
-class frmCertifications : public RecordScreen {
+class frmCertifications : public RecordScreen, private platform::ui::TabEvents {
     Q_OBJECT
     Q_PROPERTY(int InitialTab READ initialTab WRITE setInitialTab)
 public:
@@ -211,6 +214,13 @@ protected:
     platform::ui::Answer beforeUpdate(platform::ui::RecordGrid& grid) override;
     int keyDown(platform::ui::RecordGrid& grid, int keyCode, int shift) override;
     int error(platform::ui::RecordGrid& grid, int dataErr) override;
+    // The person header's data control and the positions' list, answered here.
+    platform::ui::Validation validate(platform::ui::DataControl& dat, int action, bool save) override;
+    int dataError(platform::ui::DataControl& dat, int dataErr) override;
+    int listError(platform::ui::DropDownGrid& list, int dataErr) override;
+    // An experience row's qualifications follow it, and a certified task book's trainee
+    // qualification is qualified, in the unit of the row's write.
+    void writeWithRecord(platform::ui::DataControl& dat, platform::ui::WriteUnit& unit) override;
 protected:
     // The toolbar buttons' own steps around the verbs.
     bool mbBeforeVerb(Verb verb) override;
@@ -250,7 +260,7 @@ private:
     void datPersons_Reposition();
     void mShowHeader();
     void mObtain_Tabs(bool vbClear);
-    void tab_BeforeChange(int newTab, bool& cancel);
+    platform::ui::Answer beforeTabChange(platform::ui::TabStrip& tabs, int newTab) override;
     void tab_Changed(int previousTab);
     void mEmptyKeptKeys() { masKeptKeys.fill(QString()); }
     bool mbSaveBeforeMenu();
@@ -328,7 +338,7 @@ private:
     QString mIncidentName(const QString& incident, QVariant* startDate = nullptr);
     void m_grdt_IncidentInfo_FmtFromIncidents(const platform::ui::ListRow& incident);
     void m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate);
-    void m_grdtPersons_experience_CurrencyUpdate_pq();
+    void m_grdtPersons_experience_CurrencyUpdate_pq(platform::ui::WriteUnit& unit);
     void mExperience_WriteCommitted();
     platform::ui::Answer mTaskBooks_BeforeUpdate();
     platform::ui::Answer mTaskBooks_BeforeColUpdate(int col);
@@ -338,6 +348,9 @@ private:
     platform::ui::Answer mTargets_BeforeColUpdate(int col);
     void mTargets_KeyDown(int keyCode);
     void mTaskBooks_AfterUpdate();
+    // The task book as written (its columns at the recordset's last-modified row).
+    TaskBookFacts mTaskBooks_WrittenFacts() const;
+    void mTaskBooks_CertifyInUnit(platform::ui::WriteUnit& unit);
     bool mbTaskBooks_Delete();
     void mTaskBook_Failed(const platform::engine::RaisedError& e, const char* procedure, const QString& message, const QString& title);
     QHash<QString, std::pair<QString, QVariant>> mIncidents; // upper-cased number -> name, start date
@@ -347,6 +360,10 @@ private:
     GridPair* mTaskBooks = nullptr;
     bool mbCurrencyWarningShown = false;
     bool mbTaskBooks_NewlyCertified = false;
+    // What the task book's unit did to its trainee qualification (none: nothing tried there), or
+    // the failure it met, told after the unit as the rule's own.
+    std::optional<CertifyOutcome> mTaskBooks_CertifiedInUnit;
+    std::exception_ptr mTaskBooks_CertifyFailure;
 
     std::array<TabSlot, kTabCount> mTabs;
     GridPair* mQuals = nullptr;

@@ -170,7 +170,6 @@ void frmCertifications::mExperience_Build()
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mTab_EditComments(*mExperience, col, col == kExpColQuality ? kExpColQuality : kExpColComments);
     });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { m_grdtPersons_experience_CurrencyUpdate_pq(); });
     connect(datPersons_experience, &ui::DataControl::writeCommitted, this, [this] { mExperience_WriteCommitted(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mExperience); });
     connect(ddtIncidents, &ui::DropDownGrid::picked, this, [this](const ui::ListRow&) { m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true); });
@@ -312,7 +311,7 @@ void frmCertifications::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDa
 // After a row is written, in the unit of its write: the person's qualifications follow it. Once the
 // unit has ended the qualifications list shows the new dates and then the user is told what the
 // update found; the experience row stands whatever happens here.
-void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq()
+void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq(ui::WriteUnit& unit)
 {
     gUnitNotice([this] {
         try {
@@ -337,7 +336,7 @@ void frmCertifications::m_grdtPersons_experience_CurrencyUpdate_pq()
         gUnitNotice_ErrorHandler(gsCertifications_Caption + QStringLiteral(".m_grdtPersons_experience_CurrencyUpdate_pq_Error"));
         return;
     }
-    gCurrency_UpdateAndCheck(gsCertifications_Caption, facts, mbCurrencyWarningShown);
+    gCurrency_UpdateAndCheck(unit.database(), gsCertifications_Caption, facts, mbCurrencyWarningShown);
 }
 
 // The row and the qualification dates are committed (and what the update found told): the

@@ -29,6 +29,9 @@
 #include <QColor>
 #include <QMenu>
 
+#include <exception>
+#include <utility>
+
 namespace zefra {
 
 namespace eng = platform::engine;
@@ -90,6 +93,9 @@ void frmCertifications::mTaskBooks_Build()
     ui::RecordGrid* g = grdtPersons_taskbooks;
     mTaskBooks = &addPair(datPersons_taskbooks, g);
     mTaskBooks->msAuditPrefix = QStringLiteral("ptas");
+    // A certified task book and the qualification it converts are written as one unit; what asks
+    // follows once it has committed (writeCommitted).
+    datPersons_taskbooks->setWriteInTransaction(true);
     mTaskBooks->miFirstEditableCol = kTbkColQual;
     TabSlot& slot = mTabs[kTabTaskBooks];
     slot.pair = mTaskBooks;
@@ -179,7 +185,7 @@ void frmCertifications::mTaskBooks_Build()
             mbSkipNextColumnCheck = false;
     });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { mTab_EditComments(*mTaskBooks, col, kTbkColComments); });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mTaskBooks_AfterUpdate(); });
+    connect(datPersons_taskbooks, &ui::DataControl::writeCommitted, this, [this] { mTaskBooks_AfterUpdate(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { m_grdt_AfterDelete(*mTaskBooks); });
 }
 
@@ -303,6 +309,39 @@ void frmCertifications::mTaskBook_Failed(const eng::RaisedError& e, const char* 
     ui::msgBox(message, ui::OKOnly | ui::Exclamation, title);
 }
 
+TaskBookFacts frmCertifications::mTaskBooks_WrittenFacts() const
+{
+    TaskBookFacts f;
+    ui::RecordGrid* g = grdtPersons_taskbooks;
+    const eng::Bookmark bm = datPersons_taskbooks->recordset().lastModified();
+    auto cell = [&](int col) { return g->column(col)->cellValue(bm); };
+    f.personId = cell(kTbkColPersonId).toString();
+    f.jobCode = cell(kTbkColQual).toString();
+    f.jobRiskType = cell(kTbkColRisk).toString();
+    f.initiated = dayOf(cell(kTbkColInitiated));
+    f.certifier = cell(kTbkColCertifier).toString();
+    f.certification = dayOf(cell(kTbkColCertification));
+    return f;
+}
+
+// The task book is written, its unit still open: a newly certified one turns the person's trainee
+// qualification into the qualified one in it. Nothing here asks: a qualification to add is asked for
+// after the unit. The task book stays written whatever the rule meets; its failure is told then.
+void frmCertifications::mTaskBooks_CertifyInUnit(ui::WriteUnit& unit)
+{
+    mTaskBooks_CertifiedInUnit.reset();
+    mTaskBooks_CertifyFailure = nullptr;
+    if (!mbTaskBooks_NewlyCertified)
+        return;
+    try {
+        const TaskBookFacts f = mTaskBooks_WrittenFacts();
+        const std::optional<QVariant> period = mJobCertPeriod(f.jobCode, f.jobRiskType);
+        mTaskBooks_CertifiedInUnit = gTaskBook_Certify(unit.database(), f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), {});
+    } catch (const eng::RaisedError&) {
+        mTaskBooks_CertifyFailure = std::current_exception();
+    }
+}
+
 // After a task book is written: an open one keeps a trainee qualification and offers a target
 // position; a newly certified one qualifies the person and offers to drop the target position.
 void frmCertifications::mTaskBooks_AfterUpdate()
@@ -310,15 +349,7 @@ void frmCertifications::mTaskBooks_AfterUpdate()
     TaskBookFacts f;
     QString certifier;
     try {
-        ui::RecordGrid* g = grdtPersons_taskbooks;
-        const eng::Bookmark bm = datPersons_taskbooks->recordset().lastModified();
-        auto cell = [&](int col) { return g->column(col)->cellValue(bm); };
-        f.personId = cell(kTbkColPersonId).toString();
-        f.jobCode = cell(kTbkColQual).toString();
-        f.jobRiskType = cell(kTbkColRisk).toString();
-        f.initiated = dayOf(cell(kTbkColInitiated));
-        f.certifier = cell(kTbkColCertifier).toString();
-        f.certification = dayOf(cell(kTbkColCertification));
+        f = mTaskBooks_WrittenFacts();
         certifier = f.certifier;
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".grdtPersons_taskbooks_AfterUpdate_Error"));
@@ -351,11 +382,17 @@ void frmCertifications::mTaskBooks_AfterUpdate()
 
     if (mbTaskBooks_NewlyCertified) {
         try {
-            const std::optional<QVariant> period = mJobCertPeriod(f.jobCode, f.jobRiskType);
-            gTaskBook_Certify(gdbApplication, f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), [] {
-                return ui::msgBox(QStringLiteral("Your Qualification Effective and Expiration dates will be updated"), ui::OKCancel,
-                                  QString()) == ui::OK;
-            });
+            if (const std::exception_ptr failed = std::exchange(mTaskBooks_CertifyFailure, nullptr))
+                std::rethrow_exception(failed);
+            // Neither trainee nor qualified in the unit: the qualification is added once asked for.
+            const std::optional<CertifyOutcome> inUnit = std::exchange(mTaskBooks_CertifiedInUnit, std::nullopt);
+            if (!inUnit || *inUnit == CertifyOutcome::Declined) {
+                const std::optional<QVariant> period = mJobCertPeriod(f.jobCode, f.jobRiskType);
+                gTaskBook_Certify(gdbApplication, f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), [] {
+                    return ui::msgBox(QStringLiteral("Your Qualification Effective and Expiration dates will be updated"), ui::OKCancel,
+                                      QString()) == ui::OK;
+                });
+            }
             requery(datPersons_Quals);
         } catch (const eng::RaisedError& e) {
             mTaskBook_Failed(e, "m_grdtPersons_taskbooks_CertifiedUpdate_pq",

@@ -113,11 +113,14 @@ frmPlanTraining::frmPlanTraining(QWidget* parent) : ShellDialog(ScreenGuard::obj
         if (button == Qt::RightButton)
             gDatePanel_ForMaskedBox(txtPlanned_Date, lblPlanned_Date, mbAGO_ReadOnly());
     });
-    connect(datJobs_prereq_training, &ui::DataControl::error, this, [](int err, int& response) {
-        response = ui::kDataErrContinue;
-        gError_Handler(err, kCaption + QStringLiteral(".datJobs_prereq_training_Error"));
-    });
+    datJobs_prereq_training->setEvents(this);
     g->setEvents(this);
+}
+
+int frmPlanTraining::dataError(ui::DataControl&, int dataErr)
+{
+    gError_Handler(dataErr, kCaption + QStringLiteral(".datJobs_prereq_training_Error"));
+    return ui::kDataErrContinue;
 }
 
 int frmPlanTraining::error(ui::RecordGrid&, int dataErr)

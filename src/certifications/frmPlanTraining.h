@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ShellDialog.h"
+#include "platform/ui/DataControl.h"
 #include "platform/ui/GridEvents.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ namespace zefra {
 // courses the person has neither planned nor completed (nor covered by an equivalent) are listed;
 // the selected ones get training rows with one planned date. The close box only hides the dialog,
 // so that the caller can read TrainingActuallyPlanned before it unloads it.
-class frmPlanTraining : public ShellDialog, private platform::ui::GridEvents {
+class frmPlanTraining : public ShellDialog, private platform::ui::GridEvents, private platform::ui::DataEvents {
     Q_OBJECT
     Q_PROPERTY(QString Person_id MEMBER Person_id)
     Q_PROPERTY(QString Job_Code MEMBER Job_Code)
@@ -56,6 +57,8 @@ protected:
 private:
     // The prerequisites' grid reports its failures as the dialog's.
     int error(platform::ui::RecordGrid& grid, int dataErr) override;
+    // So do the prerequisites' own.
+    int dataError(platform::ui::DataControl& dat, int dataErr) override;
     void mAGO_Apply();
     void mObtain_Jobs_prereq_training();
     bool mbPlanned_Date_IsValid();

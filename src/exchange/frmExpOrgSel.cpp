@@ -75,7 +75,7 @@ frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded
     mLists = new OrgUnitPickLists(this, OrgPickVariant::PersonScreen, combos);
     // A key opens the list; the State-NWCG shows its dash while it has the focus, typing takes it away.
     const auto openOnKey = [](ui::DataCombo* combo) {
-        return [combo](int& keyAscii) {
+        return [combo](int keyAscii) {
             if (keyAscii != 13 && !combo->droppedDown())
                 combo->setDroppedDown(true);
         };

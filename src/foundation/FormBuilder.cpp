@@ -289,21 +289,45 @@ QList<Built> declared(const QWidget* window)
     return kept ? kept->built : QList<Built>{};
 }
 
+int reportListError(QWidget* window, const QWidget* control, int dataErr)
+{
+    gError_Handler(dataErr, errorSource(window, control));
+    return ui::kDataErrContinue;
+}
+
+namespace {
+
+// The answerer of a window's lists that the window does not answer itself.
+class ListErrors final : public QObject, public ui::DataEvents, public ui::DropDownEvents {
+public:
+    explicit ListErrors(QWidget* window) : QObject(window), mWindow(window) {}
+    int dataError(ui::DataControl& dat, int dataErr) override { return reportListError(mWindow, &dat, dataErr); }
+    int listError(ui::DropDownGrid& list, int dataErr) override { return reportListError(mWindow, &list, dataErr); }
+
+private:
+    QWidget* mWindow;
+};
+
+} // namespace
+
 void routeListErrors(QWidget* window, const QList<const QObject*>& pairs)
 {
+    // The window's own, made once (no meta-object: found by its type, not by findChild).
+    ListErrors* router = nullptr;
+    for (QObject* child : window->children()) {
+        if ((router = dynamic_cast<ListErrors*>(child)))
+            break;
+    }
+    if (!router)
+        router = new ListErrors(window);
+    // A list its window answers keeps that answerer: one handler a failure.
     for (ui::DataControl* dat : window->findChildren<ui::DataControl*>()) {
-        if (pairs.contains(dat))
-            continue;
-        QObject::connect(dat, &ui::DataControl::error, window, [window, dat](int dataErr, int& response) {
-            response = ui::kDataErrContinue;
-            gError_Handler(dataErr, errorSource(window, dat));
-        });
+        if (!pairs.contains(dat) && !dat->events())
+            dat->setEvents(router);
     }
     for (ui::DropDownGrid* ddt : window->findChildren<ui::DropDownGrid*>()) {
-        QObject::connect(ddt, &ui::DropDownGrid::error, window, [window, ddt](int dataErr, int& response) {
-            response = ui::kDataErrContinue;
-            gError_Handler(dataErr, errorSource(window, ddt));
-        });
+        if (!ddt->events())
+            ddt->setEvents(router);
     }
 }
 

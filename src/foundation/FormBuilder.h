@@ -136,8 +136,11 @@ inline constexpr const char* kErrorSourceProperty = "ErrorSource";
 
 // Controls that only feed lists (data controls not in `pairs`, drop-down lists, data combos' data
 // controls) report their failures to the window: gError_Handler with the window's caption, a point,
-// the control's source name and "_Error".
+// the control's source name and "_Error". A list whose window answers it already (its events set)
+// keeps that answerer, so a failure is reported once.
 void routeListErrors(QWidget* window, const QList<const QObject*>& pairs = {});
+// That report, for a window answering a list's failure itself: the response kDataErrContinue.
+int reportListError(QWidget* window, const QWidget* control, int dataErr);
 // The first refresh of the window's data controls that have a record source; a failure is
 // reported as above.
 void refreshLists(QWidget* window);

@@ -151,7 +151,7 @@ void OrgFilterPanel::attach()
     mC.cmdApplyFilter->setEnabled(true);
     mC.cmdApplyFilter->setVisible(mOpt.applyButton && !mOpt.unitChoice);
     auto openOnKey = [](ui::DataCombo* combo) {
-        return [combo](int& keyAscii) {
+        return [combo](int keyAscii) {
             if (keyAscii != 13 && !combo->droppedDown())
                 combo->setDroppedDown(true);
         };

@@ -206,7 +206,7 @@ void OrgUnitPickLists::attach()
 {
     ui::DataCombo* state = mCombos.cbosState_nwcg;
     auto openOnKey = [](ui::DataCombo* combo) {
-        return [combo](int& keyAscii) {
+        return [combo](int keyAscii) {
             if (keyAscii != 13 && !combo->droppedDown())
                 combo->setDroppedDown(true);
         };

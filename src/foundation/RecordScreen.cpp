@@ -156,21 +156,7 @@ bool RecordScreen::load()
 void RecordScreen::connectPair(GridPair& pair)
 {
     GridPair* p = &pair;
-    connect(pair.dat, &ui::DataControl::validate, this, [this, p](int& action, bool& save) {
-        // A master moves only once its details' rows are written.
-        mMaster_Validate(p->dat, action);
-        if (action == ui::DataActionCancel) {
-            save = false;
-            return;
-        }
-        // Read-only writes nothing, whatever the screen's own Validate would do.
-        if (save && mbReadOnly) {
-            save = false;
-            return;
-        }
-        dat_Validate(*p, action, save);
-    });
-    connect(pair.dat, &ui::DataControl::error, this, [this, p](int dataErr, int& response) { dat_Error(*p, dataErr, response); });
+    pair.dat->setEvents(this);
     // A refused write raises no second error: the skip-once flag ends with the refusal.
     connect(pair.dat, &ui::DataControl::actionCancelled, this, [p] { p->mError_IgnoreNext.clear(); });
     if (!pair.grdt)
@@ -597,6 +583,34 @@ void RecordScreen::mBlankToNull(GridPair& pair)
     gGrid_BlankDatesToNull(pair.grdt);
 }
 
+ui::Validation RecordScreen::validate(ui::DataControl& dat, int action, bool save)
+{
+    // A master moves only once its details' rows are written.
+    mMaster_Validate(&dat, action);
+    GridPair* p = pairOf(&dat);
+    if (!p)
+        return {action, save};
+    if (action == ui::DataActionCancel)
+        return {action, false};
+    // Read-only writes nothing, whatever the screen's own Validate would do.
+    if (save && mbReadOnly)
+        return {action, false};
+    dat_Validate(*p, action, save);
+    return {action, save};
+}
+
+int RecordScreen::dataError(ui::DataControl& dat, int dataErr)
+{
+    GridPair* p = pairOf(&dat);
+    if (!p)
+        return forms::reportListError(this, &dat, dataErr);
+    int response = ui::kDataErrDisplay;
+    dat_Error(*p, dataErr, response);
+    return response;
+}
+
+int RecordScreen::listError(ui::DropDownGrid& list, int dataErr) { return forms::reportListError(this, &list, dataErr); }
+
 void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
 {
     if (!save)
@@ -753,11 +767,8 @@ void RecordScreen::mDetailOf(QObject* master, GridPair& detail, WriteFailure fai
     auto* dat = qobject_cast<ui::DataControl*>(master);
     if (!dat || known)
         return;
-    // A pair's own Validate runs it before the pair's checks; any other data control gets its own.
-    connect(dat, &ui::DataControl::validate, this, [this, dat](int& action, bool&) {
-        if (!pairOf(dat))
-            mMaster_Validate(dat, action);
-    });
+    // A pair's own Validate runs it before the pair's checks; any other data control's runs it alone.
+    dat->setEvents(this);
 }
 
 bool RecordScreen::mbDetails_Written(const QObject* master)

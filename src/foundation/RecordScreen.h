@@ -3,6 +3,8 @@
 #include "foundation/DataControlErrors.h"
 #include "foundation/Form.h"
 #include "foundation/SkipOnce.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/GridEvents.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/RowEdit.h"
@@ -154,7 +156,10 @@ struct GridPair {
 // showModal, a test fixture), then applies in this order: the permission (FormCore: "None" refuses,
 // "RO" makes the screen read-only), the application database, the first refresh of the lists, and
 // the screen's own mLoad(). Read-only holds for whatever is declared, before or after.
-class RecordScreen : public Form<QWidget>, protected platform::ui::GridEvents {
+class RecordScreen : public Form<QWidget>,
+                     protected platform::ui::GridEvents,
+                     protected platform::ui::DataEvents,
+                     protected platform::ui::DropDownEvents {
     Q_OBJECT
 public:
     enum class Flavour {
@@ -353,6 +358,14 @@ protected:
     platform::ui::Answer beforeDelete(platform::ui::RecordGrid& grid) override;
     platform::ui::Answer selChange(platform::ui::RecordGrid& grid) override;
     int error(platform::ui::RecordGrid& grid, int dataErr) override;
+    // What the data controls ask (DataEvents): every pair's and every master's answers here. A pair's
+    // runs its master's check, then dat_Validate and dat_Error; any other, the master's check and
+    // the report of a list's failure. A screen answering for one overrides these and asks the base
+    // first.
+    platform::ui::Validation validate(platform::ui::DataControl& dat, int action, bool save) override;
+    int dataError(platform::ui::DataControl& dat, int dataErr) override;
+    // A drop-down list the screen answers for (setEvents(this)): reported as any list's.
+    int listError(platform::ui::DropDownGrid& list, int dataErr) override;
     // The pair's grid keeps several selected rows as the user made them (its Part acts on each).
     void mKeepsSeveralSelected(GridPair& pair);
     // The pair's delete policy (GridDelete) as the row edit's steps, for the verb or the Del key.

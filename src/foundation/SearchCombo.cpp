@@ -32,17 +32,17 @@ SearchCombo::SearchCombo(ui::DataCombo* combo, Hooks hooks) : QObject(combo), mC
     gSearchBox_Declare(combo);
     mArmed = !mHooks.typingDisarms;
     connect(combo, &ui::DataCombo::gotFocus, this, [this] { mArmed = true; });
-    connect(combo, &ui::DataCombo::keyDown, this, [this](int& key, int) {
+    connect(combo, &ui::DataCombo::keyDown, this, [this](int key, int) {
         mArmed = isEnter(key) || !mHooks.typingDisarms;
         // What was typed is given up (the open list then closes on the key itself).
         if (isEscape(key) && mHooks.escape)
             mHooks.escape();
     });
-    connect(combo, &ui::DataCombo::keyUp, this, [this](int& key, int) {
+    connect(combo, &ui::DataCombo::keyUp, this, [this](int key, int) {
         if (!isEnter(key) && mHooks.typingDisarms)
             mArmed = false;
     });
-    connect(combo, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+    connect(combo, &ui::DataCombo::keyPress, this, [this](int keyAscii) {
         if (isEscape(keyAscii) && mHooks.escape)
             return; // Esc gives the search up; it opens no list
         mCombo->setDroppedDown(true);

@@ -80,7 +80,7 @@ frmPersonDD::frmPersonDD(QWidget* parent, QString dataFilterObject)
     SSDBCombo1->setDataControl(datPersons);
     lblPerson_Id->setBuddy(SSDBCombo1);
     // Any key but Enter opens the list (Esc is the window's).
-    connect(SSDBCombo1, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+    connect(SSDBCombo1, &ui::DataCombo::keyPress, this, [this](int keyAscii) {
         if (keyAscii != 13 && keyAscii != 27 && !SSDBCombo1->droppedDown())
             SSDBCombo1->setDroppedDown(true);
     });

@@ -117,10 +117,7 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
     });
     // A picked job brings its risk type, title and area along.
     connect(ddtJobs_skills, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& job) { mTitleFunctionCode_Fmt(job); });
-    connect(ddtJobs_skills, &ui::DropDownGrid::error, this, [this](int err, int& response) {
-        response = ui::kDataErrContinue;
-        gError_Handler(err, windowTitle() + QStringLiteral(".ddtJobs_skills_Error"));
-    });
+    ddtJobs_skills->setEvents(this);
     connect(grdtTraining_needs, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
         grdtTraining_needs->setFocus();
         if (button != 2)
@@ -139,6 +136,14 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
 
 // The display columns are written into the row itself: the new-record row has no stored row that
 // a re-read could fill them from.
+int frmTraining_WorkforceRequirements::listError(ui::DropDownGrid& list, int dataErr)
+{
+    if (&list != ddtJobs_skills)
+        return TrainingNeedsScreen::listError(list, dataErr);
+    gError_Handler(dataErr, windowTitle() + QStringLiteral(".ddtJobs_skills_Error"));
+    return ui::kDataErrContinue;
+}
+
 int frmTraining_WorkforceRequirements::keyDown(ui::RecordGrid& g, int keyCode, int shift)
 {
     keyCode = TrainingNeedsScreen::keyDown(g, keyCode, shift);

@@ -46,6 +46,8 @@ protected:
     // The needs grid: Enter on a position column shows its title; those columns checked as they are
     // left.
     int keyDown(platform::ui::RecordGrid& g, int keyCode, int shift) override;
+    // The positions' list: its failures reported under its name.
+    int listError(platform::ui::DropDownGrid& list, int dataErr) override;
     platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& g, int col, const QVariant& oldValue) override;
 };
 

@@ -1003,7 +1003,7 @@ void frmPersonOrgInfo::connectEvents()
         ui::DataCombo* c = combo;
         const int n = sel;
         connect(c, &ui::DataCombo::lostFocus, this, [this, c, n] { mField_Exit(c, n); });
-        connect(c, &ui::DataCombo::keyPress, this, [c](int& key) {
+        connect(c, &ui::DataCombo::keyPress, this, [c](int key) {
             if (key != '\r' && !c->droppedDown())
                 c->setDroppedDown(true);
         });

@@ -198,7 +198,7 @@ void frmStation_info::connectEvents()
     connect(grdtOrg, &ui::RecordGrid::afterUpdate, this, refreshFind);
     connect(grdtOrg, &ui::RecordGrid::afterDelete, this, refreshFind);
     connect(cbosAllOrgs, &ui::DataCombo::click, this, [this] { mFind_Organization(); });
-    connect(cbosAllOrgs, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+    connect(cbosAllOrgs, &ui::DataCombo::keyPress, this, [this](int keyAscii) {
         if (keyAscii != 13 && !cbosAllOrgs->droppedDown())
             cbosAllOrgs->setDroppedDown(true);
     });

@@ -391,12 +391,6 @@ void frmPostExperience::connectEvents()
             gError_Handler(e, kCaption + QStringLiteral(".grdtPersons_UnboundColumnFetch_Error"));
         }
     });
-    // The saved row keeps the person's qualifications current, in the unit of its write, which
-    // tells the user what was found once it has ended and the write lock is let go. AfterUpdate
-    // follows only the write of a row its Validate let through (what mSaved holds).
-    connect(grdtPersons, &ui::RecordGrid::afterUpdate, this,
-            [this] { gCurrency_UpdateAndCheck(kCaption, mSaved, mbCurrencyWarningShown); });
-
     for (GridPair* pair : {mIncidents, mExperience}) {
         connect(pair->grdt, &ui::RecordGrid::mouseDown, this,
                 [this, pair](int button, int, int x, int y) { mGrid_MouseDown(*pair, button, x, y); });
@@ -410,11 +404,11 @@ void frmPostExperience::connectEvents()
     // list and Enter or a pick moves.
     gSearchBox_Declare(SSDBCombo1);
     connect(SSDBCombo1, &ui::DataCombo::gotFocus, this, [this] { mbSearchArmed = true; });
-    connect(SSDBCombo1, &ui::DataCombo::keyDown, this, [this](int& code, int) {
+    connect(SSDBCombo1, &ui::DataCombo::keyDown, this, [this](int code, int) {
         mbSearchArmed = code == 13 || code == Qt::Key_Return || code == Qt::Key_Enter;
     });
     connect(SSDBCombo1, &ui::DataCombo::click, this, [this] { mSearch_Click(); });
-    connect(SSDBCombo1, &ui::DataCombo::keyPress, this, [this](int& keyAscii) { mSearch_KeyPress(keyAscii); });
+    connect(SSDBCombo1, &ui::DataCombo::keyPress, this, [this](int keyAscii) { mSearch_KeyPress(keyAscii); });
     connect(SSDBCombo1, &ui::DataCombo::closeUp, this, [this] { mSearch_CloseUp(); });
 }
 
@@ -726,6 +720,16 @@ bool frmPostExperience::mbDuplicateKey()
 }
 
 // ---- saving ----
+
+// The saved row keeps the person's qualifications current, in the unit of its write, which tells the
+// user what was found once it has ended and the write lock is let go. The step follows only the
+// write of a row its Validate let through (what mSaved holds).
+void frmPostExperience::writeWithRecord(ui::DataControl& dat, ui::WriteUnit& unit)
+{
+    RecordScreen::writeWithRecord(dat, unit);
+    if (&dat == datPersons)
+        gCurrency_UpdateAndCheck(unit.database(), kCaption, mSaved, mbCurrencyWarningShown);
+}
 
 void frmPostExperience::dat_Validate(GridPair& pair, int& action, bool& save)
 {

@@ -82,6 +82,8 @@ protected:
     void dat_Validate(GridPair& pair, int& action, bool& save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void mTargetClicked(GridPair& pair) override;
+    // The saved row keeps the person's qualifications current, in the unit of its write.
+    void writeWithRecord(platform::ui::DataControl& dat, platform::ui::WriteUnit& unit) override;
     // The incident's and the experience rows' column checks; no experience cell before an incident.
     platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
     platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;

@@ -113,15 +113,27 @@ frmRefData::frmRefData(QWidget* parent) : RecordScreen(ScreenGuard::namedByOpene
     // The lists and their data controls: a failure is a configuration error while the screen is
     // being prepared.
     for (int k = 0; k < kRefData_DropDownCount; ++k) {
-        connect(datDropDown[static_cast<size_t>(k)], &ui::DataControl::error, this, [this, k](int dataErr, int& response) {
-            response = ui::kDataErrContinue;
-            mConfigurationError(dataErr, Obj_name + QStringLiteral(".datDropDown_Error(%1)").arg(k));
-        });
-        connect(ddtDropDown[static_cast<size_t>(k)], &ui::DropDownGrid::error, this, [this, k](int dataErr, int& response) {
-            response = ui::kDataErrContinue;
-            mConfigurationError(dataErr, Obj_name + QStringLiteral(".ddtDropDown_Error(%1)").arg(k));
-        });
+        datDropDown[static_cast<size_t>(k)]->setEvents(this);
+        ddtDropDown[static_cast<size_t>(k)]->setEvents(this);
     }
+}
+
+int frmRefData::dataError(ui::DataControl& dat, int dataErr)
+{
+    const auto at = std::find(datDropDown.cbegin(), datDropDown.cend(), &dat);
+    if (at == datDropDown.cend())
+        return RecordScreen::dataError(dat, dataErr);
+    mConfigurationError(dataErr, Obj_name + QStringLiteral(".datDropDown_Error(%1)").arg(at - datDropDown.cbegin()));
+    return ui::kDataErrContinue;
+}
+
+int frmRefData::listError(ui::DropDownGrid& list, int dataErr)
+{
+    const auto at = std::find(ddtDropDown.cbegin(), ddtDropDown.cend(), &list);
+    if (at == ddtDropDown.cend())
+        return RecordScreen::listError(list, dataErr);
+    mConfigurationError(dataErr, Obj_name + QStringLiteral(".ddtDropDown_Error(%1)").arg(at - ddtDropDown.cbegin()));
+    return ui::kDataErrContinue;
 }
 
 QWidget* frmRefData::create(const ScreenArgs& args)

@@ -61,6 +61,9 @@ protected:
     void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
     // Leaving the grid commits nothing: a changed row waits for Update or a move to another row.
     void grdt_LostFocus(GridPair&) override {}
+    // The lists and their data controls: a failure is a configuration error.
+    int dataError(platform::ui::DataControl& dat, int dataErr) override;
+    int listError(platform::ui::DropDownGrid& list, int dataErr) override;
 
 private:
     void mPrep_grdtRefData();

@@ -322,10 +322,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
     mPanel->attach();
 
     // The tabs move only through Next and Previous.
-    connect(vstRptReq, &ui::TabStrip::beforeTabChange, this, [this](int, bool& cancel) {
-        if (!property("tabByCode").toBool())
-            cancel = true;
-    });
+    vstRptReq->setEvents(this);
     connect(vstRptReq, &ui::TabStrip::tabChanged, this, [this](int) { mTabChanged(); });
     connect(grdtReports, &ui::ArrayGrid::rowColChange, this, [this] { mReports_RowChange(); });
     connect(grdtReports, &QAbstractItemView::clicked, this, [this] { mReports_RowChange(); });
@@ -395,28 +392,18 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
     for (ui::RecordGrid* g : {grdtScheduled_training, grdtTraining_Needs})
         g->setEvents(this);
     // The code groups: a choice fills the risk type and title, Enter looks the pair up.
-    struct Group {
-        ui::DataCombo* combo;
-        QLineEdit* risk;
-        QLineEdit* title;
-        QString code, riskCol, titleCol;
-    };
-    for (const Group& g : {Group{cbosJob_code, txtJob_risk_type, txtJob_title, QStringLiteral("job_code"),
-                                 QStringLiteral("job_risk_type"), QStringLiteral("job_title")},
-                           Group{cbosCourse_code, txtCourse_Risk_type, txtCourse_title, QStringLiteral("course_code"),
-                                 QStringLiteral("risk_type"), QStringLiteral("course_title")}}) {
+    mCodeGroups = {CodeGroup{cbosJob_code, txtJob_risk_type, txtJob_title, QStringLiteral("job_code"), QStringLiteral("job_risk_type"),
+                             QStringLiteral("job_title")},
+                   CodeGroup{cbosCourse_code, txtCourse_Risk_type, txtCourse_title, QStringLiteral("course_code"),
+                             QStringLiteral("risk_type"), QStringLiteral("course_title")}};
+    for (const CodeGroup& g : std::as_const(mCodeGroups)) {
         connect(g.combo, &ui::DataCombo::change, this, [g] {
             if (g.combo->text().isEmpty())
                 g.title->clear();
         });
         connect(g.combo, &ui::DataCombo::click, this, [this, g] { mCode_Chosen(g.combo, g.risk, g.title, g.code, g.riskCol, g.titleCol); });
-        connect(g.combo, &ui::DataCombo::keyDown, this, [this, g](int& keyCode, int) {
-            if (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter && keyCode != 13)
-                return;
-            mCode_Enter(g.combo, g.risk, g.title, g.code, g.riskCol, g.titleCol);
-            keyCode = 0;
-        });
-        connect(g.combo, &ui::DataCombo::keyPress, this, [g](int& keyAscii) {
+        g.combo->setEvents(this);
+        connect(g.combo, &ui::DataCombo::keyPress, this, [g](int keyAscii) {
             if (keyAscii != 13 && !g.combo->droppedDown())
                 g.combo->setDroppedDown(true);
         });
@@ -429,7 +416,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
     }
     connect(cbosQualification_level, &ui::DataCombo::click, this,
             [this] { msRptName_QualLevel = QStringLiteral("rptIncidentQualCard") + cbosQualification_level->text().trimmed(); });
-    connect(cbosQualification_level, &ui::DataCombo::keyPress, this, [this](int& keyAscii) {
+    connect(cbosQualification_level, &ui::DataCombo::keyPress, this, [this](int keyAscii) {
         if (keyAscii != 13 && !cbosQualification_level->droppedDown())
             cbosQualification_level->setDroppedDown(true);
     });
@@ -444,6 +431,24 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
             LblBarCodeMsg->setText(LblBarCodeMsg->text() + u'+');
         }
     });
+}
+
+int frmRptReq_Generic::comboKeyDown(ui::DataCombo& combo, int keyCode, int)
+{
+    if (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter && keyCode != 13)
+        return keyCode;
+    for (const CodeGroup& g : std::as_const(mCodeGroups)) {
+        if (g.combo == &combo) {
+            mCode_Enter(g.combo, g.risk, g.title, g.code, g.riskCol, g.titleCol);
+            return 0;
+        }
+    }
+    return keyCode;
+}
+
+ui::Answer frmRptReq_Generic::beforeTabChange(ui::TabStrip&, int)
+{
+    return property("tabByCode").toBool() ? ui::Answer::GoOn : ui::Answer::Cancel;
 }
 
 frmRptReq_Generic::~frmRptReq_Generic() = default;

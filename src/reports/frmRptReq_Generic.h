@@ -3,6 +3,8 @@
 #include "foundation/OrgFilterPanel.h"
 #include "foundation/RecordScreen.h"
 #include "platform/ui/ArrayGrid.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/TabStrip.h"
 #include "reports/RptReqFilters.h"
 
 #include <array>
@@ -30,7 +32,7 @@ namespace zefra {
 
 // The report request wizard: the reports the user may run, the filter steps of the chosen report
 // on twelve tabs, and Produce Report through the report program.
-class frmRptReq_Generic : public RecordScreen {
+class frmRptReq_Generic : public RecordScreen, private platform::ui::ComboEvents, private platform::ui::TabEvents {
     Q_OBJECT
 public:
     explicit frmRptReq_Generic(QWidget* parent = nullptr);
@@ -136,6 +138,18 @@ protected:
     int error(platform::ui::RecordGrid& grid, int dataErr) override;
 
 private:
+    // Enter in a code combo looks its code up and ends there; the tabs move only by code.
+    int comboKeyDown(platform::ui::DataCombo& combo, int keyCode, int shift) override;
+    platform::ui::Answer beforeTabChange(platform::ui::TabStrip& tabs, int newTab) override;
+    // A code combo with the boxes its choice fills.
+    struct CodeGroup {
+        platform::ui::DataCombo* combo;
+        QLineEdit* risk;
+        QLineEdit* title;
+        QString code, riskCol, titleCol;
+    };
+    QList<CodeGroup> mCodeGroups;
+
     QString mReportName() const;
     void mObtain_Reports();
     void grdtReports_ButtonClick();

@@ -249,13 +249,13 @@ void RosterScreen::connectSearch()
         mbSearch_Armed = true;
         mbScheduled_NavByGrid = false;
     });
-    connect(cbosSearch, &ui::DataCombo::keyDown, this, [this](int& key, int) {
+    connect(cbosSearch, &ui::DataCombo::keyDown, this, [this](int key, int) {
         mbSearch_Armed = true;
         mbScheduled_NavByGrid = false;
         if (!isEnterKey(key))
             mbSearch_Armed = false;
     });
-    connect(cbosSearch, &ui::DataCombo::keyPress, this, [this](int& key) {
+    connect(cbosSearch, &ui::DataCombo::keyPress, this, [this](int key) {
         cbosSearch->setDroppedDown(true);
         // Enter moves at once, to the course the typed code found (none: nowhere); the move's own
         // guard writes a pending roster row first (or stays).
@@ -267,7 +267,7 @@ void RosterScreen::connectSearch()
             mError_ByControl(datScheduled_training, e);
         }
     });
-    connect(cbosSearch, &ui::DataCombo::keyUp, this, [this](int& key, int) {
+    connect(cbosSearch, &ui::DataCombo::keyUp, this, [this](int key, int) {
         if (!isEnterKey(key))
             mbSearch_Armed = false;
     });

@@ -272,14 +272,11 @@ void frmTraining_InstructorQuals::connectEvents()
 {
     connectGrid(*mHistory, 0);
     connectGrid(*mQuals, 1);
-    connect(datPersons, &ui::DataControl::validate, this, [this](int& action, bool& save) { datPersons_Validate(action, save); });
+    datPersons->setEvents(this);
     connect(datPersons, &ui::DataControl::reposition, this, [this] { datPersons_Reposition(); });
-    // The current grid's pending row keeps its tab: refused before the change, and set back should a
-    // change get through.
-    connect(tabvTraining, &ui::TabStrip::beforeTabChange, this, [this](int, bool& cancel) {
-        if (target().dat->rowEdit()->holdsPending())
-            cancel = true;
-    });
+    // The current grid's pending row keeps its tab: refused before the change (beforeTabChange), and
+    // set back should a change get through.
+    tabvTraining->setEvents(this);
     connect(tabvTraining, &ui::TabStrip::tabChanged, this, [this](int previous) {
         if (mPairOfTab(previous).dat->rowEdit()->holdsPending()) {
             tabvTraining->setCurrentIndex(previous);
@@ -288,14 +285,8 @@ void frmTraining_InstructorQuals::connectEvents()
         mTab_Changed();
     });
     connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { mDescriptionAndCode_Fmt(target(), course); });
-    connect(ddtCourses, &ui::DropDownGrid::error, this, [](int dataErr, int& response) {
-        response = ui::kDataErrContinue;
-        gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
-    });
-    connect(ddtInstructor_qualification_levels, &ui::DropDownGrid::error, this, [](int dataErr, int& response) {
-        response = ui::kDataErrContinue;
-        gError_Handler(dataErr, kCaption + QStringLiteral(".ddtInstructor_qualification_levels_Click"));
-    });
+    ddtCourses->setEvents(this);
+    ddtInstructor_qualification_levels->setEvents(this);
     connect(mnuFile_Exit, &QAction::triggered, this, [this] { unload(); });
     connect(mnuReports, &QAction::triggered, this, [this] { gReports_Show(this); });
     connect(mnu_refdata, &QAction::triggered, this, [this] { mnu_refdata_Click(); });
@@ -492,6 +483,30 @@ QString frmTraining_InstructorQuals::mCurrentPersonId() const
     if (!datPersons->hasRecordset() || datPersons->bof() || datPersons->eof())
         return {};
     return datPersons->recordset().value(QStringLiteral("pi_person_id")).toString();
+}
+
+ui::Answer frmTraining_InstructorQuals::beforeTabChange(ui::TabStrip&, int)
+{
+    return target().dat->rowEdit()->holdsPending() ? ui::Answer::Cancel : ui::Answer::GoOn;
+}
+
+ui::Validation frmTraining_InstructorQuals::validate(ui::DataControl& dat, int action, bool save)
+{
+    ui::Validation answer = RecordScreen::validate(dat, action, save);
+    if (&dat == datPersons)
+        datPersons_Validate(answer.action, answer.save);
+    return answer;
+}
+
+int frmTraining_InstructorQuals::listError(ui::DropDownGrid& list, int dataErr)
+{
+    if (&list == ddtCourses)
+        gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
+    else if (&list == ddtInstructor_qualification_levels)
+        gError_Handler(dataErr, kCaption + QStringLiteral(".ddtInstructor_qualification_levels_Click"));
+    else
+        return RecordScreen::listError(list, dataErr);
+    return ui::kDataErrContinue;
 }
 
 void frmTraining_InstructorQuals::datPersons_Validate(int&, bool& save)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/RecordScreen.h"
+#include "platform/ui/TabStrip.h"
 
 class QAction;
 class QCheckBox;
@@ -29,7 +30,7 @@ class PersonSearchCombos;
 // The Instructor Quals screen: one roster person at a time in a read-only header, found by name or
 // id, with that person's teaching history (tab 0) and qualifications to teach (tab 1) in two grids;
 // the record verbs act on the grid of the current tab.
-class frmTraining_InstructorQuals : public RecordScreen {
+class frmTraining_InstructorQuals : public RecordScreen, private platform::ui::TabEvents {
     Q_OBJECT
 public:
     explicit frmTraining_InstructorQuals(QWidget* parent = nullptr);
@@ -112,8 +113,13 @@ protected:
     platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
     platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;
     int keyDown(platform::ui::RecordGrid& grid, int keyCode, int shift) override;
+    // The instructor header (shown, never written) and the two course lists, answered here.
+    platform::ui::Validation validate(platform::ui::DataControl& dat, int action, bool save) override;
+    int listError(platform::ui::DropDownGrid& list, int dataErr) override;
 
 private:
+    // The current grid's pending row keeps its tab: refused before the change.
+    platform::ui::Answer beforeTabChange(platform::ui::TabStrip& tabs, int newTab) override;
     struct Check {
         enum What { Course, Risk, Date, Hours, Level } what;
         int col;

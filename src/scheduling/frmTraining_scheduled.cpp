@@ -401,7 +401,6 @@ void frmTraining_scheduled::connectEvents()
     ui::RecordGrid* grid = grdtScheduledTraining;
     connect(datTrainingScheduled, &ui::DataControl::reposition, this, [this] { datTrainingScheduled_Reposition(); });
     connect(datTrainingScheduled, &ui::DataControl::recordsetReplaced, this, [this] { grdtScheduledTraining->refetch(); });
-    connect(grid, &ui::RecordGrid::afterUpdate, this, [this] { mTrainees_Follow(); });
     // The course's edit taken back (Esc on the row, Undo, a new row dropped): the instructor and
     // coordinator shown, with their contact data, are the course's again, not an abandoned pick.
     connect(datTrainingScheduled->rowEdit(), &ui::RowEdit::takenBack, this, [this] {
@@ -435,10 +434,7 @@ void frmTraining_scheduled::connectEvents()
     });
     connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { m_grdtScheduledTraining_DescriptionAndCode_Fmt(course); });
     connect(ddtFacility, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& facility) { m_grdtScheduledTraining_DescriptionAndCode_Fmt2(facility); });
-    connect(ddtCourses, &ui::DropDownGrid::error, this, [](int dataErr, int& response) {
-        response = ui::kDataErrContinue;
-        gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
-    });
+    ddtCourses->setEvents(this);
     connect(grid, &ui::RecordGrid::mouseDown, this, [this](int button, int, int, int) { grdtScheduledTraining_MouseDown(button); });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
         mEditCell_InGEWA(*mPair, col, grdtScheduledTraining->column(kComment));
@@ -463,7 +459,7 @@ void frmTraining_scheduled::connectEvents()
         // viewer's pick changes nothing.
         datTrainingScheduled->takeBackOnEscIn(frame->combo);
         connect(frame->combo, &ui::DataCombo::click, this, [this, frame] { mPerson_Chosen(*frame); });
-        connect(frame->combo, &ui::DataCombo::keyPress, this, [frame](int& keyAscii) {
+        connect(frame->combo, &ui::DataCombo::keyPress, this, [frame](int keyAscii) {
             if (keyAscii != 13 && !frame->combo->droppedDown())
                 frame->combo->setDroppedDown(true);
         });
@@ -846,6 +842,14 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
     return true;
 }
 
+int frmTraining_scheduled::listError(ui::DropDownGrid& list, int dataErr)
+{
+    if (&list != ddtCourses)
+        return RecordScreen::listError(list, dataErr);
+    gError_Handler(dataErr, kCaption + QStringLiteral(".ddtCourses_Error"));
+    return ui::kDataErrContinue;
+}
+
 void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save)
 {
     mTraineesFollow.reset();
@@ -882,13 +886,20 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
 
 // The course is written, its unit still open: the trainees move in it, so that a failure of either
 // leaves both as they were (and the row pending). Nothing here may ask anything.
-void frmTraining_scheduled::mTrainees_Follow()
+void frmTraining_scheduled::writeWithRecord(ui::DataControl& dat, ui::WriteUnit& unit)
+{
+    RecordScreen::writeWithRecord(dat, unit);
+    if (&dat == datTrainingScheduled)
+        mTrainees_Follow(unit);
+}
+
+void frmTraining_scheduled::mTrainees_Follow(ui::WriteUnit& unit)
 {
     const std::optional<TraineesFollow> follow = std::exchange(mTraineesFollow, std::nullopt);
     if (!follow)
         return;
     ui::Hourglass hourglass;
-    glSchedule_MoveTrainees(gdbApplication, follow->stored, follow->move);
+    glSchedule_MoveTrainees(unit.database(), follow->stored, follow->move);
 }
 
 // The boxes under the grid edit the same row: leaving the grid for them keeps the row open. It is

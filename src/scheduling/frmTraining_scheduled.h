@@ -147,6 +147,10 @@ protected:
     // refused as a delete of a selected row is (rather than nothing at all).
     platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
     int keyDown(platform::ui::RecordGrid& grid, int keyCode, int shift) override;
+    // The course list's failures, reported under its name.
+    int listError(platform::ui::DropDownGrid& list, int dataErr) override;
+    // A course's write carries its planned trainees: they move in its unit.
+    void writeWithRecord(platform::ui::DataControl& dat, platform::ui::WriteUnit& unit) override;
 
 private:
     // One of the two frames.
@@ -204,7 +208,7 @@ private:
         TraineeMove move;
     };
     std::optional<TraineesFollow> mTraineesFollow;
-    void mTrainees_Follow();
+    void mTrainees_Follow(platform::ui::WriteUnit& unit);
 
     GridPair* mPair = nullptr;
     PersonFrame mInstr;

@@ -206,9 +206,8 @@ TEST_F(OlaScreenTest, ListFailuresAreReportedUnderTheirControlsNames)
     EXPECT_TRUE(screen->datOrgs_Level[2]->hasRecordset());
 
     recorder.answer(platform::ui::OK);
-    int response = ui::kDataErrDisplay;
-    emit screen->ddtOrgs_Level[3]->error(3078, response);
-    EXPECT_EQ(response, ui::kDataErrContinue);
+    // Reported by the screen, the list shows no message of its own.
+    EXPECT_FALSE(screen->ddtOrgs_Level[3]->showsOwnMessage(3078));
     m = recorder.takeNext();
     ASSERT_TRUE(m.has_value());
     EXPECT_EQ(m->title, QStringLiteral("Zefra  Organization Level Access.ddtOrgs_Level4_Error -- Error"));

@@ -27,6 +27,7 @@
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/Timer.h"
 #include "shell/frmZefra_Main.h"
+#include "support/ControlAnswers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,9 +112,14 @@ protected:
         source->moveFirst();
         const int position = source->position();
         int validates = 0;
-        const auto counted = QObject::connect(source, &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
-        use();
-        QObject::disconnect(counted);
+        {
+            testsupport::DataAnswers counting(*source);
+            counting.validation = [&](int action, bool save) {
+                ++validates;
+                return ui::Validation{action, save};
+            };
+            use();
+        }
         EXPECT_EQ(source->position(), position) << where;
         EXPECT_EQ(source->editMode(), eng::dbEditNone) << where;
         EXPECT_EQ(validates, 0) << where;

@@ -185,7 +185,7 @@ TEST_F(CurrencyServiceTest, UpdateAndCheckTellTheirNoticesAfterTheUnit)
     bool flag = false;
     {
         platform::engine::Transaction unit(zefra::gdbApplication.workspace());
-        EXPECT_EQ(zefra::gCurrency_UpdateAndCheck(caption, facts(), flag), 0);
+        EXPECT_EQ(zefra::gCurrency_UpdateAndCheck(zefra::gdbApplication, caption, facts(), flag), 0);
         EXPECT_FALSE(flag);
         EXPECT_TRUE(recorder.records().isEmpty());
         recorder.answer(platform::ui::OK);
@@ -197,13 +197,13 @@ TEST_F(CurrencyServiceTest, UpdateAndCheckTellTheirNoticesAfterTheUnit)
     EXPECT_EQ(recorder.records()[0].text, zefra::gsCurrency_WarningText());
     EXPECT_EQ(recorder.takeBeeps(), 0);
     // Saved again without a new edit: neither a write nor a second warning.
-    zefra::gCurrency_UpdateAndCheck(caption, facts(), flag);
+    zefra::gCurrency_UpdateAndCheck(zefra::gdbApplication, caption, facts(), flag);
     EXPECT_EQ(recorder.records().size(), 1);
 
     flag = false;
     {
         platform::engine::Transaction unit(zefra::gdbApplication.workspace());
-        zefra::gCurrency_UpdateAndCheck(caption, facts("JOB", "S", QDate(2024, 3, 15), "ENGB"), flag);
+        zefra::gCurrency_UpdateAndCheck(zefra::gdbApplication, caption, facts("JOB", "S", QDate(2024, 3, 15), "ENGB"), flag);
         EXPECT_EQ(recorder.records().size(), 1);
         recorder.answer(platform::ui::OK);
     } // rolled back: told all the same
@@ -214,7 +214,7 @@ TEST_F(CurrencyServiceTest, UpdateAndCheckTellTheirNoticesAfterTheUnit)
 
     flag = false;
     recorder.answer(platform::ui::OK);
-    zefra::gCurrency_UpdateAndCheck(caption, facts("JOB", "S", QDate(2024, 3, 15), "ENGB"), flag);
+    zefra::gCurrency_UpdateAndCheck(zefra::gdbApplication, caption, facts("JOB", "S", QDate(2024, 3, 15), "ENGB"), flag);
     EXPECT_TRUE(flag);
     EXPECT_EQ(recorder.records().size(), 3);
     EXPECT_TRUE(recorder.failures().isEmpty());
@@ -229,7 +229,7 @@ TEST_F(CurrencyServiceTest, AFailureIsToldAfterTheUnit)
     bool flag = false;
     {
         platform::engine::Transaction unit(zefra::gdbApplication.workspace());
-        zefra::gCurrency_UpdateAndCheck(QStringLiteral("Zefra     Post Experience"),
+        zefra::gCurrency_UpdateAndCheck(zefra::gdbApplication, QStringLiteral("Zefra     Post Experience"),
                                         facts("JOB", "S", QDate(2024, 3, 15), "NOPER"), flag);
         EXPECT_TRUE(recorder.records().isEmpty());
         recorder.answer(platform::ui::OK);

@@ -9,6 +9,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/RecordGrid.h"
+#include "support/ControlAnswers.h"
 #include "support/GridDriver.h"
 
 #include <QFile>
@@ -208,11 +209,13 @@ TEST_F(GridHelpersTest, PickListsAndRecordScreenBlanks)
     name->setText(QString());
     due->setMaskedText(QStringLiteral("03/__/____"));
     // As a screen's Validate makes them ready for the write.
-    QObject::connect(dat, &ui::DataControl::validate, [this, name, due](int&, bool&) {
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.validation = [this, name, due](int action, bool save) {
         zefra::gRecord_EmptyTextsToNull(dat, {name});
         zefra::gRecord_DatesToNull(dat, {due});
         EXPECT_FALSE(dat->boundChanged(name));
-    });
+        return ui::Validation{action, save};
+    };
     ASSERT_TRUE(dat->update());
     EXPECT_EQ(zefra::gdbApplication.lookup(eng::SqlFragment("SELECT coalesce(pa_name, 'N') || coalesce(pa_due, 'N') FROM tbl_parts WHERE pa_code = 'A'")).toString(),
               QStringLiteral("NN"));

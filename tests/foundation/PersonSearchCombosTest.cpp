@@ -3,6 +3,7 @@
 #include "foundation/PersonSearchCombos.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "support/ControlAnswers.h"
 #include "support/StatementWork.h"
 
 #include <QWidget>
@@ -56,15 +57,17 @@ protected:
         search->clearValidationFailed = [this] { validationFailed = false; };
         search->attach();
         // The person's own Validate: a refusal cancels the move and sets the screen's flag.
-        QObject::connect(c.datPersons, &ui::DataControl::validate, [this](int& action, bool&) {
-            if (refuseMoves) {
-                validationFailed = true;
-                action = ui::DataActionCancel;
-            }
-        });
+        personAnswers = std::make_unique<testsupport::DataAnswers>(*c.datPersons);
+        personAnswers->validation = [this](int action, bool save) {
+            if (!refuseMoves)
+                return ui::Validation{action, save};
+            validationFailed = true;
+            return ui::Validation{ui::DataActionCancel, save};
+        };
     }
     void TearDown() override
     {
+        personAnswers.reset();
         form.reset();
         AppDatabaseFixture::TearDown();
     }
@@ -77,6 +80,7 @@ protected:
     bool pending = false;
     bool validationFailed = false;
     bool refuseMoves = false;
+    std::unique_ptr<testsupport::DataAnswers> personAnswers;
     testsupport::StatementWork::Count openWork;
 };
 
@@ -169,7 +173,11 @@ TEST_F(PersonSearchCombosTest, PendingChangesAndRefusedSavesStopTheChoice)
 TEST_F(PersonSearchCombosTest, TypingSearchesWithoutMovingAndEnterMoves)
 {
     int validates = 0;
-    QObject::connect(c.datPersons, &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
+    testsupport::DataAnswers counting(*c.datPersons);
+    counting.validation = [&](int action, bool save) {
+        ++validates;
+        return ui::Validation{action, save};
+    };
     ui::DataCombo* byName = c.cbosSearch_Persons;
     byName->enter();
     byName->setText(QString());

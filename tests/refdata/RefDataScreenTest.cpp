@@ -86,6 +86,25 @@ TEST_F(RefDataScreen, BuildsTheJobsGridFromItsRows)
     EXPECT_EQ(platform::pixelsToTwips(grid().width()), platform::pixelsToTwips(platform::twipsToPixels(9705)));
 }
 
+// A list's failure is the screen's configuration error, shown once: neither the report every list of
+// a window gets nor the list's own message comes with it.
+TEST_F(RefDataScreen, AListsFailureIsReportedOnce)
+{
+    open(QStringLiteral("frmRefData_jobs_skills"), QStringLiteral("tbl_zefra_jobs_skills"), QStringLiteral("Jobs (Positions)"));
+    ASSERT_TRUE(loaded);
+    ui::DropDownGrid* list = screen->ddtDropDown[0];
+    list->setListField(QStringLiteral("no_such_field"));
+    const int before = static_cast<int>(recorder.records().size());
+    for (int i = 0; i < 3; ++i)
+        recorder.answer(ui::No);
+    EXPECT_FALSE(list->search(QStringLiteral("A")));
+    recorder.clearAnswers();
+    QStringList titles;
+    for (int i = before; i < static_cast<int>(recorder.records().size()); ++i)
+        titles << recorder.records().at(i).title;
+    EXPECT_EQ(titles, QStringList{QStringLiteral("frmRefData_jobs_skills.ddtDropDown_Error(0) -- Error")});
+}
+
 TEST_F(RefDataScreen, NarrowColumnsShrinkGridAndWindow)
 {
     const int windowBefore = zefra::frmRefData().width();

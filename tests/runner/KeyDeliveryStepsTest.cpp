@@ -53,7 +53,7 @@ public:
         cbosCode->setDataControl(dat);
         cbosCode->addColumn(QStringLiteral("Code"), QStringLiteral("code"));
         // Any character typed opens the list, as the screens' combos do.
-        connect(cbosCode, &ui::DataCombo::keyPress, this, [this](int& ascii) {
+        connect(cbosCode, &ui::DataCombo::keyPress, this, [this](int ascii) {
             if (ascii != 13 && ascii != 27)
                 cbosCode->setDroppedDown(true);
         });

@@ -207,15 +207,13 @@ void DataCombo::typeText(const QString& chars)
     }
     for (const QChar c : chars) {
         const bool enterOnList = c == QLatin1Char('\r') && droppedDown();
-        int code = c.toUpper().unicode();
-        emit keyDown(code, 0);
+        const int code = answerKeyDown(c.toUpper().unicode(), 0);
         if (code == 0) {
             if (enterOnList && droppedDown())
                 mList->pickOnEnter();
             continue;
         }
-        int ascii = c.unicode();
-        emit keyPress(ascii);
+        const int ascii = answerKeyPress(c.unicode());
         if (ascii != 0) {
             if (ascii == 13) {
                 if (droppedDown())
@@ -224,9 +222,25 @@ void DataCombo::typeText(const QString& chars)
                 mEdit->insert(QString(QChar(ascii))); // raises textEdited, hence Change and the search
             }
         }
-        int up = c.toUpper().unicode();
-        emit keyUp(up, 0);
+        emit keyUp(c.toUpper().unicode(), 0);
     }
+}
+
+int ComboEvents::comboKeyDown(DataCombo&, int keyCode, int) { return keyCode; }
+int ComboEvents::comboKeyPress(DataCombo&, int keyAscii) { return keyAscii; }
+
+int DataCombo::answerKeyDown(int keyCode, int shift)
+{
+    const int code = mEvents ? mEvents->comboKeyDown(*this, keyCode, shift) : keyCode;
+    emit keyDown(code, shift);
+    return code;
+}
+
+int DataCombo::answerKeyPress(int keyAscii)
+{
+    const int ascii = mEvents ? mEvents->comboKeyPress(*this, keyAscii) : keyAscii;
+    emit keyPress(ascii);
+    return ascii;
 }
 
 bool DataCombo::choose(const QString& firstColumnText)
@@ -250,9 +264,8 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         const bool enterOnList = enter && droppedDown();
-        int code = k->key();
-        emit keyDown(code, (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0) |
-                               (k->modifiers() & Qt::AltModifier ? 4 : 0));
+        const int code = answerKeyDown(k->key(), (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0) |
+                                                     (k->modifiers() & Qt::AltModifier ? 4 : 0));
         if (code == 0) {
             // A screen's own use of Enter (a look-up that ends the key) leaves the open list its pick.
             if (enterOnList && droppedDown())
@@ -268,8 +281,7 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
         // Tab moves the focus on: no KeyPress, which would open the list again on the way out.
         const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
         if ((k->text().size() == 1 && !tab) || enter) {
-            int ascii = enter ? 13 : k->text().at(0).unicode();
-            emit keyPress(ascii);
+            const int ascii = answerKeyPress(enter ? 13 : k->text().at(0).unicode());
             if (ascii == 0)
                 return true;
             if (ascii == 13 && droppedDown()) {
@@ -281,8 +293,7 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(event);
-        int code = k->key();
-        emit keyUp(code, 0);
+        emit keyUp(k->key(), 0);
         return false;
     }
     // Its own list, a message box or another window taking the focus for a while is no leaving, and

@@ -15,6 +15,20 @@ class DataControl;
 class DropDownGrid;
 class GridColumn;
 
+class DataCombo;
+
+// What a data combo asks the window that shows it about a key before it acts on it: the key it goes
+// on with (0 swallows it). One answerer a combo (DataCombo::setEvents); the keys as answered then
+// go out as the KeyDown, KeyPress and KeyUp notices.
+class ComboEvents {
+public:
+    virtual int comboKeyDown(DataCombo& combo, int keyCode, int shift);
+    virtual int comboKeyPress(DataCombo& combo, int keyAscii);
+
+protected:
+    ~ComboEvents() = default;
+};
+
 // The data combo: a text box with a drop-down list of several columns over the rows of a data
 // control. The list always reads them through a read-only mirror of its own, so typing, moving in
 // the list and picking never move (nor write) the data control; bookmark() names the chosen row of
@@ -70,6 +84,10 @@ public:
     // they were before them (a choice the screen refuses leaves the combo as it was).
     void undoPick();
 
+    // The window that answers the keys (none: every key as pressed).
+    void setEvents(ComboEvents* events) { mEvents = events; }
+    ComboEvents* events() const { return mEvents; }
+
     bool droppedDown() const;
     // Within CloseUp: whether the list closes on a choice (a pick), rather than Esc or focus moving on.
     // A pick raises Click first, then CloseUp, both with the chosen row's text and bookmark set.
@@ -90,9 +108,9 @@ signals:
     void click();
     void closeUp();
     void change();
-    void keyDown(int& keyCode, int shift);
-    void keyPress(int& keyAscii);
-    void keyUp(int& keyCode, int shift);
+    void keyDown(int keyCode, int shift);
+    void keyPress(int keyAscii);
+    void keyUp(int keyCode, int shift);
     void mouseDown(int button, int shift, int x, int y);
 
 protected:
@@ -104,6 +122,11 @@ private:
     void showValue(const QString& value);
     bool listKey(int key);
     QString searchText(const QString& text) const { return mSearchRule ? mSearchRule(text) : text; }
+    // The key as the answerer lets it go on, told to the listeners.
+    int answerKeyDown(int keyCode, int shift);
+    int answerKeyPress(int keyAscii);
+
+    ComboEvents* mEvents = nullptr;
 
     QLineEdit* mEdit = nullptr;
     QToolButton* mButton = nullptr;

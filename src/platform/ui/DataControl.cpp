@@ -430,6 +430,42 @@ bool DataControl::write(bool& recordWritten)
     return true;
 }
 
+// Nobody answering: every operation goes on as it was asked, every failure with its message.
+Validation DataEvents::validate(DataControl&, int action, bool save) { return {action, save}; }
+int DataEvents::dataError(DataControl&, int) { return kDataErrDisplay; }
+void DataEvents::writeWithRecord(DataControl&, WriteUnit&) {}
+
+DataEvents& DataControl::answerer() const
+{
+    struct Nobody final : DataEvents {};
+    static Nobody nobody;
+    return mEvents ? *mEvents : nobody;
+}
+
+struct WriteUnit::State {
+    eng::Database db;
+    bool open = true;
+};
+
+WriteUnit::WriteUnit(const eng::Database& db) : mState(std::make_shared<State>(State{db})) {}
+
+WriteUnit::WriteUnit(const WriteUnit& other) : mState(other.mState), mOwner(false) {}
+
+WriteUnit::~WriteUnit()
+{
+    if (mOwner)
+        mState->open = false;
+}
+
+bool WriteUnit::isOpen() const { return mState->open && mState->db.workspace().transactionLevel() > 0; }
+
+eng::Database& WriteUnit::database() const
+{
+    if (!isOpen())
+        throw eng::RaisedError(eng::err::NoTransaction, eng::standardDescription(eng::err::NoTransaction), QStringLiteral("WriteUnit"));
+    return mState->db;
+}
+
 bool DataControl::holdsChange() const
 {
     if (!mRs)
@@ -461,6 +497,10 @@ void DataControl::updateRecord()
             try {
                 eng::Transaction tx(mDatabase.workspace());
                 written = write(recordWritten);
+                if (written) {
+                    WriteUnit unit(mDatabase);
+                    answerer().writeWithRecord(*this, unit);
+                }
                 tx.commit();
             } catch (...) {
                 if (recordWritten && storedRecord)
@@ -567,13 +607,12 @@ bool DataControl::writeRow(int action, bool save)
     // What the write does on the way (a check making its column current, a question) scrolls no
     // grid sideways; it ends on the cell its checks left current.
     const PositionHolds held = holdPositions();
-    int act = action;
-    emit validate(act, save);
-    if (act == DataActionCancel) {
+    const Validation answer = answerer().validate(*this, action, save);
+    if (answer.action == DataActionCancel) {
         emit actionCancelled();
         return false;
     }
-    if (!save) {
+    if (!answer.save) {
         if (mRs->editMode() != eng::dbEditNone || mRow.pending() != RowEdit::Pending::Nothing)
             discardAll();
         return true;
@@ -774,10 +813,7 @@ bool DataControl::deleteRecords(const QList<eng::Bookmark>& rows)
 
 bool DataControl::deleteValidated()
 {
-    bool save = dataChanged();
-    int act = DataActionDelete;
-    emit validate(act, save);
-    if (act == DataActionCancel) {
+    if (answerer().validate(*this, DataActionDelete, dataChanged()).action == DataActionCancel) {
         emit actionCancelled();
         return false;
     }
@@ -839,9 +875,7 @@ void DataControl::reportError(const eng::RaisedError& e)
     // Failures of engine writes stand in the engine's collection: reported as the bound controls do.
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&e) != nullptr;
     const int dataErr = engineFailure ? kDataErrDataControl : e.number();
-    int response = kDataErrDisplay;
-    emit error(dataErr, response);
-    if (response != kDataErrContinue) {
+    if (answerer().dataError(*this, dataErr) != kDataErrContinue) {
         msgBox(e.description(), Exclamation, objectName());
         eng::clearCurrentError();
     }

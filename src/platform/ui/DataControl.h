@@ -46,6 +46,56 @@ inline constexpr int kDataErrGrid = 16389;
 inline constexpr int kDataErrContinue = 0;
 inline constexpr int kDataErrDisplay = 1;
 
+class DataControl;
+
+// What Validate answers: the operation goes on as `action` (DataActionCancel cancels it), and the
+// pending changes are written or, `save` false, dropped.
+struct Validation {
+    int action;
+    bool save;
+};
+
+// A record's write unit as the rows written with the record see it: the database to write them on
+// while the unit is open. Every copy ends with the one the data control holds, so a write kept for
+// later (a queued step, a notice after the commit) is refused instead of landing outside the unit.
+class WriteUnit {
+public:
+    explicit WriteUnit(const engine::Database& db);
+    // A copy is no owner: the unit ends with the data control's own.
+    WriteUnit(const WriteUnit& other);
+    WriteUnit& operator=(const WriteUnit&) = delete;
+    ~WriteUnit();
+    // Error 3034 ("You tried to commit or rollback without first beginning a transaction.") once the
+    // unit has ended, or when no transaction is open on its database.
+    engine::Database& database() const;
+    bool isOpen() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> mState;
+    bool mOwner = true;
+};
+
+// What a data control asks the window that owns it, each answered by what the function returns:
+// Validate before every operation that leaves or writes the current record, given what is about to
+// happen and whether changes are pending; Error for a failure of an operation the user started
+// (kDataErrDisplay shows the control's own message, kDataErrContinue once the window has reported
+// it). A control has one answerer (DataControl::setEvents); where a window and its base both answer,
+// the window's override asks the base's first.
+class DataEvents {
+public:
+    virtual Validation validate(DataControl& dat, int action, bool save);
+    virtual int dataError(DataControl& dat, int dataErr);
+    // A step of the record's write unit (DataControl::setWriteInTransaction): after the record is
+    // written, before the unit commits, the rows that go with it are written through the unit. It
+    // asks nothing (what it needs to know was asked in Validate, before the unit opened); a failure
+    // it lets out rolls the record back with them.
+    virtual void writeWithRecord(DataControl& dat, WriteUnit& unit);
+
+protected:
+    ~DataEvents() = default;
+};
+
 // The data control: a record source (a table name or a SELECT with bound values) on a database,
 // opened by Refresh as a keyset dynaset; the current record shown by its bound controls; the
 // Validate event before every operation that leaves or writes the current record; Reposition after
@@ -53,7 +103,7 @@ inline constexpr int kDataErrDisplay = 1;
 // commits). Operations called from code throw engine::RaisedError instead (its number is the
 // engine's; the engine's error collection and the current error hold the cause).
 //
-// Events are Qt signals; out-parameters are references the handler may set (connect directly).
+// Validate and Error are asked of the control's answerer (DataEvents); the other events are signals.
 // A cancelled operation (Validate's action set to cancel, a grid's BeforeUpdate cancelled) raises no
 // error at all: the caller sees the result false.
 class DataControl : public QWidget, private RowRecord {
@@ -206,6 +256,7 @@ public:
     // What a client has to tell the user goes on the unit (engine::afterTransaction; a notice box
     // met in it waits there by itself) and is shown once the unit has committed or rolled back,
     // before writeCommitted.
+    // The rows a client writes with the record go in its answerer's writeWithRecord, inside the unit.
     bool writeInTransaction() const { return mWriteInTransaction; }
     void setWriteInTransaction(bool on) { mWriteInTransaction = on; }
 
@@ -215,13 +266,16 @@ public:
     // Reports a failure through the Error event (the control's own message when the response stays 1).
     void reportError(const engine::RaisedError& error);
 
+    // The window that answers Validate and Error (none: every operation goes on, every failure with
+    // the control's message).
+    void setEvents(DataEvents* events) { mEvents = events; }
+    DataEvents* events() const { return mEvents; }
+
 signals:
-    void validate(int& action, bool& save);
     void reposition();
     // A mouse button pressed on the navigation bar (an arrow, enabled or not, or the caption), before
     // an arrow moves: button 1 left, 2 right, 4 middle; shift as the grid's; x and y in twips.
     void mouseDown(int button, int shift, int x, int y);
-    void error(int dataErr, int& response);
     // The recordset was opened, closed or re-read: every row may differ.
     void recordsetReplaced();
     void rowInserted(int position);
@@ -311,6 +365,8 @@ private:
     int mType = engine::dbOpenDynaset;
     bool mReadOnly = false;
     bool mWriteInTransaction = false;
+    DataEvents* mEvents = nullptr;
+    DataEvents& answerer() const;
     // The rows (none: no recordset) become the data control's.
     void takeRows(std::optional<engine::Recordset> rows);
     // The rows, as code outside reads them, and the same rows as the row edit's write writes them.

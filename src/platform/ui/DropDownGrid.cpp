@@ -5,6 +5,7 @@
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/GridCellStyle.h"
+#include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QApplication>
@@ -25,13 +26,8 @@ class DropDownGrid::ListEvents final : public GridEvents {
 public:
     explicit ListEvents(DropDownGrid* list) : mListGrid(list) {}
 
-    // The list's failure goes to whoever handles the list's (the screen's handler answers).
-    int error(RecordGrid&, int dataError) override
-    {
-        int response = kDataErrDisplay;
-        emit mListGrid->error(dataError, response);
-        return response;
-    }
+    // The list's failure is the list's: its window answers whether the grid's message shows.
+    int error(RecordGrid&, int dataError) override { return mListGrid->showsOwnMessage(dataError) ? kDataErrDisplay : kDataErrContinue; }
 
 private:
     DropDownGrid* mListGrid;
@@ -80,11 +76,22 @@ void DropDownGrid::setDataControl(DataControl* dataControl) { mMirror->setMirror
 DataControl* DropDownGrid::sourceDataControl() const { return mMirror->mirrorOf(); }
 RecordGrid* DropDownGrid::owner() const { return mOwner; }
 
+int DropDownEvents::listError(DropDownGrid&, int) { return kDataErrDisplay; }
+
+bool DropDownGrid::showsOwnMessage(int dataErr)
+{
+    if (!mEvents)
+        return true;
+    return mEvents->listError(*this, dataErr) != kDataErrContinue;
+}
+
 void DropDownGrid::raiseError(const eng::RaisedError& e)
 {
     eng::setCurrentError(e);
-    int response = kDataErrDisplay;
-    emit error(e.number(), response);
+    if (showsOwnMessage(e.number())) {
+        msgBox(e.description(), Exclamation, objectName());
+        eng::clearCurrentError();
+    }
 }
 
 GridColumn* DropDownGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)

@@ -20,6 +20,7 @@ class RaisedError;
 namespace platform::ui {
 
 class DataControl;
+class DropDownGrid;
 class RecordGrid;
 
 // One row of a drop-down list, its values read as it was picked: what a pick hands on, so that no
@@ -39,6 +40,17 @@ private:
     QList<std::pair<QString, QVariant>> mValues;
 };
 
+// What a drop-down list asks the window that shows it: whether a failure reading its rows (a search,
+// a pick, the list's own moves) shows the list's own message (kDataErrDisplay), or the window has
+// reported it (kDataErrContinue). One answerer a list (DropDownGrid::setEvents).
+class DropDownEvents {
+public:
+    virtual int listError(DropDownGrid& list, int dataErr);
+
+protected:
+    ~DropDownEvents() = default;
+};
+
 // A drop-down list of rows of a data control, with several columns, that serves a grid column (or a
 // data combo): it opens under the cell, positions itself on the first row whose bound column begins
 // with the text typed in the cell, and a picked row's bound column value goes into the cell. The
@@ -51,6 +63,12 @@ public:
     ~DropDownGrid() override;
     // The drop-down grid that is the given list (a grid column's), or none.
     static DropDownGrid* of(CellList* list);
+
+    // The window that answers a failure of the list (none: the list's own message).
+    void setEvents(DropDownEvents* events) { mEvents = events; }
+    DropDownEvents* events() const { return mEvents; }
+    // A failure of the list, asked of its answerer: false when the window reported it.
+    bool showsOwnMessage(int dataErr);
 
     // The data control whose rows are listed.
     void setDataControl(DataControl* dataControl);
@@ -112,8 +130,6 @@ signals:
     void picked(const platform::ui::ListRow& row);
     // The value a pick delivers, for owners other than a grid (the data combo).
     void valuePicked(const QString& text, const engine::Bookmark& bookmark);
-    // A failure reading its rows (a search, a pick, the list's own moves), for the screen to report.
-    void error(int dataErr, int& response);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -134,6 +150,7 @@ private:
     // What the list's own grid asks: its failures are the list's (Error).
     class ListEvents;
     std::unique_ptr<ListEvents> mListEvents;
+    DropDownEvents* mEvents = nullptr;
     RecordGrid* mList = nullptr;
     DataControl* mMirror = nullptr;
     QString mListField;

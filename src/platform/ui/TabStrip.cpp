@@ -211,12 +211,15 @@ bool TabStrip::allow(int index)
 {
     if (mChanging)
         return true;
-    bool cancel = false;
+    if (!mEvents)
+        return true;
     mChanging = true;
-    emit beforeTabChange(index, cancel);
+    const Answer answer = mEvents->beforeTabChange(*this, index);
     mChanging = false;
-    return !cancel;
+    return answer == Answer::GoOn;
 }
+
+Answer TabEvents::beforeTabChange(TabStrip&, int) { return Answer::GoOn; }
 
 bool TabStrip::setTab(int index)
 {

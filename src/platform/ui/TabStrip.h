@@ -1,9 +1,23 @@
 #pragma once
 
+#include "platform/ui/GridEvents.h"
+
 #include <QRect>
 #include <QTabWidget>
 
 namespace platform::ui {
+
+class TabStrip;
+
+// What tabs ask the window that shows them before any change of tab: whether it goes on. One
+// answerer (TabStrip::setEvents).
+class TabEvents {
+public:
+    virtual Answer beforeTabChange(TabStrip& tabs, int newTab);
+
+protected:
+    ~TabEvents() = default;
+};
 
 // Tabs that can refuse a change of tab: BeforeTabChange (cancellable) runs before any change, by
 // mouse, keyboard or code; TabChanged follows with the previous tab. A click on another tab, its
@@ -28,8 +42,10 @@ public:
     // Where a tab shows, in the tab bar's coordinates.
     QRect shownTabRect(int index) const;
 
+    // The window that answers BeforeTabChange (none: every change goes on).
+    void setEvents(TabEvents* events) { mEvents = events; }
+
 signals:
-    void beforeTabChange(int newTab, bool& cancel);
     void tabChanged(int previousTab);
 
 protected:
@@ -39,6 +55,7 @@ private:
     friend class GuardedTabBar;
     void leavePage(Qt::FocusReason reason);
     bool allow(int index);
+    TabEvents* mEvents = nullptr;
     int mPrevious = 0;
     bool mChanging = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ColumnSort.h"
 #include "platform/ui/PopupMenu.h"
+#include "support/ControlAnswers.h"
 #include "support/GridDriver.h"
 
 #include <QAction>
@@ -76,10 +77,8 @@ TEST_F(ColumnSortTest, NoMenuForUnboundColumnsOrARefusedPendingRow)
     testsupport::clickHeading(*grid, "Note");
     EXPECT_TRUE(script.shown().isEmpty());
 
-    QObject::connect(dat.get(), &ui::DataControl::validate, [](int& action, bool& save) {
-        save = false;
-        action = ui::DataActionCancel;
-    });
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.validation = [](int, bool) { return ui::Validation{ui::DataActionCancel, false}; };
     ASSERT_TRUE(testsupport::editCell(*grid, 0, "Name", "Changed"));
     testsupport::clickHeading(*grid, "Name");
     EXPECT_TRUE(script.shown().isEmpty());

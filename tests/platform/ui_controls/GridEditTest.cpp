@@ -2,6 +2,7 @@
 
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/GridModel.h"
+#include "support/ControlAnswers.h"
 #include "support/GridAnswers.h"
 #include "support/GridDriver.h"
 
@@ -21,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 
 using namespace platform;
 
@@ -62,9 +64,11 @@ TEST_F(ControlsFixture, EditCycleWritesOnlyWhenTheRowIsCommitted)
         log << "BeforeUpdate";
         return ui::Answer::GoOn;
     };
-    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.validation = [&](int action, bool save) {
         log << QStringLiteral("Validate %1 %2").arg(action).arg(save);
-    });
+        return ui::Validation{action, save};
+    };
     QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] { log << "AfterUpdate"; });
 
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
@@ -123,7 +127,11 @@ TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
         ++errors;
         return ui::kDataErrContinue;
     };
-    QObject::connect(dat.get(), &ui::DataControl::error, [&](int, int& response) { ++errors; response = 0; });
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.failure = [&](int, int) {
+        ++errors;
+        return ui::kDataErrContinue;
+    };
     QObject::connect(dat.get(), &ui::DataControl::actionCancelled, [&] { ++cancels; });
 
     // A refused column keeps the cell in edit with the typed text.
@@ -137,17 +145,17 @@ TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
     ASSERT_TRUE(grid->endCellEdit());
 
     // Validate cancels the save: the move is cancelled and the row stays pending with its edit.
-    auto refuseRow = QObject::connect(dat.get(), &ui::DataControl::validate, [](int& action, bool&) { action = ui::DataActionCancel; });
+    datAnswers.validation = [](int, bool save) { return ui::Validation{ui::DataActionCancel, save}; };
     EXPECT_FALSE(grid->setRow(1));
     EXPECT_FALSE(grid->rowEdit()->commit());
     EXPECT_EQ(grid->row(), 0);
     EXPECT_TRUE(grid->rowEdit()->cellsChanged());
-    QObject::disconnect(refuseRow);
+    datAnswers.validation = nullptr;
 
     // Save = False drops the changes and lets the move go on.
-    auto drop = QObject::connect(dat.get(), &ui::DataControl::validate, [](int&, bool& save) { save = false; });
+    datAnswers.validation = [](int action, bool) { return ui::Validation{action, false}; };
     EXPECT_TRUE(grid->setRow(1));
-    QObject::disconnect(drop);
+    datAnswers.validation = nullptr;
     EXPECT_EQ(stored("name", "AB123").toString(), "Alpha");
     EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(dat->editMode(), engine::dbEditNone);
@@ -173,13 +181,14 @@ TEST_F(ControlsFixture, SkipOnceFlagNeverSwallowsALaterRealError)
         return ui::kDataErrContinue;
     };
     bool refuse = false;
-    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.validation = [&](int action, bool save) {
         if (refuse && save) {
-            save = false;
-            action = ui::DataActionCancel;
             ignoreNext = true;
+            return ui::Validation{ui::DataActionCancel, false};
         }
-    });
+        return ui::Validation{action, save};
+    };
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "*Code", "AB123"));
     refuse = true;
     EXPECT_FALSE(testsupport::clickCell(*grid, 2, "Name"));
@@ -202,7 +211,11 @@ TEST_F(ControlsFixture, CodePathThrowsTheEngineNumberAndRaisesNoEvent)
         ++events;
         return ui::kDataErrDisplay;
     };
-    QObject::connect(dat.get(), &ui::DataControl::error, [&](int, int&) { ++events; });
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.failure = [&](int, int response) {
+        ++events;
+        return response;
+    };
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "*Code", "AB123"));
     try {
         grid->rowEdit()->commit();
@@ -626,10 +639,11 @@ TEST_F(ControlsFixture, DataControlReportsUserFailuresAs6160)
     dat->bindField(&code, "code");
     code.setText("AC200"); // the key of the next row
     QList<int> numbers;
-    QObject::connect(dat.get(), &ui::DataControl::error, [&](int number, int& response) {
+    auto datAnswers = std::make_unique<testsupport::DataAnswers>(*dat);
+    datAnswers->failure = [&](int number, int) {
         numbers << number;
-        response = 0;
-    });
+        return ui::kDataErrContinue;
+    };
     auto* next = dat->findChild<QToolButton*>("cmdNext");
     ASSERT_NE(next, nullptr);
     next->click();
@@ -639,7 +653,7 @@ TEST_F(ControlsFixture, DataControlReportsUserFailuresAs6160)
     EXPECT_TRUE(prompts.records().isEmpty());
 
     // Left at the default response, the control shows its own message.
-    QObject::disconnect(dat.get(), &ui::DataControl::error, nullptr, nullptr);
+    datAnswers.reset();
     next->click();
     auto m = prompts.takeNext();
     ASSERT_TRUE(m);
@@ -1072,10 +1086,12 @@ TEST_F(ControlsFixture, OnlyARowThatHoldsAChangeIsWritten)
 {
     QList<bool> holds;
     int afterUpdates = 0;
-    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool& save) {
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.validation = [&](int action, bool save) {
         if (save)
             holds << dat->holdsChange();
-    });
+        return ui::Validation{action, save};
+    };
     QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] { ++afterUpdates; });
 
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Beta"));
@@ -1182,10 +1198,16 @@ TEST_F(RefusedWrites, LeaveTheRecordAsStoredAndTheTypedValuesPending)
     dat->bindField(&kind, "kind");
     bool refuseCheck = false;
     bool failInUnit = false;
-    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
-        if (save && refuseCheck)
-            action = ui::DataActionCancel;
-    });
+    bool failWithRecord = false;
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.validation = [&](int action, bool save) { return ui::Validation{save && refuseCheck ? ui::DataActionCancel : action, save}; };
+    // A row written with the record, then a failure: both go with the unit.
+    datAnswers.withRecord = [&](ui::WriteUnit& unit) {
+        if (!failWithRecord)
+            return;
+        unit.database().execute(engine::SqlFragment("INSERT INTO tbl_codes (code, name) VALUES ('DEP01', 'With')"));
+        throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
+    };
     QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] {
         if (failInUnit)
             throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
@@ -1217,6 +1239,15 @@ TEST_F(RefusedWrites, LeaveTheRecordAsStoredAndTheTypedValuesPending)
              failInUnit = true;
          },
          [&] { failInUnit = false; },
+         true},
+        {"a failure of a row written with it",
+         "ZZ001",
+         "XY",
+         [&] {
+             dat->setWriteInTransaction(true);
+             failWithRecord = true;
+         },
+         [&] { failWithRecord = false; },
          true},
     };
     for (const bool newRow : {false, true}) {
@@ -1277,6 +1308,45 @@ TEST_F(RefusedWrites, LeaveTheRecordAsStoredAndTheTypedValuesPending)
             EXPECT_EQ(dat->recordCount(), newRow ? rows + 1 : rows);
         }
     }
+}
+
+// The rows that go with a record are written in its unit: the step runs with the unit's transaction
+// open and what it writes is committed with the record, while a write kept for later through the
+// unit (a queued call, a notice after the commit) is refused instead of landing outside it.
+TEST_F(ControlsFixture, RowsWrittenWithARecordGoInItsUnitOnly)
+{
+    dat->setWriteInTransaction(true);
+    testsupport::DataAnswers datAnswers(*dat);
+    QList<bool> unitOpen;
+    std::optional<ui::WriteUnit> kept;
+    datAnswers.withRecord = [&](ui::WriteUnit& unit) {
+        unitOpen << (unit.isOpen() && !engine::transactionHeldOn().isEmpty());
+        unit.database().execute(engine::SqlFragment("INSERT INTO tbl_codes (code, name) VALUES ('DEP01', 'With')"));
+        kept.emplace(unit);
+    };
+    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
+    ASSERT_TRUE(grid->rowEdit()->commit());
+    EXPECT_EQ(unitOpen, QList<bool>{true});
+    EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
+    EXPECT_EQ(stored("name", "DEP01").toString(), "With");
+
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->isOpen());
+    const auto numberOf = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const engine::RaisedError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(numberOf([&] { kept->database().execute(engine::SqlFragment("DELETE FROM tbl_codes WHERE code = 'DEP01'")); }),
+              engine::err::NoTransaction);
+    EXPECT_EQ(stored("name", "DEP01").toString(), "With");
+    // A unit whose database holds no transaction refuses as well.
+    const ui::WriteUnit outside(db);
+    EXPECT_FALSE(outside.isOpen());
+    EXPECT_EQ(numberOf([&] { outside.database(); }), engine::err::NoTransaction);
 }
 
 // Moving onto the row for adding repositions the data control as a move to a stored row does, so
@@ -1343,8 +1413,11 @@ TEST_F(ControlsFixture, ARowDeletedElsewhereIsReportedOnceAndLeavesNoBlankRow)
             return ui::kDataErrContinue;
         };
         int validations = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool&) { ++validations; });
+        testsupport::DataAnswers counting(*dat);
+        counting.validation = [&](int action, bool save) {
+            ++validations;
+            return ui::Validation{action, save};
+        };
         engine::Database theirs = engine.openDatabase(file);
         ASSERT_TRUE(grid->setRow(1));
         if (met != Met::CellOpened) {
@@ -1385,6 +1458,5 @@ TEST_F(ControlsFixture, ARowDeletedElsewhereIsReportedOnceAndLeavesNoBlankRow)
         EXPECT_FALSE(grid->rowEdit()->holdsPending());
         EXPECT_EQ(count(), 3);
         EXPECT_EQ(db.lookup("SELECT count(*) FROM tbl_codes WHERE name = 'Mine' OR code = 'AC200'").toInt(), 0);
-        QObject::disconnect(counting);
     }
 }

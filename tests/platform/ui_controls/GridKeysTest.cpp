@@ -2,6 +2,7 @@
 
 #include "platform/ui/GridModel.h"
 #include "platform/ui/Prompts.h"
+#include "support/ControlAnswers.h"
 #include "support/GridAnswers.h"
 
 #include <QApplication>
@@ -299,10 +300,12 @@ TEST_F(ControlsFixture, ARowWrittenByAMoveKeepsTheGridsHorizontalPosition)
     widenToEightInchColumns(*grid, *dat);
     const int last = grid->columnCount() - 1;
     const int width = grid->columnWidth(0);
-    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool& save) {
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.validation = [&](int action, bool save) {
         if (save)
             grid->setCol(3); // the check makes its column current
-    });
+        return ui::Validation{action, save};
+    };
     // Three columns and a half in view.
     showActive(*grid, QSize(grid->verticalHeader()->width() + 7 * width / 2, 300));
     ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
@@ -339,15 +342,16 @@ TEST_F(ControlsFixture, EveryMoveOfAChangedRowKeepsTheGridsHorizontalPositionAnd
     widenToEightInchColumns(*grid, *dat);
     const int far = grid->columnCount() - 1;
     bool refuse = false;
-    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int& action, bool& save) {
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.validation = [&](int action, bool save) {
         if (!save)
-            return;
+            return ui::Validation{action, save};
         grid->setCol(far); // the check makes its column current
         if (refuse)
-            action = ui::DataActionCancel;
-        else
-            ui::msgBox(QStringLiteral("Move everybody?"), ui::YesNo);
-    });
+            return ui::Validation{ui::DataActionCancel, save};
+        ui::msgBox(QStringLiteral("Move everybody?"), ui::YesNo);
+        return ui::Validation{action, save};
+    };
     showActive(*grid, QSize(grid->verticalHeader()->width() + 7 * grid->columnWidth(0) / 2, 300));
     dat->show();
     ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);

@@ -9,6 +9,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/TypeAhead.h"
+#include "support/ControlAnswers.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -385,10 +386,11 @@ TEST(TabStripTest, ChangeOfTabCanBeRefused)
     bool pending = true;
     QList<int> asked;
     QList<int> changed;
-    QObject::connect(&tabs, &ui::TabStrip::beforeTabChange, [&](int index, bool& cancel) {
+    testsupport::TabAnswers answers(tabs);
+    answers.change = [&](int index) {
         asked << index;
-        cancel = pending;
-    });
+        return testsupport::cancelIf(pending);
+    };
     QObject::connect(&tabs, &ui::TabStrip::tabChanged, [&](int previous) { changed << previous; });
     EXPECT_FALSE(tabs.setTab(1));
     EXPECT_EQ(tabs.tab(), 0);
@@ -432,12 +434,13 @@ TEST(TabStripTest, AClickOnAnotherTabLeavesThePageFirst)
     } left(&seen);
     box->installEventFilter(&left);
     bool keep = true;
-    QObject::connect(tabs, &ui::TabStrip::beforeTabChange, [&](int, bool& cancel) {
+    testsupport::TabAnswers answers(*tabs);
+    answers.change = [&](int) {
         seen << QStringLiteral("asked");
-        cancel = keep;
-        if (cancel)
+        if (keep)
             box->setFocus(); // what a grid keeping its row does
-    });
+        return testsupport::cancelIf(keep);
+    };
     const auto clickTab = [&](int i) { QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->shownTabRect(i).center()); };
 
     box->setFocus();
@@ -508,7 +511,7 @@ TEST_F(DataComboTest, SearchesByTypingTestsMembershipAndFormatsItsText)
     int changes = 0;
     QObject::connect(&cbos, &ui::DataCombo::click, [&] { ++clicks; });
     QObject::connect(&cbos, &ui::DataCombo::change, [&] { ++changes; });
-    QObject::connect(&cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
+    QObject::connect(&cbos, &ui::DataCombo::keyPress, [&](int ascii) {
         if (ascii != 13)
             cbos.setDroppedDown(true); // the screens open the list on a key
     });
@@ -627,8 +630,8 @@ TEST_F(DataComboTest, KeysTypedWhileTheListIsOpenReachTheComboAndItsLabelFocuses
     int clicks = 0;
     QStringList keyDowns;
     QObject::connect(cbos, &ui::DataCombo::click, [&] { ++clicks; });
-    QObject::connect(cbos, &ui::DataCombo::keyDown, [&](int& code, int) { keyDowns << QString::number(code); });
-    QObject::connect(cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
+    QObject::connect(cbos, &ui::DataCombo::keyDown, [&](int code, int) { keyDowns << QString::number(code); });
+    QObject::connect(cbos, &ui::DataCombo::keyPress, [&](int ascii) {
         if (ascii != 13 && ascii != 27)
             cbos->setDroppedDown(true);
     });
@@ -743,11 +746,9 @@ TEST_F(DataComboTest, EnterOnTheOpenListPicksOnlyTheRowMeant)
     int clicks = 0;
     bool screenEndsEnter = false;
     QObject::connect(cbos, &ui::DataCombo::click, [&] { ++clicks; });
-    QObject::connect(cbos, &ui::DataCombo::keyDown, [&](int& code, int) {
-        if (screenEndsEnter && code == Qt::Key_Return)
-            code = 0;
-    });
-    QObject::connect(cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
+    testsupport::ComboAnswers keys(*cbos);
+    keys.down = [&](int code, int) { return screenEndsEnter && code == Qt::Key_Return ? 0 : code; };
+    QObject::connect(cbos, &ui::DataCombo::keyPress, [&](int ascii) {
         if (ascii != 13 && ascii != 27)
             cbos->setDroppedDown(true);
     });
@@ -899,12 +900,16 @@ TEST_F(DataComboTest, ListLeavesItsDataControlAloneAndNamesItsRows)
     ui::DataCombo cbos;
     cbos.setDataControl(dat.get());
     cbos.addColumn("Code", "code");
-    QObject::connect(&cbos, &ui::DataCombo::keyPress, [&](int& ascii) {
+    QObject::connect(&cbos, &ui::DataCombo::keyPress, [&](int ascii) {
         if (ascii != 13)
             cbos.setDroppedDown(true);
     });
     int validates = 0;
-    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool&) { ++validates; });
+    testsupport::DataAnswers counting(*dat);
+    counting.validation = [&](int action, bool save) {
+        ++validates;
+        return ui::Validation{action, save};
+    };
     QStringList closings;
     QObject::connect(&cbos, &ui::DataCombo::closeUp, [&] { closings << (cbos.closingOnChoice() ? "choice" : "other"); });
     // A pick raises Click, then CloseUp, each with the chosen row's text and bookmark.
@@ -1081,7 +1086,7 @@ TEST_F(DataComboTest, EscInABoxTakesBackTheWholeRecord)
         c->setDataControl(dat.get());
         c->addColumn("Code", "code");
         // The screens open the list on any key but Enter.
-        QObject::connect(c, &ui::DataCombo::keyPress, [c](int& ascii) {
+        QObject::connect(c, &ui::DataCombo::keyPress, [c](int ascii) {
             if (ascii != 13)
                 c->setDroppedDown(true);
         });

@@ -1,6 +1,7 @@
 #include "ControlsFixture.h"
 
 #include "platform/engine/EngineError.h"
+#include "support/ControlAnswers.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -84,16 +85,18 @@ TEST_F(ControlsFixture, ABoxWrittenAsAValueGivesItsFieldThatValue)
     QLineEdit kind;
     dat->bindField(&day, "d");
     dat->bindField(&kind, "kind");
-    QObject::connect(dat.get(), &ui::DataControl::validate, [&](int&, bool& save) {
+    testsupport::DataAnswers datAnswers(*dat);
+    datAnswers.validation = [&](int action, bool save) {
         if (!save)
-            return;
+            return ui::Validation{action, save};
         dat->writeBoundAs(&day, QDate(2004, 3, 16));
         dat->writeBoundAs(&kind, kind.text().trimmed().toUpper());
         EXPECT_FALSE(dat->boundChanged(&day));
         EXPECT_FALSE(day.property("DataChanged").toBool());
         EXPECT_FALSE(dat->boundChanged(&kind));
         EXPECT_EQ(grid->column("Kind")->text(), "ST");
-    });
+        return ui::Validation{action, save};
+    };
     day.setText("3-16-04");
     kind.setText("st ");
     ASSERT_TRUE(dat->boundChanged(&day));
