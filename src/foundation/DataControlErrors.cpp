@@ -32,7 +32,7 @@ QString windowCaptionOf(const QWidget* control) { return control && control->win
 QString windowNameOf(const QWidget* control) { return control && control->window() ? control->window()->objectName() : QString(); }
 
 // 3022 and 3197 anywhere in the collection win over the number reported. True when handled.
-bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouting& routing)
+bool knownConflict(const QString& source, ui::DataControl* dat, ui::RecordGrid* grdt, const ErrorRouting& routing)
 {
     const bool showCurrent = routing.showCurrentOnConflict;
     const QString conflictSource = routing.conflictTitleSource.isEmpty() ? source : routing.conflictTitleSource;
@@ -51,12 +51,18 @@ bool knownConflict(const QString& source, ui::DataControl* dat, const ErrorRouti
         // After the message, the user sees the rows as they now stand (what was saved elsewhere
         // while it was open too); a refresh that fails is reported on its own rather than thrown out
         // of an error event.
+        // The row acted on stays current (and alone selected where rows were), so that the next
+        // delete or save acts on it, not on a row the user never chose.
         if (dat) {
             try {
-                if (showCurrent)
+                if (showCurrent) {
                     dat->showStoredRecord();
-                else
-                    dat->refresh();
+                } else {
+                    const bool selected = grdt && grdt->dataControl() == dat && !grdt->selBookmarks().isEmpty();
+                    dat->refreshKeepingRecord();
+                    if (selected && dat->position() >= 0)
+                        grdt->selectRows({grdt->row()});
+                }
             } catch (const eng::RaisedError& e) {
                 gError_Handler(e.number(), conflictSource + QStringLiteral(".Refresh"));
             }
@@ -181,7 +187,7 @@ void gError_ByControl(const ReportedError& error, SkipOnce& mError_IgnoreNext, u
         clearAndRefresh();
         return;
     }
-    if (knownConflict(source, dat, routing))
+    if (knownConflict(source, dat, grdt, routing))
         return;
     const bool deleted = engineErrors().contains(eng::err::RecordDeleted);
     if ((vlErr_Number == ui::kDataErrDataControl && error.failure().isSet()) || error.engineFailure()) {
@@ -229,7 +235,7 @@ void gError_ByControl_Grid(const ReportedError& error, SkipOnce& mError_IgnoreNe
         clearAndRefresh();
         return;
     }
-    if (knownConflict(titleSource, dat, routing))
+    if (knownConflict(titleSource, dat, grdt, routing))
         return;
     const bool deleted = engineErrors().contains(eng::err::RecordDeleted);
     if (vlErr_Number == ui::kDataErrGrid && !engineErrors().isEmpty() &&

@@ -1088,6 +1088,22 @@ bool frmTraining_scheduled::mbDelete_WithTrainees(const std::function<bool()>& r
     ScheduleKey key;
     if (!mbStoredKey(key))
         return false;
+    const auto refused = [this](const eng::RaisedError& e) {
+        mError_ByControl(datTrainingScheduled, e);
+        // What the recordset shows may no longer be what is stored; the course acted on stays current.
+        try {
+            datTrainingScheduled->refreshKeepingRecord();
+        } catch (const eng::RaisedError&) {
+        }
+        return false;
+    };
+    // A course changed or deleted elsewhere is refused before its trainees are asked about: the
+    // question is for a delete that can go. The delete compares again within its unit.
+    try {
+        datTrainingScheduled->recordset().checkUnchanged();
+    } catch (const eng::RaisedError& e) {
+        return refused(e);
+    }
     const bool release = ui::msgBox(QStringLiteral("Would you like the location to be made null for any ") + QChar(10) +
                                         QStringLiteral("individuals who currently plan to take this course?"),
                                     ui::YesNo, QStringLiteral("Zefra")) == ui::Yes;
@@ -1101,13 +1117,7 @@ bool frmTraining_scheduled::mbDelete_WithTrainees(const std::function<bool()>& r
             return false;
         tx.commit();
     } catch (const eng::RaisedError& e) {
-        mError_ByControl(datTrainingScheduled, e);
-        // What the recordset shows may no longer be what is stored.
-        try {
-            datTrainingScheduled->refresh();
-        } catch (const eng::RaisedError&) {
-        }
-        return false;
+        return refused(e);
     }
     return true;
 }

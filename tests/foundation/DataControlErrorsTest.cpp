@@ -384,6 +384,79 @@ TEST_F(DataControlErrorsTest, AConflictsMessageComesBeforeItsReread)
     EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
 }
 
+// A write refused by a conflict, then what the other workstation does while its message is open:
+// after OK the rows are read again and the row acted on stays current, found by its key wherever it
+// now stands, with its stored values and, where rows were selected, alone selected (the row at its
+// place when it went meanwhile), so that the next delete asks about it and nothing else.
+TEST_F(DataControlErrorsTest, AConflictKeepsTheRowActedOnCurrent)
+{
+    struct Case {
+        const char* name;
+        bool deleting;        // a delete of the selected row; else a save of the current one
+        const char* meanwhile; // run by the other workstation while the message is open; "" for nothing
+        const char* current;  // the code of the current row after OK
+        int position;
+    };
+    const Case cases[] = {
+        {"delete", true, "", "C", 2},
+        {"delete, a row added before it", true, "INSERT INTO tbl_things VALUES ('AA', 0, 'n')", "C", 3},
+        {"delete, the row deleted", true, "DELETE FROM tbl_things WHERE t_code = 'C'", "D", 2},
+        {"save", false, "", "C", 2},
+        {"save, a row added before it", false, "INSERT INTO tbl_things VALUES ('AA', 0, 'n')", "C", 3},
+        {"save, the row deleted", false, "DELETE FROM tbl_things WHERE t_code = 'C'", "D", 2},
+    };
+    auto* note = new QLineEdit(window.get());
+    dat->bindField(note, QStringLiteral("t_note"));
+    dat->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_things ORDER BY t_code"));
+    eng::Database theirs = eng::DBEngine::instance().openDatabase(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("DELETE FROM tbl_things");
+        sql("INSERT INTO tbl_things VALUES ('A', 1, 'a'), ('B', 2, 'b'), ('C', 3, 'c'), ('D', 4, 'd')");
+        dat->refresh();
+        ASSERT_TRUE(dat->moveTo(2));
+        theirs.execute(eng::SqlFragment("UPDATE tbl_things SET t_note = 'theirs' WHERE t_code = 'C'"));
+        std::optional<eng::EngineError> refused;
+        try {
+            if (c.deleting) {
+                ASSERT_TRUE(grid->selectRows({2}));
+                grid->deleteSelected();
+            } else {
+                note->setText(QStringLiteral("mine"));
+                dat->update();
+            }
+        } catch (const eng::EngineError& e) {
+            refused = e;
+        }
+        ASSERT_TRUE(refused.has_value());
+        ASSERT_EQ(refused->number(), eng::err::WriteConflict);
+        const QString meanwhile = QString::fromUtf8(c.meanwhile);
+        recorder.whileNextBoxOpen([&] {
+            if (!meanwhile.isEmpty())
+                theirs.execute(eng::SqlFragment(meanwhile));
+            return QString();
+        });
+        recorder.answer(ui::OK);
+        zefra::SkipOnce ignore;
+        zefra::gError_ByControl(*refused, ignore, dat, grid);
+        const auto m = recorder.takeNext();
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->text, kMultiUser);
+        EXPECT_EQ(dat->position(), c.position);
+        EXPECT_EQ(grid->row(), c.position);
+        EXPECT_EQ(dat->recordset().value(QStringLiteral("t_code")).toString(), QString::fromUtf8(c.current));
+        EXPECT_EQ(note->text(), dat->recordset().value(QStringLiteral("t_note")).toString());
+        if (meanwhile.isEmpty()) {
+            EXPECT_EQ(grid->cellText(c.position, QStringLiteral("Note")), QStringLiteral("theirs"));
+        }
+        const QList<eng::Bookmark> selected = c.deleting ? QList<eng::Bookmark>{grid->bookmark()} : QList<eng::Bookmark>{};
+        EXPECT_EQ(grid->selBookmarks(), selected);
+        EXPECT_EQ(zefra::gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_things WHERE t_note = 'theirs'")).toInt(),
+                  meanwhile.startsWith(QStringLiteral("DELETE")) ? 0 : 1);
+    }
+    EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
+}
+
 // A record another workstation deleted, reported by any of the three handlers: one box, the standard
 // text with the engine's own description (a grid's routine given a write the screen ran from code
 // takes the failure's text, never an empty one), then the rows as stored, the deleted one gone and

@@ -216,6 +216,7 @@ struct Recordset::Impl : detail::KeySetReader {
     const std::vector<int>& findPositions(const SqlFragment& where);
     Bookmark bookmark();
     void setBookmark(const Bookmark& b);
+    int positionOf(const Bookmark& b);
     std::unique_ptr<Impl> clone() const;
     void readKeys();
     void requery();
@@ -455,6 +456,7 @@ bool Recordset::findPrevious(const Criteria& c) { return impl("FindPrevious").fi
 bool Recordset::noMatch() const { return impl("NoMatch").noMatch; }
 Bookmark Recordset::bookmark() const { return impl("Bookmark").bookmark(); }
 void Recordset::setBookmark(const Bookmark& b) { impl("Bookmark").setBookmark(b); }
+int Recordset::positionOf(const Bookmark& b) const { return impl("Bookmark").positionOf(b); }
 Recordset Recordset::clone() const { return Recordset(impl("Clone").clone()); }
 void Recordset::requery() { impl("Requery").requery(); }
 void Recordset::dropFetched()
@@ -1681,6 +1683,14 @@ void Recordset::Impl::setBookmark(const Bookmark& b)
     if (p < 0)
         fail(err::NotValidBookmark, standardDescription(err::NotValidBookmark), "Bookmark");
     goTo(p);
+}
+
+int Recordset::Impl::positionOf(const Bookmark& b)
+{
+    if (!b.valid || plan->kind != Plan::Keyed)
+        return -1;
+    sync();
+    return keys->position(b.key);
 }
 
 std::unique_ptr<Recordset::Impl> Recordset::Impl::clone() const

@@ -133,6 +133,10 @@ public:
 
     Bookmark bookmark() const;
     void setBookmark(const Bookmark& bookmark);
+    // The position of the row a bookmark names, -1 when it is not among these rows. A bookmark of
+    // another recordset on the same table's rows (before a re-read) names the same row; rows copied
+    // from a join are keyed anew at each read, so theirs name none.
+    int positionOf(const Bookmark& bookmark) const;
     Recordset clone() const;
     void requery();
     // Forgets the rows fetched so far, keeping the rows and the position: the next read shows what
@@ -226,6 +230,7 @@ public:
     using Recordset::noMatch;
     using Recordset::bookmark;
     using Recordset::setBookmark;
+    using Recordset::positionOf;
     using Recordset::editMode;
     using Recordset::editChanged;
     using Recordset::wouldChange;

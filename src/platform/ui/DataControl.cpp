@@ -185,6 +185,19 @@ void DataControl::refresh() { refreshAt(0); }
 
 void DataControl::refreshInPlace() { refreshAt(mRs ? mRs->absolutePosition() : 0); }
 
+void DataControl::refreshKeepingRecord()
+{
+    eng::Bookmark keep;
+    int place = 0;
+    if (mRs && mRs->type() != eng::dbOpenForwardOnly && mRs->absolutePosition() >= 0) {
+        place = mRs->absolutePosition();
+        // A record being added is stored nowhere: its place is all there is to keep.
+        if (!mNewRowShown && mRs->editMode() != eng::dbEditAdd)
+            keep = mRs->bookmark();
+    }
+    refreshAt(place, keep);
+}
+
 bool DataControl::recordDeleted() const
 {
     if (!mRs || mNewRowShown || mRs->editMode() == eng::dbEditAdd || mRs->bof() || mRs->eof())
@@ -210,7 +223,7 @@ bool DataControl::refreshIfDeleted()
     return true;
 }
 
-void DataControl::refreshAt(int place)
+void DataControl::refreshAt(int place, const eng::Bookmark& keep)
 {
     discardAll();
     takeRows({});
@@ -224,8 +237,12 @@ void DataControl::refreshAt(int place)
         try {
             openDatabaseByName();
             takeRows(mDatabase.openRecordset(mSource, mType, mReadOnly ? eng::dbReadOnly : 0));
-            if (const int n = mRs->recordCount(); place > 0 && n > 0)
-                mRs->setAbsolutePosition(std::min(place, n - 1));
+            if (const int n = mRs->recordCount(); n > 0) {
+                if (const int kept = mRs->positionOf(keep); kept >= 0)
+                    mRs->setAbsolutePosition(kept);
+                else if (place > 0)
+                    mRs->setAbsolutePosition(std::min(place, n - 1));
+            }
         } catch (const eng::RaisedError& e) {
             eng::setCurrentError(e);
             emit recordsetReplaced();

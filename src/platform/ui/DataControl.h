@@ -141,6 +141,10 @@ public:
     // Opens the record source afresh and stands on the row at the place of the current one (the
     // last row when fewer are left): what is stored, a row another workstation deleted gone.
     void refreshInPlace();
+    // Opens the record source afresh and stands on the current record again, found by its key (the
+    // row at its place when it is stored no more): after a refused write, the row the user acted on
+    // stays the one acted on next.
+    void refreshKeepingRecord();
     // The current record, as stored, is gone: another workstation deleted it since it was read
     // (asks the database; false on a new record, without a current one, and while the database
     // cannot answer: the write finds out then).
@@ -353,7 +357,7 @@ private:
     void fillBinding(Binding& b);
     void openDatabaseByName();
     void refreshMirror();
-    void refreshAt(int place);
+    void refreshAt(int place, const engine::Bookmark& keep = {});
 
     QPointer<DataControl> mMirrorOf;
     engine::Database mDatabase;
