@@ -160,7 +160,6 @@ private:
     RecordScreen& screen() override { return *this; }
     bool readOnly() const override { return mbAGO_ReadOnly(); }
     QVariant personId() const override { return mCurrentPersonId(); }
-    bool isCurrent(const CertificationsTab& tab) const override { return tab.index() == mCurrentTabIndex(); }
     CertificationLists& lists() override { return *mLists; }
     platform::ui::SortColumnMenu* sortMenu() const override { return mSortMenu; }
     QMenu* descriptionMenu() const override { return mnuDescription; }

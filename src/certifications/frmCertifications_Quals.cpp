@@ -61,6 +61,20 @@ QAction* popupItem(QMenu* m, const char* name, const QString& caption)
     return a;
 }
 
+// The row as the grid shows it, its cells as typed.
+QualEntry shownRow(ui::RecordGrid* g)
+{
+    QualEntry row;
+    row.type = g->column(kQualColType)->text();
+    row.qual = g->column(kQualColQual)->text();
+    row.risk = g->column(kQualColRisk)->text();
+    row.effective = g->column(kQualColEffective)->text();
+    row.expires = g->column(kQualColExpires)->text();
+    row.certifier = g->column(kQualColCertifier)->text();
+    row.level = g->column(kQualColLevel)->text();
+    return row;
+}
+
 } // namespace
 
 QualificationsTab::QualificationsTab(CertificationsWorkspace& workspace)
@@ -155,14 +169,7 @@ bool QualificationsTab::isValid(int Sel)
     ui::RecordGrid* g = grdtPersons_Quals;
     QualVerdict v;
     try {
-        QualEntry row;
-        row.type = g->column(kQualColType)->text();
-        row.qual = g->column(kQualColQual)->text();
-        row.risk = g->column(kQualColRisk)->text();
-        row.effective = g->column(kQualColEffective)->text();
-        row.expires = g->column(kQualColExpires)->text();
-        row.certifier = g->column(kQualColCertifier)->text();
-        row.level = g->column(kQualColLevel)->text();
+        const QualEntry row = shownRow(g);
         CertificationLists& shared = mWorkspace.lists();
         QualLists lists;
         lists.typeExists = [this](const QString& t) { return gbPickList_Contains(datQual_types, QStringLiteral("qual_type"), t); };
@@ -199,11 +206,7 @@ void QualificationsTab::mRecalc_pe_expiration_date()
     ui::RecordGrid* g = grdtPersons_Quals;
     const QString title = gsQual_RecalcTitle;
     try {
-        QualEntry row;
-        row.type = g->column(kQualColType)->text();
-        row.qual = g->column(kQualColQual)->text();
-        row.risk = g->column(kQualColRisk)->text();
-        row.effective = g->column(kQualColEffective)->text();
+        const QualEntry row = shownRow(g);
         const std::optional<QVariant> period =
             row.qual.isEmpty() || row.risk.isEmpty() ? std::nullopt : mWorkspace.lists().jobCertPeriod(row.qual, row.risk);
         const QualRecalcVerdict check = gQual_RecalcCheck(row, period.has_value());

@@ -75,7 +75,6 @@ public:
     virtual bool readOnly() const = 0;
     // The person shown (Null when none).
     virtual QVariant personId() const = 0;
-    virtual bool isCurrent(const CertificationsTab& tab) const = 0;
     virtual CertificationLists& lists() = 0;
     virtual platform::ui::SortColumnMenu* sortMenu() const = 0;
     // The description popup every position tab offers.
