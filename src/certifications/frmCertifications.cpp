@@ -817,16 +817,9 @@ void frmCertifications::mnu_RefData_Click()
 void frmCertifications::mRefresh_LookupDataControls()
 {
     const QList<ui::DataControl*> courses = mTraining->courseLists();
-    for (ui::DataControl* d : {mTaskBooks->issuersList(), datCertifiers, datJobs_skills, mExperience->typesList(), mQuals->datStandards_picklist,
-                               mQuals->datQual_types, mExperience->incidentsList(), courses[0], courses[1]}) {
-        if (d->recordSource().isEmpty())
-            continue;
-        try {
-            d->refresh();
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
-        }
-    }
+    forms::refreshEach({mTaskBooks->issuersList(), datCertifiers, datJobs_skills, mExperience->typesList(), mQuals->datStandards_picklist,
+                        mQuals->datQual_types, mExperience->incidentsList(), courses[0], courses[1]},
+                       kCaption);
     mLists->forgetTitles();
     for (CertificationsTab* tab : mTabs)
         tab->lookupsRefreshed();

@@ -274,15 +274,7 @@ void TargetPositionsTab::mPrereq_FollowTargetGrid()
 
 void TargetPositionsTab::mPrereq_Refresh()
 {
-    for (ui::DataControl* d : {datPrereq_Training, datPrereq_Fitness, datPrereq_Experience}) {
-        if (d->recordSource().isEmpty())
-            continue;
-        try {
-            d->refresh();
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
-        }
-    }
+    forms::refreshEach({datPrereq_Training, datPrereq_Fitness, datPrereq_Experience}, kCaption);
 }
 
 void TargetPositionsTab::cmdTargetPositions_PlanTraining_Click()

@@ -344,4 +344,17 @@ void refreshLists(QWidget* window)
     }
 }
 
+void refreshEach(const QList<ui::DataControl*>& lists, const QString& caption)
+{
+    for (ui::DataControl* dat : lists) {
+        if (dat->recordSource().isEmpty())
+            continue;
+        try {
+            dat->refresh();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), caption + QLatin1Char('.') + sourceName(dat) + QStringLiteral("_Error"));
+        }
+    }
+}
+
 } // namespace zefra::forms

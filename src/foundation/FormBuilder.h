@@ -12,6 +12,7 @@
 #include <utility>
 
 namespace platform::ui {
+class DataControl;
 class GridColumn;
 }
 
@@ -144,5 +145,8 @@ int reportListError(QWidget* window, const QWidget* control, int dataErr);
 // The first refresh of the window's data controls that have a record source; a failure is
 // reported as above.
 void refreshLists(QWidget* window);
+// A refresh of each of these lists that has a record source; a failure is reported under the
+// caption given, a point, the list's source name and "_Error", and the others are still read.
+void refreshEach(const QList<platform::ui::DataControl*>& lists, const QString& caption);
 
 } // namespace zefra::forms

@@ -1549,15 +1549,7 @@ void frmPersonOrgInfo::mRefresh_LookupDataControls()
     for (ui::DataControl* d : datOrgs_Level)
         lookups << d;
     lookups << datPhone_Number_Types << datJet_Ports << datStation_info << datEmployment_Statuses;
-    for (ui::DataControl* d : lookups) {
-        if (d->recordSource().isEmpty())
-            continue;
-        try {
-            d->refresh();
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
-        }
-    }
+    forms::refreshEach(lookups, kCaption);
 }
 
 } // namespace zefra
