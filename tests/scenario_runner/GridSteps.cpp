@@ -379,6 +379,20 @@ void expectGrid(Runner& r, const Step& s)
         Runner::fail(QStringLiteral("row %1 \"%2\" = \"%3\"").arg(r.text(s, 1), r.text(s, 2), r.text(s, 3)), u'"' + seen + u'"');
 }
 
+// Queued like an answer: the cell as the grid paints it while the next message or input box is open
+// (what the user sees behind the box).
+void expectGridWhileAsked(Runner& r, const Step& s)
+{
+    r.recorder().whileNextBoxOpen([&r, s]() -> QString {
+        try {
+            expectGrid(r, s);
+            return QString();
+        } catch (const StepFailure& f) {
+            return QStringLiteral("expected %1, seen %2").arg(f.expected, f.seen);
+        }
+    });
+}
+
 // The cell's tip as the grid gives it (its tool-tip role); "" when it gives none.
 void expectGridTip(Runner& r, const Step& s)
 {
@@ -408,6 +422,8 @@ void addGridSteps(QList<StepDef>& steps)
           << StepDef{"grid-rightclick", 3, 4, gridRightclick, "grid-rightclick W.G ROW \"CAPTION\" [keep]"}
           << StepDef{"grid-head", 2, 2, gridHead, "grid-head W.G \"CAPTION\""}
           << StepDef{"expect-grid", 4, 4, expectGrid, "expect-grid W.G ROW \"CAPTION\" \"TEXT\""}
+          << StepDef{"expect-grid-while-asked", 4, 4, expectGridWhileAsked,
+                     "expect-grid-while-asked W.G ROW \"CAPTION\" \"TEXT\""}
           << StepDef{"expect-rows", 2, 2, expectRows, "expect-rows W.G N"}
           << StepDef{"expect-grid-tip", 4, 4, expectGridTip, "expect-grid-tip W.G ROW \"CAPTION\" \"TIP\""};
 }
