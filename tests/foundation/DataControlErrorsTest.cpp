@@ -334,10 +334,10 @@ TEST_F(DataControlErrorsTest, ConflictRereadsTheDataControl)
     EXPECT_TRUE(engineErrors().isEmpty());
 }
 
-// The multi-user conflict's message comes before the re-read: what another workstation saves while
-// it is open shows after OK, in the bound box and the grid, and the corrected retry goes through
-// without a second conflict. The shared handler (its data control showing the current record again)
-// and a record screen's own alike.
+// The multi-user conflict's message comes before the re-read: while it is open the grid still shows
+// the row as the user saw it; what another workstation saves meanwhile shows after OK, in the bound
+// box and the grid, and the corrected retry goes through without a second conflict. The shared
+// handler (its data control showing the current record again) and a record screen's own alike.
 TEST_F(DataControlErrorsTest, AConflictsMessageComesBeforeItsReread)
 {
     auto* note = new QLineEdit(window.get());
@@ -360,7 +360,8 @@ TEST_F(DataControlErrorsTest, AConflictsMessageComesBeforeItsReread)
         ASSERT_EQ(refused->number(), eng::err::WriteConflict);
         recorder.whileNextBoxOpen([&] {
             theirs.execute(eng::SqlFragment("UPDATE tbl_things SET t_note = 'again'"));
-            return QString();
+            const QString behind = grid->cellText(0, QStringLiteral("Note"));
+            return behind == QStringLiteral("x") ? QString() : QStringLiteral("the grid showed \"%1\"").arg(behind);
         });
         recorder.answer(ui::OK);
         zefra::SkipOnce ignore;

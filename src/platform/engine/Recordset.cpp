@@ -1415,15 +1415,17 @@ void Recordset::Impl::update()
     currentKeyForWrite = currentKey;
     appendUnchangedCondition(sql, values, editOriginal);
     const int rows = conn->run(sql, values, source, Op::Update);
-    // The row shows what the database holds now, here and in the clones.
-    rowWrittenEverywhere(currentKey);
     if (rows == 0) {
+        // Nothing written, nothing read again: the row stays as the user saw it behind the message,
+        // until the caller reads it again.
         editMode = dbEditNone;
         // A row another workstation deleted is no row that changed: said as Edit says it.
         if (!keyStored(currentKey))
             fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "Update");
         fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
     }
+    // The row shows what the database holds now, here and in the clones.
+    rowWrittenEverywhere(currentKey);
     editMode = dbEditNone;
     lastModified = Bookmark{currentKey, true};
 }
@@ -1434,11 +1436,8 @@ void Recordset::Impl::deleteRecord()
     conn->joinTransaction();
     const std::vector<QVariant> original = currentValues("Delete");
     editMode = dbEditNone;
-    if (!deleteAsRead(currentKey, original)) {
-        // The row shows what the database holds now, here and in the clones.
-        rowWrittenEverywhere(currentKey);
+    if (!deleteAsRead(currentKey, original))
         fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
-    }
     cacheCount = 0;
     keys->erase(pos);
     seenVersion = keys->version;
@@ -1486,10 +1485,8 @@ void Recordset::Impl::deleteRecords(const QList<Bookmark>& rows)
         conn->runScript(QStringLiteral("SAVEPOINT engine_rows;"), source);
     try {
         for (const auto& [key, values] : asRead) {
-            if (!deleteAsRead(key, values)) {
-                rowWrittenEverywhere(key);
+            if (!deleteAsRead(key, values))
                 fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
-            }
         }
         conn->runScript(own ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE engine_rows;"), source);
     } catch (...) {
@@ -1529,7 +1526,6 @@ void Recordset::Impl::checkUnchanged()
     conn->bindAll(stmt, bound);
     if (conn->step(stmt, source, Op::Read) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) > 0)
         return;
-    rowWrittenEverywhere(currentKey);
     fail(err::WriteConflict, standardDescription(err::WriteConflict), "CheckUnchanged");
 }
 

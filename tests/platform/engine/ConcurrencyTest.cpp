@@ -33,7 +33,10 @@ TEST_F(Concurrency, ChangedRowIsNotOverwrittenBetweenTwoConnections)
     EXPECT_EQ(errorOf([&] { rs.update(); }), 3197);
     EXPECT_TRUE(engine.errors().contains(3197));
     EXPECT_EQ(mine.lookup("SELECT v FROM r WHERE id = 1").toString(), QStringLiteral("theirs"));
-    // After the conflict the recordset shows the current data, and a second try goes through.
+    // After the conflict the recordset still shows the row as read until it is read again; then it
+    // shows the current data, and a second try goes through.
+    EXPECT_EQ(rs.value(QStringLiteral("v")).toString(), QStringLiteral("one"));
+    rs.dropFetched();
     EXPECT_EQ(rs.value(QStringLiteral("v")).toString(), QStringLiteral("theirs"));
     rs.edit();
     rs.setValue(QStringLiteral("v"), QStringLiteral("mine"));
@@ -98,9 +101,21 @@ TEST_F(Concurrency, CloneChangingTheSetDoesNotHideAnotherWorkstationsChange)
 // its check before a delete by statement):
 // read through a clone (a grid showing the rows, the recordset moved there only after another
 // connection wrote), or read by the recordset itself before it wrote another row. The other
-// connection's change is refused (3197), nothing written; the row then shows what is stored.
+// connection's change is refused (3197), nothing written. Refused, the row is read again by nobody:
+// the recordset and the clone show it as read (what the user saw behind the conflict's message) and a
+// retry meets the same conflict, until the caller reads the rows again; then both show what is
+// stored and the retry goes.
 class ReadThenWritten : public EngineFixture {
 protected:
+    // Every value of the current row, as the recordset gives it.
+    static QString rowText(Recordset& rs)
+    {
+        QStringList values;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            values << (rs.field(i).value().isNull() ? QStringLiteral("<Null>") : rs.field(i).value().toString());
+        return values.join(u'|');
+    }
+
     void SetUp() override
     {
         create(QStringLiteral("rows.db"),
@@ -166,31 +181,37 @@ TEST_F(ReadThenWritten, AnotherConnectionsChangeIsRefusedByUpdateAndDelete)
                     rs.moveNext();
                 }
                 EXPECT_EQ(rs.value(QStringLiteral("n")).toInt(), 2); // as read
-                if (write == Write::Update) {
-                    rs.edit();
-                    rs.setValue(QStringLiteral("note"), QStringLiteral("mine"));
-                    EXPECT_EQ(errorOf([&] { rs.update(); }), 3197);
-                } else if (write == Write::Delete) {
-                    EXPECT_EQ(errorOf([&] { rs.deleteRecord(); }), 3197);
-                } else {
-                    EXPECT_EQ(errorOf([&] { rs.checkUnchanged(); }), 3197);
-                }
+                const QString asRead = rowText(rs);
+                const auto attempt = [&] {
+                    if (write == Write::Update) {
+                        rs.edit();
+                        rs.setValue(QStringLiteral("note"), QStringLiteral("mine"));
+                        return errorOf([&] { rs.update(); });
+                    }
+                    if (write == Write::Delete)
+                        return errorOf([&] { rs.deleteRecord(); });
+                    return errorOf([&] { rs.checkUnchanged(); });
+                };
+                EXPECT_EQ(attempt(), 3197);
                 EXPECT_EQ(mine.lookup("SELECT count(*) FROM t WHERE id = 2 AND note IS NOT 'mine'").toInt(), 1);
-                // Both show what is stored now, and a second try goes through.
+                // Both still show the row as read, and a retry without reading it again is refused.
                 shown.setAbsolutePosition(1);
+                EXPECT_EQ(rowText(rs), asRead);
+                EXPECT_EQ(rowText(shown), asRead);
+                EXPECT_EQ(attempt(), 3197);
+                EXPECT_EQ(rowText(shown), asRead);
+                // Read again, both show what is stored now, and a second try goes through.
+                rs.dropFetched();
                 EXPECT_EQ(rs.value(QStringLiteral("name")).toString(), QString::fromLatin1(change.shownAfter));
                 EXPECT_EQ(shown.value(QStringLiteral("name")).toString(), QString::fromLatin1(change.shownAfter));
+                EXPECT_EQ(rowText(shown), rowText(rs));
+                EXPECT_NE(rowText(rs), asRead);
+                EXPECT_EQ(attempt(), 0);
                 if (write == Write::Update) {
-                    rs.edit();
-                    rs.setValue(QStringLiteral("note"), QStringLiteral("mine"));
-                    EXPECT_EQ(errorOf([&] { rs.update(); }), 0);
                     EXPECT_EQ(theirs.lookup("SELECT note FROM t WHERE id = 2").toString(), QStringLiteral("mine"));
                 } else if (write == Write::Delete) {
-                    EXPECT_EQ(errorOf([&] { rs.deleteRecord(); }), 0);
                     EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t WHERE id = 2").toInt(), 0);
                     theirs.execute("INSERT INTO t (id) VALUES (2)");
-                } else {
-                    EXPECT_EQ(errorOf([&] { rs.checkUnchanged(); }), 0);
                 }
                 mine.close();
                 theirs.close();
@@ -239,8 +260,8 @@ TEST_F(ReadThenWritten, OwnWritesShowAtOnceAndNeverConflict)
 }
 
 // Several rows go together or not at all: one of them changed or deleted elsewhere since it was
-// read keeps every one of them, and that one is read again (a second try then goes, or meets the
-// row deleted).
+// read keeps every one of them, each still shown as read (a retry meets the same conflict) until the
+// rows are read again; a second try then goes, or meets the row deleted.
 TEST_F(ReadThenWritten, SeveralRowsGoAllOrNone)
 {
     struct Case {
@@ -291,6 +312,11 @@ TEST_F(ReadThenWritten, SeveralRowsGoAllOrNone)
                 EXPECT_EQ(rs.value(QStringLiteral("name")).toString(), QStringLiteral("one"));
             }
             if (c.error != 0) {
+                shown.setBookmark(rows.last());
+                EXPECT_EQ(shown.value(QStringLiteral("amount")).toDouble(), 3.0);
+                EXPECT_EQ(errorOf([&] { rs.deleteRecords(rows); }), 3197);
+                EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t WHERE id = 1").toInt(), 1);
+                rs.dropFetched();
                 EXPECT_EQ(errorOf([&] { rs.deleteRecords(rows); }), c.retry);
                 EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t WHERE id <> 3").toInt(), c.retry == 0 ? 1 : 2);
             }
