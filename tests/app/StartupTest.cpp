@@ -374,14 +374,14 @@ struct CheckRun {
     QString err;
 };
 
-CheckRun mRunCheckStart(const QString& registry)
+CheckRun mRunCheckStart(const QString& program, const QString& registry)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("CORVANTIS_REGISTRY"), registry);
     process.setProcessEnvironment(env);
-    process.start(qEnvironmentVariable("ZEFRA_TEST_BINARY_DIR") + QStringLiteral("/src/zefra"), {QStringLiteral("--check-start")});
+    process.start(program, {QStringLiteral("--check-start")});
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
@@ -412,6 +412,11 @@ TEST(StartupReportsDatabase, AnOddReportsDatabaseIsSaidAlikeByTheStartAndTheChec
     const testsupport::SharedInstallation shared(root.path(), options.dir);
     ASSERT_TRUE(shared.ok());
     reg::setStorePath(made.registryPath);
+    // The other account may not reach the build's folder (a checkout in root's home), so the
+    // program runs from a copy where it can.
+    const QString program = root.filePath(QStringLiteral("zefra"));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("ZEFRA_TEST_BINARY_DIR") + QStringLiteral("/src/zefra"), program));
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
     const QString folder = root.filePath(QStringLiteral("folder/Zefra_Rpts.mdb"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString fifo = root.filePath(QStringLiteral("Zefra_Rpts.mdb"));
@@ -502,7 +507,7 @@ TEST(StartupReportsDatabase, AnOddReportsDatabaseIsSaidAlikeByTheStartAndTheChec
             ui::setTerminator({});
             ui::resetProgramEnded();
             // The check, as a program of its own.
-            const CheckRun check = mRunCheckStart(made.registryPath);
+            const CheckRun check = mRunCheckStart(program, made.registryPath);
             const bool checkSays =
                 c.said.isEmpty() ? check.out.contains(QStringLiteral("Reports database: %1 (version").arg(c.path))
                 : c.asks         ? check.out.contains(QStringLiteral("Reports database: ") + c.said + u'\n') &&
