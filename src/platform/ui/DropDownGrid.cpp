@@ -8,13 +8,17 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -242,6 +246,42 @@ void DropDownGrid::hideEvent(QHideEvent* event)
         mOpen = false;
         emit dropDownClose();
     }
+}
+
+void DropDownGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint())) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    // A press outside the list closes it and still reaches what it was aimed at (a search box, a
+    // button, another cell), as with no list open: the window system does not hand it on here. The
+    // button of the box the list hangs under is its open/close toggle: that press only closes it.
+    setAttribute(Qt::WA_NoMouseReplay); // where Qt replays the press itself, it would come twice
+    const QPointF global = event->globalPosition();
+    close();
+    QWidget* under = QApplication::widgetAt(global.toPoint());
+    if (!under || (mAnchor && mAnchor->isAncestorOf(under) && qobject_cast<QAbstractButton*>(under)))
+        return;
+    QWindow* window = under->window()->windowHandle();
+    if (!window)
+        return;
+    // Handed on once this press is done with (the list's own press handling is not re-entered by
+    // whatever the press starts there, a leave check's message box for one). A quick click's release
+    // may have come by then and gone nowhere: it follows the press.
+    const Qt::MouseButton button = event->button();
+    const Qt::MouseButtons buttons = event->buttons();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    QTimer::singleShot(0, window, [window, global, button, buttons, modifiers] {
+        const QPointF local = window->mapFromGlobal(global);
+        const bool released = !(QGuiApplication::mouseButtons() & button);
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, button, buttons, modifiers);
+        QCoreApplication::sendEvent(window, &press);
+        if (!released || (QGuiApplication::mouseButtons() & button))
+            return;
+        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, button, buttons & ~button, modifiers);
+        QCoreApplication::sendEvent(window, &release);
+    });
 }
 
 int DropDownGrid::findRow(const QString& field, const QString& text) const

@@ -122,16 +122,30 @@ QVariant GridModel::storedValue(int row, int column) const
     if (!seek(row))
         return {};
     const int field = mFieldIndex[static_cast<size_t>(column)];
+    const auto cellKey = [&](const eng::Bookmark& b) { return (static_cast<quint64>(b.key) << 8) | static_cast<quint64>(column & 0xff); };
     if (field >= 0) {
         try {
-            return mClone->value(field);
+            QVariant value = mClone->value(field);
+            // What the rows read are shown (the rows on the screen, a measure's rows); too many
+            // start anew.
+            constexpr qsizetype kShownKept = 50000;
+            if (mShown.size() >= kShownKept)
+                mShown.clear();
+            mShown.insert(cellKey(mClone->bookmark()), value);
+            return value;
         } catch (const eng::RaisedError&) {
-            return {}; // deleted by another user meanwhile
+            // Deleted by another user meanwhile: the row shows as it was shown until an edit or a
+            // move reads it and the grid reports it (then the rows show as stored).
+            try {
+                return mShown.value(cellKey(mClone->bookmark()));
+            } catch (const eng::RaisedError&) {
+                return {};
+            }
         }
     }
     if (mGrid->column(column)->dataField().trimmed().isEmpty() && mGrid->unboundFetch()) {
         const eng::Bookmark b = mClone->bookmark();
-        const quint64 key = (static_cast<quint64>(b.key) << 8) | static_cast<quint64>(column & 0xff);
+        const quint64 key = cellKey(b);
         auto it = mUnbound.constFind(key);
         if (it != mUnbound.constEnd())
             return *it;
@@ -267,6 +281,7 @@ void GridModel::reset()
     mClone.reset();
     mFieldsKnown = false;
     mUnbound.clear();
+    mShown.clear();
     const DataControl* dc = mGrid->dataControl();
     mRows = dc ? dc->recordCount() : 0;
     mAddRow = addRowWanted();
@@ -308,6 +323,7 @@ void GridModel::columnsChanged()
     beginResetModel();
     mFieldsKnown = false;
     mUnbound.clear();
+    mShown.clear();
     endResetModel();
 }
 

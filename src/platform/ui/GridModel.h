@@ -101,6 +101,7 @@ private:
     mutable std::vector<int> mFieldType;
     mutable bool mFieldsKnown = false;
     mutable QHash<quint64, QVariant> mUnbound; // (key, column) -> fetched value
+    mutable QHash<quint64, QVariant> mShown;   // (key, column) -> value last read, for a row deleted since
 };
 
 } // namespace platform::ui

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -33,6 +34,23 @@ inline void typeAsDelivered(const char* text)
 {
     for (const char* c = text; *c; ++c)
         sendKeyAsDelivered(Qt::Key_unknown, *c);
+}
+
+// A click at a point of the target as the window system gives it while a popup holds the mouse:
+// the press to the popup's window (outside it), the release to the target's window, at once (a
+// quick click) or once the press has been handled.
+inline void clickThroughPopup(QWidget* target, QPoint at, bool quick = false)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    const QPoint global = target->mapToGlobal(at);
+    QWindow* from = popup->windowHandle();
+    QWindow* to = target->window()->windowHandle();
+    QTest::mousePress(from, Qt::LeftButton, {}, from->mapFromGlobal(global));
+    if (!quick)
+        QCoreApplication::processEvents();
+    QTest::mouseRelease(to, Qt::LeftButton, {}, to->mapFromGlobal(global));
+    QCoreApplication::processEvents();
 }
 
 // A database with a small code table, a data control on it and a grid bound to that data control.

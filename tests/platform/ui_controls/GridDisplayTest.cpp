@@ -13,11 +13,17 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -513,5 +519,78 @@ TEST_F(ControlsFixture, ADropDownListStaysOnTheScreen)
         EXPECT_FALSE(opened.intersects(anchor));
         EXPECT_EQ(opened.top() > anchor.top(), top < room.center().y());
         ddt.close();
+    }
+}
+
+// On a display a press outside an open list goes to the list first (it holds the mouse): the list
+// closes and the press still reaches what it was aimed at, as with no list open. A search box takes
+// the focus and the keys typed next, a button clicks, another cell of the grid becomes current;
+// nothing typed after the click lands in the cell the list served.
+TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
+{
+    CodeList list(db);
+    ui::DropDownGrid& ddt = list.ddt;
+    auto* kind = grid->column("Kind");
+    kind->setDropDown(&ddt);
+    kind->setAutoDropDown(true);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    grid->setParent(&window);
+    const auto giveBack = qScopeGuard([&] { grid->setParent(nullptr); });
+    layout->addWidget(grid.get());
+    auto* search = new QLineEdit;
+    layout->addWidget(search);
+    auto* update = new QPushButton(QStringLiteral("Update"));
+    layout->addWidget(update);
+    window.resize(700, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int clicks = 0;
+    QObject::connect(update, &QPushButton::clicked, [&] { ++clicks; });
+    const QModelIndex otherCell = grid->gridModel()->index(3, 1);
+
+    struct Case {
+        const char* name;
+        std::function<void(bool)> click;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the search box",
+         [&](bool quick) { clickThroughPopup(search, search->rect().center(), quick); },
+         [&] {
+             EXPECT_EQ(QApplication::focusWidget(), search);
+             typeAsDelivered("hara");
+             EXPECT_EQ(search->text(), "hara");
+             EXPECT_EQ(grid->cellText(1, "Kind"), "b");
+         }},
+        {"a button",
+         [&](bool quick) { clickThroughPopup(update, update->rect().center(), quick); },
+         [&] { EXPECT_EQ(clicks, 1); }},
+        {"another cell",
+         [&](bool quick) { clickThroughPopup(grid->viewport(), grid->visualRect(otherCell).center(), quick); },
+         [&] {
+             EXPECT_EQ(grid->row(), 3);
+             EXPECT_EQ(grid->col(), 1);
+             EXPECT_EQ(grid->cellText(1, "Kind"), "b");
+         }},
+    };
+    for (const bool quick : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (quick ? " (quick click)" : ""));
+            grid->rowEdit()->dropCells();
+            search->clear();
+            clicks = 0;
+            ASSERT_TRUE(grid->setCurrentCell(1, 2));
+            grid->setFocus(Qt::MouseFocusReason);
+            sendKeyAsDelivered(Qt::Key_B, 'b');
+            ASSERT_TRUE(ddt.isOpen());
+            ASSERT_EQ(QApplication::activePopupWidget(), &ddt);
+            c.click(quick);
+            EXPECT_FALSE(ddt.isOpen());
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            c.check();
+            grid->cancelCellEdit();
+        }
     }
 }

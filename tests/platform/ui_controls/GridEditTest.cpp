@@ -1460,3 +1460,32 @@ TEST_F(ControlsFixture, ARowDeletedElsewhereIsReportedOnceAndLeavesNoBlankRow)
         EXPECT_EQ(db.lookup("SELECT count(*) FROM tbl_codes WHERE name = 'Mine' OR code = 'AC200'").toInt(), 0);
     }
 }
+
+// A row another connection deleted shows as it was shown when a click makes it current (before any
+// edit reads it and the grid reports it): not a blank row. The edit then reports it once and the
+// rows show as stored.
+TEST_F(ControlsFixture, ARowDeletedElsewhereShowsAsShownUntilReported)
+{
+    int reported = 0;
+    testsupport::GridAnswers answers(*grid);
+    answers.failure = [&](int number) {
+        reported = number;
+        return ui::kDataErrContinue;
+    };
+    auto shown = [&](int row, int col) { return grid->gridModel()->data(grid->gridModel()->index(row, col)).toString(); };
+    ASSERT_EQ(shown(1, 0), "AC200");
+    ASSERT_EQ(shown(1, 1), "Beta");
+    engine::Database theirs = engine.openDatabase(file);
+    theirs.execute("DELETE FROM tbl_codes WHERE code = 'AC200'");
+    testsupport::clickCell(*grid, 1, "Name");
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_EQ(shown(1, 0), "AC200");
+    EXPECT_EQ(shown(1, 1), "Beta");
+    EXPECT_EQ(shown(0, 1), "Alpha");
+    EXPECT_EQ(reported, 0);
+    EXPECT_FALSE(testsupport::typeIntoCell(*grid, 1, "Name", "Mine"));
+    EXPECT_EQ(reported, ui::kDataErrGrid);
+    EXPECT_EQ(grid->dataRowCount(), 3);
+    EXPECT_EQ(shown(1, 0), "BX001");
+    EXPECT_EQ(count(), 3);
+}

@@ -24,8 +24,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <utility>
@@ -672,6 +672,25 @@ TEST_F(DataComboTest, KeysTypedWhileTheListIsOpenReachTheComboAndItsLabelFocuses
     sendKeyAsDelivered(Qt::Key_Z, 'z');
     EXPECT_EQ(other->text(), "qz");
     EXPECT_EQ(cbos->text(), "BX001");
+
+    // A click on the combo's own button while its list is open only closes the list; a click on
+    // another box closes it and that box takes the focus and the keys typed next.
+    cbos->lineEdit()->setFocus(Qt::MouseFocusReason);
+    sendKeyAsDelivered(Qt::Key_A, 'a');
+    ASSERT_TRUE(cbos->droppedDown());
+    QWidget* button = cbos->findChild<QToolButton*>(QStringLiteral("dropDown"));
+    ASSERT_NE(button, nullptr);
+    clickThroughPopup(button, button->rect().center());
+    EXPECT_FALSE(cbos->droppedDown());
+    sendKeyAsDelivered(Qt::Key_B, 'b');
+    ASSERT_TRUE(cbos->droppedDown());
+    clickThroughPopup(other, other->rect().center());
+    EXPECT_FALSE(cbos->droppedDown());
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    other->selectAll();
+    typeAsDelivered("xy");
+    EXPECT_EQ(other->text(), "xy");
+    EXPECT_FALSE(cbos->text().contains("x"));
 }
 
 // An access key of the window (Alt with a letter) works while a list is open, the data combo's or a
