@@ -75,6 +75,11 @@ TraineeOutcome gTaskBook_MakeTrainee(Database db, const TaskBookFacts& f, const 
     return TraineeOutcome::Created;
 }
 
+bool gbTaskBook_QualificationExists(Database db, const TaskBookFacts& f)
+{
+    return holdsType(db, f, QStringLiteral("TRN")) || holdsType(db, f, QStringLiteral("JOB"));
+}
+
 int giTaskBook_OtherRiskTypes(Database db, const TaskBookFacts& f)
 {
     return db.lookup(SqlFragment("SELECT count(*) FROM tbl_zefra_jobs_skills WHERE job_code = ? AND job_risk_type <> ?",

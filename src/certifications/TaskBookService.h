@@ -35,6 +35,9 @@ enum class TraineeOutcome { Existed, Converted, Created };
 TraineeOutcome gTaskBook_MakeTrainee(platform::engine::Database db, const TaskBookFacts& f, const QString& user,
                                      const QDateTime& now, const std::function<void()>& beforeConvert);
 
+// The person holds a qualification of the position, trainee or qualified.
+bool gbTaskBook_QualificationExists(platform::engine::Database db, const TaskBookFacts& f);
+
 // The number of other risk types of the position's job code.
 int giTaskBook_OtherRiskTypes(platform::engine::Database db, const TaskBookFacts& f);
 

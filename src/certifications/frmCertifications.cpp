@@ -520,8 +520,19 @@ void frmCertifications::writeWithRecord(ui::DataControl& dat, ui::WriteUnit& uni
 {
     RecordScreen::writeWithRecord(dat, unit);
     for (CertificationsTab* tab : mTabs) {
-        if (tab->data() == &dat)
+        if (tab->data() == &dat) {
             tab->writeWithRecord(unit);
+            mUpdate_p_quals_updated(unit);
+        }
+    }
+}
+
+void frmCertifications::deleteWithRecord(ui::DataControl& dat, ui::WriteUnit& unit)
+{
+    RecordScreen::deleteWithRecord(dat, unit);
+    for (CertificationsTab* tab : mTabs) {
+        if (tab->data() == &dat)
+            mUpdate_p_quals_updated(unit);
     }
 }
 
@@ -591,18 +602,24 @@ void frmCertifications::requery(CertificationsTabIndex tab, bool vbProcessError)
     }
 }
 
-void frmCertifications::mUpdate_p_quals_updated()
+// In the unit of the tab's row: a failure goes out with the row's.
+void frmCertifications::mUpdate_p_quals_updated(ui::WriteUnit& unit)
 {
     const QVariant person = mCurrentPersonId();
     if (person.isNull())
         return;
-    const QDate today = rt::Clock::today();
+    unit.database().execute(eng::SqlFragment("UPDATE tbl_zefra_persons SET p_quals_updated = ? WHERE p_person_id = ?",
+                                             {rt::Clock::today(), person}));
+}
+
+void frmCertifications::mShow_p_quals_updated()
+{
+    if (!mbPersonShown())
+        return;
     try {
-        gdbApplication.execute(eng::SqlFragment("UPDATE tbl_zefra_persons SET p_quals_updated = ? WHERE p_person_id = ?",
-                                                {today, person}));
         // The header shows the stamp at once, and again when the person is shown after a move:
         // the person's row is read anew (the list itself is not re-queried).
-        txtQuals_Updated->setText(rt::formatDate(today, QStringLiteral("mm/dd/yyyy")));
+        txtQuals_Updated->setText(rt::formatDate(rt::Clock::today(), QStringLiteral("mm/dd/yyyy")));
         datPersons->rereadRows({datPersons->position()});
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".mUpdate_p_quals_updated"));
@@ -738,7 +755,7 @@ void frmCertifications::rowsDeleted(GridPair& pair)
     } catch (const eng::RaisedError& e) {
         mReportVerbFailure(pair, e);
     }
-    mUpdate_p_quals_updated();
+    mShow_p_quals_updated();
 }
 
 // ---- saving rows ----
@@ -761,6 +778,10 @@ void frmCertifications::dat_Validate(GridPair& pair, int& action, bool& save)
         mbSkipPersonSync = true;
     else if (save)
         mbSkipPersonSync = false;
+    if (save && action != ui::DataActionCancel) {
+        if (CertificationsTab* tab = pair.grdt ? mTabOf(*pair.grdt) : nullptr)
+            tab->answersBeforeWrite();
+    }
 }
 
 void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)

@@ -120,7 +120,8 @@ public:
     // The Record Position items: the first, previous, next or last person of the list.
     void mProcess_mnuTB_DataControl(const QString& vsMove_Action) override;
 
-    void mUpdate_p_quals_updated();
+    void mUpdate_p_quals_updated(platform::ui::WriteUnit& unit);
+    void mShow_p_quals_updated();
     void mRefresh_LookupDataControls();
     void mSetfocusAccordingToTab();
     bool mb_grdtPersons_NoPendingChanges() const;
@@ -142,6 +143,7 @@ protected:
     int listError(platform::ui::DropDownGrid& list, int dataErr) override;
     // The rows a tab's row carries, written by its tab in the unit of the row's write.
     void writeWithRecord(platform::ui::DataControl& dat, platform::ui::WriteUnit& unit) override;
+    void deleteWithRecord(platform::ui::DataControl& dat, platform::ui::WriteUnit& unit) override;
     // The toolbar buttons' own steps around the verbs.
     bool mbBeforeVerb(Verb verb) override;
     bool mbBeforeMenuVerb(Verb verb) override;
@@ -171,7 +173,8 @@ private:
     bool takeColumnCheckPass() override { return std::exchange(mbSkipNextColumnCheck, false); }
     bool certifierCheckSkipped() const override { return mbSkipCertifierCheck; }
     void requery(CertificationsTabIndex tab, bool vbProcessError) override;
-    void qualsUpdated() override { mUpdate_p_quals_updated(); }
+    void stampQualsUpdated(platform::ui::WriteUnit& unit) override { mUpdate_p_quals_updated(unit); }
+    void showQualsUpdated() override { mShow_p_quals_updated(); }
     void rowsDeleted(GridPair& pair) override;
 
     CertificationsTab* mTab(int tab) const;

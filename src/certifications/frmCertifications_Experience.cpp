@@ -98,8 +98,7 @@ void ExperienceTab::build()
 {
     ui::RecordGrid* g = grdtPersons_experience;
     makePair(datPersons_experience, g, QStringLiteral("pe"), kExpColType);
-    // An experience row and the qualification dates it extends are written as one unit.
-    datPersons_experience->setWriteInTransaction(true);
+    // An experience row and the qualification dates it extends are written as one unit (the pair's).
 
     for (int c : {int(kExpColPersonId), 12, 13, 14, 15})
         g->column(c)->setVisible(false);
@@ -146,9 +145,6 @@ void ExperienceTab::build()
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { mouseDown(button, x, y); });
     connect(g, &ui::RecordGrid::buttonClick, this,
             [this](int col) { editComments(col, col == kExpColQuality ? kExpColQuality : kExpColComments); });
-    // The row and the qualification dates are committed (and what the update found told): the
-    // person's quals-updated date is stamped.
-    connect(datPersons_experience, &ui::DataControl::writeCommitted, this, [this] { mWorkspace.qualsUpdated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
     connect(ddtIncidents, &ui::DropDownGrid::picked, this, [this](const ui::ListRow&) { m_grdt_IncidentInfo_SearchAndFmtFromIncidents(true); });
 }

@@ -150,7 +150,6 @@ void QualificationsTab::build()
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) { rowColChange(); });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { mouseDown(button, x, y); });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { editComments(col, kQualColComments); });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mWorkspace.qualsUpdated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
     connect(mnuEffectiveDate_Select, &QAction::triggered, this, [this] {
         mWorkspace.screen().mEditCell_InDatePanel(*pair(), grdtPersons_Quals->column(kQualColEffective));

@@ -111,6 +111,9 @@ GridPair& CertificationsTab::makePair(ui::DataControl* dat, ui::RecordGrid* grid
     mSort = new ui::ColumnSort(grid, dat, mWorkspace.sortMenu());
     mSort->onError = [this, dat](const eng::RaisedError& e) { mWorkspace.screen().mError_ByControl(dat, e); };
     grid->setCaption(mCaption);
+    // A row and the person's quals-updated stamp are one unit, written or deleted.
+    dat->setWriteInTransaction(true);
+    connect(dat, &ui::DataControl::writeCommitted, this, [this] { mWorkspace.showQualsUpdated(); });
     return *mPair;
 }
 

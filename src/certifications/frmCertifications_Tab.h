@@ -96,8 +96,10 @@ public:
     // A tab's rows read anew (a write of another tab changed them); a failure is reported as the
     // tab's data control's, or thrown (vbProcessError false).
     virtual void requery(CertificationsTabIndex tab, bool vbProcessError = true) = 0;
-    // A tab's row was written or deleted: the person's quals-updated date is stamped.
-    virtual void qualsUpdated() = 0;
+    // A tab's row is written or deleted: the person's quals-updated date is stamped in its unit
+    // (a failure lets out, and the row goes with it), and shown once the unit has committed.
+    virtual void stampQualsUpdated(platform::ui::WriteUnit& unit) = 0;
+    virtual void showQualsUpdated() = 0;
     // After a tab's rows were deleted: its grid shows a row that stands.
     virtual void rowsDeleted(GridPair& pair) = 0;
 
@@ -147,6 +149,9 @@ public:
     virtual void beforeColEdit(int col) { keepKey(col); }
     virtual platform::ui::Answer beforeColUpdate(int col) = 0;
     virtual platform::ui::Answer beforeUpdate() { return platform::ui::Answer::GoOn; }
+    // Validate let the row's write go: what the rows written with it need a person to decide is
+    // asked now, before its unit opens.
+    virtual void answersBeforeWrite() {}
     // A step of its row's write unit (its data control writes in a transaction): the rows that go
     // with the row, written through the unit before it commits; it asks nothing.
     virtual void writeWithRecord(platform::ui::WriteUnit& unit) { Q_UNUSED(unit); }

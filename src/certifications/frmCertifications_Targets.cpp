@@ -182,7 +182,6 @@ void TargetPositionsTab::build()
     });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { mouseDown(button, x, y); });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { editComments(col, kTarColComments); });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mWorkspace.qualsUpdated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
 
     // The check-lists, display only.

@@ -97,9 +97,8 @@ void TaskBooksTab::build()
                                                  {rt::Clock::today()}));
     ui::RecordGrid* g = grdtPersons_taskbooks;
     makePair(datPersons_taskbooks, g, QStringLiteral("ptas"), kTbkColQual);
-    // A certified task book and the qualification it converts are written as one unit; what asks
-    // follows once it has committed (writeCommitted).
-    datPersons_taskbooks->setWriteInTransaction(true);
+    // A task book and the qualification and target position rows its rules write are one unit (the
+    // pair's); their questions come before it (Validate), what they tell once it has committed.
     // A confirmed delete takes the trainee qualification (and the target position, when wanted) along.
     pair()->mDelete.around = [this](const std::function<bool()>&) { return mbTaskBooks_Delete(); };
     for (int c : {int(kTbkColPersonId), 11, 12, 13, 14})
@@ -308,134 +307,203 @@ TaskBookFacts TaskBooksTab::mTaskBooks_WrittenFacts() const
     return f;
 }
 
-// The task book is written, its unit still open: a newly certified one turns the person's trainee
-// qualification into the qualified one in it. Nothing here asks: a qualification to add is asked for
-// after the unit. The task book stays written whatever the rule meets; its failure is told then.
-void TaskBooksTab::mTaskBooks_CertifyInUnit(ui::WriteUnit& unit)
+// Before the task book's unit: the questions of its rules, on the row about to be written. A
+// check that cannot be read here reports as its rule; that rule then writes nothing.
+void TaskBooksTab::answersBeforeWrite()
 {
-    mTaskBooks_CertifiedInUnit.reset();
-    mTaskBooks_CertifyFailure = nullptr;
-    if (!mbTaskBooks_NewlyCertified)
-        return;
-    try {
-        const TaskBookFacts f = mTaskBooks_WrittenFacts();
-        const std::optional<QVariant> period = mWorkspace.lists().jobCertPeriod(f.jobCode, f.jobRiskType);
-        mTaskBooks_CertifiedInUnit = gTaskBook_Certify(unit.database(), f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), {});
-    } catch (const eng::RaisedError&) {
-        mTaskBooks_CertifyFailure = std::current_exception();
-    }
-}
-
-// After a task book is written: an open one keeps a trainee qualification and offers a target
-// position; a newly certified one qualifies the person and offers to drop the target position.
-void TaskBooksTab::mTaskBooks_AfterUpdate()
-{
+    mTaskBooks_Answers = {};
+    mTaskBooks_Told.clear();
+    mTaskBooks_Changed.clear();
+    ui::RecordGrid* g = grdtPersons_taskbooks;
     TaskBookFacts f;
-    QString certifier;
-    try {
-        f = mTaskBooks_WrittenFacts();
-        certifier = f.certifier;
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".grdtPersons_taskbooks_AfterUpdate_Error"));
-        mWorkspace.qualsUpdated();
-        return;
-    }
+    f.personId = g->column(kTbkColPersonId)->value().toString();
+    f.jobCode = g->column(kTbkColQual)->value().toString();
+    f.jobRiskType = g->column(kTbkColRisk)->value().toString();
     const QString title = QStringLiteral("Certification - TaskBooks");
-    auto requery = [this](CertificationsTabIndex tab) { mWorkspace.requery(tab); };
-    auto offerTargetDelete = [&] {
-        try {
-            if (!gbTaskBook_TargetExists(gdbApplication, f))
-                return;
-            if (ui::msgBox(QStringLiteral("Do you want to delete the associated Target Position?"), ui::YesNo, title) != ui::Yes)
-                return;
-            gTaskBook_DeleteTarget(gdbApplication, f);
-            requery(kTabTargets);
-            ui::msgBox(QStringLiteral("The Target Position for this Task Book has been deleted.") + QLatin1Char('\n') +
-                           QStringLiteral("Please go to the Target Positions tab and re-order your target priorities."),
-                       ui::OKOnly, QString());
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdtPersons_taskbooks_DeleteTargetPos_Error"));
-        }
-    };
-
+    Answers& a = mTaskBooks_Answers;
     if (mbTaskBooks_NewlyCertified) {
         try {
-            if (const std::exception_ptr failed = std::exchange(mTaskBooks_CertifyFailure, nullptr))
-                std::rethrow_exception(failed);
-            // Neither trainee nor qualified in the unit: the qualification is added once asked for.
-            const std::optional<CertifyOutcome> inUnit = std::exchange(mTaskBooks_CertifiedInUnit, std::nullopt);
-            if (!inUnit || *inUnit == CertifyOutcome::Declined) {
-                const std::optional<QVariant> period = mWorkspace.lists().jobCertPeriod(f.jobCode, f.jobRiskType);
-                gTaskBook_Certify(gdbApplication, f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), [] {
-                    return ui::msgBox(QStringLiteral("Your Qualification Effective and Expiration dates will be updated"), ui::OKCancel,
-                                      QString()) == ui::OK;
-                });
-            }
-            requery(kTabQuals);
+            a.addQualified = !gbTaskBook_QualificationExists(gdbApplication, f) &&
+                             ui::msgBox(QStringLiteral("Your Qualification Effective and Expiration dates will be updated"), ui::OKCancel,
+                                        QString()) == ui::OK;
         } catch (const eng::RaisedError& e) {
+            a.certifyFailed = true;
             mTaskBook_Failed(e, "m_grdtPersons_taskbooks_CertifiedUpdate_pq",
                              QStringLiteral("Unable to Update the 'Qualification' Certification this 'Task Book'."),
                              QStringLiteral("Update Persons' Qualification Certification -- Error"));
         }
-        offerTargetDelete();
-    } else if (certifier.isEmpty()) {
+        try {
+            a.deleteTarget = gbTaskBook_TargetExists(gdbApplication, f) &&
+                             ui::msgBox(QStringLiteral("Do you want to delete the associated Target Position?"), ui::YesNo, title) == ui::Yes;
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), gsCertifications_Caption + QStringLiteral(".m_grdtPersons_taskbooks_DeleteTargetPos_Error"));
+        }
+        return;
+    }
+    if (!g->column(kTbkColCertifier)->text().isEmpty())
+        return;
+    try {
+        // A person already qualified is told so after the write, and offered nothing.
         bool qualified = false;
         try {
             qualified = gbTaskBook_AlreadyQualified(gdbApplication, f, rt::Clock::today());
-            if (qualified) {
+        } catch (const eng::RaisedError&) {
+            // Its rule reports it in the unit; a failed check refuses nothing.
+        }
+        a.addTarget = !qualified && !gbTaskBook_TargetExists(gdbApplication, f) &&
+                      ui::msgBox(QStringLiteral("A target position does not exist for this task book. ") + QLatin1Char('\n') +
+                                     QStringLiteral("Do you want to create one?"),
+                                 ui::YesNo, QString()) == ui::Yes;
+    } catch (const eng::RaisedError& e) {
+        mTaskBook_Failed(e, "m_grdtPersons_taskbooks_MakeTargetPos", QStringLiteral("Problem creating Target Position for the new TaskBook"),
+                         QStringLiteral("Certification - TaskBooks -- Error"));
+    }
+}
+
+void TaskBooksTab::mTaskBooks_FailedInUnit(const char* procedure, const QString& message, const QString& title)
+{
+    mTaskBooks_Told << [this, failure = std::current_exception(), procedure, message, title] {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const eng::RaisedError& e) {
+            mTaskBook_Failed(e, procedure, message, title);
+        }
+    };
+}
+
+// The task book is written, its unit still open: an open one keeps a trainee qualification (and
+// the target position wanted), a newly certified one qualifies the person (and drops the target
+// position wanted). Nothing here asks; each rule is its own part of the unit, so a rule's failure
+// leaves its rows and the task book stands, the failure told as the rule's own once it committed.
+void TaskBooksTab::mTaskBooks_RulesInUnit(ui::WriteUnit& unit)
+{
+    const Answers a = std::exchange(mTaskBooks_Answers, Answers{});
+    mTaskBooks_Told.clear();
+    mTaskBooks_Changed.clear();
+    eng::Database& db = unit.database();
+    TaskBookFacts f;
+    try {
+        f = mTaskBooks_WrittenFacts();
+    } catch (const eng::RaisedError& e) {
+        mTaskBooks_Told << [number = e.number()] {
+            gError_Handler(number, gsCertifications_Caption + QStringLiteral(".grdtPersons_taskbooks_AfterUpdate_Error"));
+        };
+        return;
+    }
+    auto tell = [this](std::function<void()> told) { mTaskBooks_Told << std::move(told); };
+    // One rule's rows: kept, or gone with its failure alone.
+    auto rule = [&](const std::function<void()>& write) {
+        eng::Transaction part(db.workspace());
+        write();
+        part.commit();
+    };
+
+    if (mbTaskBooks_NewlyCertified) {
+        if (!a.certifyFailed) {
+            try {
+                rule([&] {
+                    const std::optional<QVariant> period = mWorkspace.lists().jobCertPeriod(f.jobCode, f.jobRiskType);
+                    gTaskBook_Certify(db, f, period ? period->toInt() : 0, gsUser_Id, rt::Clock::now(), [&a] { return a.addQualified; });
+                });
+                mTaskBooks_Changed << kTabQuals;
+            } catch (const eng::RaisedError&) {
+                mTaskBooks_FailedInUnit("m_grdtPersons_taskbooks_CertifiedUpdate_pq",
+                                        QStringLiteral("Unable to Update the 'Qualification' Certification this 'Task Book'."),
+                                        QStringLiteral("Update Persons' Qualification Certification -- Error"));
+            }
+        }
+        if (a.deleteTarget) {
+            try {
+                rule([&] { gTaskBook_DeleteTarget(db, f); });
+                mTaskBooks_Changed << kTabTargets;
+                tell([] {
+                    ui::msgBox(QStringLiteral("The Target Position for this Task Book has been deleted.") + QLatin1Char('\n') +
+                                   QStringLiteral("Please go to the Target Positions tab and re-order your target priorities."),
+                               ui::OKOnly, QString());
+                });
+            } catch (const eng::RaisedError& e) {
+                tell([number = e.number()] {
+                    gError_Handler(number, gsCertifications_Caption + QStringLiteral(".m_grdtPersons_taskbooks_DeleteTargetPos_Error"));
+                });
+            }
+        }
+        return;
+    }
+    if (!f.certifier.isEmpty())
+        return;
+    bool qualified = false;
+    try {
+        qualified = gbTaskBook_AlreadyQualified(db, f, rt::Clock::today());
+        if (qualified) {
+            tell([] {
                 gSound_Beep(1);
                 ui::msgBox(QStringLiteral("This Person is already 'Qualified' for this Task Book Position.") + gsCrLf(2) +
                                QStringLiteral("The Task Book for this qualification cannot be issued."),
                            ui::OKOnly | ui::Exclamation, QStringLiteral("Qualification Status Check -- Warning"));
-            }
-        } catch (const eng::RaisedError& e) {
-            mTaskBook_Failed(e, "m_grdtPersons_taskbooks_CurrencyCheck_pq",
-                             QStringLiteral("Unable to confirm 'Qualification' status for this Task Book Position."),
-                             QStringLiteral("Qualification Status Check -- Error"));
+            });
+            return;
         }
-        if (!qualified) {
-            try {
-                gTaskBook_MakeTrainee(gdbApplication, f, gsUser_Id, rt::Clock::now(), [] {
+    } catch (const eng::RaisedError&) {
+        mTaskBooks_FailedInUnit("m_grdtPersons_taskbooks_CurrencyCheck_pq",
+                                QStringLiteral("Unable to confirm 'Qualification' status for this Task Book Position."),
+                                QStringLiteral("Qualification Status Check -- Error"));
+    }
+    try {
+        rule([&] {
+            gTaskBook_MakeTrainee(db, f, gsUser_Id, rt::Clock::now(), [&tell] {
+                tell([] {
                     ui::msgBox(QStringLiteral("Expired Job Qualification will be changed to 'TRN'"), ui::OKOnly | ui::Information,
                                QStringLiteral("Zefra"));
                 });
-                requery(kTabQuals);
-            } catch (const eng::RaisedError& e) {
-                mTaskBook_Failed(e, "m_grdtPersons_taskbooks_Cr8_pq_TRN",
-                                 QStringLiteral("Unable to Create Qualification 'TRN' Entry for this 'Task Book'."),
-                                 QStringLiteral("Create Qualification 'TRN' Entry -- Error"));
-            }
-            try {
-                if (giTaskBook_OtherRiskTypes(gdbApplication, f) >= 1) {
-                    gSound_Beep(1);
-                    ui::msgBox(QStringLiteral("Other 'Risk Areas' exist for this Task Book 'Position'."), ui::OKOnly | ui::Information,
-                               QStringLiteral("Other 'Risk Areas' for Task Book 'Position' Check"));
-                }
-            } catch (const eng::RaisedError& e) {
-                mTaskBook_Failed(e, "m_grdtPersons_taskbooks_OtherRiskAreasCheck_pq",
-                                 QStringLiteral("Unable to confirm if other 'Risk Areas' exist for this Task Book 'Position'."),
-                                 QStringLiteral("Other 'Risk Areas' for Task Book 'Position' Check -- Error"));
-            }
-            try {
-                if (!gbTaskBook_TargetExists(gdbApplication, f) &&
-                    ui::msgBox(QStringLiteral("A target position does not exist for this task book. ") + QLatin1Char('\n') +
-                                   QStringLiteral("Do you want to create one?"),
-                               ui::YesNo, QString()) == ui::Yes) {
-                    gTaskBook_AddTarget(gdbApplication, f, gsUser_Id, rt::Clock::now());
-                    requery(kTabTargets);
-                    ui::msgBox(QStringLiteral("A target position has been created for this book.") + QLatin1Char('\n') +
-                                   QStringLiteral("Please go to the Target Positions tab and enter ") + QLatin1Char('\n') +
-                                   QStringLiteral("a priority for this taskbook."),
-                               ui::OKOnly, QString());
-                }
-            } catch (const eng::RaisedError& e) {
-                mTaskBook_Failed(e, "m_grdtPersons_taskbooks_MakeTargetPos",
-                                 QStringLiteral("Problem creating Target Position for the new TaskBook"),
-                                 QStringLiteral("Certification - TaskBooks -- Error"));
-            }
-        }
+            });
+        });
+        mTaskBooks_Changed << kTabQuals;
+    } catch (const eng::RaisedError&) {
+        mTaskBooks_FailedInUnit("m_grdtPersons_taskbooks_Cr8_pq_TRN", QStringLiteral("Unable to Create Qualification 'TRN' Entry for this 'Task Book'."),
+                                QStringLiteral("Create Qualification 'TRN' Entry -- Error"));
     }
-    mWorkspace.qualsUpdated();
+    try {
+        if (giTaskBook_OtherRiskTypes(db, f) >= 1) {
+            tell([] {
+                gSound_Beep(1);
+                ui::msgBox(QStringLiteral("Other 'Risk Areas' exist for this Task Book 'Position'."), ui::OKOnly | ui::Information,
+                           QStringLiteral("Other 'Risk Areas' for Task Book 'Position' Check"));
+            });
+        }
+    } catch (const eng::RaisedError&) {
+        mTaskBooks_FailedInUnit("m_grdtPersons_taskbooks_OtherRiskAreasCheck_pq",
+                                QStringLiteral("Unable to confirm if other 'Risk Areas' exist for this Task Book 'Position'."),
+                                QStringLiteral("Other 'Risk Areas' for Task Book 'Position' Check -- Error"));
+    }
+    if (!a.addTarget)
+        return;
+    try {
+        rule([&] {
+            // Wanted when none stood; another workstation may have made it since.
+            if (!gbTaskBook_TargetExists(db, f))
+                gTaskBook_AddTarget(db, f, gsUser_Id, rt::Clock::now());
+        });
+        mTaskBooks_Changed << kTabTargets;
+        tell([] {
+            ui::msgBox(QStringLiteral("A target position has been created for this book.") + QLatin1Char('\n') +
+                           QStringLiteral("Please go to the Target Positions tab and enter ") + QLatin1Char('\n') +
+                           QStringLiteral("a priority for this taskbook."),
+                       ui::OKOnly, QString());
+        });
+    } catch (const eng::RaisedError&) {
+        mTaskBooks_FailedInUnit("m_grdtPersons_taskbooks_MakeTargetPos", QStringLiteral("Problem creating Target Position for the new TaskBook"),
+                                QStringLiteral("Certification - TaskBooks -- Error"));
+    }
+}
+
+// After the task book's unit committed: the tabs its rules changed read their rows anew, and what
+// the rules have to tell is told, in their order.
+void TaskBooksTab::mTaskBooks_AfterUpdate()
+{
+    for (CertificationsTabIndex tab : std::exchange(mTaskBooks_Changed, {}))
+        mWorkspace.requery(tab);
+    for (const std::function<void()>& told : std::exchange(mTaskBooks_Told, {}))
+        told();
 }
 
 // A confirmed delete: the target position is offered first; then the task book, its trainee
@@ -458,6 +526,8 @@ bool TaskBooksTab::mbTaskBooks_Delete()
         eng::Transaction tx(gdbApplication.workspace());
         datPersons_taskbooks->recordset().checkUnchanged();
         gTaskBook_Delete(gdbApplication, f, withTarget);
+        ui::WriteUnit unit(gdbApplication);
+        mWorkspace.stampQualsUpdated(unit);
         tx.commit();
     } catch (const eng::RaisedError& e) {
         if (e.number() == eng::err::WriteConflict)
@@ -478,7 +548,7 @@ bool TaskBooksTab::mbTaskBooks_Delete()
     } catch (const eng::RaisedError& e) {
         mWorkspace.screen().mError_ByControl(datPersons_taskbooks, e.number());
     }
-    return true; // the grid's after-delete stamps the person
+    return true; // the grid's after-delete shows the stamp
 }
 
 } // namespace zefra

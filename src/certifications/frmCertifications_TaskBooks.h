@@ -3,7 +3,9 @@
 #include "certifications/TaskBookService.h"
 #include "certifications/frmCertifications_Tab.h"
 
-#include <exception>
+#include <QList>
+
+#include <functional>
 
 class QMenu;
 
@@ -30,8 +32,10 @@ public:
     bool isValid(int sel) override;
     platform::ui::Answer beforeColUpdate(int col) override;
     platform::ui::Answer beforeUpdate() override;
-    // A newly certified task book turns the trainee qualification into the qualified one in its unit.
-    void writeWithRecord(platform::ui::WriteUnit& unit) override { mTaskBooks_CertifyInUnit(unit); }
+    // The questions of the rules that follow a task book's write, asked before its unit opens.
+    void answersBeforeWrite() override;
+    // The rules' qualification and target position rows, written in the task book's unit.
+    void writeWithRecord(platform::ui::WriteUnit& unit) override { mTaskBooks_RulesInUnit(unit); }
     void keyDown(int keyCode) override;
     PositionColumns positionColumns() const override;
 
@@ -47,16 +51,26 @@ private:
     void mTaskBooks_AfterUpdate();
     // The task book as written (its columns at the recordset's last-modified row).
     TaskBookFacts mTaskBooks_WrittenFacts() const;
-    void mTaskBooks_CertifyInUnit(platform::ui::WriteUnit& unit);
+    void mTaskBooks_RulesInUnit(platform::ui::WriteUnit& unit);
+    // A rule's failure in the unit, told with the rest once it has committed.
+    void mTaskBooks_FailedInUnit(const char* procedure, const QString& message, const QString& title);
     bool mbTaskBooks_Delete();
     void mTaskBook_Failed(const platform::engine::RaisedError& e, const char* procedure, const QString& message, const QString& title);
 
     double mdPtas_Expire_Warn_mm = 0;
     bool mbTaskBooks_NewlyCertified = false;
-    // What the task book's unit did to its trainee qualification (none: nothing tried there), or
-    // the failure it met, told after the unit as the rule's own.
-    std::optional<CertifyOutcome> mTaskBooks_CertifiedInUnit;
-    std::exception_ptr mTaskBooks_CertifyFailure;
+    // What the person answered before the task book's unit opened.
+    struct Answers {
+        bool addTarget = false;     // an open task book: the target position offered and wanted
+        bool addQualified = false;  // certified, with neither trainee nor qualified row: wanted
+        bool certifyFailed = false; // certified: its question could not be asked (reported)
+        bool deleteTarget = false;  // certified: the target position to go
+    };
+    Answers mTaskBooks_Answers;
+    // What the rules in the unit have to tell, in their order, told once it has committed (a unit
+    // that rolls back tells nothing of them); and the tabs whose rows they changed.
+    QList<std::function<void()>> mTaskBooks_Told;
+    QList<CertificationsTabIndex> mTaskBooks_Changed;
 };
 
 } // namespace zefra

@@ -129,7 +129,6 @@ void TrainingTab::build()
     });
     connect(g, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) { mouseDown(button, x, y); });
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { editComments(col, kTrnColComments); });
-    connect(g, &ui::RecordGrid::afterUpdate, this, [this] { mWorkspace.qualsUpdated(); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
     connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { describeFromPick(course); });
 }

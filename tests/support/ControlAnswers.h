@@ -24,6 +24,7 @@ public:
     std::function<Validation(int action, bool save)> validation;
     std::function<int(int dataError, int response)> failure;
     std::function<void(platform::ui::WriteUnit& unit)> withRecord;
+    std::function<void(platform::ui::WriteUnit& unit)> withDelete;
 
     // Answers the data control's questions from now on, until it goes (the one before then again).
     explicit DataAnswers(platform::ui::DataControl& dat) : mDat(&dat), mBefore(dat.events()) { dat.setEvents(this); }
@@ -51,6 +52,13 @@ public:
             mBefore->writeWithRecord(d, unit);
         if (withRecord)
             withRecord(unit);
+    }
+    void deleteWithRecord(platform::ui::DataControl& d, platform::ui::WriteUnit& unit) override
+    {
+        if (mBefore)
+            mBefore->deleteWithRecord(d, unit);
+        if (withDelete)
+            withDelete(unit);
     }
 
 private:

@@ -434,6 +434,7 @@ bool DataControl::write(bool& recordWritten)
 Validation DataEvents::validate(DataControl&, int action, bool save) { return {action, save}; }
 int DataEvents::dataError(DataControl&, int) { return kDataErrDisplay; }
 void DataEvents::writeWithRecord(DataControl&, WriteUnit&) {}
+void DataEvents::deleteWithRecord(DataControl&, WriteUnit&) {}
 
 DataEvents& DataControl::answerer() const
 {
@@ -835,9 +836,31 @@ bool DataControl::removeRows(const std::function<void()>& remove, QList<int> pos
     requireWritable("Delete");
     if (mRs->editMode() != eng::dbEditNone || mRow.pending() != RowEdit::Pending::Nothing)
         discardAll();
+    bool removed = false;
     try {
-        remove();
+        if (!mWriteInTransaction) {
+            remove();
+        } else {
+            // What goes with the rows is written first: the rows leave the recordset only once the
+            // rest of the unit stands.
+            eng::Transaction tx(mDatabase.workspace());
+            {
+                WriteUnit unit(mDatabase);
+                answerer().deleteWithRecord(*this, unit);
+            }
+            remove();
+            removed = true;
+            tx.commit();
+        }
     } catch (const eng::RaisedError& e) {
+        // Rows gone from the recordset whose unit then rolled back are stored still: read them again.
+        if (removed) {
+            try {
+                refreshInPlace();
+            } catch (const eng::RaisedError&) {
+                // The failure of the delete is the one reported.
+            }
+        }
         eng::setCurrentError(e);
         throw;
     }

@@ -91,6 +91,10 @@ public:
     // asks nothing (what it needs to know was asked in Validate, before the unit opened); a failure
     // it lets out rolls the record back with them.
     virtual void writeWithRecord(DataControl& dat, WriteUnit& unit);
+    // The same step for a delete (DataControl::setWriteInTransaction): before the rows go, in the
+    // delete's unit, what changes with them is written through the unit. It asks nothing (what it
+    // needs to know was asked before the delete); a failure it lets out leaves the rows stored.
+    virtual void deleteWithRecord(DataControl& dat, WriteUnit& unit);
 
 protected:
     ~DataEvents() = default;
@@ -256,7 +260,8 @@ public:
     // What a client has to tell the user goes on the unit (engine::afterTransaction; a notice box
     // met in it waits there by itself) and is shown once the unit has committed or rolled back,
     // before writeCommitted.
-    // The rows a client writes with the record go in its answerer's writeWithRecord, inside the unit.
+    // The rows a client writes with the record go in its answerer's writeWithRecord, inside the unit;
+    // a delete is a unit as well, with its answerer's deleteWithRecord.
     bool writeInTransaction() const { return mWriteInTransaction; }
     void setWriteInTransaction(bool on) { mWriteInTransaction = on; }
 

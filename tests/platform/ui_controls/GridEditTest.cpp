@@ -1310,28 +1310,13 @@ TEST_F(RefusedWrites, LeaveTheRecordAsStoredAndTheTypedValuesPending)
     }
 }
 
-// The rows that go with a record are written in its unit: the step runs with the unit's transaction
-// open and what it writes is committed with the record, while a write kept for later through the
-// unit (a queued call, a notice after the commit) is refused instead of landing outside it.
+// The rows that go with a record are written in its unit, whether the record is written or
+// deleted: the step runs with the unit's transaction open and what it writes is committed with the
+// record, while a write kept for later through the unit (a queued call, a notice after the commit)
+// is refused instead of landing outside it. A failure of the step leaves the record as stored and
+// nothing of the step's, and is the operation's failure.
 TEST_F(ControlsFixture, RowsWrittenWithARecordGoInItsUnitOnly)
 {
-    dat->setWriteInTransaction(true);
-    testsupport::DataAnswers datAnswers(*dat);
-    QList<bool> unitOpen;
-    std::optional<ui::WriteUnit> kept;
-    datAnswers.withRecord = [&](ui::WriteUnit& unit) {
-        unitOpen << (unit.isOpen() && !engine::transactionHeldOn().isEmpty());
-        unit.database().execute(engine::SqlFragment("INSERT INTO tbl_codes (code, name) VALUES ('DEP01', 'With')"));
-        kept.emplace(unit);
-    };
-    ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Bravo"));
-    ASSERT_TRUE(grid->rowEdit()->commit());
-    EXPECT_EQ(unitOpen, QList<bool>{true});
-    EXPECT_EQ(stored("name", "AC200").toString(), "Bravo");
-    EXPECT_EQ(stored("name", "DEP01").toString(), "With");
-
-    ASSERT_TRUE(kept);
-    EXPECT_FALSE(kept->isOpen());
     const auto numberOf = [](const std::function<void()>& write) {
         try {
             write();
@@ -1340,9 +1325,54 @@ TEST_F(ControlsFixture, RowsWrittenWithARecordGoInItsUnitOnly)
         }
         return 0;
     };
-    EXPECT_EQ(numberOf([&] { kept->database().execute(engine::SqlFragment("DELETE FROM tbl_codes WHERE code = 'DEP01'")); }),
-              engine::err::NoTransaction);
-    EXPECT_EQ(stored("name", "DEP01").toString(), "With");
+    struct Case {
+        const char* name;
+        std::function<void(ui::WriteUnit&)> testsupport::DataAnswers::*step;
+        std::function<bool()> operation;
+        QVariant storedAfter; // AC200's name once the operation has gone through
+    };
+    const QList<Case> cases = {
+        {"a write", &testsupport::DataAnswers::withRecord,
+         [&] { return testsupport::editCell(*grid, 1, "Name", "Bravo") && grid->rowEdit()->commit(); }, QStringLiteral("Bravo")},
+        {"a delete", &testsupport::DataAnswers::withDelete, [&] { return grid->selectRows({1}) && grid->deleteSelected(); }, QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.execute("DELETE FROM tbl_codes WHERE code = 'DEP01'");
+        db.execute("INSERT OR REPLACE INTO tbl_codes VALUES ('AC200', 'Beta', 'ST', 2, NULL, 0)");
+        dat->setWriteInTransaction(true);
+        dat->refresh();
+        testsupport::DataAnswers datAnswers(*dat);
+        QList<bool> unitOpen;
+        std::optional<ui::WriteUnit> kept;
+        bool fail = true;
+        datAnswers.*c.step = [&](ui::WriteUnit& unit) {
+            unit.database().execute(engine::SqlFragment("INSERT INTO tbl_codes (code, name) VALUES ('DEP01', 'With')"));
+            unitOpen << (unit.isOpen() && !engine::transactionHeldOn().isEmpty());
+            kept.emplace(unit);
+            if (fail)
+                throw engine::EngineError(3022, QStringLiteral("refused"), QStringLiteral("test"));
+        };
+        // The step fails: neither the record's change nor the step's row is stored.
+        EXPECT_THROW(c.operation(), engine::RaisedError);
+        EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
+        EXPECT_TRUE(stored("name", "DEP01").isNull());
+        EXPECT_EQ(count(), 4);
+        EXPECT_EQ(dat->recordCount(), 4);
+
+        fail = false;
+        grid->rowEdit()->takeBackRecord(ui::RowEdit::Show::Current);
+        ASSERT_TRUE(c.operation());
+        EXPECT_EQ(unitOpen, (QList<bool>{true, true}));
+        EXPECT_EQ(stored("name", "AC200"), c.storedAfter);
+        EXPECT_EQ(stored("name", "DEP01").toString(), "With");
+
+        ASSERT_TRUE(kept);
+        EXPECT_FALSE(kept->isOpen());
+        EXPECT_EQ(numberOf([&] { kept->database().execute(engine::SqlFragment("DELETE FROM tbl_codes WHERE code = 'DEP01'")); }),
+                  engine::err::NoTransaction);
+        EXPECT_EQ(stored("name", "DEP01").toString(), "With");
+    }
     // A unit whose database holds no transaction refuses as well.
     const ui::WriteUnit outside(db);
     EXPECT_FALSE(outside.isOpen());
