@@ -864,6 +864,12 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
     RecordScreen::dat_Validate(pair, action, save);
     if (!save || action == ui::DataActionCancel || !storedRow)
         return;
+    // A course changed or deleted elsewhere is not asked about: its write is refused in its unit.
+    try {
+        datTrainingScheduled->recordset().checkUnchanged();
+    } catch (const eng::RaisedError&) {
+        return;
+    }
 
     TraineeMove move;
     const auto newStart = gdtSchedule_Day(grdtScheduledTraining->column(kStartDate)->value());
