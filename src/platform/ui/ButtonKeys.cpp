@@ -1,8 +1,12 @@
 #include "platform/ui/ButtonKeys.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace platform::ui {
 
@@ -49,6 +53,25 @@ private:
     int mReleaseOwed = 0;
 };
 
+// A letter held with Alt that no access key took (a menu open, say, or no control with that key)
+// types nothing: Qt's text boxes would type it, and a masked box would take it past its mask.
+class AltTypesNothing : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != Qt::AltModifier)
+            return false;
+        const QString text = key->text();
+        if (text.size() != 1 || !text.at(0).isPrint())
+            return false;
+        return qobject_cast<QLineEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||
+               qobject_cast<QPlainTextEdit*>(watched) || qobject_cast<QTextEdit*>(watched);
+    }
+};
+
 } // namespace
 
 void installEnterPressesButton()
@@ -59,6 +82,9 @@ void installEnterPressesButton()
     filter = new EnterPressesButton;
     filter->setParent(qApp);
     qApp->installEventFilter(filter);
+    auto* alt = new AltTypesNothing;
+    alt->setParent(qApp);
+    qApp->installEventFilter(alt);
 }
 
 } // namespace platform::ui

@@ -1,9 +1,11 @@
 #include "platform/ui/ButtonKeys.h"
+#include "platform/ui/MaskedEdit.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -96,4 +98,37 @@ TEST(ButtonKeys, TheReleaseGoesWithThePress)
     send(edit, QEvent::KeyPress, Qt::Key_Return);
     send(edit, QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_EQ(seen.count, 1);
+}
+
+// A letter held with Alt that no access key took types nothing in a text box, a masked box above all
+// (Qt's line edit would type it past the mask); without Alt it types as ever.
+TEST(ButtonKeys, ALetterHeldWithAltTypesNothing)
+{
+    installEnterPressesButton();
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    auto* masked = new MaskedEdit(&window);
+    masked->setMask(QStringLiteral("AAA-AA-AAAA"));
+    masked->setMaskedText(QStringLiteral("900-00-0026"));
+    auto* notes = new QPlainTextEdit(&window);
+    const auto letter = [](QWidget* to, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_P, modifiers, text);
+        QApplication::sendEvent(to, &press);
+    };
+    for (QWidget* box : {static_cast<QWidget*>(edit), static_cast<QWidget*>(masked), static_cast<QWidget*>(notes)}) {
+        SCOPED_TRACE(box->metaObject()->className());
+        const auto text = [box] {
+            if (auto* e = qobject_cast<QLineEdit*>(box))
+                return e->text();
+            return static_cast<QPlainTextEdit*>(box)->toPlainText();
+        };
+        const QString before = text();
+        ASSERT_FALSE(before.contains(QLatin1Char('p')));
+        letter(box, Qt::AltModifier, QStringLiteral("p"));
+        letter(box, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("P"));
+        EXPECT_EQ(text(), before);
+    }
+    EXPECT_EQ(masked->text(), QStringLiteral("900-00-0026"));
+    letter(edit, Qt::NoModifier, QStringLiteral("p"));
+    EXPECT_EQ(edit->text(), QStringLiteral("p"));
 }
