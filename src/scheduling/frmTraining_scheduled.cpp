@@ -842,6 +842,15 @@ bool frmTraining_scheduled::mbStoredKey(ScheduleKey& key) const
     return true;
 }
 
+// The lists behind the boxes report as the schedule's own data control does, under their own names.
+int frmTraining_scheduled::dataError(ui::DataControl& dat, int dataErr)
+{
+    if (&dat != datTraining_Locations && &dat != datInstructor && &dat != datCoordinator)
+        return RecordScreen::dataError(dat, dataErr);
+    gError_ByControl(dataErr, mPair->mError_IgnoreNext, &dat, nullptr);
+    return ui::kDataErrContinue;
+}
+
 int frmTraining_scheduled::listError(ui::DropDownGrid& list, int dataErr)
 {
     if (&list != ddtCourses)

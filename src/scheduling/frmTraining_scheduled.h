@@ -149,6 +149,7 @@ protected:
     int keyDown(platform::ui::RecordGrid& grid, int keyCode, int shift) override;
     // The course list's failures, reported under its name.
     int listError(platform::ui::DropDownGrid& list, int dataErr) override;
+    int dataError(platform::ui::DataControl& dat, int dataErr) override;
     // A course's write carries its planned trainees: they move in its unit.
     void writeWithRecord(platform::ui::DataControl& dat, platform::ui::WriteUnit& unit) override;
 

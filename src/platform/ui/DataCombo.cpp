@@ -37,6 +37,7 @@ DataCombo::DataCombo(QWidget* parent) : QWidget(parent)
     // Takes the focus itself (for its edit) so that its label's access key reaches it.
     setFocusPolicy(Qt::StrongFocus);
     mList = new DropDownGrid(this);
+    mList->setFailuresAreTheSources(true);
     mEdit->installEventFilter(this);
     connect(mEdit, &QLineEdit::textEdited, this, &DataCombo::typed);
     connect(mButton, &QToolButton::clicked, this, [this] { setDroppedDown(!droppedDown()); });

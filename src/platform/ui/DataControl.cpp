@@ -892,8 +892,20 @@ bool DataControl::runForUser(const std::function<void()>& operation)
     }
 }
 
+bool DataControl::showsOwnMessage(int dataErr)
+{
+    if (mMirrorOf)
+        return mMirrorOf->showsOwnMessage(dataErr);
+    return answerer().dataError(*this, dataErr) != kDataErrContinue;
+}
+
 void DataControl::reportError(const eng::RaisedError& e)
 {
+    // A mirror reads its source's rows: a failure of its reading is the source's.
+    if (mMirrorOf) {
+        mMirrorOf->reportError(e);
+        return;
+    }
     eng::setCurrentError(e);
     // Failures of engine writes stand in the engine's collection: reported as the bound controls do.
     const bool engineFailure = dynamic_cast<const eng::EngineError*>(&e) != nullptr;

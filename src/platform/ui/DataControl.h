@@ -270,6 +270,8 @@ public:
     bool runForUser(const std::function<void()>& operation);
     // Reports a failure through the Error event (the control's own message when the response stays 1).
     void reportError(const engine::RaisedError& error);
+    // A failure (the current error) asked of the Error event: false when the window reported it.
+    bool showsOwnMessage(int dataErr);
 
     // The window that answers Validate and Error (none: every operation goes on, every failure with
     // the control's message).

@@ -84,6 +84,8 @@ int DropDownEvents::listError(DropDownGrid&, int) { return kDataErrDisplay; }
 
 bool DropDownGrid::showsOwnMessage(int dataErr)
 {
+    if (DataControl* source = sourceDataControl(); source && mFailuresAreTheSources)
+        return source->showsOwnMessage(dataErr);
     if (!mEvents)
         return true;
     return mEvents->listError(*this, dataErr) != kDataErrContinue;
@@ -91,6 +93,10 @@ bool DropDownGrid::showsOwnMessage(int dataErr)
 
 void DropDownGrid::raiseError(const eng::RaisedError& e)
 {
+    if (DataControl* source = sourceDataControl(); source && mFailuresAreTheSources) {
+        source->reportError(e);
+        return;
+    }
     eng::setCurrentError(e);
     if (showsOwnMessage(e.number())) {
         msgBox(e.description(), Exclamation, objectName());

@@ -69,6 +69,9 @@ public:
     DropDownEvents* events() const { return mEvents; }
     // A failure of the list, asked of its answerer: false when the window reported it.
     bool showsOwnMessage(int dataErr);
+    // A list that is a part of another control (a data combo's) has no failures of its own: they are
+    // the failures of the data control it lists, reported through that control's Error.
+    void setFailuresAreTheSources(bool on) { mFailuresAreTheSources = on; }
 
     // The data control whose rows are listed.
     void setDataControl(DataControl* dataControl);
@@ -153,6 +156,7 @@ private:
     class ListEvents;
     std::unique_ptr<ListEvents> mListEvents;
     DropDownEvents* mEvents = nullptr;
+    bool mFailuresAreTheSources = false;
     RecordGrid* mList = nullptr;
     DataControl* mMirror = nullptr;
     QString mListField;

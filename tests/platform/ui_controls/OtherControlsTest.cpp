@@ -543,6 +543,41 @@ TEST_F(DataComboTest, SearchesByTypingTestsMembershipAndFormatsItsText)
     EXPECT_FALSE(cbos.isItemInList());
 }
 
+// A data combo's list, and the mirror a list reads, fail as the data control they read: the window's
+// answer to that control's Error is asked, under its name, once. A list of its own (a grid column's)
+// keeps its own answerer.
+TEST_F(DataComboTest, AListsFailureIsTheFailureOfItsDataControl)
+{
+    testsupport::DataAnswers datAnswers(*dat);
+    QList<int> reported;
+    datAnswers.failure = [&](int number, int) {
+        reported << number;
+        return ui::kDataErrContinue;
+    };
+    ui::DataCombo cbos;
+    cbos.setDataControl(dat.get());
+    cbos.addColumn("State-NWCG", "code");
+    EXPECT_FALSE(cbos.dropDownList()->showsOwnMessage(3078));
+    try {
+        engine::raiseEngineError(3078, "no such table", "Recordset.Requery");
+    } catch (const engine::RaisedError& e) {
+        cbos.dropDownList()->dataControl()->reportError(e);
+    }
+    EXPECT_EQ(reported, (QList<int>{3078, ui::kDataErrDataControl}));
+
+    ui::DropDownGrid own;
+    own.setDataControl(dat.get());
+    testsupport::ListAnswers listAnswers(own);
+    QList<int> ownReported;
+    listAnswers.failure = [&](int number) {
+        ownReported << number;
+        return ui::kDataErrContinue;
+    };
+    EXPECT_FALSE(own.showsOwnMessage(3078));
+    EXPECT_EQ(ownReported, QList<int>{3078});
+    EXPECT_EQ(reported.size(), 2);
+}
+
 // With a format rule, a value assigned or picked is shown through the format its own length asks
 // for, not the one of the value shown before; "*" is shown as it is.
 TEST_F(DataComboTest, DisplayFormatFollowsTheValueShown)
