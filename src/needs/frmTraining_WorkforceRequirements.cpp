@@ -18,6 +18,9 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
+
+#include <utility>
 
 namespace zefra {
 
@@ -218,15 +221,23 @@ void frmTraining_WorkforceRequirements::mTitleFunction_Fetch(const eng::Bookmark
 {
     const QString job = grdtTraining_needs->column(cJob)->cellValue(bookmark).toString().trimmed();
     const QString risk = grdtTraining_needs->column(cRisk)->cellValue(bookmark).toString().trimmed();
-    if (job.isEmpty() || risk.isEmpty())
+    if (job.isEmpty() || risk.isEmpty() || !datJobs_skills->hasRecordset())
         return;
     try {
-        value = gdbApplication.lookup(eng::SqlFragment(
-            col == cTitle ? "SELECT job_title FROM tbl_zefra_jobs_skills WHERE job_code = ? AND job_risk_type = ?"
-                          : "SELECT job_functional_area FROM tbl_zefra_jobs_skills WHERE job_code = ? AND job_risk_type = ?",
-            {job, risk}));
+        // The jobs the screen read, not the table: every painted cell asks.
+        eng::ReadRecordset jobs = datJobs_skills->cloneRecordset();
+        if (jobs.findFirst(eng::Criteria::equal(QStringLiteral("job_code"), job) &&
+                           eng::Criteria::equal(QStringLiteral("job_risk_type"), risk)))
+            value = jobs.value(col == cTitle ? QStringLiteral("job_title") : QStringLiteral("job_functional_area"));
+        mbFetchFailed = false;
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e, windowTitle() + QStringLiteral(".mTitleFunction_SearchAndFmt_Error"));
+        // Each repaint asks again: a failure is told once, until a fetch succeeds, and after the
+        // paint that met it (a box opened inside a paint paints nothing behind it).
+        if (std::exchange(mbFetchFailed, true))
+            return;
+        QTimer::singleShot(0, this, [this, failure = e] {
+            gError_Handler(failure, windowTitle() + QStringLiteral(".grdtTraining_needs_UnboundColumnFetch_Error"));
+        });
     }
 }
 
