@@ -321,6 +321,15 @@ void TaskBooksTab::answersBeforeWrite()
     f.jobRiskType = g->column(kTbkColRisk)->value().toString();
     const QString title = QStringLiteral("Certification - TaskBooks");
     Answers& a = mTaskBooks_Answers;
+    // A stored task book changed or deleted elsewhere is not asked about: its write is refused in its
+    // unit, and the questions are for a write that can go.
+    if (datPersons_taskbooks->editMode() != eng::dbEditAdd && !g->onAddNewRow()) {
+        try {
+            datPersons_taskbooks->recordset().checkUnchanged();
+        } catch (const eng::RaisedError&) {
+            return;
+        }
+    }
     if (mbTaskBooks_NewlyCertified) {
         try {
             a.addQualified = !gbTaskBook_QualificationExists(gdbApplication, f) &&
@@ -518,6 +527,8 @@ bool TaskBooksTab::mbTaskBooks_Delete()
     f.jobRiskType = g->column(kTbkColRisk)->value().toString();
     bool withTarget = false;
     try {
+        // A task book changed elsewhere is refused before its target is asked about.
+        datPersons_taskbooks->recordset().checkUnchanged();
         withTarget = gbTaskBook_TargetExists(gdbApplication, f) &&
                      ui::msgBox(QStringLiteral("Do you want to delete the associated Target Position?"), ui::YesNo,
                                 QStringLiteral("Certification - TaskBooks")) == ui::Yes;
