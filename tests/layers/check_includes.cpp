@@ -7,7 +7,7 @@
 // with the flags of its folder's library. The sources the build compiles one by one (the windows)
 // need nothing more.
 //   zefra-check-includes <src folder> <compile_commands.json> [<part>/<parts>]
-//                        [--launcher <program> | --remember <folder>]
+//                        [--launcher <program> | --remember <folder>] [--clang <clang++> <folder> [--setup]]
 // A part takes every parts-th of the compiles, so that the parts can run side by side. A file whose
 // compile passed is not compiled again while what the compile would read is the same, in either of
 // two ways. Through the build's compiler launcher (ccache): it remembers a compile that passed by
@@ -16,6 +16,9 @@
 // one, in a folder to remember in: the file after the preprocessor (a tenth of a compile, the
 // precompiled header named, not read), the arguments, the compiler and the precompiled header it
 // names.
+// With --clang the compiles are clang's, the build's arguments for GCC told to it, its own precompiled
+// header (built into the folder, by --setup once for all parts) standing for the build's: loading
+// GCC's costs half a second a compile, and clang's, its templates instantiated once in it, a fraction.
 #include "compile_commands.h"
 
 #include <algorithm>
@@ -70,6 +73,7 @@ struct Compile {
     fs::path file; // relative to src/
     std::string directory;
     std::vector<std::string> arguments;
+    const commands::Command* from = nullptr; // whose flags it takes
 };
 
 // A file's size and time of its last change, or nothing when there is no such file.
@@ -99,6 +103,122 @@ fs::path program(const std::string& directory, const std::string& name)
     return {};
 }
 
+// A text's two unrelated hashes of 64 bits, in hex.
+std::string hash128(const std::string& text)
+{
+    std::uint64_t fnv = 14695981039346656037ull;
+    for (const unsigned char byte : text)
+        fnv = (fnv ^ byte) * 1099511628211ull;
+    char out[40];
+    std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(fnv),
+                  static_cast<unsigned long long>(std::hash<std::string>()(text)));
+    return out;
+}
+
+// GCC's options that clang does not know (an unknown warning option is an error under -Werror).
+const std::set<std::string> gccOnly = {"-Wno-subobject-linkage"};
+// Clang's warnings that GCC has not, off: the check is about includes, and GCC's build warns as it
+// should. A `|` of two bools that must both be evaluated is meant.
+const std::vector<std::string> clangOff = {"-Wno-bitwise-instead-of-logical"};
+
+// A batch's flags: its compile's arguments without its output and its file.
+std::vector<std::string> batchFlags(const commands::Command& c)
+{
+    std::vector<std::string> out;
+    for (const std::string& a : commands::withoutOutput(c.arguments))
+        if (a != c.file && fs::path(a) != c.path())
+            out.push_back(a);
+    return out;
+}
+
+// The header the flags include that the build precompiled for GCC (its .gch beside it), or nothing.
+std::string precompiledHeader(const std::vector<std::string>& flags)
+{
+    for (size_t i = 0; i + 1 < flags.size(); ++i)
+        if (flags[i] == "-include" && fs::exists(flags[i + 1] + ".gch"))
+            return flags[i + 1];
+    return {};
+}
+
+// Clang's precompiled header in place of the build's, for the batches whose flags clang's check of a
+// precompiled header accepts alike: it refuses another language dialect or code model (-fPIC), or a
+// macro the command line defines otherwise, but not other include folders, warnings, or macros the
+// header was built without; so it is built with the macros all of them define.
+struct ClangPch {
+    std::string header; // the build's, for GCC
+    std::string directory;
+    std::vector<std::string> build;
+    fs::path output;
+};
+
+// What of the flags clang's check of a precompiled header compares.
+std::string pchKey(const std::vector<std::string>& flags, const std::string& header)
+{
+    std::string key = header;
+    for (size_t i = 1; i < flags.size(); ++i) {
+        const std::string& a = flags[i];
+        if (a == "-isystem" || a == "-include") {
+            ++i;
+            continue;
+        }
+        if (a.rfind("-D", 0) == 0 || a.rfind("-I", 0) == 0 || a.rfind("-W", 0) == 0)
+            continue;
+        key += '\0' + a;
+    }
+    return key;
+}
+
+// The flags for clang++: the program, without GCC's own options, the build's precompiled header
+// replaced by clang's.
+std::vector<std::string> clangFlags(const std::vector<std::string>& flags, const std::string& clang, const ClangPch* pch)
+{
+    std::vector<std::string> out{clang};
+    for (size_t i = 1; i < flags.size(); ++i) {
+        if (gccOnly.count(flags[i]))
+            continue;
+        if (pch && flags[i] == "-include" && i + 1 < flags.size() && flags[i + 1] == pch->header) {
+            out.push_back("-include-pch");
+            out.push_back(pch->output.string());
+            ++i;
+            continue;
+        }
+        out.push_back(flags[i]);
+    }
+    out.insert(out.end(), clangOff.begin(), clangOff.end()); // after the build's, which turn it on
+    return out;
+}
+
+// Builds clang's precompiled header unless it is newer than the build's (rebuilt by the build when
+// anything it reads changes); its name tells its arguments and compiler. The error, or nothing.
+std::string makePch(const ClangPch& pch, const std::string& launcher)
+{
+    std::error_code error;
+    const auto built = fs::last_write_time(pch.output, error);
+    if (!error && built >= fs::last_write_time(pch.header + ".gch", error) && !error)
+        return {};
+    fs::create_directories(pch.output.parent_path(), error);
+    // The header included, not compiled itself, so that its own pragmas hold as they do for GCC.
+    fs::path wrapper = pch.output;
+    wrapper.replace_extension(".hxx");
+    std::ofstream(wrapper, std::ios::trunc) << "#include \"" << pch.header << "\"\n";
+    const fs::path partial = pch.output.string() + "." + std::to_string(::getpid());
+    std::vector<std::string> arguments;
+    if (!launcher.empty())
+        arguments.push_back(launcher);
+    arguments.insert(arguments.end(), pch.build.begin(), pch.build.end());
+    // Templates instantiated once here, not in every compile; no time stamp, so that ccache keeps it.
+    for (const std::string& a : {std::string("-x"), std::string("c++-header"), wrapper.string(), std::string("-fpch-instantiate-templates"),
+                                 std::string("-Xclang"), std::string("-fno-pch-timestamp"), std::string("-o"), partial.string()})
+        arguments.push_back(a);
+    const commands::Run r = commands::run(pch.directory, arguments);
+    if (r.status != 0) {
+        fs::remove(partial, error);
+        return pch.output.string() + " does not build:\n" + r.err;
+    }
+    fs::rename(partial, pch.output, error);
+    return error ? pch.output.string() + ": " + error.message() : std::string();
+}
+
 // What a compile reads, told in 128 bits (two unrelated hashes of 64): its arguments, its compiler,
 // its file after the preprocessor and the precompiled header that output names. Nothing when the
 // preprocessor fails (the compile says why).
@@ -117,8 +237,11 @@ std::string fingerprint(const Compile& c)
     if (r.status != 0)
         return {};
     std::string read = stamp(program(c.directory, c.arguments.front()));
-    for (const std::string& a : c.arguments)
-        read += '\0' + a;
+    for (size_t i = 0; i < c.arguments.size(); ++i) {
+        read += '\0' + c.arguments[i];
+        if (c.arguments[i] == "-include-pch" && i + 1 < c.arguments.size())
+            read += '\0' + stamp(fs::path(c.directory) / c.arguments[i + 1]);
+    }
     static const std::string pragma = "#pragma GCC pch_preprocess \"";
     for (size_t at = r.out.find(pragma); at != std::string::npos; at = r.out.find(pragma, at + 1)) {
         const size_t open = at + pragma.size();
@@ -126,13 +249,7 @@ std::string fingerprint(const Compile& c)
         read += '\0' + stamp(header.is_absolute() ? header : fs::path(c.directory) / header);
     }
     read += '\0' + r.out;
-    std::uint64_t fnv = 14695981039346656037ull;
-    for (const unsigned char byte : read)
-        fnv = (fnv ^ byte) * 1099511628211ull;
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(fnv),
-                  static_cast<unsigned long long>(std::hash<std::string>()(read)));
-    return text;
+    return hash128(read);
 }
 
 } // namespace
@@ -143,18 +260,26 @@ int main(int argc, char** argv)
     size_t parts = 1;
     fs::path remember;
     std::string launcher;
+    std::string clang;
+    fs::path pchFolder;
+    bool setup = false;
     bool usage = argc < 3 || !fs::is_directory(argv[1]) || !fs::is_regular_file(argv[2]);
     for (int i = 3; !usage && i < argc; ++i) {
         if (std::string_view(argv[i]) == "--remember" && i + 1 < argc)
             remember = fs::absolute(argv[++i]);
         else if (std::string_view(argv[i]) == "--launcher" && i + 1 < argc)
             launcher = argv[++i];
+        else if (std::string_view(argv[i]) == "--clang" && i + 2 < argc) {
+            clang = argv[++i];
+            pchFolder = fs::absolute(argv[++i]);
+        } else if (std::string_view(argv[i]) == "--setup")
+            setup = true;
         else if (std::sscanf(argv[i], "%zu/%zu", &part, &parts) != 2)
             usage = true;
     }
-    if (usage || part < 1 || part > parts || (!launcher.empty() && !remember.empty())) {
+    if (usage || part < 1 || part > parts || (!launcher.empty() && !remember.empty()) || (setup && clang.empty())) {
         std::cerr << "usage: zefra-check-includes <src folder> <compile_commands.json> [<part>/<parts>]"
-                     " [--launcher <program> | --remember <folder>]\n";
+                     " [--launcher <program> | --remember <folder>] [--clang <clang++> <folder> [--setup]]\n";
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -193,7 +318,7 @@ int main(int argc, char** argv)
             flagsOf.emplace(libraryOf(*relative), &c);
             if (member == members.front())
                 continue; // compiled alone in its batch already
-            Compile alone{*relative, c.directory, {}};
+            Compile alone{*relative, c.directory, {}, &c};
             for (const std::string& a : commands::withoutOutput(c.arguments))
                 alone.arguments.push_back(a == c.file || fs::path(a) == c.path() ? member.string() : a);
             alone.arguments.push_back("-fsyntax-only");
@@ -221,10 +346,7 @@ int main(int argc, char** argv)
             continue;
         }
         const commands::Command& c = *flags->second;
-        Compile alone{relative, c.directory, {}};
-        for (const std::string& a : commands::withoutOutput(c.arguments))
-            if (a != c.file && fs::path(a) != c.path())
-                alone.arguments.push_back(a);
+        Compile alone{relative, c.directory, batchFlags(c), &c};
         for (const char* a : {"-fsyntax-only", "-include"})
             alone.arguments.push_back(a);
         alone.arguments.push_back(entry.path().string());
@@ -233,6 +355,79 @@ int main(int argc, char** argv)
         compiles.push_back(std::move(alone));
     }
     std::sort(compiles.begin(), compiles.end(), [](const Compile& a, const Compile& b) { return a.file < b.file; });
+
+    // Clang's precompiled headers, one for each set of batches whose flags its check accepts alike
+    // (chosen from all the compiles, so that every part names the same), then each compile told to
+    // clang.
+    std::vector<ClangPch> pchs;
+    if (!clang.empty()) {
+        std::map<std::string, size_t> pchByKey;
+        std::map<const commands::Command*, size_t> pchOf;
+        std::vector<std::vector<const commands::Command*>> sharing;
+        for (const Compile& c : compiles) {
+            if (!c.from || pchOf.count(c.from))
+                continue;
+            const std::vector<std::string> flags = batchFlags(*c.from);
+            const std::string header = precompiledHeader(flags);
+            if (header.empty())
+                continue;
+            const auto [at, added] = pchByKey.emplace(pchKey(flags, header), pchs.size());
+            if (added) {
+                pchs.push_back({header, c.from->directory, {}, {}});
+                sharing.emplace_back();
+            }
+            pchOf[c.from] = at->second;
+            sharing[at->second].push_back(c.from);
+        }
+        for (size_t p = 0; p < pchs.size(); ++p) {
+            // The macros every batch sharing it defines alike; the rest each compile adds after it.
+            std::set<std::string> common;
+            for (const std::string& a : batchFlags(*sharing[p].front()))
+                if (a.rfind("-D", 0) == 0)
+                    common.insert(a);
+            for (const commands::Command* c : sharing[p]) {
+                const std::vector<std::string> flags = batchFlags(*c);
+                const std::set<std::string> mine(flags.begin(), flags.end());
+                for (auto it = common.begin(); it != common.end();)
+                    it = mine.count(*it) ? std::next(it) : common.erase(it);
+            }
+            const std::vector<std::string> flags = clangFlags(batchFlags(*sharing[p].front()), clang, nullptr);
+            for (size_t i = 0; i < flags.size(); ++i) {
+                if (flags[i] == "-include" && i + 1 < flags.size() && flags[i + 1] == pchs[p].header)
+                    ++i;
+                else if (flags[i].rfind("-D", 0) != 0 || common.count(flags[i]))
+                    pchs[p].build.push_back(flags[i]);
+            }
+            std::string named = stamp(program({}, clang)) + '\0' + pchs[p].header;
+            for (const std::string& a : pchs[p].build)
+                named += '\0' + a;
+            pchs[p].output = pchFolder / (hash128(named) + ".pch");
+        }
+        for (Compile& c : compiles) {
+            if (c.arguments.empty())
+                continue;
+            const auto p = c.from ? pchOf.find(c.from) : pchOf.end();
+            c.arguments = clangFlags(c.arguments, clang, p == pchOf.end() ? nullptr : &pchs[p->second]);
+        }
+    }
+    // Built here unless the setup did (or the build's changed since).
+    for (const ClangPch& pch : pchs)
+        if (const std::string error = makePch(pch, launcher); !error.empty()) {
+            std::cout << "includes: " << error << "\n";
+            return 1;
+        }
+    if (setup) {
+        // Those of other flags or another compiler go.
+        std::error_code error;
+        std::set<fs::path> current;
+        for (const ClangPch& pch : pchs)
+            current.insert(pch.output.stem());
+        for (const auto& entry : fs::directory_iterator(pchFolder, error))
+            if (!current.count(entry.path().stem()))
+                fs::remove(entry.path(), error);
+        std::cout << "includes: " << pchs.size() << " precompiled header(s) for " << clang << " in " << pchFolder.string() << "\n";
+        return 0;
+    }
     std::vector<Compile> mine;
     for (size_t i = part - 1; i < compiles.size(); i += parts)
         mine.push_back(std::move(compiles[i]));
