@@ -21,21 +21,16 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include <functional>
+
 namespace zefra {
 
 // The program's window that was active last. Boxes (messages, input, files, fonts) and popups do
-// not count: the window under them is still the one the user works in.
+// not count: the window under them is still the one the user works in. An activation of one of the
+// program's windows goes to the call its maker gave it (FormCore::tracker).
 class FormTracker : public QObject {
 public:
-    static FormTracker& instance()
-    {
-        static FormTracker* tracker = [] {
-            auto* t = new FormTracker;
-            qApp->installEventFilter(t);
-            return t;
-        }();
-        return *tracker;
-    }
+    explicit FormTracker(std::function<void(FormCore&)> formActivated) : mFormActivated(std::move(formActivated)) {}
 
     // True when the window was not the active one before: an activation.
     bool becomesActive(QWidget* window)
@@ -55,9 +50,7 @@ protected:
         if (!window->isWindow() || transient(window))
             return false;
         if (FormCore* form = FormCore::of(window)) {
-            // A window not shown yet takes its first activation from its show.
-            if (form->mbActivated)
-                form->formActivated();
+            mFormActivated(*form);
         } else {
             becomesActive(window);
         }
@@ -76,8 +69,23 @@ private:
         return false;
     }
 
+    std::function<void(FormCore&)> mFormActivated;
     QPointer<QWidget> mLast;
 };
+
+FormTracker& FormCore::tracker()
+{
+    static FormTracker* tracker = [] {
+        auto* t = new FormTracker([](FormCore& form) {
+            // A window not shown yet takes its first activation from its show.
+            if (form.mbActivated)
+                form.formActivated();
+        });
+        qApp->installEventFilter(t);
+        return t;
+    }();
+    return *tracker;
+}
 
 FormCore::FormCore(ScreenGuard guard) : mGuard(std::move(guard))
 {
@@ -135,11 +143,11 @@ FormCore* FormCore::of(QWidget* window) { return dynamic_cast<FormCore*>(window)
 
 void FormCore::formShown()
 {
-    FormTracker& tracker = FormTracker::instance();
+    FormTracker& windows = tracker();
     if (mbActivated)
         return;
     mbActivated = true;
-    tracker.becomesActive(formWidget());
+    windows.becomesActive(formWidget());
     try {
         firstActivation();
         activated();
@@ -150,7 +158,7 @@ void FormCore::formShown()
 
 void FormCore::formActivated()
 {
-    if (!FormTracker::instance().becomesActive(formWidget()))
+    if (!tracker().becomesActive(formWidget()))
         return;
     try {
         activated();

@@ -13,6 +13,8 @@ class QColor;
 
 namespace zefra {
 
+class FormTracker;
+
 // What every window of the program has, whatever its Qt base (a plain window, a dialog): a load
 // run once before the first show, a first activation, an activation each time the window becomes
 // the program's active window again, a close guard and an unload.
@@ -76,7 +78,9 @@ protected:
     bool formCloseAccepted();
 
 private:
-    friend class FormTracker;
+    // The tracker (Form.cpp), made here: it hands each activation of a window back to the call
+    // made with it, the one way in to formActivated.
+    static FormTracker& tracker();
     void formActivated();
     bool mbGuardAllows();
     ScreenGuard mGuard;

@@ -191,6 +191,22 @@ zefra_refused_befriended(DataControl.RowEdit platform/ui/RowEdit.h
 zefra_refused_befriended(DataControl.Recordset platform/engine/Recordset.h
   "namespace platform::ui { class DataControl { public: static engine::Recordset& reach(engine::ReadRecordset& r) { return r; } }; }"
   "[^\n]*Recordset[^\n]* is an inaccessible base of")
+# Nor can one declared under the name another header of the platform or of the foundation once
+# befriended without completing it: a grid's column takes its number again from the grid it belongs
+# to (GridColumn::renumber), the timers' schedule keeps their due times itself, the tab bar and the
+# window tracker call what their strip and the windows hand them when they are made.
+zefra_refused_befriended(RecordGrid.GridColumn platform/ui/GridColumn.h
+  "namespace platform::ui { class RecordGrid { public: static void reach(GridColumn& c) { c.mIndex = 0; } }; }"
+  "[^\n]*mIndex[^\n]* is private within this context")
+zefra_refused_befriended(TimerScheduler platform/ui/Timer.h
+  "namespace platform::ui { struct TimerScheduler { static void reach(Timer& t) { t.restart(); } }; }"
+  "[^\n]*restart[^\n]* is private within this context")
+zefra_refused_befriended(GuardedTabBar platform/ui/TabStrip.h
+  "namespace platform::ui { class GuardedTabBar { public: static bool reach(TabStrip& s) { return s.allow(0); } }; }"
+  "[^\n]*allow[^\n]* is private within this context")
+zefra_refused_befriended(FormTracker foundation/Form.h
+  "namespace zefra { class FormTracker { public: static void reach(FormCore& f) { f.formActivated(); } }; }"
+  "[^\n]*formActivated[^\n]* is private within this context")
 
 # The model the grid shows only reads: a cell's text is not written through it.
 set(model_reads "passing [^\n]*GridModel[^\n]* as [^\n]*this.*in call to [^\n]*setData.*// instead: ")

@@ -75,6 +75,8 @@ public:
     virtual QString columnText(const GridColumn* column) const = 0;
     // A row's value of the column, by bookmark.
     virtual QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const = 0;
+    // Where the column stands among the owner's columns (-1: not among them).
+    virtual int columnIndex(const GridColumn* column) const = 0;
 
 protected:
     ~GridColumnOwner() = default;
@@ -87,6 +89,9 @@ public:
     GridColumn(GridColumnOwner* owner, int index, const QString& caption, const QString& dataField, int widthTwips);
 
     int index() const { return mIndex; }
+    // Takes its place among its owner's columns again (a column before it went): the owner's
+    // answer, which nothing else sets.
+    void renumber() { mIndex = mOwner->columnIndex(this); }
     QString caption() const { return mCaption; }
     void setCaption(const QString& caption);
     // The field of the data control's recordset; empty for an unbound column.
@@ -151,7 +156,6 @@ public:
     QVariant valueOfText(const QString& text) const;
 
 private:
-    friend class RecordGrid; // numbers its columns again when one goes
     GridColumnOwner* mOwner;
     int mIndex;
     QString mCaption;

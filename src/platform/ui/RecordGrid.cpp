@@ -457,8 +457,8 @@ void RecordGrid::removeColumn(int index)
     if (index < 0 || index >= columnCount())
         return;
     mColumns.erase(mColumns.begin() + index);
-    for (int i = 0; i < columnCount(); ++i)
-        mColumns[static_cast<size_t>(i)]->mIndex = i;
+    for (const auto& c : mColumns)
+        c->renumber();
     mRowColumns->forgetCells();
     mModel->columnsChanged();
     applyColumnWidths();
@@ -595,6 +595,15 @@ QString RecordGrid::valueText(int col, const QVariant& value) const
         return day ? c->displayText(*day) : value.toString();
     }
     return c->displayText(value);
+}
+
+int RecordGrid::columnIndex(const GridColumn* column) const
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        if (mColumns[static_cast<size_t>(i)].get() == column)
+            return i;
+    }
+    return -1;
 }
 
 QVariant RecordGrid::columnCellValue(const GridColumn* column, const eng::Bookmark& bookmark) const

@@ -279,6 +279,7 @@ private:
     QVariant columnValue(const GridColumn* column) const override;
     QString columnText(const GridColumn* column) const override;
     QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const override;
+    int columnIndex(const GridColumn* column) const override;
 
     // The window's answers (a grid without one asks the defaults).
     GridEvents& answerer() const;

@@ -9,13 +9,21 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace platform::ui {
 
 // A tab bar that asks its strip before a click, a key or the wheel changes the tab. In rows it
 // places and draws the tabs itself (a tab bar's own layout knows one row only).
 class GuardedTabBar : public QTabBar {
 public:
-    explicit GuardedTabBar(TabStrip* strip) : QTabBar(strip), mStrip(strip) {}
+    // What the bar asks its strip before a change: the strip hands it its own calls, which no other
+    // code reaches.
+    struct Guard {
+        std::function<void(Qt::FocusReason)> leavePage;
+        std::function<bool(int)> allow;
+    };
+    GuardedTabBar(TabStrip* strip, Guard guard) : QTabBar(strip), mStrip(strip), mGuard(std::move(guard)) {}
 
     bool rows = false;
 
@@ -119,8 +127,8 @@ protected:
                     index = i;
         }
         if (event->button() == Qt::LeftButton && index >= 0 && index != currentIndex()) {
-            mStrip->leavePage(Qt::MouseFocusReason);
-            if (!mStrip->allow(index))
+            mGuard.leavePage(Qt::MouseFocusReason);
+            if (!mGuard.allow(index))
                 return;
         }
         if (!rows) {
@@ -138,7 +146,7 @@ protected:
             index = currentIndex() - 1;
         else if (event->key() == Qt::Key_Right)
             index = currentIndex() + 1;
-        if (index >= 0 && index < count() && !mStrip->allow(index))
+        if (index >= 0 && index < count() && !mGuard.allow(index))
             return;
         QTabBar::keyPressEvent(event);
     }
@@ -151,8 +159,8 @@ protected:
             for (int i = 0; i < count(); ++i) {
                 if (i == currentIndex() || !isTabEnabled(i) || QKeySequence::mnemonic(tabText(i)) != key)
                     continue;
-                mStrip->leavePage(Qt::ShortcutFocusReason);
-                if (!mStrip->allow(i))
+                mGuard.leavePage(Qt::ShortcutFocusReason);
+                if (!mGuard.allow(i))
                     return true;
                 break;
             }
@@ -162,11 +170,13 @@ protected:
 
 private:
     TabStrip* mStrip;
+    Guard mGuard;
 };
 
 TabStrip::TabStrip(QWidget* parent) : QTabWidget(parent)
 {
-    setTabBar(new GuardedTabBar(this));
+    setTabBar(new GuardedTabBar(this, {[this](Qt::FocusReason reason) { leavePage(reason); },
+                                       [this](int index) { return allow(index); }}));
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         const int previous = mPrevious;
         mPrevious = index;

@@ -52,7 +52,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class GuardedTabBar;
+    // What its tab bar (TabStrip.cpp) asks before a change, handed to the bar when it is made.
     void leavePage(Qt::FocusReason reason);
     bool allow(int index);
     TabEvents* mEvents = nullptr;

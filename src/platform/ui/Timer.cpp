@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -19,10 +20,21 @@ namespace {
 constexpr qint64 kIdleWindowMSecs = 100;
 // Guards against a handler that keeps re-arming a timer at an interval of 0 ms of clock time.
 constexpr int kMaxFiringsPerStep = 1000000;
-} // namespace
 
+// A timer as the schedule keeps it: its real QTimer, and while the clock stands still the clock
+// milliseconds of its next firing and its start order (among timers due at once, the one started
+// first fires first).
+struct Scheduled {
+    QTimer* real = nullptr;
+    qint64 due = -1;
+    quint64 order = 0;
+};
+
+// Every timer and its schedule. It reads a timer through its public calls alone: what it keeps of
+// each is its own.
 struct TimerScheduler {
     QList<Timer*> timers;
+    QHash<const Timer*, Scheduled> scheduled;
     quint64 nextOrder = 1;
     int listenerId = 0;
 
@@ -36,26 +48,29 @@ struct TimerScheduler {
         return s;
     }
 
+    static bool running(const Timer* t) { return t->isEnabled() && t->interval() > 0; }
+
     void clockChanged(Clock::Change change, const QDateTime& before, const QDateTime& after)
     {
         const qint64 delta = after.toMSecsSinceEpoch() - before.toMSecsSinceEpoch();
         for (Timer* t : timers) {
-            if (!t->running())
+            if (!running(t))
                 continue;
+            Scheduled& s = scheduled[t];
             switch (change) {
             case Clock::Change::Jump: // a timer keeps the time it had left
-                t->m_due += delta;
+                s.due += delta;
                 break;
             case Clock::Change::Freeze: {
-                const int left = t->m_real->isActive() ? t->m_real->remainingTime() : t->m_interval;
-                t->m_real->stop();
+                const int left = s.real->isActive() ? s.real->remainingTime() : t->interval();
+                s.real->stop();
                 // A coarse QTimer may report a little more than its interval.
-                t->m_due = after.toMSecsSinceEpoch() + std::clamp(left, 0, t->m_interval);
+                s.due = after.toMSecsSinceEpoch() + std::clamp(left, 0, t->interval());
                 break;
             }
             case Clock::Change::Thaw:
-                t->m_due = -1;
-                t->m_real->start(t->m_interval);
+                s.due = -1;
+                s.real->start(t->interval());
                 break;
             case Clock::Change::Advance: break;
             }
@@ -66,11 +81,15 @@ struct TimerScheduler {
     Timer* dueBy(qint64 limit, const QSet<Timer*>& skip = {}) const
     {
         Timer* best = nullptr;
+        Scheduled first;
         for (Timer* t : timers) {
-            if (!t->running() || t->m_due < 0 || t->m_due > limit || skip.contains(t))
+            const Scheduled s = scheduled.value(t);
+            if (!running(t) || s.due < 0 || s.due > limit || skip.contains(t))
                 continue;
-            if (!best || t->m_due < best->m_due || (t->m_due == best->m_due && t->m_order < best->m_order))
+            if (!best || s.due < first.due || (s.due == first.due && s.order < first.order)) {
                 best = t;
+                first = s;
+            }
         }
         return best;
     }
@@ -82,20 +101,29 @@ struct TimerScheduler {
     {
         QPointer<Timer> guard(t);
         // The next firing counts from this one; the handler may change or stop it.
-        t->m_due += t->m_interval;
+        get().scheduled[t].due += t->interval();
         emit t->timeout();
         if (guard)
             QCoreApplication::processEvents();
     }
 };
 
+} // namespace
+
 Timer::Timer(QObject* parent) : QObject(parent), m_real(new QTimer(this))
 {
     connect(m_real, &QTimer::timeout, this, &Timer::timeout);
-    TimerScheduler::get().timers.append(this);
+    TimerScheduler& s = TimerScheduler::get();
+    s.timers.append(this);
+    s.scheduled.insert(this, Scheduled{.real = m_real});
 }
 
-Timer::~Timer() { TimerScheduler::get().timers.removeAll(this); }
+Timer::~Timer()
+{
+    TimerScheduler& s = TimerScheduler::get();
+    s.timers.removeAll(this);
+    s.scheduled.remove(this);
+}
 
 void Timer::setInterval(int msecs)
 {
@@ -114,12 +142,14 @@ void Timer::setEnabled(bool enabled)
 void Timer::restart()
 {
     m_real->stop();
-    m_due = -1;
+    TimerScheduler& s = TimerScheduler::get();
+    Scheduled& mine = s.scheduled[this];
+    mine.due = -1;
     if (!running())
         return;
-    m_order = TimerScheduler::get().nextOrder++;
+    mine.order = s.nextOrder++;
     if (Clock::isFrozen())
-        m_due = Clock::nowMSecs() + m_interval;
+        mine.due = Clock::nowMSecs() + m_interval;
     else
         m_real->start(m_interval);
 }
@@ -129,7 +159,7 @@ qint64 Timer::remaining() const
     if (!running())
         return -1;
     if (Clock::isFrozen())
-        return std::max<qint64>(m_due - Clock::nowMSecs(), 0);
+        return std::max<qint64>(TimerScheduler::get().scheduled.value(this).due - Clock::nowMSecs(), 0);
     return m_real->remainingTime();
 }
 
@@ -153,8 +183,9 @@ void TimerScheduler::advanceBy(double seconds)
         Timer* t = s.dueBy(target);
         if (!t)
             break;
-        if (t->m_due > Clock::nowMSecs())
-            Clock::advanceTo(QDateTime::fromMSecsSinceEpoch(t->m_due));
+        const qint64 due = s.scheduled.value(t).due;
+        if (due > Clock::nowMSecs())
+            Clock::advanceTo(QDateTime::fromMSecsSinceEpoch(due));
         TimerScheduler::fire(t);
     }
     if (Clock::nowMSecs() < target)
@@ -185,15 +216,18 @@ void TimerScheduler::idle()
         elapsed.start();
         for (;;) {
             qint64 soonest = -1;
-            for (Timer* t : s.timers)
-                if (t->running() && t->m_real->isActive() && t->m_real->remainingTime() <= kIdleWindowMSecs
-                    && !fired.contains(t))
-                    soonest = soonest < 0 ? t->m_real->remainingTime() : std::min<qint64>(soonest, t->m_real->remainingTime());
+            for (Timer* t : s.timers) {
+                const QTimer* real = s.scheduled.value(t).real;
+                if (running(t) && real->isActive() && real->remainingTime() <= kIdleWindowMSecs && !fired.contains(t))
+                    soonest = soonest < 0 ? real->remainingTime() : std::min<qint64>(soonest, real->remainingTime());
+            }
             if (soonest < 0 || elapsed.elapsed() > 2 * kIdleWindowMSecs)
                 break;
-            for (Timer* t : s.timers)
-                if (t->running() && t->m_real->isActive() && t->m_real->remainingTime() <= soonest)
+            for (Timer* t : s.timers) {
+                const QTimer* real = s.scheduled.value(t).real;
+                if (running(t) && real->isActive() && real->remainingTime() <= soonest)
                     fired.insert(t);
+            }
             QEventLoop loop;
             QTimer::singleShot(static_cast<int>(soonest) + 1, &loop, &QEventLoop::quit);
             loop.exec();

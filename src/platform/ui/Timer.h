@@ -32,7 +32,8 @@ signals:
     void timeout();
 
 private:
-    friend struct TimerScheduler;
+    // The schedule (Timer.cpp) keeps when each timer fires while the clock stands still; it reads
+    // the timer through the calls above and its real QTimer, which the timer hands it.
     void restart();
     bool running() const { return m_enabled && m_interval > 0; }
 
@@ -40,8 +41,6 @@ private:
     bool m_enabled = false;
     QString m_tag;
     QTimer* m_real = nullptr;
-    qint64 m_due = -1;  // clock milliseconds of the next firing, while the clock stands still
-    quint64 m_order = 0; // among timers due at once, the one started first fires first
 };
 
 // Moves a standing clock forward, firing every timer that falls due on the way at its due time,
