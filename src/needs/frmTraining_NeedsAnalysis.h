@@ -40,6 +40,8 @@ protected:
     int error(platform::ui::RecordGrid& g, int dataErr) override;
     // Its toolbar's Update and Duplicate go straight to the verbs: no row check first.
     bool mbBeforeVerb(Verb) override { return true; }
+    // Nor when the row is left: a need is written as the grid holds it, the data layer judging it.
+    bool mbIsValid(GridPair&, int) override { return true; }
 };
 
 } // namespace zefra
