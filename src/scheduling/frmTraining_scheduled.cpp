@@ -513,6 +513,9 @@ void frmTraining_scheduled::mOpenScreen(const QString& name, const QString& titl
 void frmTraining_scheduled::mLoad()
 {
     gCenterForm(this);
+    // The boxes' lists answer through this window's error routing, not the lists' shared one.
+    for (ui::DataControl* d : {datTraining_Locations, datInstructor, datCoordinator})
+        d->setEvents(this);
     msDataFilter = gsAGO_ObtainDataFilter(QStringLiteral("frmTraining_scheduled"));
     if (mbAGO_ReadOnly()) {
         // A viewer reads the boxes; nothing typed there could be saved.
@@ -547,16 +550,22 @@ void frmTraining_scheduled::datTrainingScheduled_Reposition()
 {
     if (!mbHasRows())
         return;
-    try {
+    // Each step that fails is reported, and the next one runs.
+    const auto step = [this](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QStringLiteral(".datTrainingScheduled_Reposition_Error"));
+        }
+    };
+    step([this] {
         if (!grdtScheduledTraining->onAddNewRow() && datTrainingScheduled->position() >= 0) {
             const QSignalBlocker block(cbosSearch_TrainingScheduled);
             cbosSearch_TrainingScheduled->setText(datTrainingScheduled->recordset().value(QStringLiteral("ts_course_code")).toString());
         }
-        mObtain_Instructors(chkInstr->isChecked());
-        mObtain_Coordinators(chkCoord->isChecked());
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e.number(), kCaption + QStringLiteral(".datTrainingScheduled_Reposition_Error"));
-    }
+    });
+    step([this] { mObtain_Instructors(chkInstr->isChecked()); });
+    step([this] { mObtain_Coordinators(chkCoord->isChecked()); });
 }
 
 // ---- instructor and coordinator ----
@@ -569,7 +578,13 @@ void frmTraining_scheduled::mObtain(PersonFrame& frame, bool all)
     const QString course = grdtScheduledTraining->column(kCourse)->text();
     const QString risk = grdtScheduledTraining->column(kRisk)->text();
     frame.dat->setRecordSource(gsInstructors_ListSql(all, course, risk, rt::Clock::today()));
-    frame.dat->refresh();
+    try {
+        frame.dat->refresh();
+    } catch (const eng::RaisedError&) {
+        // No list to find the course's person in: the frame shows nobody, not the last course's.
+        mPerson_Empty(frame);
+        throw;
+    }
     mPersonInfo_SearchAndFmt(frame);
 }
 
