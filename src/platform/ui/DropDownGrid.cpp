@@ -285,8 +285,17 @@ void DropDownGrid::mousePressEvent(QMouseEvent* event)
         QCoreApplication::sendEvent(window, &press);
         if (!released || (QGuiApplication::mouseButtons() & button))
             return;
-        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, button, buttons & ~button, modifiers);
-        QCoreApplication::sendEvent(window, &release);
+        // The release goes where the press went (the window's own dispatch may have handed the real
+        // release to the control already, which then never sees this one).
+        QWidget* pressed = QApplication::widgetAt(global.toPoint());
+        if (!pressed) {
+            QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, button, buttons & ~button, modifiers);
+            QCoreApplication::sendEvent(window, &release);
+            return;
+        }
+        const QPointF at = pressed->mapFromGlobal(global);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, button, buttons & ~button, modifiers);
+        QCoreApplication::sendEvent(pressed, &release);
     });
 }
 

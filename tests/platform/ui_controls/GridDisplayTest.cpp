@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QTest>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -542,12 +543,16 @@ TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
     layout->addWidget(search);
     auto* update = new QPushButton(QStringLiteral("Update"));
     layout->addWidget(update);
+    auto* toolbar = new QToolBar;
+    QAction* undo = toolbar->addAction(QStringLiteral("Undo"));
+    layout->addWidget(toolbar);
     window.resize(700, 400);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     int clicks = 0;
     QObject::connect(update, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(undo, &QAction::triggered, [&] { ++clicks; });
     const QModelIndex otherCell = grid->gridModel()->index(3, 1);
 
     struct Case {
@@ -566,6 +571,12 @@ TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
          }},
         {"a button",
          [&](bool quick) { clickThroughPopup(update, update->rect().center(), quick); },
+         [&] { EXPECT_EQ(clicks, 1); }},
+        {"a toolbar's button",
+         [&](bool quick) {
+             QWidget* button = toolbar->widgetForAction(undo);
+             clickThroughPopup(button, button->rect().center(), quick);
+         },
          [&] { EXPECT_EQ(clicks, 1); }},
         {"another cell",
          [&](bool quick) { clickThroughPopup(grid->viewport(), grid->visualRect(otherCell).center(), quick); },
