@@ -224,7 +224,7 @@ void frmTraining_WorkforceRequirements::mTitleFunction_Fetch(const eng::Bookmark
     if (job.isEmpty() || risk.isEmpty() || !datJobs_skills->hasRecordset())
         return;
     try {
-        // The jobs the screen read, not the table: every painted cell asks.
+        // Through the screen's jobs data control, as its drop-down reads them; every painted cell asks.
         eng::ReadRecordset jobs = datJobs_skills->cloneRecordset();
         if (jobs.findFirst(eng::Criteria::equal(QStringLiteral("job_code"), job) &&
                            eng::Criteria::equal(QStringLiteral("job_risk_type"), risk)))
