@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -254,6 +255,46 @@ void DropDownGrid::hideEvent(QHideEvent* event)
     }
 }
 
+namespace {
+
+// Takes the next release of a button, wherever the window system sends it, to the given window, once;
+// a press coming first means that release was lost, and ends the wait.
+class ReleaseFollowsPress final : public QObject {
+public:
+    ReleaseFollowsPress(QWindow* window, Qt::MouseButton button) : mWindow(window), mButton(button)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            deleteLater();
+            qApp->removeEventFilter(this);
+            return false;
+        }
+        if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != mButton)
+            return false;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        if (!mWindow)
+            return false;
+        const auto* real = static_cast<QMouseEvent*>(event);
+        const QPointF local = mWindow->mapFromGlobal(real->globalPosition());
+        QMouseEvent release(QEvent::MouseButtonRelease, local, local, real->globalPosition(), mButton, real->buttons(),
+                            real->modifiers());
+        QCoreApplication::sendEvent(mWindow, &release);
+        return true;
+    }
+
+private:
+    QPointer<QWindow> mWindow;
+    Qt::MouseButton mButton;
+};
+
+} // namespace
+
 void DropDownGrid::mousePressEvent(QMouseEvent* event)
 {
     if (rect().contains(event->position().toPoint())) {
@@ -283,10 +324,14 @@ void DropDownGrid::mousePressEvent(QMouseEvent* event)
         const bool released = !(QGuiApplication::mouseButtons() & button);
         QMouseEvent press(QEvent::MouseButtonPress, local, local, global, button, buttons, modifiers);
         QCoreApplication::sendEvent(window, &press);
-        if (!released || (QGuiApplication::mouseButtons() & button))
+        if (!released) {
+            // The release still to come was aimed, with the press, at the list's window: it goes
+            // where the press went instead.
+            new ReleaseFollowsPress(window, button);
             return;
-        // The release goes where the press went (the window's own dispatch may have handed the real
-        // release to the control already, which then never sees this one).
+        }
+        // Released already: the release goes where the press went (the window's own dispatch may have
+        // handed the real release to the control already, which then never sees this one).
         QWidget* pressed = QApplication::widgetAt(global.toPoint());
         if (!pressed) {
             QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, button, buttons & ~button, modifiers);
