@@ -91,28 +91,81 @@ endfunction()
 # A class declared by code outside under a name a header of the platform once befriended (a class of
 # another header, which that header does not include), reaching a private member: refused at the
 # member, as any other class is. Written in the rows' file when none of its headers completes the
-# class; otherwise alone, in a file of its own that includes only the header given (and compiled on
-# its own, with the same flags: its control passes only when every error stands on the row).
+# class; otherwise in a file of the table's own that includes the header given, compiled on its own
+# with the same flags (its control passes only when every error stands on a row): the first such file
+# that declares no class of that name and includes no header of that name, nor a header named after a
+# class it declares. A header that completes another's class through its own includes shows as a
+# redefinition on that row, which its test refuses.
 function(zefra_refused_befriended name header declaration says)
   if(header STREQUAL "")
     zefra_refused_row(DECLARATION "${declaration}" befriended.${name} "${says}")
     return()
   endif()
-  set(file ${ZEFRA_OUTSIDE_DIR}/alone_${name}.cpp)
-  set(said ${ZEFRA_OUTSIDE_DIR}/alone_${name}.txt)
-  file(CONFIGURE OUTPUT ${file} CONTENT "// Code outside platform/ that includes ${header} alone (tests/layers/outside_platform.cmake).
-#include \"${header}\"
+  string(REGEX REPLACE "\\..*$" "" class "${name}")
+  set(group 0)
+  while(TRUE)
+    get_property(declared GLOBAL PROPERTY ZEFRA_ALONE_${group}_CLASSES)
+    get_property(headers GLOBAL PROPERTY ZEFRA_ALONE_${group}_HEADERS)
+    get_filename_component(headerClass "${header}" NAME_WE)
+    if(NOT class IN_LIST declared AND NOT class IN_LIST headers AND NOT headerClass IN_LIST declared)
+      break()
+    endif()
+    math(EXPR group "${group} + 1")
+  endwhile()
+  get_property(groups GLOBAL PROPERTY ZEFRA_ALONE_GROUPS)
+  if(NOT groups OR groups LESS_EQUAL group)
+    math(EXPR groups "${group} + 1")
+    set_property(GLOBAL PROPERTY ZEFRA_ALONE_GROUPS ${groups})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZEFRA_ALONE_${group}_CLASSES ${class})
+  get_filename_component(headerClass "${header}" NAME_WE)
+  set_property(GLOBAL APPEND PROPERTY ZEFRA_ALONE_${group}_HEADERS ${headerClass})
+  set_property(GLOBAL APPEND PROPERTY ZEFRA_ALONE_${group}_NAMES ${name})
+  set_property(GLOBAL APPEND_STRING PROPERTY ZEFRA_ALONE_${group}_INCLUDES "#include \"${header}\"\n")
+  set_property(GLOBAL APPEND_STRING PROPERTY ZEFRA_ALONE_${group}_ROWS "${declaration} // row\n")
+  get_property(names GLOBAL PROPERTY ZEFRA_ALONE_${group}_NAMES)
+  list(LENGTH names row)
+  math(EXPR row "${row} - 1")
+  set_property(GLOBAL PROPERTY ZEFRA_ALONE_${group}_SAYS_${row} "${says}")
+endfunction()
 
-${declaration} // row
-" @ONLY)
-  add_test(NAME outside_platform_alone.${name}
-    COMMAND zefra-check-refused compile ${CMAKE_BINARY_DIR}/compile_commands.json ${ZEFRA_OUTSIDE_DIR}/control.cpp
-      ${file} ${said})
-  set_tests_properties(outside_platform_alone.${name} PROPERTIES FIXTURES_SETUP zefra_outside_alone_${name})
-  add_test(NAME refused_outside_platform.befriended.${name} COMMAND zefra-check-refused show ${said} ${file} 4)
-  set_tests_properties(refused_outside_platform.befriended.${name} PROPERTIES
-    FIXTURES_REQUIRED zefra_outside_alone_${name}
-    PASS_REGULAR_EXPRESSION "alone_${name}\\.cpp:4:[0-9]+: error: ${says}")
+# The files of those rows, each with its control, and each row's test.
+function(zefra_refused_befriended_files)
+  get_property(groups GLOBAL PROPERTY ZEFRA_ALONE_GROUPS)
+  if(NOT groups)
+    return()
+  endif()
+  math(EXPR last "${groups} - 1")
+  foreach(group RANGE ${last})
+    get_property(names GLOBAL PROPERTY ZEFRA_ALONE_${group}_NAMES)
+    get_property(includes GLOBAL PROPERTY ZEFRA_ALONE_${group}_INCLUDES)
+    get_property(rows GLOBAL PROPERTY ZEFRA_ALONE_${group}_ROWS)
+    list(JOIN names "+" joined)
+    set(file ${ZEFRA_OUTSIDE_DIR}/alone_${group}.cpp)
+    set(said ${ZEFRA_OUTSIDE_DIR}/alone_${group}.txt)
+    file(CONFIGURE OUTPUT ${file} CONTENT "// Code outside platform/ that includes these headers and none that completes the classes below
+// (tests/layers/outside_platform.cmake).
+${includes}
+${rows}" @ONLY)
+    add_test(NAME outside_platform_alone.${joined}
+      COMMAND zefra-check-refused compile ${CMAKE_BINARY_DIR}/compile_commands.json ${ZEFRA_OUTSIDE_DIR}/control.cpp
+        ${file} ${said})
+    set_tests_properties(outside_platform_alone.${joined} PROPERTIES FIXTURES_SETUP zefra_outside_alone_${group})
+    list(LENGTH names count)
+    string(REGEX MATCHALL "\n" breaks "${includes}")
+    list(LENGTH breaks included)
+    math(EXPR last_row "${count} - 1")
+    foreach(row RANGE ${last_row})
+      list(GET names ${row} name)
+      get_property(row_says GLOBAL PROPERTY ZEFRA_ALONE_${group}_SAYS_${row})
+      # Below the two lines of comment, the includes and a blank line.
+      math(EXPR line "${included} + 4 + ${row}")
+      add_test(NAME refused_outside_platform.befriended.${name} COMMAND zefra-check-refused show ${said} ${file} ${line})
+      set_tests_properties(refused_outside_platform.befriended.${name} PROPERTIES
+        FIXTURES_REQUIRED zefra_outside_alone_${group}
+        PASS_REGULAR_EXPRESSION "alone_${group}\\.cpp:${line}:[0-9]+: error: ${row_says}")
+    endforeach()
+  endforeach()
 endfunction()
 
 # A member whose refusal says what to call instead: the compiler's note quotes its declaration,
@@ -212,6 +265,8 @@ zefra_refused_befriended(FormTracker foundation/Form.h
 set(model_reads "passing [^\n]*GridModel[^\n]* as [^\n]*this.*in call to [^\n]*setData.*// instead: ")
 zefra_refused_outside_platform(RecordGrid::model "grid.model()->setData(grid.model()->index(0, 0), QVariant(1))" "${model_reads}")
 zefra_refused_outside_platform(RecordGrid::gridModel "grid.gridModel()->setData(grid.gridModel()->index(0, 0), QVariant(1))" "${model_reads}")
+
+zefra_refused_befriended_files()
 
 # The rows' file: the declarations first, then the statements; and each row's test, which passes
 # only when what the compiler said of its line holds the row's own words.

@@ -73,7 +73,7 @@ sed -i '1i #include "lib/Helper.h"' "$work/src/lib/Second.cpp"
 expect "$work/build" 1 1 2
 expect "$work/build" 2 0 2
 # The header Second.cpp includes no longer includes what it uses: Second.cpp is compiled again.
-sed -i '/#include <string>/d' "$work/src/lib/Helper.h"
+sed -i '/#include <cstddef>/d' "$work/src/lib/Helper.h"
 expect "$work/build" 1 0 3
 # Other flags for the compiler: nothing passed under them before.
 commands "$work/build" '"-Wall", '
