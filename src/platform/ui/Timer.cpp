@@ -25,6 +25,7 @@ constexpr int kMaxFiringsPerStep = 1000000;
 // milliseconds of its next firing and its start order (among timers due at once, the one started
 // first fires first).
 struct Scheduled {
+    Timer* timer = nullptr;
     QTimer* real = nullptr;
     qint64 due = -1;
     quint64 order = 0;
@@ -33,7 +34,6 @@ struct Scheduled {
 // Every timer and its schedule. It reads a timer through its public calls alone: what it keeps of
 // each is its own.
 struct TimerScheduler {
-    QList<Timer*> timers;
     QHash<const Timer*, Scheduled> scheduled;
     quint64 nextOrder = 1;
     int listenerId = 0;
@@ -48,15 +48,14 @@ struct TimerScheduler {
         return s;
     }
 
-    static bool running(const Timer* t) { return t->isEnabled() && t->interval() > 0; }
-
     void clockChanged(Clock::Change change, const QDateTime& before, const QDateTime& after)
     {
         const qint64 delta = after.toMSecsSinceEpoch() - before.toMSecsSinceEpoch();
-        for (Timer* t : timers) {
-            if (!running(t))
+        for (auto it = scheduled.begin(); it != scheduled.end(); ++it) {
+            const Timer* t = it.key();
+            Scheduled& s = it.value();
+            if (!t->running())
                 continue;
-            Scheduled& s = scheduled[t];
             switch (change) {
             case Clock::Change::Jump: // a timer keeps the time it had left
                 s.due += delta;
@@ -82,9 +81,10 @@ struct TimerScheduler {
     {
         Timer* best = nullptr;
         Scheduled first;
-        for (Timer* t : timers) {
-            const Scheduled s = scheduled.value(t);
-            if (!running(t) || s.due < 0 || s.due > limit || skip.contains(t))
+        for (auto it = scheduled.cbegin(); it != scheduled.cend(); ++it) {
+            Timer* t = it->timer;
+            const Scheduled& s = it.value();
+            if (!t->running() || s.due < 0 || s.due > limit || skip.contains(t))
                 continue;
             if (!best || s.due < first.due || (s.due == first.due && s.order < first.order)) {
                 best = t;
@@ -113,17 +113,10 @@ struct TimerScheduler {
 Timer::Timer(QObject* parent) : QObject(parent), m_real(new QTimer(this))
 {
     connect(m_real, &QTimer::timeout, this, &Timer::timeout);
-    TimerScheduler& s = TimerScheduler::get();
-    s.timers.append(this);
-    s.scheduled.insert(this, Scheduled{.real = m_real});
+    TimerScheduler::get().scheduled.insert(this, Scheduled{.timer = this, .real = m_real});
 }
 
-Timer::~Timer()
-{
-    TimerScheduler& s = TimerScheduler::get();
-    s.timers.removeAll(this);
-    s.scheduled.remove(this);
-}
+Timer::~Timer() { TimerScheduler::get().scheduled.remove(this); }
 
 void Timer::setInterval(int msecs)
 {
@@ -216,17 +209,17 @@ void TimerScheduler::idle()
         elapsed.start();
         for (;;) {
             qint64 soonest = -1;
-            for (Timer* t : s.timers) {
-                const QTimer* real = s.scheduled.value(t).real;
-                if (running(t) && real->isActive() && real->remainingTime() <= kIdleWindowMSecs && !fired.contains(t))
+            for (auto it = s.scheduled.cbegin(); it != s.scheduled.cend(); ++it) {
+                const QTimer* real = it->real;
+                if (it.key()->running() && real->isActive() && real->remainingTime() <= kIdleWindowMSecs
+                    && !fired.contains(it->timer))
                     soonest = soonest < 0 ? real->remainingTime() : std::min<qint64>(soonest, real->remainingTime());
             }
             if (soonest < 0 || elapsed.elapsed() > 2 * kIdleWindowMSecs)
                 break;
-            for (Timer* t : s.timers) {
-                const QTimer* real = s.scheduled.value(t).real;
-                if (running(t) && real->isActive() && real->remainingTime() <= soonest)
-                    fired.insert(t);
+            for (auto it = s.scheduled.cbegin(); it != s.scheduled.cend(); ++it) {
+                if (it.key()->running() && it->real->isActive() && it->real->remainingTime() <= soonest)
+                    fired.insert(it->timer);
             }
             QEventLoop loop;
             QTimer::singleShot(static_cast<int>(soonest) + 1, &loop, &QEventLoop::quit);

@@ -27,6 +27,8 @@ public:
 
     // Milliseconds until the next firing; -1 when it does not run.
     qint64 remaining() const;
+    // Enabled with an interval above 0.
+    bool running() const { return m_enabled && m_interval > 0; }
 
 signals:
     void timeout();
@@ -35,7 +37,6 @@ private:
     // The schedule (Timer.cpp) keeps when each timer fires while the clock stands still; it reads
     // the timer through the calls above and its real QTimer, which the timer hands it.
     void restart();
-    bool running() const { return m_enabled && m_interval > 0; }
 
     int m_interval = 0;
     bool m_enabled = false;
