@@ -323,13 +323,8 @@ void TaskBooksTab::answersBeforeWrite()
     Answers& a = mTaskBooks_Answers;
     // A stored task book changed or deleted elsewhere is not asked about: its write is refused in its
     // unit, and the questions are for a write that can go.
-    if (datPersons_taskbooks->editMode() != eng::dbEditAdd && !g->onAddNewRow()) {
-        try {
-            datPersons_taskbooks->recordset().checkUnchanged();
-        } catch (const eng::RaisedError&) {
-            return;
-        }
-    }
+    if (datPersons_taskbooks->editMode() != eng::dbEditAdd && !g->onAddNewRow() && !datPersons_taskbooks->currentAsRead())
+        return;
     if (mbTaskBooks_NewlyCertified) {
         try {
             a.addQualified = !gbTaskBook_QualificationExists(gdbApplication, f) &&

@@ -889,11 +889,8 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
     if (!save || action == ui::DataActionCancel || !storedRow)
         return;
     // A course changed or deleted elsewhere is not asked about: its write is refused in its unit.
-    try {
-        datTrainingScheduled->recordset().checkUnchanged();
-    } catch (const eng::RaisedError&) {
+    if (!datTrainingScheduled->currentAsRead())
         return;
-    }
 
     TraineeMove move;
     const auto newStart = gdtSchedule_Day(grdtScheduledTraining->column(kStartDate)->value());

@@ -300,6 +300,16 @@ const eng::ReadRecordset& DataControl::recordset() const
     return *mRead;
 }
 
+bool DataControl::currentAsRead() const
+{
+    try {
+        recordset().checkUnchanged();
+        return true;
+    } catch (const eng::RaisedError&) {
+        return false;
+    }
+}
+
 void DataControl::checkField(const QString& field, const QVariant& value) const
 {
     recordset().checkValue(field, value);

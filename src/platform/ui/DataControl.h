@@ -174,6 +174,9 @@ public:
     const engine::ReadRecordset& recordset() const;
     // A clone for reading other rows without moving the current record.
     engine::ReadRecordset cloneRecordset() const;
+    // Whether the current record is still stored as it was read: false when another workstation
+    // changed or deleted it since, or when that cannot be told (the write would meet the same).
+    bool currentAsRead() const;
     int recordCount() const;
     // Position of the current record, -1 before the first / after the last / without a recordset.
     int position() const;
