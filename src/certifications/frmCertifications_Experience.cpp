@@ -107,21 +107,20 @@ void ExperienceTab::build()
         g->column(c)->setAutoDropDown(true);
     g->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
         ui::RecordGrid* grid = grdtPersons_experience;
-        const char* source = "grdtPersons_experience_UnboundColumnFetch_Error";
-        try {
-            if (col == kExpColDescription) {
-                source = "m_grdtPersons_experience_UnboundColumnFetch_Courses_Error";
-                const QString code = grid->column(kExpColQual)->cellText(bm);
-                const QString risk = grid->column(kExpColRisk)->cellText(bm);
-                value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mWorkspace.lists().jobTitle(code, risk));
-            } else if (col == kExpColIncidentName) {
-                source = "m_grdtPersons_experience_UnboundColumnFetch_Incidents_Error";
-                const QString incident = grid->column(kExpColIncident)->cellText(bm);
-                value = incident.isEmpty() ? QVariant() : QVariant(mIncidentName(incident));
-            }
-        } catch (const eng::RaisedError& e) {
-            error(QLatin1String(source), e.number());
+        if (col == kExpColDescription) {
+            const QString code = grid->column(kExpColQual)->cellText(bm);
+            const QString risk = grid->column(kExpColRisk)->cellText(bm);
+            value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mWorkspace.lists().jobTitle(code, risk));
+        } else if (col == kExpColIncidentName) {
+            const QString incident = grid->column(kExpColIncident)->cellText(bm);
+            value = incident.isEmpty() ? QVariant() : QVariant(mIncidentName(incident));
         }
+    }, [this](const eng::RaisedError& e, int col) {
+        // Told under the look-up that failed.
+        gGridFetch_Failure(gsCertifications_Caption + QLatin1Char('.') +
+                           (col == kExpColDescription       ? QStringLiteral("m_grdtPersons_experience_UnboundColumnFetch_Courses_Error")
+                            : col == kExpColIncidentName ? QStringLiteral("m_grdtPersons_experience_UnboundColumnFetch_Incidents_Error")
+                                                         : QStringLiteral("grdtPersons_experience_UnboundColumnFetch_Error")))(e, col);
     });
 
     mnuIncident = gMenu_Make(window(), "mnuIncident", QStringLiteral("Incident"));

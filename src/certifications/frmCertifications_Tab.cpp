@@ -8,6 +8,7 @@
 #include "foundation/ErrorReporting.h"
 #include "foundation/RecordScreen.h"
 #include "foundation/RecordValidation.h"
+#include "foundation/modGridHelpers.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/engine/SqlFragment.h"
@@ -323,14 +324,10 @@ void CertificationsTab::fetchPositionTitle(const char* source, int codeCol, int 
     grid()->setUnboundColumnFetch([this, source, codeCol, riskCol, description](int, const eng::Bookmark& bm, int col, QVariant& value) {
         if (col != description)
             return;
-        try {
-            const QString code = grid()->column(codeCol)->cellText(bm);
-            const QString risk = grid()->column(riskCol)->cellText(bm);
-            value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mWorkspace.lists().jobTitle(code, risk));
-        } catch (const eng::RaisedError& e) {
-            error(QLatin1String(source), e.number());
-        }
-    });
+        const QString code = grid()->column(codeCol)->cellText(bm);
+        const QString risk = grid()->column(riskCol)->cellText(bm);
+        value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mWorkspace.lists().jobTitle(code, risk));
+    }, gGridFetch_Failure(gsCertifications_Caption + QLatin1Char('.') + QLatin1String(source)));
 }
 
 } // namespace zefra

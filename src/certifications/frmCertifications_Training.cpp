@@ -108,15 +108,11 @@ void TrainingTab::build()
     g->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
         if (col != kTrnColDescription)
             return;
-        try {
-            const QString code = grdtPersons_training->column(kTrnColCourse)->cellText(bm);
-            const QString risk = grdtPersons_training->column(kTrnColRisk)->cellText(bm);
-            const std::optional<CourseFacts> course = code.isEmpty() || risk.isEmpty() ? std::nullopt : mCourse(code, risk);
-            value = course ? QVariant(course->title) : QVariant();
-        } catch (const eng::RaisedError& e) {
-            error(QStringLiteral("grdtPersons_training_UnboundColumnFetch_Error"), e.number());
-        }
-    });
+        const QString code = grdtPersons_training->column(kTrnColCourse)->cellText(bm);
+        const QString risk = grdtPersons_training->column(kTrnColRisk)->cellText(bm);
+        const std::optional<CourseFacts> course = code.isEmpty() || risk.isEmpty() ? std::nullopt : mCourse(code, risk);
+        value = course ? QVariant(course->title) : QVariant();
+    }, gGridFetch_Failure(gsCertifications_Caption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error")));
     g->setCellTipFetch([](int row, const eng::Bookmark&, int, QString& tip) {
         if (row >= 0)
             tip = QString();

@@ -75,6 +75,11 @@ QPointer<QualsUpdatedHook> gQualsHook;
 
 } // namespace
 
+std::function<void(const platform::engine::RaisedError&, int)> gGridFetch_Failure(const QString& source)
+{
+    return [source](const platform::engine::RaisedError& error, int) { gError_Handler(error, source); };
+}
+
 void gGrid_EditCell_InGEWA(ui::RowEdit* edit, int colIndex, const ui::GridColumn* column, SkipOnce& mGrid_LostFocus_Skip,
                            bool doneEnabled)
 {

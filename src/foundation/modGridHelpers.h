@@ -6,10 +6,16 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QWidget;
+
+namespace platform::engine {
+class RaisedError;
+} // namespace platform::engine
 
 namespace platform::ui {
 class DataControl;
@@ -21,6 +27,10 @@ class RowEdit;
 
 // What the record screens call on their grids, bound boxes and masked date boxes.
 namespace zefra {
+
+// What a grid column filled by a fetch says of a fetch that failed (RecordGrid::setUnboundColumnFetch
+// tells it once, until a fetch succeeds): the standard error box under source.
+std::function<void(const platform::engine::RaisedError&, int)> gGridFetch_Failure(const QString& source);
 
 // The empty date text of a grid's masked date cell.
 inline constexpr char kGrid_EmptyDate[] = "  /  /    ";

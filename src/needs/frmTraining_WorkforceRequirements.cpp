@@ -18,9 +18,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
-
-#include <utility>
 
 namespace zefra {
 
@@ -112,6 +109,8 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
     grdtTraining_needs->setUnboundColumnFetch([this](int, const eng::Bookmark& b, int col, QVariant& value) {
         if (col == cTitle || col == cArea)
             mTitleFunction_Fetch(b, col, value);
+    }, [this](const eng::RaisedError& e, int col) {
+        gGridFetch_Failure(windowTitle() + QStringLiteral(".grdtTraining_needs_UnboundColumnFetch_Error"))(e, col);
     });
     // A changed position shows its title and area once the cell is left.
     connect(grdtTraining_needs, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
@@ -223,22 +222,11 @@ void frmTraining_WorkforceRequirements::mTitleFunction_Fetch(const eng::Bookmark
     const QString risk = grdtTraining_needs->column(cRisk)->cellValue(bookmark).toString().trimmed();
     if (job.isEmpty() || risk.isEmpty() || !datJobs_skills->hasRecordset())
         return;
-    try {
-        // Through the screen's jobs data control, as its drop-down reads them; every painted cell asks.
-        eng::ReadRecordset jobs = datJobs_skills->cloneRecordset();
-        if (jobs.findFirst(eng::Criteria::equal(QStringLiteral("job_code"), job) &&
-                           eng::Criteria::equal(QStringLiteral("job_risk_type"), risk)))
-            value = jobs.value(col == cTitle ? QStringLiteral("job_title") : QStringLiteral("job_functional_area"));
-        mbFetchFailed = false;
-    } catch (const eng::RaisedError& e) {
-        // Each repaint asks again: a failure is told once, until a fetch succeeds, and after the
-        // paint that met it (a box opened inside a paint paints nothing behind it).
-        if (std::exchange(mbFetchFailed, true))
-            return;
-        QTimer::singleShot(0, this, [this, failure = e] {
-            gError_Handler(failure, windowTitle() + QStringLiteral(".grdtTraining_needs_UnboundColumnFetch_Error"));
-        });
-    }
+    // Through the screen's jobs data control, as its drop-down reads them; every painted cell asks.
+    eng::ReadRecordset jobs = datJobs_skills->cloneRecordset();
+    if (jobs.findFirst(eng::Criteria::equal(QStringLiteral("job_code"), job) &&
+                       eng::Criteria::equal(QStringLiteral("job_risk_type"), risk)))
+        value = jobs.value(col == cTitle ? QStringLiteral("job_title") : QStringLiteral("job_functional_area"));
 }
 
 void frmTraining_WorkforceRequirements::mnu_refdata_Click()

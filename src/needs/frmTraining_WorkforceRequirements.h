@@ -39,7 +39,6 @@ public:
 private:
     void mTitleFunction_Show(const QVariant& title, const QVariant& area);
     void mTitleFunction_Fetch(const platform::engine::Bookmark& bookmark, int col, QVariant& value);
-    bool mbFetchFailed = false; // told once until a fetch succeeds
 
 protected:
     void mLoad() override;

@@ -383,14 +383,10 @@ void frmPostExperience::connectEvents()
         if (col != pName)
             return;
         value = QVariant();
-        try {
-            const QVariant id = grdtPersons->cellValue(row, grdtPersons->column(pId)->caption());
-            value = gdbApplication.lookup(
-                eng::SqlFragment("SELECT p_name_last_first_mi FROM tbl_zefra_persons WHERE p_person_id = ?", {id}));
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e, kCaption + QStringLiteral(".grdtPersons_UnboundColumnFetch_Error"));
-        }
-    });
+        const QVariant id = grdtPersons->cellValue(row, grdtPersons->column(pId)->caption());
+        value = gdbApplication.lookup(
+            eng::SqlFragment("SELECT p_name_last_first_mi FROM tbl_zefra_persons WHERE p_person_id = ?", {id}));
+    }, gGridFetch_Failure(kCaption + QStringLiteral(".grdtPersons_UnboundColumnFetch_Error")));
     for (GridPair* pair : {mIncidents, mExperience}) {
         connect(pair->grdt, &ui::RecordGrid::mouseDown, this,
                 [this, pair](int button, int, int x, int y) { mGrid_MouseDown(*pair, button, x, y); });

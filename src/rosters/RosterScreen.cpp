@@ -198,7 +198,7 @@ void RosterScreen::connectCommon()
         const bool selected = meKind == Kind::Selections && caption == u"Selected";
         if (!name && !orgs && !selected)
             return;
-        const auto person = mLookup(col("ptra_person_id")->cellValue(bm).toString());
+        const auto person = mLookup_Read(col("ptra_person_id")->cellValue(bm).toString());
         if (!person)
             return;
         if (name)
@@ -211,6 +211,8 @@ void RosterScreen::connectCommon()
                                         col("ptra_course_risk_type")->cellValue(bm).toString(), *c)
                         ? -1
                         : 0;
+    }, [this](const eng::RaisedError& e, int column) {
+        gGridFetch_Failure(msCaption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error"))(e, column);
     });
 }
 
@@ -494,29 +496,34 @@ void RosterScreen::mObtain_Persons(const QString& dataFilter)
 
 std::optional<RosterScreen::LookupPerson> RosterScreen::mLookup(const QString& personId) const
 {
+    try {
+        return mLookup_Read(personId);
+    } catch (const eng::RaisedError& e) {
+        gError_Handler(e, msCaption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error"));
+        return std::nullopt;
+    }
+}
+
+std::optional<RosterScreen::LookupPerson> RosterScreen::mLookup_Read(const QString& personId) const
+{
     if (personId.isEmpty())
         return std::nullopt;
     const QString key = personId.toUpper();
     if (const auto it = mPersons.constFind(key); it != mPersons.constEnd())
         return *it;
     std::optional<LookupPerson> found;
-    try {
-        eng::SqlFragment sql(QStringLiteral("SELECT p_name_last_first_mi, ") + QLatin1String(kStateOrgLevels) +
-                                 QStringLiteral(" FROM tbl_zefra_persons WHERE p_person_id = ? "),
-                             {personId});
-        const eng::SqlFragment filter = mDataFilterClause();
-        if (!filter.isEmpty()) {
-            sql.append(QStringLiteral(" AND ("));
-            sql += filter;
-            sql.append(QStringLiteral(")"));
-        }
-        eng::Recordset rs = datPersons->database().openRecordset(sql, eng::dbOpenForwardOnly);
-        if (!rs.eof())
-            found = LookupPerson{rs.value(0).toString(), rs.value(1).toString()};
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e, msCaption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error"));
-        return std::nullopt;
+    eng::SqlFragment sql(QStringLiteral("SELECT p_name_last_first_mi, ") + QLatin1String(kStateOrgLevels) +
+                             QStringLiteral(" FROM tbl_zefra_persons WHERE p_person_id = ? "),
+                         {personId});
+    const eng::SqlFragment filter = mDataFilterClause();
+    if (!filter.isEmpty()) {
+        sql.append(QStringLiteral(" AND ("));
+        sql += filter;
+        sql.append(QStringLiteral(")"));
     }
+    eng::Recordset rs = datPersons->database().openRecordset(sql, eng::dbOpenForwardOnly);
+    if (!rs.eof())
+        found = LookupPerson{rs.value(0).toString(), rs.value(1).toString()};
     mPersons.insert(key, found);
     return found;
 }

@@ -54,7 +54,10 @@ public:
         QString name;
         QString orgs;
     };
+    // The person's name and units, read once (filtered as the screen's data); a failure is told.
     std::optional<LookupPerson> mLookup(const QString& personId) const;
+    // The same, a failure raised (the grid's fetch tells it once).
+    std::optional<LookupPerson> mLookup_Read(const QString& personId) const;
     // The persons' condition of the screen's data filter (empty without "OLA" / "Self").
     platform::engine::SqlFragment mDataFilterClause() const;
 

@@ -356,20 +356,16 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
         value = QVariant();
         if (col != kHDescription)
             return;
-        try {
-            const QString course = grid->column(kHCourse)->cellText(bookmark);
-            const QString risk = grid->column(kHRisk)->cellText(bookmark);
-            if (course.isEmpty() || risk.isEmpty() || !datCourses->hasRecordset())
-                return;
-            eng::ReadRecordset rs = datCourses->cloneRecordset();
-            if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
-                             eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
-                value = rs.value(QStringLiteral("course_title"));
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + (history ? QStringLiteral(".grdtTeachingHistory_UnboundColumnFetch_Error")
-                                                           : QStringLiteral(".grdtInstructorQuals_UnboundColumnFetch_Error")));
-        }
-    });
+        const QString course = grid->column(kHCourse)->cellText(bookmark);
+        const QString risk = grid->column(kHRisk)->cellText(bookmark);
+        if (course.isEmpty() || risk.isEmpty() || !datCourses->hasRecordset())
+            return;
+        eng::ReadRecordset rs = datCourses->cloneRecordset();
+        if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
+                         eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
+            value = rs.value(QStringLiteral("course_title"));
+    }, gGridFetch_Failure(kCaption + (history ? QStringLiteral(".grdtTeachingHistory_UnboundColumnFetch_Error")
+                                                : QStringLiteral(".grdtInstructorQuals_UnboundColumnFetch_Error"))));
     connect(pair.dat, &ui::DataControl::recordsetReplaced, this, [grid] { grid->refetch(); });
     connect(grid, &ui::RecordGrid::rowColChange, this, [this, &pair](const eng::Bookmark&, int) {
         if (pair.dat->rowEdit()->holdsPending())

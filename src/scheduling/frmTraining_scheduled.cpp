@@ -409,29 +409,25 @@ void frmTraining_scheduled::connectEvents()
     });
     grid->setUnboundColumnFetch([this](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
         value = QVariant();
-        try {
-            if (col == kDescription) {
-                const QString course = grdtScheduledTraining->column(kCourse)->cellText(bookmark);
-                const QString risk = grdtScheduledTraining->column(kRisk)->cellText(bookmark);
-                if (course.isEmpty() || risk.isEmpty() || !datGridCourse->hasRecordset())
-                    return;
-                eng::ReadRecordset rs = datGridCourse->cloneRecordset();
-                if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
-                                 eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
-                    value = rs.value(QStringLiteral("course_title"));
-            } else if (col == kAddress) {
-                // Stored rows show their facility's address too.
-                const QString facility = grdtScheduledTraining->column(kFacility)->cellText(bookmark);
-                if (facility.isEmpty() || !datTraining_Locations->hasRecordset())
-                    return;
-                eng::ReadRecordset rs = datTraining_Locations->cloneRecordset();
-                if (rs.findFirst(eng::Criteria::equal(QStringLiteral("tl_facility_name"), facility)))
-                    value = rs.value(QStringLiteral("tl_facility_address"));
-            }
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QStringLiteral(".grdtScheduledTraining_UnboundColumnFetch_Error"));
+        if (col == kDescription) {
+            const QString course = grdtScheduledTraining->column(kCourse)->cellText(bookmark);
+            const QString risk = grdtScheduledTraining->column(kRisk)->cellText(bookmark);
+            if (course.isEmpty() || risk.isEmpty() || !datGridCourse->hasRecordset())
+                return;
+            eng::ReadRecordset rs = datGridCourse->cloneRecordset();
+            if (rs.findFirst(eng::Criteria::equal(QStringLiteral("course_code"), course) &&
+                             eng::Criteria::equal(QStringLiteral("risk_type"), risk)))
+                value = rs.value(QStringLiteral("course_title"));
+        } else if (col == kAddress) {
+            // Stored rows show their facility's address too.
+            const QString facility = grdtScheduledTraining->column(kFacility)->cellText(bookmark);
+            if (facility.isEmpty() || !datTraining_Locations->hasRecordset())
+                return;
+            eng::ReadRecordset rs = datTraining_Locations->cloneRecordset();
+            if (rs.findFirst(eng::Criteria::equal(QStringLiteral("tl_facility_name"), facility)))
+                value = rs.value(QStringLiteral("tl_facility_address"));
         }
-    });
+    }, gGridFetch_Failure(kCaption + QStringLiteral(".grdtScheduledTraining_UnboundColumnFetch_Error")));
     connect(ddtCourses, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& course) { m_grdtScheduledTraining_DescriptionAndCode_Fmt(course); });
     connect(ddtFacility, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& facility) { m_grdtScheduledTraining_DescriptionAndCode_Fmt2(facility); });
     ddtCourses->setEvents(this);

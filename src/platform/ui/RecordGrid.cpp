@@ -26,9 +26,11 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace platform::ui {
 
@@ -1035,6 +1037,28 @@ void RecordGrid::refetch()
     if (std::any_of(mColumns.cbegin(), mColumns.cend(), [](const auto& c) { return c->growsToData(); }))
         applyColumnWidths(); // unbound texts read anew may be wider
     viewport()->update();
+}
+
+void RecordGrid::setUnboundColumnFetch(UnboundFetch fetch, FetchFailure failed)
+{
+    if (!fetch || !failed) {
+        mUnboundFetch = std::move(fetch);
+        return;
+    }
+    // Shared by the copies of the function the model keeps: told once until a fetch succeeds.
+    auto told = std::make_shared<bool>(false);
+    mUnboundFetch = [this, fetch = std::move(fetch), failed = std::move(failed), told](int row, const engine::Bookmark& bookmark,
+                                                                                         int col, QVariant& value) {
+        try {
+            fetch(row, bookmark, col, value);
+            *told = false;
+        } catch (const engine::RaisedError& e) {
+            value = QVariant();
+            if (std::exchange(*told, true))
+                return;
+            QTimer::singleShot(0, this, [failed, failure = e, col] { failed(failure, col); });
+        }
+    };
 }
 
 void RecordGrid::refetchRow(int row)

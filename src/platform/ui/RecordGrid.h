@@ -193,7 +193,11 @@ public:
     using UnboundFetch = GridModelSource::UnboundFetch;
     using CellStyleFetch = GridModelSource::CellStyleFetch;
     using CellTipFetch = GridModelSource::CellTipFetch;
-    void setUnboundColumnFetch(UnboundFetch fetch) { mUnboundFetch = std::move(fetch); }
+    // A fetch that raises an engine error leaves its cell empty, and `failed` tells it (with the
+    // column) once: after the paint that met it (a box opened inside a paint paints nothing behind
+    // it), and again only once a fetch of this grid has succeeded, as every repaint fetches again.
+    using FetchFailure = std::function<void(const engine::RaisedError& error, int col)>;
+    void setUnboundColumnFetch(UnboundFetch fetch, FetchFailure failed = {});
     void setCellStyleFetch(CellStyleFetch fetch) { mCellStyleFetch = std::move(fetch); }
     void setCellTipFetch(CellTipFetch fetch) { mCellTipFetch = std::move(fetch); }
 
