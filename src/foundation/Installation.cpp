@@ -11,6 +11,7 @@
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/FolderAt.h"
 #include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SharedFiles.h"
 #include "platform/runtime/TextRules.h"
@@ -119,15 +120,24 @@ void share(const QString& path, gid_t gid, platform::runtime::ShareRole role)
         fail(70, QStringLiteral("Cannot give '%1' to the installation's group: %2.").arg(path, why));
 }
 
+// Removes a work folder whole, walked from the folder it lies in and never through a link: a link
+// in its place (the parent may be shared) goes as the link it is, and nothing it names.
+void removeWorkFolder(const QString& path)
+{
+    const platform::runtime::OpenFolder parent(AT_FDCWD, QFileInfo(path).absolutePath());
+    if (parent.valid())
+        platform::runtime::gbEntry_RemoveAt(parent.fd(), QFileInfo(path).fileName());
+}
+
 // Work folders of setups that were killed: their process is gone.
 void removeAbandonedWorkFolders(const QString& parent, const QString& name)
 {
     const QString prefix = QStringLiteral(".%1.setup-").arg(name);
-    for (const QFileInfo& entry : QDir(parent).entryInfoList({prefix + u'*'}, QDir::Dirs | QDir::Hidden)) {
+    for (const QFileInfo& entry : QDir(parent).entryInfoList({prefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
         bool ok = false;
         const pid_t pid = entry.fileName().mid(prefix.size()).toInt(&ok);
         if (ok && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
-            QDir(entry.absoluteFilePath()).removeRecursively();
+            removeWorkFolder(entry.absoluteFilePath());
     }
 }
 
@@ -463,7 +473,7 @@ InstallResult createInstallation(const InstallOptions& options)
             parentCreated = true;
         }
         removeAbandonedWorkFolders(parent, name);
-        QDir(work).removeRecursively();
+        removeWorkFolder(work);
         // Private until the last step: the workgroup file holds the owner's password hash.
         if (!QDir().mkdir(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             fail(76, QStringLiteral("Cannot create a work folder beside '%1'.").arg(dir));
@@ -509,7 +519,7 @@ InstallResult createInstallation(const InstallOptions& options)
                 fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(gsInstall_ReportsFolder, dir));
             if (!QFile::rename(staged.registryPath, result.registryPath))
                 fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(gsInstall_Registry, dir));
-            QDir(work).removeRecursively();
+            removeWorkFolder(work);
         }
         result.ok = true;
     } catch (const engine::RaisedError& e) {
@@ -527,7 +537,7 @@ InstallResult createInstallation(const InstallOptions& options)
                 QFile::remove(engine::detail::LockFile::pathFor(path));
             }
         }
-        QDir(work).removeRecursively();
+        removeWorkFolder(work);
         if (parentCreated)
             QDir().rmdir(parent);
         result.message += QStringLiteral(" Nothing was left behind.");

@@ -6,6 +6,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/FolderAt.h"
 #include "platform/runtime/LiveMark.h"
 #include "platform/runtime/RegularFile.h"
 #include "platform/ui/Prompts.h"
@@ -56,6 +57,7 @@ constexpr int kMakingWaitMs = 60000;
 
 const QString kRegularFile = QStringLiteral("a regular file");
 const QString kFolder = QStringLiteral("a folder");
+const QString kLink = QStringLiteral("a symbolic link");
 
 [[noreturn]] void fail(int number, const QString& description)
 {
@@ -156,12 +158,12 @@ int mNextGeneration(const QString& folder)
 }
 
 // Removes what stands at the path without following a link: a folder whole, anything else itself.
+// Walked from the folder it lies in, which must be a folder itself, not a link to one.
 void mRemoveEntry(const QString& path)
 {
-    if (rt::gsPath_EntryKind(path) == kFolder)
-        QDir(path).removeRecursively(); // removes links inside, never what they point at
-    else
-        QFile::remove(path);
+    const rt::OpenFolder parent(AT_FDCWD, QFileInfo(path).absolutePath());
+    if (parent.valid())
+        rt::gbEntry_RemoveAt(parent.fd(), QFileInfo(path).fileName());
 }
 
 // Removes a folder of a copies or runs folder: moved out of the way first, so that nobody finds it
@@ -169,18 +171,18 @@ void mRemoveEntry(const QString& path)
 // limit on a name; a longer one (another machine's run, named by a long host name) gives way to its
 // digest, so that two long names still move to two names. The random part keeps two removals of
 // one name apart.
-void mRemoveFolder(const QString& parent, const QString& name)
+void mRemoveFolder(const rt::OpenFolder& parent, const QString& name)
 {
     const QString random = QUuid::createUuid().toString(QUuid::Id128).left(12);
-    const long limit = ::pathconf(mEncoded(parent).constData(), _PC_NAME_MAX);
+    const long limit = ::fpathconf(parent.fd(), _PC_NAME_MAX);
     const qsizetype room = (limit > 0 ? limit : 255) - kGonePrefix.size() - 1 - random.size();
     const QByteArray encoded = mEncoded(name);
     const QString kept = encoded.size() <= room
                              ? name
                              : QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Sha256).toHex().left(32));
-    const QString gone = parent + u'/' + kGonePrefix + kept + u'-' + random;
-    if (std::rename(mEncoded(parent + u'/' + name).constData(), mEncoded(gone).constData()) == 0)
-        mRemoveEntry(gone);
+    const QString gone = kGonePrefix + kept + u'-' + random;
+    if (::renameat(parent.fd(), mEncoded(name).constData(), parent.fd(), mEncoded(gone).constData()) == 0)
+        rt::gbEntry_RemoveAt(parent.fd(), gone);
 }
 
 // One program of this account at a time checks, makes and removes the copies of a copies folder;
@@ -254,8 +256,14 @@ ProcessHolds& gHolds()
 // A new mark in a runs or holds folder (rt::LiveMark).
 std::unique_ptr<rt::LiveMark> mMakeMark(const QString& folder)
 {
+    // A link in the folder's place is no folder of this program's, and nothing is written through
+    // it: it is removed as the link it is.
+    if (rt::gsPath_EntryKind(folder) == kLink)
+        ::unlink(mEncoded(folder).constData());
     if (!mbMakeFolders(folder))
         fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(folder, rt::gsSystemReason(errno)));
+    if (const QString kind = rt::gsPath_EntryKind(folder); kind != kFolder)
+        fail(75, QStringLiteral("Path/File access error: '%1' is %2, not a folder.").arg(folder, kind));
     auto mark = std::make_unique<rt::LiveMark>();
     if (const int rc = mark->make(folder); rc != 0)
         fail(75, QStringLiteral("Path/File access error: no mark can be made in '%1' (%2).").arg(folder, rt::gsSystemReason(rc)));
@@ -448,22 +456,30 @@ QString msMakeGeneration(const QString& sReportsMdb, const QString& sApplication
 // The marks of a runs or holds folder whose holders are gone (rt::gbLiveMark_Gone: their lock free
 // on this machine's marks, their time stamp an hour old on another machine's), with what each marks:
 // a card run's folder beside its mark. A run's folder without its mark is one half removed (a run
-// makes its mark before its folder).
-void mRemoveAbandoned(const QString& folder)
+// makes its mark before its folder). The folder is walked from the generation that holds it, never
+// through a link: a link in its place is removed as the link it is, and what it names left alone.
+void mRemoveAbandoned(const rt::OpenFolder& generation, const QString& generationPath, const QString& name)
 {
+    const rt::OpenFolder folder(generation.fd(), name);
+    if (!folder.valid()) {
+        if (generation.entryKind(name) == kLink)
+            ::unlinkat(generation.fd(), mEncoded(name).constData(), 0);
+        return;
+    }
+    const QString path = generationPath + u'/' + name;
     QSet<QString> ids;
-    for (const QString& name : msEntries(folder))
-        ids << (name.endsWith(kLockSuffix) ? name.chopped(kLockSuffix.size()) : name);
+    for (const QString& entry : folder.entries())
+        ids << (entry.endsWith(kLockSuffix) ? entry.chopped(kLockSuffix.size()) : entry);
     for (const QString& id : std::as_const(ids)) {
-        const QString mark = folder + u'/' + id + kLockSuffix;
-        if (gHolds().runs.contains(mark))
+        const QString mark = id + kLockSuffix;
+        if (gHolds().runs.contains(path + u'/' + mark))
             continue;
         int fd = -1;
-        if (rt::gsPath_EntryKind(mark) == kRegularFile && !rt::gbLiveMark_Gone(mark, &fd))
+        if (folder.entryKind(mark) == kRegularFile && !rt::gbLiveMark_GoneAt(folder.fd(), mark, &fd))
             continue;
-        if (!rt::gsPath_EntryKind(folder + u'/' + id).isEmpty())
+        if (!folder.entryKind(id).isEmpty())
             mRemoveFolder(folder, id);
-        QFile::remove(mark);
+        ::unlinkat(folder.fd(), mEncoded(mark).constData(), 0);
         if (fd >= 0)
             ::close(fd);
     }
@@ -486,21 +502,26 @@ bool mbRemoveUnusedDatabase(const QString& path)
 // in the copies folder itself (its copy, its work files, its runs) goes once nobody has it open.
 void mPrune(const QString& folder, const QString& fileName)
 {
+    const rt::OpenFolder copies(AT_FDCWD, folder);
+    if (!copies.valid())
+        return;
     const QList<int> generations = mGenerations(folder);
     for (qsizetype i = 0; i < generations.size(); ++i) {
         const QString name = QString::number(generations.at(i));
+        const rt::OpenFolder generation(copies.fd(), name);
+        if (!generation.valid())
+            continue;
         const QString copy = folder + u'/' + name + u'/' + fileName;
-        const QString holds = folder + u'/' + name + u'/' + kHoldsFolder;
-        mRemoveAbandoned(holds);
+        mRemoveAbandoned(generation, folder + u'/' + name, kHoldsFolder);
         // Nobody has it open or holds it here, and no program of another machine has marked it lately.
-        if (i + 1 < generations.size() && !mbHeldHere(copy) && msEntries(holds).isEmpty()) {
+        if (i + 1 < generations.size() && !mbHeldHere(copy) && rt::OpenFolder(generation.fd(), kHoldsFolder).entries().isEmpty()) {
             eng::DatabaseFileHold probe;
             if (probe.acquire(copy, true) == 0) {
-                mRemoveFolder(folder, name);
+                mRemoveFolder(copies, name);
                 continue;
             }
         }
-        mRemoveAbandoned(folder + u'/' + name + u'/' + kRunsFolder);
+        mRemoveAbandoned(generation, folder + u'/' + name, kRunsFolder);
     }
     QSet<QString> parts;
     for (const QString& name : msEntries(folder)) {
@@ -515,9 +536,8 @@ void mPrune(const QString& folder, const QString& fileName)
     for (const QString& part : std::as_const(parts))
         mbRemoveUnusedDatabase(folder + u'/' + part);
     const QString older = folder + u'/' + fileName;
-    if (!rt::gsPath_EntryKind(older).isEmpty() && mbRemoveUnusedDatabase(older) &&
-        !rt::gsPath_EntryKind(folder + u'/' + kRunsFolder).isEmpty())
-        mRemoveFolder(folder, kRunsFolder);
+    if (!rt::gsPath_EntryKind(older).isEmpty() && mbRemoveUnusedDatabase(older) && !copies.entryKind(kRunsFolder).isEmpty())
+        mRemoveFolder(copies, kRunsFolder);
 }
 
 } // namespace

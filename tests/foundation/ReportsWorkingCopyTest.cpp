@@ -382,6 +382,42 @@ TEST_F(ReportsWorkingCopy, ARunCopyGoesWithItsRunOrWhenNobodyHoldsIt)
     EXPECT_EQ(QDir(runs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+// A copy's runs or holds folder replaced by a symbolic link: the start's clean-up never walks
+// through it. The link goes as the link it is; what it names stays as it was, a file beside no mark
+// and a card run of this machine whose program is gone included; the copy is marked, and a card run
+// made, in folders of the copy's own.
+TEST_F(ReportsWorkingCopy, ALinkInPlaceOfRunsOrHoldsIsNeverFollowed)
+{
+    namespace rt = platform::runtime;
+    const QString working = gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb);
+    const QString generation = QFileInfo(working).absolutePath();
+    const QString deadRun = rt::gsMachine_MarkName() + QStringLiteral("@1-0a1b2c3d4e5f");
+    for (const QString& name : {QStringLiteral("runs"), QStringLiteral("holds")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString place = generation + u'/' + name;
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere-") + name);
+        ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/kept-folder")));
+        ASSERT_TRUE(QDir().mkpath(elsewhere + u'/' + deadRun));
+        for (const QString& file : {QStringLiteral("kept-file"), deadRun + QStringLiteral(".lock")}) {
+            QFile f(elsewhere + u'/' + file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const QStringList before = QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (!rt::gsPath_EntryKind(place).isEmpty()) {
+            ASSERT_TRUE(QDir().rename(place, place + QStringLiteral(".moved")));
+        }
+        ASSERT_TRUE(QFile::link(elsewhere, place));
+        EXPECT_EQ(gsReportsMdb_MakeWorking(install.reportsMdb, install.applicationMdb), working);
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        EXPECT_NE(rt::gsPath_EntryKind(place), QStringLiteral("a symbolic link"));
+    }
+    EXPECT_EQ(rt::gsPath_EntryKind(generation + QStringLiteral("/holds")), QStringLiteral("a folder"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere-runs")), generation + QStringLiteral("/runs")));
+    const ReportsRunCopy run(working);
+    EXPECT_TRUE(run.path().startsWith(generation + QStringLiteral("/runs/"))) << run.path().toStdString();
+    EXPECT_EQ(rt::gsPath_EntryKind(generation + QStringLiteral("/runs")), QStringLiteral("a folder"));
+}
+
 // A home folder shared over a file system whose locks stay with the machine that took them (NFS
 // mounted nolock, SMB before Linux 5.5): every lock looks free from here. Another machine's card run
 // or hold of a copy therefore goes only once its mark's time stamp is an hour old (its holder

@@ -69,23 +69,23 @@ Refresher& mRefresher()
 
 // The file system's time now: the time stamp of a file just made in folder. A file server stamps
 // its files by its own clock, which this machine's need not agree with.
-std::optional<timespec> mFileSystemNow(const QString& folder)
+std::optional<timespec> mFileSystemNow(int folder)
 {
     const QByteArray name =
-        QFile::encodeName(folder + QStringLiteral("/.now-%1-").arg(::getpid()) + QUuid::createUuid().toString(QUuid::Id128).left(12));
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        QFile::encodeName(QStringLiteral(".now-%1-").arg(::getpid()) + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::nullopt;
     struct stat st = {};
     const bool stamped = ::fstat(fd, &st) == 0;
-    ::unlink(name.constData());
+    ::unlinkat(folder, name.constData(), 0);
     ::close(fd);
     return stamped ? std::optional<timespec>(st.st_mtim) : std::nullopt;
 }
 
 // Whether the mark open at fd has not been refreshed for longer than staleSeconds by the clock of
 // the file system that holds it. Not when that clock cannot be read: nothing is removed on a guess.
-bool mbStale(int fd, const QString& folder, qint64 staleSeconds)
+bool mbStale(int fd, int folder, qint64 staleSeconds)
 {
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
@@ -205,7 +205,18 @@ void LiveMark::setRefreshIntervalMs(int ms)
 bool gbLiveMark_Gone(const QString& path, int* rLockFd, qint64 staleSeconds)
 {
     *rLockFd = -1;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool gone = gbLiveMark_GoneAt(folder, QFileInfo(path).fileName(), rLockFd, staleSeconds);
+    ::close(folder);
+    return gone;
+}
+
+bool gbLiveMark_GoneAt(int folder, const QString& name, int* rLockFd, qint64 staleSeconds)
+{
+    *rLockFd = -1;
+    const int fd = ::openat(folder, QFile::encodeName(name).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     const int locked = mLockExclusive(fd);
@@ -213,10 +224,9 @@ bool gbLiveMark_Gone(const QString& path, int* rLockFd, qint64 staleSeconds)
         ::close(fd); // held: its holder lives
         return false;
     }
-    const QString name = QFileInfo(path).fileName();
     const qsizetype at = name.indexOf(u'@');
     const bool here = at > 0 && name.left(at) == gsMachine_MarkName();
-    if ((locked == 0 && here) || mbStale(fd, QFileInfo(path).absolutePath(), staleSeconds)) {
+    if ((locked == 0 && here) || mbStale(fd, folder, staleSeconds)) {
         *rLockFd = fd;
         return true;
     }

@@ -60,5 +60,7 @@ private:
 // machine's. When gone, rLockFd gets the mark's open descriptor, holding its lock where there are
 // locks, for the caller to close once it has removed what the mark marks; else it gets -1.
 bool gbLiveMark_Gone(const QString& path, int* rLockFd, qint64 staleSeconds = kLiveMark_StaleSeconds);
+// The same for the mark `name` in the open folder `folder`, which the time stamp is made in.
+bool gbLiveMark_GoneAt(int folder, const QString& name, int* rLockFd, qint64 staleSeconds = kLiveMark_StaleSeconds);
 
 } // namespace platform::runtime

@@ -40,10 +40,12 @@ PathKind gPath_Kind(const QString& path)
     return mKindOf(st);
 }
 
-QString gsPath_EntryKind(const QString& path)
+QString gsPath_EntryKind(const QString& path) { return gsPath_EntryKindAt(AT_FDCWD, path); }
+
+QString gsPath_EntryKindAt(int folder, const QString& name)
 {
     struct stat st = {};
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (name.isEmpty() || ::fstatat(folder, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
     if (S_ISREG(st.st_mode))
         return QStringLiteral("a regular file");

@@ -22,6 +22,8 @@ PathKind gPath_Kind(const QString& path);
 // nothing does, else "a regular file", "a folder", "a symbolic link", "a FIFO", "a socket" or "a
 // device".
 QString gsPath_EntryKind(const QString& path);
+// The same for the entry `name` of the open folder `folder` (AT_FDCWD: a path).
+QString gsPath_EntryKindAt(int folder, const QString& name);
 
 // The system's reason why this process may not read `path` ("Permission denied"); "" when it may.
 QString gsPath_ReadDenied(const QString& path);
