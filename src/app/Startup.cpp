@@ -97,12 +97,14 @@ bool mbAskToBrowse(const QString& firstLine)
 {
     gSound_Beep(1);
     if (!gbRegistry_Writable) {
+        gExplain_OnStandardError(firstLine);
         ui::msgBox(firstLine + gsCrLf(2) + kNoSearch, ui::OKOnly | ui::Exclamation, kInitError);
         ui::endProgram(1);
         return false;
     }
     if (ui::msgBox(firstLine + gsCrLf(2) + QStringLiteral("Do you wish to try to locate it?"), ui::YesNo | ui::Exclamation,
                    kInitError) != ui::Yes) {
+        gExplain_OnStandardError(firstLine);
         ui::endProgram(1);
         return false;
     }
@@ -256,10 +258,11 @@ void gInit_CheckRegistryEntries()
     if (reg.OpenKeyEx(HKEY_LOCAL_MACHINE, gsRegistry_ProgramKey, key, false, true, false) == 0)
         return;
     gSound_Beep(1);
-    ui::msgBox(QStringLiteral("Unable to locate this applications Registry Entries:  ") + gsCrLf(2) +
-                   QStringLiteral("   HKEY_LOCAL_MACHINE/") + gsRegistry_ProgramKey + gsCrLf(2) +
-                   QStringLiteral("CANNOT Continue without it."),
-               ui::OKOnly | ui::Critical, kInitError);
+    const QString noEntries = QStringLiteral("Unable to locate this applications Registry Entries:  ") + gsCrLf(2) +
+                              QStringLiteral("   HKEY_LOCAL_MACHINE/") + gsRegistry_ProgramKey + gsCrLf(2) +
+                              QStringLiteral("CANNOT Continue without it.");
+    gExplain_OnStandardError(noEntries);
+    ui::msgBox(noEntries, ui::OKOnly | ui::Critical, kInitError);
     if (!configurationProblem.isEmpty()) {
         gExplain_OnStandardError(configurationProblem);
         ui::msgBox(configurationProblem, ui::OKOnly | ui::Critical, kInitError);
@@ -357,17 +360,21 @@ void gInit_OpenApplicationDatabase()
         gbApplicationDb_UpgradeStoredForms(gdbApplication);
         restored = gApplicationDb_UpgradeUnitCodes(gdbApplication).restored;
     } catch (const eng::RaisedError& e) {
-        if (e.number() == eng::err::ExclusivelyOpened)
-            ui::msgBox(QStringLiteral(" The Export/Import function is being used. This locks the database 'so that "
-                                      "others cannot use it. Please wait a few minutes and try again. "),
-                       ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+        if (e.number() == eng::err::ExclusivelyOpened) {
+            const QString locked = QStringLiteral(" The Export/Import function is being used. This locks the database 'so that "
+                                                  "others cannot use it. Please wait a few minutes and try again. ");
+            gExplain_OnStandardError(locked.trimmed());
+            ui::msgBox(locked, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+        }
         // The engine's words name neither a file that is no regular file nor a folder that cannot be
         // written (a read-only mount, where no lock file can be made): said as --check-start says it.
         else if (const QString problem = gsApplicationMdb_Problem(gsApplicationMdb, gsWorkGroupMdw); !problem.isEmpty()) {
             gExplain_OnStandardError(problem);
             ui::msgBox(problem, ui::OKOnly, ui::applicationTitle());
-        } else
+        } else {
+            gExplain_OnStandardError(e.description());
             ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
+        }
         ui::endProgram(1);
         return;
     }
@@ -411,10 +418,14 @@ void gInit_RelinkReportTables()
     }
     // The relinking box does not say why, and without write access every later save fails too: the
     // place is named as --check-start names it, and the user decides whether to go on.
-    if (const QString denied = gsWriteAccess_Problem(gsWorkGroupMdw, gsApplicationMdb, gsReportsMdb); !denied.isEmpty()) {
-        gExplain_OnStandardError(denied);
-        ui::msgBox(denied, ui::OKOnly | ui::Exclamation, kInitError);
-    }
+    if (const QString denied = gsWriteAccess_Problem(gsWorkGroupMdw, gsApplicationMdb, gsReportsMdb); !denied.isEmpty())
+        gInit_TellWriteDenied(denied);
+}
+
+void gInit_TellWriteDenied(const QString& denied)
+{
+    gExplain_OnStandardError(denied);
+    ui::msgBox(denied, ui::OKOnly | ui::Exclamation, kInitError);
 }
 
 void gInit_CheckInstallation()

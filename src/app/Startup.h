@@ -28,6 +28,9 @@ void gInit_Establish_Sounds();
 // database when both are known (no reports when the copy cannot be made), then names
 // a database, folder or the Reports folder this account cannot write; start-up goes on either way.
 void gInit_RelinkReportTables();
+// How that step names a place this account cannot write (the error output, then a box), which
+// --check-start shares.
+void gInit_TellWriteDenied(const QString& denied);
 
 // The steps after the log-on, without any window: the installation opens (for --check-start).
 void gInit_CheckInstallation();

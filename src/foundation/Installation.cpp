@@ -3,6 +3,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/ReportsMdbProblem.h"
 #include "foundation/ReportsWorkingCopy.h"
+#include "foundation/TargetCheck.h"
 #include "foundation/VersionCheck.h"
 
 #include "foundation/Configuration.h"
@@ -673,11 +674,13 @@ InstallCheck checkInstallation()
     const QString& mdw = paths[0];
     const QString& application = paths[1];
     const QString& reports = paths[2];
-    if (const QString denied = gsWriteAccess_Problem(paths[0], paths[1], paths[2]); !denied.isEmpty()) {
-        check.message = denied;
-        return check;
-    }
-    check.checked << QStringLiteral("Write access: the databases, their folders and the Reports folder");
+    // A place this account cannot write ends the start only where the application database then
+    // does not open (said in these words, as the start says it); elsewhere the start says it after
+    // its relinking step and goes on, as the check does.
+    check.writeDenied = gsWriteAccess_Problem(paths[0], paths[1], paths[2]);
+    const QString applicationDenied = gsApplicationMdb_Problem(paths[1], paths[0]);
+    if (check.writeDenied.isEmpty())
+        check.checked << QStringLiteral("Write access: the databases, their folders and the Reports folder");
 
     QString step = QStringLiteral("Workgroup file");
     try {
@@ -716,7 +719,9 @@ InstallCheck checkInstallation()
                 return gsVersion_Read(path, reportsDb ? QStringLiteral("tbl_zefra_version_rpts")
                                                       : QStringLiteral("tbl_zefra_version_info"));
             } catch (const engine::RaisedError& e) {
-                check.message = QStringLiteral("%1: %2: %3").arg(label, path, gsVersion_ReadRefusal(e, path, reportsDb, false));
+                check.message = !reportsDb && !applicationDenied.isEmpty()
+                                    ? applicationDenied
+                                    : QStringLiteral("%1: %2: %3").arg(label, path, gsVersion_ReadRefusal(e, path, reportsDb, false));
                 return std::nullopt;
             }
         };
@@ -745,7 +750,16 @@ InstallCheck checkInstallation()
         const QString workingLabel = QStringLiteral("Reports working copy");
         step = workingLabel;
         QString madeBecause;
-        const QString working = gsReportsMdb_MakeWorking(reports, application, false, &madeBecause);
+        QString working;
+        try {
+            working = gsReportsMdb_MakeWorking(reports, application, false, &madeBecause);
+        } catch (const engine::RaisedError& e) {
+            // No fault the start ends for: it says so and goes on without reports.
+            check.reportsNotMade = gsReportsMdb_NotMade(reports, e.description());
+            owner.close();
+            check.ok = true;
+            return check;
+        }
         check.checked << describe(workingLabel, working, gsVersion_Read(working, QStringLiteral("tbl_zefra_version_rpts"))) +
                              QStringLiteral(" persons read through its links") +
                              (madeBecause.isEmpty() ? QString() : QStringLiteral("; made again: ") + madeBecause) +
@@ -753,7 +767,9 @@ InstallCheck checkInstallation()
         owner.close();
         check.ok = true;
     } catch (const engine::RaisedError& e) {
-        check.message = QStringLiteral("%1: %2 (error %3)").arg(step, e.description()).arg(e.number());
+        check.message = step == QStringLiteral("Application database") && !applicationDenied.isEmpty()
+                            ? applicationDenied
+                            : QStringLiteral("%1: %2 (error %3)").arg(step, e.description()).arg(e.number());
     }
     return check;
 }

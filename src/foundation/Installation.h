@@ -52,6 +52,12 @@ struct InstallCheck {
     bool ok = false;
     QStringList checked; // what was opened and found, one line each
     QString message;     // why it failed
+    // The start's sentence for this account's copy of the reports database that could not be made
+    // (gsReportsMdb_NotMade): the start says it and goes on without reports, as the check does.
+    QString reportsNotMade;
+    // A place this account cannot write (gsWriteAccess_Problem), where the installation opens all
+    // the same: the start says it after its relinking step and goes on, as the check does.
+    QString writeDenied;
 };
 
 // Opens the installation the configuration (HKEY_LOCAL_MACHINE store) names: its database paths,

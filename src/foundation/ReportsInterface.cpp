@@ -76,9 +76,10 @@ void gInit_Reports_Establish_Interface()
     if (gbReports_Available)
         return;
     gSound_Beep(1);
-    ui::msgBox(QStringLiteral("The Reports interface has not been properly established.  You will NOT be able to "
-                              "Produce any Reports during this session. ") +
-                   gsCrLf(2) + QStringLiteral("If this problem persists, contact the Zefra Technical Support Staff."),
+    const QString notEstablished = QStringLiteral("The Reports interface has not been properly established.  You will NOT be "
+                                                  "able to Produce any Reports during this session. ");
+    gExplain_OnStandardError(notEstablished);
+    ui::msgBox(notEstablished + gsCrLf(2) + QStringLiteral("If this problem persists, contact the Zefra Technical Support Staff."),
                ui::OKOnly | ui::Exclamation, QStringLiteral("Establish Reports Interface"));
 }
 

@@ -54,6 +54,7 @@ const QString kNewPrefix = QStringLiteral(".new-");
 const QString kGonePrefix = QStringLiteral(".gone-");
 // How long a start waits for another program of this account that checks or makes the same copy.
 constexpr int kMakingWaitMs = 60000;
+int gMakingWaitMs = kMakingWaitMs;
 
 const QString kRegularFile = QStringLiteral("a regular file");
 const QString kFolder = QStringLiteral("a folder");
@@ -207,13 +208,13 @@ public:
                 continue;
             if (errno != EWOULDBLOCK)
                 return;
-            if (waited.elapsed() > kMakingWaitMs) {
+            if (waited.elapsed() > gMakingWaitMs) {
                 ::close(mFd);
                 mFd = -1;
                 fail(70, QStringLiteral("Permission denied: another program of this account has been making its copy of "
                                         "the Reports Database in '%1' for more than %2 seconds.")
                              .arg(folder)
-                             .arg(kMakingWaitMs / 1000));
+                             .arg(gMakingWaitMs / 1000));
             }
             QThread::msleep(50);
         }
@@ -542,6 +543,8 @@ void mPrune(const QString& folder, const QString& fileName)
 
 } // namespace
 
+void gReportsCopies_SetMakingWaitMs(int ms) { gMakingWaitMs = ms < 0 ? kMakingWaitMs : ms; }
+
 QString gsReportsCopies_Folder()
 {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
@@ -625,15 +628,22 @@ QString gsReportsMdb_Establish(const QString& sApplicationMdb, const QString& sR
     try {
         return gsReportsMdb_MakeWorking(sReportsMdb, sApplicationMdb, bRemake);
     } catch (const eng::RaisedError& e) {
-        const QString text = QStringLiteral("This account's copy of the Reports Database '%1' could not be made: %2")
-                                 .arg(sReportsMdb, e.description()) +
-                             gsCrLf(2) +
-                             QStringLiteral("You will NOT be able to Produce any Reports during this session. ");
-        gSound_Beep(1);
-        gExplain_OnStandardError(text);
-        ui::msgBox(text, ui::OKOnly | ui::Exclamation, QStringLiteral("Establish Reports Interface"));
+        gReportsMdb_TellNotMade(gsReportsMdb_NotMade(sReportsMdb, e.description()));
         return {};
     }
+}
+
+QString gsReportsMdb_NotMade(const QString& sReportsMdb, const QString& why)
+{
+    return QStringLiteral("This account's copy of the Reports Database '%1' could not be made: %2").arg(sReportsMdb, why) +
+           gsCrLf(2) + QStringLiteral("You will NOT be able to Produce any Reports during this session. ");
+}
+
+void gReportsMdb_TellNotMade(const QString& text)
+{
+    gSound_Beep(1);
+    gExplain_OnStandardError(text);
+    ui::msgBox(text, ui::OKOnly | ui::Exclamation, QStringLiteral("Establish Reports Interface"));
 }
 
 ReportsRunCopy::ReportsRunCopy(const QString& sWorkingMdb)

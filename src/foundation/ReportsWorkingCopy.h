@@ -26,6 +26,9 @@ namespace zefra {
 // Where this account keeps its copies: <XDG data folder>/corvantis/reports (the data folder is
 // XDG_DATA_HOME when that is an absolute path, else ~/.local/share).
 QString gsReportsCopies_Folder();
+// How long a start waits for another program of this account that checks or makes the same copy:
+// 60 seconds (tests set a shorter one; below 0 sets it back).
+void gReportsCopies_SetMakingWaitMs(int ms);
 
 // This account's working copy of the reports database sReportsMdb for the application database
 // sApplicationMdb as it stands: the copy in use in the folder of these two files (named after the
@@ -48,6 +51,10 @@ QString gsReportsMdb_MakeWorking(const QString& sReportsMdb, const QString& sApp
 // (gsReportsMdb_MakeWorking). "" when it could not be, after a box (and the error output) saying why:
 // no reports then.
 QString gsReportsMdb_Establish(const QString& sApplicationMdb, const QString& sReportsMdb, bool bRemake = false);
+// That box's sentence, for a copy that could not be made for `why` (the failure's description),
+// and the telling itself (a beep, the error output, the box), which --check-start shares.
+QString gsReportsMdb_NotMade(const QString& sReportsMdb, const QString& why);
+void gReportsMdb_TellNotMade(const QString& text);
 
 // A copy of a working copy for one card run, beside it: the run's bar-code rows are written and read
 // there, so no other run (of this program or another) can replace them in between. The run holds a

@@ -163,6 +163,9 @@ void gInit_CheckVersions(bool& rbSelectionMode)
 {
     const bool selection = rbSelectionMode;
     const auto refuse = [&](const QString& text) {
+        // A start that ends says why on the error output too.
+        if (!selection)
+            gExplain_OnStandardError(text);
         mShow(text);
         if (!selection) {
             ui::endProgram(1);
@@ -190,8 +193,7 @@ void gInit_CheckVersions(bool& rbSelectionMode)
                                                    &endsAlways);
         if (!endsAlways)
             return refuse(text);
-        if (e.number() == eng::err::InvalidAccountOrPassword)
-            gExplain_OnStandardError(text);
+        gExplain_OnStandardError(text);
         mShow(text);
         ui::endProgram(1);
     }

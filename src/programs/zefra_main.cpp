@@ -6,6 +6,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/Globals.h"
 #include "foundation/Installation.h"
+#include "foundation/ReportsWorkingCopy.h"
 #include "platform/security/ProcessProtection.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Modal.h"
@@ -49,6 +50,14 @@ int checkStart()
     int code = 0;
     ui::setTerminator([&code](int exitCode) { code = exitCode == 0 ? 1 : exitCode; });
     zefra::gInit_CheckInstallation();
+    // The start's relinking step says what the check found of this account's copy and of the places
+    // it cannot write, and goes on.
+    if (!ui::programEnded() && !check.reportsNotMade.isEmpty()) {
+        zefra::gReportsMdb_TellNotMade(check.reportsNotMade);
+        zefra::gbReports_Available = false;
+    }
+    if (!ui::programEnded() && !check.writeDenied.isEmpty())
+        zefra::gInit_TellWriteDenied(check.writeDenied);
     ui::setPromptHandler(nullptr);
     if (ui::programEnded()) {
         print(stderr, QStringLiteral("zefra: start-up stopped."));

@@ -240,7 +240,8 @@ protected:
 
 // An installation folder this account may only read: the links of this account's copy of the reports
 // database are pointed at the application database all the same (the copy is the account's own),
-// then the folder is named in the sentence --check-start gives for it, and start-up goes on.
+// then the folder is named in the sentence --check-start gives for it, and start-up goes on, as the
+// check does.
 TEST_F(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAndTheAccountsCopyIsRelinked)
 {
     const QString other = root.filePath(QStringLiteral("Other.mdb"));
@@ -264,7 +265,8 @@ TEST_F(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAndTheAccountsCopyI
         gsApplicationMdb = made.applicationMdb;
         gsReportsMdb = made.reportsMdb;
         eng::DBEngine::instance().setSystemDB(made.workGroupMdw);
-        const QString checkStartSays = checkInstallation().message;
+        const InstallCheck checked = checkInstallation();
+        const QString checkStartSays = checked.writeDenied;
         ui::PromptRecorder recorder;
         recorder.answer(ui::OK);
         gInit_RelinkReportTables();
@@ -277,7 +279,7 @@ TEST_F(StartupWriteAccess, AReadOnlyInstallationFolderIsNamedAndTheAccountsCopyI
                 links += def.connect;
             copy.close();
         }
-        const bool ok = named && !ui::programEnded() && recorder.failures().isEmpty() && recorder.uncheckedCount() == 0 &&
+        const bool ok = checked.ok && named && !ui::programEnded() && recorder.failures().isEmpty() && recorder.uncheckedCount() == 0 &&
                         gsReportsMdb_Working == gsReportsMdb_WorkingPath(made.reportsMdb, made.applicationMdb) &&
                         !links.contains(other) && links.contains(made.applicationMdb) &&
                         checkStartSays.contains(QStringLiteral("cannot write the folder '%1'").arg(options.dir)) &&
@@ -395,9 +397,9 @@ CheckRun mRunCheckStart(const QString& program, const QString& registry)
 // nothing, a loop of links) gets the start's question, with the sentence on the error output;
 // declined, the start goes on without reports, and so the check passes (exit code 0), naming it.
 // One this account may not read, or that is no Zefra database, is taken, and the version check
-// ends the start with the sentence in its box; the check stops there (exit code 1). Nothing opens
-// the FIFO. As root, which reads every file, the unreadable one is tried as another member of the
-// installation's group.
+// ends the start with the sentence in its box and on the error output; the check stops there (exit
+// code 1). Nothing opens the FIFO. As root, which reads every file, the unreadable one is tried as
+// another member of the installation's group.
 TEST(StartupReportsDatabase, AnOddReportsDatabaseIsSaidAlikeByTheStartAndTheCheck)
 {
     if (qEnvironmentVariableIsEmpty("ZEFRA_TEST_BINARY_DIR"))
@@ -496,7 +498,8 @@ TEST(StartupReportsDatabase, AnOddReportsDatabaseIsSaidAlikeByTheStartAndTheChec
             const auto box = recorder.takeNext();
             const QString shown = box ? box->text : QString();
             const QString expectedBox = c.asks ? question : c.said;
-            const QString expectedOutput = c.asks ? QStringLiteral("zefra: ") + c.said + u'\n' : QString();
+            // Whatever the start says of the file, it also writes on the error output.
+            const QString expectedOutput = c.said.isEmpty() ? QString() : QStringLiteral("zefra: ") + c.said + u'\n';
             const int expectedEnd = c.said.isEmpty() || c.asks ? -1 : 1;
             if (shown != expectedBox || errorOutput != expectedOutput || ended != expectedEnd || !recorder.failures().isEmpty() ||
                 recorder.takeNext() || gsReportsMdb != (c.asks ? QString() : c.path))

@@ -300,8 +300,10 @@ TEST_F(InstallationTest, TheCheckOpensWhatTheConfigurationNames)
 }
 
 // A database or folder of the installation this account cannot write (as an older version left
-// its files to the installation's other members) stops the check with a message naming it.
-TEST(InstallationAccessTest, TheCheckRefusesWhatThisAccountCannotWrite)
+// its files to the installation's other members), where the databases open all the same (their lock
+// files made): the start names it after its relinking step and goes on, so the check opens and
+// names it (writeDenied), never saying that the installation does not open.
+TEST(InstallationAccessTest, TheCheckNamesWhatThisAccountCannotWrite)
 {
     // In a folder the other accounts reach: the build's may lie where only its owner may enter.
     const testsupport::ReachableFolder root;
@@ -320,9 +322,9 @@ TEST(InstallationAccessTest, TheCheckRefusesWhatThisAccountCannotWrite)
     const auto check = [&](const QString& expected) {
         const auto run = [&] {
             const InstallCheck c = checkInstallation();
-            if (c.ok == expected.isEmpty() && c.message.contains(expected))
+            if (c.ok && c.message.isEmpty() && c.writeDenied.contains(expected) && c.writeDenied.isEmpty() == expected.isEmpty())
                 return 0;
-            std::fprintf(stderr, "%s\n", qPrintable(c.message));
+            std::fprintf(stderr, "ok: %d\nmessage: %s\nwrite denied: %s\n", int(c.ok), qPrintable(c.message), qPrintable(c.writeDenied));
             return 1;
         };
         return other ? testsupport::asOtherAccount(true, group, run) : run();

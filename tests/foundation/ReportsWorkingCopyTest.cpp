@@ -314,6 +314,110 @@ TEST_F(ReportsWorkingCopy, AFullDiskIsNamedAsFull)
     EXPECT_EQ(rc, 0);
 }
 
+// Where the start cannot make this account's copy it says why in a box and goes on without reports
+// (gsReportsMdb_Establish): --check-start goes on too, with the start's sentence, and never says
+// that the installation does not open. A full disk needs root (a small disk is mounted); a folder
+// this account may not write refuses nothing to root.
+TEST_F(ReportsWorkingCopy, TheCheckGoesOnWithoutReportsWhereTheStartDoes)
+{
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    // The case's data folder broken; then `check` run where it must (a full disk: in a child).
+    using Around = std::function<int(const QString& data, const QString& copies, const std::function<int()>& check)>;
+    const auto lockAs = [](const std::function<bool(const QString&)>& make) -> Around {
+        return [make](const QString&, const QString& copies, const std::function<int()>& check) {
+            const QString lock = copies + QStringLiteral("/.making.lock");
+            if (!QDir().mkpath(copies) || !(QFile::remove(lock) || !QFileInfo::exists(lock)) || !make(lock))
+                return 2;
+            return check();
+        };
+    };
+    struct Case {
+        const char* what;
+        Around around;
+        QString reason; // after "could not be made: ", %1 the copies folder
+        bool startsWith = false;
+    };
+    const Case cases[] = {
+        {".making.lock a folder", lockAs([](const QString& lock) { return QDir().mkdir(lock); }),
+         QStringLiteral("Path/File access error: the lock '%1/.making.lock' cannot be made (Is a directory).")},
+        {".making.lock a link",
+         lockAs([&](const QString& lock) {
+             QFile target(dir.filePath(QStringLiteral("lock-target")));
+             return target.open(QIODevice::WriteOnly) && QFile::link(target.fileName(), lock);
+         }),
+         QStringLiteral("Path/File access error: the lock '%1/.making.lock' cannot be made (Too many levels of symbolic "
+                        "links).")},
+        {"the copies' folder read-only",
+         [](const QString& data, const QString&, const std::function<int()>& check) {
+             const QString reports = data + QStringLiteral("/corvantis/reports");
+             if (::geteuid() == 0)
+                 return testsupport::kNoFullDisk;
+             if (!QDir().mkpath(reports) || ::chmod(QFile::encodeName(reports).constData(), 0500) != 0)
+                 return 2;
+             const int rc = check();
+             ::chmod(QFile::encodeName(reports).constData(), 0700);
+             return rc;
+         },
+         QStringLiteral("Path/File access error: the folder '%1' cannot be made (Permission denied).")},
+        {"another program holding .making.lock too long",
+         [](const QString&, const QString& copies, const std::function<int()>& check) {
+             if (!QDir().mkpath(copies))
+                 return 2;
+             const QString lock = copies + QStringLiteral("/.making.lock");
+             testsupport::Pipe holding(testsupport::Pipe::FromChild);
+             testsupport::Pipe done(testsupport::Pipe::ToChild);
+             const pid_t holder = testsupport::startChild([&] {
+                 const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT, 0600);
+                 if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                     return 2;
+                 holding.signal();
+                 return done.wait() ? 0 : 3;
+             });
+             if (!holding.wait())
+                 return 2;
+             gReportsCopies_SetMakingWaitMs(200);
+             const int rc = check();
+             gReportsCopies_SetMakingWaitMs(-1);
+             done.signal();
+             return testsupport::waitChild(holder) == 0 ? rc : 2;
+         },
+         QStringLiteral("Permission denied: another program of this account has been making its copy of the Reports "
+                        "Database in '%1' for more than "),
+         true},
+        {"a full disk",
+         [](const QString& data, const QString&, const std::function<int()>& check) { return testsupport::inFullDisk(data, check); },
+         QStringLiteral("Not enough space on disk: the disk that holds '%1' is full, so '%1/Zefra_Rpts.mdb' could not be written.")},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString data = dir.filePath(QStringLiteral("data%1").arg(++made));
+        ASSERT_TRUE(QDir().mkpath(data));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        const QString copies =
+            QFileInfo(QFileInfo(gsReportsMdb_WorkingPath(install.reportsMdb, install.applicationMdb)).absolutePath()).absolutePath();
+        const QString expected = gsReportsMdb_NotMade(install.reportsMdb, c.reason.arg(copies));
+        const int rc = c.around(data, copies, [&] {
+            const InstallCheck check = checkInstallation();
+            const bool ok = check.ok && check.message.isEmpty() &&
+                            (c.startsWith ? check.reportsNotMade.startsWith(expected.left(expected.indexOf(QStringLiteral("for more than")))) &&
+                                                check.reportsNotMade.contains(QStringLiteral(" seconds."))
+                                          : check.reportsNotMade == expected);
+            if (!ok)
+                std::fprintf(stderr, "ok: %d\nmessage: %s\nnot made: %s\nexpected: %s\n", int(check.ok), qPrintable(check.message),
+                             qPrintable(check.reportsNotMade), qPrintable(expected));
+            return ok ? 0 : 1;
+        });
+        qputenv("XDG_DATA_HOME", before);
+        if (rc == testsupport::kNoFullDisk) {
+            std::fprintf(stderr, "[ skipped  ] %s: needs %s\n", c.what, ::geteuid() == 0 ? "an account other than root" : "root");
+            continue;
+        }
+        EXPECT_EQ(rc, 0);
+    }
+    EXPECT_TRUE(recorder.failures().isEmpty());
+}
+
 // A card run's copy holds the working copy's settings and links, lies in a folder of its own and
 // goes with the run. A run of this machine whose lock nobody holds (its program died) is removed by
 // the next start; one whose lock is held stays, whatever its folder's name says of a process (a run of another

@@ -188,6 +188,60 @@ TEST_F(VersionCheck, ARefusedOwnerAccountIsShownAndWrittenToTheErrorOutput)
     EXPECT_FALSE(written.contains(password));
 }
 
+// Every reports database the start ends for is written to the error output as the box says it, as
+// every start-up fault: one that cannot be read, an empty file, an old version.
+TEST_F(VersionCheck, AReportsDatabaseTheStartEndsForIsWrittenToTheErrorOutput)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> damage;
+        const char* shownStart;
+    };
+    const auto overwrite = [](const QByteArray& bytes) {
+        return [bytes](const QString& file) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        };
+    };
+    const Case cases[] = {
+        {"unreadable", overwrite(QByteArray(4096, 'x')), "The database '"},
+        {"empty", overwrite(QByteArray()), "The file '"},
+        {"old version",
+         [](const QString& file) {
+             eng::DBEngine other;
+             eng::Database rpts = other.openDatabase(file);
+             rpts.execute(eng::SqlFragment("DROP TABLE tbl_zefra_version_rpts"));
+             rpts.close();
+         },
+         "The Reports Database is an old version. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeInstallation();
+        platform::ui::resetProgramEnded();
+        c.damage(install.reportsMdb);
+        QTemporaryFile log;
+        ASSERT_TRUE(log.open());
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        ASSERT_GE(::dup2(log.handle(), STDERR_FILENO), 0);
+        bool startup = false;
+        gInit_CheckVersions(startup);
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        QFile logged(log.fileName());
+        ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+        const QString written = QString::fromLocal8Bit(logged.readAll());
+        EXPECT_TRUE(ended());
+        const auto shown = recorder.takeNext();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->text.startsWith(QLatin1String(c.shownStart))) << shown->text.toStdString();
+        EXPECT_EQ(written, QStringLiteral("zefra: ") + shown->text + u'\n');
+    }
+}
+
 TEST_F(VersionCheck, AnUnreadableDatabaseEndsTheProgramInEitherMode)
 {
     QFile::remove(install.applicationMdb);

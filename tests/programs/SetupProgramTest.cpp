@@ -258,6 +258,32 @@ TEST_F(SetupProgramTest, ReadOnlySwitchWithAnUnknownValueStopsTheStart)
     }
 }
 
+// A copy of the reports database this account cannot make (its copies folder's lock is a folder):
+// the check prints the start's box and its error output, and says that the installation opens
+// without reports (exit code 0), as the start goes on without them.
+TEST_F(SetupProgramTest, TheCheckOpensWithoutReportsWhereTheStartGoesOnWithoutThem)
+{
+    ASSERT_EQ(run("zefra-setup", {QStringLiteral("--dir"), target}).exitCode, 0);
+    const QString registry = target + QStringLiteral("/registry.reg");
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QList<std::pair<QString, QString>> env = {{QStringLiteral("XDG_DATA_HOME"), data}};
+    ASSERT_EQ(run("zefra", {QStringLiteral("--check-start")}, registry, {}, env).exitCode, 0);
+    const QStringList copies = QDir(data + QStringLiteral("/corvantis/reports")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(copies.size(), 1);
+    const QString lock = data + QStringLiteral("/corvantis/reports/") + copies.front() + QStringLiteral("/.making.lock");
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QDir().mkdir(lock));
+    const ProgramRun r = run("zefra", {QStringLiteral("--check-start")}, registry, {}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("The installation opens, without reports.\n"))) << r.out.toStdString();
+    const QString sentence = QStringLiteral("This account's copy of the Reports Database '%1/Zefra_Rpts.mdb' could not be made: "
+                                            "Path/File access error: the lock '%2' cannot be made (Is a directory).")
+                                 .arg(target, lock);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("zefra: ") + sentence)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("[Establish Reports Interface] ") + sentence)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("does not open"))) << r.err.toStdString();
+}
+
 // A configured reports database whose version cannot be read stops the check (exit code 1) with
 // what the start says of it, after the file's name: an application database put in its place is an
 // old version, an empty file is no Zefra database.
