@@ -6,6 +6,7 @@
 #include "support/FifoProbe.h"
 #include "support/ForkedChild.h"
 #include "support/FullDisk.h"
+#include "support/ReadOnlyMount.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -316,8 +317,8 @@ TEST_F(ReportsWorkingCopy, AFullDiskIsNamedAsFull)
 
 // Where the start cannot make this account's copy it says why in a box and goes on without reports
 // (gsReportsMdb_Establish): --check-start goes on too, with the start's sentence, and never says
-// that the installation does not open. A full disk needs root (a small disk is mounted); a folder
-// this account may not write refuses nothing to root.
+// that the installation does not open. A full disk or a read-only mount needs root (a small disk or
+// the mount is made); a folder this account may not write refuses nothing to root.
 TEST_F(ReportsWorkingCopy, TheCheckGoesOnWithoutReportsWhereTheStartDoes)
 {
     const QByteArray before = qgetenv("XDG_DATA_HOME");
@@ -359,6 +360,12 @@ TEST_F(ReportsWorkingCopy, TheCheckGoesOnWithoutReportsWhereTheStartDoes)
              return rc;
          },
          QStringLiteral("Path/File access error: the folder '%1' cannot be made (Permission denied).")},
+        {"the copies' folder on a read-only mount",
+         [](const QString& data, const QString&, const std::function<int()>& check) {
+             const QString reports = data + QStringLiteral("/corvantis/reports");
+             return QDir().mkpath(reports) ? testsupport::inReadOnlyMount(reports, check) : 2;
+         },
+         QStringLiteral("Path/File access error: the folder '%1' cannot be made (Read-only file system).")},
         {"another program holding .making.lock too long",
          [](const QString&, const QString& copies, const std::function<int()>& check) {
              if (!QDir().mkpath(copies))
@@ -410,7 +417,7 @@ TEST_F(ReportsWorkingCopy, TheCheckGoesOnWithoutReportsWhereTheStartDoes)
         });
         qputenv("XDG_DATA_HOME", before);
         if (rc == testsupport::kNoFullDisk) {
-            std::fprintf(stderr, "[ skipped  ] %s: needs %s\n", c.what, ::geteuid() == 0 ? "an account other than root" : "root");
+            std::fprintf(stderr, "[ skipped  ] %s: needs %s\n", c.what, ::geteuid() == 0 ? "an account other than root" : "the right to mount");
             continue;
         }
         EXPECT_EQ(rc, 0);
