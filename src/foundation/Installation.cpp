@@ -3,7 +3,6 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/ReportsMdbProblem.h"
 #include "foundation/ReportsWorkingCopy.h"
-#include "foundation/TargetCheck.h"
 #include "foundation/VersionCheck.h"
 
 #include "foundation/Configuration.h"
@@ -678,7 +677,9 @@ InstallCheck checkInstallation()
     // does not open (said in these words, as the start says it); elsewhere the start says it after
     // its relinking step and goes on, as the check does.
     check.writeDenied = gsWriteAccess_Problem(paths[0], paths[1], paths[2]);
-    const QString applicationDenied = gsApplicationMdb_Problem(paths[1], paths[0]);
+    // What the start says when the application database then does not open (gsApplicationMdb_Problem:
+    // both files are regular files by now).
+    const QString applicationDenied = gsWriteAccess_Problem(paths[0], paths[1], QString());
     if (check.writeDenied.isEmpty())
         check.checked << QStringLiteral("Write access: the databases, their folders and the Reports folder");
 
