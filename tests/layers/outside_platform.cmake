@@ -261,6 +261,12 @@ zefra_refused_befriended(FormTracker foundation/Form.h
   "namespace zefra { class FormTracker { public: static void reach(FormCore& f) { f.formActivated(); } }; }"
   "[^\n]*formActivated[^\n]* is private within this context")
 
+# The grid's cells are drawn and edited by its own delegate alone: a screen cannot give it one (nor
+# through the plain item view, which the seams check refuses and the grid never asks).
+zefra_refused_saying_instead(RecordGrid::setItemDelegate "grid.setItemDelegate(nullptr)")
+zefra_refused_saying_instead(RecordGrid::setItemDelegateForColumn "grid.setItemDelegateForColumn(0, nullptr)")
+zefra_refused_saying_instead(RecordGrid::setItemDelegateForRow "grid.setItemDelegateForRow(0, nullptr)")
+
 # The model the grid shows only reads: a cell's text is not written through it.
 set(model_reads "passing [^\n]*GridModel[^\n]* as [^\n]*this.*in call to [^\n]*setData.*// instead: ")
 zefra_refused_outside_platform(RecordGrid::model "grid.model()->setData(grid.model()->index(0, 0), QVariant(1))" "${model_reads}")
