@@ -4,10 +4,11 @@
 -- Person ids are 9 followed by eight digits; numbers use the fictional 555-01xx range.
 
 -- today is the Julian day of the current date: dates are counted from it in days, which is
--- much cheaper per row than date modifiers. stamp is the time the rows are made.
+-- much cheaper per row than date modifiers. stamp is the time the rows are made. Both come from
+-- the program's clock (:today, an ISO date, and :stamp), never from SQLite's.
 CREATE TEMP TABLE demo_params (persons INTEGER NOT NULL, today REAL NOT NULL, stamp TEXT NOT NULL);
 INSERT INTO demo_params (persons, today, stamp)
-VALUES (max(0, coalesce(CAST(:persons AS INTEGER), 300)), julianday(date('now')), datetime('now'));
+VALUES (max(0, coalesce(CAST(:persons AS INTEGER), 300)), julianday(:today), :stamp);
 
 -- Units: two fictional states, three units each.
 INSERT INTO tbl_zefra_nwcgs (state_nwcg, state_nwcg_name, nwcg_geograpnic_area) VALUES

@@ -367,11 +367,11 @@ bool frmOLA_User_Org::mbOLA_User_Org_IsValid(int Sel)
 
 bool frmOLA_User_Org::mbIsValid(GridPair&, int sel) { return mbOLA_User_Org_IsValid(sel); }
 
-void frmOLA_User_Org::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation frmOLA_User_Org::dat_Validate(GridPair& pair, int action, bool save)
 {
     if (!datOla_User_Org->rowEdit()->holdsPending())
-        return;
-    RecordScreen::dat_Validate(pair, action, save);
+        return {action, save};
+    return RecordScreen::dat_Validate(pair, action, save);
 }
 
 void frmOLA_User_Org::mNewRowKeys(GridPair&, bool adding)

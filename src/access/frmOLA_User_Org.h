@@ -45,7 +45,7 @@ public:
 protected:
     void mLoad() override;
     bool mbIsValid(GridPair& pair, int sel) override;
-    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     // The grid: no edit before a user is chosen; the organization columns checked as they are left.
     platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;

@@ -770,18 +770,18 @@ bool frmCertifications::mbIsValid(GridPair& pair, int sel)
     return tab ? tab->isValid(sel) : true;
 }
 
-void frmCertifications::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation frmCertifications::dat_Validate(GridPair& pair, int action, bool save)
 {
-    const bool wanted = save;
-    RecordScreen::dat_Validate(pair, action, save);
-    if (wanted && !save)
+    const ui::Validation answer = RecordScreen::dat_Validate(pair, action, save);
+    if (save && !answer.save)
         mbSkipPersonSync = true;
-    else if (save)
+    else if (answer.save)
         mbSkipPersonSync = false;
-    if (save && action != ui::DataActionCancel) {
+    if (answer.save && answer.action != ui::DataActionCancel) {
         if (CertificationsTab* tab = pair.grdt ? mTabOf(*pair.grdt) : nullptr)
             tab->answersBeforeWrite();
     }
+    return answer;
 }
 
 void frmCertifications::mNewRowKeys(GridPair& pair, bool adding)

@@ -152,7 +152,7 @@ protected:
     void firstActivation() override;
     bool queryUnload() override;
     bool mbIsValid(GridPair& pair, int sel) override;
-    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
     void grdt_Left(GridPair& pair) override;

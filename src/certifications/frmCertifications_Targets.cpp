@@ -19,12 +19,9 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 
 namespace zefra {
 
@@ -39,49 +36,6 @@ const QString kCaption = gsCertifications_Caption;
 using T = TargetPositionsTab;
 
 forms::Column checkColumn() { return {.caption = "Met", .field = "xCheckValue", .width = 420, .checkBox = true}; }
-
-// The check column's picture: an 11 by 11 box, grey frame and white inside, with a black tick for
-// the values that mean met.
-class CheckPicture : public QStyledItemDelegate {
-public:
-    CheckPicture(ui::RecordGrid* grid, QList<int> ticked) : QStyledItemDelegate(grid), mGrid(grid), mTicked(std::move(ticked)) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-        cell.text.clear();
-        const QWidget* view = option.widget;
-        (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
-        if (index.row() >= mGrid->dataRowCount())
-            return;
-        const QVariant value = mGrid->cellValue(index.row(), mGrid->column(index.column())->caption());
-        bool number = false;
-        const int check = value.toInt(&number);
-        const QRect box(option.rect.center().x() - 5, option.rect.center().y() - 5, 11, 11);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(QColor(0x80, 0x80, 0x80));
-        painter->setBrush(Qt::white);
-        painter->drawRect(box.adjusted(0, 0, -1, -1));
-        if (!value.isNull() && number && mTicked.contains(check)) {
-            painter->setPen(QPen(Qt::black, 2));
-            const QPoint tick[] = {box.topLeft() + QPoint(2, 5), box.topLeft() + QPoint(4, 7), box.topLeft() + QPoint(8, 3)};
-            painter->drawPolyline(tick, 3);
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(15, 15));
-    }
-
-private:
-    ui::RecordGrid* mGrid;
-    QList<int> mTicked;
-};
 
 // The person and position of the current target row; none while the list has no current row or
 // is adding one.
@@ -196,7 +150,7 @@ void TargetPositionsTab::build()
         list->horizontalHeader()->hide();
         list->verticalHeader()->hide();
         list->setFocusPolicy(Qt::NoFocus);
-        list->setItemDelegateForColumn(0, new CheckPicture(list, ticked));
+        list->column(0)->setTickedValues(ticked);
     }
     grdtPrereq_training->setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
         if (row < 0)

@@ -313,7 +313,12 @@ void buildApplication(engine::DBEngine& engine, const InstallOptions& options, c
                                    {security.ownerUserId, security.ownerUserId}));
     if (options.demo) {
         const QStringList indexes = mDropBulkLoadIndexes(db);
-        runScript(db, schemaScript(QStringLiteral("demo.sql")), {{QStringLiteral(":persons"), options.persons}});
+        // The demo is dated from the program's clock.
+        const QDateTime now = platform::runtime::Clock::now();
+        runScript(db, schemaScript(QStringLiteral("demo.sql")),
+                  {{QStringLiteral(":persons"), options.persons},
+                   {QStringLiteral(":today"), now.date().toString(Qt::ISODate)},
+                   {QStringLiteral(":stamp"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
         for (const QString& index : indexes)
             db.execute(engine::SqlFragment(index));
         demo = demoUsers(db, options, security);

@@ -595,8 +595,7 @@ ui::Validation RecordScreen::validate(ui::DataControl& dat, int action, bool sav
     // Read-only writes nothing, whatever the screen's own Validate would do.
     if (save && mbReadOnly)
         return {action, false};
-    dat_Validate(*p, action, save);
-    return {action, save};
+    return dat_Validate(*p, action, save);
 }
 
 int RecordScreen::dataError(ui::DataControl& dat, int dataErr)
@@ -604,27 +603,22 @@ int RecordScreen::dataError(ui::DataControl& dat, int dataErr)
     GridPair* p = pairOf(&dat);
     if (!p)
         return forms::reportListError(this, &dat, dataErr);
-    int response = ui::kDataErrDisplay;
-    dat_Error(*p, dataErr, response);
-    return response;
+    return dat_Error(*p, dataErr);
 }
 
 int RecordScreen::listError(ui::DropDownGrid& list, int dataErr) { return forms::reportListError(this, &list, dataErr); }
 
-void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation RecordScreen::dat_Validate(GridPair& pair, int action, bool save)
 {
     if (!save)
-        return;
-    auto refuse = [&] {
-        save = false;
-        action = ui::DataActionCancel;
+        return {action, save};
+    auto refuse = [&]() -> ui::Validation {
         pair.mError_IgnoreNext.skipNext();
+        return {ui::DataActionCancel, false};
     };
     try {
-        if (!mbValidate(pair, 0)) {
-            refuse();
-            return;
-        }
+        if (!mbValidate(pair, 0))
+            return refuse();
         const bool adding = gbRecord_IsAdding(pair.dat, pair.grdt);
         mNormalise(pair);
         if (!pair.msAuditPrefix.isEmpty())
@@ -633,8 +627,9 @@ void RecordScreen::dat_Validate(GridPair& pair, int& action, bool& save)
         mNewRowKeys(pair, adding);
     } catch (const eng::RaisedError& e) {
         mError_ByControl(pair.dat, e);
-        refuse();
+        return refuse();
     }
+    return {action, save};
 }
 
 // ---- errors ----
@@ -661,21 +656,21 @@ void RecordScreen::mError_ByControl(QObject* rocControl, const ReportedError& er
                               gridRouting(*pair));
 }
 
-void RecordScreen::dat_Error(GridPair& pair, int dataErr, int& response)
+int RecordScreen::dat_Error(GridPair& pair, int dataErr)
 {
-    response = ui::kDataErrContinue;
     if (!pair.mbDataErrorsToHandler) {
         mError_ByControl(pair.dat, dataErr);
-        return;
+        return ui::kDataErrContinue;
     }
     if (gbDBEngineErrors_Contains(eng::err::WriteConflict)) {
         SkipOnce ignore;
         gError_ByControl(dataErr, ignore, pair.dat, pair.grdt,
                          {pair.msDataErrorTitle, pair.meConflict == GridPair::Conflict::ShowCurrent});
-        return;
+        return ui::kDataErrContinue;
     }
     SkipOnce::Hold hold(pair.mGrid_LostFocus_Skip);
     gError_Handler(dataErr, windowTitle() + QLatin1Char('.') + forms::sourceName(pair.dat) + QStringLiteral("_Error"));
+    return ui::kDataErrContinue;
 }
 
 int RecordScreen::grdt_Error(GridPair& pair, int dataErr)

@@ -323,13 +323,14 @@ protected:
     // The validation function of a pair: selector 0 checks every field in order, n only field n.
     virtual bool mbIsValid(GridPair& pair, int sel);
     // Validate event of a pair's data control: the convention (read-only drop, validation, blank-to-
-    // Null, audit stamps, keys of new rows). Screens extend the hooks rather than replace it.
-    virtual void dat_Validate(GridPair& pair, int& action, bool& save);
+    // Null, audit stamps, keys of new rows), answered with what is to happen and whether to save.
+    // Screens extend the hooks rather than replace it.
+    virtual platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save);
     virtual void mNormalise(GridPair& pair) { (void)pair; }
     virtual void mBlankToNull(GridPair& pair);
     virtual void mNewRowKeys(GridPair& pair, bool adding) { (void)pair, (void)adding; }
-    // Error events.
-    virtual void dat_Error(GridPair& pair, int dataErr, int& response);
+    // Error events: the response (kDataErrContinue once reported).
+    virtual int dat_Error(GridPair& pair, int dataErr);
     // The Error of a pair's grid: the response (kDataErrContinue once reported).
     virtual int grdt_Error(GridPair& pair, int dataErr);
     // A failure of a commit or delete the screen ran from code (a verb, the lost-focus commit).

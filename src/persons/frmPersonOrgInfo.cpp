@@ -700,12 +700,13 @@ void frmPersonOrgInfo::mDateBox_Exit(ui::MaskedEdit* box, int sel)
 
 // ---- saving and showing a person ----
 
-void frmPersonOrgInfo::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation frmPersonOrgInfo::dat_Validate(GridPair& pair, int action, bool save)
 {
     if (&pair == mPhones)
         datPhones_Validate(action, save);
     else
         datPersons_Validate(action, save);
+    return {action, save};
 }
 
 void frmPersonOrgInfo::datPersons_Validate(int& action, bool& save)

@@ -177,7 +177,7 @@ protected:
     bool queryUnload() override;
     void unloading() override;
     bool mbIsValid(GridPair& pair, int sel) override;
-    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save) override;
     void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
     void grdt_Left(GridPair& pair) override;
     // The phone grid: no phone edit or add while the person itself is pending; its column checks.

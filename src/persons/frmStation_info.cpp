@@ -354,21 +354,21 @@ ui::Answer frmStation_info::grdtOrg_BeforeColUpdate(int col)
 
 // ---- saving ----
 
-void frmStation_info::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation frmStation_info::dat_Validate(GridPair& pair, int action, bool save)
 {
     const bool adding = save && gbRecord_IsAdding(pair.dat, pair.grdt);
-    RecordScreen::dat_Validate(pair, action, save);
-    if (&pair != mStation || !save || !adding)
-        return;
+    const ui::Validation answer = RecordScreen::dat_Validate(pair, action, save);
+    if (&pair != mStation || !answer.save || !adding)
+        return answer;
     try {
         gRecord_SetField(datStation_info, grdtStation_info, QStringLiteral("si_station_id"), glObtainNext_PT_Station_id(gdbApplication));
     } catch (const eng::RaisedError& e) {
         // Without an id the row cannot be saved: the save is cancelled, the row stays to retry.
         gError_Handler(e.number(), kCaption + QStringLiteral(".datStation_info_Validate"));
-        save = false;
-        action = ui::DataActionCancel;
         pair.mError_IgnoreNext.skipNext();
+        return {ui::DataActionCancel, false};
     }
+    return answer;
 }
 
 void frmStation_info::mNewRowKeys(GridPair& pair, bool adding)

@@ -59,7 +59,7 @@ protected:
     void mLoad() override;
     void firstActivation() override;
     bool mbIsValid(GridPair& pair, int sel) override;
-    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void mTargetClicked(GridPair& pair) override;
     int grdt_Error(GridPair& pair, int dataErr) override;

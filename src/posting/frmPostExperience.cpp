@@ -727,14 +727,14 @@ void frmPostExperience::writeWithRecord(ui::DataControl& dat, ui::WriteUnit& uni
         gCurrency_UpdateAndCheck(unit.database(), kCaption, mSaved, mbCurrencyWarningShown);
 }
 
-void frmPostExperience::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation frmPostExperience::dat_Validate(GridPair& pair, int action, bool save)
 {
     if (&pair == mExperience && save && action != ui::DataActionDelete) {
         // What the currency update reads once the row is written.
         auto text = [this](int c) { return grdtPersons->column(c)->text(); };
         mSaved = {text(pId), text(pType), text(pCode), text(pRisk), text(pEval), rtDate(text(pDate))};
     }
-    RecordScreen::dat_Validate(pair, action, save);
+    return RecordScreen::dat_Validate(pair, action, save);
 }
 
 void frmPostExperience::mNewRowKeys(GridPair& pair, bool adding)

@@ -246,10 +246,11 @@ void RuleEditor::mObtain(Detail& d, bool vbClear)
 }
 
 // The master is read-only: its Validate only waits for the details' rows (mDetailOf).
-void RuleEditor::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation RuleEditor::dat_Validate(GridPair& pair, int action, bool save)
 {
     if (&pair != mMaster)
-        RecordScreen::dat_Validate(pair, action, save);
+        return RecordScreen::dat_Validate(pair, action, save);
+    return {action, save};
 }
 
 void RuleEditor::mNewRowKeys(GridPair& pair, bool adding)

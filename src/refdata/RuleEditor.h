@@ -86,7 +86,7 @@ protected:
     void mLoad() override;
     void firstActivation() override;
     bool mbIsValid(GridPair& pair, int sel) override;
-    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     void grdt_Left(GridPair& pair) override;
     // A detail's columns: a value list refuses anything else at once; its row check's column steps.

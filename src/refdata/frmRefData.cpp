@@ -333,18 +333,16 @@ bool frmRefData::mbRefData_IsValid()
     return true;
 }
 
-void frmRefData::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation frmRefData::dat_Validate(GridPair& pair, int action, bool save)
 {
     if (!save)
-        return;
+        return {action, save};
     const QString source = Obj_name + QStringLiteral(".datRefData_Validate");
     pair.mbValidationFailed = false;
     try {
         if (!mbRefData_IsValid()) {
-            save = false;
-            action = ui::DataActionCancel;
             pair.mError_IgnoreNext.skipNext();
-            return;
+            return {ui::DataActionCancel, false};
         }
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, source);
@@ -369,6 +367,7 @@ void frmRefData::dat_Validate(GridPair& pair, int& action, bool& save)
         gError_Handler(e, source);
     }
     pair.msFieldLabel = msRequiredCaption;
+    return {action, save};
 }
 
 // ---- errors ----
@@ -392,12 +391,12 @@ void frmRefData::mError_datRefData(const ReportedError& error, bool fromVerb)
                      {(fromVerb ? windowTitle() : Obj_name) + QStringLiteral(".datRefData"), true});
 }
 
-void frmRefData::dat_Error(GridPair&, int dataErr, int& response)
+int frmRefData::dat_Error(GridPair&, int dataErr)
 {
-    response = ui::kDataErrContinue;
     if (!mbActivated)
         mbConfigurationError_ = true;
     mError_datRefData(dataErr);
+    return ui::kDataErrContinue;
 }
 
 // The grid raises the failures of the writes the user started (leaving a changed row, its Del key):

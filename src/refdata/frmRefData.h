@@ -54,8 +54,8 @@ public:
 protected:
     bool load() override;
     void firstActivation() override;
-    void dat_Validate(GridPair& pair, int& action, bool& save) override;
-    void dat_Error(GridPair& pair, int dataErr, int& response) override;
+    platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save) override;
+    int dat_Error(GridPair& pair, int dataErr) override;
     int grdt_Error(GridPair& pair, int dataErr) override;
     void mReportVerbFailure(GridPair& pair, const platform::engine::RaisedError& error) override;
     void mReportGridFailure(GridPair& pair, const platform::engine::RaisedError& error) override;

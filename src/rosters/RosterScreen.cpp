@@ -420,10 +420,11 @@ void RosterScreen::m_cbosSearch_SyncWith_datScheduled_training()
 }
 
 // The courses are only read: their Validate only waits for the roster's row (mDetailOf).
-void RosterScreen::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation RosterScreen::dat_Validate(GridPair& pair, int action, bool save)
 {
     if (&pair != mCourses)
-        RecordScreen::dat_Validate(pair, action, save);
+        return RecordScreen::dat_Validate(pair, action, save);
+    return {action, save};
 }
 
 void RosterScreen::firstActivation()

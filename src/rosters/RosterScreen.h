@@ -97,7 +97,7 @@ protected:
     bool mbIsValid(GridPair& pair, int sel) override;
     // The buttons go straight to the verbs: Update saves what is pending, its row check in the save.
     bool mbBeforeVerb(Verb) override { return true; }
-    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save) override;
     void mNormalise(GridPair& pair) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
     // The roster: its column checks, and the keys pressed in it; on Student Selections the courses'

@@ -334,26 +334,21 @@ void frmInstrCoord::m_datPersons_DealWith_EmptyStringValues()
     gRecord_EmptyTextsToNull(DatIC, {txtMiddle_Initial, txtAgency, txtEmail, txtPhone, txtPager, txtFax});
 }
 
-void frmInstrCoord::dat_Validate(GridPair&, int& action, bool& save)
+ui::Validation frmInstrCoord::dat_Validate(GridPair&, int action, bool save)
 {
     if (!save)
-        return;
+        return {action, save};
     // On an empty roster a first row is saved by a write asked for (an update, the close); a move
     // drops it.
-    if (mRecordCount() < 1 && !mbUpdating && !DatIC->rowEdit()->writeAsked()) {
-        save = false;
-        return;
-    }
-    auto cancel = [&] {
-        save = false;
-        action = ui::DataActionCancel;
+    if (mRecordCount() < 1 && !mbUpdating && !DatIC->rowEdit()->writeAsked())
+        return {action, false};
+    auto cancel = [&]() -> ui::Validation {
         mIC->mError_IgnoreNext.skipNext();
         mbValidationFailed = true;
+        return {ui::DataActionCancel, false};
     };
-    if (!mbPersons_IsValid(0)) {
-        cancel();
-        return;
-    }
+    if (!mbPersons_IsValid(0))
+        return cancel();
     // A failing step stops the save: no row is written without its stamps and search name.
     try {
         if (DatIC->boundChanged(mIC_Id))
@@ -368,8 +363,9 @@ void frmInstrCoord::dat_Validate(GridPair&, int& action, bool& save)
             mError_datIC(e);
         else
             gError_Handler(e.number(), kCaption + QStringLiteral(".DatIC_Validate"));
-        cancel();
+        return cancel();
     }
+    return {action, save};
 }
 
 // ---- verbs ----

@@ -87,7 +87,7 @@ protected:
     void mAfterVerb(Verb verb, bool ran) override;
     void mLoad() override;
     bool mbIsValid(GridPair& pair, int sel) override;
-    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save) override;
     void mError_ByControl(QObject* rocControl, const ReportedError& error) override;
     void unloading() override;
 

@@ -870,23 +870,22 @@ int frmTraining_scheduled::listError(ui::DropDownGrid& list, int dataErr)
     return ui::kDataErrContinue;
 }
 
-void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save)
+ui::Validation frmTraining_scheduled::dat_Validate(GridPair& pair, int action, bool save)
 {
     mTraineesFollow.reset();
     if (save && datTrainingScheduled->recordCount() < 1 && !datTrainingScheduled->rowEdit()->writeAsked()) {
         // A first course is saved by a verb, never by leaving its row.
-        save = false;
-        return;
+        return {action, false};
     }
     // The stored course before the write: its planned trainees are found by it.
     ScheduleKey stored;
     const bool storedRow = save && mbStoredKey(stored);
-    RecordScreen::dat_Validate(pair, action, save);
-    if (!save || action == ui::DataActionCancel || !storedRow)
-        return;
+    const ui::Validation answer = RecordScreen::dat_Validate(pair, action, save);
+    if (!answer.save || answer.action == ui::DataActionCancel || !storedRow)
+        return answer;
     // A course changed or deleted elsewhere is not asked about: its write is refused in its unit.
     if (!datTrainingScheduled->currentAsRead())
-        return;
+        return answer;
 
     TraineeMove move;
     const auto newStart = gdtSchedule_Day(grdtScheduledTraining->column(kStartDate)->value());
@@ -905,6 +904,7 @@ void frmTraining_scheduled::dat_Validate(GridPair& pair, int& action, bool& save
     // The answers go with the write: the trainees move in its unit, after the course is written.
     if (move.any())
         mTraineesFollow = TraineesFollow{stored, move};
+    return answer;
 }
 
 // The course is written, its unit still open: the trainees move in it, so that a failure of either

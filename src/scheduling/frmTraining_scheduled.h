@@ -140,7 +140,7 @@ protected:
     void mLoad() override;
     void firstActivation() override;
     bool mbIsValid(GridPair& pair, int sel) override;
-    void dat_Validate(GridPair& pair, int& action, bool& save) override;
+    platform::ui::Validation dat_Validate(GridPair& pair, int action, bool save) override;
     void mNormalise(GridPair& pair) override;
     void grdt_LostFocus(GridPair& pair) override;
     // The course grid: its column checks, and Del on a stored row holding changes, none selected,

@@ -155,6 +155,16 @@ TEST_F(InstallationTest, TheReportsDatabaseReadsTheApplicationsPersonsThroughIts
               QStringLiteral("Demo Training Officer Quillby|Demo Training Officer"));
 }
 
+// The demo is dated from the program's clock, not SQLite's: its newest incident began on the day
+// the clock read, and its rows carry the clock's time as their stamps.
+TEST_F(InstallationTest, TheDemoIsDatedFromTheProgramsClock)
+{
+    engine::Database app = engine.openDatabase(demo->applicationMdb, false, true);
+    EXPECT_EQ(app.lookup("SELECT max(incident_start_date) FROM tbl_zefra_incidents").toString(), QStringLiteral("2007-07-23"));
+    EXPECT_EQ(app.lookup("SELECT group_concat(DISTINCT pq_created_date) FROM tbl_zefra_persons_quals").toString(),
+              QStringLiteral("2007-08-09 10:11:12"));
+}
+
 // The demo's bulk load drops the large tables' indexes and makes them again.
 TEST_F(InstallationTest, TheDemoKeepsEveryIndexTheSchemaMakes)
 {

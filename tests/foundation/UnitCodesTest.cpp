@@ -3,8 +3,10 @@
 #include "foundation/UnitCodes.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
 #include "support/UnitTriggersRemoved.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -232,7 +234,12 @@ TEST_F(UnitTies, ADatabaseMadeBeforeGetsTheTriggersWhenOpened)
         eng::Database db = engine.createDatabase(path);
         db.executeScript(script("application.sql"));
         db.executeScript(script("application_rows.sql"));
-        db.executeScript(script("demo.sql"));
+        // Dated as the installer dates it, from the program's clock.
+        const QDateTime now = platform::runtime::Clock::now();
+        const auto quoted = [&](const char* format) { return u'\'' + now.toString(QLatin1String(format)) + u'\''; };
+        db.executeScript(script("demo.sql")
+                             .replace(QStringLiteral(":today"), quoted("yyyy-MM-dd"))
+                             .replace(QStringLiteral(":stamp"), quoted("yyyy-MM-dd HH:mm:ss")));
         db.close();
     }
     ASSERT_EQ(testsupport::removeUnitTriggers(path), QString());

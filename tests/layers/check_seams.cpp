@@ -190,6 +190,15 @@ const std::set<std::pair<std::string, std::string>> kLoopsAllowed = {{"foundatio
 const std::set<std::string> kHandled = {"QAction", "QMenu", "QWidgetAction", "StatusPanel"};
 const std::set<std::string> kCasts = {"qobject_cast", "dynamic_cast", "static_cast", "reinterpret_cast",
                                       "qvariant_cast", "bit_cast", "value"};
+// The recordset that writes: code outside the platform reads a data control's rows through the
+// read-only one, which holds it; a cast of that one to this would write past the row edit.
+const std::set<std::string> kWriters = {"Recordset"};
+// A dialog, whose open() shows it past the prompt and modal seams.
+const std::set<std::string> kDialogWindows = {"QDialog", "QMessageBox", "QInputDialog", "QFileDialog",
+                                              "QFontDialog", "QColorDialog", "QProgressDialog", "QErrorMessage",
+                                              "QPrintDialog", "QPageSetupDialog", "QPrintPreviewDialog"};
+// A view's own delegates: a grid's cells are drawn and edited by the grid's alone.
+const std::set<std::string> kDelegateSetters = {"setItemDelegate", "setItemDelegateForColumn", "setItemDelegateForRow"};
 // A type the compiler works out, which the reader cannot.
 const std::set<std::string> kUnnamedTypes = {"decltype", "auto", "typeof", "__typeof__", "__typeof"};
 // Words after which a name followed by "(" is called, not declared.
@@ -233,8 +242,65 @@ public:
         : t_(tokens), files_(files), checked_(std::move(checked))
     {
         learnAliases();
+        dialogClass_ = std::any_of(derived_.begin(), derived_.end(),
+                                   [&](const std::string& name) { return means(name, kDialogWindows); });
         learnDeclarations();
         learnTemplates();
+    }
+
+    // SQL the program runs (a script of schema/): SQLite's clock on a line, or in a statement
+    // spread over lines (its first line).
+    static Faults sqlFaults(const std::string& script, int file)
+    {
+        // Its comments dropped, the lines kept.
+        std::string sql;
+        for (size_t i = 0; i < script.size(); ++i) {
+            if (script.compare(i, 2, "--") == 0) {
+                while (i < script.size() && script[i] != '\n')
+                    ++i;
+            } else if (script.compare(i, 2, "/*") == 0) {
+                const size_t end = script.find("*/", i + 2);
+                const size_t stop = end == std::string::npos ? script.size() : end + 2;
+                sql.append(static_cast<size_t>(std::count(script.begin() + static_cast<long>(i),
+                                                          script.begin() + static_cast<long>(stop), '\n')),
+                           '\n');
+                i = stop - 1;
+                continue;
+            }
+            if (i < script.size())
+                sql += static_cast<char>(std::tolower(static_cast<unsigned char>(script[i])));
+        }
+        Faults out;
+        const auto reads = [](const std::string& text) {
+            return text.find("'now'") != std::string::npos || sqlReadsTheClock(text);
+        };
+        int line = 1;
+        int statementLine = 1;
+        std::string statement;
+        bool found = false;
+        size_t start = 0;
+        for (size_t i = 0; i <= sql.size(); ++i) {
+            if (i < sql.size() && sql[i] != '\n' && sql[i] != ';')
+                continue;
+            const std::string text = sql.substr(start, i - start);
+            if (reads(text)) {
+                out.emplace(std::make_pair(file, line), kClock);
+                found = true;
+            }
+            statement += text + ' ';
+            if (i == sql.size() || sql[i] == ';') {
+                if (!found && reads(statement))
+                    out.emplace(std::make_pair(file, statementLine), kClock);
+                statement.clear();
+                found = false;
+            }
+            if (i < sql.size() && sql[i] == '\n')
+                ++line;
+            if (i < sql.size() && sql[i] == ';')
+                statementLine = line;
+            start = i + 1;
+        }
+        return out;
     }
 
     Faults faults()
@@ -266,6 +332,9 @@ private:
     static constexpr const char* kClassName =
         "tells a menu, menu item or status-bar panel by its class name instead of keeping its handle";
     static constexpr const char* kModal = "makes a window modal outside the modal seam";
+    static constexpr const char* kWriterCast =
+        "casts to the recordset that writes, past the row edit of the read-only one a data control hands out";
+    static constexpr const char* kDelegate = "gives a view a delegate of its own instead of its column's rules";
     static constexpr const char* kPastAccess =
         "names a member in an explicit instantiation or specialization, where its access is not checked";
 
@@ -337,6 +406,7 @@ private:
                     while (end < t_.size() && !is(end, "{") && !is(end, ";"))
                         ++end;
                     alias(t_[k + 1].text, j + 1, end);
+                    derived_.push_back(t_[k + 1].text);
                 }
             }
         }
@@ -418,6 +488,13 @@ private:
                 if (identifier(j))
                     handles_.insert(t_[j].text);
                 continue;
+            }
+            if (means(t_[k].text, kDialogWindows)) {
+                size_t j = k + 1;
+                while (is(j, "const") || is(j, "&") || is(j, "*") || is(j, ">"))
+                    ++j;
+                if (identifier(j))
+                    dialogs_[file].insert(t_[j].text);
             }
             const bool date = !whole && !text && means(t_[k].text, kDateTypes);
             if (!whole && !text && !date)
@@ -649,6 +726,8 @@ private:
         const std::string_view method = !text.empty() && digit(text.front()) ? std::string_view(text).substr(1) : text;
         if (method.substr(0, 4) == "exec" && (method.size() == 4 || method[4] == '(' || method[4] == ' '))
             fault(k, kDialog);
+        if (method != text && method.substr(0, 6) == "open()")
+            fault(k, kDialog);
         std::string name = text;
         name.erase(0, name.find_first_not_of(" \t"));
         name.erase(name.find_last_not_of(" \t") + 1);
@@ -751,7 +830,15 @@ private:
         } else if (w == "children" && is(k + 1, "(") && is(k + 2, ")") && (is(p, ".") || is(p, "->") || called(k))) {
             checkListing(k);
         } else if (kCasts.count(w) && is(k + 1, "<") && (w != "value" || is(p, ".") || is(p, "->"))) {
-            checkLookupType(k, k + 2, closing(k + 1, "<", ">"), kCast);
+            const size_t to = closing(k + 1, "<", ">");
+            if (w != "value" && w != "qvariant_cast" && names(k + 2, to, kWriters))
+                fault(k, kWriterCast);
+            else
+                checkLookupType(k, k + 2, to, kCast);
+        } else if (kDelegateSetters.count(w) && is(k + 1, "(") && (is(p, ".") || is(p, "->") || is(p, "::") || called(k))) {
+            fault(k, kDelegate);
+        } else if (w == "open" && is(k + 1, "(") && is(k + 2, ")")) {
+            checkOpen(k);
         } else if (w == "findMenuItem") {
             fault(k, kLookup);
         } else if ((w == "setWindowModality" || w == "setModal") && is(k + 1, "(")) {
@@ -815,6 +902,43 @@ private:
         } else if (is(k + 1, "(") && called(k)) {
             fault(k, kDialog);
         }
+    }
+
+    // QDialog::open() shows a dialog past the seams: called on a name declared as a dialog (a class
+    // derived from one too), on a cast to one, qualified by one, or by a dialog on itself.
+    void checkOpen(size_t k)
+    {
+        const size_t p = before(k);
+        const size_t pp = before(p);
+        if (is(p, "::")) {
+            if (identifier(pp) && means(t_[pp].text, kDialogWindows))
+                fault(k, kDialog);
+        } else if (is(p, ".") || is(p, "->")) {
+            if (is(pp, "this") ? dialogClass_ : identifier(pp) ? declared(dialogs_, pp) : castToDialog(pp))
+                fault(k, kDialog);
+        } else if (dialogClass_ && (is(p, ";") || is(p, "{") || is(p, "}") || is(p, ")")) && is(k + 3, ";")) {
+            fault(k, kDialog);
+        }
+    }
+    // The ")" at k closes a cast to a dialog: (QDialog*)w, static_cast<QDialog*>(w).
+    bool castToDialog(size_t k)
+    {
+        if (!is(k, ")"))
+            return false;
+        int depth = 0;
+        for (size_t j = k + 1; j-- > 0;) {
+            if (is(j, ")"))
+                ++depth;
+            else if (is(j, "(") && --depth == 0) {
+                const size_t head = before(j);
+                if (is(head, ">"))
+                    for (size_t b = head; b != static_cast<size_t>(-1) && !is(b, ";") && !is(b, "{"); b = before(b))
+                        if (is(b, "<") && identifier(before(b)) && kCasts.count(t_[before(b)].text))
+                            return names(b + 1, head, kDialogWindows);
+                return names(j + 1, k, kDialogWindows);
+            }
+        }
+        return false;
     }
 
     // A listing of a window's children filtered by object name finds by name: an objectName asked
@@ -965,14 +1089,21 @@ private:
         size_t j = k + 1;
         if (is(j, "const"))
             ++j;
-        if (!(identifier(j) && means(t_[j].text, kHandled)))
+        // A qualified name: platform::engine::Recordset.
+        if (is(j, "::"))
+            ++j;
+        while (identifier(j) && is(j + 1, "::") && identifier(j + 2))
+            j += 2;
+        const bool handledType = identifier(j) && means(t_[j].text, kHandled);
+        const bool writer = identifier(j) && means(t_[j].text, kWriters);
+        if (!handledType && !writer)
             return;
         ++j;
         while (is(j, "*") || is(j, "const") || is(j, "&"))
             ++j;
         if (is(j, ")") && (identifier(j + 1) || is(j + 1, "(")) && !is(j + 1, "const") && !is(j + 1, "override")
             && !is(j + 1, "noexcept") && !is(j + 1, "final"))
-            fault(k, kCast);
+            fault(k, writer ? kWriterCast : kCast);
     }
 
     const std::vector<Token>& t_;
@@ -983,6 +1114,9 @@ private:
     std::map<int, std::set<std::string>> wholeNumbers_;
     std::map<int, std::set<std::string>> texts_;
     std::map<int, std::set<std::string>> dates_;
+    std::map<int, std::set<std::string>> dialogs_;
+    std::vector<std::string> derived_; // the classes declared with bases
+    bool dialogClass_ = false;         // one of them is a dialog
     std::set<std::string> handles_;
     std::vector<Template> templates_;
     std::set<std::string> lookupTemplates_;
@@ -1107,9 +1241,16 @@ int main(int argc, char** argv)
         if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
             written.push_back(entry.path().lexically_relative(src).generic_string());
     }
+    // The SQL the program runs, beside the sources (schema/).
+    const fs::path schema = src.parent_path() / "schema";
+    if (fs::is_directory(schema))
+        for (const auto& entry : fs::directory_iterator(schema))
+            if (entry.is_regular_file() && entry.path().extension() == ".sql")
+                written.push_back("../schema/" + entry.path().filename().string());
     std::sort(written.begin(), written.end());
     for (const std::string& f : written)
         files.add(f);
+    const auto script = [](const std::string& f) { return f.size() > 4 && f.compare(f.size() - 4, 4, ".sql") == 0; };
     std::set<std::string> only(argv + 3, argv + argc);
     for (const std::string& f : only) {
         if (!std::binary_search(written.begin(), written.end(), f)) {
@@ -1131,6 +1272,10 @@ int main(int argc, char** argv)
     for (const std::string& f : written) {
         if (Files::platform(f))
             continue;
+        if (script(f)) {
+            faults.merge(Check::sqlFaults(readFile(src / f), files.add(f)));
+            continue;
+        }
         std::vector<Token> tokens;
         tokenize(readFile(src / f), files.id((src / f).string()), 1, tokens);
         faults.merge(Check(tokens, files.names(), checked).faults());
@@ -1152,7 +1297,8 @@ int main(int argc, char** argv)
         if (holds)
             units.push_back(std::move(c));
     }
-    if (units.empty()) {
+    const bool scriptsOnly = !only.empty() && std::all_of(only.begin(), only.end(), script);
+    if (units.empty() && !scriptsOnly) {
         std::cerr << "seams: " << argv[2] << " compiles no file of " << src.string() << " outside platform/\n";
         return 2;
     }
@@ -1188,7 +1334,7 @@ int main(int argc, char** argv)
         if (!text.count(file))
             text[file] = lines(readFile(src / name));
         const std::vector<std::string>& source = text[file];
-        std::cout << "seams: " << name << ":" << line << ": " << reason << ": "
+        std::cout << "seams: " << (name.rfind("../", 0) == 0 ? name.substr(3) : name) << ":" << line << ": " << reason << ": "
                   << (line >= 1 && line <= static_cast<int>(source.size()) ? trimmed(source[line - 1]) : std::string())
                   << "\n";
     }

@@ -204,8 +204,12 @@ zefra_refused_outside_platform(Recordset::const_cast "const_cast<platform::engin
   "invalid [^ ]*const_cast[^ ]* from type [^\n]*ReadRecordset")
 zefra_refused_outside_platform(ReadRecordset::const_cast "const_cast<platform::engine::ReadRecordset&>(dat.recordset()).edit()"
   "[^\n;]*[^A-Za-z0-9_]edit[^A-Za-z0-9_].*// instead: ")
+# It holds the recordset that writes rather than being one: no cast of the compiler's reaches that
+# (a reinterpret_cast or an old-style cast, which would, the seams check refuses).
 zefra_refused_outside_platform(Recordset::static_cast "(void)static_cast<const platform::engine::Recordset&>(dat.recordset())"
-  "[^\n]*Recordset[^\n]* is an inaccessible base")
+  "invalid [^ ]*static_cast[^ ]* from type [^\n]*ReadRecordset")
+zefra_refused_outside_platform(Recordset::static_cast_of_a_pointer "(void)static_cast<const platform::engine::Recordset*>(&dat.recordset())"
+  "invalid [^ ]*static_cast[^ ]* from type [^\n]*ReadRecordset")
 # The row edit's write side is its record's (the data control's) alone.
 zefra_refused_saying_instead(RowEdit::written "dat.rowEdit()->written()")
 zefra_refused_saying_instead(RowEdit::dropAll "dat.rowEdit()->dropAll()")
@@ -242,8 +246,8 @@ zefra_refused_befriended(DataControl.RowEdit platform/ui/RowEdit.h
   "namespace platform::ui { class DataControl { public: static void reach(RowEdit& e) { e.setBoxChanged(0, true); } }; }"
   "[^\n]*setBoxChanged[^\n]* is private within this context")
 zefra_refused_befriended(DataControl.Recordset platform/engine/Recordset.h
-  "namespace platform::ui { class DataControl { public: static engine::Recordset& reach(engine::ReadRecordset& r) { return r; } }; }"
-  "[^\n]*Recordset[^\n]* is an inaccessible base of")
+  "namespace platform::ui { class DataControl { public: static engine::Recordset& reach(engine::ReadRecordset& r) { return *r.mRows; } }; }"
+  "[^\n]*mRows[^\n]* is private within this context")
 # Nor can one declared under the name another header of the platform or of the foundation once
 # befriended without completing it: a grid's column takes its number again from the grid it belongs
 # to (GridColumn::renumber), the timers' schedule keeps their due times itself, the tab bar and the
@@ -260,6 +264,12 @@ zefra_refused_befriended(GuardedTabBar platform/ui/TabStrip.h
 zefra_refused_befriended(FormTracker foundation/Form.h
   "namespace zefra { class FormTracker { public: static void reach(FormCore& f) { f.formActivated(); } }; }"
   "[^\n]*formActivated[^\n]* is private within this context")
+
+# The grid's cells are drawn and edited by its own delegate alone: a screen cannot give it one (nor
+# through the plain item view, which the seams check refuses and the grid never asks).
+zefra_refused_saying_instead(RecordGrid::setItemDelegate "grid.setItemDelegate(nullptr)")
+zefra_refused_saying_instead(RecordGrid::setItemDelegateForColumn "grid.setItemDelegateForColumn(0, nullptr)")
+zefra_refused_saying_instead(RecordGrid::setItemDelegateForRow "grid.setItemDelegateForRow(0, nullptr)")
 
 # The model the grid shows only reads: a cell's text is not written through it.
 set(model_reads "passing [^\n]*GridModel[^\n]* as [^\n]*this.*in call to [^\n]*setData.*// instead: ")

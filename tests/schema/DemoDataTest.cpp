@@ -6,11 +6,20 @@ using namespace schematest;
 
 namespace {
 
+// The demo is dated by the program's clock, which binds the day and the time it is made: here the
+// real day, as the checks below read it.
+std::map<std::string, Db::Value> madeToday(Db& db)
+{
+    return {{":today", db.scalar("SELECT date('now')")}, {":stamp", db.scalar("SELECT datetime('now')")}};
+}
+
 // Loads the application database and the demo with the given number of persons.
 void loadDemo(Db& db, sqlite3_int64 persons)
 {
     db.loadApplication();
-    ASSERT_EQ(db.run(script("demo.sql"), {{":persons", persons}}), "");
+    std::map<std::string, Db::Value> params = madeToday(db);
+    params[":persons"] = persons;
+    ASSERT_EQ(db.run(script("demo.sql"), params), "");
 }
 
 // Values the engine would refuse: text longer than its field, dates that are not ISO text.
@@ -270,7 +279,7 @@ TEST(DemoData, TheRecordsTheScreensOpenOnHaveRows)
 {
     Db db;
     db.loadApplication();
-    ASSERT_EQ(db.exec(script("demo.sql")), "");
+    ASSERT_EQ(db.run(script("demo.sql"), madeToday(db)), "");
     const std::string first = "(SELECT p_person_id FROM tbl_zefra_persons ORDER BY p_name_last_first_mi LIMIT 1)";
     EXPECT_NE(db.scalar("SELECT count(*) FROM tbl_zefra_persons_taskbooks WHERE ptas_person_id = " + first), "0");
     EXPECT_NE(db.scalar("SELECT count(*) FROM tbl_zefra_persons_targets WHERE ptar_person_id = " + first), "0");
@@ -313,7 +322,7 @@ TEST(DemoData, RunsWithDefaultsWhenThePersonsAreNotBound)
 {
     Db db;
     db.loadApplication();
-    ASSERT_EQ(db.exec(script("demo.sql")), "");  // sqlite3_exec binds nothing
+    ASSERT_EQ(db.run(script("demo.sql"), madeToday(db)), ""); // no number of persons
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tbl_zefra_persons"), "300");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_temp_schema WHERE type = 'table'"), "0");
 }

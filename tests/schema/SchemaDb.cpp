@@ -38,7 +38,7 @@ std::string Db::exec(const std::string& sql)
     return text;
 }
 
-std::string Db::run(const std::string& sql, const std::map<std::string, sqlite3_int64>& params)
+std::string Db::run(const std::string& sql, const std::map<std::string, Value>& params)
 {
     const char* tail = sql.c_str();
     while (tail && *tail) {
@@ -48,8 +48,11 @@ std::string Db::run(const std::string& sql, const std::map<std::string, sqlite3_
         if (!stmt)  // only blanks or comments were left
             continue;
         for (const auto& [name, value] : params) {
-            if (int index = sqlite3_bind_parameter_index(stmt, name.c_str()); index > 0)
-                sqlite3_bind_int64(stmt, index, value);
+            const int index = sqlite3_bind_parameter_index(stmt, name.c_str());
+            if (index > 0 && std::holds_alternative<sqlite3_int64>(value))
+                sqlite3_bind_int64(stmt, index, std::get<sqlite3_int64>(value));
+            else if (index > 0)
+                sqlite3_bind_text(stmt, index, std::get<std::string>(value).c_str(), -1, SQLITE_TRANSIENT);
         }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

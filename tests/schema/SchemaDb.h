@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace schematest {
@@ -38,8 +39,9 @@ public:
     std::string exec(const std::string& sql);
 
     // Runs the text statement by statement, binding each named parameter a statement declares
-    // (":persons") from params; unknown names stay NULL. The error message, empty on success.
-    std::string run(const std::string& sql, const std::map<std::string, sqlite3_int64>& params = {});
+    // (":persons", ":today") from params; unknown names stay NULL. The error message, empty on success.
+    using Value = std::variant<sqlite3_int64, std::string>;
+    std::string run(const std::string& sql, const std::map<std::string, Value>& params = {});
 
     // All rows of one query, every value as text (NULL as kNull); fails the test on error.
     std::vector<Row> rows(const std::string& sql);

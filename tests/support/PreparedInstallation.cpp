@@ -2,6 +2,7 @@
 
 #include "foundation/Configuration.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/Clock.h"
 #include "platform/registry/RegFile.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,28 @@ struct Template {
     QString error;
 };
 
+// A template serves tests whatever clock each froze: its demo, which the program dates from its
+// clock, is made on the real day; a frozen clock stands again where it stood after.
+class RealDay {
+public:
+    RealDay() : mFrozen(platform::runtime::Clock::isFrozen()), mAt(platform::runtime::Clock::now())
+    {
+        if (mFrozen)
+            platform::runtime::Clock::useRealTime();
+    }
+    ~RealDay()
+    {
+        if (mFrozen)
+            platform::runtime::Clock::set(mAt);
+    }
+    RealDay(const RealDay&) = delete;
+    RealDay& operator=(const RealDay&) = delete;
+
+private:
+    bool mFrozen;
+    QDateTime mAt;
+};
+
 // Builds the template of `key` in the cache folder and moves it into place whole. When another
 // process was first, its template serves.
 Template buildCached(const QString& root, const QString& name, const InstallOptions& options)
@@ -168,6 +191,7 @@ Template buildCached(const QString& root, const QString& name, const InstallOpti
         return {{}, QStringLiteral("Cannot create a folder in '%1'.").arg(root)};
     InstallOptions own = options;
     own.dir = staging.filePath(QStringLiteral("installation"));
+    const RealDay realDay;
     const InstallResult made = createInstallation(own);
     if (!made.ok)
         return {{}, made.message};
@@ -205,6 +229,7 @@ Template templateFor(const InstallOptions& options)
             processFolder = std::make_unique<QTemporaryDir>();
         InstallOptions own = options;
         own.dir = processFolder->filePath(QString::fromLatin1(key));
+        const RealDay realDay;
         const InstallResult result = createInstallation(own);
         t = result.ok ? Template{own.dir, {}} : Template{{}, result.message};
     }

@@ -192,54 +192,55 @@ private:
 // Rows that are read and not written: moved through, searched and read like any recordset, with
 // no edit, no write and no field to write through. What code outside the platform gets of a data
 // control's rows (DataControl::recordset(), cloneRecordset()); the data control's row edit writes
-// them. The members it does not have say what to call instead.
-class ReadRecordset : private Recordset {
+// them. It holds the rows rather than being them, so no cast of it (static or C-style) reaches a
+// recordset that writes. The members it does not have say what to call instead.
+class ReadRecordset {
 public:
-    explicit ReadRecordset(Recordset&& rows) noexcept : Recordset(std::move(rows)) {}
+    explicit ReadRecordset(Recordset&& rows) : mRows(std::make_unique<Recordset>(std::move(rows))) {}
     // The rows, read-only, and to the one who hands them over (who could write them already) the
     // same rows to write, kept where this stays (the data control's row edit writes through them):
     // what holds only these read-only rows never gets them.
-    ReadRecordset(Recordset&& rows, Recordset*& writer) noexcept : Recordset(std::move(rows)) { writer = this; }
+    ReadRecordset(Recordset&& rows, Recordset*& writer) : ReadRecordset(std::move(rows)) { writer = mRows.get(); }
     ReadRecordset(ReadRecordset&&) noexcept = default;
     ReadRecordset& operator=(ReadRecordset&&) noexcept = default;
     ~ReadRecordset() = default;
 
-    using Recordset::isOpen;
-    using Recordset::type;
-    using Recordset::updatable;
-    using Recordset::bof;
-    using Recordset::eof;
-    using Recordset::moveFirst;
-    using Recordset::moveLast;
-    using Recordset::moveNext;
-    using Recordset::movePrevious;
-    using Recordset::move;
-    using Recordset::absolutePosition;
-    using Recordset::setAbsolutePosition;
-    using Recordset::recordCount;
-    using Recordset::fieldCount;
-    using Recordset::fieldIndex;
-    using Recordset::fieldName;
-    using Recordset::fieldType;
-    using Recordset::value;
-    using Recordset::checkValue;
-    using Recordset::findFirst;
-    using Recordset::findNext;
-    using Recordset::findLast;
-    using Recordset::findPrevious;
-    using Recordset::noMatch;
-    using Recordset::bookmark;
-    using Recordset::setBookmark;
-    using Recordset::positionOf;
-    using Recordset::editMode;
-    using Recordset::editChanged;
-    using Recordset::wouldChange;
-    using Recordset::lastModified;
-    using Recordset::checkUnchanged;
-    using Recordset::currentDeleted;
-    ReadRecordset clone() const { return ReadRecordset(Recordset::clone()); }
+    bool isOpen() const { return rows().isOpen(); }
+    int type() const { return rows().type(); }
+    bool updatable() const { return rows().updatable(); }
+    bool bof() const { return rows().bof(); }
+    bool eof() const { return rows().eof(); }
+    void moveFirst() { rows().moveFirst(); }
+    void moveLast() { rows().moveLast(); }
+    void moveNext() { rows().moveNext(); }
+    void movePrevious() { rows().movePrevious(); }
+    void move(int count) { rows().move(count); }
+    int absolutePosition() const { return rows().absolutePosition(); }
+    void setAbsolutePosition(int position) { rows().setAbsolutePosition(position); }
+    int recordCount() const { return rows().recordCount(); }
+    int fieldCount() const { return rows().fieldCount(); }
+    int fieldIndex(const QString& name) const { return rows().fieldIndex(name); }
+    QString fieldName(int index) const { return rows().fieldName(index); }
+    int fieldType(int index) const { return rows().fieldType(index); }
+    QVariant value(const QString& name) const { return rows().value(name); }
+    QVariant value(int index) const { return rows().value(index); }
+    void checkValue(const QString& name, const QVariant& value) const { rows().checkValue(name, value); }
+    bool findFirst(const Criteria& criteria) { return rows().findFirst(criteria); }
+    bool findNext(const Criteria& criteria) { return rows().findNext(criteria); }
+    bool findLast(const Criteria& criteria) { return rows().findLast(criteria); }
+    bool findPrevious(const Criteria& criteria) { return rows().findPrevious(criteria); }
+    bool noMatch() const { return rows().noMatch(); }
+    Bookmark bookmark() const { return rows().bookmark(); }
+    void setBookmark(const Bookmark& bookmark) { rows().setBookmark(bookmark); }
+    int positionOf(const Bookmark& bookmark) const { return rows().positionOf(bookmark); }
+    int editMode() const { return rows().editMode(); }
+    bool editChanged() const { return rows().editChanged(); }
+    bool wouldChange(const QString& name, const QVariant& value) const { return rows().wouldChange(name, value); }
+    Bookmark lastModified() const { return rows().lastModified(); }
+    void checkUnchanged() const { rows().checkUnchanged(); }
+    bool currentDeleted() const { return rows().currentDeleted(); }
+    ReadRecordset clone() const { return ReadRecordset(rows().clone()); }
 
-private:
     void edit() = delete;         // instead: rowEdit()->setCell(col, value) or setField(field, value), then commit()
     void addNew() = delete;       // instead: rowEdit()->beginAdd(), or the grid's new row
     void update() = delete;       // instead: rowEdit()->commit()
@@ -251,6 +252,17 @@ private:
     Field field(const QString& name) = delete; // instead: value(name)
     void requery() = delete;      // instead: the data control's refresh()
     void close() = delete;        // instead: the data control's close()
+
+private:
+    // A moved-from one reads as a closed recordset: each call fails as on one.
+    Recordset& rows() const { return mRows ? *mRows : closed(); }
+    static Recordset& closed()
+    {
+        static Recordset none;
+        return none;
+    }
+
+    std::unique_ptr<Recordset> mRows;
 };
 
 } // namespace platform::engine

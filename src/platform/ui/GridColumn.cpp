@@ -75,6 +75,12 @@ void GridColumn::setCheckBox(bool checkBox)
     mOwner->columnChanged(this);
 }
 
+void GridColumn::setTickedValues(const QList<int>& values)
+{
+    mTickedValues = values;
+    mOwner->columnChanged(this);
+}
+
 void GridColumn::setHeadingStyle(const QString& styleName)
 {
     mHeadingStyle = styleName;

@@ -118,6 +118,11 @@ public:
     // A flag shown as a box that is ticked for true; a click or the space bar toggles it.
     bool checkBox() const { return mCheckBox; }
     void setCheckBox(bool checkBox);
+    // A check column that shows whether a coded value means met: an 11 by 11 box, grey frame and
+    // white inside, ticked where the cell holds one of these numbers (none: the box as checkBox
+    // draws it, ticked for true).
+    const QList<int>& tickedValues() const { return mTickedValues; }
+    void setTickedValues(const QList<int>& values);
     QString headingStyle() const { return mHeadingStyle; }
     void setHeadingStyle(const QString& styleName);
     const QList<ValueItem>& valueItems() const { return mValueItems; }
@@ -168,6 +173,7 @@ private:
     bool mVisible = true;
     bool mButton = false;
     bool mCheckBox = false;
+    QList<int> mTickedValues;
     QString mHeadingStyle;
     QList<ValueItem> mValueItems;
     bool mTranslate = true;

@@ -182,10 +182,51 @@ void GridDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
     const GridColumn* c = mGrid->column(index.column());
+    if (c->checkBox() && !c->tickedValues().isEmpty()) {
+        paintTick(painter, option, index, *c);
+        return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
     if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col())
         paintGridCellButton(painter, option.rect);
+}
+
+// A column of coded values that mean met (GridColumn::setTickedValues): the cell's ground, then
+// the box, ticked for those values.
+void GridDelegate::paintTick(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                             const GridColumn& column) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    cell.text.clear();
+    const QWidget* view = option.widget;
+    (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+    if (index.row() >= mGrid->dataRowCount())
+        return;
+    const QVariant value = mGrid->mModel->storedValue(index.row(), index.column());
+    bool number = false;
+    const int check = value.toInt(&number);
+    const QRect box(option.rect.center().x() - 5, option.rect.center().y() - 5, 11, 11);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QColor(0x80, 0x80, 0x80));
+    painter->setBrush(Qt::white);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    if (!value.isNull() && number && column.tickedValues().contains(check)) {
+        painter->setPen(QPen(Qt::black, 2));
+        const QPoint tick[] = {box.topLeft() + QPoint(2, 5), box.topLeft() + QPoint(4, 7), box.topLeft() + QPoint(8, 3)};
+        painter->drawPolyline(tick, 3);
+    }
+    painter->restore();
+}
+
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    const GridColumn* c = mGrid->column(index.column());
+    return c && c->checkBox() && !c->tickedValues().isEmpty() ? hint.expandedTo(QSize(15, 15)) : hint;
 }
 
 // Keys typed in an open editor reach the grid's KeyDown and KeyPress first.
@@ -340,13 +381,15 @@ bool GridRowColumns::rowWriteBegins() { return mGrid->answerer().beforeUpdate(*m
 
 RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(new GridRowColumns(this))
 {
+    // The grid's own delegate, kept: its editors are the row edit's, and no other draws or edits a cell.
+    mDelegate = new GridDelegate(this);
     setStyle(gridCellStyle());
     // A cell shows its text on one line (an id or a code never breaks at its dash).
     setWordWrap(false);
     setHorizontalHeader(new GridHeader(this));
     mModel = new GridModel(this, this);
     setModel(mModel);
-    setItemDelegate(new GridDelegate(this));
+    QTableView::setItemDelegate(mDelegate);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
@@ -765,7 +808,7 @@ void RecordGrid::cancelCellEdit()
 
 void RecordGrid::showInEditor(const QString& text, bool all)
 {
-    QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor();
+    QWidget* editor = mDelegate->editor();
     if (!editor || editor->property("syncing").toBool())
         return;
     if (auto* masked = qobject_cast<MaskedEdit*>(editor)) {
@@ -779,9 +822,18 @@ void RecordGrid::showInEditor(const QString& text, bool all)
 }
 
 // Closes the open editor widget, if any, without running the grid's end-of-edit logic again.
+QAbstractItemDelegate* RecordGrid::itemDelegateForIndex(const QModelIndex&) const { return mDelegate; }
+
+void RecordGrid::doItemsLayout()
+{
+    if (mDelegate && QTableView::itemDelegate() != mDelegate)
+        QTableView::setItemDelegate(mDelegate);
+    QTableView::doItemsLayout();
+}
+
 void RecordGrid::closeEditorWidget(QAbstractItemDelegate::EndEditHint hint)
 {
-    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor()) {
+    if (QWidget* editor = mDelegate->editor()) {
         mSyncing = true;
         QTableView::closeEditor(editor, hint);
         mSyncing = false;
@@ -868,7 +920,7 @@ void RecordGrid::cellEditClosed(bool revert)
 void RecordGrid::cellEditRefused(int col)
 {
     mPosition.setCol(col);
-    if (auto* masked = qobject_cast<MaskedEdit*>(static_cast<GridDelegate*>(itemDelegate())->editor().data()))
+    if (auto* masked = qobject_cast<MaskedEdit*>(mDelegate->editor().data()))
         masked->selectAll();
 }
 
@@ -986,7 +1038,7 @@ void RecordGrid::pressTab(bool forward)
     if (runForUser([&] { return tabAlong(forward); }))
         return;
     // A refused cell keeps its editor, and the correction typed next goes there.
-    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor())
+    if (QWidget* editor = mDelegate->editor())
         editor->setFocus();
 }
 
@@ -1269,7 +1321,7 @@ void RecordGrid::typeChar(QChar ch)
         QTableView::edit(indexOf(mPosition.row(), mPosition.col()));
         // The typed key starts the text: the editor goes on after it rather than replacing it. A
         // masked editor's end is past its last slot, where the next key would find no room.
-        QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor().data();
+        QWidget* editor = mDelegate->editor().data();
         if (auto* masked = qobject_cast<MaskedEdit*>(editor)) {
             masked->moveAfterTyped();
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -1329,7 +1381,7 @@ bool RecordGrid::takeKey(int key, Qt::KeyboardModifiers modifiers, QString text,
     if (!changed)
         return false;
     // The window changed the character: the open editor types that one instead.
-    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor(); editor && !typed().isNull()) {
+    if (QWidget* editor = mDelegate->editor(); editor && !typed().isNull()) {
         QKeyEvent retyped(QEvent::KeyPress, 0, modifiers & ~(Qt::ControlModifier | Qt::AltModifier), QString(typed()));
         const QScopedValueRollback passing(mPassingToEditor, true);
         QCoreApplication::sendEvent(editor, &retyped);
@@ -1413,7 +1465,7 @@ void RecordGrid::pressEnter()
     }
     if (endCellEdit())
         return;
-    if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->editor())
+    if (QWidget* editor = mDelegate->editor())
         editor->setFocus();
 }
 

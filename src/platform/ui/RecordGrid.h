@@ -219,6 +219,17 @@ public:
     QString cellText(int row, const QString& caption) const;
     QVariant cellValue(int row, const QString& caption) const;
 
+    // Its cells are drawn and edited by its own delegate alone, whose editors the row edit drives: a
+    // screen draws a column through the column's rules, and a delegate set through the plain item
+    // view is never asked.
+    void setItemDelegate(QAbstractItemDelegate*) = delete; // instead: the column's rules (GridColumn::setTickedValues ...)
+    void setItemDelegateForColumn(int, QAbstractItemDelegate*) = delete; // instead: the column's rules (GridColumn::setTickedValues ...)
+    void setItemDelegateForRow(int, QAbstractItemDelegate*) = delete; // instead: the column's rules (GridColumn::setTickedValues ...)
+    QAbstractItemDelegate* itemDelegateForIndex(const QModelIndex& index) const override;
+    // The view's layout, which a delegate given through the plain item view asks for: the grid's own
+    // is the view's again, with its editors' notices.
+    void doItemsLayout() override;
+
     // The rows as the grid shows them, to read: a cell changes through the row edit, never the model.
     const GridModel* gridModel() const { return mModel; }
     const GridModel* model() const { return mModel; }
@@ -356,6 +367,7 @@ private:
     QPointer<DataControl> mData;
     GridEvents* mEvents = nullptr;
     GridModel* mModel = nullptr;
+    GridDelegate* mDelegate = nullptr;
     // The columns' rules for the current row, as the row edit asks them.
     std::unique_ptr<GridRowColumns> mRowColumns;
     std::vector<std::unique_ptr<GridColumn>> mColumns;
@@ -409,6 +421,8 @@ class GridDelegate final : public QStyledItemDelegate { // instead: the grid's c
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paintTick(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const GridColumn& column) const;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
     // The view has released the editor: it is no longer the open one, though its deletion waits
     // for the event loop (closing it again would hand the view an editor it no longer knows).

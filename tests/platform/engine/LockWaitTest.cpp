@@ -116,10 +116,18 @@ TEST_F(LockWait, ReadWaitsForALockWithinTheBusyTimeout)
 }
 
 // Other workstations taking short write transactions back to back (as counter takers do) leave the
-// write lock to a writer that waits for it, within the busy timeout: SQLite alone gives it to the
-// one that just committed nearly every time. They go on until the writer is done.
+// write lock to a writer that waits for it after a few of their commits: SQLite alone gives it to the
+// one that just committed nearly every time, and the writer would wait until they all stopped. Each
+// commit of theirs is counted in the database, so the test counts the commits that went by while the
+// writer waited rather than the time it took; they stop by themselves after kEnough of them, so that
+// a writer left waiting fails instead of waiting for good.
 TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
 {
+    constexpr int kAttempts = 8;
+    constexpr int kEnough = 1500; // what a writer left waiting sees go by (about 15 s of theirs)
+    // Let in, a writer sees one or two of their commits go by; left waiting, a dozen or more, and
+    // more than this over the attempts, however busy the machine.
+    constexpr int kFewCommits = 5 * kAttempts;
     std::vector<pid_t> loopers;
     std::vector<std::unique_ptr<Pipe>> started;
     std::vector<std::unique_ptr<Pipe>> stop;
@@ -134,9 +142,9 @@ TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
             Workspace ws = db.workspace();
             for (bool first = true, more = true; more; first = false) {
                 Transaction tx(ws);
-                db.execute("UPDATE r SET v = v WHERE id = 1");
+                db.execute("UPDATE r SET v = CAST(v AS INTEGER) + 1 WHERE id = 1");
                 // Looked at inside the transaction: nothing widens the gap between two of them.
-                more = !done.signalled();
+                more = !done.signalled() && db.lookup("SELECT CAST(v AS INTEGER) FROM r WHERE id = 1").toInt() < kEnough;
                 ::usleep(10000); // the work of a transaction
                 tx.commit();
                 if (first)
@@ -145,21 +153,30 @@ TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
             return 0;
         }));
     }
-    // Every other workstation has committed once: they are writing back to back.
+    // Every other workstation has committed once: they are writing back to back. The writer's wait
+    // goes on while the lock passes from commit to commit; the timeout only bounds a failure.
     for (auto& ready : started)
         ASSERT_TRUE(ready->wait());
-    engine.setBusyTimeoutMs(600);
+    engine.setBusyTimeoutMs(60000);
     Database db = engine.openDatabase(file);
     Workspace ws = db.workspace();
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    auto commits = [&] { return db.lookup("SELECT CAST(v AS INTEGER) FROM r WHERE id = 1").toInt(); };
+    int wentByAll = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int before = commits();
+        int wentBy = -1;
         EXPECT_EQ(errorOf([&] {
             Transaction tx(ws);
             db.execute("UPDATE r SET v = 'mine' WHERE id = 2");
+            wentBy = commits() - before;
             tx.commit();
         }),
                   0)
             << "attempt " << attempt;
+        EXPECT_GE(wentBy, 0) << "attempt " << attempt;
+        wentByAll += wentBy;
     }
+    EXPECT_LE(wentByAll, kFewCommits);
     for (auto& done : stop)
         done->signal();
     for (pid_t p : loopers)

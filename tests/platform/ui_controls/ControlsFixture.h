@@ -36,18 +36,21 @@ inline void typeAsDelivered(const char* text)
         sendKeyAsDelivered(Qt::Key_unknown, *c);
 }
 
-// A click at a point of the target as the window system gives it while a popup holds the mouse:
-// the press to the popup's window (outside it), the release to the target's window, at once (a
-// quick click) or once the press has been handled.
-inline void clickThroughPopup(QWidget* target, QPoint at, bool quick = false)
+// How a click through an open popup comes: the press to the popup's window (outside it); the release
+// to the target's window once the press has been handled (Slow) or at once (Quick), or, for a button
+// still held when the press is handed on, to the popup's window, which took the press: where the
+// window system sends it (HeldPastTheHandOn).
+enum class Tap { Slow, Quick, HeldPastTheHandOn };
+
+inline void clickThroughPopup(QWidget* target, QPoint at, Tap tap = Tap::Slow)
 {
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr);
     const QPoint global = target->mapToGlobal(at);
     QWindow* from = popup->windowHandle();
-    QWindow* to = target->window()->windowHandle();
+    QWindow* to = tap == Tap::HeldPastTheHandOn ? from : target->window()->windowHandle();
     QTest::mousePress(from, Qt::LeftButton, {}, from->mapFromGlobal(global));
-    if (!quick)
+    if (tap != Tap::Quick)
         QCoreApplication::processEvents();
     QTest::mouseRelease(to, Qt::LeftButton, {}, to->mapFromGlobal(global));
     QCoreApplication::processEvents();

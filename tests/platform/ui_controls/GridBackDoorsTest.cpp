@@ -1,13 +1,17 @@
 // What the compiler cannot refuse, the grid refuses when it runs: a cell written through its model
-// with the const cast away, and an edit asked of it as a plain item view. Neither writes or opens
-// more than typing in the cell would.
+// with the const cast away, an edit asked of it as a plain item view, and a delegate given to it as
+// a plain item view. None writes, opens or draws more than typing in the cell would.
 #include "ControlsFixture.h"
 
 #include "platform/ui/GridModel.h"
 #include "support/GridAnswers.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTest>
+
+#include <functional>
 
 using namespace platform;
 
@@ -82,6 +86,64 @@ TEST_F(ControlsFixture, TheViewsEditOpensOnlyACellTypingWouldOpen)
     }
     grid->column(1)->setLocked(false);
     grid->setAllowUpdate(true);
+}
+
+// A delegate of a screen's own, counting what it is asked.
+class ScreensDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++asked;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++asked;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    mutable int asked = 0;
+};
+
+// A delegate given through the plain item view (the grid's own setters do not compile) is never
+// asked: the grid draws its cells and opens the cell at the first typed key with its own, whose
+// editor the row edit drives. The grid once took the view's delegate for its own there and crashed.
+TEST_F(ControlsFixture, ADelegateGivenThroughThePlainItemViewIsNeverAsked)
+{
+    using Give = std::function<void(QAbstractItemView&, QAbstractItemDelegate*)>;
+    const std::pair<const char*, Give> ways[] = {
+        {"setItemDelegate", [](QAbstractItemView& view, QAbstractItemDelegate* d) { view.setItemDelegate(d); }},
+        {"setItemDelegateForColumn", [](QAbstractItemView& view, QAbstractItemDelegate* d) { view.setItemDelegateForColumn(1, d); }},
+        {"setItemDelegateForRow", [](QAbstractItemView& view, QAbstractItemDelegate* d) { view.setItemDelegateForRow(1, d); }},
+    };
+    grid->resize(600, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    for (const auto& [name, give] : ways) {
+        SCOPED_TRACE(name);
+        auto* own = new ScreensDelegate(grid.get());
+        give(*grid, own);
+        ASSERT_TRUE(grid->setCurrentCell(1, 1));
+        grid->setFocus();
+        QTest::keyClick(grid.get(), Qt::Key_G, Qt::NoModifier);
+        ASSERT_TRUE(grid->editActive());
+        EXPECT_EQ(grid->editText(), "g");
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->gridModel()->index(1, 1)));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "g");
+        // Drawn and laid out again: still the grid's own.
+        grid->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QTest::keyClick(editor, Qt::Key_H, Qt::NoModifier);
+        EXPECT_EQ(grid->editText(), "gh");
+        EXPECT_EQ(own->asked, 0);
+        grid->cancelCellEdit();
+        grid->rowEdit()->takeBackRecord();
+        EXPECT_FALSE(grid->editActive());
+        EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
+        delete own;
+    }
+    EXPECT_TRUE(prompts.failures().isEmpty());
 }
 
 } // namespace

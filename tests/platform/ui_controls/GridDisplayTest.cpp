@@ -526,7 +526,9 @@ TEST_F(ControlsFixture, ADropDownListStaysOnTheScreen)
 // On a display a press outside an open list goes to the list first (it holds the mouse): the list
 // closes and the press still reaches what it was aimed at, as with no list open. A search box takes
 // the focus and the keys typed next, a button clicks, another cell of the grid becomes current;
-// nothing typed after the click lands in the cell the list served.
+// nothing typed after the click lands in the cell the list served. So whether the release comes
+// after the press is handed on or before it, and when the button is still held as the press is
+// handed on, so that the window system sends its release to the list's window, which took the press.
 TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
 {
     CodeList list(db);
@@ -557,12 +559,12 @@ TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
 
     struct Case {
         const char* name;
-        std::function<void(bool)> click;
+        std::function<void(Tap)> click;
         std::function<void()> check;
     };
     const Case cases[] = {
         {"the search box",
-         [&](bool quick) { clickThroughPopup(search, search->rect().center(), quick); },
+         [&](Tap tap) { clickThroughPopup(search, search->rect().center(), tap); },
          [&] {
              EXPECT_EQ(QApplication::focusWidget(), search);
              typeAsDelivered("hara");
@@ -570,25 +572,27 @@ TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
              EXPECT_EQ(grid->cellText(1, "Kind"), "b");
          }},
         {"a button",
-         [&](bool quick) { clickThroughPopup(update, update->rect().center(), quick); },
+         [&](Tap tap) { clickThroughPopup(update, update->rect().center(), tap); },
          [&] { EXPECT_EQ(clicks, 1); }},
         {"a toolbar's button",
-         [&](bool quick) {
+         [&](Tap tap) {
              QWidget* button = toolbar->widgetForAction(undo);
-             clickThroughPopup(button, button->rect().center(), quick);
+             clickThroughPopup(button, button->rect().center(), tap);
          },
          [&] { EXPECT_EQ(clicks, 1); }},
         {"another cell",
-         [&](bool quick) { clickThroughPopup(grid->viewport(), grid->visualRect(otherCell).center(), quick); },
+         [&](Tap tap) { clickThroughPopup(grid->viewport(), grid->visualRect(otherCell).center(), tap); },
          [&] {
              EXPECT_EQ(grid->row(), 3);
              EXPECT_EQ(grid->col(), 1);
              EXPECT_EQ(grid->cellText(1, "Kind"), "b");
          }},
     };
-    for (const bool quick : {true, false}) {
+    const std::pair<Tap, const char*> taps[] = {
+        {Tap::Slow, ""}, {Tap::Quick, " (quick click)"}, {Tap::HeldPastTheHandOn, " (released on the list's window)"}};
+    for (const auto& [tap, how] : taps) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (quick ? " (quick click)" : ""));
+            SCOPED_TRACE(std::string(c.name) + how);
             grid->rowEdit()->dropCells();
             search->clear();
             clicks = 0;
@@ -597,7 +601,7 @@ TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
             sendKeyAsDelivered(Qt::Key_B, 'b');
             ASSERT_TRUE(ddt.isOpen());
             ASSERT_EQ(QApplication::activePopupWidget(), &ddt);
-            c.click(quick);
+            c.click(tap);
             EXPECT_FALSE(ddt.isOpen());
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
             c.check();
