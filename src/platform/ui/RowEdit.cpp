@@ -336,14 +336,16 @@ QVariant RowEdit::cell(int col) const
 
 bool RowEdit::pendingCell(int col, QVariant* value) const
 {
-    auto it = mBoxCells.constFind(col);
-    if (it == mBoxCells.constEnd())
-        it = mPending.constFind(col);
-    if (it == mPending.constEnd())
-        return false;
-    if (value)
-        *value = *it;
-    return true;
+    // The box of the cell's field, changed after it, holds the field's pending value.
+    for (const QHash<int, QVariant>* held : {&mBoxCells, &mPending}) {
+        const auto it = held->constFind(col);
+        if (it == held->constEnd())
+            continue;
+        if (value)
+            *value = *it;
+        return true;
+    }
+    return false;
 }
 
 // ---- boxes ----
