@@ -809,22 +809,27 @@ bool frmTraining_scheduled::mbTrainingScheduled_IsValid(int Sel)
 
 // Before a save: the boxes' values go into the row's cells (the grid shows each box's field), so
 // that what the screen stores is one value per field (numbers as numbers, emptied boxes as Null).
+// A value typed in the grid's cell shows in its box as well, and is stored in the same form.
 void frmTraining_scheduled::mNormalise(GridPair&)
 {
     mPersonId_Normalise(mInstr);
     mPersonId_Normalise(mCoord);
     auto blankOr = [](const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); };
-    if (datTrainingScheduled->boundChanged(txtSponsorAgency))
+    auto changed = [this](QWidget* box) {
+        const ui::GridColumn* cell = grdtScheduledTraining->columnByField(datTrainingScheduled->boundField(box));
+        return datTrainingScheduled->boundChanged(box) || (cell && datTrainingScheduled->rowEdit()->pendingCell(cell->index(), nullptr));
+    };
+    if (changed(txtSponsorAgency))
         datTrainingScheduled->writeBoundAs(txtSponsorAgency, blankOr(txtSponsorAgency->text()));
     for (QLineEdit* box : txtClassTimes) {
-        if (!datTrainingScheduled->boundChanged(box))
+        if (!changed(box))
             continue;
         if (box->text().trimmed().isEmpty())
             box->clear();
         datTrainingScheduled->writeBoundAs(box, blankOr(box->text()));
     }
     for (ui::MaskedEdit* box : {medTuition, medHours, medPriority}) {
-        if (!datTrainingScheduled->boundChanged(box))
+        if (!changed(box))
             continue;
         const auto number = gdSchedule_Number(box->maskedText());
         datTrainingScheduled->writeBoundAs(box, number ? QVariant(*number) : QVariant());

@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -622,6 +623,85 @@ TEST_F(ScreenInvariants, ReadOnlyLocksEveryWritePathOfARecordScreen)
     rt::Clock::useRealTime();
     EXPECT_GE(screens, 15);
     EXPECT_GE(editors, 10);
+}
+
+// A field a screen shows twice (a cell of a grid and a box bound to the same field of one data
+// control) has one pending value, whichever was changed last: a value set in the cell shows in the
+// box, which holds no change of its own; a value typed into the box shows in the cell. Every such
+// field of every screen, loaded with full rights over the demo installation, is found from the
+// bindings and tried on the row the screen opens on (or its new row); the list is printed.
+TEST_F(ScreenInvariants, EveryFieldShownTwiceHoldsOneValue)
+{
+    zefra::gsUser_Id = QStringLiteral("admin");
+    rt::Clock::set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    grantAllBut({}, {});
+    ui::setPopupHook([](QMenu*, QWidget*) -> QAction* { return nullptr; });
+    QStringList shownTwice;
+    QStringList untried;
+    for (const QString& name : zefra::screenNames()) {
+        std::unique_ptr<QWidget> window(zefra::createScreen(name, argsFor(name)));
+        if (!window)
+            continue;
+        if (zefra::FormCore* form = zefra::FormCore::of(window.get()); form && qobject_cast<zefra::RecordScreen*>(window.get())) {
+            window->show();
+            if (!form->ensureLoaded())
+                continue;
+            ui::waitIdle();
+        }
+        for (ui::DataControl* dat : window->findChildren<ui::DataControl*>()) {
+            for (ui::RecordGrid* grid : window->findChildren<ui::RecordGrid*>()) {
+                if (grid->dataControl() != dat || qobject_cast<ui::DropDownGrid*>(grid->parentWidget()))
+                    continue;
+                for (QWidget* box : dat->boundWidgets()) {
+                    const ui::GridColumn* column = grid->columnByField(dat->boundField(box));
+                    if (!column)
+                        continue;
+                    const QString entry = QStringLiteral("%1.%2.%3: %4 \"%5\"%6 and %7")
+                                              .arg(window->objectName(), dat->objectName(), column->dataField(), grid->objectName(),
+                                                   column->caption(), column->visible() ? QString() : QStringLiteral(" (hidden)"),
+                                                   box->objectName());
+                    shownTwice << entry;
+                    const std::string at = entry.toStdString();
+                    ui::RowEdit* edit = dat->rowEdit();
+                    const int col = column->index();
+                    const QMetaProperty property = box->metaObject()->userProperty();
+                    const bool onOff = property.metaType().id() == QMetaType::Bool;
+                    auto boxShows = [&](const QVariant& value) {
+                        return onOff ? property.read(box).toBool() == value.toBool()
+                                     : property.read(box).toString().startsWith(value.toString());
+                    };
+                    auto cellHolds = [&](const QVariant& value) {
+                        return onOff ? edit->cell(col).toBool() == value.toBool() : edit->cell(col).toString() == value.toString();
+                    };
+                    // In the cell (a pick, or a cell typed and ended): the box shows it, unchanged.
+                    const QVariant inCell = onOff ? QVariant(!edit->cell(col).toBool()) : QVariant(QStringLiteral("7"));
+                    edit->setCell(col, inCell);
+                    if (!edit->pendingCell(col, nullptr)) {
+                        untried << entry;
+                        continue;
+                    }
+                    EXPECT_TRUE(boxShows(inCell)) << at << ": the box shows " << property.read(box).toString().toStdString();
+                    EXPECT_FALSE(dat->boundChanged(box)) << at;
+                    // Typed into the box: the cell shows it.
+                    const QVariant inBox = onOff ? QVariant(!inCell.toBool()) : QVariant(QStringLiteral("8"));
+                    property.write(box, inBox);
+                    EXPECT_TRUE(dat->boundChanged(box)) << at;
+                    EXPECT_TRUE(cellHolds(inBox)) << at << ": the cell holds " << edit->cell(col).toString().toStdString();
+                    edit->takeBackRecord(ui::RowEdit::Show::Current);
+                }
+            }
+        }
+        window->close();
+        ui::waitIdle();
+        recorder.reset();
+    }
+    ui::setPopupHook({});
+    rt::Clock::useRealTime();
+    std::cout << "Fields shown twice:\n  " << shownTwice.join(QStringLiteral("\n  ")).toStdString() << '\n';
+    EXPECT_TRUE(untried.isEmpty()) << "not tried (no row to edit): " << untried.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(std::any_of(shownTwice.cbegin(), shownTwice.cend(), [](const QString& e) {
+        return e.startsWith(QStringLiteral("frmTraining_scheduled.datTrainingScheduled.ts_sponsor_agency"));
+    }));
 }
 
 } // namespace

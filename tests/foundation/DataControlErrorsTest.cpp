@@ -349,6 +349,9 @@ TEST_F(DataControlErrorsTest, AConflictsMessageComesBeforeItsReread)
         dat->refresh();
         ASSERT_EQ(grid->cellText(0, QStringLiteral("Note")), QStringLiteral("x"));
         note->setText(QStringLiteral("mine"));
+        // The grid shows the field too: the value typed in the box, as the user saw the row.
+        const QString shown = grid->cellText(0, QStringLiteral("Note"));
+        ASSERT_EQ(shown, QStringLiteral("mine"));
         theirs.execute(eng::SqlFragment("UPDATE tbl_things SET t_note = 'theirs'"));
         std::optional<eng::EngineError> refused;
         try {
@@ -361,7 +364,7 @@ TEST_F(DataControlErrorsTest, AConflictsMessageComesBeforeItsReread)
         recorder.whileNextBoxOpen([&] {
             theirs.execute(eng::SqlFragment("UPDATE tbl_things SET t_note = 'again'"));
             const QString behind = grid->cellText(0, QStringLiteral("Note"));
-            return behind == QStringLiteral("x") ? QString() : QStringLiteral("the grid showed \"%1\"").arg(behind);
+            return behind == shown ? QString() : QStringLiteral("the grid showed \"%1\"").arg(behind);
         });
         recorder.answer(ui::OK);
         zefra::SkipOnce ignore;

@@ -187,6 +187,7 @@ zefra_refused_outside_platform(DataControl::noteChangeDropped "dat.noteChangeDro
 zefra_refused_outside_platform(DataControl::updateRecord "dat.updateRecord()")
 zefra_refused_outside_platform(DataControl::dropNewRow "dat.dropNewRow()")
 zefra_refused_outside_platform(RowEdit::setBoxChanged "dat.rowEdit()->setBoxChanged(0, true)")
+zefra_refused_outside_platform(RowEdit::showBoxInCell "dat.rowEdit()->showBoxInCell(0, QVariant())")
 # The recordset a screen reaches through its data control only reads (engine::ReadRecordset), and
 # so does a clone of it; nor does a cast make it write.
 zefra_refused_saying_instead(Recordset::setValue "dat.recordset().setValue(QStringLiteral(\"f\"), 1)")

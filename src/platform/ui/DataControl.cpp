@@ -114,6 +114,7 @@ DataControl::DataControl(QWidget* parent) : QWidget(parent)
     mNext = button("cmdNext", QStyle::SP_MediaSeekForward, &DataControl::moveNext);
     mLast = button("cmdLast", QStyle::SP_MediaSkipForward, &DataControl::moveLast);
     updateButtons();
+    connect(&mRow, &RowEdit::cellSet, this, &DataControl::showCellInBoxes);
 }
 
 DataControl::~DataControl()
@@ -983,14 +984,52 @@ void DataControl::fillBinding(Binding& b)
 
 void DataControl::bindingChanged(Binding& b)
 {
-    if (mFilling || mRow.boxChanged(b.box))
+    if (mFilling)
         return;
     // A viewer's pick in a box without a field changes nothing.
     if (b.field.isEmpty() && mReadOnly)
         return;
-    if (b.widget)
-        b.widget->setProperty("DataChanged", true);
-    mRow.changeBox(b.box);
+    if (!mRow.boxChanged(b.box)) {
+        if (b.widget)
+            b.widget->setProperty("DataChanged", true);
+        mRow.changeBox(b.box);
+    }
+    showBoxInCell(b);
+}
+
+// The field shown twice, in a cell of the grid and in a box: the box changed last, the cell shows
+// what it holds.
+void DataControl::showBoxInCell(Binding& b)
+{
+    const RowColumns* columns = mRow.columns();
+    if (!b.widget || b.field.isEmpty() || !columns)
+        return;
+    const int col = columns->cellOfField(b.field);
+    if (col < 0)
+        return;
+    const QVariant value = wholeCharacters(b.property.read(b.widget));
+    RowRecord::showBoxInCell(col, value.typeId() == QMetaType::QString ? columns->cellValueOfText(col, value.toString()) : value);
+}
+
+// The cell changed last: each box of its field shows its value and holds no change of its own.
+void DataControl::showCellInBoxes(int col)
+{
+    const RowColumns* columns = mRow.columns();
+    if (mWritingBoundAs || !columns)
+        return;
+    const QString field = columns->cellField(col);
+    if (field.isEmpty())
+        return;
+    for (const auto& b : mBindings) {
+        if (!b->widget || b->field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        {
+            const QScopedValueRollback filling(mFilling, true);
+            b->property.write(b->widget, shownValue(mRow.cell(col), b->property));
+        }
+        RowRecord::setBoxChanged(b->box, false);
+        b->widget->setProperty("DataChanged", false);
+    }
 }
 
 void DataControl::bindField(QWidget* widget, const QString& field)
@@ -1041,6 +1080,8 @@ void DataControl::writeBoundAs(QWidget* box, const QVariant& value)
             continue;
         RowRecord::setBoxChanged(b->box, false);
         box->setProperty("DataChanged", false);
+        // The box keeps its text; the value is its own in another form.
+        const QScopedValueRollback writing(mWritingBoundAs, true);
         mRow.setField(b->field, value);
         return;
     }

@@ -363,6 +363,8 @@ private:
     void requireWritable(const char* operation) const;
     void updateButtons();
     void bindingChanged(Binding& b);
+    void showBoxInCell(Binding& b);
+    void showCellInBoxes(int col);
     void watchChanges(Binding& b);
     void fillBinding(Binding& b);
     void openDatabaseByName();
@@ -389,6 +391,7 @@ private:
     QHash<QObject*, QPointer<QWidget>> mEscBoxes; // the widget taking the keys -> its box
     int mNextBox = 0;
     bool mFilling = false;
+    bool mWritingBoundAs = false;
     bool mNewRowShown = false;
     QLabel* mCaption = nullptr;
     QToolButton* mFirst = nullptr;

@@ -25,6 +25,7 @@ RowHeld RowRecord::held() const { return mRowEdit->held(); }
 void RowRecord::restore(const RowHeld& held) { mRowEdit->restore(held); }
 void RowRecord::dropAll() { mRowEdit->dropAll(); }
 void RowRecord::setBoxChanged(int box, bool changed) { mRowEdit->setBoxChanged(box, changed); }
+void RowRecord::showBoxInCell(int col, const QVariant& value) { mRowEdit->showBoxInCell(col, value); }
 
 void RowColumns::forgetCells()
 {
@@ -34,7 +35,7 @@ void RowColumns::forgetCells()
 
 void RowEdit::dropFields() { mFields.clear(); }
 void RowEdit::boxesWritten() { mBoxes.clear(); }
-RowEdit::Held RowEdit::held() const { return {mPending, mDefaults, mBoxes, mFields, mAddStarted, mAddBegun}; }
+RowEdit::Held RowEdit::held() const { return {mPending, mBoxCells, mDefaults, mBoxes, mFields, mAddStarted, mAddBegun}; }
 
 void RowEdit::setColumns(RowColumns* columns)
 {
@@ -192,7 +193,9 @@ bool RowEdit::endCell()
             mRecord->rowRefused();
         return false;
     }
+    mBoxCells.remove(col);
     closeCell(false);
+    emit cellSet(col);
     emit afterColUpdate(col);
     emit rowChanged();
     return true;
@@ -220,7 +223,9 @@ void RowEdit::setCell(int col, const QVariant& value)
         return;
     }
     mPending.insert(col, value);
+    mBoxCells.remove(col);
     startChange(onNewRow());
+    emit cellSet(col);
     emit rowChanged();
 }
 
@@ -242,11 +247,13 @@ void RowEdit::setDefault(int col, const QVariant& value)
     // shows the value as it shows a stored one.
     mPending.insert(col, value);
     mDefaults.insert(col, value);
+    mBoxCells.remove(col);
     if (mEditing && mEditCol == col && !mDirty) {
         mEditOld = value;
         mEditText = mColumns->cellEditText(col, value);
         emit editTextSet(mEditText, true);
     }
+    emit cellSet(col);
     emit rowChanged();
 }
 
@@ -305,6 +312,7 @@ void RowEdit::forgetCells()
 {
     mPending.clear();
     mDefaults.clear();
+    mBoxCells.clear();
 }
 
 void RowEdit::resetCells()
@@ -320,20 +328,24 @@ QVariant RowEdit::cell(int col) const
 {
     if (mEditing && mEditCol == col && mColumns)
         return mColumns->cellValueOfText(col, mEditText);
-    const auto it = mPending.constFind(col);
-    if (it != mPending.constEnd())
-        return *it;
+    QVariant value;
+    if (pendingCell(col, &value))
+        return value;
     return mColumns ? mColumns->storedCell(col) : QVariant();
 }
 
 bool RowEdit::pendingCell(int col, QVariant* value) const
 {
-    const auto it = mPending.constFind(col);
-    if (it == mPending.constEnd())
-        return false;
-    if (value)
-        *value = *it;
-    return true;
+    // The box of the cell's field, changed after it, holds the field's pending value.
+    for (const QHash<int, QVariant>* held : {&mBoxCells, &mPending}) {
+        const auto it = held->constFind(col);
+        if (it == held->constEnd())
+            continue;
+        if (value)
+            *value = *it;
+        return true;
+    }
+    return false;
 }
 
 // ---- boxes ----
@@ -345,6 +357,16 @@ void RowEdit::changeBox(int box)
     mBoxes.insert(box);
     if (mRecord)
         mRecord->rowEditStarted(mRecord->recordIsNew());
+    emit rowChanged();
+}
+
+void RowEdit::showBoxInCell(int col, const QVariant& value)
+{
+    if (!mColumns || !mColumns->cellShown(col) || (mEditing && mEditCol == col))
+        return;
+    mPending.remove(col);
+    mDefaults.remove(col);
+    mBoxCells.insert(col, value);
     emit rowChanged();
 }
 
@@ -393,6 +415,7 @@ void RowEdit::takeBackRecord(Show show)
     closeCell(true);
     mPending.clear();
     mDefaults.clear();
+    mBoxCells.clear();
     mFields.clear();
     mBoxes.clear();
     mAddStarted = false;
@@ -518,6 +541,7 @@ void RowEdit::written()
 {
     mPending.clear();
     mDefaults.clear();
+    mBoxCells.clear();
     mFields.clear();
     mEditing = false;
     mDirty = false;
@@ -532,6 +556,7 @@ void RowEdit::written()
 void RowEdit::restore(const Held& held)
 {
     mPending = held.pending;
+    mBoxCells = held.boxCells;
     mDefaults = held.defaults;
     mBoxes = held.boxes;
     mFields = held.fields;
@@ -545,6 +570,7 @@ void RowEdit::dropAll()
     closeCell(true);
     mPending.clear();
     mDefaults.clear();
+    mBoxCells.clear();
     mFields.clear();
     mBoxes.clear();
     mAddStarted = false;

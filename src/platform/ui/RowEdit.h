@@ -61,6 +61,7 @@ private:
 // cells', boxes' and fields' edits as they were (no open edit: the write ended it).
 struct RowHeld {
     QHash<int, QVariant> pending;
+    QHash<int, QVariant> boxCells;
     QHash<int, QVariant> defaults;
     QSet<int> boxes;
     QHash<QString, QVariant> fields;
@@ -112,6 +113,9 @@ protected:
     // A box's changed flag as the record sets it (the record shown in it, a value written in its
     // place), and forgotten when it is unbound: no event.
     void setBoxChanged(int box, bool changed);
+    // A box bound to the field a cell shows was changed last: the cell shows the box's value (as
+    // that text typed into it) and holds nothing of its own; the box's value is the one written.
+    void showBoxInCell(int col, const QVariant& value);
 
 private:
     friend class RowEdit;
@@ -127,7 +131,10 @@ private:
 // by the number its data control gave it; the box itself holds its value, the row edit whether it
 // changed. A field of the record that no cell shows, set by code (an audit stamp, a composed name, a
 // box's value in the form the field stores), is pending here too, until the row is written or
-// taken back: the record holds no second store of pending values. A pick from a list writes through the same calls as typing (setCell, changeBox), so a
+// taken back: the record holds no second store of pending values. A field that both a cell and a
+// box show has one pending value, the one changed last: a cell taking a value says so (cellSet) and
+// the box shows it, unchanged; a box changed shows in the cell (RowRecord::showBoxInCell) and the
+// cell gives up what it held. A pick from a list writes through the same calls as typing (setCell, changeBox), so a
 // take-back knows no difference between them; what shows beside a cell or box without being bound
 // (a picked person's contact data) is shown again from the row on takenBack.
 //
@@ -319,6 +326,9 @@ signals:
     void cellEditRefused(int col);
     void editTextSet(const QString& text, bool whole);
     void rowChanged();
+    // A cell took a value (its edit ended, a value from code, a default): what shows its field
+    // elsewhere shows that value.
+    void cellSet(int col);
     void rowWritten();
     void recordShown();
     // The write asked for (commit) ended with the row saved: the record it leaves current is the
@@ -336,6 +346,7 @@ private:
     friend class RowRecord;
     // A box's changed flag as its record sets it.
     void setBoxChanged(int box, bool changed);
+    void showBoxInCell(int col, const QVariant& value);
     // The fields set from code, then the cells, into the record's edit.
     void writeFields(engine::Recordset& rs) const; // instead: setField(field, value), then commit()
     void writeCells(engine::Recordset& rs) const;  // instead: setCell(col, value), then commit()
@@ -361,6 +372,7 @@ private:
     RowColumns* mColumns = nullptr;
     QHash<int, QVariant> mPending;  // column -> value
     QHash<int, QVariant> mDefaults; // column -> value the program gave the new row
+    QHash<int, QVariant> mBoxCells; // column -> value of the box of its field, changed after the cell
     QHash<QString, QVariant> mFields; // field -> value set from code where no cell shows the field
     QSet<int> mBoxes;               // the boxes that changed
     bool mAddStarted = false;

@@ -147,3 +147,76 @@ TEST_F(ControlsFixture, WhatTheProgramShowsInABoxIsNoChangeOfTheRecord)
     EXPECT_FALSE(dat->boundChanged(&picked));
     EXPECT_FALSE(edit->holdsPending());
 }
+
+// A field a cell and a box both show has one pending value, the one changed last: typed in the
+// cell (and ended), typed in the box, or set from code into the cell (a pick). Both show it, the
+// box counts as changed only when it was last, and it is the value written.
+TEST_F(ControlsFixture, AFieldShownInACellAndABoxHoldsWhatWasChangedLast)
+{
+    enum class By { Cell, Box, Pick };
+    struct Step {
+        By by;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+        const char* stored;
+    };
+    const QList<Case> cases = {
+        {"typed in the cell after the box", {{By::Box, "In box"}, {By::Cell, "In cell"}}, "In cell"},
+        {"typed in the box after the cell", {{By::Cell, "In cell"}, {By::Box, "In box"}}, "In box"},
+        {"picked after both", {{By::Cell, "In cell"}, {By::Box, "In box"}, {By::Pick, "Picked"}}, "Picked"},
+        {"typed in the cell after a pick", {{By::Pick, "Picked"}, {By::Cell, "In cell"}}, "In cell"},
+        {"typed in the box after a pick", {{By::Pick, "Picked"}, {By::Box, "In box"}}, "In box"},
+    };
+    QLineEdit name;
+    dat->bindField(&name, "name");
+    ui::RowEdit* edit = dat->rowEdit();
+    const int col = grid->column("Name")->index();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dat->moveFirst());
+        for (const Step& step : c.steps) {
+            switch (step.by) {
+            case By::Cell:
+                ASSERT_TRUE(edit->beginCell(col));
+                edit->typeInCell(step.text);
+                ASSERT_TRUE(edit->endCell());
+                break;
+            case By::Box:
+                name.setText(step.text);
+                break;
+            case By::Pick:
+                edit->setCell(col, step.text);
+                break;
+            }
+            EXPECT_EQ(name.text(), step.text);
+            EXPECT_EQ(grid->column("Name")->text(), step.text);
+            EXPECT_EQ(dat->boundChanged(&name), step.by == By::Box);
+        }
+        ASSERT_TRUE(dat->update());
+        EXPECT_EQ(stored("name", "AB123").toString(), c.stored);
+        EXPECT_EQ(name.text(), c.stored);
+    }
+
+    // A take-back shows the stored value in both.
+    edit->setCell(col, "Picked again");
+    name.setText("Typed again");
+    edit->takeBackRecord(ui::RowEdit::Show::Current);
+    EXPECT_EQ(name.text(), cases.last().stored);
+    EXPECT_EQ(grid->column("Name")->text(), cases.last().stored);
+
+    // A number column holds what was typed until the row's checks judge it: the box shows it too.
+    QLineEdit number;
+    dat->bindField(&number, "n");
+    const int n = grid->column("Number")->index();
+    ASSERT_TRUE(edit->beginCell(n));
+    edit->typeInCell("12a");
+    ASSERT_TRUE(edit->endCell());
+    EXPECT_EQ(number.text(), "12a");
+    number.setText("7");
+    EXPECT_EQ(grid->column("Number")->text(), "7");
+    ASSERT_TRUE(dat->update());
+    EXPECT_EQ(stored("n", "AB123").toInt(), 7);
+}
