@@ -300,10 +300,13 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
             if (copy) {
                 // In steps of a few megabytes when someone follows the copy, at once otherwise.
                 const int pagesPerStep = progress ? 2048 : -1;
-                while (sqlite3_backup_step(copy, pagesPerStep) == SQLITE_OK) {
+                int step = SQLITE_OK;
+                while ((step = sqlite3_backup_step(copy, pagesPerStep)) == SQLITE_OK) {
                     const qint64 total = sqlite3_backup_pagecount(copy);
                     progress(total - sqlite3_backup_remaining(copy), total);
                 }
+                if (progress && step == SQLITE_DONE)
+                    progress(sqlite3_backup_pagecount(copy), sqlite3_backup_pagecount(copy));
                 sqlite3_backup_finish(copy);
             }
             rc = sqlite3_errcode(to.db);

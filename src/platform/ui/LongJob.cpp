@@ -90,6 +90,7 @@ QList<Held>& held()
 
 LongJob::LongJob(Show show) : mShow(std::move(show))
 {
+    mDone = -1; // no count told yet
     if (gJobs++ == 0 && QCoreApplication::instance()) {
         gSink = new JobInputSink;
         QCoreApplication::instance()->installEventFilter(gSink);
@@ -143,7 +144,8 @@ void LongJob::turn()
 
 void LongJob::mTurnNow()
 {
-    if (mShow)
+    // Nothing is shown before the job has told a count.
+    if (mShow && mDone >= 0)
         mShow(mDone, mTotal);
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
