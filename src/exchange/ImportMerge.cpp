@@ -344,8 +344,14 @@ private:
         if (copy.checks.isEmpty())
             return refused;
         QStringList columns{QStringLiteral("rowid")};
+        // A date is read as the file's text and each text checked once: reading a date column turns
+        // every value into a date of the local time zone, which cost most of an import, and a file's
+        // dates repeat.
+        QList<QHash<QString, QString>> dateAnswers(copy.checks.size());
         for (const auto& check : copy.checks)
-            columns.append(eng::quoteIdentifier(check.first));
+            columns.append(check.second.type == eng::dbDate
+                               ? QStringLiteral("(%1 || '')").arg(eng::quoteIdentifier(check.first))
+                               : eng::quoteIdentifier(check.first));
         eng::SqlFragment sql(QStringLiteral("SELECT %1 FROM %2.%3").arg(columns.join(u", "), kSourceAlias,
                                                                         eng::quoteIdentifier(copy.exportTable)));
         if (onlyRow >= 0)
@@ -353,8 +359,21 @@ private:
         eng::Recordset rs = mDb.openRecordset(sql, eng::dbOpenForwardOnly, eng::dbReadOnly);
         for (; !rs.eof(); rs.moveNext()) {
             for (qsizetype i = 0; i < copy.checks.size(); ++i) {
-                const QString why = valueRefusal(rs.value(static_cast<int>(i + 1)), copy.checks[i].second,
-                                                 i == copy.personIdCheck);
+                const QVariant value = rs.value(static_cast<int>(i + 1));
+                QString why;
+                if (copy.checks[i].second.type == eng::dbDate && !value.isNull()) {
+                    QHash<QString, QString>& known = dateAnswers[i];
+                    const QString text = value.toString();
+                    auto found = known.constFind(text);
+                    if (found == known.constEnd()) {
+                        if (known.size() >= 65536)
+                            known.clear(); // a file of ever new dates is checked without growing
+                        found = known.insert(text, valueRefusal(text, copy.checks[i].second, false));
+                    }
+                    why = *found;
+                } else {
+                    why = valueRefusal(value, copy.checks[i].second, i == copy.personIdCheck);
+                }
                 if (!why.isEmpty()) {
                     refused.insert(rs.value(0).toLongLong(), why);
                     break;
