@@ -220,6 +220,9 @@ void importRun(benchmark::State& state, bool twice)
         QFile::remove(fileCopy);
         QFile::copy(file, fileCopy);
         const QByteArray script = rawImportScript(fileCopy);
+        // The same rows again: every keyed one ignored.
+        if (twice)
+            bench::runSqlite(rawTarget, script);
         QElapsedTimer raw;
         raw.start();
         bench::runSqlite(rawTarget, script);

@@ -4,7 +4,6 @@
 #include "platform/engine/ConnectText.h"
 #include "platform/engine/FieldTypes.h"
 #include "platform/engine/SqlFragment.h"
-#include "platform/engine/StatementTurns.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/SharedFiles.h"
 
@@ -164,6 +163,12 @@ int applySettings(sqlite3* db, int busyTimeoutMs)
                                    .arg((kSpillBytes / 4096) | 1)
                                    .toUtf8();
     return sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
+}
+
+sqlite3*& turningConnection()
+{
+    static sqlite3* turning = nullptr;
+    return turning;
 }
 
 void setSpillBytes(sqlite3* db, qint64 bytes)
@@ -395,7 +400,7 @@ void Connection::ensureOpen(const QString& source) const
     if (!mDb)
         mEngine->fail(err::ObjectInvalid, standardDescription(err::ObjectInvalid), source);
     // A window repainting during a long statement of this connection reads nothing from it.
-    if (statementTurning(mDb))
+    if (mDb == turningConnection())
         mEngine->fail(err::Locked, standardDescription(err::Locked), source);
 }
 

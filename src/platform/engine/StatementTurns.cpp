@@ -15,8 +15,6 @@ namespace {
 // SQLite's machine steps between two calls of the progress callback: a millisecond of work or less.
 constexpr int kStepsPerCall = 20000;
 
-// The connection whose statement's turn runs now (turns do not nest: a turn reads no connection).
-sqlite3* gTurning = nullptr;
 
 } // namespace
 
@@ -34,13 +32,13 @@ struct StatementTurns::State {
         if (s->inTurn || !s->turn)
             return 0;
         s->inTurn = true;
-        sqlite3* outer = std::exchange(gTurning, s->handle);
+        sqlite3* outer = std::exchange(detail::turningConnection(), s->handle);
         try {
             s->turn(s->rows);
         } catch (...) {
             // A turn only shows progress: what it lets out must not end the statement half done.
         }
-        gTurning = outer;
+        detail::turningConnection() = outer;
         s->inTurn = false;
         return 0;
     }
@@ -93,6 +91,6 @@ SpillEarly::SpillEarly(Database& db) : mHandle(db.conn("SpillEarly").handle())
 
 SpillEarly::~SpillEarly() { detail::setSpillBytes(mHandle); }
 
-bool statementTurning(sqlite3* handle) { return handle && handle == gTurning; }
+bool statementTurning(sqlite3* handle) { return handle && handle == detail::turningConnection(); }
 
 } // namespace platform::engine
