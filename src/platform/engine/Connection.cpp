@@ -165,6 +165,19 @@ int applySettings(sqlite3* db, int busyTimeoutMs)
     return sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
 }
 
+sqlite3*& turningConnection()
+{
+    static sqlite3* turning = nullptr;
+    return turning;
+}
+
+void setSpillBytes(sqlite3* db, qint64 bytes)
+{
+    const QByteArray pragma =
+        QStringLiteral("PRAGMA cache_spill=%1;").arg(((bytes > 0 ? bytes : kSpillBytes) / 4096) | 1).toUtf8();
+    sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+}
+
 void EngineState::fail(int number, const QString& description, const QString& source)
 {
     errors.set({ErrorEntry{number, description, source}});
@@ -386,6 +399,9 @@ void Connection::ensureOpen(const QString& source) const
 {
     if (!mDb)
         mEngine->fail(err::ObjectInvalid, standardDescription(err::ObjectInvalid), source);
+    // A window repainting during a long statement of this connection reads nothing from it.
+    if (mDb == turningConnection())
+        mEngine->fail(err::Locked, standardDescription(err::Locked), source);
 }
 
 void Connection::fail(int number, const QString& description, const QString& source) const
@@ -609,6 +625,7 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QVariantList& values, int fir
 
 int Connection::step(sqlite3_stmt* stmt, const QString& source, Op op) const
 {
+    ensureOpen(source);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         return rc;

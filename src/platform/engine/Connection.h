@@ -56,6 +56,14 @@ private:
 
 class Connection;
 
+// The connection whose statement is in a turn now (StatementTurns' callback), or null: it answers
+// nothing else until the turn returns.
+sqlite3*& turningConnection();
+
+// How many changed pages a transaction of `db` keeps in memory before it writes them to the file:
+// the engine's own measure (0 bytes) or the one given.
+void setSpillBytes(sqlite3* db, qint64 bytes = 0);
+
 // Transactions run on a workspace: every database open in it takes part.
 struct WorkspaceState {
     QString name;
