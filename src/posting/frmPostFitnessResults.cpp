@@ -21,6 +21,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/BusyJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/PopupMenu.h"
@@ -623,12 +624,13 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
     try {
         PropagationResult result;
         {
-            ui::Hourglass busy;
+            // The window answers and shows the persons done; no click starts anything meanwhile.
+            ui::BusyJob job(this, QStringLiteral("persons"));
             // A viewer's persons are read-only: the first row to be written fails as its save would.
             const auto written = [this](const QString& id) { return id.compare(msSourceId, Qt::CaseInsensitive) != 0; };
             if (mbAGO_ReadOnly() && std::any_of(ids.cbegin(), ids.cend(), written))
                 eng::raiseEngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
-            result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now());
+            result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now(), job.progress());
         }
         // The crew stays in view, selected, showing what was written: no re-query.
         gGrid_SelBookmarks_Reread(grdtPersons);

@@ -19,6 +19,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/BusyJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/Prompts.h"
@@ -262,9 +263,13 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
     if (ui::msgBox(question, ui::YesNo | ui::Question, n + QStringLiteral(" -- Confirmation")) != ui::Yes)
         return;
     try {
-        ui::Hourglass busy;
-        const QString m = gsRoster_PropagateCompleted(gdbApplication, rt::parseDate(v).value_or(QDate()), source, rows,
-                                                      gsUser_Id, rt::Clock::now());
+        QString m;
+        {
+            // The window answers and shows the rows done; no click starts anything meanwhile.
+            ui::BusyJob job(this, QStringLiteral("students"));
+            m = gsRoster_PropagateCompleted(gdbApplication, rt::parseDate(v).value_or(QDate()), source, rows, gsUser_Id,
+                                            rt::Clock::now(), nullptr, job.progress());
+        }
         if (!m.isEmpty()) {
             ui::msgBox(m, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
             return;
