@@ -1,6 +1,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/Installation.h"
 #include "foundation/ReportsWorkingCopy.h"
+#include "foundation/StoredForms.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
@@ -153,6 +154,14 @@ TEST_F(InstallationTest, TheReportsDatabaseReadsTheApplicationsPersonsThroughIts
     // The demo's incident cards carry an approver and a title from the start.
     EXPECT_EQ(reports.lookup("SELECT cd_approved_by || '|' || cd_title FROM tbl_zefra_card_defaults").toString(),
               QStringLiteral("Demo Training Officer Quillby|Demo Training Officer"));
+}
+
+// A new installation holds only the stored forms: its first start does not read every row for older
+// ones (on an agency's installation that took seconds of each first start).
+TEST_F(InstallationTest, ANewInstallationNeedsNoStoredFormsUpgrade)
+{
+    engine::Database app = engine.openDatabase(demo->applicationMdb);
+    EXPECT_FALSE(zefra::gbApplicationDb_UpgradeStoredForms(app));
 }
 
 // The demo's bulk load drops the large tables' indexes and makes them again.
