@@ -1,16 +1,17 @@
 // The screens and jobs of a state agency's installation, each against the raw SQLite statement of the
 // rows it reads or writes, in the same run:
 //
-//     scale_bench [--persons N] [--grown DIR] [benchmark flags]
+//     scale_bench [--persons=N] [--grown=PATH/Zefra.mdb] [benchmark flags]
 //
 // builds a demo installation of N persons (50,000 by default) and grows it to an agency's detail
-// (scale/grow.sql: ~15 qualifications, ~30 training rows and ~10 experience rows a person, ~3,000
+// (grow.sql: ~15 qualifications, ~30 training rows and ~10 experience rows a person, ~3,000
 // scheduled courses, rosters of 300, a unit ZQBIG of N/10 persons), or works on the grown
-// installation in DIR (a copy: the jobs write). A unit ZQONE of one person is added: a screen's figure
+// installation given (a copy: the jobs write). A unit ZQONE of one person is added: a screen's figure
 // is its time at the unit ZQLAKE less its time at ZQONE, against the raw statement at ZQLAKE.
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
+#include "GrownInstallation.h"
 
 #include "foundation/AppDatabase.h"
 #include "foundation/Form.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <sqlite3.h>
@@ -47,67 +49,35 @@ namespace {
 
 namespace eng = platform::engine;
 
-int gPersons = 50000;
-QString gGrownDir;
-
 struct Grown {
-    std::unique_ptr<bench::DemoInstallation> made;
     QString app;
     QString reports;
     QString registry;
 };
 
-// The statements of a script file run one after another on a connection of its own.
-QString runScript(const QString& database, const QString& scriptPath)
-{
-    QFile f(scriptPath);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read ") + scriptPath;
-    const QByteArray script = f.readAll();
-    sqlite3* db = nullptr;
-    sqlite3_open(database.toUtf8().constData(), &db);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &error);
-    const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(error ? error : "failed");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    return message;
-}
-
+// The grown installation (GrownInstallation.h), with a unit ZQONE of one person that has the
+// requirements of ZQLAKE, opened as the application database for the administrator.
 Grown& grown()
 {
     static Grown* g = [] {
         auto* out = new Grown;
-        if (gGrownDir.isEmpty()) {
-            QElapsedTimer t;
-            t.start();
-            out->made.reset(bench::makeDemoInstallation(gPersons));
-            out->app = out->made->install.applicationMdb;
-            out->reports = out->made->install.reportsMdb;
-            out->registry = out->made->install.registryPath;
-            const QString failed = runScript(out->app, QStringLiteral(ZEFRA_BENCH_SOURCE_DIR "/scale/grow.sql"));
-            if (!failed.isEmpty())
-                std::fprintf(stderr, "growing failed: %s\n", qPrintable(failed));
-            std::fprintf(stderr, "grown installation of %d persons made in %.1f s\n", gPersons, t.elapsed() / 1000.0);
-        } else {
-            out->app = QDir(gGrownDir).filePath(QStringLiteral("Zefra.mdb"));
-            out->reports = QDir(gGrownDir).filePath(QStringLiteral("Zefra_Rpts.mdb"));
-            out->registry = QDir(gGrownDir).filePath(QStringLiteral("registry.reg"));
-        }
-        // The one-person unit, with the requirements of ZQLAKE for Needs Analysis.
-        sqlite3* db = nullptr;
-        sqlite3_open(out->app.toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "INSERT OR IGNORE INTO tbl_zefra_nwcgs (state_nwcg, state_nwcg_name) VALUES ('ZQONE', 'One person');"
-                     "UPDATE tbl_zefra_persons SET p_state_nwcg = 'ZQONE' WHERE p_person_id = (SELECT min(p_person_id) "
-                     "FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQNOR') AND NOT EXISTS (SELECT 1 FROM tbl_zefra_persons "
-                     "WHERE p_state_nwcg = 'ZQONE');"
-                     "INSERT OR IGNORE INTO tbl_zefra_training_needs (tn_state_nwcg, tn_org_level1, tn_org_level2, "
-                     "tn_org_level3, tn_org_level4, tn_job_code, tn_risk_type, tn_total_needs) SELECT 'ZQONE', tn_org_level1, "
-                     "tn_org_level2, tn_org_level3, tn_org_level4, tn_job_code, tn_risk_type, tn_total_needs "
-                     "FROM tbl_zefra_training_needs WHERE tn_state_nwcg = 'ZQLAKE';",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        QElapsedTimer t;
+        t.start();
+        bench::DemoInstallation& made = bench::grownInstallation();
+        out->app = made.install.applicationMdb;
+        const QDir folder = QFileInfo(out->app).dir();
+        out->reports = made.install.reportsMdb.isEmpty() ? folder.filePath(QStringLiteral("Zefra_Rpts.mdb")) : made.install.reportsMdb;
+        out->registry = made.install.registryPath.isEmpty() ? folder.filePath(QStringLiteral("registry.reg")) : made.install.registryPath;
+        std::fprintf(stderr, "grown installation ready in %.1f s\n", t.elapsed() / 1000.0);
+        bench::runSqlite(out->app,
+                         "INSERT OR IGNORE INTO tbl_zefra_nwcgs (state_nwcg, state_nwcg_name) VALUES ('ZQONE', 'One person');"
+                         "UPDATE tbl_zefra_persons SET p_state_nwcg = 'ZQONE' WHERE p_person_id = (SELECT min(p_person_id) "
+                         "FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQNOR') AND NOT EXISTS (SELECT 1 FROM tbl_zefra_persons "
+                         "WHERE p_state_nwcg = 'ZQONE');"
+                         "INSERT OR IGNORE INTO tbl_zefra_training_needs (tn_state_nwcg, tn_org_level1, tn_org_level2, "
+                         "tn_org_level3, tn_org_level4, tn_job_code, tn_risk_type, tn_total_needs) SELECT 'ZQONE', tn_org_level1, "
+                         "tn_org_level2, tn_org_level3, tn_org_level4, tn_job_code, tn_risk_type, tn_total_needs "
+                         "FROM tbl_zefra_training_needs WHERE tn_state_nwcg = 'ZQLAKE';");
         zefra::gsApplicationMdb = out->app;
         zefra::gOpenApplicationDatabase(out->app);
         zefra::gsUser_Id = QStringLiteral("admin");
@@ -412,16 +382,17 @@ void BM_PostCompletedRoster300(benchmark::State& state)
     }
     double big = 0, rawSeconds = 0;
     for (auto _ : state) {
-        const QDate completed = rows.isEmpty() ? QDate() : rows.front().planned.addDays(2);
-        big = seconds([&] {
-            zefra::gsRoster_PropagateCompleted(zefra::gdbApplication, completed, zefra::RosterKey{}, rows, QStringLiteral("admin"),
-                                               platform::runtime::Clock::now(), nullptr, [](qint64, qint64) {});
-        });
+        // The raw statement first, rolled back: the rows are still to be completed when the job runs.
         rawSeconds = raw("BEGIN; UPDATE tbl_zefra_persons_training SET ptra_completed_date = date(ptra_planned_date, '+2 days'), "
                          "ptra_modified_by = 'admin', ptra_modified_date = datetime('now') WHERE ptra_course_location = "
                          "'Lakeview Demo Hall' AND ptra_completed_date IS NULL AND ptra_planned_date = (SELECT "
                          "min(ts_start_date) FROM tbl_zefra_training_scheduled WHERE ts_facility_name = 'Lakeview Demo Hall' "
                          "AND ts_size = 255); ROLLBACK;");
+        const QDate completed = rows.isEmpty() ? QDate() : rows.front().planned.addDays(2);
+        big = seconds([&] {
+            zefra::gsRoster_PropagateCompleted(zefra::gdbApplication, completed, zefra::RosterKey{}, rows, QStringLiteral("admin"),
+                                               platform::runtime::Clock::now(), nullptr, [](qint64, qint64) {});
+        });
     }
     state.counters["rows"] = rows.size();
     report(state, "PostCompletedRoster300", big, 0, rawSeconds);
@@ -468,16 +439,7 @@ BENCHMARK(BM_FirstStartAfterGrowth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    // Our own options first; the rest go to the benchmark library.
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--persons") == 0 && i + 1 < argc)
-            gPersons = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--grown") == 0 && i + 1 < argc)
-            gGrownDir = QString::fromLocal8Bit(argv[++i]);
-        else
-            rest.push_back(argv[i]);
-    }
-    int n = static_cast<int>(rest.size());
-    return bench::runWindowBenchmarks(n, rest.data());
+    bench::grownPersons() = 50000;
+    bench::takePersonsArgument(argc, argv);
+    return bench::runWindowBenchmarks(argc, argv);
 }

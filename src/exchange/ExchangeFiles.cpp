@@ -3,12 +3,16 @@
 #include "exchange/ExchangeSchema.h"
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/StatementTurns.h"
 #include "platform/runtime/SharedFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
 
 namespace zefra::exchange {
 
@@ -41,17 +45,41 @@ void createExportTable(eng::Database& db, const QString& exportName, const QStri
     db.execute(eng::SqlFragment(QStringLiteral("CREATE TABLE %1 (%2)").arg(exportTable(exportName), decls.join(u", "))));
 }
 
-// Creates the export table and fills it from "SELECT DISTINCT '  ', s.* FROM <source> AS s" + rest.
+// Creates the export table and fills it from "SELECT '  ', s.* FROM <source> AS s" + rest: every
+// row as the table holds it (the person conditions are IN lists, which repeat no row).
 void copyInto(eng::Database& db, const QString& exportName, const QString& sourceTable, const eng::SqlFragment& rest = {})
 {
     const QString source = db.checkTable(sourceTable);
     createExportTable(db, exportName, source);
-    eng::SqlFragment sql(QStringLiteral("INSERT INTO %1 SELECT DISTINCT '  ', s.* FROM main.%2 AS s ")
+    eng::SqlFragment sql(QStringLiteral("INSERT INTO %1 SELECT '  ', s.* FROM main.%2 AS s ")
                              .arg(exportTable(exportName), eng::quoteIdentifier(source)));
     db.execute(sql + rest);
 }
 
 // Writes the export into "<file>.part" and puts it in place of the file only when it is whole.
+// The rows written into the export file are counted as each copy runs; `total` is told once known.
+struct ExportCount {
+    const ExportProgress& progress;
+    qint64 total = 0;
+    std::optional<eng::StatementTurns> turns;
+    ExportCount(eng::Database& db, const ExportProgress& p) : progress(p)
+    {
+        if (progress)
+            turns.emplace(db, [this](qint64 rows) { progress(std::min(rows, total), total); }, kExportAlias);
+    }
+    void setTotal(qint64 rows)
+    {
+        total = rows;
+        if (progress)
+            progress(0, total);
+    }
+    ~ExportCount()
+    {
+        if (progress && turns)
+            progress(total, total);
+    }
+};
+
 template <typename Fill>
 void writeExportFile(eng::Database& db, const QString& file, Fill fill)
 {
@@ -74,6 +102,8 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
     try {
         db.workspace().createDatabase(part).close();
         AttachedFile attached(db, part, kExportAlias);
+        // A table of millions of rows goes to the file as it is written, not all into memory.
+        eng::SpillEarly spill(db);
         fill();
         attached.detach();
     } catch (const eng::RaisedError& e) {
@@ -103,6 +133,15 @@ eng::SqlFragment personCondition(const QString& personColumn, const PersonSelect
     return eng::SqlFragment(QStringLiteral("WHERE s.%1 IN (SELECT p.p_person_id FROM main.tbl_zefra_persons AS p WHERE ")
                                 .arg(eng::quoteIdentifier(personColumn))) +
            eng::SqlFragment::allOf(terms) + eng::SqlFragment(")");
+}
+
+// The first column of a person table whose name holds "person_id".
+QString personColumnOf(eng::Database& db, const QString& table)
+{
+    for (const ColumnInfo& c : gExchange_Columns(db, QStringLiteral("main"), db.checkTable(table)))
+        if (c.name.contains(u"person_id", Qt::CaseInsensitive))
+            return c.name;
+    throw eng::RaisedError(eng::err::ItemNotFound, QStringLiteral("The table %1 has no person id column.").arg(table));
 }
 
 } // namespace
@@ -227,13 +266,31 @@ const QStringList& gaExport_IndividualCodeTableNames()
 }
 
 void gExport_WriteRegular(eng::Database& db, const QString& file, const QStringList& chosenTables,
-                          const PersonSelection& selection)
+                          const PersonSelection& selection, const ExportProgress& progress)
 {
     QList<CatalogueRow> rows;
     for (const CatalogueRow& row : gExport_Catalogue(db))
         if (row.exported() && chosenTables.contains(row.tableName, Qt::CaseInsensitive))
             rows.append(row);
     writeExportFile(db, file, [&] {
+        ExportCount count(db, progress);
+        if (progress) {
+            qint64 total = 0;
+            for (const CatalogueRow& row : rows) {
+                const bool limited = row.tableType == u"PERS" &&
+                                     (selection.kind != SelectionKind::None || !selection.dataFilter.isEmpty());
+                if (row.tableName.compare(u"tmp_persons", Qt::CaseInsensitive) == 0)
+                    continue;
+                const QString source = db.checkTable(row.tableName);
+                eng::SqlFragment sql(QStringLiteral("SELECT count(*) FROM main.%1 AS s ").arg(eng::quoteIdentifier(source)));
+                if (limited)
+                    sql += personCondition(personColumnOf(db, row.tableName), selection);
+                total += db.lookup(sql).toLongLong();
+                if (row.tableType == u"REF" && row.tableName == u"tbl_zefra_station_info")
+                    total += db.lookup(eng::SqlFragment("SELECT count(*) FROM main.tbl_zefra_orgs_stations")).toLongLong();
+            }
+            count.setTotal(total);
+        }
         bool linksWritten = false;
         for (const CatalogueRow& row : rows) {
             const QString name = row.tableName + QStringLiteral("_IP") + QString::number(row.importPriority);
@@ -252,21 +309,12 @@ void gExport_WriteRegular(eng::Database& db, const QString& file, const QStringL
                 createExportTable(db, name, QStringLiteral("tbl_zefra_persons"));
                 continue;
             }
-            QString personColumn;
-            for (const ColumnInfo& c : gExchange_Columns(db, QStringLiteral("main"), db.checkTable(row.tableName)))
-                if (c.name.contains(u"person_id", Qt::CaseInsensitive)) {
-                    personColumn = c.name;
-                    break;
-                }
-            if (personColumn.isEmpty())
-                throw eng::RaisedError(eng::err::ItemNotFound,
-                                       QStringLiteral("The table %1 has no person id column.").arg(row.tableName));
-            copyInto(db, name, row.tableName, personCondition(personColumn, selection));
+            copyInto(db, name, row.tableName, personCondition(personColumnOf(db, row.tableName), selection));
         }
     });
 }
 
-void gExport_WriteIndividual(eng::Database& db, const QString& file)
+void gExport_WriteIndividual(eng::Database& db, const QString& file, const ExportProgress& progress)
 {
     const QStringList& t = gaExport_IndividualTableNames();
     const auto x = [&](int k) { return exportTable(t[k]); };
@@ -276,6 +324,22 @@ void gExport_WriteIndividual(eng::Database& db, const QString& file)
     };
     const auto where = [](const QString& text) { return eng::SqlFragment(QStringLiteral("WHERE ") + text); };
     writeExportFile(db, file, [&] {
+        ExportCount count(db, progress);
+        if (progress) {
+            // The persons' own rows; the few code rows that go with them are not counted.
+            qint64 total = 0;
+            for (const auto& [table, column] : {std::pair{"tbl_zefra_persons", "p_person_id"},
+                                                {"tbl_zefra_persons_experience", "pe_person_id"},
+                                                {"tbl_zefra_persons_quals", "pq_person_id"},
+                                                {"tbl_zefra_persons_taskbooks", "ptas_person_id"},
+                                                {"tbl_zefra_persons_targets", "ptar_person_id"},
+                                                {"tbl_zefra_persons_training", "ptra_person_id"}})
+                total += db.lookup(eng::SqlFragment(QStringLiteral("SELECT count(*) FROM main.%1 AS s WHERE ")
+                                                        .arg(QLatin1String(table))) +
+                                                byPerson(column))
+                             .toLongLong();
+            count.setTotal(total);
+        }
         copyInto(db, t[0], QStringLiteral("tbl_zefra_persons"), where(byPerson("p_person_id").text()));
         // The importing installation writes its own unit into these.
         db.execute(eng::SqlFragment(QStringLiteral(

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Export databases: their names, the catalogue of exportable tables and the two writers (whole
 // tables of the catalogue, or chosen persons with what hangs on them).
 namespace zefra::exchange {
@@ -70,9 +72,11 @@ const QStringList& gaExport_IndividualCodeTableNames();
 
 // A regular export of the chosen catalogue tables (names of tbl_zefra_tables rows), replacing
 // `file` whole. Errors go to the caller; the file is then left as it was.
+// `progress`, when given, hears the rows written so far of all as the tables are copied.
+using ExportProgress = std::function<void(qint64 rows, qint64 total)>;
 void gExport_WriteRegular(platform::engine::Database& db, const QString& file, const QStringList& chosenTables,
-                          const PersonSelection& selection);
+                          const PersonSelection& selection, const ExportProgress& progress = {});
 // An individual export of the persons marked 'Y' in tmp_persons.
-void gExport_WriteIndividual(platform::engine::Database& db, const QString& file);
+void gExport_WriteIndividual(platform::engine::Database& db, const QString& file, const ExportProgress& progress = {});
 
 } // namespace zefra::exchange

@@ -6,11 +6,12 @@
 #include "foundation/Globals.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
-#include "platform/ui/Hourglass.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 namespace zefra::exchange {
@@ -50,14 +51,18 @@ QString gsExport_AskFile(bool tableGroup)
     }
 }
 
-bool gExport_ToMdb()
+bool gExport_ToMdb(ui::ProgressLine* line)
 {
     const QString file = gsExport_AskFile(false);
     if (file.isEmpty())
         return false;
     try {
-        ui::Hourglass hourglass;
-        gExport_WriteIndividual(gdbApplication, file);
+        ui::LongJob job(line ? line->shower() : ui::LongJob::Show{});
+        const auto finish = qScopeGuard([line] {
+            if (line)
+                line->finish();
+        });
+        gExport_WriteIndividual(gdbApplication, file, [&job](qint64 rows, qint64 total) { job.step(rows, total); });
         if (gsExport_SelectionKind == u"Individuals")
             gExport_DropTmpPersons(gdbApplication);
     } catch (const eng::RaisedError& e) {

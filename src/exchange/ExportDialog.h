@@ -3,6 +3,10 @@
 #include <QString>
 
 // The save dialog of an export file and the individual export run from a selection screen.
+namespace platform::ui {
+class ProgressLine;
+}
+
 namespace zefra::exchange {
 
 // Asks for the export file until a name passes its tests (ExchangeFiles' gExport_CheckPath).
@@ -18,6 +22,7 @@ QString gsExchange_SaveStart(const QString& defaultName);
 // reports the end. On success the working table is dropped when the selection was "Individuals" and
 // the selection kind is emptied; a failure is reported and leaves both (and no file) as they were.
 // True when the file was written.
-bool gExport_ToMdb();
+// `line`, when given, shows the rows written while the export runs.
+bool gExport_ToMdb(platform::ui::ProgressLine* line = nullptr);
 
 } // namespace zefra::exchange

@@ -7,6 +7,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/UnitCodes.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/StatementTurns.h"
 #include "platform/runtime/SharedFiles.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace zefra::exchange {
 
@@ -167,6 +169,9 @@ public:
                 if (!isRowRefusal(e.number()))
                     throw;
             }
+            // A file taken before: the rows already here are answered together, the rest added at once.
+            if (allButPresent(copy))
+                return;
         }
         forEachRow(exportTable, {}, [&](qint64 rowid) {
             if (const auto found = refused.constFind(rowid); found != refused.constEnd()) {
@@ -178,6 +183,8 @@ public:
                 mDb.execute(insertSql(copy, QStringLiteral("WHERE x.rowid = ?")) + eng::SqlFragment("", {rowid}));
                 row.commit();
                 ++mResult.added;
+                if (onRow)
+                    onRow();
             } catch (const eng::RaisedError& e) {
                 if (!isRowRefusal(e.number()))
                     throw;
@@ -230,8 +237,106 @@ public:
     }
 
     ImportResult& result() { return mResult; }
+    std::function<void()> onRow; // a row answered (the rows added are counted as they go)
 
 private:
+    // Conditions that find a row of the target with the key of the file's row x, one list per unique
+    // key ("t.<column> = <the value the copy writes>"); empty when a key is not one the copy writes.
+    QList<QStringList> keyMatches(const TableCopy& copy)
+    {
+        QHash<QString, QString> written; // target column (quoted) -> its value from x
+        for (qsizetype i = 0; i < copy.targetColumns.size(); ++i)
+            written.insert(copy.targetColumns[i].toLower(), copy.sourceExprs[i]);
+        QList<QStringList> keys;
+        const auto match = [&](const QString& column, const QString& collation, QStringList& conditions) {
+            const auto found = written.constFind(eng::quoteIdentifier(column).toLower());
+            if (found == written.constEnd())
+                return false;
+            conditions.append(QStringLiteral("t.%1 = (%2) COLLATE %3").arg(eng::quoteIdentifier(column), *found, collation));
+            return true;
+        };
+        bool primaryIndexed = false;
+        eng::Recordset indexes = mDb.openRecordset(
+            eng::SqlFragment("SELECT name, origin FROM pragma_index_list(?, 'main') WHERE \"unique\" = 1", {copy.target}),
+            eng::dbOpenForwardOnly, eng::dbReadOnly);
+        QList<QString> names;
+        for (; !indexes.eof(); indexes.moveNext()) {
+            names.append(indexes.value(0).toString());
+            primaryIndexed |= indexes.value(1).toString() == u"pk";
+        }
+        indexes.close();
+        for (const QString& index : names) {
+            QStringList conditions;
+            eng::Recordset columns = mDb.openRecordset(
+                eng::SqlFragment("SELECT name, coll, cid FROM pragma_index_xinfo(?, 'main') WHERE key = 1 ORDER BY seqno", {index}),
+                eng::dbOpenForwardOnly, eng::dbReadOnly);
+            bool ok = true;
+            for (; !columns.eof() && ok; columns.moveNext())
+                ok = columns.value(2).toInt() >= 0 &&
+                     match(columns.value(0).toString(), eng::quoteIdentifier(columns.value(1).toString()), conditions);
+            columns.close();
+            if (!ok)
+                return {};
+            keys.append(conditions);
+        }
+        if (!primaryIndexed) {
+            // An INTEGER PRIMARY KEY is the row's own number, listed with the columns.
+            QStringList conditions;
+            eng::Recordset pk = mDb.openRecordset(
+                eng::SqlFragment("SELECT name FROM pragma_table_info(?, 'main') WHERE pk > 0 ORDER BY pk", {copy.target}),
+                eng::dbOpenForwardOnly, eng::dbReadOnly);
+            bool ok = true;
+            for (; !pk.eof() && ok; pk.moveNext())
+                ok = match(pk.value(0).toString(), QStringLiteral("BINARY"), conditions);
+            pk.close();
+            if (!ok)
+                return {};
+            if (!conditions.isEmpty())
+                keys.append(conditions);
+        }
+        return keys;
+    }
+
+    // The file's rows whose key this database already holds are answered " 3022 : Record already in
+    // database." together and every other row is added in one statement: what the rows one by one
+    // would do, without a failed insert per row. False, with nothing done, when the table has no key
+    // to find them by or another row is still refused (a key twice in the file, a missing code).
+    bool allButPresent(const TableCopy& copy)
+    {
+        const QList<QStringList> keys = keyMatches(copy);
+        if (keys.isEmpty())
+            return false;
+        QStringList exists;
+        for (const QStringList& key : keys)
+            exists.append(QStringLiteral("EXISTS (SELECT 1 FROM main.%1 AS t WHERE %2)")
+                              .arg(eng::quoteIdentifier(copy.target), key.join(QStringLiteral(" AND "))));
+        const QString source = kSourceAlias + u'.' + eng::quoteIdentifier(copy.exportTable);
+        const QString present = QStringLiteral("temp.zefra_import_present");
+        try {
+            eng::Transaction all(mDb.workspace());
+            mDb.execute(eng::SqlFragment(QStringLiteral("DROP TABLE IF EXISTS %1").arg(present)));
+            mDb.execute(eng::SqlFragment(QStringLiteral("CREATE TABLE %1 (r INTEGER PRIMARY KEY)").arg(present)));
+            mDb.execute(eng::SqlFragment(QStringLiteral("INSERT INTO %1 SELECT x.rowid FROM %2 AS x WHERE %3")
+                                             .arg(present, source, exists.join(QStringLiteral(" OR ")))));
+            const int added = mDb.execute(
+                insertSql(copy, QStringLiteral("WHERE x.rowid NOT IN (SELECT r FROM %1)").arg(present)));
+            const int answered = mDb.execute(eng::SqlFragment(
+                QStringLiteral("UPDATE %1 SET UpdateMsg = ? WHERE rowid IN (SELECT r FROM %2)").arg(source, present),
+                {gsExchange_ErrorText(eng::err::DuplicateKey, QStringLiteral("Record already in database."))}));
+            mDb.execute(eng::SqlFragment(QStringLiteral("DROP TABLE %1").arg(present)));
+            all.commit();
+            mResult.added += added;
+            mResult.alreadyPresent += answered;
+            if (onRow)
+                onRow();
+            return true;
+        } catch (const eng::RaisedError& e) {
+            if (!isRowRefusal(e.number()))
+                throw;
+            return false;
+        }
+    }
+
     // The rows of the file with a value their target columns cannot hold, each with its answer.
     QHash<qint64, QString> refusedRows(const TableCopy& copy, qint64 onlyRow = -1)
     {
@@ -239,8 +344,14 @@ private:
         if (copy.checks.isEmpty())
             return refused;
         QStringList columns{QStringLiteral("rowid")};
+        // A date is read as the file's text and each text checked once: reading a date column turns
+        // every value into a date of the local time zone, which cost most of an import, and a file's
+        // dates repeat.
+        QList<QHash<QString, QString>> dateAnswers(copy.checks.size());
         for (const auto& check : copy.checks)
-            columns.append(eng::quoteIdentifier(check.first));
+            columns.append(check.second.type == eng::dbDate
+                               ? QStringLiteral("(%1 || '')").arg(eng::quoteIdentifier(check.first))
+                               : eng::quoteIdentifier(check.first));
         eng::SqlFragment sql(QStringLiteral("SELECT %1 FROM %2.%3").arg(columns.join(u", "), kSourceAlias,
                                                                         eng::quoteIdentifier(copy.exportTable)));
         if (onlyRow >= 0)
@@ -248,8 +359,21 @@ private:
         eng::Recordset rs = mDb.openRecordset(sql, eng::dbOpenForwardOnly, eng::dbReadOnly);
         for (; !rs.eof(); rs.moveNext()) {
             for (qsizetype i = 0; i < copy.checks.size(); ++i) {
-                const QString why = valueRefusal(rs.value(static_cast<int>(i + 1)), copy.checks[i].second,
-                                                 i == copy.personIdCheck);
+                const QVariant value = rs.value(static_cast<int>(i + 1));
+                QString why;
+                if (copy.checks[i].second.type == eng::dbDate && !value.isNull()) {
+                    QHash<QString, QString>& known = dateAnswers[i];
+                    const QString text = value.toString();
+                    auto found = known.constFind(text);
+                    if (found == known.constEnd()) {
+                        if (known.size() >= 65536)
+                            known.clear(); // a file of ever new dates is checked without growing
+                        found = known.insert(text, valueRefusal(text, copy.checks[i].second, false));
+                    }
+                    why = *found;
+                } else {
+                    why = valueRefusal(value, copy.checks[i].second, i == copy.personIdCheck);
+                }
                 if (!why.isEmpty()) {
                     refused.insert(rs.value(0).toLongLong(), why);
                     break;
@@ -299,6 +423,8 @@ private:
             ++mResult.alreadyPresent;
         else
             ++mResult.refused;
+        if (onRow)
+            onRow();
     }
 
     eng::Database& mDb;
@@ -437,7 +563,7 @@ bool gbImport_IsProtectedTable(const QString& table)
            t.startsWith(u"tbl_zefra_refdata_") || t == u"tbl_zefra_tables" || t.startsWith(u"sqlite_");
 }
 
-ExportFileCheck gImport_CheckFile(const QString& path)
+ExportFileCheck gImport_CheckFile(const QString& path, const std::function<void()>& turn)
 {
     ExportFileCheck check;
     if (!path.trimmed().isEmpty() && path.right(4).toUpper() != u".MDB") {
@@ -458,6 +584,9 @@ ExportFileCheck gImport_CheckFile(const QString& path)
     if (rc != SQLITE_OK)
         return check;
     sqlite3_exec(raw, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
+    std::optional<eng::StatementTurns> turns;
+    if (turn)
+        turns.emplace(raw, [&turn](qint64) { turn(); });
     const auto firstText = [&](const char* sql, QStringList* all) -> QString {
         sqlite3_stmt* stmt = nullptr;
         QString first;
@@ -501,12 +630,15 @@ QString gsImport_FileRefusal(eng::Database& db, const QString& file, bool indivi
     return {};
 }
 
-ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individual, const OrgUnit& unit)
+ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individual, const OrgUnit& unit,
+                           const ImportProgress& progress)
 {
     ImportResult result;
     try {
         AttachedFile attached(db, QFileInfo(file).absoluteFilePath(), kSourceAlias);
         {
+            // Millions of rows: their pages go to the files as they are written, not all into memory.
+            eng::SpillEarly spill(db);
             // All or nothing: the file's answers and the database's rows are committed together.
             eng::Transaction tx(db.workspace());
             const QList<PlannedTable> plan = planFile(db, individual);
@@ -523,6 +655,28 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
                                             values));
             }
             Merge merge(db);
+            // The rows taken so far: those the database added (counted as each statement runs) and
+            // those answered in the file.
+            qint64 total = 0;
+            std::optional<eng::StatementTurns> turns;
+            if (progress) {
+                QStringList counted;
+                for (const PlannedTable& t : plan)
+                    counted.append(t.exportTable);
+                if (!individual && counted.contains(kStationsExport) && gExchange_Tables(db, kSourceAlias).contains(kLinksExport))
+                    counted.append(kLinksExport);
+                for (const QString& table : counted)
+                    total += db.lookup(eng::SqlFragment(QStringLiteral("SELECT count(*) FROM %1.%2")
+                                                            .arg(kSourceAlias, eng::quoteIdentifier(table))))
+                                 .toLongLong();
+                const auto tell = [&, total] {
+                    const ImportResult& r = merge.result();
+                    progress(std::min(total, (turns ? turns->rows() : 0) + r.alreadyPresent + r.refused), total);
+                };
+                merge.onRow = tell;
+                turns.emplace(db, [tell](qint64) { tell(); }, QStringLiteral("main"));
+                progress(0, total);
+            }
             for (const PlannedTable& t : plan) {
                 if (!individual && t.exportTable == kStationsExport)
                     merge.stations();
@@ -533,7 +687,10 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
             // name that no table of the file brought and this database lacks is put back, so they can
             // be saved on the screens.
             gaUnitCodes_RestoreMissing(db);
+            turns.reset();
             tx.commit();
+            if (progress)
+                progress(total, total);
             result = merge.result();
         }
         attached.detach();
@@ -553,7 +710,7 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
 
 namespace zefra::exchange {
 
-void gImport_Backup(eng::Database& db, const QString& backupPath)
+void gImport_Backup(eng::Database& db, const QString& backupPath, const std::function<void(qint64, qint64)>& progress)
 {
     // A backup name that is a link stays one: the file it names is replaced.
     const QString backup = platform::runtime::gsFile_ReplaceTarget(backupPath);
@@ -564,6 +721,14 @@ void gImport_Backup(eng::Database& db, const QString& backupPath)
     if (const QString why = platform::runtime::gsShare_CreateFile(part, platform::runtime::ShareRole::Data); !why.isEmpty())
         throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(part, why));
     try {
+        // How far the copy has come: the bytes of the work file of those of the database.
+        std::optional<eng::StatementTurns> turns;
+        if (progress) {
+            const qint64 total = QFileInfo(db.name()).size();
+            turns.emplace(db, [&progress, part, total](qint64) {
+                progress(std::min(QFileInfo(part).size(), total), total);
+            });
+        }
         db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
     } catch (const eng::RaisedError& e) {
         // The backup is named, not its work file nor the database copied.

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Taking an export file into the application database: the file is checked before anything is
 // attached, the merge runs in one transaction and answers each refused row in the file.
 namespace zefra::exchange {
@@ -19,7 +21,8 @@ struct ExportFileCheck {
     QString message;
 };
 // Opens the file read-only on a connection of its own (no triggers or views, quick_check first).
-ExportFileCheck gImport_CheckFile(const QString& path);
+// `turn`, when given, is called now and then while the file is read.
+ExportFileCheck gImport_CheckFile(const QString& path, const std::function<void()>& turn = {});
 
 // The unit that an individual import writes into its persons.
 struct OrgUnit {
@@ -52,7 +55,10 @@ QString gsImport_FileRefusal(platform::engine::Database& db, const QString& file
 // The merge into `db`. Regular: the tables of the local catalogue plus the station pair, by
 // import priority; individual: the sixteen tables (and the code tables a file carries), with `unit`
 // written into the persons. Each row not taken is answered in the file's UpdateMsg and counted.
-ImportResult gImport_Merge(platform::engine::Database& db, const QString& file, bool individual, const OrgUnit& unit);
+// `progress`, when given, hears the file's rows taken so far (added or answered) of all.
+using ImportProgress = std::function<void(qint64 rows, qint64 total)>;
+ImportResult gImport_Merge(platform::engine::Database& db, const QString& file, bool individual, const OrgUnit& unit,
+                           const ImportProgress& progress = {});
 
 // Tables an import never writes: the permissions, organisation-level access and settings.
 bool gbImport_IsProtectedTable(const QString& table);
@@ -63,6 +69,8 @@ namespace zefra::exchange {
 
 // A copy of the open database through SQLite (the database stays open, exclusively held or not),
 // put in place of `backupPath` only when whole.
-void gImport_Backup(platform::engine::Database& db, const QString& backupPath);
+// `progress`, when given, hears the bytes written so far of the database's size.
+void gImport_Backup(platform::engine::Database& db, const QString& backupPath,
+                    const std::function<void(qint64 done, qint64 total)>& progress = {});
 
 } // namespace zefra::exchange

@@ -2,6 +2,7 @@
 
 #include "exchange/RossExport.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/StatementTurns.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/SharedFiles.h"
 
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,13 +87,16 @@ QString gsDeleteLog_Line(const QString& lastName, const QVariant& middleInitial,
 }
 
 DeleteOutcome gDelete_Persons(eng::Database& db, const eng::SqlFragment& personsWhere, const QString& auditPath,
-                              const QString& user, const QDateTime& now)
+                              const QString& user, const QDateTime& now,
+                              const std::function<void(qint64 done, qint64 total)>& progress)
 {
     DeleteOutcome outcome;
     outcome.auditPath = auditPath;
     if (personsWhere.isEmpty())
         return outcome;
 
+    // A unit's cascade changes pages all over the file: they go to it as they are changed.
+    eng::SpillEarly spill(db);
     eng::Transaction transaction(db.workspace());
     // Read inside the transaction: the rows audited are the rows deleted, whatever another
     // workstation does meanwhile.
@@ -112,6 +117,14 @@ DeleteOutcome gDelete_Persons(eng::Database& db, const eng::SqlFragment& persons
 
     const int audit = openAudit(auditPath);
     try {
+        // Still one statement: the persons deleted so far are counted as it runs.
+        const qint64 total = ids.size();
+        std::optional<eng::StatementTurns> turns;
+        if (progress) {
+            progress(0, total);
+            turns.emplace(db, [&](qint64 rows) { progress(rows, total); }, QStringLiteral("main"),
+                          QStringLiteral("tbl_zefra_persons"));
+        }
         outcome.deleted = db.execute(eng::SqlFragment("DELETE FROM tbl_zefra_persons WHERE ") +
                                      gsPersonIds_In(QStringLiteral("p_person_id"), ids));
         transaction.commit();

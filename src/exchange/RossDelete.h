@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // Deleting persons for good, each one named first in the deletion audit file: the logic both
 // deletion screens share.
 namespace zefra::exchange {
@@ -34,8 +36,10 @@ struct DeleteOutcome {
 // cannot be opened deletes nobody), exactly those persons are deleted by id and committed, and only
 // then are their audit lines appended and flushed to the disk. Any failure before the commit rolls
 // the deletion back and raises the error; the file then holds no line of it.
+// `progress`, when given, hears the persons deleted so far of all while the one statement runs.
 DeleteOutcome gDelete_Persons(platform::engine::Database& db, const platform::engine::SqlFragment& personsWhere,
-                              const QString& auditPath, const QString& user, const QDateTime& now);
+                              const QString& auditPath, const QString& user, const QDateTime& now,
+                              const std::function<void(qint64 done, qint64 total)>& progress = {});
 
 // The persons of the chosen unit ("(Wildcard)" any value, every other text exactly as typed; a
 // State-NWCG holding "*" every state) within the user's data filter (empty: no filter).

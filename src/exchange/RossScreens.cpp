@@ -21,6 +21,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -330,10 +331,18 @@ bool gbRoss_UnitComplete(const OrgUnitChoice& unit, const QString& levelsMessage
     return true;
 }
 
-void gDelete_PersonsAndReport(const eng::SqlFragment& where)
+void gDelete_PersonsAndReport(const eng::SqlFragment& where, ui::ProgressLine* line)
 {
-    const DeleteOutcome done = gDelete_Persons(gdbApplication, where, gsDeleteLog_Path(gsApplicationMdb_Dir),
-                                               gsLogon_User_Id, rt::Clock::now());
+    DeleteOutcome done;
+    {
+        ui::LongJob job(line ? line->shower() : ui::LongJob::Show{});
+        const auto finish = qScopeGuard([line] {
+            if (line)
+                line->finish();
+        });
+        done = gDelete_Persons(gdbApplication, where, gsDeleteLog_Path(gsApplicationMdb_Dir), gsLogon_User_Id,
+                               rt::Clock::now(), [&job](qint64 persons, qint64 total) { job.step(persons, total); });
+    }
     ui::msgBox(QString::number(done.deleted) +
                    QStringLiteral(" Personnel successfully deleted. Some information pertaining to these individuals is "
                                   "stored in text file: ") +

@@ -3,6 +3,7 @@
 #include "exchange/RossExport.h"
 #include "foundation/OrgFilterPanel.h"
 #include "platform/ui/ArrayGrid.h"
+#include "platform/ui/LongJob.h"
 
 #include <QObject>
 #include <QRect>
@@ -88,7 +89,9 @@ bool gbRoss_UnitComplete(const OrgUnitChoice& unit, const QString& levelsMessage
 
 // Deletes the persons that meet `where` with their audit lines in ZefraDeletes.txt beside the
 // application database, and tells how many went. Errors go to the caller.
-void gDelete_PersonsAndReport(const platform::engine::SqlFragment& where);
+// `line` shows the persons deleted so far while the deletion runs as a long job (the windows repaint,
+// no input reaches them).
+void gDelete_PersonsAndReport(const platform::engine::SqlFragment& where, platform::ui::ProgressLine* line);
 
 // The Dispatch and Providing Organizations: one to six characters each. The refusal to show, or empty.
 QString gsRoss_OrgRefusal(const QString& dispatchOrg, const QString& providingOrg);

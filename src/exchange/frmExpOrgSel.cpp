@@ -13,6 +13,7 @@
 #include "foundation/OrgUnitPickLists.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataCombo.h"
@@ -98,6 +99,8 @@ frmExpOrgSel::frmExpOrgSel(QWidget* parent) : ShellDialog(ScreenGuard::unguarded
     for (int i = 0; i < 2; ++i)
         cmdOrgSel[i] = gExchange_ArrayButton(this, QStringLiteral("cmdOrgSel"), i, QLatin1String(captions[i]), 240 + i * 2880,
                                              2880, 2760, 495);
+    prgJob = new platform::ui::ProgressLine(QStringLiteral("rows"), this);
+    placeTwips(prgJob, 120, 2520, 5760, 315);
     connect(cmdOrgSel[0], &QPushButton::clicked, this, &frmExpOrgSel::mAccept);
     connect(cmdOrgSel[1], &QPushButton::clicked, this, [this] {
         mClearSelection();
@@ -216,7 +219,7 @@ bool frmExpOrgSel::mExport(const eng::SqlFragment& where)
         return false;
     }
     if (gbExport_IndividualMode)
-        exchange::gExport_ToMdb();
+        exchange::gExport_ToMdb(prgJob);
     else
         gExport_OrgWhere = where;
     gsExport_SelectionKind = QStringLiteral("Organizations");

@@ -13,6 +13,10 @@ class DataCombo;
 class DataControl;
 } // namespace platform::ui
 
+namespace platform::ui {
+class ProgressLine;
+}
+
 namespace zefra {
 
 class OrgUnitPickLists;
@@ -32,6 +36,7 @@ public:
     std::array<platform::ui::DataCombo*, 4> cbosOrg_Level{};
     std::array<platform::ui::DataControl*, 4> datOrgs_Level{};
     QPushButton* cmdOrgSel[2] = {};
+    platform::ui::ProgressLine* prgJob = nullptr; // rows written, while an individual export runs
 
 protected:
     bool load() override;

@@ -9,11 +9,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/ui/CaptionBar.h"
 #include "platform/ui/Hourglass.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 #include "foundation/ScreenFactories.h"
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 namespace zefra {
@@ -48,7 +50,8 @@ frmExport::frmExport(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringL
     setObjectName(QStringLiteral("frmExport"));
     setWindowTitle(QStringLiteral("Zefra Export "));
     // Each list is as wide as its four columns (the longest table name) and never scrolls sideways.
-    setClientTwips(17160, 7200);
+    // A line under the buttons shows an export's rows as they are written.
+    setClientTwips(17160, 7620);
     grdPersonsInfo = makeGrid(this, QStringLiteral("grdPersonsInfo"),
                               QStringLiteral("Persons Info - Double Click on Table to Export/Cancel"), true);
     placeTwips(grdPersonsInfo, 120, 120, 8400, 3000);
@@ -81,6 +84,8 @@ frmExport::frmExport(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringL
                     this, true, true});
     });
     connect(cmdExportSel, &QPushButton::clicked, this, &frmExport::mExport);
+    prgJob = new platform::ui::ProgressLine(QStringLiteral("rows"), this);
+    placeTwips(prgJob, 120, 7080, 16920, 375);
     gCenterForm(this);
 }
 
@@ -168,8 +173,10 @@ void frmExport::mExport()
     }
     selection.dataFilter = gExport_UserDataFilter();
     try {
-        ui::Hourglass hourglass;
-        exchange::gExport_WriteRegular(gdbApplication, file, chosen, selection);
+        ui::LongJob job(prgJob->shower());
+        const auto finish = qScopeGuard([this] { prgJob->finish(); });
+        exchange::gExport_WriteRegular(gdbApplication, file, chosen, selection,
+                                       [&job](qint64 rows, qint64 total) { job.step(rows, total); });
         if (selection.kind == exchange::SelectionKind::Individuals)
             exchange::gExport_DropTmpPersons(gdbApplication);
     } catch (const eng::RaisedError& e) {

@@ -6,6 +6,10 @@
 class QPushButton;
 class QTableWidget;
 
+namespace platform::ui {
+class ProgressLine;
+}
+
 namespace zefra {
 
 // A regular export: the tables of the catalogue, ticked in three lists by type, into a new export
@@ -22,6 +26,7 @@ public:
     QPushButton* cmdDeSelAll = nullptr;
     QPushButton* Command4 = nullptr;
     QPushButton* cmdExportSel = nullptr;
+    platform::ui::ProgressLine* prgJob = nullptr; // rows written, while an export runs
 
 protected:
     bool load() override;

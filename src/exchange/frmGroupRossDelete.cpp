@@ -9,6 +9,7 @@
 #include "foundation/FormHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ frmGroupRossDelete::frmGroupRossDelete(QWidget* parent) : ShellDialog(ScreenGuar
     mPanel = exchange::gRoss_UnitPanel(this, panel, kObject);
     mPanel->closing = [this] { return mbClosing || QApplication::focusWidget() == cmdSelPeople[1]; };
     mPanel->attach();
+    prgJob = new platform::ui::ProgressLine(QStringLiteral("persons"), this);
+    placeTwips(prgJob, 120, 3540, 7200, 375);
     gCenterForm(this);
 }
 
@@ -91,7 +94,7 @@ void frmGroupRossDelete::mDelete()
         }
         if (ui::msgBox(QStringLiteral("Are you sure that you want to delete all the selected individuals from your database?"),
                        ui::YesNo, kTitle) == ui::Yes) {
-            exchange::gDelete_PersonsAndReport(where);
+            exchange::gDelete_PersonsAndReport(where, prgJob);
         }
         gsExport_SelectionKind.clear();
     } catch (const eng::RaisedError& e) {

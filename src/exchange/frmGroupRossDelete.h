@@ -8,6 +8,10 @@
 class QLabel;
 class QPushButton;
 
+namespace platform::ui {
+class ProgressLine;
+}
+
 namespace zefra {
 
 // Deletes every person of one organisation unit (within the user's data filter), each named in the
@@ -20,6 +24,7 @@ public:
     OrgFilterControls panel;
     QLabel* lblMsg = nullptr;
     std::array<QPushButton*, 2> cmdSelPeople{};
+    platform::ui::ProgressLine* prgJob = nullptr; // persons deleted, while a deletion runs
 
 protected:
     bool load() override;

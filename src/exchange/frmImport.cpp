@@ -10,6 +10,7 @@
 #include "foundation/frmSelectFileWithNetworkOption.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Hourglass.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 namespace zefra {
@@ -55,6 +57,10 @@ frmImport::frmImport(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringL
     lblStatus = new QLabel(StatusBar1);
     lblStatus->setObjectName(QStringLiteral("Panel1"));
     StatusBar1->addWidget(lblStatus, 1);
+    // How far a long step has come, beside the step's own words.
+    lblCount = new QLabel(StatusBar1);
+    lblCount->setObjectName(QStringLiteral("Panel2"));
+    StatusBar1->addPermanentWidget(lblCount);
     placeTwips(StatusBar1, 0, 4320, 7560, 480);
 
     connect(dirDirectories, &DirListBox::pathChanged, this, [this](const QString& path) {
@@ -82,10 +88,16 @@ frmImport::frmImport(QWidget* parent) : ShellDialog(ScreenGuard::object(QStringL
     gCenterForm(this);
 }
 
+platform::ui::LongJob::Show frmImport::mCounter(const QString& unit)
+{
+    return [this, unit](qint64 done, qint64 total) { lblCount->setText(ui::gsProgress_Text(done, total, unit)); };
+}
+
 void frmImport::mStatus(const QString& text)
 {
     lblStatus->setText(text);
-    QApplication::processEvents();
+    // The words reach the screen; a click made meanwhile is dropped, as during the steps themselves.
+    ui::LongJob show;
 }
 
 void frmImport::mSelect()
@@ -103,15 +115,22 @@ void frmImport::mSelect()
         return;
     }
     const QString file = QDir(filFiles->path()).filePath(name);
-    const exchange::ExportFileCheck check = exchange::gImport_CheckFile(file);
+    exchange::ExportFileCheck check;
+    QString refusal;
+    {
+        ui::LongJob job;
+        check = exchange::gImport_CheckFile(file, [&job] { job.turn(); });
+        // A file the merge would stop on is refused before the backup, in plain words.
+        if (check.ok)
+            refusal = exchange::gsImport_FileRefusal(gdbApplication, file, check.individual);
+    }
     if (!check.ok) {
         if (!check.message.startsWith(u"This is not an"))
             mStatus(QString());
         ui::msgBox(check.message, ui::OKOnly | ui::Information, kZefra);
         return;
     }
-    // A file the merge would stop on is refused before the backup, in plain words.
-    if (const QString refusal = exchange::gsImport_FileRefusal(gdbApplication, file, check.individual); !refusal.isEmpty()) {
+    if (!refusal.isEmpty()) {
         mStatus(QString());
         ui::msgBox(refusal, ui::OKOnly | ui::Information, kZefra);
         return;
@@ -137,8 +156,11 @@ void frmImport::mImport_Perform(const QString& file)
     // After a failed merge the backup taken before it is kept: no new one is made, nor announced.
     const bool backingUp = !mbBackupKept;
     try {
-        if (backingUp)
-            exchange::gImport_Backup(gdbApplication, backup);
+        if (backingUp) {
+            ui::LongJob job(mCounter(QStringLiteral("bytes")));
+            const auto finish = qScopeGuard([this] { lblCount->clear(); });
+            exchange::gImport_Backup(gdbApplication, backup, [&job](qint64 done, qint64 total) { job.step(done, total); });
+        }
     } catch (const eng::RaisedError& e) {
         mStatus(QString());
         if (e.number() == eng::err::PermissionDenied)
@@ -160,7 +182,10 @@ void frmImport::mImport_Perform(const QString& file)
                    ui::OKOnly | ui::Information, kZefra);
     }
     mStatus(QStringLiteral("Determining if Import database was a Regular or Individual export..."));
-    gbImport_IndividualExport = exchange::gImport_CheckFile(file).individual;
+    {
+        ui::LongJob job;
+        gbImport_IndividualExport = exchange::gImport_CheckFile(file, [&job] { job.turn(); }).individual;
+    }
     exchange::OrgUnit unit;
     if (gbImport_IndividualExport) {
         mStatus(QStringLiteral("Loading form to select State NWCG and Org levels..."));
@@ -178,8 +203,14 @@ void frmImport::mImport_Perform(const QString& file)
     } else {
         mStatus(QStringLiteral("Now updating your Zefra database with data from a Regular Export..."));
     }
-    ui::Hourglass hourglass;
-    const exchange::ImportResult result = exchange::gImport_Merge(gdbApplication, file, gbImport_IndividualExport, unit);
+    exchange::ImportResult result;
+    {
+        // Nothing can be clicked while the merge runs (Cancel would unload the screen under it).
+        ui::LongJob job(mCounter(QStringLiteral("rows")));
+        const auto finish = qScopeGuard([this] { lblCount->clear(); });
+        result = exchange::gImport_Merge(gdbApplication, file, gbImport_IndividualExport, unit,
+                                         [&job](qint64 rows, qint64 total) { job.step(rows, total); });
+    }
     miImport_Refused = result.failed ? 0 : result.refused;
     if (result.failed) {
         mStatus(QString());

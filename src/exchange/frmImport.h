@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ShellDialog.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/PathLabel.h"
 
 class QPushButton;
@@ -25,6 +26,7 @@ public:
     QPushButton* cmdCancel = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblCount = nullptr; // the rows (or bytes) a long step has done of all
 
 protected:
     void cancelRequested() override { unload(); }
@@ -33,6 +35,7 @@ private:
     void mSelect();
     void mImport_Perform(const QString& file);
     void mStatus(const QString& text);
+    platform::ui::LongJob::Show mCounter(const QString& unit);
 
     bool mbImport_Failed = false;
     int miImport_Refused = 0; // rows the last merge refused (answered in the file's UpdateMsg)

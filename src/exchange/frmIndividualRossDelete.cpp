@@ -5,6 +5,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/FormHelpers.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 
 #include <QPushButton>
@@ -31,6 +32,9 @@ frmIndividualRossDelete::frmIndividualRossDelete(QWidget* parent) : ShellDialog(
         mbClosedByButton = true;
         unload();
     });
+    // Over the foot of the lists while a deletion runs.
+    prgJob = new platform::ui::ProgressLine(QStringLiteral("persons"), this);
+    placeTwips(prgJob, 120, 6180, 8520, 375);
     gCenterForm(this);
 }
 
@@ -75,7 +79,7 @@ void frmIndividualRossDelete::mDelete()
         if (!mFilter.isEmpty())
             where += eng::SqlFragment(" AND (") + mFilter + eng::SqlFragment(")");
         try {
-            exchange::gDelete_PersonsAndReport(where);
+            exchange::gDelete_PersonsAndReport(where, prgJob);
         } catch (const eng::RaisedError& e) {
             ui::msgBox(e.description(), ui::OKOnly);
         }

@@ -7,6 +7,10 @@
 
 class QPushButton;
 
+namespace platform::ui {
+class ProgressLine;
+}
+
 namespace zefra {
 
 namespace exchange {
@@ -21,6 +25,7 @@ public:
 
     exchange::RossPicker* picker = nullptr;
     std::array<QPushButton*, 2> cmdSelPeople{};
+    platform::ui::ProgressLine* prgJob = nullptr; // persons deleted, while a deletion runs
 
 protected:
     bool load() override;

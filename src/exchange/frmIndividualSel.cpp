@@ -9,6 +9,7 @@
 #include "foundation/ExchangeModes.h"
 #include "foundation/FormHelpers.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/CaptionBar.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
@@ -52,6 +53,8 @@ frmIndividualSel::frmIndividualSel(QWidget* parent) : ShellDialog(ScreenGuard::u
     for (int i = 0; i < 2; ++i)
         cmdSelPeople[i] = gExchange_ArrayButton(this, QStringLiteral("cmdSelPeople"), i, QLatin1String(captions[i]),
                                                 2880 + i * 3120, 5880, 2880, 495);
+    prgJob = new platform::ui::ProgressLine(QStringLiteral("rows"), this);
+    placeTwips(prgJob, 120, 5650, 11280, 225);
     connect(grdPeople, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { grdPeople_DblClick(row); });
     connect(cmdSelPeople[0], &QPushButton::clicked, this, &frmIndividualSel::mAccept);
     connect(cmdSelPeople[1], &QPushButton::clicked, this, &frmIndividualSel::mCancel);
@@ -124,7 +127,7 @@ void frmIndividualSel::mAccept()
     mbClosedByButton = true;
     gsExport_SelectionKind = QStringLiteral("Individuals");
     if (gbExport_IndividualMode)
-        exchange::gExport_ToMdb();
+        exchange::gExport_ToMdb(prgJob);
     unload();
 }
 

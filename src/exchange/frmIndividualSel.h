@@ -7,6 +7,10 @@
 class QPushButton;
 class QTableWidget;
 
+namespace platform::ui {
+class ProgressLine;
+}
+
 namespace zefra {
 
 // Every person the user may export, ticked one by one with a double-click; Accept records the
@@ -18,6 +22,7 @@ public:
 
     QTableWidget* grdPeople = nullptr;
     QPushButton* cmdSelPeople[2] = {};
+    platform::ui::ProgressLine* prgJob = nullptr; // rows written, while an individual export runs
 
 protected:
     bool load() override;

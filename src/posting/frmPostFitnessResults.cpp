@@ -21,7 +21,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
-#include "platform/ui/BusyJob.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/PopupMenu.h"
@@ -37,6 +37,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace zefra {
 
@@ -624,13 +625,17 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
     try {
         PropagationResult result;
         {
-            // The window answers and shows the persons done; no click starts anything meanwhile.
-            ui::BusyJob job(this, QStringLiteral("persons"));
+            // The window answers and shows the persons done along its bottom edge; no click starts
+            // anything meanwhile.
+            const std::unique_ptr<ui::ProgressLine> line = std::make_unique<ui::ProgressLine>(QStringLiteral("persons"), this);
+            line->setGeometry(0, height() - line->sizeHint().height(), width(), line->sizeHint().height());
+            ui::LongJob job(line->shower());
             // A viewer's persons are read-only: the first row to be written fails as its save would.
             const auto written = [this](const QString& id) { return id.compare(msSourceId, Qt::CaseInsensitive) != 0; };
             if (mbAGO_ReadOnly() && std::any_of(ids.cbegin(), ids.cend(), written))
                 eng::raiseEngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
-            result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now(), job.progress());
+            result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now(),
+                                        [&job](qint64 done, qint64 total) { job.step(done, total); });
         }
         // The crew stays in view, selected, showing what was written: no re-query.
         gGrid_SelBookmarks_Reread(grdtPersons);

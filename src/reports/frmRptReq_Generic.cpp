@@ -19,7 +19,7 @@
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
-#include "platform/ui/BusyJob.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
@@ -1491,9 +1491,12 @@ void frmRptReq_Generic::cmdProduceReport_Click()
                 // The persons read so far take the ticker's place; the window answers meanwhile and
                 // no click starts anything.
                 tmrBarCodeMsg->setEnabled(false);
-                ui::BusyJob job(LblBarCodeMsg, QStringLiteral("persons"));
+                ui::LongJob job([this](qint64 done, qint64 total) {
+                    LblBarCodeMsg->setText(ui::gsProgress_Text(done, total, QStringLiteral("persons")));
+                });
                 cardRun = gFillBarCodeRun(gdbApplication, gsReportsMdb_Working, where->sql,
-                                          levelFlag ? msFilter_QualificationLevel.sql : eng::SqlFragment(), job.progress());
+                                          levelFlag ? msFilter_QualificationLevel.sql : eng::SqlFragment(),
+                                          [&job](qint64 done, qint64 total) { job.step(done, total); });
             }
             LblBarCodeMsg->setText(QString());
             tmrBarCodeMsg->setEnabled(true);

@@ -19,7 +19,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
-#include "platform/ui/BusyJob.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/Prompts.h"
@@ -28,6 +28,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <memory>
 
 namespace zefra {
 
@@ -265,10 +267,14 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
     try {
         QString m;
         {
-            // The window answers and shows the rows done; no click starts anything meanwhile.
-            ui::BusyJob job(this, QStringLiteral("students"));
+            // The window answers and shows the students done along its bottom edge; no click starts
+            // anything meanwhile.
+            const std::unique_ptr<ui::ProgressLine> line = std::make_unique<ui::ProgressLine>(QStringLiteral("students"), this);
+            line->setGeometry(0, height() - line->sizeHint().height(), width(), line->sizeHint().height());
+            ui::LongJob job(line->shower());
             m = gsRoster_PropagateCompleted(gdbApplication, rt::parseDate(v).value_or(QDate()), source, rows, gsUser_Id,
-                                            rt::Clock::now(), nullptr, job.progress());
+                                            rt::Clock::now(), nullptr,
+                                            [&job](qint64 done, qint64 total) { job.step(done, total); });
         }
         if (!m.isEmpty()) {
             ui::msgBox(m, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));

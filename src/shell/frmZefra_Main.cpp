@@ -25,6 +25,7 @@
 #include "platform/runtime/Twips.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Hourglass.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Prompts.h"
@@ -42,6 +43,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 namespace zefra {
@@ -458,6 +460,11 @@ void frmZefra_Main::mBuildStatusBar()
         sbMain->addWidget(panel, spring ? 1 : 0);
         connect(panel, &StatusPanel::doubleClicked, this, [this, panel] { mPanelDblClick(panel); });
     }
+    // The pages a compact has copied, shown only while it runs.
+    prgJob = new ui::ProgressLine(QStringLiteral("pages"), sbMain);
+    prgJob->setMinimumWidth(twipsToPixels(3600));
+    sbMain->addPermanentWidget(prgJob);
+    prgJob->hide();
 }
 
 void frmZefra_Main::mRefData_LoadMenuEntries()
@@ -1031,6 +1038,38 @@ void frmZefra_Main::mPanelDblClick(const StatusPanel* panel)
 
 // ---- compact -------------------------------------------------------------------------------------
 
+namespace {
+
+// What changes whenever a database file is written: SQLite's change counter in its header, its size
+// and its time of change. Empty when it cannot be read.
+QByteArray gsDatabase_ChangeStamp(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || QFileInfo::exists(path + QStringLiteral("-journal")))
+        return {};
+    const QFileInfo info(path);
+    return header.mid(24, 4) + QByteArray::number(info.size()) + '/' +
+           QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+void frmZefra_Main::mRunPages(const std::function<void(const eng::TakenDatabase::PageProgress&)>& copy)
+{
+    // The window answers while the file is copied; no menu or button starts anything meanwhile.
+    ui::LongJob job(prgJob->shower());
+    const auto finish = qScopeGuard([this] { prgJob->finish(); });
+    copy([&job](qint64 pages, qint64 total) {
+        if (pages < 0)
+            job.turn();
+        else
+            job.step(pages, total);
+    });
+}
+
 void frmZefra_Main::mCompact()
 {
     auto& engine = eng::DBEngine::instance();
@@ -1057,10 +1096,16 @@ void frmZefra_Main::mCompact()
     // The database is taken for this program alone while it is copied and until the compacted copy has
     // replaced it: another program reading or writing it meanwhile would read a file that is gone or
     // lose its commit. It is let go while the notice waits for the user, so nobody waits on it.
+    // The file as last backed up: a file that nobody changed since need not be copied again.
+    QByteArray backedUp;
     const auto takeAndBackUp = [&]() -> std::unique_ptr<eng::TakenDatabase> {
         try {
             auto held = engine.takeDatabase(gsApplicationMdb);
-            held->copyTo(backup);
+            const QByteArray stamp = gsDatabase_ChangeStamp(gsApplicationMdb);
+            if (stamp.isEmpty() || stamp != backedUp || !QFileInfo::exists(backup)) {
+                mRunPages([&](const eng::TakenDatabase::PageProgress& progress) { held->copyTo(backup, progress); });
+                backedUp = stamp;
+            }
             return held;
         } catch (const eng::RaisedError& e) {
             ui::popHourglass();
@@ -1098,7 +1143,7 @@ void frmZefra_Main::mCompact()
     // The compacted copy replaces the original in one rename; until then the original stays as it was.
     bool replaced = false;
     try {
-        taken->compactInto(work);
+        mRunPages([&](const eng::TakenDatabase::PageProgress& progress) { taken->compactInto(work, progress); });
         taken->replaceWith(work);
         replaced = true;
     } catch (const eng::RaisedError&) {

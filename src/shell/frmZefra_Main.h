@@ -1,15 +1,20 @@
 #pragma once
 
+#include "platform/engine/DBEngine.h"
+
 #include <QLabel>
 #include <QMainWindow>
+
+#include <functional>
 
 class QAction;
 class QMenu;
 class QPushButton;
 
 namespace platform::ui {
+class ProgressLine;
 class Timer;
-}
+} // namespace platform::ui
 
 namespace zefra {
 
@@ -100,6 +105,7 @@ public:
 
     // The status-bar panels, each kept as it is made, as the menu items are.
     StatusPanel* sbMain_Message = nullptr;
+    platform::ui::ProgressLine* prgJob = nullptr; // a compact's pages, while it runs
     StatusPanel* sbMain_Version = nullptr;
     StatusPanel* sbMain_Database = nullptr;
     StatusPanel* sbMain_User_Id = nullptr;
@@ -151,6 +157,7 @@ private:
     void mSounds_Click();
     void mPanelDblClick(const StatusPanel* panel);
     void mCompact();
+    void mRunPages(const std::function<void(const platform::engine::TakenDatabase::PageProgress&)>& copy);
 
     int miRefData_Count = 0;
     bool mbActivated = false;

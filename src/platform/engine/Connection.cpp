@@ -4,6 +4,7 @@
 #include "platform/engine/ConnectText.h"
 #include "platform/engine/FieldTypes.h"
 #include "platform/engine/SqlFragment.h"
+#include "platform/engine/StatementTurns.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/SharedFiles.h"
 
@@ -163,6 +164,13 @@ int applySettings(sqlite3* db, int busyTimeoutMs)
                                    .arg((kSpillBytes / 4096) | 1)
                                    .toUtf8();
     return sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
+}
+
+void setSpillBytes(sqlite3* db, qint64 bytes)
+{
+    const QByteArray pragma =
+        QStringLiteral("PRAGMA cache_spill=%1;").arg(((bytes > 0 ? bytes : kSpillBytes) / 4096) | 1).toUtf8();
+    sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
 }
 
 void EngineState::fail(int number, const QString& description, const QString& source)
@@ -386,6 +394,9 @@ void Connection::ensureOpen(const QString& source) const
 {
     if (!mDb)
         mEngine->fail(err::ObjectInvalid, standardDescription(err::ObjectInvalid), source);
+    // A window repainting during a long statement of this connection reads nothing from it.
+    if (statementTurning(mDb))
+        mEngine->fail(err::Locked, standardDescription(err::Locked), source);
 }
 
 void Connection::fail(int number, const QString& description, const QString& source) const
@@ -609,6 +620,7 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QVariantList& values, int fir
 
 int Connection::step(sqlite3_stmt* stmt, const QString& source, Op op) const
 {
+    ensureOpen(source);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         return rc;

@@ -56,6 +56,10 @@ private:
 
 class Connection;
 
+// How many changed pages a transaction of `db` keeps in memory before it writes them to the file:
+// the engine's own measure (0 bytes) or the one given.
+void setSpillBytes(sqlite3* db, qint64 bytes = 0);
+
 // Transactions run on a workspace: every database open in it takes part.
 struct WorkspaceState {
     QString name;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/CaseFold.h"
 #include "platform/engine/Connection.h"
+#include "platform/engine/StatementTurns.h"
 #include "platform/runtime/SharedFiles.h"
 
 #include <QFile>
@@ -9,7 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <exception>
 #include <utility>
 
@@ -131,16 +134,34 @@ int openSource(const QString& path, int busyTimeoutMs, RawDb& out)
     return rc;
 }
 
+using PageProgress = TakenDatabase::PageProgress;
+
+int pragmaInt(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int value = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
 // Empty when the file is a sound database; else what is wrong with it.
-QString integrityProblem(const QString& path)
+QString integrityProblem(const QString& path, const PageProgress& progress = {})
 {
     RawDb check;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &check.db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK)
         return check.message();
     detail::registerCaseFold(check.db);
+    // The check reads every page: its caller only turns meanwhile, the count stays where it was.
+    std::optional<StatementTurns> turns;
+    if (progress)
+        turns.emplace(check.db, [&progress](qint64) { progress(-1, -1); });
     sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(check.db, "PRAGMA integrity_check(1)", -1, &stmt, nullptr);
+    // Every page, record and NOT NULL read back: what a copy written by SQLite itself can lose. The
+    // full check would also hold every index to its table, several times the copy's own cost.
+    rc = sqlite3_prepare_v2(check.db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
     QString answer;
     if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
@@ -214,7 +235,8 @@ void takeTarget(EngineState& state, const QString& path, LockFile& lock, RawDb& 
 }
 
 // The compacted copy of the open database `from` in the new file `destination`, checked.
-void vacuumInto(EngineState& state, RawDb& from, const QString& destination, const QString& where)
+void vacuumInto(EngineState& state, RawDb& from, const QString& destination, const QString& where,
+                const PageProgress& progress = {})
 {
     // The copy is the installation's from its first byte: VACUUM INTO fills an empty file it is given.
     if (const QString why = runtime::gsShare_CreateFile(destination, runtime::ShareRole::Data); !why.isEmpty())
@@ -224,12 +246,21 @@ void vacuumInto(EngineState& state, RawDb& from, const QString& destination, con
     if (rc == SQLITE_OK) {
         const QByteArray target = QFile::encodeName(destination);
         sqlite3_bind_text(stmt, 1, target.constData(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
+        // The pages written so far: the copy's size in pages of the source's.
+        std::optional<StatementTurns> turns;
+        if (progress) {
+            const qint64 pageSize = std::max(1, pragmaInt(from.db, "PRAGMA page_size"));
+            const qint64 total = pragmaInt(from.db, "PRAGMA page_count");
+            turns.emplace(from.db, [&progress, destination, pageSize, total](qint64) {
+                progress(std::min(total, QFileInfo(destination).size() / pageSize), total);
+            });
+        }
         rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
             rc = SQLITE_OK;
     }
     sqlite3_finalize(stmt);
-    const QString message = rc != SQLITE_OK ? from.message() : integrityProblem(destination);
+    const QString message = rc != SQLITE_OK ? from.message() : integrityProblem(destination, progress);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(destination);
         if (mbDiskFull(rc))
@@ -241,7 +272,8 @@ void vacuumInto(EngineState& state, RawDb& from, const QString& destination, con
 
 // A sound copy of the open database `from` (the file `source`) in place of `destination`, which is
 // replaced whole and only while nobody has it.
-void copyInto(EngineState& state, RawDb& from, const QString& source, const QString& destination, const QString& where)
+void copyInto(EngineState& state, RawDb& from, const QString& source, const QString& destination, const QString& where,
+              const PageProgress& progress = {})
 {
     // A database somebody has open is not replaced under them.
     LockFile target;
@@ -266,7 +298,15 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
             sqlite3_busy_timeout(to.db, state.busyTimeoutMs);
             sqlite3_backup* copy = sqlite3_backup_init(to.db, "main", from.db, "main");
             if (copy) {
-                sqlite3_backup_step(copy, -1);
+                // In steps of a few megabytes when someone follows the copy, at once otherwise.
+                const int pagesPerStep = progress ? 2048 : -1;
+                int step = SQLITE_OK;
+                while ((step = sqlite3_backup_step(copy, pagesPerStep)) == SQLITE_OK) {
+                    const qint64 total = sqlite3_backup_pagecount(copy);
+                    progress(total - sqlite3_backup_remaining(copy), total);
+                }
+                if (progress && step == SQLITE_DONE)
+                    progress(sqlite3_backup_pagecount(copy), sqlite3_backup_pagecount(copy));
                 sqlite3_backup_finish(copy);
             }
             rc = sqlite3_errcode(to.db);
@@ -275,7 +315,7 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
             message = to.message();
     }
     if (rc == SQLITE_OK)
-        message = integrityProblem(temp);
+        message = integrityProblem(temp, progress);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(temp);
         if (mbDiskFull(rc))
@@ -406,22 +446,22 @@ void TakenDatabase::mCheckHeld(const QString& where) const
         mEngine->fail(err::ObjectInvalid, standardDescription(err::ObjectInvalid), where);
 }
 
-void TakenDatabase::copyTo(const QString& destination)
+void TakenDatabase::copyTo(const QString& destination, const PageProgress& progress)
 {
     const QString where = QStringLiteral("DBEngine.CopyDatabaseFile");
     mCheckHeld(where);
     Borrowed from(mHeld->db);
-    copyInto(*mEngine, from.raw, mHeld->path, destination, where);
+    copyInto(*mEngine, from.raw, mHeld->path, destination, where, progress);
 }
 
-void TakenDatabase::compactInto(const QString& destination)
+void TakenDatabase::compactInto(const QString& destination, const PageProgress& progress)
 {
     const QString where = QStringLiteral("DBEngine.CompactDatabase");
     mCheckHeld(where);
     if (QFileInfo::exists(destination))
         mEngine->fail(err::DatabaseExists, QStringLiteral("Database already exists: '%1'.").arg(destination), where);
     Borrowed from(mHeld->db);
-    vacuumInto(*mEngine, from.raw, destination, where);
+    vacuumInto(*mEngine, from.raw, destination, where, progress);
 }
 
 void TakenDatabase::replaceWith(const QString& file)

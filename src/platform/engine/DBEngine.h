@@ -46,8 +46,11 @@ public:
 
     QString path() const;
     // As DBEngine::copyDatabaseFile and DBEngine::compactDatabase, from the database taken.
-    void copyTo(const QString& destination);
-    void compactInto(const QString& destination);
+    // `progress`, when given, hears the pages written so far of the database's, and lets its caller
+    // repaint while the copy runs; while the finished copy is checked it hears -1 of -1 (no count).
+    using PageProgress = std::function<void(qint64 pages, qint64 total)>;
+    void copyTo(const QString& destination, const PageProgress& progress = {});
+    void compactInto(const QString& destination, const PageProgress& progress = {});
     // Renames a finished database file over the one taken (75 when it cannot); the new file stays
     // taken through its lock file only, and nothing more is read from the old one (3420).
     void replaceWith(const QString& file);

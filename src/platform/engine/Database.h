@@ -98,6 +98,8 @@ public:
 
 private:
     friend class Workspace;
+    friend class StatementTurns;
+    friend class SpillEarly;
     explicit Database(std::shared_ptr<detail::Connection> conn) : mConn(std::move(conn)) {}
     detail::Connection& conn(const char* operation) const;
     void checkLinkTarget(const QString& connect, const QString& sourceTable);

@@ -1,6 +1,7 @@
 #include "platform/ui/Timer.h"
 
 #include "platform/runtime/Clock.h"
+#include "platform/ui/LongJob.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -112,7 +113,16 @@ struct TimerScheduler {
 
 Timer::Timer(QObject* parent) : QObject(parent), m_real(new QTimer(this))
 {
-    connect(m_real, &QTimer::timeout, this, &Timer::timeout);
+    connect(m_real, &QTimer::timeout, this, [this] {
+        // Nothing starts while a long job runs: the firing waits for its end.
+        if (LongJob::running())
+            LongJob::holdUntilEnd(this, [this] {
+                if (running())
+                    emit timeout();
+            });
+        else
+            emit timeout();
+    });
     TimerScheduler::get().scheduled.insert(this, Scheduled{.timer = this, .real = m_real});
 }
 

@@ -2,7 +2,7 @@
 // window system's clicks, keys and close boxes do (they must start nothing).
 #include "scenario_runner/Procedures.h"
 
-#include "platform/ui/BusyJob.h"
+#include "platform/ui/LongJob.h"
 #include "scenario_runner/RunnerContext.h"
 #include "scenario_runner/ScenarioSyntax.h"
 
@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
@@ -75,10 +76,15 @@ void onTurn()
         return;
     ++gWatch->turns;
     QString text;
-    if (const auto path = zefra::scenario::parseControlPath(gWatch->progress))
-        if (auto* label = qobject_cast<QLabel*>(zefra::scenario::findControl(*path)))
+    if (const auto path = zefra::scenario::parseControlPath(gWatch->progress)) {
+        QObject* shown = zefra::scenario::findControl(*path);
+        if (auto* label = qobject_cast<QLabel*>(shown))
             text = label->isVisible() ? label->text() : QStringLiteral("(hidden)");
-    if (gWatch->seen.isEmpty() || gWatch->seen.back() != text)
+        else if (auto* bar = qobject_cast<QProgressBar*>(shown))
+            text = bar->isVisible() ? bar->text() : QStringLiteral("(hidden)");
+    }
+    // Before the job tells its first count there is nothing to see.
+    if (!text.isEmpty() && text != u"(hidden)" && (gWatch->seen.isEmpty() || gWatch->seen.back() != text))
         gWatch->seen << text;
     for (const QString& c : gWatch->clicks)
         pressEverything(c);
@@ -87,25 +93,25 @@ void onTurn()
 } // namespace
 
 // Watches the long jobs from now on: at every turn of their event loop (every step, for the test)
-// the text of the label W.C (the progress; "W.busyJobProgress" for a window's progress line) is
+// the text of the label or progress line W.C (the progress) is
 // recorded, and each further control is clicked as a person would, its window's close box pressed
 // and Return typed to it; a menu item is clicked through its title on the menu bar.
-ZEFRA_SCENARIO_PROCEDURE(test_BusyJob_Watch, "W.C [W.CLICKED ...]", [](const QVariantList& a) {
+ZEFRA_SCENARIO_PROCEDURE(test_LongJob_Watch, "W.C [W.CLICKED ...]", [](const QVariantList& a) {
     delete gWatch;
     gWatch = new Watch;
     gWatch->progress = zefra::scenario::argText(a, 0);
     for (int i = 1; i < a.size(); ++i)
         gWatch->clicks << zefra::scenario::argText(a, i);
-    platform::ui::BusyJob::setTurnInterval(0);
-    platform::ui::BusyJob::setTurnObserver(onTurn);
+    platform::ui::LongJob::setTurnInterval(0);
+    platform::ui::LongJob::setAfterTurn(onTurn);
     return QVariant(QStringLiteral("True"));
 }, 1);
 
 // What the watched jobs showed, each text once in order, joined by "|", and the watch ended; "no
 // turn" when no job turned the event loop.
-ZEFRA_SCENARIO_PROCEDURE(test_BusyJob_Seen, "", [](const QVariantList&) {
-    platform::ui::BusyJob::setTurnObserver({});
-    platform::ui::BusyJob::setTurnInterval(40);
+ZEFRA_SCENARIO_PROCEDURE(test_LongJob_Seen, "", [](const QVariantList&) {
+    platform::ui::LongJob::setAfterTurn({});
+    platform::ui::LongJob::setTurnInterval(100);
     if (!gWatch)
         return QVariant(QStringLiteral("not watching"));
     const QString out = gWatch->turns == 0 ? QStringLiteral("no turn") : gWatch->seen.join(u'|');

@@ -1,0 +1,81 @@
+#pragma once
+
+// A demo installation grown to an agency's detail counts (bench/grow.sql: ~15 qualifications, ~30
+// training rows, ~10 experience rows a person, a unit ZQBIG of a tenth of the persons), of the size
+// given on the command line (--persons=N, taken out of argv before the benchmark library reads it;
+// --grown=PATH takes an installation grown before).
+#include "BenchMain.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+namespace bench {
+
+inline int& grownPersons()
+{
+    static int persons = 2000;
+    return persons;
+}
+
+// An installation grown before (--grown=<its Zefra.mdb>), used in place of growing one: only read.
+inline QString& grownGiven()
+{
+    static QString path;
+    return path;
+}
+
+// Takes --persons=N and --grown=PATH out of the arguments.
+inline void takePersonsArgument(int& argc, char** argv)
+{
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--persons=", 10) == 0)
+            grownPersons() = std::max(10, std::atoi(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--grown=", 8) == 0)
+            grownGiven() = QString::fromLocal8Bit(argv[i] + 8);
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
+}
+
+// Runs a script on a file through SQLite alone; false (the error printed) when it fails.
+inline bool runSqlite(const QString& path, const QByteArray& script)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+    char* error = nullptr;
+    if (ok && sqlite3_exec(db, script.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), error ? error : "failed");
+        ok = false;
+    }
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return ok;
+}
+
+// The grown installation, made once per process.
+inline DemoInstallation& grownInstallation()
+{
+    static DemoInstallation* d = [] {
+        if (!grownGiven().isEmpty()) {
+            auto* given = new DemoInstallation;
+            given->install.ok = true;
+            given->install.applicationMdb = grownGiven();
+            return given;
+        }
+        DemoInstallation* made = makeDemoInstallation(grownPersons());
+        QFile grow(QStringLiteral(ZEFRA_BENCH_DIR "/grow.sql"));
+        if (!grow.open(QIODevice::ReadOnly) || !runSqlite(made->install.applicationMdb, grow.readAll()))
+            std::fprintf(stderr, "the installation could not be grown\n");
+        return made;
+    }();
+    return *d;
+}
+
+} // namespace bench

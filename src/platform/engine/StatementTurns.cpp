@@ -1,0 +1,98 @@
+#include "platform/engine/StatementTurns.h"
+
+#include "platform/engine/Connection.h"
+#include "platform/engine/Database.h"
+
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace platform::engine {
+
+namespace {
+
+// SQLite's machine steps between two calls of the progress callback: a millisecond of work or less.
+constexpr int kStepsPerCall = 20000;
+
+// The connection whose statement's turn runs now (turns do not nest: a turn reads no connection).
+sqlite3* gTurning = nullptr;
+
+} // namespace
+
+struct StatementTurns::State {
+    sqlite3* handle = nullptr;
+    Turn turn;
+    QByteArray database;
+    QByteArray table;
+    qint64 rows = 0;
+    bool inTurn = false;
+
+    static int progress(void* data)
+    {
+        auto* s = static_cast<State*>(data);
+        if (s->inTurn || !s->turn)
+            return 0;
+        s->inTurn = true;
+        sqlite3* outer = std::exchange(gTurning, s->handle);
+        try {
+            s->turn(s->rows);
+        } catch (...) {
+            // A turn only shows progress: what it lets out must not end the statement half done.
+        }
+        gTurning = outer;
+        s->inTurn = false;
+        return 0;
+    }
+
+    static void changed(void* data, int /*op*/, const char* database, const char* table, sqlite3_int64 /*rowid*/)
+    {
+        auto* s = static_cast<State*>(data);
+        if (!s->database.isEmpty() && sqlite3_stricmp(database, s->database.constData()) != 0)
+            return;
+        if (!s->table.isEmpty() && sqlite3_stricmp(table, s->table.constData()) != 0)
+            return;
+        ++s->rows;
+    }
+};
+
+StatementTurns::StatementTurns(Database& db, Turn turn, const QString& database, const QString& table)
+    : StatementTurns(db.conn("StatementTurns").handle(), std::move(turn), database, table)
+{
+}
+
+StatementTurns::StatementTurns(sqlite3* handle, Turn turn, const QString& database, const QString& table)
+    : mState(std::make_unique<State>())
+{
+    mState->handle = handle;
+    mState->turn = std::move(turn);
+    mState->database = database.toUtf8();
+    mState->table = table.toUtf8();
+    if (!handle)
+        return;
+    sqlite3_progress_handler(handle, kStepsPerCall, &State::progress, mState.get());
+    sqlite3_update_hook(handle, &State::changed, mState.get());
+}
+
+StatementTurns::~StatementTurns()
+{
+    if (!mState->handle)
+        return;
+    sqlite3_progress_handler(mState->handle, 0, nullptr, nullptr);
+    sqlite3_update_hook(mState->handle, nullptr, nullptr);
+}
+
+qint64 StatementTurns::rows() const { return mState->rows; }
+
+void StatementTurns::add(qint64 rows) { mState->rows += rows; }
+
+SpillEarly::SpillEarly(Database& db) : mHandle(db.conn("SpillEarly").handle())
+{
+    detail::setSpillBytes(mHandle, qint64(48) << 20);
+}
+
+SpillEarly::~SpillEarly() { detail::setSpillBytes(mHandle); }
+
+bool statementTurning(sqlite3* handle) { return handle && handle == gTurning; }
+
+} // namespace platform::engine
