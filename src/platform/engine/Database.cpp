@@ -762,8 +762,10 @@ void Workspace::commitTrans()
             continue;
         c->runScript(level == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE zt%1;").arg(level), where);
         c->txDepth = level - 1;
-        if (level == 1)
+        if (level == 1) {
             c->endWrite();
+            c->onRollback.clear();
+        }
     }
     mState->level = level - 1;
     if (level == 1)
@@ -785,6 +787,7 @@ void Workspace::rollback()
             c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
             if (level == 1)
                 c->endWrite();
+            c->rolledBack();
         }
     } catch (...) {
         // The level is let go all the same.

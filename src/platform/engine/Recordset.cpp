@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 
 namespace platform::engine {
 
@@ -75,6 +77,10 @@ struct Recordset::Impl : detail::KeySetReader {
     };
     FindMatches findCache;
 
+    // The rows kept as shown (a grid's selected rows): a digest of the values each had when it was
+    // kept, which its write or delete must still find, whether or not a window holds the row.
+    std::unordered_map<qint64, quint64> shown;
+
     int editMode = dbEditNone;
     std::vector<QVariant> editValues;
     std::vector<QVariant> editOriginal; // the row as Edit read it: Update compares against these
@@ -95,8 +101,30 @@ struct Recordset::Impl : detail::KeySetReader {
     // The rows of positions [from, to) of the window that another reader of the key set holds as it
     // read them are taken as it read them: what a clone shows (a grid) is what this recordset read.
     void adoptHeld(int from, int to);
-    // Every reader of the key set reads the row again at its next use.
-    void rowWrittenEverywhere(qint64 key);
+    // ---- Rows as this workstation last read, showed or wrote them ----
+    // A digest of a row's values that a write compares (its updatable fields).
+    static quint64 digestOf(const Plan& plan, const QVariant* row);
+    // 3197 when a reader keeps the row as shown with other values than these (the values the
+    // write is about to compare with).
+    void requireAsShown(qint64 key, const std::vector<QVariant>& values, const char* operation) const;
+    void keepAsShown(const QList<Bookmark>& rows);
+    // Every reader's rows kept as shown take their values as stored now (the caller reads again).
+    void readShownAgain();
+    // The row of the key as stored now (within the caller's unit); false when stored no more.
+    bool readStored(qint64 key, std::vector<QVariant>& out);
+    // The row was written here: what the write left (read again within its unit) is the row as
+    // read for every reader, held in its window, kept as shown, or kept for the first to fetch it.
+    // Null values: the row is stored no more.
+    void rowWrittenHere(qint64 key, const std::vector<QVariant>* values);
+    // A write within the caller's transaction that rolled back: the row is read again.
+    static void writeRolledBack(detail::KeySet& keys, qint64 key);
+    // The window's rows of positions [from, to) that were written here take the values written.
+    void adoptWritten(int from, int to);
+    // Runs work in the caller's transaction, else in a write transaction of its own.
+    template <typename Work>
+    void inWriteUnit(const QString& source, Work&& work);
+    // The row at a position unchanged since read or shown (3197, 3167 when stored no more).
+    void checkRowUnchanged(int position, const char* operation);
     // Catches up with a clone's added or deleted rows; nearly always there are none.
     void sync()
     {
@@ -206,6 +234,7 @@ struct Recordset::Impl : detail::KeySetReader {
     void deleteRecord();
     void deleteRecords(const QList<Bookmark>& rows);
     void checkUnchanged();
+    void checkUnchanged(const QList<Bookmark>& rows);
     // The rows at the positions left the key set (their delete committed, or their add rolled back).
     void eraseRows(std::vector<int> positions);
     void forgetRow(const Bookmark& row);
@@ -469,8 +498,12 @@ void Recordset::dropFetched()
     if (i.keys) {
         for (detail::KeySetReader* r : i.keys->readers)
             Impl::reader(r)->cacheCount = 0;
+        i.keys->written.clear();
+        i.readShownAgain();
     }
 }
+void Recordset::keepAsShown(const QList<Bookmark>& rows) { impl("KeepAsShown").keepAsShown(rows); }
+void Recordset::checkUnchanged(const QList<Bookmark>& rows) const { impl("CheckUnchanged").checkUnchanged(rows); }
 void Recordset::edit() { impl("Edit").edit(); }
 void Recordset::addNew() { impl("AddNew").addNew(); }
 void Recordset::update() { impl("Update").update(); }
@@ -558,14 +591,184 @@ void Recordset::Impl::adoptHeld(int from, int to)
     }
 }
 
-void Recordset::Impl::rowWrittenEverywhere(qint64 key)
+quint64 Recordset::Impl::digestOf(const Plan& plan, const QVariant* row)
 {
+    quint64 h = 14695981039346656037ull; // FNV-1a
+    const auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (size_t i = 0; i < plan.fields.size(); ++i) {
+        if (!plan.fields[i].updatable)
+            continue;
+        const QVariant& v = row[i];
+        const int type = v.isNull() ? 0 : v.typeId();
+        mix(&type, sizeof type);
+        if (type == 0)
+            continue;
+        if (type == QMetaType::QString) {
+            const QString& text = *static_cast<const QString*>(v.constData());
+            const qsizetype n = text.size();
+            mix(&n, sizeof n);
+            mix(text.constData(), static_cast<size_t>(n) * sizeof(QChar));
+        } else if (type == QMetaType::QByteArray) {
+            const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+            const qsizetype n = bytes.size();
+            mix(&n, sizeof n);
+            mix(bytes.constData(), static_cast<size_t>(n));
+        } else if (type == QMetaType::Double) {
+            const double d = v.toDouble();
+            mix(&d, sizeof d);
+        } else if (type == QMetaType::LongLong || type == QMetaType::Int) {
+            const qint64 n = v.toLongLong();
+            mix(&n, sizeof n);
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            mix(text.constData(), static_cast<size_t>(text.size()));
+        }
+    }
+    return h;
+}
+
+void Recordset::Impl::requireAsShown(qint64 key, const std::vector<QVariant>& values, const char* operation) const
+{
+    std::optional<quint64> digest;
+    for (detail::KeySetReader* r : keys->readers) {
+        const Impl* each = reader(r);
+        const auto it = each->shown.find(key);
+        if (it == each->shown.end())
+            continue;
+        if (!digest)
+            digest = digestOf(*plan, values.data());
+        if (it->second != *digest)
+            fail(err::WriteConflict, standardDescription(err::WriteConflict), operation);
+    }
+}
+
+void Recordset::Impl::keepAsShown(const QList<Bookmark>& rows)
+{
+    if (!keys || !plan->updatable) {
+        shown.clear();
+        return;
+    }
+    sync();
+    std::unordered_map<qint64, quint64> kept;
+    std::vector<QVariant> values;
+    for (const Bookmark& b : rows) {
+        if (!b.valid || kept.count(b.key))
+            continue;
+        if (const auto it = shown.find(b.key); it != shown.end()) {
+            kept.emplace(*it);
+            continue;
+        }
+        // As a window holds it (the grid that shows it), else as stored now; a row stored no more
+        // is kept by nobody (its write says so).
+        const int p = keys->position(b.key);
+        if (p >= 0 && rowAsRead(p, values))
+            kept.emplace(b.key, digestOf(*plan, values.data()));
+    }
+    shown = std::move(kept);
+}
+
+void Recordset::Impl::readShownAgain()
+{
+    std::vector<QVariant> values;
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* each = reader(r);
+        for (auto it = each->shown.begin(); it != each->shown.end();) {
+            if (keys->position(it->first) >= 0 && readStored(it->first, values)) {
+                it->second = digestOf(*plan, values.data());
+                ++it;
+            } else {
+                it = each->shown.erase(it);
+            }
+        }
+    }
+}
+
+void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* values)
+{
+    const int p = keys->position(key);
+    const size_t width = plan->fields.size();
+    const quint64 digest = values ? digestOf(*plan, values->data()) : 0;
+    bool held = false;
     for (detail::KeySetReader* r : keys->readers) {
         Impl* each = reader(r);
         each->sync();
-        const int slot = keys->position(key) - each->cacheStart;
-        if (slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
+        if (const auto it = each->shown.find(key); it != each->shown.end()) {
+            if (values)
+                it->second = digest;
+            else
+                each->shown.erase(it);
+        }
+        const int slot = p - each->cacheStart;
+        if (p < 0 || slot < 0 || slot >= each->cacheCount)
+            continue;
+        if (values) {
+            std::copy_n(values->begin(), width, each->cacheValues.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot) * width));
+            each->cachePresent[static_cast<size_t>(slot)] = RowRead;
+            held = true;
+        } else {
+            each->cachePresent[static_cast<size_t>(slot)] = RowAbsent;
+        }
+    }
+    keys->written.erase(key);
+    if (values && !held)
+        keys->written.emplace(key, *values);
+    // Read within the caller's transaction: what a rollback undoes is read again.
+    if (conn->inTransaction()) {
+        conn->onRollback.push_back([weak = std::weak_ptr<detail::KeySet>(keys), key] {
+            if (const auto k = weak.lock())
+                writeRolledBack(*k, key);
+        });
+    }
+}
+
+void Recordset::Impl::writeRolledBack(detail::KeySet& keys, qint64 key)
+{
+    keys.written.erase(key);
+    const int p = keys.position(key);
+    std::vector<QVariant> values;
+    for (detail::KeySetReader* r : keys.readers) {
+        Impl* each = reader(r);
+        const int slot = p - each->cacheStart;
+        if (p >= 0 && slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
             each->cachePresent[static_cast<size_t>(slot)] = RowStale;
+        const auto it = each->shown.find(key);
+        if (it == each->shown.end())
+            continue;
+        try {
+            if (each->readStored(key, values)) {
+                it->second = digestOf(*each->plan, values.data());
+                continue;
+            }
+        } catch (...) {
+            // Unreadable now: kept by nobody, rather than judged by what the rollback undid.
+        }
+        each->shown.erase(it);
+    }
+}
+
+void Recordset::Impl::adoptWritten(int from, int to)
+{
+    if (keys->written.empty())
+        return;
+    const size_t width = plan->fields.size();
+    const int hi = std::min(to, cacheStart + cacheCount);
+    for (int p = std::max(from, cacheStart); p < hi; ++p) {
+        const auto it = keys->written.find(keys->keys[static_cast<size_t>(p)]);
+        if (it == keys->written.end())
+            continue;
+        const auto slot = static_cast<size_t>(p - cacheStart);
+        // A row deleted since stays deleted: its write reports it as such.
+        if (cachePresent[slot] != RowAbsent) {
+            std::copy_n(it->second.begin(), width, cacheValues.begin() + static_cast<std::ptrdiff_t>(slot * width));
+            cachePresent[slot] = RowRead;
+        }
+        keys->written.erase(it);
     }
 }
 
@@ -887,6 +1090,7 @@ void Recordset::Impl::loadWindow()
         fetchListed(start, m);
     cacheCount = m;
     adoptHeld(start, start + m);
+    adoptWritten(start, start + m);
 }
 
 namespace {
@@ -1195,10 +1399,21 @@ bool Recordset::Impl::rowAsRead(int position, std::vector<QVariant>& out)
         if (heldBy(other))
             return true;
     }
+    const qint64 key = keys->keys[static_cast<size_t>(position)];
+    if (auto it = keys->written.find(key); it != keys->written.end()) {
+        out = it->second;
+        return true;
+    }
     // Read by nobody yet: as it is stored now.
+    return readStored(key, out);
+}
+
+bool Recordset::Impl::readStored(qint64 key, std::vector<QVariant>& out)
+{
+    const size_t width = plan->fields.size();
     const QString source = QStringLiteral("Recordset.Fields");
     conn->joinTransaction();
-    Stmt stmt = fetchByKeys({{keys->keys[static_cast<size_t>(position)], 0}}, source);
+    Stmt stmt = fetchByKeys({{key, 0}}, source);
     if (conn->step(stmt, source, Op::Read) != SQLITE_ROW)
         return false;
     out.resize(width);
@@ -1355,7 +1570,6 @@ void Recordset::Impl::update()
         fail(err::NoCurrentRecordEdit, standardDescription(err::NoCurrentRecordEdit), "Update");
     const QString source = QStringLiteral("Recordset.Update");
     const size_t width = plan->fields.size();
-    conn->joinTransaction();
     if (editMode == dbEditAdd) {
         QByteArray mask(static_cast<qsizetype>(width), '0');
         for (size_t i = 0; i < width; ++i) {
@@ -1376,21 +1590,29 @@ void Recordset::Impl::update()
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(plan->tableSql, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
-        Stmt stmt = conn->prepare(sql, source);
-        int p = 1;
-        for (size_t i = 0; i < width; ++i) {
-            if (editChanged[i])
-                conn->bind(stmt, p++, editValues[i]);
-        }
-        conn->step(stmt, source, Op::Insert);
-        const qint64 key = sqlite3_last_insert_rowid(conn->handle());
+        qint64 key = 0;
+        std::vector<QVariant> written;
+        bool stored = false;
+        inWriteUnit(source, [&] {
+            Stmt stmt = conn->prepare(sql, source);
+            int p = 1;
+            for (size_t i = 0; i < width; ++i) {
+                if (editChanged[i])
+                    conn->bind(stmt, p++, editValues[i]);
+            }
+            conn->step(stmt, source, Op::Insert);
+            key = sqlite3_last_insert_rowid(conn->handle());
+            stored = readStored(key, written);
+        });
         editMode = dbEditNone;
         // The rows read keep their places (the new one joins the end) and their values as read.
         keys->append(key);
         seenVersion = keys->version;
+        rowWrittenHere(key, stored ? &written : nullptr);
         lastModified = Bookmark{key, true};
         return;
     }
+    conn->joinTransaction();
     sync();
     if (deletedCurrent || state != Row || editKey != currentKey)
         fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "Update");
@@ -1412,22 +1634,57 @@ void Recordset::Impl::update()
         return;
     }
     // Against the row as Edit read it: a re-read here would take in another workstation's change.
+    try {
+        requireAsShown(currentKey, editOriginal, "Update");
+    } catch (...) {
+        editMode = dbEditNone;
+        throw;
+    }
     currentKeyForWrite = currentKey;
     appendUnchangedCondition(sql, values, editOriginal);
-    const int rows = conn->run(sql, values, source, Op::Update);
-    if (rows == 0) {
-        // Nothing written, nothing read again: the row stays as the user saw it behind the message,
-        // until the caller reads it again.
-        editMode = dbEditNone;
-        // A row another workstation deleted is no row that changed: said as Edit says it.
-        if (!keyStored(currentKey))
-            fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "Update");
-        fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
-    }
-    // The row shows what the database holds now, here and in the clones.
-    rowWrittenEverywhere(currentKey);
+    std::vector<QVariant> written;
+    bool stored = false;
+    inWriteUnit(source, [&] {
+        const int rows = conn->run(sql, values, source, Op::Update);
+        if (rows == 0) {
+            // Nothing written, nothing read again: the row stays as the user saw it behind the
+            // message, until the caller reads it again.
+            editMode = dbEditNone;
+            // A row another workstation deleted is no row that changed: said as Edit says it.
+            if (!keyStored(currentKey))
+                fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "Update");
+            fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
+        }
+        // What the write left, a trigger's changes included, before anyone else can change it.
+        stored = readStored(currentKey, written);
+    });
+    rowWrittenHere(currentKey, stored ? &written : nullptr);
     editMode = dbEditNone;
     lastModified = Bookmark{currentKey, true};
+}
+
+template <typename Work>
+void Recordset::Impl::inWriteUnit(const QString& source, Work&& work)
+{
+    conn->joinTransaction();
+    if (conn->inTransaction()) {
+        work();
+        return;
+    }
+    conn->beginWrite();
+    try {
+        work();
+        conn->runScript(QStringLiteral("COMMIT;"), source);
+    } catch (...) {
+        try {
+            conn->runScript(QStringLiteral("ROLLBACK;"), source);
+        } catch (const EngineError&) {
+            // The failure that ended the unit is the one reported.
+        }
+        conn->endWrite();
+        throw;
+    }
+    conn->endWrite();
 }
 
 void Recordset::Impl::deleteRecord()
@@ -1436,6 +1693,7 @@ void Recordset::Impl::deleteRecord()
     conn->joinTransaction();
     const std::vector<QVariant> original = currentValues("Delete");
     editMode = dbEditNone;
+    requireAsShown(currentKey, original, "Delete");
     if (!deleteAsRead(currentKey, original))
         fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
     cacheCount = 0;
@@ -1470,6 +1728,7 @@ void Recordset::Impl::deleteRecords(const QList<Bookmark>& rows)
         std::vector<QVariant> values;
         if (!rowAsRead(p, values))
             fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "Delete");
+        requireAsShown(b.key, values, "Delete");
         positions.push_back(p);
         asRead.emplace_back(b.key, std::move(values));
     }
@@ -1513,26 +1772,49 @@ void Recordset::Impl::checkUnchanged()
     requireScrollable("CheckUnchanged");
     requireUpdatable("CheckUnchanged");
     requireCurrent("CheckUnchanged");
+    checkRowUnchanged(pos, "CheckUnchanged");
+}
+
+void Recordset::Impl::checkUnchanged(const QList<Bookmark>& rows)
+{
+    requireScrollable("CheckUnchanged");
+    requireUpdatable("CheckUnchanged");
+    sync();
+    for (const Bookmark& b : rows) {
+        const int p = b.valid ? keys->position(b.key) : -1;
+        if (p < 0)
+            fail(err::NotValidBookmark, standardDescription(err::NotValidBookmark), "CheckUnchanged");
+        checkRowUnchanged(p, "CheckUnchanged");
+    }
+}
+
+void Recordset::Impl::checkRowUnchanged(int position, const char* operation)
+{
     std::vector<QVariant> values;
-    if (!rowAsRead(pos, values))
-        fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "CheckUnchanged");
-    const QString source = QStringLiteral("Recordset.CheckUnchanged");
+    if (!rowAsRead(position, values))
+        fail(err::RecordDeleted, standardDescription(err::RecordDeleted), operation);
+    const qint64 key = keys->keys[static_cast<size_t>(position)];
+    requireAsShown(key, values, operation);
+    const QString source = QStringLiteral("Recordset.") + QLatin1String(operation);
     QString sql = QStringLiteral("SELECT count(*) FROM ") + plan->tableSql;
     QVariantList bound;
-    currentKeyForWrite = currentKey;
+    currentKeyForWrite = key;
     appendUnchangedCondition(sql, bound, values);
     conn->joinTransaction();
     Stmt stmt = conn->prepare(sql, source);
     conn->bindAll(stmt, bound);
     if (conn->step(stmt, source, Op::Read) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) > 0)
         return;
-    fail(err::WriteConflict, standardDescription(err::WriteConflict), "CheckUnchanged");
+    fail(err::WriteConflict, standardDescription(err::WriteConflict), operation);
 }
 
 void Recordset::Impl::eraseRows(std::vector<int> positions)
 {
     std::sort(positions.begin(), positions.end(), std::greater<>());
     for (int p : positions) {
+        const qint64 key = keys->keys[static_cast<size_t>(p)];
+        for (detail::KeySetReader* r : keys->readers)
+            reader(r)->shown.erase(key);
         const bool current = state == Row && !deletedCurrent && keys->keys[static_cast<size_t>(p)] == currentKey;
         keys->erase(p);
         if (current)
@@ -1753,6 +2035,7 @@ void Recordset::Impl::requery()
         conn->run(plan->fillSql, plan->fillValues, source, Op::Read);
     }
     readKeys();
+    readShownAgain();
 }
 
 void Recordset::Impl::openStream()
