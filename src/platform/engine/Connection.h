@@ -17,8 +17,11 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace platform::engine::detail {
+
+struct KeySetReader;
 
 // What every database of one engine shares.
 struct EngineState {
@@ -140,6 +143,7 @@ public:
     int step(sqlite3_stmt* stmt, const QString& source, Op op = Op::Other) const;
     static QVariant column(sqlite3_stmt* stmt, int index);
     static void columnInto(sqlite3_stmt* stmt, int index, QVariant& out);
+    static void valueInto(sqlite3_value* value, QVariant& out); // as columnInto reads a column's
 
     // Runs one statement to its end; returns the rows it changed.
     int run(const QString& sql, const QVariantList& values, const QString& source, Op op = Op::Other);
@@ -193,6 +197,14 @@ public:
             w();
     }
 
+    // The recordsets holding keyed rows read through this connection: what its own statements
+    // change of those rows (cascades and triggers included) they take as read within the change's
+    // unit, where they held the row as it stood (Recordset.cpp).
+    void addHolder(KeySetReader* holder);
+    void removeHolder(KeySetReader* holder);
+    // A workspace's savepoint level rolled back: the changes noted inside it go.
+    void ownChangesRolledBack(int level);
+
 private:
     Connection() = default;
     void configure();
@@ -216,6 +228,17 @@ private:
     QStringList mAttached;
     bool mHasLinks = false; // the database held engine_links when it was opened
     std::chrono::steady_clock::time_point mWriteEnded; // of this connection's last write transaction
+
+    // Own changes: the holders, the statement running (notes are tagged with it), and whether any
+    // holder noted a change not yet settled.
+    static void preUpdate(void* self, sqlite3* db, int op, const char* schema, const char* table, qint64 key, qint64 newKey);
+    static void rolledBack(void* self);
+    void settleOwnChanges(int how, quint64 statement, int level) const;
+    // After a statement or script: a failed one's notes go; a unit ended committed keeps its notes.
+    void ownStatementEnded(bool ok) const;
+    std::vector<KeySetReader*> mHolders;
+    mutable quint64 mStatement = 0;
+    mutable bool mOwnNoted = false;
 };
 
 // The file of a database on which this thread holds a transaction open, or an empty text.

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Connection.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/PreUpdateHook.h"
 #include "platform/engine/RecordsetPlan.h"
 #include "platform/runtime/TextRules.h"
 
@@ -88,6 +89,22 @@ struct Recordset::Impl : detail::KeySetReader {
     qint64 editKey = 0;
     qint64 currentKeyForWrite = 0;
     Bookmark lastModified;
+
+    // The program's own changes of rows held here, noted within the statement that makes them
+    // and taken as read when its unit ends committed (window: the fetched row held them as they
+    // stood; edit: the row being edited did).
+    struct OwnChange {
+        qint64 key = 0;
+        std::vector<QVariant> values; // the row's values after the change, in the fields mapped
+        int level = 0;
+        quint64 statement = 0;
+        bool window = false;
+        bool edit = false;
+    };
+    std::vector<OwnChange> ownChanges;
+    bool holding = false; // told of own changes by the connection
+    void noteOwnChange(sqlite3* db, const char* schema, const char* table, qint64 key, int level, quint64 statement);
+    void settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level);
 
     sqlite3_stmt* stream = nullptr;
     std::vector<QVariant> streamRow;
@@ -544,6 +561,8 @@ using detail::KeySet;
 
 Recordset::Impl::~Impl()
 {
+    if (holding)
+        conn->removeHolder(this);
     if (keys)
         std::erase(keys->readers, static_cast<detail::KeySetReader*>(this));
     if (stream)
@@ -564,6 +583,15 @@ void Recordset::Impl::useKeys(std::shared_ptr<KeySet> fresh)
     keys = std::move(fresh);
     if (keys)
         keys->readers.push_back(this);
+    // Rows keyed on a table's own keys can be told of the program's changes to them.
+    const bool holds = keys && plan && plan->kind == Plan::Keyed && !plan->keyedTable.isEmpty();
+    if (holds != holding) {
+        if (holds)
+            conn->addHolder(this);
+        else
+            conn->removeHolder(this);
+        holding = holds;
+    }
 }
 
 void Recordset::Impl::adoptHeld(int from, int to)
@@ -769,6 +797,140 @@ void Recordset::Impl::adoptWritten(int from, int to)
             cachePresent[slot] = RowRead;
         }
         keys->written.erase(it);
+    }
+}
+
+// ---- the program's own changes of held rows ------------------------------------------------------
+
+namespace {
+
+// Whether a held cell (as columnInto read it) is exactly the value a change found in the row.
+bool sameCell(const QVariant& held, sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return held.typeId() == QMetaType::LongLong && held.toLongLong() == sqlite3_value_int64(v);
+    case SQLITE_FLOAT:
+        return held.typeId() == QMetaType::Double && held.toDouble() == sqlite3_value_double(v);
+    case SQLITE_TEXT:
+        return held.typeId() == QMetaType::QString &&
+               held.toString() == QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    case SQLITE_BLOB:
+        return held.typeId() == QMetaType::QByteArray &&
+               held.toByteArray() == QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    default:
+        return held.isNull();
+    }
+}
+
+} // namespace
+
+void detail::noteOwnChange(KeySetReader* holder, sqlite3* db, int op, const char* schema, const char* table, qint64 key,
+                           qint64 newKey, int level, quint64 statement)
+{
+    // An added row joins no set it was not added through; a deleted one tells itself at its next
+    // use; a row given another key is another row.
+    if (op == SQLITE_UPDATE && key == newKey)
+        Recordset::Impl::reader(holder)->noteOwnChange(db, schema, table, key, level, statement);
+}
+
+void detail::settleOwnChanges(KeySetReader* holder, OwnChangesEnd how, quint64 statement, int level)
+{
+    Recordset::Impl::reader(holder)->settleOwnChanges(how, statement, level);
+}
+
+void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char* table, qint64 key, int level,
+                                    quint64 statement)
+{
+    if (qstricmp(plan->keyedTable.constData(), table) != 0 || qstrcmp(plan->schema.constData(), schema) != 0)
+        return;
+    sync();
+    const size_t width = plan->fields.size();
+    // What this recordset holds of the row: the latest change noted in this unit, else the fetched
+    // row, and the row being edited.
+    const QVariant* held = nullptr;
+    bool window = false;
+    const QVariant* editHeld = editMode == dbEditInProgress && editKey == key ? editOriginal.data() : nullptr;
+    for (auto it = ownChanges.rbegin(); it != ownChanges.rend(); ++it) {
+        if (it->key == key) {
+            held = it->values.data();
+            window = it->window;
+            editHeld = editHeld && it->edit ? held : nullptr;
+            break;
+        }
+    }
+    if (!held) {
+        const int slot = keys->position(key) - cacheStart;
+        if (slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead) {
+            held = &cacheValues[static_cast<size_t>(slot) * width];
+            window = true;
+        }
+    }
+    auto asItStands = [&](const QVariant* row) {
+        for (size_t i = 0; i < width; ++i) {
+            const int column = plan->fields[i].tableColumn;
+            sqlite3_value* old = nullptr;
+            if (column >= 0 && (sqlite3_preupdate_old(db, column, &old) != SQLITE_OK || !sameCell(row[i], old)))
+                return false;
+        }
+        return true;
+    };
+    // A row that changed elsewhere since it was read keeps the values read: its write is refused.
+    window = window && asItStands(held);
+    const bool edit = editHeld && asItStands(editHeld);
+    if (!window && !edit)
+        return;
+    OwnChange change{key, {}, level, statement, window, edit};
+    change.values.resize(width);
+    for (size_t i = 0; i < width; ++i) {
+        const int column = plan->fields[i].tableColumn;
+        sqlite3_value* now = nullptr;
+        if (column >= 0 && sqlite3_preupdate_new(db, column, &now) == SQLITE_OK)
+            Connection::valueInto(now, change.values[i]);
+        else if (held || editHeld)
+            change.values[i] = (held ? held : editHeld)[i];
+    }
+    ownChanges.push_back(std::move(change));
+}
+
+void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level)
+{
+    using End = detail::OwnChangesEnd;
+    if (ownChanges.empty())
+        return;
+    if (how == End::StatementFailed) {
+        std::erase_if(ownChanges, [&](const OwnChange& c) { return c.statement == statement; });
+        return;
+    }
+    if (how == End::LevelRolledBack) {
+        std::erase_if(ownChanges, [&](const OwnChange& c) { return c.level >= level; });
+        return;
+    }
+    std::vector<OwnChange> changes = std::move(ownChanges);
+    ownChanges.clear();
+    if (how != End::Kept)
+        return;
+    sync();
+    const size_t width = plan->fields.size();
+    for (const OwnChange& c : changes) {
+        const int slot = keys->position(c.key) - cacheStart;
+        if (c.window && slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead) {
+            QVariant* row = &cacheValues[static_cast<size_t>(slot) * width];
+            for (size_t i = 0; i < width; ++i) {
+                if (plan->fields[i].tableColumn >= 0)
+                    row[i] = c.values[i];
+            }
+        }
+        // What was typed stays; the rest of the row, and what the write compares with, as changed.
+        if (c.edit && editMode == dbEditInProgress && editKey == c.key) {
+            for (size_t i = 0; i < width; ++i) {
+                if (plan->fields[i].tableColumn < 0)
+                    continue;
+                editOriginal[i] = c.values[i];
+                if (!editChanged[i])
+                    editValues[i] = c.values[i];
+            }
+        }
     }
 }
 
