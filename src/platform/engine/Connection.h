@@ -190,7 +190,7 @@ public:
     // savepoint: rows that recordsets read again after writing them within it are read again
     // once more. Dropped at the outermost commit.
     std::vector<std::function<void()>> onRollback;
-    void rolledBack()
+    void runRollbackWork()
     {
         auto work = std::exchange(onRollback, {});
         for (auto& w : work)

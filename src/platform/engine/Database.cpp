@@ -808,7 +808,7 @@ void Workspace::rollback()
                 c->ownChangesRolledBack(level);
             if (level == 1)
                 c->endWrite();
-            c->rolledBack();
+            c->runRollbackWork();
         }
     } catch (...) {
         // The level is let go all the same.

@@ -100,11 +100,15 @@ struct Recordset::Impl : detail::KeySetReader {
         quint64 statement = 0;
         bool window = false;
         bool edit = false;
+        bool shown = false; // kept as shown, as it stood: the digest follows
     };
     std::vector<OwnChange> ownChanges;
     bool holding = false; // told of own changes by the connection
     void noteOwnChange(sqlite3* db, const char* schema, const char* table, qint64 key, int level, quint64 statement);
     void settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level);
+    // A row kept as shown holds, as this change finds it, what it was shown with (or what an
+    // earlier change of this unit left).
+    bool keptAsItStands(sqlite3* db, qint64 key, const OwnChange* prior) const;
 
     sqlite3_stmt* stream = nullptr;
     std::vector<QVariant> streamRow;
@@ -851,8 +855,10 @@ void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char*
     const QVariant* held = nullptr;
     bool window = false;
     const QVariant* editHeld = editMode == dbEditInProgress && editKey == key ? editOriginal.data() : nullptr;
+    const OwnChange* prior = nullptr;
     for (auto it = ownChanges.rbegin(); it != ownChanges.rend(); ++it) {
         if (it->key == key) {
+            prior = &*it;
             held = it->values.data();
             window = it->window;
             editHeld = editHeld && it->edit ? held : nullptr;
@@ -878,9 +884,12 @@ void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char*
     // A row that changed elsewhere since it was read keeps the values read: its write is refused.
     window = window && asItStands(held);
     const bool edit = editHeld && asItStands(editHeld);
-    if (!window && !edit)
+    const bool kept = keptAsItStands(db, key, prior && prior->shown ? prior : nullptr);
+    // A row written here that nobody fetched since is read as stored when first fetched.
+    keys->written.erase(key);
+    if (!window && !edit && !kept)
         return;
-    OwnChange change{key, {}, level, statement, window, edit};
+    OwnChange change{key, {}, level, statement, window, edit, kept};
     change.values.resize(width);
     for (size_t i = 0; i < width; ++i) {
         const int column = plan->fields[i].tableColumn;
@@ -891,6 +900,24 @@ void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char*
             change.values[i] = (held ? held : editHeld)[i];
     }
     ownChanges.push_back(std::move(change));
+}
+
+bool Recordset::Impl::keptAsItStands(sqlite3* db, qint64 key, const OwnChange* prior) const
+{
+    const auto pin = shown.find(key);
+    if (pin == shown.end())
+        return false;
+    const size_t width = plan->fields.size();
+    std::vector<QVariant> old(width);
+    for (size_t i = 0; i < width; ++i) {
+        const int column = plan->fields[i].tableColumn;
+        sqlite3_value* value = nullptr;
+        if (column >= 0 && sqlite3_preupdate_old(db, column, &value) == SQLITE_OK)
+            Connection::valueInto(value, old[i]);
+        else if (plan->fields[i].updatable)
+            return false;
+    }
+    return digestOf(*plan, old.data()) == (prior ? digestOf(*plan, prior->values.data()) : pin->second);
 }
 
 void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level)
@@ -913,6 +940,10 @@ void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statem
     sync();
     const size_t width = plan->fields.size();
     for (const OwnChange& c : changes) {
+        if (c.shown) {
+            if (const auto pin = shown.find(c.key); pin != shown.end())
+                pin->second = digestOf(*plan, c.values.data());
+        }
         const int slot = keys->position(c.key) - cacheStart;
         if (c.window && slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead) {
             QVariant* row = &cacheValues[static_cast<size_t>(slot) * width];
