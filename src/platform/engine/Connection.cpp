@@ -631,7 +631,7 @@ void Connection::addHolder(KeySetReader* holder)
 {
     if (mHolders.empty() && mDb) {
         sqlite3_preupdate_hook(mDb, &Connection::preUpdate, this);
-        sqlite3_rollback_hook(mDb, &Connection::rolledBack, this);
+        sqlite3_rollback_hook(mDb, &Connection::rollbackHook, this);
     }
     mHolders.push_back(holder);
 }
@@ -658,7 +658,7 @@ void Connection::preUpdate(void* self, sqlite3* db, int op, const char* schema, 
     c->mOwnNoted = true;
 }
 
-void Connection::rolledBack(void* self)
+void Connection::rollbackHook(void* self)
 {
     auto* c = static_cast<Connection*>(self);
     if (c->mOwnNoted)

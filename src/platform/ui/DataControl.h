@@ -161,6 +161,10 @@ public:
     // Shows again, in place, rows that a statement changed: no re-query, so the rows, the position
     // and a grid's selection stay.
     void rereadRows(const QList<int>& positions);
+    // Shows the current record again in the bound boxes that hold no change, as the program's own
+    // change left it (a code renamed through a reference editor, which the engine took in): what
+    // was typed, the position and a pending add stay.
+    void showUnchangedBoxes();
     void close();
     bool hasRecordset() const { return mRs != nullptr; }
 
