@@ -12,6 +12,7 @@
 #include <functional>
 #include <unordered_map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -185,6 +186,16 @@ public:
     std::vector<qint64>* keySink = nullptr;
     // The day the SQL function clock_today() gives; invalid: the clock's today.
     QDate today;
+    // Work for when the workspace's transaction this connection joined rolls back, whole or to a
+    // savepoint: rows that recordsets read again after writing them within it are read again
+    // once more. Dropped at the outermost commit.
+    std::vector<std::function<void()>> onRollback;
+    void rolledBack()
+    {
+        auto work = std::exchange(onRollback, {});
+        for (auto& w : work)
+            w();
+    }
 
     // The recordsets holding keyed rows read through this connection: what its own statements
     // change of those rows (cascades and triggers included) they take as read within the change's

@@ -781,8 +781,10 @@ void Workspace::commitTrans()
             continue;
         c->runScript(level == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE zt%1;").arg(level), where);
         c->txDepth = level - 1;
-        if (level == 1)
+        if (level == 1) {
             c->endWrite();
+            c->onRollback.clear();
+        }
     }
     mState->level = level - 1;
     if (level == 1)
@@ -806,6 +808,7 @@ void Workspace::rollback()
                 c->ownChangesRolledBack(level);
             if (level == 1)
                 c->endWrite();
+            c->rolledBack();
         }
     } catch (...) {
         // The level is let go all the same.

@@ -64,6 +64,9 @@ struct KeySet {
     quint64 version = 0;
     mutable std::unordered_map<qint64, int> index;
     mutable quint64 indexVersion = ~quint64(0);
+    // Rows written here (read again within the write's unit) that no reader held in its window then:
+    // the first reader to fetch one takes it as written instead of as stored.
+    std::unordered_map<qint64, std::vector<QVariant>> written;
 
     int position(qint64 key) const; // -1 when not in the set
     void append(qint64 key);

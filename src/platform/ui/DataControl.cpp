@@ -181,6 +181,17 @@ void DataControl::rereadRows(const QList<int>& positions)
         emit rowUpdated(position);
 }
 
+void DataControl::keepRowsAsShown(const QList<eng::Bookmark>& rows)
+{
+    if (!mRs || mMirrorOf || mRs->type() == eng::dbOpenForwardOnly || !mRs->updatable())
+        return;
+    try {
+        mRs->keepAsShown(rows);
+    } catch (const eng::RaisedError&) {
+        // A row that cannot be read now is judged as its write reads it.
+    }
+}
+
 void DataControl::refresh() { refreshAt(0); }
 
 void DataControl::refreshInPlace() { refreshAt(mRs ? mRs->absolutePosition() : 0); }

@@ -165,6 +165,9 @@ public:
     // change left it (a code renamed through a reference editor, which the engine took in): what
     // was typed, the position and a pending add stay.
     void showUnchangedBoxes();
+    // The rows a grid keeps selected: judged by the values they were shown with however the grid
+    // scrolls, until they leave the selection (Recordset::keepAsShown).
+    void keepRowsAsShown(const QList<engine::Bookmark>& rows);
     void close();
     bool hasRecordset() const { return mRs != nullptr; }
 
