@@ -872,24 +872,9 @@ void frmPostExperience::mSortColumn(GridPair& pair, int col)
 
 void frmPostExperience::mnu_refdata_Click()
 {
-    // The lists are read again after the menu too: a code renamed or added in a reference editor
-    // opened there is offered at once (the rows shown took the rename in themselves).
-    const auto refreshLists = [this](bool names) {
-        for (ui::DataControl* d : {datFuelType, datSizeClasses, datMgmtLevels, datName, datExptype, datRiskType, datJobCode,
-                                   datEvaluation}) {
-            if (d == datName && !names)
-                continue; // no reference editor changes the persons
-            try {
-                d->refresh();
-            } catch (const eng::RaisedError& e) {
-                gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
-            }
-        }
-    };
     // Before a grid has been clicked the menu opens unchecked, the lists as they were.
     if (msActiveGrid.isEmpty()) {
-        if (gRefDataMenu_Popup(this))
-            refreshLists(false);
+        gRefDataMenu_Popup(this);
         return;
     }
     if (&target() == mIncidents && mbPairPending(*mIncidents)) {
@@ -901,9 +886,15 @@ void frmPostExperience::mnu_refdata_Click()
             return;
         mTB_Update();
     }
-    refreshLists(true);
-    if (gRefDataMenu_Popup(this))
-        refreshLists(false);
+    for (ui::DataControl* d : {datFuelType, datSizeClasses, datMgmtLevels, datName, datExptype, datRiskType, datJobCode,
+                               datEvaluation}) {
+        try {
+            d->refresh();
+        } catch (const eng::RaisedError& e) {
+            gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
+        }
+    }
+    gRefDataMenu_Popup(this);
 }
 
 } // namespace zefra

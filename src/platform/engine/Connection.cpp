@@ -651,9 +651,8 @@ void Connection::preUpdate(void* self, sqlite3* db, int op, const char* schema, 
     if (op != SQLITE_UPDATE)
         return; // an added row joins no set it was not added through; a deleted one tells itself
     auto* c = static_cast<Connection*>(self);
-    // A copy: a holder never changes the list here, but the hook must not trust that it cannot.
-    const std::vector<KeySetReader*> holders = c->mHolders;
-    for (KeySetReader* h : holders)
+    // Noting a change adds and removes no holder (it runs no statement, opens and closes nothing).
+    for (KeySetReader* h : c->mHolders)
         noteOwnChange(h, db, op, schema, table, key, newKey, c->txDepth, c->mStatement);
     c->mOwnNoted = true;
 }

@@ -104,6 +104,8 @@ struct Recordset::Impl : detail::KeySetReader {
         bool edit = false;
     };
     std::vector<OwnChange> ownChanges;
+    std::unordered_map<qint64, size_t> lastOwnChange; // the latest of a row's changes noted
+    void indexOwnChanges();
     bool holding = false; // told of own changes by the connection
     void noteOwnChange(sqlite3* db, const char* schema, const char* table, qint64 key, int level, quint64 statement);
     void settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level);
@@ -829,6 +831,13 @@ void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char*
         return;
     sync();
     const size_t width = plan->fields.size();
+    // Most rows a statement changes are held nowhere here: passed over without reading them.
+    const auto last = lastOwnChange.find(key);
+    if (last == lastOwnChange.end() && !shown.count(key) && !keys->written.count(key) && !(editMode == dbEditInProgress && editKey == key)) {
+        const int slot = keys->position(key) - cacheStart;
+        if (slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
+            return;
+    }
     // The row as it stands, in the fields mapped.
     std::vector<QVariant> before(width);
     for (size_t i = 0; i < width; ++i) {
@@ -849,13 +858,7 @@ void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char*
     // refused.
     OwnChange change{key, {}, level, statement};
     const QVariant* held = nullptr;
-    const OwnChange* noted = nullptr;
-    for (auto it = ownChanges.rbegin(); it != ownChanges.rend(); ++it) {
-        if (it->key == key) {
-            noted = &*it;
-            break;
-        }
-    }
+    const OwnChange* noted = last != lastOwnChange.end() ? &ownChanges[last->second] : nullptr;
     if (noted) {
         held = noted->values.data();
         change.window = noted->window;
@@ -892,7 +895,15 @@ void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char*
         else
             change.values[i] = held ? held[i] : before[i];
     }
+    lastOwnChange[key] = ownChanges.size();
     ownChanges.push_back(std::move(change));
+}
+
+void Recordset::Impl::indexOwnChanges()
+{
+    lastOwnChange.clear();
+    for (size_t i = 0; i < ownChanges.size(); ++i)
+        lastOwnChange[ownChanges[i].key] = i;
 }
 
 void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level)
@@ -902,14 +913,17 @@ void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statem
         return;
     if (how == End::StatementFailed) {
         std::erase_if(ownChanges, [&](const OwnChange& c) { return c.statement == statement; });
+        indexOwnChanges();
         return;
     }
     if (how == End::LevelRolledBack) {
         std::erase_if(ownChanges, [&](const OwnChange& c) { return c.level >= level; });
+        indexOwnChanges();
         return;
     }
     std::vector<OwnChange> changes = std::move(ownChanges);
     ownChanges.clear();
+    lastOwnChange.clear();
     if (how != End::Kept)
         return;
     sync();
