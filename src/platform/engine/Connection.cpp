@@ -631,7 +631,7 @@ void Connection::addHolder(KeySetReader* holder)
 {
     if (mHolders.empty() && mDb) {
         sqlite3_preupdate_hook(mDb, &Connection::preUpdate, this);
-        sqlite3_rollback_hook(mDb, &Connection::rolledBack, this);
+        sqlite3_rollback_hook(mDb, &Connection::rollbackHook, this);
     }
     mHolders.push_back(holder);
 }
@@ -651,14 +651,13 @@ void Connection::preUpdate(void* self, sqlite3* db, int op, const char* schema, 
     if (op != SQLITE_UPDATE)
         return; // an added row joins no set it was not added through; a deleted one tells itself
     auto* c = static_cast<Connection*>(self);
-    // A copy: a holder never changes the list here, but the hook must not trust that it cannot.
-    const std::vector<KeySetReader*> holders = c->mHolders;
-    for (KeySetReader* h : holders)
+    // Noting a change adds and removes no holder (it runs no statement, opens and closes nothing).
+    for (KeySetReader* h : c->mHolders)
         noteOwnChange(h, db, op, schema, table, key, newKey, c->txDepth, c->mStatement);
     c->mOwnNoted = true;
 }
 
-void Connection::rolledBack(void* self)
+void Connection::rollbackHook(void* self)
 {
     auto* c = static_cast<Connection*>(self);
     if (c->mOwnNoted)

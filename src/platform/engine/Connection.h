@@ -233,7 +233,7 @@ private:
     // Own changes: the holders, the statement running (notes are tagged with it), and whether any
     // holder noted a change not yet settled.
     static void preUpdate(void* self, sqlite3* db, int op, const char* schema, const char* table, qint64 key, qint64 newKey);
-    static void rolledBack(void* self);
+    static void rollbackHook(void* self);
     void settleOwnChanges(int how, quint64 statement, int level) const;
     // After a statement or script: a failed one's notes go; a unit ended committed keeps its notes.
     void ownStatementEnded(bool ok) const;

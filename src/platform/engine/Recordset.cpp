@@ -98,17 +98,17 @@ struct Recordset::Impl : detail::KeySetReader {
         std::vector<QVariant> values; // the row's values after the change, in the fields mapped
         int level = 0;
         quint64 statement = 0;
-        bool window = false;
+        bool window = false;  // the fetched row
+        bool written = false; // the row as a write here left it, held for the first window
+        bool shown = false;   // the digest of the row kept as shown
         bool edit = false;
-        bool shown = false; // kept as shown, as it stood: the digest follows
     };
     std::vector<OwnChange> ownChanges;
+    std::unordered_map<qint64, size_t> lastOwnChange; // the latest of a row's changes noted
+    void indexOwnChanges();
     bool holding = false; // told of own changes by the connection
     void noteOwnChange(sqlite3* db, const char* schema, const char* table, qint64 key, int level, quint64 statement);
     void settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level);
-    // A row kept as shown holds, as this change finds it, what it was shown with (or what an
-    // earlier change of this unit left).
-    bool keptAsItStands(sqlite3* db, qint64 key, const OwnChange* prior) const;
 
     sqlite3_stmt* stream = nullptr;
     std::vector<QVariant> streamRow;
@@ -817,26 +817,7 @@ void Recordset::Impl::adoptWritten(int from, int to)
 // ---- the program's own changes of held rows ------------------------------------------------------
 
 namespace {
-
-// Whether a held cell (as columnInto read it) is exactly the value a change found in the row.
-bool sameCell(const QVariant& held, sqlite3_value* v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return held.typeId() == QMetaType::LongLong && held.toLongLong() == sqlite3_value_int64(v);
-    case SQLITE_FLOAT:
-        return held.typeId() == QMetaType::Double && held.toDouble() == sqlite3_value_double(v);
-    case SQLITE_TEXT:
-        return held.typeId() == QMetaType::QString &&
-               held.toString() == QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-    case SQLITE_BLOB:
-        return held.typeId() == QMetaType::QByteArray &&
-               held.toByteArray() == QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
-    default:
-        return held.isNull();
-    }
-}
-
+bool sameAsRead(const QVariant& toWrite, const QVariant& read);
 } // namespace
 
 void detail::noteOwnChange(KeySetReader* holder, sqlite3* db, int op, const char* schema, const char* table, qint64 key,
@@ -860,74 +841,79 @@ void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char*
         return;
     sync();
     const size_t width = plan->fields.size();
-    // What this recordset holds of the row: the latest change noted in this unit, else the fetched
-    // row, and the row being edited.
-    const QVariant* held = nullptr;
-    bool window = false;
-    const QVariant* editHeld = editMode == dbEditInProgress && editKey == key ? editOriginal.data() : nullptr;
-    const OwnChange* prior = nullptr;
-    for (auto it = ownChanges.rbegin(); it != ownChanges.rend(); ++it) {
-        if (it->key == key) {
-            prior = &*it;
-            held = it->values.data();
-            window = it->window;
-            editHeld = editHeld && it->edit ? held : nullptr;
-            break;
-        }
-    }
-    if (!held) {
+    // Most rows a statement changes are held nowhere here: passed over without reading them.
+    const auto last = lastOwnChange.find(key);
+    if (last == lastOwnChange.end() && !shown.count(key) && !keys->written.count(key) && !(editMode == dbEditInProgress && editKey == key)) {
         const int slot = keys->position(key) - cacheStart;
-        if (slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead) {
-            held = &cacheValues[static_cast<size_t>(slot) * width];
-            window = true;
-        }
+        if (slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
+            return;
     }
-    auto asItStands = [&](const QVariant* row) {
+    // The row as it stands, in the fields mapped.
+    std::vector<QVariant> before(width);
+    for (size_t i = 0; i < width; ++i) {
+        sqlite3_value* v = nullptr;
+        if (plan->fields[i].tableColumn >= 0 && sqlite3_preupdate_old(db, plan->fields[i].tableColumn, &v) == SQLITE_OK)
+            Connection::valueInto(v, before[i]);
+    }
+    const auto asItStands = [&](const QVariant* row) {
         for (size_t i = 0; i < width; ++i) {
-            const int column = plan->fields[i].tableColumn;
-            sqlite3_value* old = nullptr;
-            if (column >= 0 && (sqlite3_preupdate_old(db, column, &old) != SQLITE_OK || !sameCell(row[i], old)))
+            if (plan->fields[i].tableColumn >= 0 && !sameAsRead(row[i], before[i]))
                 return false;
         }
         return true;
     };
-    // A row that changed elsewhere since it was read keeps the values read: its write is refused.
-    window = window && asItStands(held);
-    const bool edit = editHeld && asItStands(editHeld);
-    const bool kept = keptAsItStands(db, key, prior && prior->shown ? prior : nullptr);
-    // A row written here that nobody fetched since is read as stored when first fetched.
-    keys->written.erase(key);
-    if (!window && !edit && !kept)
+    // What this recordset holds of the row: the latest change noted in this unit, else the fetched
+    // row (or the row a write here left for the first window), its digest as shown, and the row
+    // being edited. A row changed elsewhere since it was read keeps the values read: its write is
+    // refused.
+    OwnChange change{key, {}, level, statement};
+    const QVariant* held = nullptr;
+    const OwnChange* noted = last != lastOwnChange.end() ? &ownChanges[last->second] : nullptr;
+    if (noted) {
+        held = noted->values.data();
+        change.window = noted->window;
+        change.written = noted->written;
+        change.shown = noted->shown;
+        change.edit = noted->edit;
+    } else {
+        const int slot = keys->position(key) - cacheStart;
+        if (slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead) {
+            held = &cacheValues[static_cast<size_t>(slot) * width];
+            change.window = true;
+        } else if (const auto it = keys->written.find(key); it != keys->written.end()) {
+            held = it->second.data();
+            change.written = true;
+        }
+        if (const auto it = shown.find(key); it != shown.end())
+            change.shown = it->second == digestOf(*plan, before.data());
+        change.edit = editMode == dbEditInProgress && editKey == key && asItStands(editOriginal.data());
+    }
+    const bool heldAsItStands = held && asItStands(held);
+    change.window = change.window && heldAsItStands;
+    change.written = change.written && heldAsItStands;
+    if (noted)
+        change.shown = change.shown && heldAsItStands;
+    change.edit = change.edit && (!noted || heldAsItStands);
+    if (!change.window && !change.written && !change.shown && !change.edit)
         return;
-    OwnChange change{key, {}, level, statement, window, edit, kept};
     change.values.resize(width);
     for (size_t i = 0; i < width; ++i) {
         const int column = plan->fields[i].tableColumn;
         sqlite3_value* now = nullptr;
         if (column >= 0 && sqlite3_preupdate_new(db, column, &now) == SQLITE_OK)
             Connection::valueInto(now, change.values[i]);
-        else if (held || editHeld)
-            change.values[i] = (held ? held : editHeld)[i];
+        else
+            change.values[i] = held ? held[i] : before[i];
     }
+    lastOwnChange[key] = ownChanges.size();
     ownChanges.push_back(std::move(change));
 }
 
-bool Recordset::Impl::keptAsItStands(sqlite3* db, qint64 key, const OwnChange* prior) const
+void Recordset::Impl::indexOwnChanges()
 {
-    const auto pin = shown.find(key);
-    if (pin == shown.end())
-        return false;
-    const size_t width = plan->fields.size();
-    std::vector<QVariant> old(width);
-    for (size_t i = 0; i < width; ++i) {
-        const int column = plan->fields[i].tableColumn;
-        sqlite3_value* value = nullptr;
-        if (column >= 0 && sqlite3_preupdate_old(db, column, &value) == SQLITE_OK)
-            Connection::valueInto(value, old[i]);
-        else if (plan->fields[i].updatable)
-            return false;
-    }
-    return digestOf(*plan, old.data()) == (prior ? digestOf(*plan, prior->values.data()) : pin->second);
+    lastOwnChange.clear();
+    for (size_t i = 0; i < ownChanges.size(); ++i)
+        lastOwnChange[ownChanges[i].key] = i;
 }
 
 void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level)
@@ -937,30 +923,38 @@ void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statem
         return;
     if (how == End::StatementFailed) {
         std::erase_if(ownChanges, [&](const OwnChange& c) { return c.statement == statement; });
+        indexOwnChanges();
         return;
     }
     if (how == End::LevelRolledBack) {
         std::erase_if(ownChanges, [&](const OwnChange& c) { return c.level >= level; });
+        indexOwnChanges();
         return;
     }
     std::vector<OwnChange> changes = std::move(ownChanges);
     ownChanges.clear();
+    lastOwnChange.clear();
     if (how != End::Kept)
         return;
     sync();
     const size_t width = plan->fields.size();
-    for (const OwnChange& c : changes) {
-        if (c.shown) {
-            if (const auto pin = shown.find(c.key); pin != shown.end())
-                pin->second = digestOf(*plan, c.values.data());
+    const auto take = [&](QVariant* row, const OwnChange& c) {
+        for (size_t i = 0; i < width; ++i) {
+            if (plan->fields[i].tableColumn >= 0)
+                row[i] = c.values[i];
         }
+    };
+    for (const OwnChange& c : changes) {
         const int slot = keys->position(c.key) - cacheStart;
-        if (c.window && slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead) {
-            QVariant* row = &cacheValues[static_cast<size_t>(slot) * width];
-            for (size_t i = 0; i < width; ++i) {
-                if (plan->fields[i].tableColumn >= 0)
-                    row[i] = c.values[i];
-            }
+        if (c.window && slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead)
+            take(&cacheValues[static_cast<size_t>(slot) * width], c);
+        if (c.written) {
+            if (const auto it = keys->written.find(c.key); it != keys->written.end())
+                take(it->second.data(), c);
+        }
+        if (c.shown) {
+            if (const auto it = shown.find(c.key); it != shown.end())
+                it->second = digestOf(*plan, c.values.data());
         }
         // What was typed stays; the rest of the row, and what the write compares with, as changed.
         if (c.edit && editMode == dbEditInProgress && editKey == c.key) {

@@ -689,6 +689,18 @@ void DataControl::rowTakenBack(bool showCurrent)
         emit reposition();
 }
 
+void DataControl::showUnchangedBoxes()
+{
+    if (!mRs || mNewRowShown || mRs->editMode() == eng::dbEditAdd)
+        return;
+    for (const auto& b : mBindings) {
+        if (b->widget && !b->field.isEmpty() && !mRow.boxChanged(b->box))
+            fillBinding(*b);
+    }
+    if (mRs->absolutePosition() >= 0)
+        emit rowUpdated(mRs->absolutePosition());
+}
+
 void DataControl::showNewRow()
 {
     mNewRowShown = true;

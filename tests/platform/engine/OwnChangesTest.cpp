@@ -174,3 +174,41 @@ TEST_F(OwnChanges, WhatWasTypedIsKept)
     EXPECT_EQ(errorOf([&] { phones.update(); }), 0);
     EXPECT_EQ(db.lookup("SELECT kind || weight FROM phones WHERE num = '0151'").toString(), QStringLiteral("HOUSE9"));
 }
+
+// Rows a grid keeps selected out of sight (judged by a digest of the values shown) take the
+// program's own change as well; a selected row another connection changed before it is still
+// refused, and with it the whole delete.
+TEST_F(OwnChanges, SelectedRowsOutOfSightTakeTheChangeToo)
+{
+    Database db = engine.openDatabase(file);
+    Database theirs = engine.openDatabase(file);
+    db.executeScript("CREATE TABLE codes (code TEXT(10) COLLATE NOCASE PRIMARY KEY);"
+                     "CREATE TABLE rows (id INTEGER PRIMARY KEY, code TEXT(10) COLLATE NOCASE REFERENCES codes (code) ON UPDATE CASCADE,"
+                     " v INTEGER);"
+                     "INSERT INTO codes VALUES ('A');"
+                     "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 120)"
+                     " INSERT INTO rows (id, code, v) SELECT i, 'A', 0 FROM s;");
+    Recordset rs = db.openRecordset("SELECT * FROM rows ORDER BY id");
+    Recordset grid = rs.clone();
+    grid.setAbsolutePosition(0);
+    grid.value(0);
+    const Bookmark first = grid.bookmark();
+    rs.setBookmark(first);
+    rs.keepAsShown({first});
+    grid.setAbsolutePosition(39);
+    grid.value(0);
+    const Bookmark fortieth = grid.bookmark();
+    rs.setBookmark(fortieth);
+    rs.value(0);
+    rs.keepAsShown({first, fortieth});
+    // Row 1 leaves every window.
+    grid.setAbsolutePosition(100);
+    grid.value(0);
+    theirs.execute("UPDATE rows SET v = 7 WHERE id = 40");
+    db.execute("UPDATE codes SET code = 'B'");
+    EXPECT_EQ(errorOf([&] { rs.deleteRecords({first, fortieth}); }), 3197);
+    EXPECT_EQ(theirs.lookup("SELECT count(*) FROM rows WHERE id IN (1, 40)").toInt(), 2);
+    rs.keepAsShown({first});
+    EXPECT_EQ(errorOf([&] { rs.deleteRecords({first}); }), 0);
+    EXPECT_EQ(theirs.lookup("SELECT group_concat(id || code || v) FROM rows WHERE id IN (1, 40)").toString(), QStringLiteral("40B7"));
+}
