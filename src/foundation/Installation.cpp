@@ -3,6 +3,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/ReportsMdbProblem.h"
 #include "foundation/ReportsWorkingCopy.h"
+#include "foundation/StoredForms.h"
 #include "foundation/VersionCheck.h"
 
 #include "foundation/Configuration.h"
@@ -306,6 +307,7 @@ void buildApplication(engine::DBEngine& engine, const InstallOptions& options, c
     engine::Transaction tx(engine.defaultWorkspace());
     db.executeScript(schemaScript(QStringLiteral("application.sql")));
     db.executeScript(schemaScript(QStringLiteral("application_rows.sql")));
+    gApplicationDb_MarkStoredForms(db);
     // The owner account is never listed nor created by the administration screens, whatever its name.
     db.execute(engine::SqlFragment("INSERT INTO tbl_zefra_uac_aug_Excluded_Users (augeu_user_id) SELECT ? "
                                    "WHERE NOT EXISTS (SELECT 1 FROM tbl_zefra_uac_aug_Excluded_Users "

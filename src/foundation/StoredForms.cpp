@@ -4,6 +4,8 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/SqlFragment.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace zefra {
@@ -14,20 +16,31 @@ namespace {
 
 constexpr int kStoredFormsVersion = 1;
 
+// One pass over each table for all its date columns: a grown installation holds millions of rows, and
+// a pass per column read them all again for each. Most values are no old form, which the eleventh
+// character tells before the pattern is matched.
 void convertDateTimes(eng::Database& db, const QList<eng::TableDef>& tables)
 {
     for (const eng::TableDef& table : tables) {
         if (!table.connect.isEmpty())
             continue;
+        QStringList sets;
+        QStringList olds;
         for (const eng::FieldDef& field : table.fields) {
             if (field.type != eng::dbDate)
                 continue;
             const QString c = eng::quoteIdentifier(field.name);
-            db.execute(eng::SqlFragment(
-                QStringLiteral("UPDATE %1 SET %2 = substr(%2, 1, 10) || ' ' || substr(%2, 12, 8) WHERE %2 GLOB "
-                               "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]*'")
-                    .arg(eng::quoteIdentifier(table.name), c)));
+            const QString old = QStringLiteral("(substr(%1, 11, 1) = 'T' AND %1 GLOB "
+                                               "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]*')")
+                                    .arg(c);
+            sets << QStringLiteral("%1 = CASE WHEN %2 THEN substr(%1, 1, 10) || ' ' || substr(%1, 12, 8) ELSE %1 END").arg(c, old);
+            olds << old;
         }
+        if (sets.isEmpty())
+            continue;
+        db.execute(eng::SqlFragment(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                        .arg(eng::quoteIdentifier(table.name), sets.join(QStringLiteral(", ")),
+                                             olds.join(QStringLiteral(" OR ")))));
     }
 }
 
@@ -51,6 +64,11 @@ void undashStationLinks(eng::Database& db, const QList<eng::TableDef>& tables)
 
 } // namespace
 
+void gApplicationDb_MarkStoredForms(eng::Database& db)
+{
+    db.executeScript(QStringLiteral("PRAGMA user_version = %1").arg(kStoredFormsVersion));
+}
+
 bool gbApplicationDb_UpgradeStoredForms(eng::Database& db)
 {
     try {
@@ -60,7 +78,7 @@ bool gbApplicationDb_UpgradeStoredForms(eng::Database& db)
         const QList<eng::TableDef> tables = db.tableDefs();
         convertDateTimes(db, tables);
         undashStationLinks(db, tables);
-        db.executeScript(QStringLiteral("PRAGMA user_version = %1").arg(kStoredFormsVersion));
+        gApplicationDb_MarkStoredForms(db);
         tx.commit();
         return true;
     } catch (const eng::RaisedError&) {

@@ -10,5 +10,8 @@ namespace zefra {
 // without it (a link whose unit already has one without the dash is dropped: it was never found).
 // Returns whether it ran; an error (a read-only file, a busy database) leaves it for the next start.
 bool gbApplicationDb_UpgradeStoredForms(platform::engine::Database& db);
+// Says of a database written only in the stored forms (a new installation) that it needs no upgrade,
+// so its first start does not read every row looking for old ones.
+void gApplicationDb_MarkStoredForms(platform::engine::Database& db);
 
 } // namespace zefra

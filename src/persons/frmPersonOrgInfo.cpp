@@ -1337,6 +1337,7 @@ void frmPersonOrgInfo::mTB_Update()
     ui::setWindowHourglass(this, true);
     QString keptId;
     bool unitChanged = false;
+    bool idChanged = false;
     if (mode == eng::dbEditAdd) {
         keptId = medPerson_Id->clipText().trimmed();
     } else {
@@ -1355,6 +1356,7 @@ void frmPersonOrgInfo::mTB_Update()
         unitChanged = datPersons->boundChanged(cbosState_nwcg);
         for (ui::DataCombo* c : cbosOrg_Level)
             unitChanged = unitChanged || datPersons->boundChanged(c);
+        idChanged = datPersons->boundChanged(medPerson_Id);
     }
     bool saved = false;
     try {
@@ -1373,8 +1375,13 @@ void frmPersonOrgInfo::mTB_Update()
                         cbosSearch_PersonsSSN->setBookmark(datPersonsSSN->recordset().bookmark());
                     mSearch->mShowCurrent();
                 }
-            } else if (unitChanged) {
-                mObtain_Station_info();
+            } else {
+                // The database carried a new id into the phone rows, and the grid holds them as
+                // changed so: it keeps them, and reads that person's rows whenever it reads again.
+                if (idChanged)
+                    datPersons_Phone_Numbers->setRecordSource(phonesOf(datPersons->recordset().value(QStringLiteral("p_person_id"))));
+                if (unitChanged)
+                    mObtain_Station_info();
             }
         } catch (const eng::RaisedError& e) {
             mError_datPersons(e);
@@ -1542,6 +1549,9 @@ void frmPersonOrgInfo::mnu_refdata_Click()
     if (!gRefDataMenu_Popup(this))
         return;
     mRefresh_LookupDataControls();
+    // A code renamed there is carried into the person (the engine took it in): shown as stored.
+    datPersons->showUnchangedBoxes();
+    mState_nwcg_ShowFormat();
 }
 
 void frmPersonOrgInfo::mRefresh_LookupDataControls()

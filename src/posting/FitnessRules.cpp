@@ -36,11 +36,15 @@ eng::SqlFragment gsFitness_IdListSql(const eng::SqlFragment& filterWhere)
 QDate gdFitness_Expiration(const QDate& effective, int months) { return platform::runtime::addMonths(effective, months); }
 
 PropagationResult gFitness_Propagate(eng::Database db, PropagateWhat what, const QVariant& value, const QString& sourcePersonId,
-                                     const QStringList& personIds, const QString& user, const QDateTime& now)
+                                     const QStringList& personIds, const QString& user, const QDateTime& now,
+                                     const std::function<void(qint64, qint64)>& progress)
 {
     PropagationResult result;
     eng::Transaction tx(db.workspace());
+    qint64 done = 0;
     for (const QString& id : personIds) {
+        if (progress)
+            progress(done++, personIds.size());
         if (id.compare(sourcePersonId, Qt::CaseInsensitive) == 0)
             continue;
         if (what == PropagateWhat::Certifier) {
@@ -74,6 +78,8 @@ PropagationResult gFitness_Propagate(eng::Database db, PropagateWhat what, const
                                     {effective, gdFitness_Expiration(effective, months), user, now, id}));
         ++result.written;
     }
+    if (progress)
+        progress(personIds.size(), personIds.size());
     tx.commit();
     return result;
 }

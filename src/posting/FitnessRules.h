@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The fitness results of Post Fitness: the persons of a unit, the expiry of a result and the copy
 // of one person's certifier or effective date to many.
 namespace zefra {
@@ -35,9 +37,11 @@ struct PropagationResult {
 // Copies the value to every listed person but the source, row by row, in one transaction: a
 // failure leaves every person as before. The effective date also sets the expiration date from
 // the person's own level (12 months without a level); a person whose level is not found is left
-// untouched rather than half updated. Engine errors go to the caller (nothing written).
+// untouched rather than half updated. Engine errors go to the caller (nothing written). `progress`,
+// when given, hears the persons done of all after each one.
 PropagationResult gFitness_Propagate(platform::engine::Database db, PropagateWhat what, const QVariant& value,
                                      const QString& sourcePersonId, const QStringList& personIds, const QString& user,
-                                     const QDateTime& now);
+                                     const QDateTime& now,
+                                     const std::function<void(qint64, qint64)>& progress = {});
 
 } // namespace zefra

@@ -23,7 +23,7 @@ struct CardRow {
 } // namespace
 
 int gFillBarCodeTable(engine::Database& app, engine::Database& reports, const engine::SqlFragment& where,
-                      const engine::SqlFragment& level)
+                      const engine::SqlFragment& level, const CardProgress& progress)
 {
     // Read everything first, so the write transaction of the reports database holds no lock on the
     // application database.
@@ -42,13 +42,24 @@ int gFillBarCodeTable(engine::Database& app, engine::Database& reports, const en
     // By priority position (1 first, none last), then qualified before trainee, then by position.
     sql.append(QStringLiteral(" ORDER BY p.p_person_id, coalesce(nullif(trim(q.pq_preferrred_position), ''), '~'), "
                               "CASE WHEN upper(q.pq_qual_type) = 'JOB' THEN 0 ELSE 1 END, q.pq_qual_code, q.pq_qual_risk_type"));
+    qint64 total = 0;
+    if (progress) {
+        engine::SqlFragment count("SELECT count(*) FROM tbl_zefra_persons p");
+        if (!where.isEmpty())
+            count += engine::SqlFragment(" WHERE (") + where + engine::SqlFragment(")");
+        total = app.lookup(count).toLongLong();
+        progress(0, total);
+    }
     QList<CardRow> cards;
     {
         engine::Recordset rs = app.openRecordset(sql, engine::dbOpenForwardOnly);
         for (; !rs.eof(); rs.moveNext()) {
             const QVariant id = rs.value(0);
-            if (cards.isEmpty() || cards.back().head.front() != id)
+            if (cards.isEmpty() || cards.back().head.front() != id) {
+                if (progress)
+                    progress(cards.size(), total);
                 cards.append(CardRow{{id, rs.value(1), rs.value(2), rs.value(3)}, {}});
+            }
             if (!rs.value(4).isNull() && cards.back().quals.size() < kCardQualifications)
                 cards.back().quals.append({rs.value(4), rs.value(5)});
         }
@@ -70,19 +81,22 @@ int gFillBarCodeTable(engine::Database& app, engine::Database& reports, const en
             values << (i < card.quals.size() ? card.quals.at(i).second : QVariant());
         }
         reports.execute(engine::SqlFragment(insert, values));
+        if (progress)
+            progress(cards.size(), total);
     }
     tx.commit();
     return static_cast<int>(cards.size());
 }
 
 std::unique_ptr<ReportsRunCopy> gFillBarCodeRun(engine::Database& app, const QString& workingReportsMdb,
-                                                const engine::SqlFragment& where, const engine::SqlFragment& level)
+                                                const engine::SqlFragment& where, const engine::SqlFragment& level,
+                                                const CardProgress& progress)
 {
     auto run = std::make_unique<ReportsRunCopy>(workingReportsMdb);
     engine::Workspace ws = gOwnerWorkspace();
     const WorkspaceCloser closer{ws};
     engine::Database reports = ws.openDatabase(run->path());
-    gFillBarCodeTable(app, reports, where, level);
+    gFillBarCodeTable(app, reports, where, level, progress);
     return run;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/reports/ReportDefinition.h"
 
+#include <functional>
 #include <memory>
 
 // The incident qualification card: the bar-code table it reads, and its layout with the MaxiCode.
@@ -17,9 +18,12 @@ constexpr char kCardFieldSeparator = '\x1d';
 // Empties and refills tbl_zefra_bar_code of `reports` from the persons of `app` that meet `where`
 // (their qualifications limited by `level` when it is not empty): one row per person, the first
 // eight qualifications in priority order. One transaction: a failure leaves the table as it was.
-// Returns the number of persons written.
+// Returns the number of persons written. `progress`, when given, hears the persons read of all as
+// they are read, and again while their rows are written.
+using CardProgress = std::function<void(qint64 done, qint64 total)>;
 int gFillBarCodeTable(platform::engine::Database& app, platform::engine::Database& reports,
-                      const platform::engine::SqlFragment& where, const platform::engine::SqlFragment& level);
+                      const platform::engine::SqlFragment& where, const platform::engine::SqlFragment& level,
+                      const CardProgress& progress = {});
 
 // A card run: a copy of its own of the working reports database (ReportsRunCopy), its bar-code table
 // filled by gFillBarCodeTable through the owner account. The run's card is read from that copy
@@ -27,7 +31,8 @@ int gFillBarCodeTable(platform::engine::Database& app, platform::engine::Databas
 // cannot replace the run's persons before its card is read. The copy goes with the object.
 std::unique_ptr<ReportsRunCopy> gFillBarCodeRun(platform::engine::Database& app, const QString& workingReportsMdb,
                                                 const platform::engine::SqlFragment& where,
-                                                const platform::engine::SqlFragment& level);
+                                                const platform::engine::SqlFragment& level,
+                                                const CardProgress& progress = {});
 
 // The card's fields of one record of rptIncidentQualCard joined by kCardFieldSeparator: person id
 // (masked when the switch is on), name, State-NWCG (as shown, "@@-@@@"), jetport, then each

@@ -19,6 +19,7 @@
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
@@ -1486,8 +1487,19 @@ void frmRptReq_Generic::cmdProduceReport_Click()
         std::unique_ptr<ReportsRunCopy> cardRun;
         if (card) {
             mBarCodeLabels(true);
-            cardRun = gFillBarCodeRun(gdbApplication, gsReportsMdb_Working, where->sql,
-                                      levelFlag ? msFilter_QualificationLevel.sql : eng::SqlFragment());
+            {
+                // The persons read so far take the ticker's place; the window answers meanwhile and
+                // no click starts anything.
+                tmrBarCodeMsg->setEnabled(false);
+                ui::LongJob job([this](qint64 done, qint64 total) {
+                    LblBarCodeMsg->setText(ui::gsProgress_Text(done, total, QStringLiteral("persons")));
+                });
+                cardRun = gFillBarCodeRun(gdbApplication, gsReportsMdb_Working, where->sql,
+                                          levelFlag ? msFilter_QualificationLevel.sql : eng::SqlFragment(),
+                                          [&job](qint64 done, qint64 total) { job.step(done, total); });
+            }
+            LblBarCodeMsg->setText(QString());
+            tmrBarCodeMsg->setEnabled(true);
             // The card reads the bar-code table just filled; the level has limited its qualifications.
             reportWhere = {};
         }

@@ -200,7 +200,8 @@ RosterKey gRoster_SetSelected(eng::Database db, const RosterKey& row, const Sche
 }
 
 QString gsRoster_PropagateCompleted(eng::Database db, const QDate& completed, const RosterKey& source,
-                                    const QList<RosterKey>& rows, const QString& user, const QDateTime& now, int* written)
+                                    const QList<RosterKey>& rows, const QString& user, const QDateTime& now, int* written,
+                                    const std::function<void(qint64, qint64)>& progress)
 {
     if (written)
         *written = 0;
@@ -208,7 +209,10 @@ QString gsRoster_PropagateCompleted(eng::Database db, const QDate& completed, co
         return QStringLiteral("You cannot propagate an empty date field.");
     int count = 0;
     eng::Transaction tx(db.workspace());
+    qint64 done = 0;
     for (const RosterKey& row : rows) {
+        if (progress)
+            progress(done++, rows.size());
         if (row.personId.compare(source.personId, Qt::CaseInsensitive) == 0 && row.planned == source.planned
             && row.code.compare(source.code, Qt::CaseInsensitive) == 0)
             continue;
@@ -218,6 +222,8 @@ QString gsRoster_PropagateCompleted(eng::Database db, const QDate& completed, co
             {completed, user, now, row.personId, row.code, row.riskType, row.planned}));
         ++count;
     }
+    if (progress)
+        progress(rows.size(), rows.size());
     tx.commit();
     if (written)
         *written = count;

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The rosters of scheduled courses: who is listed, who counts as selected, the candidates whose
 // target position requires the course, and the writes that select, add and post results.
 namespace zefra {
@@ -104,9 +106,10 @@ RosterKey gRoster_SetSelected(platform::engine::Database db, const RosterKey& ro
 
 // The completed date for many rows: refused (nothing written, the message returned) when the date
 // is not valid or lies before a row's planned date; otherwise every row but the source is written
-// and stamped in one transaction. Engine errors go to the caller (nothing written).
+// and stamped in one transaction. Engine errors go to the caller (nothing written). `progress`,
+// when given, hears the rows done of all after each one.
 QString gsRoster_PropagateCompleted(platform::engine::Database db, const QDate& completed, const RosterKey& source,
                                     const QList<RosterKey>& rows, const QString& user, const QDateTime& now,
-                                    int* written = nullptr);
+                                    int* written = nullptr, const std::function<void(qint64, qint64)>& progress = {});
 
 } // namespace zefra

@@ -19,6 +19,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/Prompts.h"
@@ -27,6 +28,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <memory>
 
 namespace zefra {
 
@@ -262,14 +265,39 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
     if (ui::msgBox(question, ui::YesNo | ui::Question, n + QStringLiteral(" -- Confirmation")) != ui::Yes)
         return;
     try {
-        ui::Hourglass busy;
-        const QString m = gsRoster_PropagateCompleted(gdbApplication, rt::parseDate(v).value_or(QDate()), source, rows,
-                                                      gsUser_Id, rt::Clock::now());
+        QString m;
+        {
+            // The window answers and shows the students done along its bottom edge; no click starts
+            // anything meanwhile.
+            const std::unique_ptr<ui::ProgressLine> line = std::make_unique<ui::ProgressLine>(QStringLiteral("students"), this);
+            line->setGeometry(0, height() - line->sizeHint().height(), width(), line->sizeHint().height());
+            ui::LongJob job(line->shower());
+            // Every row to be written still as shown, in sight or not, or none is written.
+            QList<eng::Bookmark> written;
+            for (const eng::Bookmark& bm : selected) {
+                const RosterKey row = keyOf(bm);
+                const bool isSource = row.personId.compare(source.personId, Qt::CaseInsensitive) == 0 &&
+                                      row.planned == source.planned && row.code.compare(source.code, Qt::CaseInsensitive) == 0;
+                if (!isSource)
+                    written << bm;
+            }
+            eng::Transaction tx(gdbApplication.workspace());
+            datPersons_training->recordset().checkUnchanged(written);
+            m = gsRoster_PropagateCompleted(gdbApplication, rt::parseDate(v).value_or(QDate()), source, rows, gsUser_Id,
+                                            rt::Clock::now(), nullptr,
+                                            [&job](qint64 done, qint64 total) { job.step(done, total); });
+            tx.commit();
+        }
         if (!m.isEmpty()) {
             ui::msgBox(m, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
             return;
         }
     } catch (const eng::RaisedError& e) {
+        if (e.number() == eng::err::WriteConflict) {
+            // Nothing written: the multi-user message, and the rows as stored now.
+            mReportVerbFailure(roster(), e);
+            return;
+        }
         gError_Handler(e, kCaption + QStringLiteral(".mnuPropagateCompDate_Click_Error"));
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("The '") + n + QStringLiteral("' process was interrupted by an Error and the '") +

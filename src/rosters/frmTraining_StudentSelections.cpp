@@ -395,35 +395,43 @@ void frmTraining_StudentSelections::mCounts_Discard()
 
 int frmTraining_StudentSelections::miCourseCount(const eng::Bookmark& bm)
 {
-    auto key = [](const QVariant& code, const QVariant& risk, const QVariant& start, const QVariant& facility) {
-        return code.toString() + QLatin1Char('\x1f') + risk.toString() + QLatin1Char('\x1f') +
-               start.toDate().toString(Qt::ISODate) + QLatin1Char('\x1f') + facility.toString();
-    };
-    if (!mNumStudents) {
-        QHash<QString, int> counts;
-        try {
-            eng::Recordset rs = gdbApplication.openRecordset(gsRoster_NumStudentsSql(), eng::dbOpenSnapshot);
-            for (; !rs.eof(); rs.moveNext())
-                counts.insert(key(rs.value(0), rs.value(1), rs.value(2), rs.value(3)), rs.value(4).toInt());
-        } catch (const eng::RaisedError& e) {
-            // Told once, not for every course row; the screen then closes (the close guard still
-            // keeps a pending roster row), and the next save tries the counts again.
-            if (!mbCountsFailed) {
-                mbCountsFailed = true;
-                ui::msgBox(e.description(), ui::OKOnly, QStringLiteral("Zefra - GetNumStudents"));
-                QTimer::singleShot(0, this, [this] { unloadWindow(); });
-            }
-            return 0;
-        }
-        mbCountsFailed = false;
-        mNumStudents = counts;
-    }
     auto cell = [&](const char* field) { return grdtScheduled_training->columnByField(QLatin1String(field))->cellValue(bm); };
     const QVariant start = cell("ts_start_date");
     const QVariant facility = cell("ts_facility_name");
     if (start.isNull() || facility.isNull())
         return 0;
-    return mNumStudents->value(key(cell("ts_course_code"), cell("ts_risk_type"), start, facility), 0);
+    const QVariant code = cell("ts_course_code");
+    const QVariant risk = cell("ts_risk_type");
+    const QString key = code.toString() + QLatin1Char('\x1f') + risk.toString() + QLatin1Char('\x1f') +
+                        start.toDate().toString(Qt::ISODate) + QLatin1Char('\x1f') + facility.toString();
+    if (!mNumStudents)
+        mNumStudents.emplace();
+    if (const auto found = mNumStudents->constFind(key); found != mNumStudents->constEnd())
+        return *found;
+    // Counted for the courses the list shows, as they show: an agency's thousands of courses are
+    // not all counted before the first rows paint.
+    int count = 0;
+    try {
+        eng::SqlFragment sql(" SELECT xNumStudents FROM (");
+        sql += gsRoster_NumStudentsSql();
+        sql += eng::SqlFragment(") WHERE ts_course_code = ? AND ts_risk_type = ? AND date(ts_start_date) = date(?) AND ts_facility_name = ?",
+                                {code, risk, start, facility});
+        eng::Recordset rs = gdbApplication.openRecordset(sql, eng::dbOpenForwardOnly);
+        for (; !rs.eof(); rs.moveNext())
+            count += rs.value(0).toInt();
+    } catch (const eng::RaisedError& e) {
+        // Told once, not for every course row; the screen then closes (the close guard still
+        // keeps a pending roster row), and the next save tries the counts again.
+        if (!mbCountsFailed) {
+            mbCountsFailed = true;
+            ui::msgBox(e.description(), ui::OKOnly, QStringLiteral("Zefra - GetNumStudents"));
+            QTimer::singleShot(0, this, [this] { unloadWindow(); });
+        }
+        return 0;
+    }
+    mbCountsFailed = false;
+    mNumStudents->insert(key, count);
+    return count;
 }
 
 // ---- selecting a student ----

@@ -1,6 +1,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/Installation.h"
 #include "foundation/ReportsWorkingCopy.h"
+#include "foundation/StoredForms.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
@@ -163,6 +164,14 @@ TEST_F(InstallationTest, TheDemoIsDatedFromTheProgramsClock)
     EXPECT_EQ(app.lookup("SELECT max(incident_start_date) FROM tbl_zefra_incidents").toString(), QStringLiteral("2007-07-23"));
     EXPECT_EQ(app.lookup("SELECT group_concat(DISTINCT pq_created_date) FROM tbl_zefra_persons_quals").toString(),
               QStringLiteral("2007-08-09 10:11:12"));
+}
+
+// A new installation holds only the stored forms: its first start does not read every row for older
+// ones (on an agency's installation that took seconds of each first start).
+TEST_F(InstallationTest, ANewInstallationNeedsNoStoredFormsUpgrade)
+{
+    engine::Database app = engine.openDatabase(demo->applicationMdb);
+    EXPECT_FALSE(zefra::gbApplicationDb_UpgradeStoredForms(app));
 }
 
 // The demo's bulk load drops the large tables' indexes and makes them again.

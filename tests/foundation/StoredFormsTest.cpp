@@ -21,18 +21,23 @@ TEST(StoredForms, DateTimesAndDashedStationLinksAreConvertedOnce)
         " os_state_nwcg TEXT(6) COLLATE NOCASE NOT NULL, os_org_level1_abbrev TEXT(20) COLLATE NOCASE NOT NULL,"
         " PRIMARY KEY (os_state_nwcg, os_org_level1_abbrev));"
         "CREATE TABLE tbl_zefra_persons (p_person_id TEXT(9) COLLATE NOCASE PRIMARY KEY, p_created_date DATETIME,"
-        " p_note TEXT(30) COLLATE NOCASE);"
+        " p_note TEXT(30) COLLATE NOCASE, p_modified_date DATETIME);"
         "INSERT INTO tbl_zefra_nwcgs VALUES ('QQLMNO'), ('QQABC'), ('AB123');"
         "INSERT INTO tbl_zefra_orgs_stations VALUES ('S1', 'QQL-MNO', 'A'), ('S2', 'QQ-ABC', 'B'),"
         " ('S3', 'AB-123', 'C'), ('S4', 'AB123', 'C'), ('S5', 'ZZ-999', 'D');"
-        "INSERT INTO tbl_zefra_persons VALUES ('111111111', '2026-12-14T10:00:00.000', '2026-12-14T10:00:00.000'),"
-        " ('222222222', '2025-01-01 08:26:00', NULL), ('333333333', '2025-01-02', NULL);"));
+        "INSERT INTO tbl_zefra_persons VALUES ('111111111', '2026-12-14T10:00:00.000', '2026-12-14T10:00:00.000', NULL),"
+        " ('222222222', '2025-01-01 08:26:00', NULL, '2025-02-03T04:05:06'), ('333333333', '2025-01-02', NULL, '2025-01-02');"));
 
     EXPECT_TRUE(gbApplicationDb_UpgradeStoredForms(db));
     EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT group_concat(p_created_date, ';') FROM (SELECT p_created_date FROM "
                                          "tbl_zefra_persons ORDER BY p_person_id)"))
                   .toString(),
               QStringLiteral("2026-12-14 10:00:00;2025-01-01 08:26:00;2025-01-02"));
+    // Each date column of a row on its own: one in the old form, the other not.
+    EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT group_concat(ifnull(p_modified_date, 'null'), ';') FROM (SELECT p_modified_date "
+                                         "FROM tbl_zefra_persons ORDER BY p_person_id)"))
+                  .toString(),
+              QStringLiteral("null;2025-02-03 04:05:06;2025-01-02"));
     // A text column is no date, whatever it holds.
     EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT p_note FROM tbl_zefra_persons WHERE p_person_id = '111111111'")).toString(),
               QStringLiteral("2026-12-14T10:00:00.000"));

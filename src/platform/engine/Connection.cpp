@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/engine/PreUpdateHook.h"
+#include "platform/engine/RecordsetPlan.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -626,11 +629,81 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QVariantList& values, int fir
 int Connection::step(sqlite3_stmt* stmt, const QString& source, Op op) const
 {
     ensureOpen(source);
+    ++mStatement;
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        if (mOwnNoted)
+            ownStatementEnded(true);
         return rc;
+    }
     sqlite3_reset(stmt);
+    if (mOwnNoted)
+        ownStatementEnded(false);
     failSqlite(rc, source, op);
+}
+
+// ---- own changes --------------------------------------------------------------------------------
+
+void Connection::addHolder(KeySetReader* holder)
+{
+    if (mHolders.empty() && mDb) {
+        sqlite3_preupdate_hook(mDb, &Connection::preUpdate, this);
+        sqlite3_rollback_hook(mDb, &Connection::rollbackHook, this);
+    }
+    mHolders.push_back(holder);
+}
+
+void Connection::removeHolder(KeySetReader* holder)
+{
+    std::erase(mHolders, holder);
+    if (mHolders.empty() && mDb) {
+        sqlite3_preupdate_hook(mDb, nullptr, nullptr);
+        sqlite3_rollback_hook(mDb, nullptr, nullptr);
+        mOwnNoted = false;
+    }
+}
+
+void Connection::preUpdate(void* self, sqlite3* db, int op, const char* schema, const char* table, qint64 key, qint64 newKey)
+{
+    if (op != SQLITE_UPDATE)
+        return; // an added row joins no set it was not added through; a deleted one tells itself
+    auto* c = static_cast<Connection*>(self);
+    // Noting a change adds and removes no holder (it runs no statement, opens and closes nothing).
+    for (KeySetReader* h : c->mHolders)
+        noteOwnChange(h, db, op, schema, table, key, newKey, c->txDepth, c->mStatement);
+    c->mOwnNoted = true;
+}
+
+void Connection::rollbackHook(void* self)
+{
+    auto* c = static_cast<Connection*>(self);
+    if (c->mOwnNoted)
+        c->settleOwnChanges(static_cast<int>(OwnChangesEnd::Dropped), 0, 0);
+}
+
+void Connection::settleOwnChanges(int how, quint64 statement, int level) const
+{
+    const std::vector<KeySetReader*> holders = mHolders;
+    for (KeySetReader* h : holders)
+        detail::settleOwnChanges(h, static_cast<OwnChangesEnd>(how), statement, level);
+    if (static_cast<OwnChangesEnd>(how) == OwnChangesEnd::Kept || static_cast<OwnChangesEnd>(how) == OwnChangesEnd::Dropped)
+        mOwnNoted = false;
+}
+
+void Connection::ownStatementEnded(bool ok) const
+{
+    if (!mDb)
+        return;
+    if (sqlite3_get_autocommit(mDb)) // the unit ended: committed, or rolled back (the hook dropped its notes)
+        settleOwnChanges(static_cast<int>(ok ? OwnChangesEnd::Kept : OwnChangesEnd::Dropped), 0, 0);
+    else if (!ok) // the failed statement was undone, the transaction goes on
+        settleOwnChanges(static_cast<int>(OwnChangesEnd::StatementFailed), mStatement, 0);
+}
+
+void Connection::ownChangesRolledBack(int level)
+{
+    if (mOwnNoted)
+        settleOwnChanges(static_cast<int>(OwnChangesEnd::LevelRolledBack), 0, level);
 }
 
 QVariant Connection::column(sqlite3_stmt* stmt, int index)
@@ -669,7 +742,11 @@ void Connection::columnInto(sqlite3_stmt* stmt, int index, QVariant& out)
 {
     // One look-up of the column, then its value read as it is stored, built straight into the
     // cell: a cell already holding a value of that type takes the new one in place.
-    sqlite3_value* value = sqlite3_column_value(stmt, index);
+    valueInto(sqlite3_column_value(stmt, index), out);
+}
+
+void Connection::valueInto(sqlite3_value* value, QVariant& out)
+{
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
         out.setValue(static_cast<qlonglong>(sqlite3_value_int64(value)));
@@ -708,8 +785,11 @@ void Connection::runScript(const QString& sql, const QString& source)
 {
     ensureOpen(source);
     char* error = nullptr;
+    ++mStatement;
     const int rc = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
     sqlite3_free(error);
+    if (mOwnNoted)
+        ownStatementEnded(rc == SQLITE_OK);
     if (rc != SQLITE_OK)
         failSqlite(rc, source);
 }

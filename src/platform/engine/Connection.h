@@ -12,12 +12,16 @@
 #include <functional>
 #include <unordered_map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace platform::engine::detail {
+
+struct KeySetReader;
 
 // What every database of one engine shares.
 struct EngineState {
@@ -147,6 +151,7 @@ public:
     int step(sqlite3_stmt* stmt, const QString& source, Op op = Op::Other) const;
     static QVariant column(sqlite3_stmt* stmt, int index);
     static void columnInto(sqlite3_stmt* stmt, int index, QVariant& out);
+    static void valueInto(sqlite3_value* value, QVariant& out); // as columnInto reads a column's
 
     // Runs one statement to its end; returns the rows it changed.
     int run(const QString& sql, const QVariantList& values, const QString& source, Op op = Op::Other);
@@ -189,6 +194,25 @@ public:
     std::vector<qint64>* keySink = nullptr;
     // The day the SQL function clock_today() gives; invalid: the clock's today.
     QDate today;
+    // Work for when the workspace's transaction this connection joined rolls back, whole or to a
+    // savepoint: rows that recordsets read again after writing them within it are read again
+    // once more. Dropped at the outermost commit.
+    std::vector<std::function<void()>> onRollback;
+    int rowsReadAgainInUnit = 0; // rows written through recordsets and read again in the unit
+    void runRollbackWork()
+    {
+        auto work = std::exchange(onRollback, {});
+        for (auto& w : work)
+            w();
+    }
+
+    // The recordsets holding keyed rows read through this connection: what its own statements
+    // change of those rows (cascades and triggers included) they take as read within the change's
+    // unit, where they held the row as it stood (Recordset.cpp).
+    void addHolder(KeySetReader* holder);
+    void removeHolder(KeySetReader* holder);
+    // A workspace's savepoint level rolled back: the changes noted inside it go.
+    void ownChangesRolledBack(int level);
 
 private:
     Connection() = default;
@@ -213,6 +237,17 @@ private:
     QStringList mAttached;
     bool mHasLinks = false; // the database held engine_links when it was opened
     std::chrono::steady_clock::time_point mWriteEnded; // of this connection's last write transaction
+
+    // Own changes: the holders, the statement running (notes are tagged with it), and whether any
+    // holder noted a change not yet settled.
+    static void preUpdate(void* self, sqlite3* db, int op, const char* schema, const char* table, qint64 key, qint64 newKey);
+    static void rollbackHook(void* self);
+    void settleOwnChanges(int how, quint64 statement, int level) const;
+    // After a statement or script: a failed one's notes go; a unit ended committed keeps its notes.
+    void ownStatementEnded(bool ok) const;
+    std::vector<KeySetReader*> mHolders;
+    mutable quint64 mStatement = 0;
+    mutable bool mOwnNoted = false;
 };
 
 // The file of a database on which this thread holds a transaction open, or an empty text.

@@ -58,6 +58,24 @@ void indexFieldNames(Plan& plan)
     }
 }
 
+// Where each field's column stands in its table, as a change of a row gives the values, and the
+// table as SQLite names it there: the program's own changes of held rows are taken from them.
+void keyedColumnPlaces(detail::Connection& c, Plan& plan, const QString& table)
+{
+    plan.keyedTable = table.toUtf8();
+    const QList<detail::ColumnInfo> columns = c.columns(table, QString::fromUtf8(plan.schema));
+    for (FieldMeta& f : plan.fields) {
+        if (f.column.isEmpty() || f.table.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (columns[i].name.compare(f.column, Qt::CaseInsensitive) == 0) {
+                f.tableColumn = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+}
+
 FieldDef fieldDefOf(const detail::ColumnInfo& c)
 {
     const ColumnType t = parseDeclaredType(c.declaredType);
@@ -312,6 +330,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
                 f.updatable = autoIncrement == 0;
             plan->fields.push_back(std::move(f));
         }
+        keyedColumnPlaces(c, *plan, baseName);
     } else {
         // Joins, groups and unions: the rows are copied once into a temporary table and keyed there.
         plan->kind = Plan::Materialized;
@@ -762,8 +781,11 @@ void Workspace::commitTrans()
             continue;
         c->runScript(level == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE zt%1;").arg(level), where);
         c->txDepth = level - 1;
-        if (level == 1)
+        if (level == 1) {
             c->endWrite();
+            c->onRollback.clear();
+            c->rowsReadAgainInUnit = 0;
+        }
     }
     mState->level = level - 1;
     if (level == 1)
@@ -783,8 +805,13 @@ void Workspace::rollback()
                 continue;
             c->txDepth = level - 1;
             c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
-            if (level == 1)
+            if (level > 1)
+                c->ownChangesRolledBack(level);
+            if (level == 1) {
                 c->endWrite();
+                c->rowsReadAgainInUnit = 0;
+            }
+            c->runRollbackWork();
         }
     } catch (...) {
         // The level is let go all the same.

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Connection.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/PreUpdateHook.h"
 #include "platform/engine/RecordsetPlan.h"
 #include "platform/runtime/TextRules.h"
 
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 
 namespace platform::engine {
 
@@ -75,6 +78,10 @@ struct Recordset::Impl : detail::KeySetReader {
     };
     FindMatches findCache;
 
+    // The rows kept as shown (a grid's selected rows): a digest of the values each had when it was
+    // kept, which its write or delete must still find, whether or not a window holds the row.
+    std::unordered_map<qint64, quint64> shown;
+
     int editMode = dbEditNone;
     std::vector<QVariant> editValues;
     std::vector<QVariant> editOriginal; // the row as Edit read it: Update compares against these
@@ -82,6 +89,26 @@ struct Recordset::Impl : detail::KeySetReader {
     qint64 editKey = 0;
     qint64 currentKeyForWrite = 0;
     Bookmark lastModified;
+
+    // The program's own changes of rows held here, noted within the statement that makes them
+    // and taken as read when its unit ends committed (window: the fetched row held them as they
+    // stood; edit: the row being edited did).
+    struct OwnChange {
+        qint64 key = 0;
+        std::vector<QVariant> values; // the row's values after the change, in the fields mapped
+        int level = 0;
+        quint64 statement = 0;
+        bool window = false;  // the fetched row
+        bool written = false; // the row as a write here left it, held for the first window
+        bool shown = false;   // the digest of the row kept as shown
+        bool edit = false;
+    };
+    std::vector<OwnChange> ownChanges;
+    std::unordered_map<qint64, size_t> lastOwnChange; // the latest of a row's changes noted
+    void indexOwnChanges();
+    bool holding = false; // told of own changes by the connection
+    void noteOwnChange(sqlite3* db, const char* schema, const char* table, qint64 key, int level, quint64 statement);
+    void settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level);
 
     sqlite3_stmt* stream = nullptr;
     std::vector<QVariant> streamRow;
@@ -95,8 +122,36 @@ struct Recordset::Impl : detail::KeySetReader {
     // The rows of positions [from, to) of the window that another reader of the key set holds as it
     // read them are taken as it read them: what a clone shows (a grid) is what this recordset read.
     void adoptHeld(int from, int to);
-    // Every reader of the key set reads the row again at its next use.
-    void rowWrittenEverywhere(qint64 key);
+    // ---- Rows as this workstation last read, showed or wrote them ----
+    // A digest of a row's values that a write compares (its updatable fields).
+    static quint64 digestOf(const Plan& plan, const QVariant* row);
+    // 3197 when a reader keeps the row as shown with other values than these (the values the
+    // write is about to compare with).
+    void requireAsShown(qint64 key, const std::vector<QVariant>& values, const char* operation) const;
+    void keepAsShown(const QList<Bookmark>& rows);
+    // Every reader's rows kept as shown take their values as stored now (the caller reads again).
+    void readShownAgain();
+    // The row of the key as stored now (within the caller's unit); false when stored no more.
+    bool readStored(qint64 key, std::vector<QVariant>& out);
+    // The row was written here: what the write left (read again within its unit) is the row as
+    // read for every reader, held in its window, kept as shown, or kept for the first to fetch it.
+    // Null values: the row is stored no more.
+    void rowWrittenHere(qint64 key, const std::vector<QVariant>* values);
+    // A write within the caller's transaction that rolled back: the row is read again.
+    static void writeRolledBack(detail::KeySet& keys, qint64 key);
+    // The window's rows of positions [from, to) that were written here take the values written.
+    void adoptWritten(int from, int to);
+    // Whether a row written in this unit is read again within it: always in a unit of its own and
+    // for a row kept as shown; in the caller's, its first rows (one writing rows by the thousand
+    // has the rest read at their next use, as stored then).
+    static constexpr int kReadAgainPerUnit = 64;
+    bool readsWrittenRow(qint64 key, bool callerUnit);
+    void rowReadAtNextUse(qint64 key);
+    // Runs work in the caller's transaction, else in a write transaction of its own.
+    template <typename Work>
+    void inWriteUnit(const QString& source, Work&& work);
+    // The row at a position unchanged since read or shown (3197, 3167 when stored no more).
+    void checkRowUnchanged(int position, const char* operation);
     // Catches up with a clone's added or deleted rows; nearly always there are none.
     void sync()
     {
@@ -206,6 +261,7 @@ struct Recordset::Impl : detail::KeySetReader {
     void deleteRecord();
     void deleteRecords(const QList<Bookmark>& rows);
     void checkUnchanged();
+    void checkUnchanged(const QList<Bookmark>& rows);
     // The rows at the positions left the key set (their delete committed, or their add rolled back).
     void eraseRows(std::vector<int> positions);
     void forgetRow(const Bookmark& row);
@@ -469,8 +525,12 @@ void Recordset::dropFetched()
     if (i.keys) {
         for (detail::KeySetReader* r : i.keys->readers)
             Impl::reader(r)->cacheCount = 0;
+        i.keys->written.clear();
+        i.readShownAgain();
     }
 }
+void Recordset::keepAsShown(const QList<Bookmark>& rows) { impl("KeepAsShown").keepAsShown(rows); }
+void Recordset::checkUnchanged(const QList<Bookmark>& rows) const { impl("CheckUnchanged").checkUnchanged(rows); }
 void Recordset::edit() { impl("Edit").edit(); }
 void Recordset::addNew() { impl("AddNew").addNew(); }
 void Recordset::update() { impl("Update").update(); }
@@ -511,6 +571,8 @@ using detail::KeySet;
 
 Recordset::Impl::~Impl()
 {
+    if (holding)
+        conn->removeHolder(this);
     if (keys)
         std::erase(keys->readers, static_cast<detail::KeySetReader*>(this));
     if (stream)
@@ -531,6 +593,15 @@ void Recordset::Impl::useKeys(std::shared_ptr<KeySet> fresh)
     keys = std::move(fresh);
     if (keys)
         keys->readers.push_back(this);
+    // Rows keyed on a table's own keys can be told of the program's changes to them.
+    const bool holds = keys && plan && plan->kind == Plan::Keyed && !plan->keyedTable.isEmpty();
+    if (holds != holding) {
+        if (holds)
+            conn->addHolder(this);
+        else
+            conn->removeHolder(this);
+        holding = holds;
+    }
 }
 
 void Recordset::Impl::adoptHeld(int from, int to)
@@ -558,14 +629,343 @@ void Recordset::Impl::adoptHeld(int from, int to)
     }
 }
 
-void Recordset::Impl::rowWrittenEverywhere(qint64 key)
+quint64 Recordset::Impl::digestOf(const Plan& plan, const QVariant* row)
 {
+    quint64 h = 14695981039346656037ull; // FNV-1a
+    const auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (size_t i = 0; i < plan.fields.size(); ++i) {
+        if (!plan.fields[i].updatable)
+            continue;
+        const QVariant& v = row[i];
+        const int type = v.isNull() ? 0 : v.typeId();
+        mix(&type, sizeof type);
+        if (type == 0)
+            continue;
+        if (type == QMetaType::QString) {
+            const QString& text = *static_cast<const QString*>(v.constData());
+            const qsizetype n = text.size();
+            mix(&n, sizeof n);
+            mix(text.constData(), static_cast<size_t>(n) * sizeof(QChar));
+        } else if (type == QMetaType::QByteArray) {
+            const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+            const qsizetype n = bytes.size();
+            mix(&n, sizeof n);
+            mix(bytes.constData(), static_cast<size_t>(n));
+        } else if (type == QMetaType::Double) {
+            const double d = v.toDouble();
+            mix(&d, sizeof d);
+        } else if (type == QMetaType::LongLong || type == QMetaType::Int) {
+            const qint64 n = v.toLongLong();
+            mix(&n, sizeof n);
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            mix(text.constData(), static_cast<size_t>(text.size()));
+        }
+    }
+    return h;
+}
+
+void Recordset::Impl::requireAsShown(qint64 key, const std::vector<QVariant>& values, const char* operation) const
+{
+    std::optional<quint64> digest;
+    for (detail::KeySetReader* r : keys->readers) {
+        const Impl* each = reader(r);
+        const auto it = each->shown.find(key);
+        if (it == each->shown.end())
+            continue;
+        if (!digest)
+            digest = digestOf(*plan, values.data());
+        if (it->second != *digest)
+            fail(err::WriteConflict, standardDescription(err::WriteConflict), operation);
+    }
+}
+
+void Recordset::Impl::keepAsShown(const QList<Bookmark>& rows)
+{
+    if (!keys || !plan->updatable) {
+        shown.clear();
+        return;
+    }
+    sync();
+    std::unordered_map<qint64, quint64> kept;
+    std::vector<QVariant> values;
+    for (const Bookmark& b : rows) {
+        if (!b.valid || kept.count(b.key))
+            continue;
+        if (const auto it = shown.find(b.key); it != shown.end()) {
+            kept.emplace(*it);
+            continue;
+        }
+        // As a window holds it (the grid that shows it), else as stored now; a row stored no more
+        // is kept by nobody (its write says so).
+        const int p = keys->position(b.key);
+        if (p >= 0 && rowAsRead(p, values))
+            kept.emplace(b.key, digestOf(*plan, values.data()));
+    }
+    shown = std::move(kept);
+}
+
+void Recordset::Impl::readShownAgain()
+{
+    std::vector<QVariant> values;
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* each = reader(r);
+        for (auto it = each->shown.begin(); it != each->shown.end();) {
+            if (keys->position(it->first) >= 0 && readStored(it->first, values)) {
+                it->second = digestOf(*plan, values.data());
+                ++it;
+            } else {
+                it = each->shown.erase(it);
+            }
+        }
+    }
+}
+
+void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* values)
+{
+    const int p = keys->position(key);
+    const size_t width = plan->fields.size();
+    const quint64 digest = values ? digestOf(*plan, values->data()) : 0;
+    bool held = false;
     for (detail::KeySetReader* r : keys->readers) {
         Impl* each = reader(r);
         each->sync();
-        const int slot = keys->position(key) - each->cacheStart;
-        if (slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
+        if (const auto it = each->shown.find(key); it != each->shown.end()) {
+            if (values)
+                it->second = digest;
+            else
+                each->shown.erase(it);
+        }
+        const int slot = p - each->cacheStart;
+        if (p < 0 || slot < 0 || slot >= each->cacheCount)
+            continue;
+        if (values) {
+            std::copy_n(values->begin(), width, each->cacheValues.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot) * width));
+            each->cachePresent[static_cast<size_t>(slot)] = RowRead;
+            held = true;
+        } else {
+            each->cachePresent[static_cast<size_t>(slot)] = RowAbsent;
+        }
+    }
+    keys->written.erase(key);
+    if (values && !held) {
+        // Kept whole for the first reader to fetch them: a few, for the rows just written.
+        if (keys->written.size() >= 256)
+            keys->written.clear();
+        keys->written.emplace(key, *values);
+    }
+    // Read within the caller's transaction: what a rollback undoes is read again.
+    if (conn->inTransaction()) {
+        conn->onRollback.push_back([weak = std::weak_ptr<detail::KeySet>(keys), key] {
+            if (const auto k = weak.lock())
+                writeRolledBack(*k, key);
+        });
+    }
+}
+
+void Recordset::Impl::writeRolledBack(detail::KeySet& keys, qint64 key)
+{
+    keys.written.erase(key);
+    const int p = keys.position(key);
+    std::vector<QVariant> values;
+    for (detail::KeySetReader* r : keys.readers) {
+        Impl* each = reader(r);
+        const int slot = p - each->cacheStart;
+        if (p >= 0 && slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
             each->cachePresent[static_cast<size_t>(slot)] = RowStale;
+        const auto it = each->shown.find(key);
+        if (it == each->shown.end())
+            continue;
+        try {
+            if (each->readStored(key, values)) {
+                it->second = digestOf(*each->plan, values.data());
+                continue;
+            }
+        } catch (...) {
+            // Unreadable now: kept by nobody, rather than judged by what the rollback undid.
+        }
+        each->shown.erase(it);
+    }
+}
+
+void Recordset::Impl::adoptWritten(int from, int to)
+{
+    if (keys->written.empty())
+        return;
+    const size_t width = plan->fields.size();
+    const int hi = std::min(to, cacheStart + cacheCount);
+    for (int p = std::max(from, cacheStart); p < hi; ++p) {
+        const auto it = keys->written.find(keys->keys[static_cast<size_t>(p)]);
+        if (it == keys->written.end())
+            continue;
+        const auto slot = static_cast<size_t>(p - cacheStart);
+        // A row deleted since stays deleted: its write reports it as such.
+        if (cachePresent[slot] != RowAbsent) {
+            std::copy_n(it->second.begin(), width, cacheValues.begin() + static_cast<std::ptrdiff_t>(slot * width));
+            cachePresent[slot] = RowRead;
+        }
+        keys->written.erase(it);
+    }
+}
+
+// ---- the program's own changes of held rows ------------------------------------------------------
+
+namespace {
+bool sameAsRead(const QVariant& toWrite, const QVariant& read);
+} // namespace
+
+void detail::noteOwnChange(KeySetReader* holder, sqlite3* db, int op, const char* schema, const char* table, qint64 key,
+                           qint64 newKey, int level, quint64 statement)
+{
+    // An added row joins no set it was not added through; a deleted one tells itself at its next
+    // use; a row given another key is another row.
+    if (op == SQLITE_UPDATE && key == newKey)
+        Recordset::Impl::reader(holder)->noteOwnChange(db, schema, table, key, level, statement);
+}
+
+void detail::settleOwnChanges(KeySetReader* holder, OwnChangesEnd how, quint64 statement, int level)
+{
+    Recordset::Impl::reader(holder)->settleOwnChanges(how, statement, level);
+}
+
+void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char* table, qint64 key, int level,
+                                    quint64 statement)
+{
+    if (qstricmp(plan->keyedTable.constData(), table) != 0 || qstrcmp(plan->schema.constData(), schema) != 0)
+        return;
+    sync();
+    const size_t width = plan->fields.size();
+    // Most rows a statement changes are held nowhere here: passed over without reading them.
+    const auto last = lastOwnChange.find(key);
+    if (last == lastOwnChange.end() && !shown.count(key) && !keys->written.count(key) && !(editMode == dbEditInProgress && editKey == key)) {
+        const int slot = keys->position(key) - cacheStart;
+        if (slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
+            return;
+    }
+    // The row as it stands, in the fields mapped.
+    std::vector<QVariant> before(width);
+    for (size_t i = 0; i < width; ++i) {
+        sqlite3_value* v = nullptr;
+        if (plan->fields[i].tableColumn >= 0 && sqlite3_preupdate_old(db, plan->fields[i].tableColumn, &v) == SQLITE_OK)
+            Connection::valueInto(v, before[i]);
+    }
+    const auto asItStands = [&](const QVariant* row) {
+        for (size_t i = 0; i < width; ++i) {
+            if (plan->fields[i].tableColumn >= 0 && !sameAsRead(row[i], before[i]))
+                return false;
+        }
+        return true;
+    };
+    // What this recordset holds of the row: the latest change noted in this unit, else the fetched
+    // row (or the row a write here left for the first window), its digest as shown, and the row
+    // being edited. A row changed elsewhere since it was read keeps the values read: its write is
+    // refused.
+    OwnChange change{key, {}, level, statement};
+    const QVariant* held = nullptr;
+    const OwnChange* noted = last != lastOwnChange.end() ? &ownChanges[last->second] : nullptr;
+    if (noted) {
+        held = noted->values.data();
+        change.window = noted->window;
+        change.written = noted->written;
+        change.shown = noted->shown;
+        change.edit = noted->edit;
+    } else {
+        const int slot = keys->position(key) - cacheStart;
+        if (slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead) {
+            held = &cacheValues[static_cast<size_t>(slot) * width];
+            change.window = true;
+        } else if (const auto it = keys->written.find(key); it != keys->written.end()) {
+            held = it->second.data();
+            change.written = true;
+        }
+        if (const auto it = shown.find(key); it != shown.end())
+            change.shown = it->second == digestOf(*plan, before.data());
+        change.edit = editMode == dbEditInProgress && editKey == key && asItStands(editOriginal.data());
+    }
+    const bool heldAsItStands = held && asItStands(held);
+    change.window = change.window && heldAsItStands;
+    change.written = change.written && heldAsItStands;
+    if (noted)
+        change.shown = change.shown && heldAsItStands;
+    change.edit = change.edit && (!noted || heldAsItStands);
+    if (!change.window && !change.written && !change.shown && !change.edit)
+        return;
+    change.values.resize(width);
+    for (size_t i = 0; i < width; ++i) {
+        const int column = plan->fields[i].tableColumn;
+        sqlite3_value* now = nullptr;
+        if (column >= 0 && sqlite3_preupdate_new(db, column, &now) == SQLITE_OK)
+            Connection::valueInto(now, change.values[i]);
+        else
+            change.values[i] = held ? held[i] : before[i];
+    }
+    lastOwnChange[key] = ownChanges.size();
+    ownChanges.push_back(std::move(change));
+}
+
+void Recordset::Impl::indexOwnChanges()
+{
+    lastOwnChange.clear();
+    for (size_t i = 0; i < ownChanges.size(); ++i)
+        lastOwnChange[ownChanges[i].key] = i;
+}
+
+void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level)
+{
+    using End = detail::OwnChangesEnd;
+    if (ownChanges.empty())
+        return;
+    if (how == End::StatementFailed) {
+        std::erase_if(ownChanges, [&](const OwnChange& c) { return c.statement == statement; });
+        indexOwnChanges();
+        return;
+    }
+    if (how == End::LevelRolledBack) {
+        std::erase_if(ownChanges, [&](const OwnChange& c) { return c.level >= level; });
+        indexOwnChanges();
+        return;
+    }
+    std::vector<OwnChange> changes = std::move(ownChanges);
+    ownChanges.clear();
+    lastOwnChange.clear();
+    if (how != End::Kept)
+        return;
+    sync();
+    const size_t width = plan->fields.size();
+    const auto take = [&](QVariant* row, const OwnChange& c) {
+        for (size_t i = 0; i < width; ++i) {
+            if (plan->fields[i].tableColumn >= 0)
+                row[i] = c.values[i];
+        }
+    };
+    for (const OwnChange& c : changes) {
+        const int slot = keys->position(c.key) - cacheStart;
+        if (c.window && slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead)
+            take(&cacheValues[static_cast<size_t>(slot) * width], c);
+        if (c.written) {
+            if (const auto it = keys->written.find(c.key); it != keys->written.end())
+                take(it->second.data(), c);
+        }
+        if (c.shown) {
+            if (const auto it = shown.find(c.key); it != shown.end())
+                it->second = digestOf(*plan, c.values.data());
+        }
+        // What was typed stays; the rest of the row, and what the write compares with, as changed.
+        if (c.edit && editMode == dbEditInProgress && editKey == c.key) {
+            for (size_t i = 0; i < width; ++i) {
+                if (plan->fields[i].tableColumn < 0)
+                    continue;
+                editOriginal[i] = c.values[i];
+                if (!editChanged[i])
+                    editValues[i] = c.values[i];
+            }
+        }
     }
 }
 
@@ -887,6 +1287,7 @@ void Recordset::Impl::loadWindow()
         fetchListed(start, m);
     cacheCount = m;
     adoptHeld(start, start + m);
+    adoptWritten(start, start + m);
 }
 
 namespace {
@@ -1195,10 +1596,21 @@ bool Recordset::Impl::rowAsRead(int position, std::vector<QVariant>& out)
         if (heldBy(other))
             return true;
     }
+    const qint64 key = keys->keys[static_cast<size_t>(position)];
+    if (auto it = keys->written.find(key); it != keys->written.end()) {
+        out = it->second;
+        return true;
+    }
     // Read by nobody yet: as it is stored now.
+    return readStored(key, out);
+}
+
+bool Recordset::Impl::readStored(qint64 key, std::vector<QVariant>& out)
+{
+    const size_t width = plan->fields.size();
     const QString source = QStringLiteral("Recordset.Fields");
     conn->joinTransaction();
-    Stmt stmt = fetchByKeys({{keys->keys[static_cast<size_t>(position)], 0}}, source);
+    Stmt stmt = fetchByKeys({{key, 0}}, source);
     if (conn->step(stmt, source, Op::Read) != SQLITE_ROW)
         return false;
     out.resize(width);
@@ -1355,7 +1767,6 @@ void Recordset::Impl::update()
         fail(err::NoCurrentRecordEdit, standardDescription(err::NoCurrentRecordEdit), "Update");
     const QString source = QStringLiteral("Recordset.Update");
     const size_t width = plan->fields.size();
-    conn->joinTransaction();
     if (editMode == dbEditAdd) {
         QByteArray mask(static_cast<qsizetype>(width), '0');
         for (size_t i = 0; i < width; ++i) {
@@ -1376,21 +1787,34 @@ void Recordset::Impl::update()
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(plan->tableSql, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
-        Stmt stmt = conn->prepare(sql, source);
-        int p = 1;
-        for (size_t i = 0; i < width; ++i) {
-            if (editChanged[i])
-                conn->bind(stmt, p++, editValues[i]);
-        }
-        conn->step(stmt, source, Op::Insert);
-        const qint64 key = sqlite3_last_insert_rowid(conn->handle());
+        qint64 key = 0;
+        std::vector<QVariant> written;
+        bool stored = false;
+        bool readAgain = true;
+        conn->joinTransaction();
+        const bool callerUnit = conn->inTransaction();
+        inWriteUnit(source, [&] {
+            Stmt stmt = conn->prepare(sql, source);
+            int p = 1;
+            for (size_t i = 0; i < width; ++i) {
+                if (editChanged[i])
+                    conn->bind(stmt, p++, editValues[i]);
+            }
+            conn->step(stmt, source, Op::Insert);
+            key = sqlite3_last_insert_rowid(conn->handle());
+            readAgain = readsWrittenRow(key, callerUnit);
+            stored = readAgain && readStored(key, written);
+        });
         editMode = dbEditNone;
         // The rows read keep their places (the new one joins the end) and their values as read.
         keys->append(key);
         seenVersion = keys->version;
+        if (readAgain)
+            rowWrittenHere(key, stored ? &written : nullptr);
         lastModified = Bookmark{key, true};
         return;
     }
+    conn->joinTransaction();
     sync();
     if (deletedCurrent || state != Row || editKey != currentKey)
         fail(err::NoCurrentRecord, standardDescription(err::NoCurrentRecord), "Update");
@@ -1412,22 +1836,91 @@ void Recordset::Impl::update()
         return;
     }
     // Against the row as Edit read it: a re-read here would take in another workstation's change.
+    try {
+        requireAsShown(currentKey, editOriginal, "Update");
+    } catch (...) {
+        editMode = dbEditNone;
+        throw;
+    }
     currentKeyForWrite = currentKey;
     appendUnchangedCondition(sql, values, editOriginal);
-    const int rows = conn->run(sql, values, source, Op::Update);
-    if (rows == 0) {
-        // Nothing written, nothing read again: the row stays as the user saw it behind the message,
-        // until the caller reads it again.
-        editMode = dbEditNone;
-        // A row another workstation deleted is no row that changed: said as Edit says it.
-        if (!keyStored(currentKey))
-            fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "Update");
-        fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
-    }
-    // The row shows what the database holds now, here and in the clones.
-    rowWrittenEverywhere(currentKey);
+    std::vector<QVariant> written;
+    bool stored = false;
+    bool readAgain = true;
+    const bool callerUnit = conn->inTransaction();
+    inWriteUnit(source, [&] {
+        const int rows = conn->run(sql, values, source, Op::Update);
+        if (rows == 0) {
+            // Nothing written, nothing read again: the row stays as the user saw it behind the
+            // message, until the caller reads it again.
+            editMode = dbEditNone;
+            // A row another workstation deleted is no row that changed: said as Edit says it.
+            if (!keyStored(currentKey))
+                fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "Update");
+            fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
+        }
+        // What the write left, a trigger's changes included, before anyone else can change it.
+        readAgain = readsWrittenRow(currentKey, callerUnit);
+        stored = readAgain && readStored(currentKey, written);
+    });
+    if (readAgain)
+        rowWrittenHere(currentKey, stored ? &written : nullptr);
+    else
+        rowReadAtNextUse(currentKey);
     editMode = dbEditNone;
     lastModified = Bookmark{currentKey, true};
+}
+
+bool Recordset::Impl::readsWrittenRow(qint64 key, bool callerUnit)
+{
+    if (!callerUnit)
+        return true;
+    if (conn->rowsReadAgainInUnit < kReadAgainPerUnit) {
+        ++conn->rowsReadAgainInUnit;
+        return true;
+    }
+    for (detail::KeySetReader* r : keys->readers) {
+        if (reader(r)->shown.count(key))
+            return true;
+    }
+    return false;
+}
+
+void Recordset::Impl::rowReadAtNextUse(qint64 key)
+{
+    keys->written.erase(key);
+    const int p = keys->position(key);
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* each = reader(r);
+        each->sync();
+        const int slot = p - each->cacheStart;
+        if (p >= 0 && slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
+            each->cachePresent[static_cast<size_t>(slot)] = RowStale;
+    }
+}
+
+template <typename Work>
+void Recordset::Impl::inWriteUnit(const QString& source, Work&& work)
+{
+    conn->joinTransaction();
+    if (conn->inTransaction()) {
+        work();
+        return;
+    }
+    conn->beginWrite();
+    try {
+        work();
+        conn->runScript(QStringLiteral("COMMIT;"), source);
+    } catch (...) {
+        try {
+            conn->runScript(QStringLiteral("ROLLBACK;"), source);
+        } catch (const EngineError&) {
+            // The failure that ended the unit is the one reported.
+        }
+        conn->endWrite();
+        throw;
+    }
+    conn->endWrite();
 }
 
 void Recordset::Impl::deleteRecord()
@@ -1436,6 +1929,7 @@ void Recordset::Impl::deleteRecord()
     conn->joinTransaction();
     const std::vector<QVariant> original = currentValues("Delete");
     editMode = dbEditNone;
+    requireAsShown(currentKey, original, "Delete");
     if (!deleteAsRead(currentKey, original))
         fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
     cacheCount = 0;
@@ -1470,6 +1964,7 @@ void Recordset::Impl::deleteRecords(const QList<Bookmark>& rows)
         std::vector<QVariant> values;
         if (!rowAsRead(p, values))
             fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "Delete");
+        requireAsShown(b.key, values, "Delete");
         positions.push_back(p);
         asRead.emplace_back(b.key, std::move(values));
     }
@@ -1513,26 +2008,49 @@ void Recordset::Impl::checkUnchanged()
     requireScrollable("CheckUnchanged");
     requireUpdatable("CheckUnchanged");
     requireCurrent("CheckUnchanged");
+    checkRowUnchanged(pos, "CheckUnchanged");
+}
+
+void Recordset::Impl::checkUnchanged(const QList<Bookmark>& rows)
+{
+    requireScrollable("CheckUnchanged");
+    requireUpdatable("CheckUnchanged");
+    sync();
+    for (const Bookmark& b : rows) {
+        const int p = b.valid ? keys->position(b.key) : -1;
+        if (p < 0)
+            fail(err::NotValidBookmark, standardDescription(err::NotValidBookmark), "CheckUnchanged");
+        checkRowUnchanged(p, "CheckUnchanged");
+    }
+}
+
+void Recordset::Impl::checkRowUnchanged(int position, const char* operation)
+{
     std::vector<QVariant> values;
-    if (!rowAsRead(pos, values))
-        fail(err::RecordDeleted, standardDescription(err::RecordDeleted), "CheckUnchanged");
-    const QString source = QStringLiteral("Recordset.CheckUnchanged");
+    if (!rowAsRead(position, values))
+        fail(err::RecordDeleted, standardDescription(err::RecordDeleted), operation);
+    const qint64 key = keys->keys[static_cast<size_t>(position)];
+    requireAsShown(key, values, operation);
+    const QString source = QStringLiteral("Recordset.") + QLatin1String(operation);
     QString sql = QStringLiteral("SELECT count(*) FROM ") + plan->tableSql;
     QVariantList bound;
-    currentKeyForWrite = currentKey;
+    currentKeyForWrite = key;
     appendUnchangedCondition(sql, bound, values);
     conn->joinTransaction();
     Stmt stmt = conn->prepare(sql, source);
     conn->bindAll(stmt, bound);
     if (conn->step(stmt, source, Op::Read) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) > 0)
         return;
-    fail(err::WriteConflict, standardDescription(err::WriteConflict), "CheckUnchanged");
+    fail(err::WriteConflict, standardDescription(err::WriteConflict), operation);
 }
 
 void Recordset::Impl::eraseRows(std::vector<int> positions)
 {
     std::sort(positions.begin(), positions.end(), std::greater<>());
     for (int p : positions) {
+        const qint64 key = keys->keys[static_cast<size_t>(p)];
+        for (detail::KeySetReader* r : keys->readers)
+            reader(r)->shown.erase(key);
         const bool current = state == Row && !deletedCurrent && keys->keys[static_cast<size_t>(p)] == currentKey;
         keys->erase(p);
         if (current)
@@ -1753,6 +2271,7 @@ void Recordset::Impl::requery()
         conn->run(plan->fillSql, plan->fillValues, source, Op::Read);
     }
     readKeys();
+    readShownAgain();
 }
 
 void Recordset::Impl::openStream()

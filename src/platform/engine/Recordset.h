@@ -158,6 +158,15 @@ public:
     // it), checked within the caller's transaction before rows go by statement: 3197 otherwise, the
     // row then read again (3167 when it was stored no more when first read). Writes nothing.
     void checkUnchanged() const;
+    // The rows checked so, each as checkUnchanged checks the current one (before a statement
+    // writes them, within the caller's transaction): 3159 for a bookmark of no row here.
+    void checkUnchanged(const QList<Bookmark>& rows) const;
+    // The rows a grid keeps selected, replacing those kept before: each is judged, for as long as it
+    // stays kept, by the values it had when it was first kept (as this recordset or a clone held it,
+    // else as stored then) or that this workstation wrote or read again since (a write here,
+    // dropFetched, requery), whether or not a window still holds it. A row changed elsewhere then
+    // meets 3197 at its write, delete or check, even when a window fetched it again meanwhile.
+    void keepAsShown(const QList<Bookmark>& rows);
     // A row this recordset added whose transaction then rolled back is stored no more: it leaves the
     // rows, here and in the clones, as a deleted row does, without a statement. A bookmark of no
     // row here changes nothing.

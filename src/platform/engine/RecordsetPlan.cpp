@@ -46,6 +46,8 @@ void KeySet::append(qint64 key)
 
 void KeySet::erase(int pos)
 {
+    if (!written.empty())
+        written.erase(keys[static_cast<size_t>(pos)]);
     keys.erase(keys.begin() + pos);
     ++version;
 }

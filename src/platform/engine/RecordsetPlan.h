@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3;
+
 namespace platform::engine {
 
 namespace detail {
@@ -30,6 +32,7 @@ struct FieldMeta {
     QString column; // that column
     bool updatable = false;
     bool textAsStored = false; // a text field (or an expression): a text cell is shown as stored
+    int tableColumn = -1; // the column's place in the keyed table: where a change's values are read
 };
 
 // A recordset reading a key set (a recordset and each of its clones): what it holds of the rows, as
@@ -38,6 +41,17 @@ struct KeySetReader {
 protected:
     ~KeySetReader() = default;
 };
+
+// The program's own changes to rows that recordsets hold (Recordset.cpp). A row this connection is
+// about to change (SQLite's pre-update hook, within the statement): a holder that holds it exactly
+// as it stands takes note of the values it gets. Nothing here may run a statement.
+void noteOwnChange(KeySetReader* holder, sqlite3* db, int op, const char* schema, const char* table, qint64 key,
+                   qint64 newKey, int level, quint64 statement);
+// The unit that made the noted changes ended. Kept: the rows held take the values noted, as read
+// within that unit. Otherwise the notes go: all of them, those of one failed statement, or those
+// made inside a savepoint level that was rolled back.
+enum class OwnChangesEnd { Kept, Dropped, StatementFailed, LevelRolledBack };
+void settleOwnChanges(KeySetReader* holder, OwnChangesEnd how, quint64 statement, int level);
 
 // The row keys in recordset order; clones share them.
 struct KeySet {
@@ -50,6 +64,9 @@ struct KeySet {
     quint64 version = 0;
     mutable std::unordered_map<qint64, int> index;
     mutable quint64 indexVersion = ~quint64(0);
+    // Rows written here (read again within the write's unit) that no reader held in its window then:
+    // the first reader to fetch one takes it as written instead of as stored.
+    std::unordered_map<qint64, std::vector<QVariant>> written;
 
     int position(qint64 key) const; // -1 when not in the set
     void append(qint64 key);
@@ -84,6 +101,7 @@ struct Plan {
     QVariantList fillValues;
     QString streamSql;       // forward-only
     std::vector<FieldMeta> fields;
+    QByteArray keyedTable;   // keyed: the table as SQLite names it in a change (own changes)
     QHash<QString, int> fieldByName; // the names as declared (the first of equal ones)
     // Names asked for lately, by where their text lies: a caller reading field after field by name
     // passes the same strings row after row. The text is kept to check that it is still the same.

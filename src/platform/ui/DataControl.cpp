@@ -182,6 +182,17 @@ void DataControl::rereadRows(const QList<int>& positions)
         emit rowUpdated(position);
 }
 
+void DataControl::keepRowsAsShown(const QList<eng::Bookmark>& rows)
+{
+    if (!mRs || mMirrorOf || mRs->type() == eng::dbOpenForwardOnly || !mRs->updatable())
+        return;
+    try {
+        mRs->keepAsShown(rows);
+    } catch (const eng::RaisedError&) {
+        // A row that cannot be read now is judged as its write reads it.
+    }
+}
+
 void DataControl::refresh() { refreshAt(0); }
 
 void DataControl::refreshInPlace() { refreshAt(mRs ? mRs->absolutePosition() : 0); }
@@ -677,6 +688,18 @@ void DataControl::rowTakenBack(bool showCurrent)
     showAll();
     if (leftNewRow)
         emit reposition();
+}
+
+void DataControl::showUnchangedBoxes()
+{
+    if (!mRs || mNewRowShown || mRs->editMode() == eng::dbEditAdd)
+        return;
+    for (const auto& b : mBindings) {
+        if (b->widget && !b->field.isEmpty() && !mRow.boxChanged(b->box))
+            fillBinding(*b);
+    }
+    if (mRs->absolutePosition() >= 0)
+        emit rowUpdated(mRs->absolutePosition());
 }
 
 void DataControl::showNewRow()

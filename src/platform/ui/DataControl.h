@@ -161,6 +161,13 @@ public:
     // Shows again, in place, rows that a statement changed: no re-query, so the rows, the position
     // and a grid's selection stay.
     void rereadRows(const QList<int>& positions);
+    // Shows the current record again in the bound boxes that hold no change, as the program's own
+    // change left it (a code renamed through a reference editor, which the engine took in): what
+    // was typed, the position and a pending add stay.
+    void showUnchangedBoxes();
+    // The rows a grid keeps selected: judged by the values they were shown with however the grid
+    // scrolls, until they leave the selection (Recordset::keepAsShown).
+    void keepRowsAsShown(const QList<engine::Bookmark>& rows);
     void close();
     bool hasRecordset() const { return mRs != nullptr; }
 

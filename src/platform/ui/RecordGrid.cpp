@@ -477,6 +477,8 @@ void RecordGrid::resetAll()
     const bool reread = mPosition.highlightFollowing() && sameSource(source, mRowsRead);
     mRowsRead = source;
     mSelection.forget();
+    if (mData)
+        mData->keepRowsAsShown({});
     mPosition.keepHighlight(reread);
     mModel->reset();
     const int pos = mData ? mData->position() : -1;
@@ -1144,6 +1146,14 @@ void RecordGrid::highlightSaved()
         return;
     mPosition.keepHighlight(true);
     highlightFollows();
+}
+
+// The rows selected stand as shown until they leave the selection, in sight or not.
+void RecordGrid::showSelection()
+{
+    if (mData)
+        mData->keepRowsAsShown(mSelection.bookmarks());
+    syncViewSelection();
 }
 
 // The selected bookmarks shown in the view's selection model, whole rows.

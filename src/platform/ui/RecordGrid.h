@@ -339,7 +339,7 @@ private:
     engine::Bookmark bookmarkAt(int row) const override;
     int rowOfBookmark(const engine::Bookmark& bookmark) const override;
     bool selectionAccepted() override;
-    void showSelection() override { syncViewSelection(); }
+    void showSelection() override;
     // The highlight onto the current row (setSelectionFollowsRow).
     void highlightFollows();
     // The row a save asked for left current is highlighted (setSelectionFollowsRow).

@@ -540,7 +540,10 @@ TEST_F(Recordsets, ARowWithASplitCharacterSavesAgain)
     EXPECT_EQ(db.lookup("SELECT p_email FROM persons WHERE p_seq = 1").toString(), QStringLiteral("saved"));
 
     rs.edit();
-    db.execute("UPDATE persons SET p_name_last = 'Other' WHERE p_seq = 1");
+    // Another workstation's change (one of this connection's own would be taken as read).
+    Database other = engine.openDatabase(path(QStringLiteral("rs.db")));
+    other.execute("UPDATE persons SET p_name_last = 'Other' WHERE p_seq = 1");
+    other.close();
     rs.setValue(QStringLiteral("p_email"), QStringLiteral("again"));
     EXPECT_EQ(errorOf([&] { rs.update(); }), 3197);
 }
