@@ -628,7 +628,16 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
             const auto written = [this](const QString& id) { return id.compare(msSourceId, Qt::CaseInsensitive) != 0; };
             if (mbAGO_ReadOnly() && std::any_of(ids.cbegin(), ids.cend(), written))
                 eng::raiseEngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
+            // Every row to be written still as shown, in sight or not, or none is written.
+            QList<eng::Bookmark> rows;
+            for (const eng::Bookmark& bm : grdtPersons->selBookmarks()) {
+                if (written(grdtPersons->column(cId)->cellValue(bm).toString()))
+                    rows << bm;
+            }
+            eng::Transaction tx(gdbApplication.workspace());
+            datPersons->recordset().checkUnchanged(rows);
             result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now());
+            tx.commit();
         }
         // The crew stays in view, selected, showing what was written: no re-query.
         gGrid_SelBookmarks_Reread(grdtPersons);
@@ -639,6 +648,11 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
                        ui::OKOnly | ui::Exclamation, c);
         }
     } catch (const eng::RaisedError& e) {
+        if (e.number() == eng::err::WriteConflict) {
+            // Nothing written: the multi-user message, and the rows as stored now.
+            mReportVerbFailure(*mPair, e);
+            return;
+        }
         gError_Handler(e, kCaption + (certifier ? QStringLiteral(".mnuPropagate_Certifier_Click_Error")
                                                 : QStringLiteral(".mnuPropagate_Effective_date_Click_Error")));
         gSound_Beep(1);

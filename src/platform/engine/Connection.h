@@ -190,7 +190,8 @@ public:
     // savepoint: rows that recordsets read again after writing them within it are read again
     // once more. Dropped at the outermost commit.
     std::vector<std::function<void()>> onRollback;
-    void rolledBack()
+    int rowsReadAgainInUnit = 0; // rows written through recordsets and read again in the unit
+    void runRollbackWork()
     {
         auto work = std::exchange(onRollback, {});
         for (auto& w : work)

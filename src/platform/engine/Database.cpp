@@ -784,6 +784,7 @@ void Workspace::commitTrans()
         if (level == 1) {
             c->endWrite();
             c->onRollback.clear();
+            c->rowsReadAgainInUnit = 0;
         }
     }
     mState->level = level - 1;
@@ -806,9 +807,11 @@ void Workspace::rollback()
             c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
             if (level > 1)
                 c->ownChangesRolledBack(level);
-            if (level == 1)
+            if (level == 1) {
                 c->endWrite();
-            c->rolledBack();
+                c->rowsReadAgainInUnit = 0;
+            }
+            c->runRollbackWork();
         }
     } catch (...) {
         // The level is let go all the same.

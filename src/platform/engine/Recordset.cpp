@@ -141,6 +141,12 @@ struct Recordset::Impl : detail::KeySetReader {
     static void writeRolledBack(detail::KeySet& keys, qint64 key);
     // The window's rows of positions [from, to) that were written here take the values written.
     void adoptWritten(int from, int to);
+    // Whether a row written in this unit is read again within it: always in a unit of its own and
+    // for a row kept as shown; in the caller's, its first rows (one writing rows by the thousand
+    // has the rest read at their next use, as stored then).
+    static constexpr int kReadAgainPerUnit = 64;
+    bool readsWrittenRow(qint64 key, bool callerUnit);
+    void rowReadAtNextUse(qint64 key);
     // Runs work in the caller's transaction, else in a write transaction of its own.
     template <typename Work>
     void inWriteUnit(const QString& source, Work&& work);
@@ -748,8 +754,12 @@ void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* va
         }
     }
     keys->written.erase(key);
-    if (values && !held)
+    if (values && !held) {
+        // Kept whole for the first reader to fetch them: a few, for the rows just written.
+        if (keys->written.size() >= 256)
+            keys->written.clear();
         keys->written.emplace(key, *values);
+    }
     // Read within the caller's transaction: what a rollback undoes is read again.
     if (conn->inTransaction()) {
         conn->onRollback.push_back([weak = std::weak_ptr<detail::KeySet>(keys), key] {
@@ -1780,6 +1790,9 @@ void Recordset::Impl::update()
         qint64 key = 0;
         std::vector<QVariant> written;
         bool stored = false;
+        bool readAgain = true;
+        conn->joinTransaction();
+        const bool callerUnit = conn->inTransaction();
         inWriteUnit(source, [&] {
             Stmt stmt = conn->prepare(sql, source);
             int p = 1;
@@ -1789,13 +1802,15 @@ void Recordset::Impl::update()
             }
             conn->step(stmt, source, Op::Insert);
             key = sqlite3_last_insert_rowid(conn->handle());
-            stored = readStored(key, written);
+            readAgain = readsWrittenRow(key, callerUnit);
+            stored = readAgain && readStored(key, written);
         });
         editMode = dbEditNone;
         // The rows read keep their places (the new one joins the end) and their values as read.
         keys->append(key);
         seenVersion = keys->version;
-        rowWrittenHere(key, stored ? &written : nullptr);
+        if (readAgain)
+            rowWrittenHere(key, stored ? &written : nullptr);
         lastModified = Bookmark{key, true};
         return;
     }
@@ -1831,6 +1846,8 @@ void Recordset::Impl::update()
     appendUnchangedCondition(sql, values, editOriginal);
     std::vector<QVariant> written;
     bool stored = false;
+    bool readAgain = true;
+    const bool callerUnit = conn->inTransaction();
     inWriteUnit(source, [&] {
         const int rows = conn->run(sql, values, source, Op::Update);
         if (rows == 0) {
@@ -1843,11 +1860,43 @@ void Recordset::Impl::update()
             fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
         }
         // What the write left, a trigger's changes included, before anyone else can change it.
-        stored = readStored(currentKey, written);
+        readAgain = readsWrittenRow(currentKey, callerUnit);
+        stored = readAgain && readStored(currentKey, written);
     });
-    rowWrittenHere(currentKey, stored ? &written : nullptr);
+    if (readAgain)
+        rowWrittenHere(currentKey, stored ? &written : nullptr);
+    else
+        rowReadAtNextUse(currentKey);
     editMode = dbEditNone;
     lastModified = Bookmark{currentKey, true};
+}
+
+bool Recordset::Impl::readsWrittenRow(qint64 key, bool callerUnit)
+{
+    if (!callerUnit)
+        return true;
+    if (conn->rowsReadAgainInUnit < kReadAgainPerUnit) {
+        ++conn->rowsReadAgainInUnit;
+        return true;
+    }
+    for (detail::KeySetReader* r : keys->readers) {
+        if (reader(r)->shown.count(key))
+            return true;
+    }
+    return false;
+}
+
+void Recordset::Impl::rowReadAtNextUse(qint64 key)
+{
+    keys->written.erase(key);
+    const int p = keys->position(key);
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* each = reader(r);
+        each->sync();
+        const int slot = p - each->cacheStart;
+        if (p >= 0 && slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
+            each->cachePresent[static_cast<size_t>(slot)] = RowStale;
+    }
 }
 
 template <typename Work>

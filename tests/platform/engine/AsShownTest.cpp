@@ -238,7 +238,22 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
             }
             rs.keepAsShown(rows);
         };
-        const auto randomPosition = [&] { return static_cast<int>(random.bounded(static_cast<quint32>(rs.recordCount()))); };
+        // Half the time a row touched lately (selected, written here): where the sequences meet.
+        QList<qint64> touched;
+        const auto touch = [&](qint64 id) {
+            touched.removeAll(id);
+            touched.append(id);
+            if (touched.size() > 6)
+                touched.removeFirst();
+        };
+        const auto randomPosition = [&] {
+            if (!touched.isEmpty() && random.bounded(2u) == 0) {
+                const int p = rs.positionOf(Bookmark{touched.at(static_cast<qsizetype>(random.bounded(static_cast<quint32>(touched.size())))), true});
+                if (p >= 0)
+                    return p;
+            }
+            return static_cast<int>(random.bounded(static_cast<quint32>(rs.recordCount())));
+        };
         const auto expectJudged = [&](int error, bool changed, const char* what) {
             if (changed) {
                 EXPECT_TRUE(error == 3197 || error == 3167) << what << ": a row changed elsewhere was written";
@@ -286,6 +301,8 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                     rows.append(Bookmark{row.first, true});
                 rs.keepAsShown(rows);
                 selected = std::move(kept);
+                for (const auto& row : selected)
+                    touch(row.first);
             } else if (what < 56) { // another workstation writes
                 pick.setAbsolutePosition(randomPosition());
                 const qint64 id = pick.bookmark().key;
@@ -331,8 +348,29 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 } else {
                     EXPECT_EQ(stored(id), QStringLiteral("mine %1|%2").arg(step).arg(before.section(u'|', 1).toInt() + 1));
                     seen.insert(id, stored(id));
+                    touch(id);
                     if (selected.count(id))
                         selected[id] = stored(id);
+                    // Saved again at once, the record still shown as the save left it; another
+                    // workstation may have changed it meanwhile.
+                    if (random.bounded(3u) == 0) {
+                        if (random.bounded(2u) == 0)
+                            theirs.execute(SqlFragment("UPDATE t SET n = n + 1000 WHERE id = ?", {id}));
+                        const QString now = stored(id);
+                        const int again = errorOf([&] {
+                            rs.edit();
+                            rs.setValue(QStringLiteral("b"), QStringLiteral("again %1").arg(step));
+                            rs.update();
+                        });
+                        expectJudged(again, now != reference(id), "update after an update");
+                        if (again != 0) {
+                            readAgain();
+                        } else {
+                            seen.insert(id, stored(id));
+                            if (selected.count(id))
+                                selected[id] = stored(id);
+                        }
+                    }
                 }
             } else if (what < 80) { // a row added here
                 rs.addNew();
@@ -340,6 +378,7 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 rs.update();
                 const qint64 id = rs.lastModified().key;
                 seen.insert(id, stored(id));
+                touch(id);
                 stored(id);
                 EXPECT_EQ(seen.value(id), QStringLiteral("added %1|100").arg(step));
             } else if (what < 88) { // the current row deleted
