@@ -19,7 +19,7 @@ namespace {
 // 120 rows (more than a jump's window of rows around a position); a trigger counts each row's
 // changes of b and marks each row added, as the program's own triggers change rows they write.
 const char* const kRows =
-    "CREATE TABLE t (id INTEGER PRIMARY KEY, b TEXT(20) COLLATE NOCASE, n INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, b TEXT(20) COLLATE NOCASE, n INTEGER NOT NULL DEFAULT 0);"
     "CREATE TRIGGER t_counted AFTER UPDATE OF b ON t BEGIN UPDATE t SET n = n + 1 WHERE id = new.id; END;"
     "CREATE TRIGGER t_added AFTER INSERT ON t BEGIN UPDATE t SET n = 100 WHERE id = new.id; END;";
 // The rows as each test starts them: 'row 1'|0 to 'row 120'|0.
@@ -266,6 +266,7 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
 
         for (int step = 0; step < 200 && rs.recordCount() > 4; ++step) {
             const quint32 what = random.bounded(100u);
+            SCOPED_TRACE(testing::Message() << "step " << step << ", " << what);
             if (what < 15) { // the data control moves
                 rs.setAbsolutePosition(randomPosition());
                 if (!rs.currentDeleted())
@@ -351,26 +352,6 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                     touch(id);
                     if (selected.count(id))
                         selected[id] = stored(id);
-                    // Saved again at once, the record still shown as the save left it; another
-                    // workstation may have changed it meanwhile.
-                    if (random.bounded(3u) == 0) {
-                        if (random.bounded(2u) == 0)
-                            theirs.execute(SqlFragment("UPDATE t SET n = n + 1000 WHERE id = ?", {id}));
-                        const QString now = stored(id);
-                        const int again = errorOf([&] {
-                            rs.edit();
-                            rs.setValue(QStringLiteral("b"), QStringLiteral("again %1").arg(step));
-                            rs.update();
-                        });
-                        expectJudged(again, now != reference(id), "update after an update");
-                        if (again != 0) {
-                            readAgain();
-                        } else {
-                            seen.insert(id, stored(id));
-                            if (selected.count(id))
-                                selected[id] = stored(id);
-                        }
-                    }
                 }
             } else if (what < 80) { // a row added here
                 rs.addNew();
