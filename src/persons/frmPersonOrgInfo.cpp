@@ -1549,9 +1549,13 @@ void frmPersonOrgInfo::mnu_refdata_Click()
     if (!gRefDataMenu_Popup(this))
         return;
     mRefresh_LookupDataControls();
-    // A code renamed there is carried into the person (the engine took it in): shown as stored.
+    // A code renamed there is carried into the person (the engine took it in): shown as stored,
+    // what was typed kept.
     datPersons->showUnchangedBoxes();
     mState_nwcg_ShowFormat();
+    // The unit's station is found under the unit's codes as they are now.
+    if (datPersons->position() >= 0 && mEditMode() != eng::dbEditAdd)
+        mObtain_Station_info();
 }
 
 void frmPersonOrgInfo::mRefresh_LookupDataControls()

@@ -272,32 +272,15 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
             const std::unique_ptr<ui::ProgressLine> line = std::make_unique<ui::ProgressLine>(QStringLiteral("students"), this);
             line->setGeometry(0, height() - line->sizeHint().height(), width(), line->sizeHint().height());
             ui::LongJob job(line->shower());
-            // Every row to be written still as shown, in sight or not, or none is written.
-            QList<eng::Bookmark> written;
-            for (const eng::Bookmark& bm : selected) {
-                const RosterKey row = keyOf(bm);
-                const bool isSource = row.personId.compare(source.personId, Qt::CaseInsensitive) == 0 &&
-                                      row.planned == source.planned && row.code.compare(source.code, Qt::CaseInsensitive) == 0;
-                if (!isSource)
-                    written << bm;
-            }
-            eng::Transaction tx(gdbApplication.workspace());
-            datPersons_training->recordset().checkUnchanged(written);
             m = gsRoster_PropagateCompleted(gdbApplication, rt::parseDate(v).value_or(QDate()), source, rows, gsUser_Id,
                                             rt::Clock::now(), nullptr,
                                             [&job](qint64 done, qint64 total) { job.step(done, total); });
-            tx.commit();
         }
         if (!m.isEmpty()) {
             ui::msgBox(m, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
             return;
         }
     } catch (const eng::RaisedError& e) {
-        if (e.number() == eng::err::WriteConflict) {
-            // Nothing written: the multi-user message, and the rows as stored now.
-            mReportVerbFailure(roster(), e);
-            return;
-        }
         gError_Handler(e, kCaption + QStringLiteral(".mnuPropagateCompDate_Click_Error"));
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("The '") + n + QStringLiteral("' process was interrupted by an Error and the '") +

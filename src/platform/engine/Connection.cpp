@@ -12,7 +12,6 @@
 #include <QUrl>
 
 #include "platform/engine/PreUpdateHook.h"
-#include "platform/engine/RecordsetPlan.h"
 
 #include <sqlite3.h>
 

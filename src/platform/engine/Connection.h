@@ -23,6 +23,17 @@ namespace platform::engine::detail {
 
 struct KeySetReader;
 
+// The program's own changes to rows that recordsets hold (Recordset.cpp). A row this connection is
+// about to change (SQLite's pre-update hook, within the statement): a holder that holds it exactly
+// as it stands takes note of the values it gets. Nothing here may run a statement.
+void noteOwnChange(KeySetReader* holder, sqlite3* db, int op, const char* schema, const char* table, qint64 key,
+                   qint64 newKey, int level, quint64 statement);
+// The unit that made the noted changes ended. Kept: the rows held take the values noted, as read
+// within that unit. Otherwise the notes go: all of them, those of one failed statement, or those
+// made inside a savepoint level that was rolled back.
+enum class OwnChangesEnd { Kept, Dropped, StatementFailed, LevelRolledBack };
+void settleOwnChanges(KeySetReader* holder, OwnChangesEnd how, quint64 statement, int level);
+
 // What every database of one engine shares.
 struct EngineState {
     Errors errors;
