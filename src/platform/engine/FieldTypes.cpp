@@ -164,20 +164,19 @@ QVariant fromIsoText(const QString& text)
     if (text.size() == 10) {
         // The stored form read digit by digit: the format parser costs a microsecond or more a
         // date, which a long report pays on every row.
-        const auto digit = [&text](int i) { return text.at(i) >= u'0' && text.at(i) <= u'9' ? text.at(i).unicode() - u'0' : -1; };
-        const auto number = [&digit](int from, int count) {
-            int n = 0;
-            for (int i = from; i < from + count; ++i) {
-                if (digit(i) < 0)
-                    return -1;
-                n = n * 10 + digit(i);
+        const QChar* c = text.constData();
+        int parts[3] = {0, 0, 0};
+        bool plain = c[4] == u'-' && c[7] == u'-';
+        for (int i = 0, part = 0; plain && i < 10; ++i) {
+            if (i == 4 || i == 7) {
+                ++part;
+                continue;
             }
-            return n;
-        };
-        const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-        const QDate date = year >= 0 && month >= 0 && day >= 0 && text.at(4) == u'-' && text.at(7) == u'-'
-                               ? QDate(year, month, day)
-                               : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+            const char16_t u = c[i].unicode();
+            plain = u >= u'0' && u <= u'9';
+            parts[part] = parts[part] * 10 + (u - u'0');
+        }
+        const QDate date = plain ? QDate(parts[0], parts[1], parts[2]) : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         if (date.isValid())
             return date;
     } else if (text.size() == 19) {

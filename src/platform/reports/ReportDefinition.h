@@ -42,6 +42,7 @@ private:
         QList<quint32> cells;
         QStringList texts;
         QHash<QString, quint32> ids;
+        qint64 last = -1; // the text of the last row
     };
     void mPut(int field, const QString& text);
     QList<Column> mColumns;

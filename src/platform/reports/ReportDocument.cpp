@@ -247,19 +247,19 @@ void ReportRows::mPut(int field, const QString& text)
     Column& c = mColumns[field];
     // Most fields repeat the row before (a person's name on each of their rows, a unit's on its
     // rows): no lookup for those.
-    if (!c.cells.isEmpty() && c.texts.at(c.cells.back()) == text) {
-        c.cells << c.cells.back();
+    if (c.last >= 0 && c.texts.at(c.last) == text) {
+        c.cells.append(quint32(c.last));
         return;
     }
     const auto found = c.ids.constFind(text);
     if (found != c.ids.constEnd()) {
-        c.cells << *found;
-        return;
+        c.last = qint64(*found);
+    } else {
+        c.last = c.texts.size();
+        c.texts.append(text);
+        c.ids.insert(text, quint32(c.last));
     }
-    const auto id = static_cast<quint32>(c.texts.size());
-    c.texts << text;
-    c.ids.insert(text, id);
-    c.cells << id;
+    c.cells.append(quint32(c.last));
 }
 
 const QString& ReportRows::text(qsizetype row, int field) const
