@@ -5,6 +5,8 @@
 // - BM_ReportWhole/<report>/unit|all: a report read, laid out and drawn into a PDF, for one unit or
 //   for every person, with the raw statement of its rows beside it and the peak memory the run
 //   took ("peak_MB", from /proc/self/status VmHWM, reset before each run).
+// "cpu_ratio" is the same ratio of this thread's processor time: on a loaded machine, where the
+// wall clock counts the waits for a processor too.
 // - BM_rptPersonsToPdf, BM_rptPersonsRowsAndLayout: rptPersons for every person.
 // The installation: ZEFRA_BENCH_INSTALLATION=<folder> (a grown one, ../shared/data/scale, read only),
 // else a demo installation of ZEFRA_BENCH_PERSONS persons (20,000). The unit: ZEFRA_BENCH_UNIT
@@ -25,6 +27,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -188,6 +191,15 @@ eng::SqlFragment rawStatement(const rpt::ReportDefinition& def, const eng::SqlFr
 
 double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 
+// This thread's processor time in seconds: on a loaded machine the time the work itself took,
+// without the time it waited for a processor.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The process's peak resident memory since the last reset, in MB; resetting it starts a new peak.
 double peakMB()
 {
@@ -215,16 +227,20 @@ void BM_ReportRead(benchmark::State& state, const QString& name)
     eng::Database db = zefra::gOpenReportsForReading(installation().reportsMdb);
     const eng::SqlFragment where = unitCondition(*def, false);
     const eng::SqlFragment statement = rawStatement(*def, where);
-    double rawTime = 0, readTime = 0;
+    double rawTime = 0, readTime = 0, rawCpu = 0, readCpu = 0;
     qint64 rows = 0, bytes = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        double cpu = cpuSeconds();
         rows = raw().fetch(statement, &bytes);
         rawTime += seconds(t);
+        rawCpu += cpuSeconds() - cpu;
         t.restart();
+        cpu = cpuSeconds();
         const rpt::ReportRows read = rpt::fetchRows(db, *def, where);
         const double took = seconds(t);
+        readCpu += cpuSeconds() - cpu;
         readTime += took;
         state.SetIterationTime(took);
         if (read.size() != rows)
@@ -233,6 +249,7 @@ void BM_ReportRead(benchmark::State& state, const QString& name)
     state.counters["rows"] = double(rows);
     state.counters["raw_ms"] = rawTime * 1000 / double(state.iterations());
     state.counters["ratio"] = rawTime > 0 ? readTime / rawTime : 0;
+    state.counters["cpu_ratio"] = rawCpu > 0 ? readCpu / rawCpu : 0;
 }
 
 void BM_ReportWhole(benchmark::State& state, const QString& name, bool all)
@@ -242,17 +259,20 @@ void BM_ReportWhole(benchmark::State& state, const QString& name, bool all)
     const eng::SqlFragment where = unitCondition(*def, all);
     const eng::SqlFragment statement = rawStatement(*def, where);
     const QString pdf = QDir(installation().scratch).filePath(name + QStringLiteral("-bench.pdf"));
-    double rawTime = 0, wholeTime = 0, peak = 0;
+    double rawTime = 0, wholeTime = 0, rawCpu = 0, wholeCpu = 0, peak = 0;
     qint64 rows = 0, bytes = 0;
     int pages = 0;
     const double base = residentMB();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        double cpu = cpuSeconds();
         rows = raw().fetch(statement, &bytes);
         rawTime += seconds(t);
+        rawCpu += cpuSeconds() - cpu;
         resetPeak();
         t.restart();
+        cpu = cpuSeconds();
         const QVariantMap answer = processor.handle({{QStringLiteral("cmd"), QStringLiteral("open")},
                                                      {QStringLiteral("report"), name},
                                                      {QStringLiteral("where"), where.text()},
@@ -260,6 +280,7 @@ void BM_ReportWhole(benchmark::State& state, const QString& name, bool all)
                                                      {QStringLiteral("pdf"), pdf}},
                                                     {});
         const double took = seconds(t);
+        wholeCpu += cpuSeconds() - cpu;
         wholeTime += took;
         peak = std::max(peak, peakMB());
         state.SetIterationTime(took);
@@ -272,6 +293,8 @@ void BM_ReportWhole(benchmark::State& state, const QString& name, bool all)
     state.counters["pages"] = pages;
     state.counters["raw_ms"] = rawTime * 1000 / double(state.iterations());
     state.counters["ratio"] = rawTime > 0 ? wholeTime / rawTime : 0;
+    state.counters["cpu_ratio"] = rawCpu > 0 ? wholeCpu / rawCpu : 0;
+    state.counters["cpu_s"] = wholeCpu;
     state.counters["base_MB"] = base;
     state.counters["peak_MB"] = peak;
 }
