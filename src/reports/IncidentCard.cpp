@@ -174,6 +174,10 @@ ReportDefinition gIncidentCardDefinition()
             << text("", "card_no_quals", 8, 58, 300)
             << ReportItem{QString(), QString(), QRectF(310, 6, 230, 178), false, 9, true};
     d.picture = drawCardSymbols;
+    d.pictureFields = {QStringLiteral("card_person_id"), QStringLiteral("Last_first_mi"), QStringLiteral("card_state_nwcg"),
+                       QStringLiteral("Primary_jetport")};
+    for (int i = 1; i <= kCardQualifications; ++i)
+        d.pictureFields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
     return d;
 }
 

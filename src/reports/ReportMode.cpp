@@ -82,8 +82,26 @@ void mTestHold(const char* moment, qint64 programPid = 0)
     while (programPid <= 0 || !platform::runtime::gbProcess_Gone(programPid))
         QThread::msleep(20);
 }
+
+// ZEFRA_TEST_REPORT_LAYOUT_MS=<ms>: the layout of a report takes that long at least, as a long
+// report's does, telling its progress all the while; false when the program cancelled meanwhile.
+bool mTestSlowLayout(int done, const std::function<bool()>& tell)
+{
+    const int ms = qEnvironmentVariableIntValue("ZEFRA_TEST_REPORT_LAYOUT_MS");
+    if (ms <= 0 || done != 0)
+        return true;
+    QElapsedTimer slow;
+    slow.start();
+    while (slow.elapsed() < ms) {
+        QThread::msleep(20);
+        if (!tell())
+            return false;
+    }
+    return true;
+}
 #else
 void mTestHold(const char*, qint64 = 0) {}
+bool mTestSlowLayout(int, const std::function<bool()>&) { return true; }
 #endif
 
 } // namespace
@@ -155,12 +173,27 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
                                         request.value(QStringLiteral("values")).toList());
         if (progress && !progress({{QStringLiteral("done"), 0}, {QStringLiteral("pages"), 0}}))
             return cancelledAnswer();
+        // How far it has come, a few times a second, while it reads, lays out and draws: the program
+        // knows this process still works, however long the report.
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        bool cancelled = false;
+        const auto tell = [&](const QVariantMap& report, bool last) {
+            if (!progress || (!last && sinceReport.elapsed() < 200))
+                return true;
+            sinceReport.restart();
+            cancelled = !progress(report);
+            return !cancelled;
+        };
         const bool typed = request.value(QStringLiteral("typed")).toBool();
         // Typed criteria may run forever (a recursive query): they get a time limit.
         reports.limitRunTime(typed ? gnReports_TypedCriteriaLimitMs : 0);
         rpt::ReportRows rows;
+        bool stopped = false;
         try {
-            rows = rpt::fetchRows(reports, *def, where);
+            rows = rpt::fetchRows(reports, *def, where, [&](qsizetype read) {
+                return tell({{QStringLiteral("done"), 0}, {QStringLiteral("pages"), 0}, {QStringLiteral("read"), read}}, false);
+            }, &stopped);
         } catch (const engine::RaisedError&) {
             const bool tooLong = typed && reports.timeLimitReached();
             reports.limitRunTime(0);
@@ -171,18 +204,21 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
             throw;
         }
         reports.limitRunTime(0);
-        rpt::ReportDocument doc(*def, std::move(rows), now.date());
-        // Pages as they are drawn, a few times a second: the program knows this process still works.
-        QElapsedTimer sinceReport;
-        sinceReport.start();
-        bool cancelled = false;
+        if (stopped)
+            return cancelledAnswer();
+        const rpt::ReportDocument doc(*def, std::move(rows), now.date(), [&](int done, int all) {
+            const auto laidOut = [&] {
+                return tell({{QStringLiteral("done"), 0}, {QStringLiteral("pages"), 0}, {QStringLiteral("laidOut"), done},
+                             {QStringLiteral("rows"), all}},
+                            false);
+            };
+            return mTestSlowLayout(done, laidOut) && laidOut();
+        });
+        if (!doc.laidOut())
+            return cancelledAnswer();
         const rpt::ReportDocument::Progress pages = [&](int done, int all) {
             mTestHold("draw");
-            if (!progress || (done < all && sinceReport.elapsed() < 200))
-                return true;
-            sinceReport.restart();
-            cancelled = !progress({{QStringLiteral("done"), done}, {QStringLiteral("pages"), all}});
-            return !cancelled;
+            return tell({{QStringLiteral("done"), done}, {QStringLiteral("pages"), all}}, done == all);
         };
         QVariantMap ok = processorAnswer(true, QString());
         ok.insert(QStringLiteral("pages"), doc.pageCount());

@@ -25,6 +25,16 @@ namespace zefra {
 namespace {
 constexpr int kReportSilenceMs = 60000; // no answer and no progress for this long: not answering
 constexpr int kSocketNameRoom = 32;     // "report-<process id>-<12 characters>"
+
+int reportSilenceMs()
+{
+#ifdef ZEFRA_TEST_HOOKS
+    // Test builds only (docs/testing.md): a shorter wait, so that a test need not be silent a minute.
+    if (const int ms = qEnvironmentVariableIntValue("ZEFRA_TEST_REPORT_SILENCE_MS"); ms > 0)
+        return ms;
+#endif
+    return kReportSilenceMs;
+}
 } // namespace
 
 QString gsReports_SocketFolder()
@@ -204,7 +214,7 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
         sent.insert(QStringLiteral("overInside"), mRequester->geometry());
     }
     mbWaiting = true;
-    const QVariantMap answer = mChannel->request(sent, kReportSilenceMs, waiting);
+    const QVariantMap answer = mChannel->request(sent, reportSilenceMs(), waiting);
     mbWaiting = false;
     if (mbLetGoPending) {
         mbLetGoPending = false;

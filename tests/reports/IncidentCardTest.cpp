@@ -139,7 +139,7 @@ TEST_F(IncidentCard, CardShowsTheMaskedIdAndItsMaxiCodeDecodesToTheCardFields)
         engine::Database ro = zefra::gOpenReportsForReading(install.reportsMdb);
         const platform::reports::ReportDefinition* def = zefra::gReportDefinition(QStringLiteral("rptIncidentQualCard"));
         const platform::reports::ReportRows rows = platform::reports::fetchRows(ro, *def, {});
-        ASSERT_EQ(rows.rows.size(), 1);
+        ASSERT_EQ(rows.size(), 1);
         const platform::reports::ReportRecord card(rows, 0);
         const QByteArray payload = zefra::gIncidentCard_Payload(card);
         EXPECT_EQ(decodeMaxiCodeSequence(zefra::gIncidentCard_SymbolParts(card)), payload);
@@ -173,7 +173,7 @@ TEST(IncidentCardSymbol, EveryPrintedQualificationIsInTheSymbols)
         values << code << type;
         expected << type.left(1) + code;
     }
-    rows.rows << values;
+    rows.append(values);
     const platform::reports::ReportRecord card(rows, 0);
     const QList<QByteArray> parts = zefra::gIncidentCard_SymbolParts(card);
     EXPECT_GE(parts.size(), 2);
@@ -257,7 +257,7 @@ platform::reports::ReportRows longCard(const QStringList& codes)
         rows.fields << QStringLiteral("Qual_Code%1").arg(i) << QStringLiteral("Qual_Type%1").arg(i);
         values << codes[i - 1] << (i % 2 ? QStringLiteral("JOB") : QStringLiteral("TRN"));
     }
-    rows.rows << values;
+    rows.append(values);
     return rows;
 }
 

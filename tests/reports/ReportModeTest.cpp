@@ -143,6 +143,36 @@ TEST_F(ReportMode, LettingGoDuringARunCancelsItAndEndsTheProcessAfterIt)
     EXPECT_TRUE(QFileInfo::exists(pdf));
 }
 
+// The program gives up a report process that tells nothing for its whole wait (lowered here from a
+// minute), but not one that lays out a long report for longer than that while telling how far it
+// has come.
+TEST_F(ReportMode, ALongLayoutThatTellsItsProgressIsNotGivenUpASilentProcessIs)
+{
+    const testsupport::EnvironmentSetting wait("ZEFRA_TEST_REPORT_SILENCE_MS", "1500");
+    zefra::ReportProgram& program = zefra::ReportProgram::instance();
+    const QString pdf = dir.filePath(QStringLiteral("persons.pdf"));
+    QString message;
+    {
+        const testsupport::EnvironmentSetting slow("ZEFRA_TEST_REPORT_LAYOUT_MS", "4500");
+        int told = 0;
+        const bool ok = program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf, [&](int done, int pages) {
+            told += done >= 0 && pages == 0;
+            return true;
+        });
+        ASSERT_TRUE(ok) << message.toStdString();
+        EXPECT_GT(told, 1);
+        EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Persons")));
+        program.letGo();
+    }
+    // Held while it draws its first page, it tells nothing more.
+    const QString held = dir.filePath(QStringLiteral("held"));
+    const testsupport::EnvironmentSetting hold("ZEFRA_TEST_REPORT_HOLD", (QStringLiteral("draw:") + held).toLocal8Bit());
+    EXPECT_FALSE(program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf));
+    EXPECT_EQ(message, QStringLiteral("The report program did not answer."));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_FALSE(program.isRunning());
+}
+
 TEST_F(ReportMode, TypedCriteriaOnlyForUsersWhoMayOpenRptTest)
 {
     const QString first = column(QStringLiteral("SELECT min(p_person_id) FROM tbl_zefra_persons")).value(0);

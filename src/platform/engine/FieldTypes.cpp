@@ -162,7 +162,21 @@ QString toIsoDateTime(const QDateTime& dateTime)
 QVariant fromIsoText(const QString& text)
 {
     if (text.size() == 10) {
-        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        // The stored form read digit by digit: the format parser costs a microsecond or more a
+        // date, which a long report pays on every row.
+        const QChar* c = text.constData();
+        int parts[3] = {0, 0, 0};
+        bool plain = c[4] == u'-' && c[7] == u'-';
+        for (int i = 0, part = 0; plain && i < 10; ++i) {
+            if (i == 4 || i == 7) {
+                ++part;
+                continue;
+            }
+            const char16_t u = c[i].unicode();
+            plain = u >= u'0' && u <= u'9';
+            parts[part] = parts[part] * 10 + (u - u'0');
+        }
+        const QDate date = plain ? QDate(parts[0], parts[1], parts[2]) : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         if (date.isValid())
             return date;
     } else if (text.size() == 19) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -15,23 +16,48 @@ class QPainter;
 // definition; adding a report never touches it.
 namespace platform::reports {
 
-// The rows a report shows: the record source's column names and the values in order.
-struct ReportRows {
+// The rows a report shows: its fields and, for each row, each field's value as the report shows
+// it (reportText). A field keeps each of its texts once and a row holds their numbers: a long report
+// repeats its names, units, codes and dates on many rows.
+class ReportRows {
+public:
     QStringList fields;
-    QList<QVariantList> rows;
-    int index(const QString& field) const { return fields.indexOf(field, 0); }
+    int index(const QString& field) const { return static_cast<int>(fields.indexOf(field, 0)); }
+    qsizetype size() const { return mRows; }
+    bool isEmpty() const { return mRows == 0; }
+    // One row: a value for each field, in their order (missing ones are empty).
+    void append(const QVariantList& values);
+    // Texts taken as shown: the fast way of a reader that already has them.
+    void appendTexts(const QStringList& texts);
+    const QString& text(qsizetype row, int field) const;
+    // The number of the row's text in the field: equal texts, equal numbers.
+    quint32 textId(qsizetype row, int field) const { return mColumns.at(field).cells.at(row); }
+    // The field's texts, each once, by number.
+    const QStringList& texts(int field) const;
+    // The lookups that keep texts once are not needed once every row is in.
+    void squeeze();
+
+private:
+    struct Column {
+        QList<quint32> cells;
+        QStringList texts;
+        QHash<QString, quint32> ids;
+        qint64 last = -1; // the text of the last row
+    };
+    void mPut(int field, const QString& text);
+    QList<Column> mColumns;
+    qsizetype mRows = 0;
 };
 
-// One row while it is drawn: its values by column name.
+// One row while it is drawn: its values by field name.
 class ReportRecord {
 public:
-    ReportRecord(const ReportRows& rows, int row) : mRows(&rows), mRow(row) {}
-    QVariant value(const QString& field) const;
+    ReportRecord(const ReportRows& rows, qsizetype row) : mRows(&rows), mRow(row) {}
     QString text(const QString& field) const; // as the report shows it (dates mm/dd/yyyy)
 
 private:
     const ReportRows* mRows;
-    int mRow;
+    qsizetype mRow;
 };
 
 struct ReportColumn {
@@ -68,7 +94,12 @@ struct ReportDefinition {
     bool landscape = false;
     // Draws the picture of items marked picture into their rectangle (as vectors where it can).
     std::function<void(QPainter&, const QRectF&, const ReportRecord&)> picture;
+    QStringList pictureFields; // the fields the picture reads
 };
+
+// The fields a report reads from its record source, each once: its section, groups, columns, items
+// and picture fields, in that order. Only these are fetched.
+QStringList reportFields(const ReportDefinition& def);
 
 // How every report shows a value: dates (and ISO date texts) as mm/dd/yyyy, Yes/No as Yes or No
 // only where the column says so, everything else as text.

@@ -10,6 +10,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 #include <cmath>
 #include <numeric>
 
@@ -30,6 +32,7 @@ constexpr double kGroupHeight = 18;
 constexpr double kSectionHeight = 24;
 constexpr double kLineStep = 11; // each further line of a wrapped cell
 constexpr double kGap = 4;       // between columns
+constexpr int kProgressEvery = 512; // rows or texts between two progress reports of the layout
 
 const QString kNoRecords = QStringLiteral("No records match the chosen criteria.");
 
@@ -111,75 +114,244 @@ void drawWrapped(QPainter& p, const QRectF& cell, const QString& text, double si
                    lines.at(i));
 }
 
-} // namespace
-
-QVariant ReportRecord::value(const QString& field) const
+// mm/dd/yyyy, as every report shows a date (written digit by digit: a long report shows thousands).
+QString usDate(QDate date)
 {
-    const int i = mRows->index(field);
-    return i < 0 ? QVariant() : mRows->rows.at(mRow).value(i);
+    if (!date.isValid() || date.year() < 0 || date.year() > 9999)
+        return date.toString(QStringLiteral("MM/dd/yyyy"));
+    QString text(10, u'/');
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = QChar(u'0' + value % 10);
+    };
+    put(0, date.month(), 2);
+    put(3, date.day(), 2);
+    put(6, date.year(), 4);
+    return text;
 }
 
-QString ReportRecord::text(const QString& field) const { return reportText(value(field)); }
+// "yyyy-mm-dd" at the start, followed by nothing or by " hh:mm:ss".
+bool isoDateAt(const QString& text)
+{
+    const auto digits = [&text](std::initializer_list<int> at) {
+        return std::all_of(at.begin(), at.end(), [&text](int i) { return text.at(i) >= u'0' && text.at(i) <= u'9'; });
+    };
+    if (!digits({0, 1, 2, 3, 5, 6, 8, 9}) || text.at(4) != u'-' || text.at(7) != u'-')
+        return false;
+    return text.size() == 10 || (text.at(10) == u' ' && digits({11, 12, 14, 15, 17, 18}) && text.at(13) == u':' && text.at(16) == u':');
+}
+
+} // namespace
+
+// The cells' texts drawn on one device, each laid out once: a long report prints the same names,
+// codes and dates on many rows. A text is drawn as QPainter::drawText(cell, Qt::AlignLeft |
+// Qt::AlignVCenter, text) draws it (one line at the cell's middle, clipped to the cell where it runs
+// out of it), and one wider than its cell as drawWrapped does.
+class CellTexts {
+public:
+    void draw(QPainter& p, const QRectF& cell, quint64 key, const QString& text)
+    {
+        auto found = mEntries.find(key);
+        if (found == mEntries.end()) {
+            if (mEntries.size() >= kMostEntries)
+                mEntries.clear();
+            found = mEntries.emplace(key, mLayOut(p, cell, text)).first;
+        }
+        const Entry& e = found->second;
+        if (!e.layout) {
+            drawWrapped(p, cell, text, cell.height());
+            return;
+        }
+        const QTextLine line = e.layout->lineAt(0);
+        const double top = cell.top() + (cell.height() - e.height) / 2;
+        const bool clip = !cell.contains(QRectF(cell.left(), top, line.naturalTextWidth(), e.height));
+        if (clip) {
+            p.save();
+            p.setClipRect(cell, Qt::IntersectClip);
+        }
+        line.draw(&p, QPointF(cell.left(), top));
+        if (clip)
+            p.restore();
+    }
+
+private:
+    static constexpr size_t kMostEntries = 8192;
+    struct Entry {
+        std::unique_ptr<QTextLayout> layout; // none: drawn by drawWrapped
+        double height = 0;
+    };
+    static Entry mLayOut(const QPainter& p, const QRectF& cell, const QString& text)
+    {
+        Entry e;
+        const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c == u'\r' || c == u'\n' || c == u'\t' || c.unicode() == 0x9c;
+        });
+        if (!plain || QFontMetricsF(p.font()).horizontalAdvance(text) > cell.width())
+            return e;
+        e.layout = std::make_unique<QTextLayout>(text, p.font());
+        QTextOption option;
+        option.setTextDirection(p.layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        e.layout->setTextOption(option);
+        e.layout->setCacheEnabled(true);
+        e.layout->beginLayout();
+        QTextLine line = e.layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        e.layout->endLayout();
+        e.height = line.ascent() + line.descent();
+        return e;
+    }
+    std::unordered_map<quint64, Entry> mEntries;
+};
+
+QStringList reportFields(const ReportDefinition& def)
+{
+    QStringList fields;
+    const auto add = [&fields](const QString& field) {
+        if (!field.isEmpty() && !fields.contains(field, Qt::CaseInsensitive))
+            fields << field;
+    };
+    add(def.sectionBy);
+    for (const QString& f : def.groupBy)
+        add(f);
+    for (const ReportColumn& c : def.columns)
+        add(c.field);
+    for (const ReportItem& item : def.items)
+        add(item.field);
+    for (const QString& f : def.pictureFields)
+        add(f);
+    return fields;
+}
+
+void ReportRows::append(const QVariantList& values)
+{
+    QStringList texts;
+    texts.reserve(fields.size());
+    for (qsizetype f = 0; f < fields.size(); ++f)
+        texts << reportText(values.value(f));
+    appendTexts(texts);
+}
+
+void ReportRows::appendTexts(const QStringList& texts)
+{
+    if (mColumns.size() != fields.size())
+        mColumns.resize(fields.size());
+    for (int f = 0; f < fields.size(); ++f)
+        mPut(f, f < texts.size() ? texts.at(f) : QString());
+    ++mRows;
+}
+
+void ReportRows::mPut(int field, const QString& text)
+{
+    Column& c = mColumns[field];
+    // Most fields repeat the row before (a person's name on each of their rows, a unit's on its
+    // rows): no lookup for those.
+    if (c.last >= 0 && c.texts.at(c.last) == text) {
+        c.cells.append(quint32(c.last));
+        return;
+    }
+    const auto found = c.ids.constFind(text);
+    if (found != c.ids.constEnd()) {
+        c.last = qint64(*found);
+    } else {
+        c.last = c.texts.size();
+        c.texts.append(text);
+        c.ids.insert(text, quint32(c.last));
+    }
+    c.cells.append(quint32(c.last));
+}
+
+const QString& ReportRows::text(qsizetype row, int field) const
+{
+    static const QString none;
+    if (field < 0 || field >= mColumns.size() || row < 0 || row >= mRows)
+        return none;
+    const Column& c = mColumns.at(field);
+    return c.texts.at(c.cells.at(row));
+}
+
+const QStringList& ReportRows::texts(int field) const
+{
+    static const QStringList none;
+    return field < 0 || field >= mColumns.size() ? none : mColumns.at(field).texts;
+}
+
+void ReportRows::squeeze()
+{
+    for (Column& c : mColumns) {
+        c.ids = {};
+        c.cells.squeeze();
+        c.texts.squeeze();
+    }
+}
+
+QString ReportRecord::text(const QString& field) const { return mRows->text(mRow, mRows->index(field)); }
 
 QString reportText(const QVariant& value)
 {
     if (value.isNull())
         return QString();
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("MM/dd/yyyy"));
+        return usDate(value.toDate());
     if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date().toString(QStringLiteral("MM/dd/yyyy"));
+        return usDate(value.toDateTime().date());
     const QString text = value.toString();
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})( \\d{2}:\\d{2}:\\d{2})?$"));
-    if (text.size() >= 10 && text.at(4) == u'-') {
-        const QRegularExpressionMatch m = iso.match(text);
-        if (m.hasMatch())
-            return m.captured(2) + u'/' + m.captured(3) + u'/' + m.captured(1);
-    }
+    // An ISO date ("yyyy-mm-dd", with a time or not) as the dates are shown.
+    if ((text.size() == 10 || text.size() == 19) && isoDateAt(text))
+        return text.mid(5, 2) + u'/' + text.mid(8, 2) + u'/' + text.left(4);
     return text;
 }
 
-ReportDocument::ReportDocument(ReportDefinition definition, ReportRows rows, QDate runDate)
+ReportDocument::ReportDocument(ReportDefinition definition, ReportRows rows, QDate runDate, const Progress& progress)
     : mDef(std::move(definition)), mRows(std::move(rows)), mRunDate(runDate)
 {
+    mRows.squeeze();
     for (const ReportColumn& c : mDef.columns)
         mColumnIndex << mRows.index(c.field);
-    mSizeColumns();
-    mLayout();
+    mLaidOut = mSizeColumns(progress) && mLayout(progress);
+    if (!mLaidOut)
+        mPages.clear();
 }
 
-QString ReportDocument::mCellText(int row, int column) const
-{
-    const int field = mColumnIndex.at(column);
-    return field < 0 ? QString() : reportText(mRows.rows.at(row).value(field));
-}
+const QString& ReportDocument::mCellText(int row, int column) const { return mRows.text(row, mColumnIndex.at(column)); }
 
 // Each column gets what its widest cell or heading needs when the line has room for all; else
 // each keeps at least its longest word and the rest of the line is shared out, the columns that
-// need least getting all they need first.
-void ReportDocument::mSizeColumns()
+// need least getting all they need first. A column's width depends on its texts, not on how often
+// each comes: each is measured once.
+bool ReportDocument::mSizeColumns(const Progress& progress)
 {
     const int n = static_cast<int>(mDef.columns.size());
     if (n == 0 || !mDef.items.isEmpty())
-        return;
+        return true;
     const double line = pageSize().width() - 2 * kMargin;
     const QFontMetricsF plain(reportFont(9));
     const QFontMetricsF bold(reportFont(9, true));
     QList<double> wanted(n), least(n), share(n);
+    QList<QList<double>> widths(n); // of each text of each column
     double shares = 0;
+    qsizetype measured = 0;
+    const qsizetype all = mRows.size();
     for (int c = 0; c < n; ++c) {
         const QString& caption = mDef.columns.at(c).caption;
         double wide = bold.horizontalAdvance(caption);
         double word = longestWord(caption, bold);
-        for (int r = 0; r < mRows.rows.size(); ++r) {
-            const QString text = mCellText(r, c);
+        const int field = mColumnIndex.at(c);
+        const QStringList& texts = mRows.texts(field);
+        widths[c].resize(texts.size());
+        for (qsizetype t = 0; t < texts.size(); ++t) {
+            const QString& text = texts.at(t);
             if (text.isEmpty())
                 continue;
             const double w = plain.horizontalAdvance(text);
+            widths[c][t] = w;
             if (w > wide)
                 wide = w;
             if (w > word)
                 word = std::max(word, longestWord(text, plain));
+            if (progress && ++measured % kProgressEvery == 0 && !progress(0, int(std::min<qsizetype>(all, INT_MAX))))
+                return false;
         }
         wanted[c] = std::ceil(wide) + kGap + 1;
         least[c] = std::min(wanted[c], std::ceil(word) + kGap + 1);
@@ -220,18 +392,29 @@ void ReportDocument::mSizeColumns()
             headingLines = std::max(headingLines, int(wrappedLines(caption, reportFont(9, true), inner).size()));
     }
     mHeadingHeight = kColumnsHeight + (headingLines - 1) * kLineStep;
-    mRowHeights = QList<double>(mRows.rows.size(), kRowHeight);
+    // The lines each text takes in its column: a row is as tall as its tallest cell.
     const QFont plainFont = reportFont(9);
-    for (int r = 0; r < mRows.rows.size(); ++r) {
-        int lines = 1;
-        for (int c = 0; c < n; ++c) {
-            const QString text = mCellText(r, c);
-            const double inner = mColumnWidths.at(c) - kGap;
-            if (!text.isEmpty() && plain.horizontalAdvance(text) > inner)
-                lines = std::max(lines, int(wrappedLines(text, plainFont, inner).size()));
-        }
-        mRowHeights[r] = kRowHeight + (lines - 1) * kLineStep;
+    mTextLines = QList<QList<int>>(n);
+    for (int c = 0; c < n; ++c) {
+        const double inner = mColumnWidths.at(c) - kGap;
+        const int field = mColumnIndex.at(c);
+        mTextLines[c] = QList<int>(widths.at(c).size(), 1);
+        for (qsizetype t = 0; t < widths.at(c).size(); ++t)
+            if (widths.at(c).at(t) > inner)
+                mTextLines[c][t] = int(wrappedLines(mRows.texts(field).at(t), plainFont, inner).size());
     }
+    return true;
+}
+
+double ReportDocument::mRowHeight(int row) const
+{
+    int lines = 1;
+    for (int c = 0; c < mTextLines.size(); ++c) {
+        const int field = mColumnIndex.at(c);
+        if (field >= 0)
+            lines = std::max(lines, mTextLines.at(c).at(mRows.textId(row, field)));
+    }
+    return kRowHeight + (lines - 1) * kLineStep;
 }
 
 QSizeF ReportDocument::pageSize() const { return mDef.landscape ? QSizeF(792, 612) : QSizeF(612, 792); }
@@ -270,10 +453,10 @@ double ReportDocument::mLineHeight(const Line& line) const
         const bool section = line.kind == Line::Section;
         return (section ? kSectionHeight : kGroupHeight) + (mHeadingLines(line).size() - 1) * headingStep(section);
     }
-    return mDef.items.isEmpty() ? mRowHeights.value(line.row, kRowHeight) : mDef.bandHeight;
+    return mDef.items.isEmpty() ? mRowHeight(line.row) : mDef.bandHeight;
 }
 
-void ReportDocument::mLayout()
+bool ReportDocument::mLayout(const Progress& progress)
 {
     const bool table = mDef.items.isEmpty();
     const double usable = pageSize().height() - 2 * kMargin - kHeaderHeight - kFooterHeight - (table ? mHeadingHeight : 0);
@@ -282,35 +465,39 @@ void ReportDocument::mLayout()
         groupFields << mRows.index(f);
     const bool sections = !mDef.sectionBy.isEmpty();
     const int sectionField = mRows.index(mDef.sectionBy);
+    // A value is told by the number of its text: rows with the same texts are in the same group.
+    const auto textId = [this](int row, int field) { return field < 0 ? quint32(0) : mRows.textId(row, field); };
     QList<Line> page;
     double used = 0;
-    QVariantList lastKey;
-    QVariant lastSection;
-    bool first = true;
+    QList<quint32> lastKey(groupFields.size());
+    QList<quint32> key(groupFields.size());
+    quint32 lastSection = 0;
     auto newPage = [&] {
         mPages << page;
         page.clear();
         used = 0;
     };
-    for (int r = 0; r < mRows.rows.size(); ++r) {
-        const QVariantList& values = mRows.rows.at(r);
-        QVariantList key;
-        for (int i : groupFields)
-            key << (i < 0 ? QVariant() : values.value(i));
-        const QVariant section = sectionField < 0 ? QVariant() : values.value(sectionField);
+    const int all = static_cast<int>(mRows.size());
+    for (int r = 0; r < all; ++r) {
+        if (progress && r % kProgressEvery == 0 && !progress(r, all))
+            return false;
+        for (qsizetype g = 0; g < groupFields.size(); ++g)
+            key[g] = textId(r, groupFields.at(g));
+        const quint32 section = textId(r, sectionField);
         const Line row{Line::Row, r, false};
+        const bool first = r == 0;
         const bool sectionStarts = sections && (first || section != lastSection);
         // A new section opens its first group again, even with the same group values.
         const bool groupStarts = !groupFields.isEmpty() && (first || key != lastKey || sectionStarts);
-        first = false;
-        lastKey = key;
+        std::swap(lastKey, key);
         lastSection = section;
         const auto heading = [&](Line::Kind kind, bool continued) {
             const Line line{kind, r, continued};
             page << line;
             used += mLineHeight(line);
         };
-        const double need = mLineHeight(row) + (groupStarts ? mLineHeight({Line::Group, r, false}) : 0) +
+        const double rowHeight = mLineHeight(row);
+        const double need = rowHeight + (groupStarts ? mLineHeight({Line::Group, r, false}) : 0) +
                             (sectionStarts ? mLineHeight({Line::Section, r, false}) : 0);
         if (used + need > usable && !page.isEmpty()) {
             newPage();
@@ -324,12 +511,16 @@ void ReportDocument::mLayout()
         if (groupStarts)
             heading(Line::Group, false);
         page << row;
-        used += mLineHeight(row);
+        used += rowHeight;
     }
     newPage(); // an empty report still has its one page
+    mPages.squeeze();
+    return !progress || progress(all, all);
 }
 
-void ReportDocument::paintPage(QPainter& p, int pageIndex) const
+void ReportDocument::paintPage(QPainter& p, int pageIndex) const { mPaintPage(p, pageIndex, nullptr); }
+
+void ReportDocument::mPaintPage(QPainter& p, int pageIndex, CellTexts* texts) const
 {
     const QSizeF size = pageSize();
     const double width = size.width() - 2 * kMargin;
@@ -359,7 +550,7 @@ void ReportDocument::paintPage(QPainter& p, int pageIndex) const
         y += mHeadingHeight;
         p.drawLine(QPointF(kMargin, y - 2), QPointF(kMargin + width, y - 2));
     }
-    if (mRows.rows.isEmpty()) {
+    if (mRows.isEmpty()) {
         p.setFont(reportFont(10));
         p.drawText(QRectF(kMargin, y + 6, width, 16), Qt::AlignLeft | Qt::AlignVCenter, kNoRecords);
     }
@@ -381,8 +572,14 @@ void ReportDocument::paintPage(QPainter& p, int pageIndex) const
         }
         if (table) {
             p.setFont(plain);
-            for (int i = 0; i < cells.size(); ++i)
-                drawWrapped(p, cells.at(i).translated(0, y), mCellText(line.row, i), kRowHeight);
+            for (int i = 0; i < cells.size(); ++i) {
+                const int field = mColumnIndex.at(i);
+                const QString& text = mCellText(line.row, i);
+                if (texts && field >= 0 && !text.isEmpty())
+                    texts->draw(p, cells.at(i).translated(0, y), quint64(i) << 32 | mRows.textId(line.row, field), text);
+                else
+                    drawWrapped(p, cells.at(i).translated(0, y), text, kRowHeight);
+            }
             y += mLineHeight(line);
             continue;
         }
@@ -421,12 +618,13 @@ bool ReportDocument::render(QPagedPaintDevice& device, const Progress& progress)
     if (!painter.begin(&device))
         return false;
     const double scale = device.width() / pageSize().width();
+    CellTexts texts;
     for (int i = 0; i < pageCount(); ++i) {
         if (i > 0 && !device.newPage())
             return false;
         painter.save();
         painter.scale(scale, scale);
-        paintPage(painter, i);
+        mPaintPage(painter, i, &texts);
         painter.restore();
         if (progress && !progress(i + 1, pageCount())) {
             painter.end();

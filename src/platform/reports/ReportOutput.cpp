@@ -32,9 +32,19 @@ namespace platform::reports {
 
 namespace ui = platform::ui;
 
-ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where)
+ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where,
+                     const ReadProgress& progress, bool* stopped)
 {
-    engine::SqlFragment sql(QStringLiteral("SELECT * FROM ") + engine::quoteIdentifier(def.recordSource));
+    if (stopped)
+        *stopped = false;
+    ReportRows rows;
+    rows.fields = reportFields(def);
+    // Only what the report shows: a record source's other columns are never read.
+    QStringList select;
+    for (const QString& f : rows.fields)
+        select << engine::quoteIdentifier(f);
+    engine::SqlFragment sql(QStringLiteral("SELECT ") + (select.isEmpty() ? QStringLiteral("1") : select.join(QStringLiteral(", "))) +
+                            QStringLiteral(" FROM ") + engine::quoteIdentifier(def.recordSource));
     if (!where.isEmpty())
         sql += engine::SqlFragment(" WHERE (") + where + engine::SqlFragment(")");
     QStringList order;
@@ -43,16 +53,17 @@ ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const en
     if (!order.isEmpty())
         sql.append(QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
     engine::Recordset rs = db.openRecordset(sql, engine::dbOpenForwardOnly);
-    ReportRows rows;
-    const int n = rs.fieldCount();
-    for (int i = 0; i < n; ++i)
-        rows.fields << rs.field(i).name();
+    const int n = static_cast<int>(rows.fields.size());
+    QStringList texts(n);
     for (; !rs.eof(); rs.moveNext()) {
-        QVariantList values;
-        values.reserve(n);
         for (int i = 0; i < n; ++i)
-            values << rs.value(i);
-        rows.rows << values;
+            texts[i] = reportText(rs.value(i));
+        rows.appendTexts(texts);
+        if (progress && rows.size() % kReadProgressEvery == 0 && !progress(rows.size())) {
+            if (stopped)
+                *stopped = true;
+            break;
+        }
     }
     rs.close();
     return rows;
@@ -63,15 +74,20 @@ ReportDocument textDocument(const QString& title, const QString& text, QDate run
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    ReportRows rows;
+    QList<QStringList> cells;
+    int columns = 0;
     for (const QString& line : lines) {
-        QVariantList cells;
+        QStringList row;
         for (const QString& cell : line.split(u'\t'))
-            cells << cell;
-        while (rows.fields.size() < cells.size())
-            rows.fields << QStringLiteral("c%1").arg(rows.fields.size() + 1);
-        rows.rows << cells;
+            row << reportText(cell);
+        columns = std::max(columns, int(row.size()));
+        cells << row;
     }
+    ReportRows rows;
+    for (int c = 0; c < columns; ++c)
+        rows.fields << QStringLiteral("c%1").arg(c + 1);
+    for (const QStringList& row : std::as_const(cells))
+        rows.appendTexts(row);
     ReportDefinition def;
     def.name = QStringLiteral("text");
     def.title = title;

@@ -11,9 +11,15 @@ class QWidget;
 
 namespace platform::reports {
 
-// The definition's rows from `db`: its record source limited by `where` (a bound condition; empty
-// for all rows), ordered by the group fields and then the sort fields.
-ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where);
+// Called every kReadProgressEvery rows read with the rows read so far; false stops the reading.
+using ReadProgress = std::function<bool(qsizetype rows)>;
+constexpr int kReadProgressEvery = 1024;
+
+// The definition's rows from `db`: the fields it shows (reportFields) of its record source limited
+// by `where` (a bound condition; empty for all rows), ordered by the section, the group fields and
+// then the sort fields. `stopped` tells whether `progress` stopped the reading before the last row.
+ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where,
+                     const ReadProgress& progress = {}, bool* stopped = nullptr);
 
 // A plain text as a document titled `title`: each line a row, cut at its tabs into columns (so a
 // listing of names and ids prints as a table), with the run date and page numbers of every report.

@@ -26,14 +26,15 @@ using namespace platform::reports;
 
 namespace {
 
-// Rows of persons in three units, `count` in all, named so that each is one word.
-ReportRows unitRows(int count)
+// Rows of persons in three units, `count` in all, named so that each is one word; with `unit`, all
+// in that one.
+ReportRows unitRows(int count, const QString& unit = QString())
 {
     ReportRows rows;
     rows.fields = {QStringLiteral("unit"), QStringLiteral("name"), QStringLiteral("born")};
     for (int i = 0; i < count; ++i)
-        rows.rows << QVariantList{QStringLiteral("Unit%1").arg(i * 3 / count + 1), QStringLiteral("Person%1").arg(i, 3, 10, QChar(u'0')),
-                                  QStringLiteral("1980-02-%1").arg(i % 28 + 1, 2, 10, QChar(u'0'))};
+        rows.append({unit.isEmpty() ? QStringLiteral("Unit%1").arg(i * 3 / count + 1) : unit, QStringLiteral("Person%1").arg(i, 3, 10, QChar(u'0')),
+                     QStringLiteral("1980-02-%1").arg(i % 28 + 1, 2, 10, QChar(u'0'))});
     return rows;
 }
 
@@ -149,7 +150,8 @@ TEST(ReportRenderer, LongCellsAndHeadingsWrapInsteadOfBeingCut)
                  {QStringLiteral("n"), QStringLiteral("Need To Qualify"), 0.2}};
     ReportRows rows;
     rows.fields = {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("org"), QStringLiteral("n")};
-    rows.rows << QVariantList{QStringLiteral("X1"), title, org, 3} << QVariantList{QStringLiteral("X2"), QStringLiteral("Short"), QStringLiteral("BLM"), 4};
+    rows.append({QStringLiteral("X1"), title, org, 3});
+    rows.append({QStringLiteral("X2"), QStringLiteral("Short"), QStringLiteral("BLM"), 4});
     QTemporaryDir dir;
     const ReportDocument doc(d, rows, QDate(2026, 1, 2));
     const QString pdf = dir.filePath(QStringLiteral("w.pdf"));
@@ -178,9 +180,7 @@ TEST(ReportRenderer, LongGroupHeadingsWrapOnEveryPage)
                                         "Check-In Recorder  -  Total Needs: 10, Need To Train: 9");
     ReportDefinition d = tableDefinition();
     d.groupCaptions = {QStringLiteral("Organization")};
-    ReportRows rows = unitRows(90);
-    for (QVariantList& r : rows.rows)
-        r[0] = need;
+    const ReportRows rows = unitRows(90, need);
     QTemporaryDir dir;
     const ReportDocument doc(d, rows, QDate(2026, 1, 2));
     ASSERT_GE(doc.pageCount(), 2);
@@ -214,10 +214,10 @@ TEST(ReportRenderer, OnlyTheWidestTextsWrapWhenTheLineIsShort)
     ReportRows rows;
     rows.fields = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("port"), QStringLiteral("phones")};
     for (int i = 0; i < names.size(); ++i)
-        rows.rows << QVariantList{QStringLiteral("900-00-000%1").arg(i), names.at(i), QStringLiteral("ZQN"),
-                                  QStringLiteral("WORK 208-555-01%1; HOME 208-555-02%1; PAGER 208-555-03%1; FAX 208-555-04%1; "
-                                                 "CELL 208-555-05%1; WORK 208-555-06%1")
-                                      .arg(i, 2, 10, QChar(u'0'))};
+        rows.append({QStringLiteral("900-00-000%1").arg(i), names.at(i), QStringLiteral("ZQN"),
+                     QStringLiteral("WORK 208-555-01%1; HOME 208-555-02%1; PAGER 208-555-03%1; FAX 208-555-04%1; "
+                                    "CELL 208-555-05%1; WORK 208-555-06%1")
+                         .arg(i, 2, 10, QChar(u'0'))});
     QTemporaryDir dir;
     const ReportDocument doc(d, rows, QDate(2026, 1, 2));
     const QString pdf = dir.filePath(QStringLiteral("crew.pdf"));
@@ -226,8 +226,8 @@ TEST(ReportRenderer, OnlyTheWidestTextsWrapWhenTheLineIsShort)
     for (const QString& name : names)
         EXPECT_TRUE(text.contains(name)) << name.toStdString() << "\n" << text.toStdString();
     // The phone numbers do wrap: the line has no room for them whole.
-    EXPECT_TRUE(allWordsInOrder(text, rows.rows.front().back().toString()));
-    EXPECT_FALSE(text.contains(rows.rows.front().back().toString()));
+    EXPECT_TRUE(allWordsInOrder(text, rows.text(0, 3)));
+    EXPECT_FALSE(text.contains(rows.text(0, 3)));
 }
 
 TEST(ReportRenderer, EmptyResultSaysSoOnThePage)
