@@ -247,6 +247,7 @@ public:
     bool wouldChange(const QString& name, const QVariant& value) const { return rows().wouldChange(name, value); }
     Bookmark lastModified() const { return rows().lastModified(); }
     void checkUnchanged() const { rows().checkUnchanged(); }
+    void checkUnchanged(const QList<Bookmark>& selected) const { rows().checkUnchanged(selected); }
     bool currentDeleted() const { return rows().currentDeleted(); }
     ReadRecordset clone() const { return ReadRecordset(rows().clone()); }
 
