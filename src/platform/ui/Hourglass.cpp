@@ -17,31 +17,39 @@ protected:
     {
         if (!event->spontaneous())
             return QObject::eventFilter(watched, event);
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
+        if (event->type() == QEvent::ShortcutOverride) {
             // Taken as overridden, so that no shortcut acts on the key either.
             event->accept();
             return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return QObject::eventFilter(watched, event);
         }
+        return isPersonsInput(event) || QObject::eventFilter(watched, event);
     }
 };
 
 } // namespace
+
+bool isPersonsInput(const QEvent* event)
+{
+    if (!event->spontaneous())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void pushHourglass()
 {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QEvent;
+
 namespace platform::ui {
 
 // The program-wide hourglass (the screen's pointer). Nestable: shown while at least one is on.
@@ -18,6 +20,10 @@ public:
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
 };
+
+// Whether the event is input a person makes (a click, a key, the wheel, a touch), as the window
+// system delivers it; shortcuts and the close box are not counted.
+bool isPersonsInput(const QEvent* event);
 
 // Drops the mouse and key input that the window system has queued so far: it was made while the
 // program could not take it (a click during a long check), and would otherwise reach whatever window

@@ -54,22 +54,10 @@ protected:
         case QEvent::Close:
             event->ignore();
             return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
         case QEvent::Drop:
             return true;
         default:
-            return QObject::eventFilter(watched, event);
+            return isPersonsInput(event) || QObject::eventFilter(watched, event);
         }
     }
 };
