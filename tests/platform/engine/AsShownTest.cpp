@@ -283,24 +283,31 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 if (!find.currentDeleted())
                     observe(find);
             } else if (what < 44) { // rows selected (seen as the user clicks them) or let go
+                // The grid says so at each change of its selection: a row let go and clicked
+                // again is kept as shown when clicked.
                 std::map<qint64, QString> kept;
+                const auto keep = [&] {
+                    QList<Bookmark> rows;
+                    for (const auto& row : kept)
+                        rows.append(Bookmark{row.first, true});
+                    rs.keepAsShown(rows);
+                };
                 for (const auto& row : selected) {
                     if (random.bounded(3u) != 0)
                         kept.insert(row);
                 }
+                keep();
                 const int more = static_cast<int>(random.bounded(3u));
                 for (int i = 0; i < more; ++i) {
                     grid.setAbsolutePosition(randomPosition());
                     if (grid.currentDeleted())
                         continue;
                     const qint64 id = observe(grid);
-                    if (!kept.count(id))
+                    if (!kept.count(id)) {
                         kept.emplace(id, seen.value(id));
+                        keep();
+                    }
                 }
-                QList<Bookmark> rows;
-                for (const auto& row : kept)
-                    rows.append(Bookmark{row.first, true});
-                rs.keepAsShown(rows);
                 selected = std::move(kept);
                 for (const auto& row : selected)
                     touch(row.first);
@@ -352,6 +359,26 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                     touch(id);
                     if (selected.count(id))
                         selected[id] = stored(id);
+                    // Saved again at once, the record still shown as the save left it; another
+                    // workstation may have changed it meanwhile.
+                    if (random.bounded(3u) == 0) {
+                        if (random.bounded(2u) == 0)
+                            theirs.execute(SqlFragment("UPDATE t SET n = n + 1000 WHERE id = ?", {id}));
+                        const QString now = stored(id);
+                        const int again = errorOf([&] {
+                            rs.edit();
+                            rs.setValue(QStringLiteral("b"), QStringLiteral("again %1").arg(step));
+                            rs.update();
+                        });
+                        expectJudged(again, now != reference(id), "update after an update");
+                        if (again != 0) {
+                            readAgain();
+                        } else {
+                            seen.insert(id, stored(id));
+                            if (selected.count(id))
+                                selected[id] = stored(id);
+                        }
+                    }
                 }
             } else if (what < 80) { // a row added here
                 rs.addNew();
