@@ -89,7 +89,36 @@ TEST(VersionNumbers, TheApplicationsFirstDigitMustBeTheMajorNumber)
                   kSupport);
 }
 
-class VersionCheck : public InstalledFixture {};
+class VersionCheck : public InstalledFixture {
+protected:
+    // Runs the version check with the error output caught; returns what it wrote there.
+    static QString checkVersionsCatchingErrorOutput()
+    {
+        QTemporaryFile log;
+        if (!log.open()) {
+            ADD_FAILURE() << "no file for the error output";
+            return {};
+        }
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        if (::dup2(log.handle(), STDERR_FILENO) < 0) {
+            ADD_FAILURE() << "the error output could not be caught";
+            ::close(saved);
+            return {};
+        }
+        bool startup = false;
+        gInit_CheckVersions(startup);
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        QFile logged(log.fileName());
+        if (!logged.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "the caught error output could not be read";
+            return {};
+        }
+        return QString::fromLocal8Bit(logged.readAll());
+    }
+};
 
 TEST_F(VersionCheck, MatchingDatabasesPassInBothModes)
 {
@@ -163,19 +192,7 @@ TEST_F(VersionCheck, ARefusedOwnerAccountIsShownAndWrittenToTheErrorOutput)
     ASSERT_EQ(platform::registry::setStringValue(platform::registry::HKEY_LOCAL_MACHINE, gsRegistry_SecurityKey,
                                                  gsSecurity_OwnerPassword, password),
               platform::registry::ERROR_SUCCESS);
-    QTemporaryFile log;
-    ASSERT_TRUE(log.open());
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    ASSERT_GE(::dup2(log.handle(), STDERR_FILENO), 0);
-    bool startup = false;
-    gInit_CheckVersions(startup);
-    std::fflush(stderr);
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    QFile logged(log.fileName());
-    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
-    const QString written = QString::fromLocal8Bit(logged.readAll());
+    const QString written = checkVersionsCatchingErrorOutput();
 
     EXPECT_TRUE(ended());
     EXPECT_EQ(exitCode, 1);
@@ -221,19 +238,7 @@ TEST_F(VersionCheck, AReportsDatabaseTheStartEndsForIsWrittenToTheErrorOutput)
         makeInstallation();
         platform::ui::resetProgramEnded();
         c.damage(install.reportsMdb);
-        QTemporaryFile log;
-        ASSERT_TRUE(log.open());
-        std::fflush(stderr);
-        const int saved = ::dup(STDERR_FILENO);
-        ASSERT_GE(::dup2(log.handle(), STDERR_FILENO), 0);
-        bool startup = false;
-        gInit_CheckVersions(startup);
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
-        QFile logged(log.fileName());
-        ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
-        const QString written = QString::fromLocal8Bit(logged.readAll());
+        const QString written = checkVersionsCatchingErrorOutput();
         EXPECT_TRUE(ended());
         const auto shown = recorder.takeNext();
         ASSERT_TRUE(shown);
