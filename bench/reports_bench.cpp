@@ -200,25 +200,19 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// A memory line of /proc/self/status ("VmHWM:", "VmRSS:"), in MB.
+double statusMB(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0)
+            return std::stod(line.substr(std::char_traits<char>::length(name))) / 1024.0;
+    return 0;
+}
 // The process's peak resident memory since the last reset, in MB; resetting it starts a new peak.
-double peakMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-double residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+double peakMB() { return statusMB("VmHWM:"); }
+double residentMB() { return statusMB("VmRSS:"); }
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_ReportRead(benchmark::State& state, const QString& name)
