@@ -107,6 +107,13 @@ void ReportProgram::letGo()
         delete mProcess;
         mProcess = nullptr;
     }
+    mForgetSocket();
+}
+
+void ReportProgram::mForgetSocket()
+{
+    platform::reports::gChannel_RemoveLeftName(mSocketName);
+    mSocketName.clear();
 }
 
 void ReportProgram::mAbandon()
@@ -119,6 +126,7 @@ void ReportProgram::mAbandon()
         delete mProcess;
         mProcess = nullptr;
     }
+    mForgetSocket();
 }
 
 bool ReportProgram::mEnsureStarted(QString* message)
@@ -146,6 +154,7 @@ bool ReportProgram::mEnsureStarted(QString* message)
     const QString name = folder + QStringLiteral("/report-%1-%2")
                                       .arg(QCoreApplication::applicationPid())
                                       .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    mSocketName = name;
     mProcess = new QProcess;
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The report process reads the configuration this program reads.

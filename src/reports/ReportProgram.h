@@ -71,8 +71,10 @@ private:
     bool mSend(const QVariantMap& request, QString* message, const Progress& progress = {});
     // Ends a report process that did not answer at once, without waiting for it to end by itself.
     void mAbandon();
+    void mForgetSocket();
     QProcess* mProcess = nullptr;
     QString mReportsMdb; // the one the process reads
+    QString mSocketName; // removed once the process is gone: a killed one leaves its socket
     QString mLastFile;
     QPointer<QWidget> mRequester;
     bool mbLastCancelled = false;

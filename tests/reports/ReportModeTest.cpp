@@ -54,6 +54,12 @@ protected:
         ReportsFixture::TearDown();
     }
     QString pdfFolder;
+    // Sockets of report processes this test process started that are still in the shared folder.
+    static QStringList socketsLeft()
+    {
+        return QDir(zefra::gsReports_SocketFolder())
+            .entryList({QStringLiteral("report-%1-*").arg(QCoreApplication::applicationPid())}, QDir::System | QDir::Files);
+    }
 };
 
 TEST_F(ReportMode, ProducesReportsIntoFilesAndPrintsIntoThePdfFolderWithoutPrinters)
@@ -171,6 +177,8 @@ TEST_F(ReportMode, ALongLayoutThatTellsItsProgressIsNotGivenUpASilentProcessIs)
     EXPECT_EQ(message, QStringLiteral("The report program did not answer."));
     EXPECT_TRUE(QFileInfo::exists(held));
     EXPECT_FALSE(program.isRunning());
+    // Killed, it could not remove its socket; the program does.
+    EXPECT_EQ(socketsLeft(), QStringList());
 }
 
 TEST_F(ReportMode, TypedCriteriaOnlyForUsersWhoMayOpenRptTest)

@@ -58,6 +58,12 @@ qint64 peerProcessId(QLocalSocket& socket, qint64* uid)
     return cred.pid;
 }
 
+void gChannel_RemoveLeftName(const QString& name)
+{
+    if (!name.isEmpty())
+        QLocalServer::removeServer(runtime::localSocketName(name));
+}
+
 ReportChannelServer::ReportChannelServer(QString name, qint64 peerPid, Handler handler, QObject* parent)
     : QObject(parent), mName(runtime::localSocketName(name)), mPeerPid(peerPid), mHandler(std::move(handler))
 {

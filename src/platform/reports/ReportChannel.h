@@ -18,6 +18,9 @@ namespace platform::reports {
 // send "cancel" meanwhile, which the next progress report learns of.
 inline const QString kProgressKey = QStringLiteral("progress");
 
+// Removes the socket file a listener left under `name` when it was killed before it could close.
+void gChannel_RemoveLeftName(const QString& name);
+
 class ReportChannelServer : public QObject {
     Q_OBJECT
 public:
