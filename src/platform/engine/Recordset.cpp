@@ -91,17 +91,16 @@ struct Recordset::Impl : detail::KeySetReader {
     Bookmark lastModified;
 
     // The program's own changes of rows held here, noted within the statement that makes them
-    // and taken as read when its unit ends committed (window: the fetched row held them as they
-    // stood; edit: the row being edited did).
+    // and taken as read when its unit ends committed: each column of a held row (fetched, written
+    // here, kept as shown, being edited) that still holds what the change found takes what it
+    // left; a column another workstation changed keeps the value read, so the row's write is still
+    // refused.
     struct OwnChange {
         qint64 key = 0;
-        std::vector<QVariant> values; // the row's values after the change, in the fields mapped
+        std::vector<QVariant> before; // the row as it stood, in the fields mapped
+        std::vector<QVariant> after;  // and as the change left it
         int level = 0;
         quint64 statement = 0;
-        bool window = false;  // the fetched row
-        bool written = false; // the row as a write here left it, held for the first window
-        bool shown = false;   // the digest of the row kept as shown
-        bool edit = false;
     };
     std::vector<OwnChange> ownChanges;
     std::unordered_map<qint64, size_t> lastOwnChange; // the latest of a row's changes noted
@@ -848,62 +847,14 @@ void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char*
         if (slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
             return;
     }
-    // The row as it stands, in the fields mapped.
-    std::vector<QVariant> before(width);
-    for (size_t i = 0; i < width; ++i) {
-        sqlite3_value* v = nullptr;
-        if (plan->fields[i].tableColumn >= 0 && sqlite3_preupdate_old(db, plan->fields[i].tableColumn, &v) == SQLITE_OK)
-            Connection::valueInto(v, before[i]);
-    }
-    const auto asItStands = [&](const QVariant* row) {
-        for (size_t i = 0; i < width; ++i) {
-            if (plan->fields[i].tableColumn >= 0 && !sameAsRead(row[i], before[i]))
-                return false;
-        }
-        return true;
-    };
-    // What this recordset holds of the row: the latest change noted in this unit, else the fetched
-    // row (or the row a write here left for the first window), its digest as shown, and the row
-    // being edited. A row changed elsewhere since it was read keeps the values read: its write is
-    // refused.
-    OwnChange change{key, {}, level, statement};
-    const QVariant* held = nullptr;
-    const OwnChange* noted = last != lastOwnChange.end() ? &ownChanges[last->second] : nullptr;
-    if (noted) {
-        held = noted->values.data();
-        change.window = noted->window;
-        change.written = noted->written;
-        change.shown = noted->shown;
-        change.edit = noted->edit;
-    } else {
-        const int slot = keys->position(key) - cacheStart;
-        if (slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead) {
-            held = &cacheValues[static_cast<size_t>(slot) * width];
-            change.window = true;
-        } else if (const auto it = keys->written.find(key); it != keys->written.end()) {
-            held = it->second.data();
-            change.written = true;
-        }
-        if (const auto it = shown.find(key); it != shown.end())
-            change.shown = it->second == digestOf(*plan, before.data());
-        change.edit = editMode == dbEditInProgress && editKey == key && asItStands(editOriginal.data());
-    }
-    const bool heldAsItStands = held && asItStands(held);
-    change.window = change.window && heldAsItStands;
-    change.written = change.written && heldAsItStands;
-    if (noted)
-        change.shown = change.shown && heldAsItStands;
-    change.edit = change.edit && (!noted || heldAsItStands);
-    if (!change.window && !change.written && !change.shown && !change.edit)
-        return;
-    change.values.resize(width);
+    OwnChange change{key, std::vector<QVariant>(width), std::vector<QVariant>(width), level, statement};
     for (size_t i = 0; i < width; ++i) {
         const int column = plan->fields[i].tableColumn;
-        sqlite3_value* now = nullptr;
-        if (column >= 0 && sqlite3_preupdate_new(db, column, &now) == SQLITE_OK)
-            Connection::valueInto(now, change.values[i]);
-        else
-            change.values[i] = held ? held[i] : before[i];
+        sqlite3_value* v = nullptr;
+        if (column >= 0 && sqlite3_preupdate_old(db, column, &v) == SQLITE_OK)
+            Connection::valueInto(v, change.before[i]);
+        if (column >= 0 && sqlite3_preupdate_new(db, column, &v) == SQLITE_OK)
+            Connection::valueInto(v, change.after[i]);
     }
     lastOwnChange[key] = ownChanges.size();
     ownChanges.push_back(std::move(change));
@@ -938,34 +889,38 @@ void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statem
         return;
     sync();
     const size_t width = plan->fields.size();
-    const auto take = [&](QVariant* row, const OwnChange& c) {
+    // Column by column: what still holds the value the change found takes the value it left.
+    const auto take = [&](QVariant* row, const OwnChange& c, QVariant* pending = nullptr) {
         for (size_t i = 0; i < width; ++i) {
-            if (plan->fields[i].tableColumn >= 0)
-                row[i] = c.values[i];
+            if (plan->fields[i].tableColumn < 0 || !sameAsRead(row[i], c.before[i]))
+                continue;
+            row[i] = c.after[i];
+            if (pending && !editChanged[i])
+                pending[i] = c.after[i];
         }
     };
     for (const OwnChange& c : changes) {
         const int slot = keys->position(c.key) - cacheStart;
-        if (c.window && slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead)
-            take(&cacheValues[static_cast<size_t>(slot) * width], c);
-        if (c.written) {
-            if (const auto it = keys->written.find(c.key); it != keys->written.end())
-                take(it->second.data(), c);
-        }
-        if (c.shown) {
-            if (const auto it = shown.find(c.key); it != shown.end())
-                it->second = digestOf(*plan, c.values.data());
-        }
-        // What was typed stays; the rest of the row, and what the write compares with, as changed.
-        if (c.edit && editMode == dbEditInProgress && editKey == c.key) {
-            for (size_t i = 0; i < width; ++i) {
-                if (plan->fields[i].tableColumn < 0)
-                    continue;
-                editOriginal[i] = c.values[i];
-                if (!editChanged[i])
-                    editValues[i] = c.values[i];
-            }
-        }
+        QVariant* fetched = slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead
+                                ? &cacheValues[static_cast<size_t>(slot) * width]
+                                : nullptr;
+        const auto written = keys->written.find(c.key);
+        QVariant* held = fetched ? fetched : written != keys->written.end() ? written->second.data() : nullptr;
+        // The digest as shown follows the row it was taken from, else the row as it stood.
+        const auto asShown = shown.find(c.key);
+        const bool shownAsHeld = asShown != shown.end() && held && asShown->second == digestOf(*plan, held);
+        const bool shownAsStood = asShown != shown.end() && !shownAsHeld && asShown->second == digestOf(*plan, c.before.data());
+        if (fetched)
+            take(fetched, c);
+        if (written != keys->written.end())
+            take(written->second.data(), c);
+        if (shownAsHeld)
+            asShown->second = digestOf(*plan, held);
+        else if (shownAsStood)
+            asShown->second = digestOf(*plan, c.after.data());
+        // What was typed stays; the rest of the row, and what the write compares with, take the change.
+        if (editMode == dbEditInProgress && editKey == c.key)
+            take(editOriginal.data(), c, editValues.data());
     }
 }
 

@@ -119,9 +119,10 @@ TEST_F(OwnChanges, AChangeThisConnectionMadeIsTakenAsReadAndNeverConflicts)
     }
 }
 
-// A row another connection changed before the program's own change keeps the values read: the
-// change is not taken in for it, and its write is refused; the rows unchanged elsewhere take the
-// change. A unit rolled back, or a statement that fails, leaves every row as read.
+// A row another connection changed before the program's own change keeps the values read but for
+// the columns the change touched: what the other connection wrote is not taken in, and its write is
+// refused; the rows unchanged elsewhere take the change. A unit rolled back, or a statement that
+// fails, leaves every row as read.
 TEST_F(OwnChanges, OnlyRowsUnchangedElsewhereAndOnlyCommittedChangesAreTakenIn)
 {
     Database db = engine.openDatabase(file);
@@ -131,7 +132,7 @@ TEST_F(OwnChanges, OnlyRowsUnchangedElsewhereAndOnlyCommittedChangesAreTakenIn)
     theirs.execute("UPDATE phones SET weight = 7 WHERE num = '0161'");
     db.execute("UPDATE kinds SET kind = 'OFFICE' WHERE kind = 'WORK'");
     db.execute("UPDATE kinds SET kind = 'HOUSE' WHERE kind = 'HOME'");
-    EXPECT_EQ(rows(phones), QStringLiteral("111111111|HOUSE|0151|1;111111111|WORK|0161|2;222222222|HOUSE|0171|3"));
+    EXPECT_EQ(rows(phones), QStringLiteral("111111111|HOUSE|0151|1;111111111|OFFICE|0161|2;222222222|HOUSE|0171|3"));
     phones.moveFirst();
     phones.move(1);
     phones.edit();
@@ -153,11 +154,65 @@ TEST_F(OwnChanges, OnlyRowsUnchangedElsewhereAndOnlyCommittedChangesAreTakenIn)
         db.execute("UPDATE persons SET unit = unit WHERE pid = '222222222'");
         tx.commit();
     }
-    EXPECT_EQ(rows(phones), QStringLiteral("111111111|HOUSE|0151|1;111111111|WORK|0161|2;222222222|HOUSE|0171|3"));
+    EXPECT_EQ(rows(phones), QStringLiteral("111111111|HOUSE|0151|1;111111111|OFFICE|0161|2;222222222|HOUSE|0171|3"));
     phones.moveFirst();
     phones.edit();
     phones.setValue(QStringLiteral("num"), QStringLiteral("0152"));
     EXPECT_EQ(errorOf([&] { phones.update(); }), 0);
+}
+
+// A row another connection changed before the program's own change takes the columns the change
+// touched (the grid shows the renamed kind) and keeps the rest as read: its write is refused, as
+// the conflict it is, and stores nothing over the other connection's values. Held as a grid holds
+// it, as a write here left it, and being edited.
+TEST_F(OwnChanges, ARowChangedElsewhereTakesTheColumnsTheChangeTouched)
+{
+    enum class Held { Fetched, WrittenHere, Edited };
+    for (Held held : {Held::Fetched, Held::WrittenHere, Held::Edited}) {
+        SCOPED_TRACE(static_cast<int>(held));
+        Database setup = engine.openDatabase(file);
+        setup.executeScript("DELETE FROM phones; DELETE FROM kinds; INSERT INTO kinds VALUES ('HOME'), ('WORK');"
+                            "INSERT INTO phones VALUES ('111111111', 'HOME', '0151', 1), ('111111111', 'WORK', '0161', 2),"
+                            " ('222222222', 'HOME', '0171', 3);");
+        setup.close();
+        Database db = engine.openDatabase(file);
+        Database theirs = engine.openDatabase(file);
+        Recordset phones = db.openRecordset("SELECT * FROM phones");
+        Recordset grid = phones.clone();
+        rows(grid);
+        phones.moveFirst();
+        if (held == Held::WrittenHere) {
+            phones.edit();
+            phones.setValue(QStringLiteral("weight"), 5);
+            phones.update();
+        }
+        theirs.execute("UPDATE phones SET num = '0177' WHERE num = '0151'");
+        // Their kind change of the work row is not taken in by the rename of what they left.
+        theirs.execute("UPDATE phones SET kind = 'HOME' WHERE num = '0161'");
+        if (held == Held::Edited) {
+            phones.edit();
+            phones.setValue(QStringLiteral("weight"), 9);
+        }
+        db.execute("UPDATE kinds SET kind = 'RESIDENCE' WHERE kind = 'HOME'");
+        EXPECT_EQ(phones.value(QStringLiteral("kind")).toString(), QStringLiteral("RESIDENCE"));
+        EXPECT_EQ(phones.value(QStringLiteral("num")).toString(), QStringLiteral("0151"));
+        EXPECT_EQ(phones.value(QStringLiteral("weight")).toInt(), held == Held::Edited ? 9 : held == Held::WrittenHere ? 5 : 1);
+        const QString weight = QString::number(held == Held::WrittenHere ? 5 : 1);
+        EXPECT_EQ(rows(grid), QStringLiteral("111111111|RESIDENCE|0151|%1;111111111|WORK|0161|2;222222222|RESIDENCE|0171|3").arg(weight));
+        if (held != Held::Edited)
+            phones.edit();
+        phones.setValue(QStringLiteral("weight"), 8);
+        EXPECT_EQ(errorOf([&] { phones.update(); }), 3197);
+        phones.move(1);
+        phones.edit();
+        phones.setValue(QStringLiteral("weight"), 8);
+        EXPECT_EQ(errorOf([&] { phones.update(); }), 3197);
+        EXPECT_EQ(theirs.lookup("SELECT group_concat(kind || num || weight, ';') FROM (SELECT * FROM phones ORDER BY rowid)")
+                      .toString(),
+                  QStringLiteral("RESIDENCE0177%1;RESIDENCE01612;RESIDENCE01713").arg(weight));
+        db.close();
+        theirs.close();
+    }
 }
 
 // A row being edited when the program's own change reaches it keeps what was typed; the rest of the
