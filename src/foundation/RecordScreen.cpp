@@ -1,5 +1,6 @@
 #include "foundation/RecordScreen.h"
 
+#include "foundation/AppDatabase.h"
 #include "foundation/DataControlErrors.h"
 #include "foundation/DatabaseFiles.h"
 #include "foundation/ErrorReporting.h"
@@ -10,10 +11,12 @@
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
+#include "platform/engine/Database.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/FocusLeave.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/RowEdit.h"
@@ -854,6 +857,30 @@ void RecordScreen::mKeepsSeveralSelected(GridPair& pair)
     pair.mbSeveralSelected = true;
     if (pair.grdt)
         pair.grdt->setSelectionFollowsRow(false);
+}
+
+bool RecordScreen::mbSelectedRows_Write(GridPair& pair, const QList<eng::Bookmark>& written, const QString& counted,
+                                        const SelectedRowsWork& work)
+{
+    try {
+        // No click starts anything meanwhile.
+        const auto line = std::make_unique<ui::ProgressLine>(counted, this);
+        line->setGeometry(0, height() - line->sizeHint().height(), width(), line->sizeHint().height());
+        ui::LongJob job(line->shower());
+        eng::Transaction tx(gdbApplication.workspace());
+        pair.dat->recordset().checkUnchanged(written);
+        work([&job](qint64 done, qint64 total) { job.step(done, total); });
+        tx.commit();
+    } catch (const eng::RaisedError& e) {
+        if (e.number() != eng::err::WriteConflict)
+            throw;
+        // Told once the unit is undone: nothing written, the rows as stored now.
+        mReportVerbFailure(pair, e);
+        return false;
+    }
+    // No re-query: the rows stay in view, selected, showing what was written.
+    gGrid_SelBookmarks_Reread(pair.grdt);
+    return true;
 }
 
 ui::RowEdit::DeleteSteps RecordScreen::mDeleteSteps(GridPair& pair, DeleteBy by)

@@ -22,7 +22,8 @@ class QComboBox;
 
 namespace platform::engine {
 class RaisedError;
-}
+struct Bookmark;
+} // namespace platform::engine
 namespace platform::ui {
 class DataControl;
 class GridColumn;
@@ -369,6 +370,14 @@ protected:
     int listError(platform::ui::DropDownGrid& list, int dataErr) override;
     // The pair's grid keeps several selected rows as the user made them (its Part acts on each).
     void mKeepsSeveralSelected(GridPair& pair);
+    // A write over the pair's selected rows (a propagation) as one unit, the window answering and
+    // counting `counted` along its bottom edge: every row in `written` still as shown, in sight or
+    // not, or nothing is written and the multi-user message shows the rows as stored now (false).
+    // Then the selected rows show what was written, selected and in place. Any other failure reaches
+    // the caller with the unit undone.
+    using SelectedRowsWork = std::function<void(const std::function<void(qint64 done, qint64 total)>& step)>;
+    bool mbSelectedRows_Write(GridPair& pair, const QList<platform::engine::Bookmark>& written, const QString& counted,
+                              const SelectedRowsWork& work);
     // The pair's delete policy (GridDelete) as the row edit's steps, for the verb or the Del key.
     platform::ui::RowEdit::DeleteSteps mDeleteSteps(GridPair& pair, DeleteBy by);
     // The pair's refusal while its row edit refuses a delete as pending (RowEdit::deleteVerdict; an

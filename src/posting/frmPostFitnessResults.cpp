@@ -21,7 +21,6 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
-#include "platform/ui/LongJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/PopupMenu.h"
@@ -37,7 +36,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <memory>
 
 namespace zefra {
 
@@ -623,31 +621,20 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
     if (ui::msgBox(question, ui::YesNo | ui::Question, c + QStringLiteral(" -- Confirmation")) != ui::Yes)
         return;
     try {
-        PropagationResult result;
-        {
-            // The window answers and shows the persons done along its bottom edge; no click starts
-            // anything meanwhile.
-            const std::unique_ptr<ui::ProgressLine> line = std::make_unique<ui::ProgressLine>(QStringLiteral("persons"), this);
-            line->setGeometry(0, height() - line->sizeHint().height(), width(), line->sizeHint().height());
-            ui::LongJob job(line->shower());
-            // A viewer's persons are read-only: the first row to be written fails as its save would.
-            const auto written = [this](const QString& id) { return id.compare(msSourceId, Qt::CaseInsensitive) != 0; };
-            if (mbAGO_ReadOnly() && std::any_of(ids.cbegin(), ids.cend(), written))
-                eng::raiseEngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
-            // Every row to be written still as shown, in sight or not, or none is written.
-            QList<eng::Bookmark> rows;
-            for (const eng::Bookmark& bm : grdtPersons->selBookmarks()) {
-                if (written(grdtPersons->column(cId)->cellValue(bm).toString()))
-                    rows << bm;
-            }
-            eng::Transaction tx(gdbApplication.workspace());
-            datPersons->recordset().checkUnchanged(rows);
-            result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now(),
-                                        [&job](qint64 done, qint64 total) { job.step(done, total); });
-            tx.commit();
+        // A viewer's persons are read-only: the first row to be written fails as its save would.
+        const auto written = [this](const QString& id) { return id.compare(msSourceId, Qt::CaseInsensitive) != 0; };
+        if (mbAGO_ReadOnly() && std::any_of(ids.cbegin(), ids.cend(), written))
+            eng::raiseEngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
+        QList<eng::Bookmark> rows;
+        for (const eng::Bookmark& bm : grdtPersons->selBookmarks()) {
+            if (written(grdtPersons->column(cId)->cellValue(bm).toString()))
+                rows << bm;
         }
-        // The crew stays in view, selected, showing what was written: no re-query.
-        gGrid_SelBookmarks_Reread(grdtPersons);
+        PropagationResult result;
+        if (!mbSelectedRows_Write(*mPair, rows, QStringLiteral("persons"), [&](const auto& step) {
+                result = gFitness_Propagate(gdbApplication, what, v, msSourceId, ids, gsUser_Id, rt::Clock::now(), step);
+            }))
+            return;
         if (!result.skipped.isEmpty()) {
             gSound_Beep(1);
             ui::msgBox(QStringLiteral("These Persons were left unchanged because their '") + grdtPersons->column(cLevel)->caption() +
@@ -655,11 +642,6 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
                        ui::OKOnly | ui::Exclamation, c);
         }
     } catch (const eng::RaisedError& e) {
-        if (e.number() == eng::err::WriteConflict) {
-            // Nothing written: the multi-user message, and the rows as stored now.
-            mReportVerbFailure(*mPair, e);
-            return;
-        }
         gError_Handler(e, kCaption + (certifier ? QStringLiteral(".mnuPropagate_Certifier_Click_Error")
                                                 : QStringLiteral(".mnuPropagate_Effective_date_Click_Error")));
         gSound_Beep(1);

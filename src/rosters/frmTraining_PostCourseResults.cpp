@@ -19,7 +19,6 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownGrid.h"
-#include "platform/ui/LongJob.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
 #include "platform/ui/Prompts.h"
@@ -28,8 +27,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-
-#include <memory>
 
 namespace zefra {
 
@@ -264,22 +261,21 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
                              QStringLiteral("Beware that this action cannot be 'Undone'.");
     if (ui::msgBox(question, ui::YesNo | ui::Question, n + QStringLiteral(" -- Confirmation")) != ui::Yes)
         return;
+    // Every row it writes (the source row is not) still as shown, in sight or not, or none is written.
+    QList<eng::Bookmark> written;
+    for (const eng::Bookmark& bm : selected) {
+        const RosterKey row = keyOf(bm);
+        if (row.personId.compare(source.personId, Qt::CaseInsensitive) != 0 || row.planned != source.planned
+            || row.code.compare(source.code, Qt::CaseInsensitive) != 0)
+            written << bm;
+    }
+    QString m;
     try {
-        QString m;
-        {
-            // The window answers and shows the students done along its bottom edge; no click starts
-            // anything meanwhile.
-            const std::unique_ptr<ui::ProgressLine> line = std::make_unique<ui::ProgressLine>(QStringLiteral("students"), this);
-            line->setGeometry(0, height() - line->sizeHint().height(), width(), line->sizeHint().height());
-            ui::LongJob job(line->shower());
-            m = gsRoster_PropagateCompleted(gdbApplication, rt::parseDate(v).value_or(QDate()), source, rows, gsUser_Id,
-                                            rt::Clock::now(), nullptr,
-                                            [&job](qint64 done, qint64 total) { job.step(done, total); });
-        }
-        if (!m.isEmpty()) {
-            ui::msgBox(m, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
+        if (!mbSelectedRows_Write(roster(), written, QStringLiteral("students"), [&](const auto& step) {
+                m = gsRoster_PropagateCompleted(gdbApplication, rt::parseDate(v).value_or(QDate()), source, rows, gsUser_Id,
+                                                rt::Clock::now(), nullptr, step);
+            }))
             return;
-        }
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, kCaption + QStringLiteral(".mnuPropagateCompDate_Click_Error"));
         gSound_Beep(1);
@@ -290,8 +286,8 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
                    ui::OKOnly | ui::Exclamation, n + QStringLiteral(" -- Error"));
         return;
     }
-    // The dated rows stay in view, with the selection, for the user to look over: no re-query.
-    gGrid_SelBookmarks_Reread(grdtPersons_training);
+    if (!m.isEmpty())
+        ui::msgBox(m, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
 }
 
 } // namespace zefra
