@@ -342,8 +342,10 @@ void frmCertifications::mLoad()
 void frmCertifications::mAGO_Apply_Permissions_Workspace()
 {
     // "None" and "RO" are the framework's (load refuses, mSetReadOnly); the workspace adds its button.
-    if (mbAGO_ReadOnly())
-        mTargets->cmdTargetPositions_PlanTraining->setEnabled(false);
+    if (!mbAGO_ReadOnly())
+        return;
+    for (CertificationsTab* tab : mTabs)
+        tab->applyReadOnly();
 }
 
 void frmCertifications::mAGO_Apply_DataFilter()
@@ -837,9 +839,10 @@ void frmCertifications::mnu_RefData_Click()
 
 void frmCertifications::mRefresh_LookupDataControls()
 {
-    const QList<ui::DataControl*> courses = mTraining->courseLists();
-    forms::refreshEach({mTaskBooks->issuersList(), datCertifiers, datJobs_skills, mExperience->typesList(), mQuals->datStandards_picklist,
-                        mQuals->datQual_types, mExperience->incidentsList(), courses[0], courses[1]},
+    // Each tab's own lists, and the two the tabs share, in the order their failures are told.
+    const QList<ui::DataControl*> experience = mExperience->lookupLists();
+    forms::refreshEach(mTaskBooks->lookupLists() + QList<ui::DataControl*>{datCertifiers, datJobs_skills, experience.value(0)} +
+                           mQuals->lookupLists() + QList<ui::DataControl*>{experience.value(1)} + mTraining->lookupLists(),
                        kCaption);
     mLists->forgetTitles();
     for (CertificationsTab* tab : mTabs)

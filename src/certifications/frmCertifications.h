@@ -159,7 +159,15 @@ protected:
 
 private:
     // CertificationsWorkspace
-    RecordScreen& screen() override { return *this; }
+    QWidget* windowWidget() override { return this; }
+    GridPair& addPair(platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt) override { return RecordScreen::addPair(dat, grdt); }
+    void reportError(QObject* control, const ReportedError& error) override { mError_ByControl(control, error); }
+    bool refuse(GridPair& pair, int column, const QString& message, const QString& title) override
+    {
+        return mbRefuse(pair, column, message, title);
+    }
+    void editCellText(GridPair& pair, int col, platform::ui::GridColumn* column) override { mEditCell_InGEWA(pair, col, column); }
+    void editCellDate(GridPair& pair, platform::ui::GridColumn* column) override { mEditCell_InDatePanel(pair, column); }
     bool readOnly() const override { return mbAGO_ReadOnly(); }
     QVariant personId() const override { return mCurrentPersonId(); }
     CertificationLists& lists() override { return *mLists; }

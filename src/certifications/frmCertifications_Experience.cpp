@@ -168,7 +168,7 @@ void ExperienceTab::mouseDown(int button, int x, int y)
     else if (col == kExpColIncidentName || (current && col == kExpColIncident))
         popup = mnuIncident;
     else if (current && col == kExpColDate)
-        mWorkspace.screen().mEditCell_InDatePanel(*pair(), grdtPersons_experience->column(kExpColDate));
+        mWorkspace.editCellDate(*pair(), grdtPersons_experience->column(kExpColDate));
     if (popup)
         gGrid_PopupMenu(window(), grdtPersons_experience, popup);
 }

@@ -26,8 +26,7 @@ public:
     // The person's qualifications follow the row, in the unit of its write.
     void writeWithRecord(platform::ui::WriteUnit& unit) override { m_grdtPersons_experience_CurrencyUpdate_pq(unit); }
     // Its look-up lists, read again with the others.
-    platform::ui::DataControl* typesList() const { return datExp_types; }
-    platform::ui::DataControl* incidentsList() const { return datIncidents; }
+    QList<platform::ui::DataControl*> lookupLists() const override { return {datExp_types, datIncidents}; }
 
     platform::ui::RecordGrid* grdtPersons_experience = nullptr;
     platform::ui::DataControl* datPersons_experience = nullptr;

@@ -152,7 +152,7 @@ void QualificationsTab::build()
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { editComments(col, kQualColComments); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
     connect(mnuEffectiveDate_Select, &QAction::triggered, this, [this] {
-        mWorkspace.screen().mEditCell_InDatePanel(*pair(), grdtPersons_Quals->column(kQualColEffective));
+        mWorkspace.editCellDate(*pair(), grdtPersons_Quals->column(kQualColEffective));
     });
     connect(mnuEffectiveDate_Recalc, &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
     connect(mnuExpirationDate_Recalc, &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
@@ -189,7 +189,7 @@ bool QualificationsTab::isValid(int Sel)
         std::optional<SkipOnce::Hold> hold;
         if (typeBox)
             hold.emplace(pair()->mGrid_LostFocus_Skip);
-        mWorkspace.screen().mbRefuse(*pair(), v.column, v.message, v.title);
+        mWorkspace.refuse(*pair(), v.column, v.message, v.title);
         return false;
     }
     if (Sel == kQualCheckEffective)

@@ -26,6 +26,7 @@ public:
     void keyDown(int keyCode) override;
     PositionColumns positionColumns() const override;
     void lookupsRefreshed() override;
+    QList<platform::ui::DataControl*> lookupLists() const override { return {datStandards_picklist, datQual_types}; }
 
     platform::ui::DataControl* datPersons_Quals = nullptr;
     platform::ui::DataControl* datQual_types = nullptr;

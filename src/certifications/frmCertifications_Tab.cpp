@@ -97,7 +97,7 @@ ui::RecordGrid* CertificationsTab::grid() const { return mPair->grdt; }
 
 ui::DataControl* CertificationsTab::data() const { return mPair->dat; }
 
-QWidget* CertificationsTab::window() const { return &mWorkspace.screen(); }
+QWidget* CertificationsTab::window() const { return mWorkspace.windowWidget(); }
 
 void CertificationsTab::error(const QString& procedure, int number) const
 {
@@ -106,11 +106,11 @@ void CertificationsTab::error(const QString& procedure, int number) const
 
 GridPair& CertificationsTab::makePair(ui::DataControl* dat, ui::RecordGrid* grid, const QString& auditPrefix, int firstCol)
 {
-    mPair = &mWorkspace.screen().addPair(dat, grid);
+    mPair = &mWorkspace.addPair(dat, grid);
     mPair->msAuditPrefix = auditPrefix;
     mPair->miFirstEditableCol = firstCol;
     mSort = new ui::ColumnSort(grid, dat, mWorkspace.sortMenu());
-    mSort->onError = [this, dat](const eng::RaisedError& e) { mWorkspace.screen().mError_ByControl(dat, e); };
+    mSort->onError = [this, dat](const eng::RaisedError& e) { mWorkspace.reportError(dat, e); };
     grid->setCaption(mCaption);
     // A row and the person's quals-updated stamp are one unit, written or deleted.
     dat->setWriteInTransaction(true);
@@ -238,7 +238,7 @@ void CertificationsTab::editComments(int col, int commentsCol)
 {
     if (col != commentsCol)
         return;
-    mWorkspace.screen().mEditCell_InGEWA(*mPair, col, grid()->column(col));
+    mWorkspace.editCellText(*mPair, col, grid()->column(col));
 }
 
 bool CertificationsTab::check(const char* procedure, const std::function<QualVerdict()>& rowCheck)
@@ -252,7 +252,7 @@ bool CertificationsTab::check(const char* procedure, const std::function<QualVer
         return false;
     }
     if (!v.ok)
-        return mWorkspace.screen().mbRefuse(*mPair, v.column, v.message, v.title);
+        return mWorkspace.refuse(*mPair, v.column, v.message, v.title);
     return true;
 }
 

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace platform::ui {
 class ColumnSort;
+class GridColumn;
 class DataControl;
 class DropDownGrid;
 class ListRow;
@@ -28,7 +29,7 @@ class WriteUnit;
 
 namespace zefra {
 
-class RecordScreen;
+class ReportedError;
 struct GridPair;
 struct QualVerdict;
 
@@ -67,11 +68,20 @@ private:
 
 class CertificationsTab;
 
-// What a tab asks of the workspace it lies in.
+// What a tab asks of the workspace it lies in: no more of the record screen than the steps below.
 class CertificationsWorkspace {
 public:
-    // The record screen's services: pairs, refusals, the cell editors, error routing.
-    virtual RecordScreen& screen() = 0;
+    // The window the tab's menus and the windows it opens show over.
+    virtual QWidget* windowWidget() = 0;
+    // The tab's grid and data control made a pair of the screen (its verbs, save guard, row checks).
+    virtual GridPair& addPair(platform::ui::DataControl* dat, platform::ui::RecordGrid* grdt) = 0;
+    // A failure of one of the tab's controls, told as the screen tells it.
+    virtual void reportError(QObject* control, const ReportedError& error) = 0;
+    // A row check's refusal shown on its column of the pair's grid (false).
+    virtual bool refuse(GridPair& pair, int column, const QString& message, const QString& title) = 0;
+    // A cell edited in the screen's text editor or its date panel.
+    virtual void editCellText(GridPair& pair, int col, platform::ui::GridColumn* column) = 0;
+    virtual void editCellDate(GridPair& pair, platform::ui::GridColumn* column) = 0;
     virtual bool readOnly() const = 0;
     // The person shown (Null when none).
     virtual QVariant personId() const = 0;
@@ -166,6 +176,10 @@ public:
     void refreshDescription();
     // The look-up lists were read again.
     virtual void lookupsRefreshed();
+    // The tab's own look-up lists (read again from the menu's reference data), in the order read.
+    virtual QList<platform::ui::DataControl*> lookupLists() const { return {}; }
+    // A read-only user: what the framework does not close of the tab itself.
+    virtual void applyReadOnly() {}
     // The tab became the one shown; a verb ran on it.
     virtual void entered() {}
     virtual void beforeVerb() {}

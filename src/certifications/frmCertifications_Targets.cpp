@@ -304,7 +304,7 @@ void TargetPositionsTab::mRefreshSingleTarget()
         if (datPersons_Targets->hasRecordset() && datPersons_Targets->recordCount() == 1 && !grdtPersons_targets->rowEdit()->holdsPending())
             datPersons_Targets->refresh();
     } catch (const eng::RaisedError& e) {
-        mWorkspace.screen().mError_ByControl(datPersons_Targets, e.number());
+        mWorkspace.reportError(datPersons_Targets, e.number());
     }
 }
 
@@ -317,7 +317,7 @@ void TargetPositionsTab::mouseDown(int button, int x, int y)
     if (col == kTarColDescription || (current && (col == kTarColTarget || col == kTarColRisk)))
         gGrid_PopupMenu(window(), grdtPersons_targets, mWorkspace.descriptionMenu());
     else if (current && col == kTarColCreated)
-        mWorkspace.screen().mEditCell_InDatePanel(*pair(), grdtPersons_targets->column(kTarColCreated));
+        mWorkspace.editCellDate(*pair(), grdtPersons_targets->column(kTarColCreated));
 }
 
 CertificationsTab::PositionColumns TargetPositionsTab::positionColumns() const { return {kTarColTarget, kTarColRisk, kTarColDescription}; }
@@ -333,5 +333,7 @@ void TargetPositionsTab::entered()
     if (!datPrereq_Training->recordSource().isEmpty())
         mObtain_Prereqs(!currentTarget(datPersons_Targets));
 }
+
+void TargetPositionsTab::applyReadOnly() { cmdTargetPositions_PlanTraining->setEnabled(false); }
 
 } // namespace zefra

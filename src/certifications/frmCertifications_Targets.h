@@ -28,6 +28,8 @@ public:
     // Choosing the tab shows what the other tabs changed meanwhile.
     void entered() override;
     void afterUndo() override { mPrereq_FollowTargetGrid(); }
+    // A read-only user plans no training from the tab.
+    void applyReadOnly() override;
     // A list of one target position is read again before the verbs and menus that save.
     void mRefreshSingleTarget();
     // The check-lists, whose failures the workspace reports (prereqError).

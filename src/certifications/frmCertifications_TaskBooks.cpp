@@ -137,7 +137,7 @@ void TaskBooksTab::build()
     QAction* recalc2 = gAction_Make(mnuPtasExpirationDate, "mnuPtasExpirationDate_Recalc", QStringLiteral("&Recalculate Expires Date"));
     mnuPtasExpirationDate->addAction(recalc2);
     connect(select, &QAction::triggered, this, [this] {
-        mWorkspace.screen().mEditCell_InDatePanel(*pair(), grdtPersons_taskbooks->column(kTbkColInitiated));
+        mWorkspace.editCellDate(*pair(), grdtPersons_taskbooks->column(kTbkColInitiated));
     });
     connect(recalc, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
     connect(recalc2, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
@@ -156,7 +156,7 @@ void TaskBooksTab::build()
             else if (col == kTbkColQual || col == kTbkColRisk || col == kTbkColDescription)
                 popup = mWorkspace.descriptionMenu();
             else if (col == kTbkColCompleted || col == kTbkColCertification)
-                mWorkspace.screen().mEditCell_InDatePanel(*pair(), grdtPersons_taskbooks->column(col));
+                mWorkspace.editCellDate(*pair(), grdtPersons_taskbooks->column(col));
         } else if (onRow) {
             if (col == kTbkColDescription)
                 popup = mWorkspace.descriptionMenu();
@@ -552,7 +552,7 @@ bool TaskBooksTab::mbTaskBooks_Delete()
     try {
         datPersons_taskbooks->refresh();
     } catch (const eng::RaisedError& e) {
-        mWorkspace.screen().mError_ByControl(datPersons_taskbooks, e.number());
+        mWorkspace.reportError(datPersons_taskbooks, e.number());
     }
     return true; // the grid's after-delete shows the stamp
 }

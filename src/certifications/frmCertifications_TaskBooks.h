@@ -27,7 +27,7 @@ public:
     // The months before expiry an expiration date shows in yellow.
     void setWarnMonths(double months) { mdPtas_Expire_Warn_mm = months; }
     // Its look-up list, read again with the others.
-    platform::ui::DataControl* issuersList() const { return datIssuers; }
+    QList<platform::ui::DataControl*> lookupLists() const override { return {datIssuers}; }
 
     bool isValid(int sel) override;
     platform::ui::Answer beforeColUpdate(int col) override;

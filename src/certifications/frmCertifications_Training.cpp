@@ -304,7 +304,7 @@ void TrainingTab::mouseDown(int button, int x, int y)
         return;
     const int col = at.column();
     if (col == g->col() && (col == kTrnColPlanned || col == kTrnColCompleted)) {
-        mWorkspace.screen().mEditCell_InDatePanel(*pair(), g->column(col));
+        mWorkspace.editCellDate(*pair(), g->column(col));
         return;
     }
     if (col == kTrnColDescription || (col == g->col() && (col == kTrnColCourse || col == kTrnColRisk)))

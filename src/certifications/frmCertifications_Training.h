@@ -24,7 +24,7 @@ public:
     void describe() override;
     void lookupsRefreshed() override;
     // The course lists, read again with the other look-ups.
-    QList<platform::ui::DataControl*> courseLists() const { return {datCourses, datCourses_Filtered}; }
+    QList<platform::ui::DataControl*> lookupLists() const override { return {datCourses, datCourses_Filtered}; }
 
     platform::ui::RecordGrid* grdtPersons_training = nullptr;
     platform::ui::DataControl* datPersons_training = nullptr;

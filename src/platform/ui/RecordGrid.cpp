@@ -160,7 +160,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             if (mFilling)
                 return;
             mGrid->setEditText(t);
-            mGrid->listFollowsTyping();
+            mGrid->mCellEditor.listFollowsTyping();
         });
     }
     editor->setFrame(false);
@@ -276,7 +276,7 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
     // A key typed in the open editor is the grid's first (its key table); the editor keeps what
     // the grid leaves it: its text and its caret.
     if (event->type() == QEvent::KeyPress && object == mEditor.data()) {
-        if (mGrid->mPassingToEditor)
+        if (mGrid->mCellEditor.passing())
             return false;
         auto* k = static_cast<QKeyEvent*>(event);
         return mGrid->takeKey(k->key(), k->modifiers(), k->text(), true);
@@ -774,53 +774,32 @@ bool RecordGrid::canEditCell(int col) const
     return allowUpdate() && mPosition.row() < dataRowCount();
 }
 
-// Cell editing: the row edit keeps it; the grid shows it.
+// Cell editing: the row edit keeps it; the cell editor shows it (GridCellEditor).
 
-bool RecordGrid::beginCellEdit(int keyAscii)
+bool RecordGrid::recordStored()
 {
-    RowEdit* edit = rowEdit();
-    if (!edit)
+    return runForUser([this] {
+        mData->requireRecordStored();
+        return true;
+    });
+}
+
+QWidget* RecordGrid::editorWidget() const { return mDelegate->editor(); }
+
+bool RecordGrid::openEditorWidget()
+{
+    if (!isVisible())
         return false;
-    // A row another workstation deleted opens no cell (it would open blank, on a row no write can
-    // store): the grid reports it as its own error, whose handler shows the rows as stored.
-    if (!edit->cellEditing() && !onAddNewRow() && canEditCell(mPosition.col()) && !runForUser([this] {
-            mData->requireRecordStored();
-            return true;
-        }))
-        return false;
-    return edit->beginCell(mPosition.col(), keyAscii);
+    QTableView::edit(indexOf(mPosition.row(), mPosition.col()));
+    return true;
 }
 
-void RecordGrid::setEditText(const QString& text)
-{
-    RowEdit* edit = rowEdit();
-    if (!edit || !edit->typeInCell(text))
-        return;
-    showInEditor(edit->editText(), false);
-    mModel->rowChanged(mPosition.row());
-}
+void RecordGrid::cellChanged() { mModel->rowChanged(mPosition.row()); }
 
-bool RecordGrid::endCellEdit() { return !rowEdit() || rowEdit()->endCell(); }
-
-void RecordGrid::cancelCellEdit()
+void RecordGrid::placeDropDown(CellList& list, int col)
 {
-    if (RowEdit* edit = rowEdit())
-        edit->takeBackCell();
-}
-
-void RecordGrid::showInEditor(const QString& text, bool all)
-{
-    QWidget* editor = mDelegate->editor();
-    if (!editor || editor->property("syncing").toBool())
-        return;
-    if (auto* masked = qobject_cast<MaskedEdit*>(editor)) {
-        if (all)
-            masked->setMaskedText(text);
-    } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->text() != text) {
-        editor->setProperty("syncing", true);
-        line->setText(text);
-        editor->setProperty("syncing", false);
-    }
+    const QRect cell = visualRect(indexOf(mPosition.row(), col));
+    list.openFor(this, col, QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
 }
 
 // Closes the open editor widget, if any, without running the grid's end-of-edit logic again.
@@ -860,15 +839,17 @@ void RecordGrid::observe(RowEdit* edit)
     // The view follows it.
     connect(edit, &RowEdit::cellEditClosed, this, [this, mine](bool revert) {
         if (mine())
-            cellEditClosed(revert);
+            closeEditorWidget(revert ? QAbstractItemDelegate::RevertModelCache : QAbstractItemDelegate::NoHint);
     });
     connect(edit, &RowEdit::cellEditRefused, this, [this, mine](int col) {
-        if (mine())
-            cellEditRefused(col);
+        if (!mine())
+            return;
+        mPosition.setCol(col);
+        mCellEditor.refused();
     });
     connect(edit, &RowEdit::editTextSet, this, [this, mine](const QString& text, bool whole) {
         if (mine())
-            showInEditor(text, whole);
+            mCellEditor.show(text, whole);
     });
     connect(edit, &RowEdit::rowChanged, this, [this, mine] {
         if (mine())
@@ -910,20 +891,6 @@ bool RecordGrid::cellValueTaken(int col, const QVariant& oldValue)
         verticalScrollBar()->setValue(stood.y());
     }
     return taken;
-}
-
-void RecordGrid::cellEditClosed(bool revert)
-{
-    closeEditorWidget(revert ? QAbstractItemDelegate::RevertModelCache : QAbstractItemDelegate::NoHint);
-}
-
-// The refused text stays for correcting, selected whole: a masked editor's caret after its last
-// slot would leave the correction typed next no room.
-void RecordGrid::cellEditRefused(int col)
-{
-    mPosition.setCol(col);
-    if (auto* masked = qobject_cast<MaskedEdit*>(mDelegate->editor().data()))
-        masked->selectAll();
 }
 
 void RecordGrid::recordShown()
@@ -1250,32 +1217,6 @@ bool RecordGrid::runForUser(const std::function<bool()>& step)
 
 // Drop-down lists.
 
-void RecordGrid::openDropDownOf(int col)
-{
-    GridColumn* c = column(col);
-    if (!c || !c->dropDown() || c->dropDown()->isOpen())
-        return;
-    if (!editActive() && !beginCellEdit(0))
-        return;
-    QRect cell = visualRect(indexOf(mPosition.row(), col));
-    c->dropDown()->openFor(this, col, QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
-}
-
-void RecordGrid::handCellKey(CellList& list, int col)
-{
-    if (const GridColumn* c = column(col); c && c->dropDown() == &list)
-        list.takeCellKey(CellListKey());
-}
-
-void RecordGrid::listFollowsTyping()
-{
-    const GridColumn* c = column(mPosition.col());
-    if (c && c->autoDropDown() && c->dropDown() && !c->dropDown()->isOpen())
-        openDropDownOf(mPosition.col());
-    if (CellList* dd = openDropDown())
-        dd->search(editText());
-}
-
 CellList* RecordGrid::openDropDown() const
 {
     const GridColumn* c = column(mPosition.col());
@@ -1297,48 +1238,11 @@ bool RecordGrid::setCellChecked(int row, int col, bool checked)
     };
     for (int clicks = 0; clicks < 2 && reads() != checked; ++clicks) {
         const std::optional<bool> before = reads();
-        toggleCheckBox();
+        mCellEditor.toggleCheck();
         if (editActive() || reads() == before)
             break; // refused
     }
     return !editActive() && reads() == checked;
-}
-
-void RecordGrid::toggleCheckBox()
-{
-    if (!beginCellEdit(32))
-        return;
-    setEditText(gridValueIsTrue(column(mPosition.col())->valueOfText(editText())) ? QStringLiteral("False") : QStringLiteral("True"));
-    endCellEdit();
-}
-
-void RecordGrid::typeChar(QChar ch)
-{
-    const GridColumn* c = column(mPosition.col());
-    const bool starting = !editActive();
-    if (starting && !beginCellEdit(ch.unicode()))
-        return;
-    QString text = starting ? QString() : editText();
-    if (!c->editMask().isEmpty()) {
-        const InputMask mask(c->editMask(), QLatin1Char(' '));
-        text = mask.clipText(text) + ch;
-    } else {
-        text += ch;
-    }
-    setEditText(text);
-    listFollowsTyping();
-    if (starting && isVisible()) {
-        QTableView::edit(indexOf(mPosition.row(), mPosition.col()));
-        // The typed key starts the text: the editor goes on after it rather than replacing it. A
-        // masked editor's end is past its last slot, where the next key would find no room.
-        QWidget* editor = mDelegate->editor().data();
-        if (auto* masked = qobject_cast<MaskedEdit*>(editor)) {
-            masked->moveAfterTyped();
-        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->deselect();
-            line->end(false);
-        }
-    }
 }
 
 // The keys: the window's KeyDown and KeyPress, then the key table.
@@ -1391,11 +1295,7 @@ bool RecordGrid::takeKey(int key, Qt::KeyboardModifiers modifiers, QString text,
     if (!changed)
         return false;
     // The window changed the character: the open editor types that one instead.
-    if (QWidget* editor = mDelegate->editor(); editor && !typed().isNull()) {
-        QKeyEvent retyped(QEvent::KeyPress, 0, modifiers & ~(Qt::ControlModifier | Qt::AltModifier), QString(typed()));
-        const QScopedValueRollback passing(mPassingToEditor, true);
-        QCoreApplication::sendEvent(editor, &retyped);
-    }
+    mCellEditor.retype(typed(), modifiers);
     return true;
 }
 
@@ -1407,9 +1307,9 @@ bool RecordGrid::doKey(GridKeys::Action action, QChar typed)
     switch (action) {
     case Action::EditorKeeps: return false;
     case Action::Nothing: break;
-    case Action::OpenList: openDropDownOf(col); break;
-    case Action::Enter: pressEnter(); break;
-    case Action::Escape: pressEscape(); break;
+    case Action::OpenList: mCellEditor.openList(col); break;
+    case Action::Enter: mCellEditor.pressEnter(); break;
+    case Action::Escape: mCellEditor.pressEscape(); break;
     case Action::TabOn: pressTab(true); break;
     case Action::TabBack: pressTab(false); break;
     case Action::ListUp: openDropDown()->moveBy(-1); break;
@@ -1428,55 +1328,27 @@ bool RecordGrid::doKey(GridKeys::Action action, QChar typed)
         runForUser([this, row, to] { return moveTo(row, to); });
         break;
     }
-    case Action::BeginEdit: beginCellEdit(0); break;
-    case Action::ClearCell: setEditText(QString()); break;
+    case Action::BeginEdit: mCellEditor.begin(0); break;
+    case Action::ClearCell: mCellEditor.setText(QString()); break;
     case Action::EraseChar:
         if (!editText().isEmpty()) {
             const GridColumn* c = column(col);
             if (!c->editMask().isEmpty()) {
                 const QString clipped = InputMask(c->editMask(), QLatin1Char(' ')).clipText(editText());
-                setEditText(clipped.chopped(std::min<qsizetype>(1, clipped.size())));
+                mCellEditor.setText(clipped.chopped(std::min<qsizetype>(1, clipped.size())));
             } else {
-                setEditText(editText().chopped(1));
+                mCellEditor.setText(editText().chopped(1));
             }
         }
         break;
     case Action::DeleteRows: runForUser([this] { return deleteSelected(mDeleteSteps ? mDeleteSteps() : RowEdit::DeleteSteps{}); }); break;
     case Action::RefuseDelete: beep(); break;
-    case Action::ToggleCheck: toggleCheckBox(); break;
-    case Action::Type: typeChar(typed); break;
+    case Action::ToggleCheck: mCellEditor.toggleCheck(); break;
+    case Action::Type: mCellEditor.type(typed); break;
     // A cell that takes no typing (locked, or the grid read-only) says so: no key is lost unseen.
     case Action::RefuseTyping: soundRefusal(); break;
     }
     return true;
-}
-
-void RecordGrid::pressEscape()
-{
-    CellList* dd = openDropDown();
-    if (RowEdit* edit = rowEdit()) {
-        runForUser([&] {
-            if (edit->escape(dd != nullptr) == RowEdit::Escape::CloseList)
-                dd->close();
-            return true;
-        });
-    } else if (dd) {
-        dd->close();
-    }
-}
-
-void RecordGrid::pressEnter()
-{
-    // The open list takes Enter: it picks the row meant, or only closes (a typed code that begins
-    // no row stays in the cell's edit, for the next Enter or the cell's checks).
-    if (CellList* dd = openDropDown()) {
-        dd->pickOnEnter();
-        return;
-    }
-    if (endCellEdit())
-        return;
-    if (QWidget* editor = mDelegate->editor())
-        editor->setFocus();
 }
 
 QString RecordGrid::cellText(int row, const QString& caption) const
@@ -1540,7 +1412,7 @@ void RecordGrid::mousePressEvent(QMouseEvent* event)
             return;
         }
         if (c->checkBox())
-            toggleCheckBox();
+            mCellEditor.toggleCheck();
     } else {
         runForUser([&] { return moveTo(index.row(), index.column()); });
     }
@@ -1614,7 +1486,7 @@ bool RecordGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
         return false;
     if (column(mPosition.col())->checkBox() || !canEditCell(mPosition.col()))
         return false;
-    if (!editActive() && !beginCellEdit(0))
+    if (!editActive() && !mCellEditor.begin(0))
         return false;
     return QTableView::edit(index, trigger, event);
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/GridCellEditor.h"
 #include "platform/ui/GridEvents.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/GridColumn.h"
@@ -27,14 +28,6 @@ namespace platform::ui {
 class GridDelegate;
 class GridRowColumns;
 
-// What the grid hands the list of one of its columns when the list opens for its cell
-// (RecordGrid::handCellKey): the list writes into that cell with it, as typing does (a pick, a key
-// typed while the list holds the keyboard). Only the grid makes one.
-class CellListKey final {
-    friend class RecordGrid;
-    CellListKey() = default;
-};
-
 // The record grid: a QTableView over its data control's recordset. The current row is the data
 // control's current record; its edits are the data control's row edit (RowEdit), which the grid
 // shows and drives from keys and clicks, until the row is committed (moving to another row,
@@ -53,7 +46,7 @@ class CellListKey final {
 // selected rows (SelChange), clicked/doubleClicked raise Click/DblClick, and the check state of a
 // check-box cell is set as a click on it sets it.
 class RecordGrid : public QTableView, private GridColumnOwner, private GridModelSource, private GridPosition::View,
-                   private GridSelection::View {
+                   private GridSelection::View, private GridCellEditor::View {
     Q_OBJECT
     // Whether the model's last row is the row for adding (what a generic grid driver reads).
     Q_PROPERTY(bool addNewRow READ showsAddNewRow)
@@ -114,7 +107,7 @@ public:
     int col() const override { return mPosition.col(); }
     int dataRowCount() const override;
     engine::Bookmark bookmark() const; // invalid on the add-new row
-    bool onAddNewRow() const { return mPosition.row() >= dataRowCount(); }
+    bool onAddNewRow() const override { return mPosition.row() >= dataRowCount(); }
     bool showsAddNewRow() const;
     // Moves the current cell as code does (a row change commits the pending row); false when a
     // check refused it; an engine failure throws.
@@ -131,17 +124,17 @@ public:
     // The row edit the grid shows (its data control's; none without one): what the current row
     // holds and the calls that change it (a cell set from code, a default for the new row, a
     // commit, a take-back, a delete).
-    RowEdit* rowEdit() const { return mData ? mData->rowEdit() : nullptr; }
+    RowEdit* rowEdit() const override { return mData ? mData->rowEdit() : nullptr; }
     // The row is committed through its row edit (rowEdit()->commit()), never through the grid; a
     // call of update() does not fall through to QWidget's repaint either.
     bool update() = delete;
     // The current cell's edit, as typing, a pick from its list and a check box drive it (its begin and
     // text are the grid's own: code outside types with the keys, as key events): end (false when a
     // column check refused the text; the edit stays open) or cancel.
-    bool endCellEdit();
-    void cancelCellEdit();
-    bool editActive() const { return rowEdit() && rowEdit()->cellEditing(); }
-    QString editText() const { return rowEdit() ? rowEdit()->editText() : QString(); }
+    bool endCellEdit() { return mCellEditor.end(); }
+    void cancelCellEdit() { mCellEditor.cancel(); }
+    bool editActive() const { return mCellEditor.active(); }
+    QString editText() const { return mCellEditor.text(); }
     // Sets a check-box cell as clicks on it do (moving there, BeforeColEdit, BeforeColUpdate,
     // AfterColUpdate); an empty box takes two clicks to read false. True when the cell then reads so.
     bool setCellChecked(int row, int col, bool checked) override;
@@ -202,7 +195,7 @@ public:
     void setCellTipFetch(CellTipFetch fetch) { mCellTipFetch = std::move(fetch); }
 
     // The open list of the current column, if any.
-    CellList* openDropDown() const;
+    CellList* openDropDown() const override;
     // Why the focus left the grid last (the reason of its focus event): the leave check tells
     // another window or program taking the activation from a move to another control.
     Qt::FocusReason lostFocusReason() const { return mLostFocusReason; }
@@ -239,16 +232,13 @@ public:
     bool canEditCell(int col) const override;
 
     // Hands the list of one of its columns the key to write into the cell it opens for (to no other
-    // list).
-    void handCellKey(CellList& list, int col);
-    // What that list does in the cell, with the key: begins the cell's edit (as a typed key begins
-    // it: false when refused), sets its text as a pick does, and hands on a key typed while the list
-    // holds the keyboard.
-    bool listBeginsEdit(const CellListKey&) { return beginCellEdit(0); }
-    void listSetsText(const CellListKey&, const QString& text) { setEditText(text); }
-    void listTypes(const CellListKey&, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+    // list), and what that list does in the cell with it (GridCellEditor).
+    void handCellKey(CellList& list, int col) { mCellEditor.handCellKey(list, col); }
+    bool listBeginsEdit(const CellListKey& key) { return mCellEditor.listBeginsEdit(key); }
+    void listSetsText(const CellListKey& key, const QString& text) { mCellEditor.listSetsText(key, text); }
+    void listTypes(const CellListKey& listKey, int key, Qt::KeyboardModifiers modifiers, const QString& text)
     {
-        takeKey(key, modifiers, text, false);
+        mCellEditor.listTypes(listKey, key, modifiers, text);
     }
 
 signals:
@@ -282,11 +272,6 @@ private:
     friend class GridDelegate;
     friend class GridRowColumns;
 
-    // The current cell's edit begun (false when the cell cannot be edited or BeforeColEdit refused)
-    // and its text, as a typed key, a pick and a check box drive them.
-    bool beginCellEdit(int keyAscii = 0);
-    void setEditText(const QString& text);
-
     // GridColumnOwner
     void columnChanged(GridColumn* column) override;
     void columnFieldChanged(GridColumn* column) override;
@@ -296,12 +281,17 @@ private:
     QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const override;
     int columnIndex(const GridColumn* column) const override;
 
+    // The current cell's edit begun (false when the cell cannot be edited or BeforeColEdit refused)
+    // and its text, as a typed key, a pick and a check box drive them (GridCellEditor).
+    bool beginCellEdit(int keyAscii = 0) { return mCellEditor.begin(keyAscii); }
+    void setEditText(const QString& text) { mCellEditor.setText(text); }
+
     // The window's answers (a grid without one asks the defaults).
     GridEvents& answerer() const;
     // A key pressed in the grid, in the open cell's editor (inEditor), or typed while the list of
     // the current cell holds the keyboard (the list hands it on): KeyDown and KeyPress answered by
     // the window, then what the key table (GridKeys) says. False when the editor keeps the key.
-    bool takeKey(int key, Qt::KeyboardModifiers modifiers, QString text, bool inEditor);
+    bool takeKey(int key, Qt::KeyboardModifiers modifiers, QString text, bool inEditor) override;
     GridKeys::State keyState(bool inEditor) const;
     bool doKey(GridKeys::Action action, QChar typed);
     // BeforeColUpdate, run with the cell scrolled into view (its message shows beside it); passed,
@@ -310,8 +300,6 @@ private:
 
     // What the grid does as it observes its row edit (the row edit's signals).
     void observe(RowEdit* edit);
-    void cellEditClosed(bool revert);
-    void cellEditRefused(int col);
     void recordShown();
 
     bool moveTo(int row, int col);
@@ -329,12 +317,16 @@ private:
     // the last one; where no cell takes typing, to the next or previous shown column.
     void pressTab(bool forward);
     void closeEditorWidget(QAbstractItemDelegate::EndEditHint hint);
-    // The open editor shows the text (a plain one only, unless all: a masked one follows its own).
-    void showInEditor(const QString& text, bool all);
+    // GridCellEditor::View
+    bool recordStored() override;
+    QWidget* editorWidget() const override;
+    bool openEditorWidget() override;
+    void cellChanged() override;
+    void placeDropDown(CellList& list, int col) override;
     // The view shows the current cell, scrolled into view (only its row while the position is held).
     void syncView();
     void reportError(const engine::RaisedError& error);
-    bool runForUser(const std::function<bool()>& step);
+    bool runForUser(const std::function<bool()>& step) override;
     // GridSelection::View
     engine::Bookmark bookmarkAt(int row) const override;
     int rowOfBookmark(const engine::Bookmark& bookmark) const override;
@@ -346,16 +338,6 @@ private:
     void highlightSaved();
     void viewSelectionChanged();
     void syncViewSelection();
-    void toggleCheckBox();
-    // Enter: picks from the open list, or ends the cell's edit (a refused one keeps its editor).
-    void pressEnter();
-    // Esc: the row edit decides what it takes back; an open list only closes.
-    void pressEscape();
-    // A character typed into a cell that takes typing: the first begins its edit.
-    void typeChar(QChar ch);
-    void openDropDownOf(int col);
-    // An auto drop-down column's list opens on a typed key and follows the cell's text.
-    void listFollowsTyping();
     void applyColumnWidths();
     void fitLastColumn();
     QModelIndex indexOf(int row, int col) const;
@@ -389,8 +371,9 @@ private:
     // The current cell, the place sideways and the highlight, held across a move, a write and a
     // refusal.
     GridPosition mPosition{*this};
+    // The current cell's edit: its editor widget and its list kept in step with the row edit.
+    GridCellEditor mCellEditor{*this};
     bool mSyncing = false;
-    bool mPassingToEditor = false; // a key the window changed goes to the open editor as typed
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     std::function<bool(const QWidget*)> mHoldsFocus;
     bool holdsFocusFrom(const QWidget* to) const { return mHoldsFocus && to && isVisible() && mHoldsFocus(to); }

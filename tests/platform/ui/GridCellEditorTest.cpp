@@ -1,0 +1,297 @@
+#include "platform/ui/GridCellEditor.h"
+
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/MaskedEdit.h"
+#include "platform/ui/RowEdit.h"
+
+#include <QLineEdit>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace platform::ui;
+
+namespace {
+
+// The cells of one stored row, as the row edit asks them; BeforeColEdit logged with its key.
+class Cells : public RowColumns {
+public:
+    bool newRow = false;
+    QStringList log;
+
+    bool onNewRow() const override { return newRow; }
+    bool cellShown(int col) const override { return col >= 0 && col < 3; }
+    QVariant storedCell(int col) const override { return newRow ? QVariant() : QVariant(QStringLiteral("v%1").arg(col)); }
+    bool cellEditable(int) const override { return true; }
+    QString cellEditText(int, const QVariant& value) const override { return value.toString(); }
+    QString cellTyped(int, const QString& text) const override { return text; }
+    QString cellTaken(int, const QString& text) const override { return text; }
+    QVariant cellValueOfText(int, const QString& text) const override { return text; }
+    QString cellField(int col) const override { return QStringLiteral("f%1").arg(col); }
+    QVariant cellStoredForm(int, const QVariant& value) const override { return value; }
+    int cellOfField(const QString&) const override { return -1; }
+    bool cellEditBegins(int col, int keyAscii) override
+    {
+        log << QStringLiteral("BeforeColEdit %1 %2").arg(col).arg(keyAscii);
+        return true;
+    }
+    bool addBegins() override { return true; }
+    bool cellValueTaken(int, const QVariant&) override { return true; }
+    bool rowWriteBegins() override { return true; }
+};
+
+class Record : public RowRecord {
+public:
+    bool recordIsNew() const override { return false; }
+    bool recordEditing() const override { return false; }
+    void rowEditStarted(bool) override {}
+    void rowEditDropped() override {}
+    void rowRefused() override {}
+    void checkField(const QString&, const QVariant&) const override {}
+    void rowTakenBack(bool) override {}
+    bool writeRow(int, bool) override
+    {
+        written();
+        return true;
+    }
+    bool commitRow() override { return writeRow(0, true); }
+    bool deleteRecords(const QList<platform::engine::Bookmark>&) override { return true; }
+};
+
+// A column's list: open or closed, and what the editor asked of it.
+class List : public CellList {
+public:
+    bool open = false;
+    QStringList log;
+    int keysTaken = 0;
+    QWidget widget;
+
+    void takeCellKey(const CellListKey&) override { ++keysTaken; }
+    QWidget* listWidget() override { return &widget; }
+    bool isOpen() const override { return open; }
+    void openFor(RecordGrid*, int, const QRect&) override {}
+    void close() override
+    {
+        open = false;
+        log << QStringLiteral("close");
+    }
+    RecordGrid* owner() const override { return nullptr; }
+    bool search(const QString& text) override
+    {
+        log << QStringLiteral("search ") + text;
+        return true;
+    }
+    bool moveBy(int) override { return true; }
+    bool pickOnEnter() override
+    {
+        log << QStringLiteral("pick");
+        open = false;
+        return true;
+    }
+};
+
+class Owner : public GridColumnOwner {
+public:
+    void columnChanged(GridColumn*) override {}
+    void columnFieldChanged(GridColumn*) override {}
+    void columnHeadingChanged(GridColumn*) override {}
+    QVariant columnValue(const GridColumn*) const override { return {}; }
+    QString columnText(const GridColumn*) const override { return {}; }
+    QVariant columnCellValue(const GridColumn*, const platform::engine::Bookmark&) const override { return {}; }
+    int columnIndex(const GridColumn* column) const override { return column->index(); }
+};
+
+// A grid of three columns without a window: a plain one, one with a list, one with a mask. The
+// editor widget is a box of its own, opened when the view is asked to; the list opens when placed.
+class View : public GridCellEditor::View {
+public:
+    Owner owner;
+    std::vector<std::unique_ptr<GridColumn>> columns;
+    Cells cells;
+    Record record;
+    RowEdit edit{&record};
+    List list;
+    int current = 0;
+    bool stored = true;
+    int storedAsked = 0;
+    std::unique_ptr<QLineEdit> editor;
+    bool masked = false;
+    QStringList log;
+
+    View()
+    {
+        for (int c = 0; c < 3; ++c)
+            columns.push_back(std::make_unique<GridColumn>(&owner, c, QStringLiteral("c%1").arg(c), QStringLiteral("f%1").arg(c), 1440));
+        columns[1]->setDropDown(&list);
+        edit.setColumns(&cells);
+    }
+
+    RowEdit* rowEdit() const override { return const_cast<RowEdit*>(&edit); }
+    GridColumn* column(int index) const override { return index >= 0 && index < 3 ? columns[static_cast<size_t>(index)].get() : nullptr; }
+    int row() const override { return 0; }
+    int col() const override { return current; }
+    bool onAddNewRow() const override { return cells.newRow; }
+    bool canEditCell(int) const override { return true; }
+    bool recordStored() override
+    {
+        ++storedAsked;
+        return stored;
+    }
+    QWidget* editorWidget() const override { return editor.get(); }
+    bool openEditorWidget() override
+    {
+        if (masked) {
+            auto* box = new MaskedEdit;
+            box->setPromptChar(QLatin1Char(' '));
+            box->setMask(columns[static_cast<size_t>(current)]->editMask());
+            editor.reset(box);
+        } else {
+            editor = std::make_unique<QLineEdit>();
+        }
+        log << QStringLiteral("editor opened");
+        return true;
+    }
+    void cellChanged() override {}
+    CellList* openDropDown() const override { return list.open && current == 1 ? const_cast<List*>(&list) : nullptr; }
+    void placeDropDown(CellList& placed, int col) override
+    {
+        log << QStringLiteral("list placed %1").arg(col);
+        static_cast<List&>(placed).open = true;
+    }
+    bool runForUser(const std::function<bool()>& step) override { return step(); }
+    bool takeKey(int key, Qt::KeyboardModifiers, QString text, bool inEditor) override
+    {
+        log << QStringLiteral("key %1 %2 %3").arg(key).arg(text).arg(inEditor);
+        return true;
+    }
+};
+
+} // namespace
+
+// The first typed key begins the cell's edit with its character (BeforeColEdit), opens the editor
+// widget, and goes on as the cell's text; the next keys add to it. A column whose list opens on
+// typing opens it and points it at the text typed.
+TEST(GridCellEditor, TypedKeysBeginTheEditAndAListFollowsThem)
+{
+    View view;
+    GridCellEditor editor(view);
+    editor.type(QLatin1Char('a'));
+    editor.type(QLatin1Char('b'));
+    EXPECT_TRUE(editor.active());
+    EXPECT_EQ(editor.text(), "ab");
+    EXPECT_EQ(view.editor->text(), "ab");
+    EXPECT_EQ(view.cells.log, QStringList{"BeforeColEdit 0 97"});
+    EXPECT_EQ(view.log, QStringList{"editor opened"}); // once, by the first key
+
+    View listed;
+    listed.current = 1;
+    listed.columns[1]->setAutoDropDown(true);
+    GridCellEditor withList(listed);
+    withList.type(QLatin1Char('W'));
+    withList.type(QLatin1Char('F'));
+    EXPECT_EQ(listed.log.first(), "list placed 1");
+    EXPECT_EQ(listed.list.log, (QStringList{"search W", "search WF"}));
+}
+
+// Enter picks from the open list and leaves the cell's edit open (the pick's text is checked as the
+// cell ends); with no list open, it ends the edit and the row holds the text. Esc with the list
+// open only closes the list; the next Esc takes the cell back.
+TEST(GridCellEditor, EnterAndEscCloseTheListBeforeTheCell)
+{
+    View view;
+    view.current = 1;
+    GridCellEditor editor(view);
+    editor.openList(1);
+    ASSERT_TRUE(editor.active());
+    editor.setText(QStringLiteral("WF"));
+    editor.pressEnter();
+    EXPECT_EQ(view.list.log, QStringList{"pick"});
+    EXPECT_TRUE(editor.active());
+    editor.pressEnter();
+    EXPECT_FALSE(editor.active());
+    EXPECT_EQ(view.edit.cell(1).toString(), "WF");
+
+    editor.openList(1);
+    editor.setText(QStringLiteral("XX"));
+    editor.pressEscape();
+    EXPECT_EQ(view.list.log.last(), "close");
+    EXPECT_TRUE(editor.active());
+    editor.pressEscape();
+    EXPECT_FALSE(editor.active());
+    EXPECT_EQ(view.edit.cell(1).toString(), "WF");
+}
+
+// A stored row another workstation deleted opens no cell: the editor asks before the edit begins,
+// and BeforeColEdit is never asked. The row for adding is stored nowhere, so it is not asked there.
+TEST(GridCellEditor, ACellOfARowGoneOpensNoEdit)
+{
+    View gone;
+    gone.stored = false;
+    GridCellEditor editor(gone);
+    editor.type(QLatin1Char('x'));
+    EXPECT_FALSE(editor.active());
+    EXPECT_TRUE(gone.cells.log.isEmpty());
+    EXPECT_EQ(gone.editor, nullptr);
+
+    View adding;
+    adding.cells.newRow = true;
+    adding.stored = false;
+    GridCellEditor onNew(adding);
+    EXPECT_TRUE(onNew.begin(0));
+    EXPECT_EQ(adding.storedAsked, 0);
+}
+
+// The space bar on a check box turns its value over and ends the cell at once.
+TEST(GridCellEditor, ACheckBoxTurnsOverAndEnds)
+{
+    View view;
+    view.columns[0]->setCheckBox(true);
+    GridCellEditor editor(view);
+    editor.toggleCheck();
+    EXPECT_FALSE(editor.active());
+    EXPECT_EQ(view.cells.log, QStringList{"BeforeColEdit 0 32"});
+    EXPECT_TRUE(gridValueIsTrue(view.edit.cell(0)));
+    editor.toggleCheck();
+    EXPECT_FALSE(gridValueIsTrue(view.edit.cell(0)));
+}
+
+// The row edit's text shows in a plain editor whenever it changes; a masked editor keeps its own
+// text (its slots) until the whole text is set, and a refusal selects it for correcting.
+TEST(GridCellEditor, TheEditorWidgetFollowsTheRowEdit)
+{
+    View view;
+    GridCellEditor editor(view);
+    view.openEditorWidget();
+    editor.show(QStringLiteral("North"), false);
+    EXPECT_EQ(view.editor->text(), "North");
+
+    View dated;
+    dated.columns[2]->setEditMask(QStringLiteral("##/##/####"));
+    dated.current = 2;
+    dated.masked = true;
+    GridCellEditor masked(dated);
+    dated.openEditorWidget();
+    auto* box = static_cast<MaskedEdit*>(dated.editor.get());
+    masked.show(QStringLiteral("01/02/2024"), false);
+    EXPECT_NE(box->text(), "01/02/2024");
+    masked.show(QStringLiteral("01/02/2024"), true);
+    EXPECT_EQ(box->text(), "01/02/2024");
+    masked.refused();
+    EXPECT_EQ(box->selectedText(), "01/02/2024");
+}
+
+// Only the list of the column asked for is handed the key to write into its cell.
+TEST(GridCellEditor, OnlyAColumnsOwnListGetsTheCellKey)
+{
+    View view;
+    GridCellEditor editor(view);
+    List stranger;
+    editor.handCellKey(stranger, 1);
+    editor.handCellKey(view.list, 0);
+    EXPECT_EQ(stranger.keysTaken + view.list.keysTaken, 0);
+    editor.handCellKey(view.list, 1);
+    EXPECT_EQ(view.list.keysTaken, 1);
+}
