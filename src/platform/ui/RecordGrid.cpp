@@ -1468,11 +1468,18 @@ void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
         QTableView::currentChanged(current, previous);
         return;
     }
+    // A row the user clicked in sight stays where it stands: writing the row left shows that row for a
+    // moment, which would scroll the rows under the user's next click.
+    const int stood = verticalScrollBar()->value();
+    const bool inSight = viewport()->rect().contains(visualRect(current));
     const bool ok = runForUser([&] { return moveTo(current.row(), current.column()); });
-    if (ok && current.row() == mPosition.row() && current.column() == mPosition.col())
+    if (ok && current.row() == mPosition.row() && current.column() == mPosition.col()) {
+        if (inSight)
+            verticalScrollBar()->setValue(stood);
         QTableView::currentChanged(current, previous);
-    else
+    } else {
         syncView();
+    }
 }
 
 bool RecordGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

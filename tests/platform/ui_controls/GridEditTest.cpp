@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QScopeGuard>
+#include <QScrollBar>
 
 #include <sqlite3.h>
 
@@ -379,6 +380,54 @@ TEST_F(ControlsFixture, RowSelectorsSelectABlockWithShiftAndOneRowWithCtrl)
             rows << grid->gridModel()->rowOfBookmark(b);
         EXPECT_EQ(rows, c.selected);
         EXPECT_EQ(grid->selectionModel()->selectedRows().size(), c.selected.size());
+    }
+}
+
+// A user scrolls away from the current row and clicks, Ctrl+clicks or Shift+clicks a selector in sight: the
+// rows stay where the user sees them, so the next click lands on the row aimed at.
+TEST_F(ControlsFixture, ASelectorClickedAwayFromTheCurrentRowLeavesTheRowsWhereTheyStand)
+{
+    for (int i = 0; i < 60; ++i)
+        db.execute(platform::engine::SqlFragment("INSERT INTO tbl_codes (code, name) VALUES (?, ?)",
+                                                 {QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Row %1").arg(i)}));
+    dat->refresh();
+    grid->resize(700, 300);
+    grid->show();
+    QApplication::setActiveWindow(grid.get());
+    QHeaderView* selectors = grid->verticalHeader();
+    auto clickSelector = [&](int row, Qt::KeyboardModifiers keys) {
+        const QPoint at(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+        ASSERT_TRUE(selectors->viewport()->rect().contains(at)) << "row " << row << " in sight";
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, keys, at);
+    };
+    const struct {
+        const char* name;
+        int first;      // clicked plain, then scrolled out of sight
+        int scrolledTo; // the top row after the wheel
+        Qt::KeyboardModifiers keys;
+    } cases[] = {
+        {"plain, current above", 1, 35, Qt::NoModifier},
+        {"Ctrl, current above", 1, 35, Qt::ControlModifier},
+        {"Shift, current above", 1, 35, Qt::ShiftModifier},
+        {"Ctrl, current below", 55, 20, Qt::ControlModifier},
+        {"Shift, current below", 55, 20, Qt::ShiftModifier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->verticalScrollBar()->setValue(c.first > 30 ? c.first - 2 : 0);
+        clickSelector(c.first, Qt::NoModifier);
+        grid->verticalScrollBar()->setValue(c.scrolledTo);
+        QCoreApplication::processEvents();
+        const int target = c.scrolledTo + 3;
+        const int y = selectors->sectionViewportPosition(target);
+        clickSelector(target, c.keys);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->verticalScrollBar()->value(), c.scrolledTo);
+        EXPECT_EQ(selectors->sectionViewportPosition(target), y);
+        QList<int> rows;
+        for (const engine::Bookmark& b : grid->selBookmarks())
+            rows << grid->gridModel()->rowOfBookmark(b);
+        EXPECT_TRUE(rows.contains(target));
     }
 }
 
