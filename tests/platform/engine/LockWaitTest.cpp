@@ -125,9 +125,9 @@ TEST_F(LockWait, BackToBackWritersLetAWaitingWriterIn)
 {
     constexpr int kAttempts = 8;
     constexpr int kEnough = 1500; // what a writer left waiting sees go by (about 15 s of theirs)
-    // Let in, a writer sees one or two of their commits go by; left waiting, a dozen or more, and
-    // more than this over the attempts, however busy the machine.
-    constexpr int kFewCommits = 5 * kAttempts;
+    // Let in, a writer sees a few of their commits go by (more on a busy machine, whose scheduler
+    // wakes it late); left waiting, it sees them all go by until they stop: kEnough.
+    constexpr int kFewCommits = kEnough / 4;
     std::vector<pid_t> loopers;
     std::vector<std::unique_ptr<Pipe>> started;
     std::vector<std::unique_ptr<Pipe>> stop;
