@@ -190,8 +190,9 @@ ui::Answer gGrid_SelBookmarks_Reduce(ui::RecordGrid* grid)
 
 void gGrid_SelBookmarks_Clear(ui::RecordGrid* grid)
 {
-    while (!grid->selBookmarks().isEmpty())
-        grid->removeSelBookmark(0);
+    // All at once: a row at a time shows the selection again after each, which a crew of thousands
+    // feels.
+    grid->clearSelBookmarks();
 }
 
 void gGrid_SelBookmarks_Reread(ui::RecordGrid* grid)
