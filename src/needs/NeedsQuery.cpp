@@ -1,6 +1,7 @@
 #include "needs/NeedsQuery.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/StatementTurns.h"
 
 namespace zefra {
 
@@ -190,7 +191,8 @@ eng::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts)
     return sql;
 }
 
-void gNeeds_StoreCounts(eng::Database db, const OrgUnitChoice& unit, const QDate& today, const eng::SqlFragment& dataFilter)
+void gNeeds_StoreCounts(eng::Database db, const OrgUnitChoice& unit, const QDate& today, const eng::SqlFragment& dataFilter,
+                        const std::function<void(qint64, qint64)>& progress)
 {
     db.execute(eng::SqlFragment(
         "CREATE TEMP TABLE IF NOT EXISTS xNeedsCounts (xJobCode TEXT COLLATE NOCASE, xRiskType TEXT COLLATE NOCASE,"
@@ -202,7 +204,23 @@ void gNeeds_StoreCounts(eng::Database db, const OrgUnitChoice& unit, const QDate
                           " FROM (");
     fill += gsNeeds_CountsSql(unit, today, dataFilter);
     fill.append(QStringLiteral(") AS c INNER JOIN tbl_zefra_training_needs AS n ON n.rowid = c.xRowId"));
-    db.execute(fill);
+    if (!progress) {
+        db.execute(fill);
+        return;
+    }
+    // The unit's requirements, found by their key: each gets its row of counts.
+    eng::SqlFragment requirements("SELECT count(*) FROM tbl_zefra_training_needs WHERE ");
+    requirements += gsNeeds_UnitRowsWhere(unit);
+    const qint64 total = db.lookup(requirements).toLongLong();
+    progress(0, total);
+    qint64 done = 0;
+    {
+        const eng::StatementTurns turns(db, [&](qint64 rows) { progress(done = rows, total); }, QStringLiteral("temp"),
+                                        QStringLiteral("xNeedsCounts"));
+        db.execute(fill);
+        done = turns.rows();
+    }
+    progress(done, total);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace platform::engine {
 class Database;
 }
@@ -41,9 +43,12 @@ platform::engine::SqlFragment gsNeeds_CorrelatedCountsSql(const OrgUnitChoice& u
 // empty) and no temporary table is read.
 platform::engine::SqlFragment gsNeeds_GridSql(const OrgUnitChoice& unit, bool withCounts = true);
 
-// Works the counts out for the unit into the connection's temporary table the grid reads.
+// Works the counts out for the unit into the connection's temporary table the grid reads, in one
+// statement; `progress` hears the requirements counted of all the unit's, and is called every few
+// milliseconds while the statement works.
 void gNeeds_StoreCounts(platform::engine::Database db, const OrgUnitChoice& unit, const QDate& today,
-                        const platform::engine::SqlFragment& dataFilter);
+                        const platform::engine::SqlFragment& dataFilter,
+                        const std::function<void(qint64 done, qint64 total)>& progress = {});
 
 // The persons behind a count, by name: current qualifications of the type ('JOB' or 'TRN') in the
 // position, or the persons with the position as a target.

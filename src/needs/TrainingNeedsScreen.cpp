@@ -17,12 +17,15 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <memory>
 
 namespace zefra {
 
@@ -67,7 +70,7 @@ void TrainingNeedsScreen::mAttach(ui::DataControl* dat, ui::RecordGrid* grdt)
     if (mSetup.withCounts)
         mSort->beforeRequery = [this] {
             if (mApplied)
-                gNeeds_StoreCounts(gdbApplication, *mApplied, platform::runtime::Clock::today(), mPersonsFilter());
+                mStoreCounts(*mApplied);
         };
 }
 
@@ -156,6 +159,15 @@ void TrainingNeedsScreen::mObtain_Training_needs_Clear()
     grid->setEnabled(false);
 }
 
+void TrainingNeedsScreen::mStoreCounts(const OrgUnitChoice& unit)
+{
+    const auto line = std::make_unique<ui::ProgressLine>(QStringLiteral("requirements"), this);
+    line->setGeometry(0, height() - line->sizeHint().height(), width(), line->sizeHint().height());
+    ui::LongJob job(line->shower());
+    gNeeds_StoreCounts(gdbApplication, unit, platform::runtime::Clock::today(), mPersonsFilter(),
+                       [&job](qint64 done, qint64 total) { job.step(done, total); });
+}
+
 eng::SqlFragment TrainingNeedsScreen::mPersonsFilter() const { return gAGO_DataFilter_Persons(mPanel->msAGO_DataFilter).sClause; }
 
 bool TrainingNeedsScreen::mObtain_Training_needs(const OrgUnitChoice& unit)
@@ -163,7 +175,7 @@ bool TrainingNeedsScreen::mObtain_Training_needs(const OrgUnitChoice& unit)
     const eng::SqlFragment previous = datTraining_needs->recordSource();
     try {
         if (mSetup.withCounts)
-            gNeeds_StoreCounts(gdbApplication, unit, platform::runtime::Clock::today(), mPersonsFilter());
+            mStoreCounts(unit);
         const eng::SqlFragment previousBase = mSort->baseQuery();
         mSort->setBaseQuery(gsNeeds_GridSql(unit, mSetup.withCounts));
         datTraining_needs->setRecordSource(mSort->recordSource());

@@ -88,6 +88,9 @@ protected:
     bool mbNeedsFilter();
     // The persons the counts and person lists may read: the data filter's condition (empty: none).
     platform::engine::SqlFragment mPersonsFilter() const;
+    // The unit's counts worked out as a long job: the window answers meanwhile, shows the
+    // requirements counted along its bottom edge, and no click starts anything.
+    void mStoreCounts(const OrgUnitChoice& unit);
 
     GridPair* mPair = nullptr;
     OrgFilterPanel* mPanel = nullptr;

@@ -9,16 +9,20 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/LocalSocket.h"
 #include "platform/runtime/ProcessWatch.h"
+#include "platform/ui/LongJob.h"
 #include "reports/ReportMode.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressBar>
 #include <QThread>
 #include <QUuid>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace zefra {
 
@@ -213,8 +217,7 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
     platform::reports::ReportChannelClient::Waiting waiting;
     if (progress)
         waiting = [this, &progress](const QVariantMap* p) {
-            const bool go =
-                p ? progress(p->value(QStringLiteral("done")).toInt(), p->value(QStringLiteral("pages")).toInt()) : progress(-1, -1);
+            const bool go = progress(p ? step(*p) : Step());
             return go && !mbLetGoPending;
         };
     QVariantMap sent = request;
@@ -238,6 +241,29 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
     mLastFile = answer.value(QStringLiteral("file")).toString();
     mbLastCancelled = answer.value(QStringLiteral("cancelled")).toBool();
     return answer.value(QStringLiteral("ok")).toBool();
+}
+
+ReportProgram::Step ReportProgram::step(const QVariantMap& progress)
+{
+    auto number = [&](const char* key) { return progress.value(QLatin1String(key)).toInt(); };
+    const QString rows = QStringLiteral("rows");
+    if (number("pages") > 0)
+        return {number("done"), number("pages"), QStringLiteral("pages")};
+    if (progress.contains(QStringLiteral("laidOut")))
+        return {number("laidOut"), number("rows"), rows};
+    // Read so far; none yet when the process has just begun.
+    return {number("read"), -1, rows};
+}
+
+void gReportStep_Show(QProgressBar& bar, const ReportProgram::Step& step)
+{
+    if (step.done < 0)
+        return;
+    // The words first: whoever hears the value change reads them with it.
+    bar.setFormat(platform::ui::gsProgress_Text(step.done, step.all, step.unit));
+    const int all = std::max(step.all, 1);
+    bar.setRange(0, all);
+    bar.setValue(step.all < 0 ? 0 : std::min(step.done, all));
 }
 
 bool ReportProgram::produce(const QString& name, int view, const WhereCondition& where, QString* message,

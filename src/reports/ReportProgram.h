@@ -4,11 +4,13 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
 
 class QProcess;
+class QProgressBar;
 
 namespace zefra {
 
@@ -39,9 +41,18 @@ public:
     static ReportProgram& instance();
     ~ReportProgram();
 
-    // While a report is produced: called with the pages done and in all (0 and 0 before drawing
-    // starts, and with -1 and -1 while nothing new came); returning false cancels the report.
-    using Progress = std::function<bool(int done, int pages)>;
+    // How far a report has come, as its process tells it: the rows read so far (all -1: not known
+    // yet), the rows laid out of all, or the pages drawn of all; done -1 while nothing new came.
+    struct Step {
+        int done = -1;
+        int all = -1;
+        QString unit; // "rows" or "pages"; empty before the process has told anything
+    };
+    // A progress map of the report process as a step.
+    static Step step(const QVariantMap& progress);
+    // While a report is produced: called with each step (and with done -1 every few tens of
+    // milliseconds while nothing new came); returning false cancels the report.
+    using Progress = std::function<bool(const Step& step)>;
     // Opens report `name` in preview or on the printer (kViewPreview / kViewPrint) or, with `pdfPath`,
     // into that file. False with `message` set when it was refused, failed or was cancelled. A
     // report program that sends no progress for a minute is taken as not answering. The report
@@ -83,5 +94,10 @@ private:
     class Channel;
     Channel* mChannel = nullptr;
 };
+
+// A report's step on a progress bar: the count done of all (the bar full at all), and the count in
+// words as its text; rows read before their number is known show as a count over an empty bar. A
+// step that tells nothing new changes nothing.
+void gReportStep_Show(QProgressBar& bar, const ReportProgram::Step& step);
 
 } // namespace zefra

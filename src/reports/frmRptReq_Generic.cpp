@@ -1360,15 +1360,14 @@ bool frmRptReq_Generic::mProduce(const std::function<bool(const ReportProgram::P
         wasEnabled << w->isEnabled();
         w->setEnabled(false);
     }
+    // Moving until the report process tells its first count.
     prgReport->setRange(0, 0);
+    prgReport->setFormat(QString());
     prgReport->show();
     cmdCancelReport->setEnabled(true);
     cmdCancelReport->show();
-    const bool ok = produce([this](int done, int pages) {
-        if (pages > 0) {
-            prgReport->setRange(0, pages);
-            prgReport->setValue(done);
-        }
+    const bool ok = produce([this](const ReportProgram::Step& step) {
+        gReportStep_Show(*prgReport, step);
         QApplication::processEvents();
         if (mbCancelReport)
             cmdCancelReport->setEnabled(false);

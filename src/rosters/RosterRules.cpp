@@ -116,13 +116,17 @@ eng::SqlFragment gsRoster_CandidatesSql(const ScheduledCourse& course, const Org
     return sql;
 }
 
-void CandidateList::load(eng::Database db, const eng::SqlFragment& query)
+void CandidateList::load(eng::Database db, const eng::SqlFragment& query, const std::function<void(qint64)>& progress)
 {
     QList<Candidate> rows;
-    eng::Recordset rs = db.openRecordset(query, eng::dbOpenSnapshot);
-    for (; !rs.eof(); rs.moveNext())
+    // Read through once into the list: the list is the snapshot.
+    eng::Recordset rs = db.openRecordset(query, eng::dbOpenForwardOnly);
+    for (; !rs.eof(); rs.moveNext()) {
         rows.append({rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString(), rs.value(3).toString(),
                      rs.value(4).toString(), rs.value(5).toString(), false});
+        if (progress)
+            progress(rows.size());
+    }
     rs.close();
     mRows = std::move(rows);
 }

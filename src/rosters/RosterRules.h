@@ -67,8 +67,10 @@ platform::engine::SqlFragment gsRoster_CandidatesSql(const ScheduledCourse& cour
 // ticking one of the rows ticks all of that person's rows, and the counters count persons.
 class CandidateList {
 public:
-    // Engine failures go to the caller (the list keeps what it had).
-    void load(platform::engine::Database db, const platform::engine::SqlFragment& query);
+    // Engine failures go to the caller (the list keeps what it had). `progress` hears the rows read
+    // so far as they come.
+    void load(platform::engine::Database db, const platform::engine::SqlFragment& query,
+              const std::function<void(qint64 rows)>& progress = {});
     const QList<Candidate>& rows() const { return mRows; }
     bool isEmpty() const { return mRows.isEmpty(); }
     // Toggles the row's person; false for a row outside the list.

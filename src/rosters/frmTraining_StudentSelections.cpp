@@ -12,6 +12,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/modGridHelpers.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/StatementTurns.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataCombo.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/DropDownGrid.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/KeyedToolbar.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/Timer.h"
@@ -36,6 +38,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 namespace zefra {
 
@@ -527,8 +530,15 @@ void frmTraining_StudentSelections::cmdAddPersons_Click()
         return;
     mCandidates_Lock(true);
     try {
-        ui::Hourglass busy;
-        mCandidates.load(gdbApplication, gsRoster_CandidatesSql(*course, mUnit, mDataFilterClause()));
+        // The window answers and shows the candidates read so far along its bottom edge; no click
+        // starts anything meanwhile.
+        const auto line = std::make_unique<ui::ProgressLine>(QStringLiteral("candidates"), this);
+        line->setGeometry(0, height() - line->sizeHint().height(), width(), line->sizeHint().height());
+        ui::LongJob job(line->shower());
+        job.step(0, -1);
+        const eng::StatementTurns turns(gdbApplication, [&job](qint64) { job.turn(); });
+        mCandidates.load(gdbApplication, gsRoster_CandidatesSql(*course, mUnit, mDataFilterClause()),
+                         [&job](qint64 rows) { job.step(rows, -1); });
     } catch (const eng::RaisedError& e) {
         // The list is not shown; the screen is usable again.
         gError_Handler(e, kCaption + QStringLiteral(".cmdAddPersons_Click_Error"));

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -133,7 +134,7 @@ TEST_F(ReportMode, LettingGoDuringARunCancelsItAndEndsTheProcessAfterIt)
     const QString pdf = dir.filePath(QStringLiteral("persons.pdf"));
     QString message;
     int reports = 0;
-    const bool ok = program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf, [&](int, int) {
+    const bool ok = program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf, [&](const zefra::ReportProgram::Step&) {
         if (++reports == 1)
             program.letGo();
         return true;
@@ -161,8 +162,8 @@ TEST_F(ReportMode, ALongLayoutThatTellsItsProgressIsNotGivenUpASilentProcessIs)
     {
         const testsupport::EnvironmentSetting slow("ZEFRA_TEST_REPORT_LAYOUT_MS", "4500");
         int told = 0;
-        const bool ok = program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf, [&](int done, int pages) {
-            told += done >= 0 && pages == 0;
+        const bool ok = program.produce(QStringLiteral("rptPersons"), zefra::kViewPrint, {}, &message, pdf, [&](const zefra::ReportProgram::Step& step) {
+            told += step.done >= 0 && step.unit == u"rows" && step.all > 0; // rows laid out of all
             return true;
         });
         ASSERT_TRUE(ok) << message.toStdString();
@@ -179,6 +180,42 @@ TEST_F(ReportMode, ALongLayoutThatTellsItsProgressIsNotGivenUpASilentProcessIs)
     EXPECT_FALSE(program.isRunning());
     // Killed, it could not remove its socket; the program does.
     EXPECT_EQ(socketsLeft(), QStringList());
+}
+
+// What the report process tells while it reads, lays out and draws, as the request window's bar
+// shows it: the count done of all, or the rows read so far over an empty bar.
+TEST(ReportProgress, TheProcessCountsShowOnTheBar)
+{
+    using Map = std::initializer_list<std::pair<const char*, int>>;
+    const auto told = [](Map pairs) {
+        QVariantMap out;
+        for (const auto& [key, value] : pairs)
+            out.insert(QLatin1String(key), value);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QVariantMap map;
+        int value;
+        int maximum;
+        const char* text;
+    };
+    const QList<Case> cases{
+        {"begun", told({{"done", 0}, {"pages", 0}}), 0, 1, "0 rows"},
+        {"reading", told({{"done", 0}, {"pages", 0}, {"read", 12000}}), 0, 1, "12,000 rows"},
+        {"laying out", told({{"done", 0}, {"pages", 0}, {"laidOut", 2500}, {"rows", 83369}}), 2500, 83369, "2,500 of 83,369 rows"},
+        {"drawing", told({{"done", 3}, {"pages", 711}}), 3, 711, "3 of 711 pages"},
+    };
+    QProgressBar bar;
+    for (const Case& c : cases) {
+        zefra::gReportStep_Show(bar, zefra::ReportProgram::step(c.map));
+        EXPECT_EQ(bar.value(), c.value) << c.what;
+        EXPECT_EQ(bar.maximum(), c.maximum) << c.what;
+        EXPECT_EQ(bar.text(), QLatin1String(c.text)) << c.what;
+    }
+    // Nothing new while the process works: the bar stays as it was.
+    zefra::gReportStep_Show(bar, zefra::ReportProgram::Step());
+    EXPECT_EQ(bar.text(), QStringLiteral("3 of 711 pages"));
 }
 
 TEST_F(ReportMode, TypedCriteriaOnlyForUsersWhoMayOpenRptTest)

@@ -156,7 +156,10 @@ void LongJob::setAfterTurn(std::function<void()> hook)
 QString gsProgress_Text(qint64 done, qint64 total, const QString& unit)
 {
     const QLocale c(QLocale::English, QLocale::UnitedStates);
-    return c.toString(done) + QStringLiteral(" of ") + c.toString(total) + (unit.isEmpty() ? QString() : u' ' + unit);
+    const QString tail = unit.isEmpty() ? QString() : u' ' + unit;
+    if (total < 0)
+        return c.toString(done) + tail;
+    return c.toString(done) + QStringLiteral(" of ") + c.toString(total) + tail;
 }
 
 ProgressLine::ProgressLine(const QString& unit, QWidget* parent) : QProgressBar(parent), mUnit(unit)

@@ -50,7 +50,8 @@ private:
 };
 
 // A window's progress line: hidden until a job reports, then "<done> of <total> <unit>" with the
-// bar; finish() hides it again.
+// bar ("<done> <unit>" over an empty bar while the total is not known: a total below 0); finish()
+// hides it again.
 class ProgressLine : public QProgressBar {
     Q_OBJECT
 public:
@@ -64,7 +65,8 @@ private:
     QString mUnit;
 };
 
-// "<done> of <total> <unit>" with the thousands grouped as the program shows counts.
+// "<done> of <total> <unit>" with the thousands grouped as the program shows counts; "<done> <unit>"
+// for a total below 0 (not known).
 QString gsProgress_Text(qint64 done, qint64 total, const QString& unit);
 
 } // namespace platform::ui

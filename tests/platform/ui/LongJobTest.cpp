@@ -112,6 +112,10 @@ TEST_F(LongJobTest, ProgressLineTellsDoneOfAll)
     EXPECT_TRUE(line.isVisibleTo(&window));
     EXPECT_EQ(line.text(), QStringLiteral("1,234,567 of 2,990,000 rows"));
     EXPECT_EQ(line.value(), 412);
+    // Rows read before their number is known: the count alone, over an empty bar.
+    line.report(1234, -1);
+    EXPECT_EQ(line.text(), QStringLiteral("1,234 rows"));
+    EXPECT_EQ(line.value(), 0);
     line.finish();
     EXPECT_FALSE(line.isVisibleTo(&window));
 }

@@ -89,7 +89,7 @@ ZEFRA_SCENARIO_PROCEDURE(test_DuringReportRun, "WINDOW close|cancel", [](const Q
         return QVariant(QStringLiteral("close or cancel, not %1").arg(action));
     auto armed = std::make_shared<QMetaObject::Connection>();
     *armed = QObject::connect(bar, &QProgressBar::valueChanged, window, [armed, bar, window, cancel, action](int value) {
-        if (value <= 0 || value >= bar->maximum())
+        if (value <= 0 || value >= bar->maximum() || !bar->text().endsWith(u"pages"))
             return;
         QObject::disconnect(*armed);
         if (action == u"close")
