@@ -703,28 +703,22 @@ void frmPersonOrgInfo::mDateBox_Exit(ui::MaskedEdit* box, int sel)
 ui::Validation frmPersonOrgInfo::dat_Validate(GridPair& pair, int action, bool save)
 {
     if (&pair == mPhones)
-        datPhones_Validate(action, save);
-    else
-        datPersons_Validate(action, save);
-    return {action, save};
+        return datPhones_Validate(action, save);
+    return datPersons_Validate(action, save);
 }
 
-void frmPersonOrgInfo::datPersons_Validate(int& action, bool& save)
+ui::Validation frmPersonOrgInfo::datPersons_Validate(int action, bool save)
 {
     if (!save)
-        return;
+        return {action, save};
     // Into an empty list only an update saves (a close or move drops nothing typed: the close guard
     // asks first).
-    if (mRecordCount() < 1 && !mbUpdate_InProgress) {
-        save = false;
-        return;
-    }
+    if (mRecordCount() < 1 && !mbUpdate_InProgress)
+        return {action, false};
     if (!mbPersons_IsValid(0)) {
-        save = false;
-        action = ui::DataActionCancel;
         mPersons->mError_IgnoreNext.skipNext();
         mbValidationFailed_ = true;
-        return;
+        return {ui::DataActionCancel, false};
     }
     try {
         if (datPersons->boundChanged(txtBlood_type))
@@ -744,14 +738,13 @@ void frmPersonOrgInfo::datPersons_Validate(int& action, bool& save)
         // (the write would only refuse it again).
         if (QString named; e.number() == eng::err::DataTypeConversion && !gsBound_FindRefusedCharacter(datPersons, named).isEmpty()) {
             mError_datPersons(e);
-            save = false;
-            action = ui::DataActionCancel;
             mPersons->mError_IgnoreNext.skipNext();
             mbValidationFailed_ = true;
-            return;
+            return {ui::DataActionCancel, false};
         }
         gError_Handler(e.number(), kCaption + QStringLiteral(".datPersons_Validate"));
     }
+    return {action, save};
 }
 
 void frmPersonOrgInfo::m_datPersons_Validate_DealWithDates()
@@ -912,18 +905,14 @@ bool frmPersonOrgInfo::mbPersons_Phone_Numbers_IsValid(int Sel)
     return true;
 }
 
-void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
+ui::Validation frmPersonOrgInfo::datPhones_Validate(int action, bool save)
 {
-    if (!save)
-        return;
-    if (!datPersons_Phone_Numbers->rowEdit()->holdsPending())
-        return;
+    if (!save || !datPersons_Phone_Numbers->rowEdit()->holdsPending())
+        return {action, save};
     if (!mbPersons_Phone_Numbers_IsValid(0)) {
-        save = false;
-        action = ui::DataActionCancel;
         mPhones->mError_IgnoreNext.skipNext();
         mbValidationFailed_ = true;
-        return;
+        return {ui::DataActionCancel, false};
     }
     mbValidationFailed_ = false;
     try {
@@ -940,6 +929,7 @@ void frmPersonOrgInfo::datPhones_Validate(int& action, bool& save)
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".datPersons_Phone_Numbers_Validate"));
     }
+    return {action, save};
 }
 
 void frmPersonOrgInfo::grdt_Left(GridPair& pair)

@@ -192,11 +192,11 @@ private:
     void bindFields();
     void mAGO_Apply();
     void mAGO_Apply_DataFilter();
-    void datPersons_Validate(int& action, bool& save);
+    platform::ui::Validation datPersons_Validate(int action, bool save);
     void datPersons_Reposition();
     void mShowPerson(bool lists);
     void datPersons_TakenBack();
-    void datPhones_Validate(int& action, bool& save);
+    platform::ui::Validation datPhones_Validate(int action, bool save);
     void m_datPersons_Validate_DealWithDates();
     void m_datPersons_DealWith_EmptyStringValues();
     void m_datPersons_Reposition_SyncSearch();
