@@ -542,10 +542,16 @@ void frmPersonOrgInfo::mTB_Update()
                     mSearch->showSaved(keptId);
             } else {
                 // The database carried a new id into the phone rows.
+                const QVariant id = datPersons->recordset().value(QStringLiteral("p_person_id"));
                 if (idChanged)
-                    mPhones->followId(datPersons->recordset().value(QStringLiteral("p_person_id")));
+                    mPhones->followId(id);
                 if (unitChanged)
                     mBoxes->obtainStation();
+                // The searches show the person as saved: a new id is listed in the ID search.
+                if (idChanged)
+                    mSearch->showSaved(id.toString());
+                else
+                    mSearch->showCurrent();
             }
         } catch (const eng::RaisedError& e) {
             mError_datPersons(e);
