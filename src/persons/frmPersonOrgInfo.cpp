@@ -8,57 +8,36 @@
 #include "foundation/FormBuilder.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
-#include "foundation/OrgUnitPickLists.h"
 #include "foundation/PersonSearchCombos.h"
 #include "foundation/RecordMenus.h"
-#include "foundation/RecordValidation.h"
 #include "foundation/ScreenFactories.h"
 #include "foundation/Sound.h"
-#include "foundation/TextHelpers.h"
 #include "foundation/frmDBEngineErrors.h"
 #include "foundation/modGridHelpers.h"
 #include "persons/PersonOrgBoxes.h"
 #include "persons/PersonOrgPhones.h"
 #include "persons/PersonOrgSearch.h"
-#include "persons/PersonStation.h"
-#include "persons/StationRules.h"
 #include "platform/engine/DBEngine.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
-#include "platform/runtime/Clock.h"
-#include "platform/runtime/Format.h"
 #include "platform/runtime/Twips.h"
-#include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
-#include "platform/ui/DropDownGrid.h"
-#include "platform/ui/FocusLeave.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/MaskedEdit.h"
-#include "platform/ui/PopupMenu.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RecordGrid.h"
 
 #include <QAction>
-#include <QColor>
-#include <QFocusEvent>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QScopedValueRollback>
 
-#include <algorithm>
-#include <tuple>
 
 namespace zefra {
 
 namespace eng = platform::engine;
 namespace ui = platform::ui;
-namespace rt = platform::runtime;
+
 
 namespace {
 
