@@ -11,6 +11,8 @@
 #include "foundation/Installation.h"
 #include "foundation/Permissions.h"
 #include "foundation/PersonSearchCombos.h"
+#include "persons/PersonOrgBoxes.h"
+#include "persons/PersonOrgSearch.h"
 #include "persons/frmPersonOrgInfo.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataCombo.h"
@@ -62,7 +64,7 @@ void BM_OpenToFirstPerson(benchmark::State& state)
     demo();
     for (auto _ : state) {
         auto screen = openScreen();
-        benchmark::DoNotOptimize(screen->txtLast_Name->text());
+        benchmark::DoNotOptimize(screen->boxes().txtLast_Name->text());
         state.PauseTiming();
         screen->unload();
         screen.reset();
@@ -148,11 +150,11 @@ void BM_SearchById(benchmark::State& state)
     const QStringList ids = sampleIds();
     int i = 0;
     for (auto _ : state) {
-        screen->cbosSearch_PersonsSSN->enter();
+        screen->search().cbosSearch_PersonsSSN->enter();
         const QString id = ids[i++ % ids.size()];
-        screen->cbosSearch_PersonsSSN->choose(id.left(3) + QLatin1Char('-') + id.mid(3, 2) + QLatin1Char('-') + id.mid(5));
+        screen->search().cbosSearch_PersonsSSN->choose(id.left(3) + QLatin1Char('-') + id.mid(3, 2) + QLatin1Char('-') + id.mid(5));
         screen->grab();
-        benchmark::DoNotOptimize(screen->txtLast_Name->text());
+        benchmark::DoNotOptimize(screen->boxes().txtLast_Name->text());
     }
     screen->unload();
 }
@@ -169,10 +171,10 @@ void BM_SearchByName(benchmark::State& state)
                      .toString();
     int i = 0;
     for (auto _ : state) {
-        screen->cbosSearch_Persons->enter();
-        screen->cbosSearch_Persons->choose(names[i++ % names.size()]);
+        screen->search().cbosSearch_Persons->enter();
+        screen->search().cbosSearch_Persons->choose(names[i++ % names.size()]);
         screen->grab();
-        benchmark::DoNotOptimize(screen->txtLast_Name->text());
+        benchmark::DoNotOptimize(screen->boxes().txtLast_Name->text());
     }
     screen->unload();
 }
@@ -286,7 +288,7 @@ void BM_SaveChangedPerson(benchmark::State& state)
     auto screen = openScreen();
     int i = 0;
     for (auto _ : state) {
-        screen->txtJob_Title->setText(QStringLiteral("Engine Boss %1").arg(i++));
+        screen->boxes().txtJob_Title->setText(QStringLiteral("Engine Boss %1").arg(i++));
         screen->toolbar()->click(QStringLiteral("Update"));
         screen->grab();
     }
