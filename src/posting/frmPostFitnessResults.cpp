@@ -435,14 +435,11 @@ void frmPostFitnessResults::connectEvents()
                 gGrid_PopupMenu(this, grdtPersons, mnuExpirationDate);
         }
     });
-    connect(mnuPropagate_Certifier, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::Certifier, msSelectedIds()); });
-    connect(mnuPropagate_Effective_date, &QAction::triggered, this,
-            [this] { mPropagate(PropagateWhat::EffectiveDate, msSelectedIds()); });
-    // Both copy to the persons selected when the item was chosen.
+    connect(mnuPropagate_Certifier, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::Certifier); });
+    connect(mnuPropagate_Effective_date, &QAction::triggered, this, [this] { mPropagate(PropagateWhat::EffectiveDate); });
     connect(mnuPropagate_Both, &QAction::triggered, this, [this] {
-        const QStringList ids = msSelectedIds();
-        mPropagate(PropagateWhat::EffectiveDate, ids);
-        mPropagate(PropagateWhat::Certifier, ids);
+        mPropagate(PropagateWhat::EffectiveDate);
+        mPropagate(PropagateWhat::Certifier);
     });
 }
 
@@ -583,7 +580,9 @@ QStringList frmPostFitnessResults::msSelectedIds() const
     return ids;
 }
 
-void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& ids)
+// Each command counts, checks and writes the persons the grid shows selected when it starts: after a
+// refused first command of Both, the rows shown as stored now, not those chosen before it.
+void frmPostFitnessResults::mPropagate(PropagateWhat what)
 {
     const bool certifier = what == PropagateWhat::Certifier;
     QAction* item = certifier ? mnuPropagate_Certifier : mnuPropagate_Effective_date;
@@ -593,6 +592,7 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what, const QStringList& id
         if (mbPairPending(*mPair))
             return;
     }
+    const QStringList ids = msSelectedIds();
     ui::GridColumn* column = grdtPersons->column(certifier ? cCertifier : cEffective);
     ui::GridColumn* expiration = grdtPersons->column(cExpiration);
     QVariant v;

@@ -87,7 +87,7 @@ private:
     bool mbListLoaded() const;
     bool mbNeedsFilter();
     // Copies to the listed persons (those selected when the item was chosen).
-    void mPropagate(PropagateWhat what, const QStringList& ids);
+    void mPropagate(PropagateWhat what);
     QStringList msSelectedIds() const;
     void mSortColumn(int col);
     void mnu_refdata_Click();
