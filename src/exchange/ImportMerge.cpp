@@ -240,14 +240,16 @@ public:
     std::function<void()> onRow; // a row answered (the rows added are counted as they go)
 
 private:
-    // Conditions that find a row of the target with the key of the file's row x, one list per unique
-    // key ("t.<column> = <the value the copy writes>"); empty when a key is not one the copy writes.
-    QList<QStringList> keyMatches(const TableCopy& copy)
+    // Conditions that find a row of the target with the key of the file's row x, one per unique key;
+    // empty when a key is not one the copy writes. A partial key (an index with a WHERE) clashes only
+    // where it covers both rows.
+    QStringList keyMatches(const TableCopy& copy)
     {
         QHash<QString, QString> written; // target column (quoted) -> its value from x
         for (qsizetype i = 0; i < copy.targetColumns.size(); ++i)
             written.insert(copy.targetColumns[i].toLower(), copy.sourceExprs[i]);
-        QList<QStringList> keys;
+        const QString target = QStringLiteral("main.") + eng::quoteIdentifier(copy.target);
+        QStringList keys;
         const auto match = [&](const QString& column, const QString& collation, QStringList& conditions) {
             const auto found = written.constFind(eng::quoteIdentifier(column).toLower());
             if (found == written.constEnd())
@@ -255,17 +257,21 @@ private:
             conditions.append(QStringLiteral("t.%1 = (%2) COLLATE %3").arg(eng::quoteIdentifier(column), *found, collation));
             return true;
         };
+        const auto found = [&](const QStringList& conditions, const QString& alsoOnT = QString()) {
+            return QStringLiteral("EXISTS (SELECT 1 FROM %1 AS t WHERE %2%3)")
+                .arg(target, conditions.join(QStringLiteral(" AND ")), alsoOnT.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(alsoOnT));
+        };
         bool primaryIndexed = false;
         eng::Recordset indexes = mDb.openRecordset(
-            eng::SqlFragment("SELECT name, origin FROM pragma_index_list(?, 'main') WHERE \"unique\" = 1", {copy.target}),
+            eng::SqlFragment("SELECT name, origin, partial FROM pragma_index_list(?, 'main') WHERE \"unique\" = 1", {copy.target}),
             eng::dbOpenForwardOnly, eng::dbReadOnly);
-        QList<QString> names;
+        QList<std::pair<QString, bool>> names; // index, partial
         for (; !indexes.eof(); indexes.moveNext()) {
-            names.append(indexes.value(0).toString());
+            names.append({indexes.value(0).toString(), indexes.value(2).toInt() != 0});
             primaryIndexed |= indexes.value(1).toString() == u"pk";
         }
         indexes.close();
-        for (const QString& index : names) {
+        for (const auto& [index, partial] : std::as_const(names)) {
             QStringList conditions;
             eng::Recordset columns = mDb.openRecordset(
                 eng::SqlFragment("SELECT name, coll, cid FROM pragma_index_xinfo(?, 'main') WHERE key = 1 ORDER BY seqno", {index}),
@@ -277,7 +283,32 @@ private:
             columns.close();
             if (!ok)
                 return {};
-            keys.append(conditions);
+            if (!partial) {
+                keys.append(found(conditions));
+                continue;
+            }
+            // The index's own condition, read from this database's schema: once over the target row,
+            // once over the values the copy writes for x.
+            static const QRegularExpression whereOf(QStringLiteral("\\)\\s*WHERE\\s+(.+)$"),
+                                                    QRegularExpression::CaseInsensitiveOption |
+                                                        QRegularExpression::DotMatchesEverythingOption);
+            const QRegularExpressionMatch where = whereOf.match(
+                mDb.lookup(eng::SqlFragment("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND name = ?", {index})).toString());
+            if (!where.hasMatch())
+                return {};
+            QStringList values;
+            for (qsizetype i = 0; i < copy.targetColumns.size(); ++i)
+                values.append(QStringLiteral("%1 AS %2").arg(copy.sourceExprs[i], copy.targetColumns[i]));
+            const QString covered =
+                QStringLiteral("EXISTS (SELECT 1 FROM (SELECT %1) WHERE %2)").arg(values.join(u", "), where.captured(1));
+            // A condition over a column the copy does not write cannot be judged here: row by row.
+            try {
+                mDb.lookup(eng::SqlFragment(QStringLiteral("SELECT 1 FROM %1.%2 AS x WHERE %3 LIMIT 0")
+                                                .arg(kSourceAlias, eng::quoteIdentifier(copy.exportTable), covered)));
+            } catch (const eng::RaisedError&) {
+                return {};
+            }
+            keys.append(QStringLiteral("(%1 AND %2)").arg(covered, found(conditions, where.captured(1))));
         }
         if (!primaryIndexed) {
             // An INTEGER PRIMARY KEY is the row's own number, listed with the columns.
@@ -292,7 +323,7 @@ private:
             if (!ok)
                 return {};
             if (!conditions.isEmpty())
-                keys.append(conditions);
+                keys.append(found(conditions));
         }
         return keys;
     }
@@ -303,13 +334,9 @@ private:
     // to find them by or another row is still refused (a key twice in the file, a missing code).
     bool allButPresent(const TableCopy& copy)
     {
-        const QList<QStringList> keys = keyMatches(copy);
-        if (keys.isEmpty())
+        const QStringList exists = keyMatches(copy);
+        if (exists.isEmpty())
             return false;
-        QStringList exists;
-        for (const QStringList& key : keys)
-            exists.append(QStringLiteral("EXISTS (SELECT 1 FROM main.%1 AS t WHERE %2)")
-                              .arg(eng::quoteIdentifier(copy.target), key.join(QStringLiteral(" AND "))));
         const QString source = kSourceAlias + u'.' + eng::quoteIdentifier(copy.exportTable);
         const QString present = QStringLiteral("temp.zefra_import_present");
         try {

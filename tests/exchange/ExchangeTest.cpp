@@ -448,6 +448,46 @@ TEST_F(Exchange, SecondImportAddsNothingAndAnswersEveryRow)
     EXPECT_EQ(count(target, "SELECT count(*) FROM f.tbl_zefra_station_info_IP1 WHERE UpdateMsg <> '3022 : Record already in database.'"), 0);
 }
 
+// A key that holds only for some rows (at most one undated training row of a course per person)
+// answers only the rows it holds for: a dated row whose course the person has under another date is
+// added, not answered as already present.
+TEST_F(Exchange, APartialKeyRefusesOnlyTheRowsItCovers)
+{
+    // The first dated row's course, undated too.
+    source.execute(eng::SqlFragment(
+        "INSERT INTO tbl_zefra_persons_training (ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_planned_date) "
+        "SELECT ptra_person_id, ptra_course_code, ptra_course_risk_type, NULL FROM tbl_zefra_persons_training "
+        "WHERE ptra_planned_date IS NOT NULL ORDER BY 1, 2, 3, 4 LIMIT 1"));
+    const QString file = exportAll();
+    ASSERT_FALSE(gImport_Merge(target, file, false, {}).failed);
+    const QString dated = "SELECT ptra_person_id, ptra_course_code, ptra_course_risk_type, ptra_planned_date FROM "
+                          "tbl_zefra_persons_training WHERE ptra_planned_date IS NOT NULL ORDER BY 1, 2, 3, 4 LIMIT 1";
+    eng::Recordset row = target.openRecordset(eng::SqlFragment(dated), eng::dbOpenForwardOnly, eng::dbReadOnly);
+    ASSERT_FALSE(row.eof()) << "the demo has a dated training row";
+    const QVariantList key{row.value(0), row.value(1), row.value(2), row.value(3)};
+    row.close();
+    // Here the row stands under another date: the file's row is not here.
+    target.execute(eng::SqlFragment("UPDATE tbl_zefra_persons_training SET ptra_planned_date = '1999-01-01' WHERE ptra_person_id = ? "
+                                    "AND ptra_course_code = ? AND ptra_course_risk_type = ? AND ptra_planned_date = ?",
+                                    key));
+    const QString undated = "SELECT count(*) FROM tbl_zefra_persons_training WHERE ptra_planned_date IS NULL";
+    const qint64 undatedBefore = count(target, undated);
+    ASSERT_EQ(undatedBefore, 1);
+    const ImportResult again = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(again.failed) << again.message.toStdString();
+    EXPECT_EQ(again.added, 1);
+    EXPECT_EQ(target.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_zefra_persons_training WHERE ptra_person_id = ? AND "
+                                             "ptra_course_code = ? AND ptra_course_risk_type = ? AND ptra_planned_date = ?",
+                                             key)).toInt(),
+              1);
+    // Undated rows the person has already are still answered as present.
+    EXPECT_EQ(count(target, undated), undatedBefore);
+    AttachedFile f(target, file, QStringLiteral("f"));
+    const QString exported =
+        target.lookup(eng::SqlFragment("SELECT name FROM f.sqlite_master WHERE name LIKE 'tbl_zefra_persons_training_IP%'")).toString();
+    EXPECT_EQ(count(target, "SELECT count(*) FROM f." + exported + " WHERE UpdateMsg <> ' 3022 : Record already in database.'"), 1);
+}
+
 // SQLite stores any value in any column: a row with a value its column forbids is refused with the
 // engine's answer, counted, and every other row is added.
 TEST_F(Exchange, ValuesTheColumnsForbidAreRefusedRowByRow)
