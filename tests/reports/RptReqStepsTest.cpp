@@ -166,17 +166,18 @@ TEST_F(RptReqStepParts, IncidentsStepTakesOneIncident)
 {
     exec("INSERT INTO tbl_zefra_risk_types (risk_type, risk_type_description) VALUES ('O''R', 'Quoted')");
     exec("INSERT INTO tbl_zefra_incidents (incident_no, incident_name, incident_risk_type, incident_start_date) VALUES "
-         "('ZZ-''1', 'Ridge', 'O''R', '2099-08-02'), ('ZZ-2', 'Creek', 'O''R', '2099-08-01')");
+         "('ZZ-1', 'Ridge', 'O''R', '2099-08-02'), ('ZZ-''2', 'Creek', 'O''R', '2099-08-01')");
     auto* grid = arrayGrid(page.get(), {{"Selected", true}, {"Start Date", false}, {"Incident Number", false}, {"Name", false}});
     zefra::RptIncidentsStep step(grid, request);
     step.obtain();
     EXPECT_FALSE(step.leave());
-    grid->setRow(grid->findRow(2, QStringLiteral("ZZ-'1")));
+    grid->setRow(grid->findRow(2, QStringLiteral("ZZ-'2")));
     emit grid->dblClick();
-    grid->setRow(grid->findRow(2, QStringLiteral("ZZ-2")));
+    grid->setRow(grid->findRow(2, QStringLiteral("ZZ-1")));
     emit grid->dblClick(); // refused: one is ticked
     EXPECT_TRUE(step.leave());
-    expectBound(request.filters.incidents, {QStringLiteral("ZZ-'1")});
+    expectBound(request.filters.incidents, {QStringLiteral("ZZ-'2")});
+    EXPECT_EQ(request.filters.incidents.sql.values(), QVariantList{QStringLiteral("ZZ-'2")});
 }
 
 // Job Code and Course Code: a pair in the list becomes the bound conditions; one not in it is
