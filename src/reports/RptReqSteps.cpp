@@ -47,7 +47,7 @@ QString conditionKey(const WhereCondition& w)
     return parts.join(QChar(0x1f));
 }
 
-QString caption0() { return QStringLiteral("Person(s) actually selected: 0"); }
+QString noneSelectedCaption() { return QStringLiteral("Person(s) actually selected: 0"); }
 
 } // namespace
 
@@ -299,7 +299,7 @@ void RptPersonsStep::clearSelection()
 
 void RptPersonsStep::obtain(bool vbClear)
 {
-    c.lblPersonsCaption->setText(caption0());
+    c.lblPersonsCaption->setText(noneSelectedCaption());
     c.grdtPersons->setProperty("text", c.lblPersonsCaption->text());
     if (vbClear)
         return;

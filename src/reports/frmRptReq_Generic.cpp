@@ -11,11 +11,9 @@
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordMenus.h"
-#include "foundation/RecordValidation.h"
 #include "foundation/ReportsInterface.h"
 #include "foundation/Sound.h"
 #include "foundation/modGridHelpers.h"
-#include "platform/runtime/Clock.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
@@ -36,7 +34,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
