@@ -1,9 +1,11 @@
 #include "reports/RptReqSteps.h"
 
 #include "foundation/AppDatabase.h"
-#include "foundation/Configuration.h"
+#include "foundation/DataControlErrors.h"
+#include "foundation/DatabaseFiles.h"
 #include "foundation/DialogEntryPoints.h"
 #include "foundation/ErrorReporting.h"
+#include "foundation/Globals.h"
 #include "foundation/OrgFilterPanel.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordMenus.h"
