@@ -11,11 +11,9 @@
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/RecordMenus.h"
-#include "foundation/RecordValidation.h"
 #include "foundation/ReportsInterface.h"
 #include "foundation/Sound.h"
 #include "foundation/modGridHelpers.h"
-#include "platform/runtime/Clock.h"
 #include "platform/runtime/Twips.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
@@ -36,7 +34,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -52,7 +49,6 @@ using S = frmRptReq_Generic;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Zefra   Report Request");
 const QStringList kTabCaptions{QStringLiteral("Reports"),
                                QStringLiteral("Criteria"),
                                QStringLiteral("Finish"),
@@ -65,26 +61,11 @@ const QStringList kTabCaptions{QStringLiteral("Reports"),
                                QStringLiteral("Training Needs Filter"),
                                QStringLiteral("Employment Status"),
                                QStringLiteral("Incidents")};
-// The report list's own caption, which heads the description window with the column's.
-const QString kReportsGridCaption = QStringLiteral("Reports");
 const QString kNoSteps = QStringLiteral("The steps required to produce the Selected Report have not yet been defined.");
-const QString kTrainingNeedsSql = QStringLiteral(
-    " SELECT      tbl_zefra_training_needs.*      ,job_title     ,job_functional_area  FROM   tbl_zefra_training_needs "
-    " INNER JOIN tbl_zefra_jobs_skills          ON tbl_zefra_jobs_skills.job_code       = tbl_zefra_training_needs.tn_job_code "
-    "         AND tbl_zefra_jobs_skills.job_risk_type  = tbl_zefra_training_needs.tn_risk_type  ");
 
 constexpr int kReportsDescriptionColumn = 1;
 
 QString page(int i) { return QStringLiteral("fraRptReq(%1)").arg(i); }
-
-// What a condition is, for telling whether a list was built with it.
-QString conditionKey(const WhereCondition& w)
-{
-    QStringList parts{w.sql.text()};
-    for (const QVariant& v : w.sql.values())
-        parts << v.toString();
-    return parts.join(QChar(0x1f));
-}
 
 QList<forms::Control> declarations()
 {
@@ -108,7 +89,7 @@ QList<forms::Control> declarations()
         control(&S::datCourses, {.name = "datCourses", .table = "tbl_zefra_courses",
                                  .source = "SELECT * FROM tbl_zefra_courses ORDER BY course_code, risk_type"}),
         control(&S::datTraining_needs, {.name = "datTraining_needs", .table = "tbl_zefra_training_needs",
-                                        .source = eng::SqlFragment(kTrainingNeedsSql + QStringLiteral(" WHERE 1 = 0"))}),
+                                        .source = eng::SqlFragment(gsRptReq_TrainingNeedsSql() + QStringLiteral(" WHERE 1 = 0"))}),
         // Tab 1.
         label(&S::lblWhereCondition, "lblWhereCondition", "WHERE Condition (Without the word 'WHERE'):", 1, 120, 120, 6000),
         control(&S::txtWhereCondition, {.name = "txtWhereCondition", .at = {120, 420, 10000, 3800}, .parent = page(1)}),
@@ -218,7 +199,7 @@ ui::ArrayGrid* arrayGrid(QWidget* parent, const char* name, QList<std::tuple<con
 frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard::object(QStringLiteral("frmRptReq_Generic")), parent)
 {
     setObjectName(QStringLiteral("frmRptReq_Generic"));
-    setWindowTitle(kCaption);
+    setWindowTitle(gsRptReq_Caption());
     ReportProgram::instance().setRequester(this);
     vstRptReq = new ui::TabStrip(this);
     vstRptReq->setObjectName(QStringLiteral("vstRptReq"));
@@ -265,11 +246,6 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
                              {{"Selected", 0, 800, true}, {"Start Date", 1, 1200, false}, {"Incident Number", 2, 1800, false},
                               {"Incident Name", 3, 4000, false}});
     placeTwips(grdIncidents, 120, 120, 10000, 4100);
-    grdtReports->setArray(&mxaReports);
-    grdtPersons->setArray(&mxaPersons);
-    SelGrid->setArray(&mxaSelPersons);
-    grdEmpStatus->setArray(&mxaEmpStatus);
-    grdIncidents->setArray(&mxaIncidents);
 
     auto timer = [this](const char* name, int interval) {
         auto* t = new ui::Timer(this);
@@ -286,23 +262,11 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
     lblQualification_note->setText(QStringLiteral("Select a value from the list to print only Qualifications for the level "
                                                   "selected.  Leave this blank to print all qualifications in order of "
                                                   "priority position."));
-    txtApprovedBy->setMaxLength(50);
-    txtTitle->setMaxLength(50);
-    for (QLineEdit* title : {txtJob_title, txtCourse_title}) {
-        title->setReadOnly(true);
-        title->setFocusPolicy(Qt::NoFocus);
-        // Locked boxes show the button face.
-        QPalette face = title->palette();
-        face.setColor(QPalette::Base, face.color(QPalette::Button));
-        title->setPalette(face);
-    }
     for (ui::RecordGrid* g : {grdtScheduled_training, grdtTraining_Needs}) {
         g->setAllowAddNew(false);
         g->setAllowUpdate(false);
         g->setAllowDelete(false);
     }
-    optDisplayWhereconditionOnly->hide();
-    optPrint_Preview->setChecked(true);
     lblBarCode->hide();
     LblBarCodeMsg->hide();
     prgReport->hide();
@@ -311,7 +275,7 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
     cmdPrevious->setEnabled(false);
 
     OrgFilterOptions o;
-    o.caption = kCaption;
+    o.caption = gsRptReq_Caption();
     o.title = kTabCaptions.at(kTabStateOrgs) + QStringLiteral(" Edit");
     o.rule = {.testState = false, .focusOnLevelFailure = true, .testOla = true};
     o.leaveChecks = false;
@@ -322,105 +286,34 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
     mPanel->reload = [](const OrgUnitChoice&) { return true; };
     mPanel->attach();
 
+    // Each step is handed its page's controls and the request.
+    mReports = new RptReportsStep(grdtReports);
+    mCriteria = new RptCriteriaStep(txtWhereCondition, mRequest);
+    mFinish = new RptFinishStep({chkMaskSSN, optDisplayWhereconditionOnly, optPrint_Preview, optPrint_Printer}, mRequest);
+    mStateOrgs = new RptStateOrgsStep(*mPanel, panel.cbosState_nwcg, panel.datNWCGs, mRequest);
+    mPersons = new RptPersonsStep({grdtPersons, SelGrid, cboPC, lblPersonsCaption, cmdClearAll, tmrSelPersons}, mRequest);
+    mQualLevel =
+        new RptQualLevelStep({cbosQualification_level, datStandards_picklist, txtApprovedBy, txtDate, txtTitle}, mRequest);
+    mJobCode = new RptJobCodeStep({cbosJob_code, txtJob_risk_type, txtJob_title, datJobs_skills}, mRequest);
+    mScheduledCourse = new RptScheduledCourseStep(grdtScheduled_training, datScheduled_training, mRequest);
+    mCourseCode = new RptCourseCodeStep({cbosCourse_code, txtCourse_Risk_type, txtCourse_title, datCourses}, mRequest);
+    mTrainingNeeds = new RptTrainingNeedsStep(grdtTraining_Needs, datTraining_needs, mRequest);
+    mEmploymentStatus = new RptEmploymentStatusStep(grdEmpStatus, cmdClearEmpStatus, tmrSelEmpStatus, mRequest);
+    mIncidents = new RptIncidentsStep(grdIncidents, mRequest);
+
     // The tabs move only through Next and Previous.
     vstRptReq->setEvents(this);
     connect(vstRptReq, &ui::TabStrip::tabChanged, this, [this](int) { mTabChanged(); });
     connect(grdtReports, &ui::ArrayGrid::rowColChange, this, [this] { mReports_RowChange(); });
     connect(grdtReports, &QAbstractItemView::clicked, this, [this] { mReports_RowChange(); });
-    connect(grdtReports, &ui::ArrayGrid::buttonClick, this, [this](int) { grdtReports_ButtonClick(); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
     connect(cmdProduceReport, &QPushButton::clicked, this, [this] { cmdProduceReport_Click(); });
     connect(cmdCancelReport, &QPushButton::clicked, this, [this] { mbCancelReport = true; });
-    connect(chkMaskSSN, &QCheckBox::clicked, this, [this] { chkMaskSSN_Click(); });
-
-    // Persons.
-    connect(grdtPersons, &ui::ArrayGrid::dblClick, this, [this] { mPersons_Toggle(); });
-    connect(grdtPersons, &ui::ArrayGrid::mouseUp, this, [this](int, int shift) {
-        if (!grdtPersons->selectedRows().isEmpty() || shift == 2)
-            tmrSelPersons->setEnabled(true);
-    });
-    connect(tmrSelPersons, &ui::Timer::timeout, this, [this] {
-        tmrSelPersons->setEnabled(false);
-        const QList<int> rows = grdtPersons->selectedRows();
-        for (int r : rows) {
-            grdtPersons->setRow(r);
-            mPersons_Toggle();
-        }
-        grdtPersons->clearSelectedRows();
-    });
-    connect(cboPC, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        if (index >= 0)
-            grdtPersons->setRow(index);
-    });
     cboPC->installEventFilter(this);
     ui::openListAtTypedText(cboPC);
-    connect(cmdClearAll, &QPushButton::clicked, this, [this] {
-        cmdClearAll->setEnabled(false);
-        ui::Hourglass busy;
-        mObtain_Persons(false);
-        cmdClearAll->setEnabled(true);
-    });
-    // Employment statuses.
-    auto flipStatus = [this] {
-        const int r = grdEmpStatus->row();
-        if (r < 0)
-            return;
-        mxaEmpStatus.setValue(r, 0, mxaEmpStatus.value(r, 0).toInt() == 0 ? 1 : 0);
-        grdEmpStatus->refreshRow(r);
-    };
-    connect(grdEmpStatus, &ui::ArrayGrid::dblClick, this, flipStatus);
-    connect(grdEmpStatus, &ui::ArrayGrid::mouseUp, this, [this](int, int shift) {
-        if (!grdEmpStatus->selectedRows().isEmpty() || shift == 2)
-            tmrSelEmpStatus->setEnabled(true);
-    });
-    connect(tmrSelEmpStatus, &ui::Timer::timeout, this, [this, flipStatus] {
-        tmrSelEmpStatus->setEnabled(false);
-        const QList<int> rows = grdEmpStatus->selectedRows();
-        for (int r : rows) {
-            grdEmpStatus->setRow(r);
-            flipStatus();
-        }
-        grdEmpStatus->clearSelectedRows();
-    });
-    connect(cmdClearEmpStatus, &QPushButton::clicked, this, [this] {
-        cmdClearEmpStatus->setEnabled(false);
-        ui::Hourglass busy;
-        mObtain_Employment_statuses();
-        cmdClearEmpStatus->setEnabled(true);
-    });
-    connect(grdIncidents, &ui::ArrayGrid::dblClick, this, [this] { mIncident_Toggle(); });
     for (ui::RecordGrid* g : {grdtScheduled_training, grdtTraining_Needs})
         g->setEvents(this);
-    // The code groups: a choice fills the risk type and title, Enter looks the pair up.
-    mCodeGroups = {CodeGroup{cbosJob_code, txtJob_risk_type, txtJob_title, QStringLiteral("job_code"), QStringLiteral("job_risk_type"),
-                             QStringLiteral("job_title")},
-                   CodeGroup{cbosCourse_code, txtCourse_Risk_type, txtCourse_title, QStringLiteral("course_code"),
-                             QStringLiteral("risk_type"), QStringLiteral("course_title")}};
-    for (const CodeGroup& g : std::as_const(mCodeGroups)) {
-        connect(g.combo, &ui::DataCombo::change, this, [g] {
-            if (g.combo->text().isEmpty())
-                g.title->clear();
-        });
-        connect(g.combo, &ui::DataCombo::click, this, [this, g] { mCode_Chosen(g.combo, g.risk, g.title, g.code, g.riskCol, g.titleCol); });
-        g.combo->setEvents(this);
-        connect(g.combo, &ui::DataCombo::keyPress, this, [g](int keyAscii) {
-            if (keyAscii != 13 && !g.combo->droppedDown())
-                g.combo->setDroppedDown(true);
-        });
-        connect(g.risk, &QLineEdit::textChanged, this, [g](const QString& text) {
-            if (text.isEmpty())
-                g.title->clear();
-        });
-        connect(g.risk, &QLineEdit::returnPressed, this,
-                [this, g] { mCode_Enter(g.combo, g.risk, g.title, g.code, g.riskCol, g.titleCol); });
-    }
-    connect(cbosQualification_level, &ui::DataCombo::click, this,
-            [this] { msRptName_QualLevel = QStringLiteral("rptIncidentQualCard") + cbosQualification_level->text().trimmed(); });
-    connect(cbosQualification_level, &ui::DataCombo::keyPress, this, [this](int keyAscii) {
-        if (keyAscii != 13 && !cbosQualification_level->droppedDown())
-            cbosQualification_level->setDroppedDown(true);
-    });
     connect(tmrBarCodeMsg, &ui::Timer::timeout, this, [this] {
         ++miBarCodeMsg_Ticks;
         if (miBarCodeMsg_Ticks % 4 == 0) {
@@ -434,19 +327,6 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
     });
 }
 
-int frmRptReq_Generic::comboKeyDown(ui::DataCombo& combo, int keyCode, int)
-{
-    if (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter && keyCode != 13)
-        return keyCode;
-    for (const CodeGroup& g : std::as_const(mCodeGroups)) {
-        if (g.combo == &combo) {
-            mCode_Enter(g.combo, g.risk, g.title, g.code, g.riskCol, g.titleCol);
-            return 0;
-        }
-    }
-    return keyCode;
-}
-
 ui::Answer frmRptReq_Generic::beforeTabChange(ui::TabStrip&, int)
 {
     return property("tabByCode").toBool() ? ui::Answer::GoOn : ui::Answer::Cancel;
@@ -456,15 +336,11 @@ frmRptReq_Generic::~frmRptReq_Generic() = default;
 
 bool frmRptReq_Generic::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter in the type-ahead box toggles the person its text names (as the list shows the name);
-    // a text that names nobody toggles nobody.
+    // Enter in the type-ahead box toggles the person its text names (as the list shows the name).
     if (watched == cboPC && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int row = grdtPersons->findRow(1, cboPC->currentText());
-            if (row >= 0 && grdtPersons->setRow(row))
-                mPersons_Toggle();
-        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            mPersons->typedEnter();
     }
     return RecordScreen::eventFilter(watched, event);
 }
@@ -482,7 +358,7 @@ int frmRptReq_Generic::error(ui::RecordGrid& grid, int dataErr)
     const int response = RecordScreen::error(grid, dataErr);
     if (&grid != grdtScheduled_training && &grid != grdtTraining_Needs)
         return response;
-    gError_Handler(dataErr, kCaption + QLatin1Char('.') + grid.objectName() + QStringLiteral("_Error"));
+    gError_Handler(dataErr, gsRptReq_Caption() + QLatin1Char('.') + grid.objectName() + QStringLiteral("_Error"));
     return ui::kDataErrContinue;
 }
 
@@ -496,19 +372,13 @@ void frmRptReq_Generic::mLoad()
                    ui::OKOnly, QStringLiteral("Zefra"));
         mbUnloadOnActivate = true;
     }
-    mObtain_Reports();
-    maSteps = {{kTabReports, false}};
-    miStep_Index = 0;
-    miStep_Count = 1;
+    mReports->obtain();
+    mRequest.steps = {{kTabReports, false}};
+    mRequest.stepIndex = 0;
     mShowStep();
-    QVariant display;
-    if (gbSetting_Read(QStringLiteral("Reports"), QStringLiteral("Display OpenReport WhereCondition Parameter Only"), display) &&
-        display.toString() == u"Enabled") {
-        optDisplayWhereconditionOnly->show();
-        optDisplayWhereconditionOnly->setChecked(true);
-    }
-    mbIncident_Ticked = false;
-    mObtain_Training_needs(true);
+    mFinish->obtainDisplaySwitch();
+    mIncidents->forget();
+    mTrainingNeeds->obtain(true);
     gGrid_FitColumnsToRows(grdtScheduled_training);
 }
 
@@ -523,19 +393,17 @@ void frmRptReq_Generic::firstActivation()
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("The Reports interface has not been properly established.  You will NOT be able to Produce "
                                   "any Reports during this session. "),
-                   ui::OKOnly | ui::Exclamation, kCaption);
-    } else if (mxaReports.rowCount() == 0) {
+                   ui::OKOnly | ui::Exclamation, gsRptReq_Caption());
+    } else if (mReports->count() == 0) {
         cmdProduceReport->setEnabled(false);
     }
     try {
-        mObtain_Employment_statuses();
-        mObtain_Incidents();
+        mEmploymentStatus->obtain();
+        mIncidents->obtain();
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".Form_Activate_Error"));
+        gError_Handler(e, gsRptReq_Caption() + QStringLiteral(".Form_Activate_Error"));
     }
-    mlPersons_Selected = 0;
-    maSelPersons.clear();
-    m_SelGrid_Refresh();
+    mPersons->clearSelection();
     mShowStep();
     gMainWindow_NormalPointer(this);
 }
@@ -558,88 +426,6 @@ void frmRptReq_Generic::unloading()
     RecordScreen::unloading();
 }
 
-QString frmRptReq_Generic::mReportName() const
-{
-    const int r = grdtReports->row();
-    return r < 0 ? QString() : mxaReports.value(r, 2).toString();
-}
-
-void frmRptReq_Generic::mObtain_Reports()
-{
-    QList<QVariantList> rows;
-    try {
-        eng::Recordset rs = gdbApplication.openRecordset(
-            eng::SqlFragment(" Select agoo_obj_name_display, agoo_comment, agoo_obj_name  FROM   tbl_zefra_uac_ago_objects "
-                             " WHERE  agoo_obj_type = 'acReport'  ORDER BY     agoo_obj_name_display "),
-            eng::dbOpenForwardOnly);
-        for (; !rs.eof(); rs.moveNext()) {
-            // A permission of "None" in any letter case hides the report.
-            if (gbAGO_IsNone(gsAGO_ObtainPermission(rs.value(2).toString())))
-                continue;
-            if (gbRptReq_NeedsOnly && !gbRptReq_IsNeedsReport(rs.value(0).toString()))
-                continue;
-            rows.append({rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString()});
-        }
-        rs.close();
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Reports_Error"));
-        return;
-    }
-    mxaReports.redim(1, static_cast<int>(rows.size()), 0, 2);
-    for (int i = 0; i < rows.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            mxaReports.setValue(i + 1, c, rows.at(i).at(c));
-    const QSignalBlocker quiet(grdtReports);
-    grdtReports->rebind();
-}
-
-void frmRptReq_Generic::grdtReports_ButtonClick()
-{
-    // The description is only to be read: Done stays disabled and nothing comes back.
-    const int r = grdtReports->row();
-    if (r < 0)
-        return;
-    gsGEWA_Edit(mxaReports.value(r, 1).toString(),
-                kReportsGridCaption + QStringLiteral(" / ") + grdtReports->column(kReportsDescriptionColumn).caption, false);
-}
-
-void frmRptReq_Generic::mObtain_Employment_statuses()
-{
-    eng::Recordset rs = gdbApplication.openRecordset(eng::SqlFragment("Select * from tbl_zefra_employment_statuses order by 1"),
-                                                     eng::dbOpenForwardOnly);
-    QList<std::pair<QVariant, QVariant>> rows;
-    for (; !rs.eof(); rs.moveNext())
-        rows.append({rs.value(0), rs.value(1)});
-    rs.close();
-    mxaEmpStatus.redim(0, static_cast<int>(rows.size()) - 1, 0, 2);
-    for (int i = 0; i < rows.size(); ++i) {
-        mxaEmpStatus.setValue(i, 0, 0);
-        mxaEmpStatus.setValue(i, 1, rows.at(i).first);
-        mxaEmpStatus.setValue(i, 2, rows.at(i).second);
-    }
-    grdEmpStatus->rebind();
-}
-
-void frmRptReq_Generic::mObtain_Incidents()
-{
-    eng::Recordset rs = gdbApplication.openRecordset(
-        eng::SqlFragment("Select incident_start_date, incident_no, incident_name from tbl_zefra_incidents order by 1 DESC,2"),
-        eng::dbOpenForwardOnly);
-    QList<QVariantList> rows;
-    for (; !rs.eof(); rs.moveNext())
-        rows.append({rs.value(0).toDate().toString(QStringLiteral("MM/dd/yyyy")), rs.value(1), rs.value(2)});
-    rs.close();
-    // Counted in 32 bits: a table of more than 32767 incidents is listed whole.
-    const int n = static_cast<int>(rows.size());
-    mxaIncidents.redim(0, n - 1, 0, 3);
-    for (int i = 0; i < n; ++i) {
-        mxaIncidents.setValue(i, 0, 0);
-        for (int c = 0; c < 3; ++c)
-            mxaIncidents.setValue(i, c + 1, rows.at(i).at(c));
-    }
-    grdIncidents->rebind();
-}
-
 void frmRptReq_Generic::mSetBlock(const QString& text)
 {
     cmdNext->setToolTip(text);
@@ -648,7 +434,7 @@ void frmRptReq_Generic::mSetBlock(const QString& text)
 
 void frmRptReq_Generic::mReports_RowChange()
 {
-    if (mxaReports.rowCount() == 0)
+    if (mReports->count() == 0)
         return;
     const int r = grdtReports->row();
     if (r == property("reportRow").toInt() && property("reportRowSet").toBool())
@@ -656,48 +442,42 @@ void frmRptReq_Generic::mReports_RowChange()
     setProperty("reportRow", r);
     setProperty("reportRowSet", true);
     mSetBlock(QString());
-    mFilters = RptFragments();
-    mtFilter_StateOrgs_Where = {};
-    lblPersonsCaption->setText(QStringLiteral("Person(s) actually selected: 0"));
-    grdtPersons->setProperty("text", lblPersonsCaption->text());
-    msFilter_QualificationLevel = {};
-    mObtain_Training_needs(true);
+    mRequest.report = mReports->reportName();
+    mRequest.forgetFilters();
+    mPersons->forget();
+    mTrainingNeeds->obtain(true);
     // The employment statuses are a choice for this report only: the ticks and the condition start again.
     try {
-        mObtain_Employment_statuses();
+        mEmploymentStatus->obtain();
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Employment_statuses_Error"));
+        gError_Handler(e, gsRptReq_Caption() + QStringLiteral(".mObtain_Employment_statuses_Error"));
     }
-    msSQL_Persons.clear();
-    mbPersonsBuilt = false;
     // The data filter and the Self condition belong to the report chosen now, whatever its steps.
     mAGO_Apply_DataFilter_Self();
     if (mPrepSteps_AsPer_rptreq_rpt_steps()) {
         mValidate_DataFilter_Self();
         return;
     }
-    const QString name = mReportName();
-    const std::optional<QList<RptStep>> steps = gRptReq_BuiltInSteps(name, msAGO_DataFilter == gsAGO_FilterSelf);
+    const std::optional<QList<RptStep>> steps = gRptReq_BuiltInSteps(mRequest.report, mRequest.self());
     if (!steps) {
         mSetBlock(kNoSteps);
         return;
     }
     mValidate_DataFilter_Self();
-    maSteps = *steps;
-    miStep_Index = 0;
-    miStep_Count = static_cast<int>(maSteps.size());
+    mRequest.steps = *steps;
+    mRequest.stepIndex = 0;
     cmdNext->setEnabled(true);
 }
 
 bool frmRptReq_Generic::mPrepSteps_AsPer_rptreq_rpt_steps()
 {
-    mbSteps_FromTable = false;
+    mRequest.stepsFromTable = false;
     QList<RptStep> steps;
     try {
         eng::Recordset rs = gdbApplication.openRecordset(
             eng::SqlFragment(" Select rrrs_step_id, rrrs_step_required FROM   tbl_zefra_rptreq_rpt_steps  WHERE  rrrs_rpt_name = ? "
                              " ORDER BY     rrrs_step_seq ",
-                             {mReportName()}),
+                             {mRequest.report}),
             eng::dbOpenForwardOnly);
         for (; !rs.eof(); rs.moveNext()) {
             const QVariant id = rs.value(0);
@@ -707,51 +487,35 @@ bool frmRptReq_Generic::mPrepSteps_AsPer_rptreq_rpt_steps()
         }
         rs.close();
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".mPrepSteps_AsPer_rptreq_rpt_steps_Error"));
+        gError_Handler(e, gsRptReq_Caption() + QStringLiteral(".mPrepSteps_AsPer_rptreq_rpt_steps_Error"));
         return false;
     }
     if (steps.isEmpty())
         return false;
-    maSteps = steps;
-    miStep_Index = 0;
-    miStep_Count = static_cast<int>(maSteps.size());
+    mRequest.steps = steps;
+    mRequest.stepIndex = 0;
     cmdNext->setEnabled(true);
-    mbSteps_FromTable = true;
+    mRequest.stepsFromTable = true;
     return true;
-}
-
-void frmRptReq_Generic::mStepNotDefined(const QString& title)
-{
-    gSound_Beep(1);
-    ui::msgBox(gsRptReq_StepNotDefined(), ui::OKOnly | ui::Exclamation, title);
 }
 
 void frmRptReq_Generic::mAGO_Apply_DataFilter_Self()
 {
-    const QString name = mReportName();
-    msAGO_DataFilter = gsAGO_ObtainDataFilter(name);
-    const bool ola = msAGO_DataFilter.compare(gsAGO_FilterOLA, Qt::CaseInsensitive) == 0;
-    mPanel->msAGO_DataFilter = ola ? gsAGO_FilterOLA : msAGO_DataFilter;
-    mPanel->lists().msAGO_DataFilter = mPanel->msAGO_DataFilter;
-    if (ola) {
-        mPanel->lists().mAGO_Apply_DataFilter_OLA_cbosState_Nwcg();
-    } else {
-        panel.datNWCGs->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_zefra_nwcgs"));
-        panel.datNWCGs->refresh();
-    }
-    if (msAGO_DataFilter.compare(gsAGO_FilterSelf, Qt::CaseInsensitive) != 0)
+    mRequest.dataFilter = gsAGO_ObtainDataFilter(mRequest.report);
+    mStateOrgs->applyDataFilter(mRequest.dataFilter.compare(gsAGO_FilterOLA, Qt::CaseInsensitive) == 0);
+    if (mRequest.dataFilter.compare(gsAGO_FilterSelf, Qt::CaseInsensitive) != 0)
         return;
-    msAGO_DataFilter = gsAGO_FilterSelf;
-    if (!gbRptReq_IsSelfReport(name)) {
+    mRequest.dataFilter = gsAGO_FilterSelf;
+    if (!gbRptReq_IsSelfReport(mRequest.report)) {
         // A person-limited user gets no report the persons filter cannot limit.
-        mStepNotDefined(QStringLiteral("mAGO_Apply_DataFilter_Self"));
+        gRptReq_StepNotDefined(QStringLiteral("mAGO_Apply_DataFilter_Self"));
         mSetBlock(gsRptReq_StepNotDefined());
     }
 }
 
 void frmRptReq_Generic::mValidate_DataFilter_Self()
 {
-    if (msAGO_DataFilter != gsAGO_FilterSelf || !cmdNext->toolTip().isEmpty())
+    if (!mRequest.self() || !cmdNext->toolTip().isEmpty())
         return;
     if (!gbAUG_UserHasPerson(false, QStringLiteral("0"), QStringLiteral("User-Person Does Not Exist")))
         mSetBlock(QStringLiteral("You Must be Associated with a Person to Produce the selected Report.\r\n\r\nIf this problem "
@@ -761,7 +525,7 @@ void frmRptReq_Generic::mValidate_DataFilter_Self()
 void frmRptReq_Generic::mShowStep()
 {
     setProperty("tabByCode", true);
-    vstRptReq->setTab(maSteps.value(miStep_Index).iStep_Id);
+    vstRptReq->setTab(mRequest.stepId(mRequest.stepIndex));
     setProperty("tabByCode", false);
     mTabChanged();
 }
@@ -775,7 +539,7 @@ void frmRptReq_Generic::mTabChanged()
     if (vstRptReq->hasFocus())
         mSetfocusAccordingToTab();
     cmdPrevious->setEnabled(tab != kTabReports);
-    cmdNext->setEnabled(tab == kTabReports ? miStep_Count > 1 : tab != maSteps.value(miStep_Count - 1).iStep_Id);
+    cmdNext->setEnabled(tab == kTabReports ? mRequest.stepCount() > 1 : tab != mRequest.stepId(mRequest.stepCount() - 1));
 }
 
 void frmRptReq_Generic::mSetfocusAccordingToTab()
@@ -822,35 +586,31 @@ void frmRptReq_Generic::mSetfocusAccordingToTab()
         target->setFocus(Qt::ShortcutFocusReason);
 }
 
-bool frmRptReq_Generic::mbRequired() const { return maSteps.value(miStep_Index).bStep_Required; }
-
 void frmRptReq_Generic::cmdNext_Click()
 {
     ui::Hourglass busy;
     if (!mbNextStep_OK(true))
         return;
-    if (miStep_Index + 1 >= miStep_Count)
+    if (mRequest.stepIndex + 1 >= mRequest.stepCount())
         return;
     mPrep_NextStep();
-    ++miStep_Index;
+    ++mRequest.stepIndex;
     mShowStep();
     switch (vstRptReq->tab()) {
     case kTabEmploymentStatus:
         grdEmpStatus->setFocus();
         break;
     case kTabQualLevel:
-        mObtain_Card_Defaults();
+        mQualLevel->enter();
         break;
     case kTabPersons:
         grdtPersons->setFocus();
         break;
     case kTabStateOrgs:
-        // Only the default unit: the row is checked when Next leaves the step.
-        mPanel->mPrefillFromDefault(false);
-        panel.cbosState_nwcg->setFocus();
+        mStateOrgs->enter();
         break;
     case kTabFinish:
-        mObtain_SSN_Mask();
+        mFinish->enter();
         mSetfocusAccordingToTab();
         break;
     default:
@@ -860,9 +620,9 @@ void frmRptReq_Generic::cmdNext_Click()
 
 void frmRptReq_Generic::cmdPrevious_Click()
 {
-    if (miStep_Index <= 0)
+    if (mRequest.stepIndex <= 0)
         return;
-    --miStep_Index;
+    --mRequest.stepIndex;
     mShowStep();
 }
 
@@ -870,469 +630,69 @@ bool frmRptReq_Generic::mbNextStep_OK(bool showMessage)
 {
     const int tab = vstRptReq->tab();
     const QString title = kTabCaptions.value(tab);
-    QString msg;
+    RptRefusal refusal;
     QString boxTitle = title;
-    bool ok = false;
     switch (tab) {
     case kTabReports:
-        ok = cmdNext->toolTip().isEmpty();
-        if (!ok) {
+        if (!cmdNext->toolTip().isEmpty()) {
             grdtReports->setFocus();
-            msg = cmdNext->toolTip();
+            refusal = cmdNext->toolTip();
             boxTitle = title + QStringLiteral(" -- Edit Error");
         }
         break;
     case kTabCriteria:
         return true;
     case kTabStateOrgs:
-        if (!mPanel->mbStateOrgFilter_IsValid())
-            return false;
-        mPrepFilter_StateOrgsFilter();
-        return true;
+        return mStateOrgs->leave();
     case kTabPersons:
-        ok = mbPersons_Filter_IsValid(msg);
+        refusal = mPersons->leave();
         break;
     case kTabQualLevel:
-        ok = mbQualificationLevel_Filter_IsValid(msg);
+        refusal = mQualLevel->leave();
         break;
     case kTabJobCode:
-        ok = mbJobCodeRiskType_Filter_IsValid(msg);
+        refusal = mJobCode->leave();
         break;
     case kTabScheduledCourse:
-        ok = mbScheduledCourse_Filter_IsValid(msg);
+        refusal = mScheduledCourse->leave();
         break;
     case kTabCourseCode:
-        ok = mbCourseCodeRiskType_Filter_IsValid(msg);
+        refusal = mCourseCode->leave();
         break;
     case kTabTrainingNeeds:
-        ok = mbTrainingNeeds_Filter_IsValid(msg);
+        refusal = mTrainingNeeds->leave();
         break;
     case kTabEmploymentStatus:
-        return mbEmploymentStatus_Filter_IsValid();
+        // Other statuses, or another unit: the person list is built again.
+        mPersons->forgetIfStale(mEmploymentStatus->leave());
+        return true;
     case kTabIncidents:
-        if (mbIncidents_Filter_IsValid())
+        if (mIncidents->leave())
             return true;
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("Please select an Incident."), ui::OKOnly | ui::Exclamation, QStringLiteral("Zefra"));
         return false;
     default:
-        msg = gsRptReq_StepNotDefined();
+        refusal = gsRptReq_StepNotDefined();
         boxTitle = title + QStringLiteral(".mbNextStep_OK");
         break;
     }
-    if (!ok && showMessage) {
+    if (refusal && showMessage) {
         gSound_Beep(1);
-        ui::msgBox(msg, ui::OKOnly | ui::Exclamation, boxTitle);
+        ui::msgBox(*refusal, ui::OKOnly | ui::Exclamation, boxTitle);
     }
-    return ok;
+    return !refusal;
 }
 
 void frmRptReq_Generic::mPrep_NextStep()
 {
-    const int next = maSteps.value(miStep_Index + 1).iStep_Id;
-    if (next == kTabStateOrgs && mPanel->lists().mbOLA())
-        mPanel->lists().mAGO_Apply_DataFilter_OLA_cbosState_Nwcg();
-    if (next == kTabPersons && (!mbPersonsBuilt || msSQL_Persons != conditionKey(mtFilter_StateOrgs_Where)))
-        mObtain_Persons(false);
-    if (next == kTabTrainingNeeds && (!mbTrainingNeedsBuilt || msSQL_TrainingNeeds != conditionKey(mFilters.stateOrgs)))
-        mObtain_Training_needs(false);
-}
-
-void frmRptReq_Generic::mPrepFilter_StateOrgsFilter()
-{
-    const QString name = mReportName();
-    mFilters.stateOrgs = {};
-    mtFilter_StateOrgs_Where = {};
-    if (!gbRptReq_HasStateOrgsFilter(name)) {
-        mStepNotDefined(QStringLiteral("mPrepFilter_StateOrgsFilter"));
-        return;
-    }
-    const OrgUnitChoice unit = mPanel->mChoice();
-    mFilters.stateOrgs = gRptReq_StateOrgsFilter(name, {unit.state, unit.levels});
-    // The person list always limits by the persons' own unit columns.
-    mtFilter_StateOrgs_Where = gRptReq_StateOrgsFilter(QStringLiteral("rptPersons"), {unit.state, unit.levels});
-}
-
-bool frmRptReq_Generic::mbPersons_Filter_IsValid(QString& msg)
-{
-    if (mlPersons_Selected <= 0) {
-        if (mbRequired()) {
-            grdtPersons->setFocus();
-            msg = QStringLiteral("This is a required Step, you must select the Person(s) for the Report.");
-            return false;
-        }
-        mFilters.persons = {};
-        return true;
-    }
-    mFilters.persons = {};
-    if (!gbRptReq_HasPersonsFilter(mReportName())) {
-        mStepNotDefined(QStringLiteral("mPrepFilter_Persons"));
-        return true;
-    }
-    QStringList ids;
-    for (int r = mxaPersons.lowerBound(1); r <= mxaPersons.upperBound(1) && ids.size() < mlPersons_Selected; ++r)
-        if (mxaPersons.value(r, 0).toInt() != 0)
-            ids << mxaPersons.value(r, 2).toString();
-    mFilters.persons = gRptReq_PersonsFilter(mReportName(), ids);
-    return true;
-}
-
-bool frmRptReq_Generic::mbQualificationLevel_Filter_IsValid(QString& msg)
-{
-    const QString level = cbosQualification_level->text();
-    if (level.isEmpty()) {
-        if (mbRequired()) {
-            cbosQualification_level->setFocus();
-            msg = QStringLiteral("This is a required Step, you must select a 'Qualification Level'.");
-            return false;
-        }
-        msFilter_QualificationLevel = {};
-        return true;
-    }
-    if (!gbPickList_Contains(datStandards_picklist, QStringLiteral("standard_name"), level)) {
-        cbosQualification_level->setFocus();
-        msg = QStringLiteral("If you enter a 'Qualification Level' value, it must exist in the drop-down list. ");
-        return false;
-    }
-    msFilter_QualificationLevel = gRptReq_QualificationLevelFilter(level);
-    return true;
-}
-
-bool frmRptReq_Generic::mbJobCodeRiskType_Filter_IsValid(QString& msg)
-{
-    const QString code = cbosJob_code->text();
-    const QString risk = txtJob_risk_type->text();
-    if (code.isEmpty() && risk.isEmpty()) {
-        if (mbRequired()) {
-            cbosJob_code->setFocus();
-            msg = QStringLiteral("This is a required Step, you must select a valid 'Job Code / Risk Type' combination.");
-            return false;
-        }
-        mFilters.qualsJob = mFilters.targetsJob = mFilters.taskBooksJob = {};
-        return true;
-    }
-    if (!gbPickList_ContainsPair(datJobs_skills, QStringLiteral("job_code"), code, QStringLiteral("job_risk_type"), risk)) {
-        cbosJob_code->setFocus();
-        msg = QStringLiteral("If you enter a 'Job Code / Risk Type' value, it must exist in the drop-down list. ");
-        return false;
-    }
-    const RptJobFilters f = gRptReq_JobFilters(code, risk);
-    mFilters.qualsJob = f.quals;
-    mFilters.targetsJob = f.targets;
-    mFilters.taskBooksJob = f.taskBooks;
-    return true;
-}
-
-bool frmRptReq_Generic::mbScheduledCourse_Filter_IsValid(QString& msg)
-{
-    if (grdtScheduled_training->selBookmarks().isEmpty() || grdtScheduled_training->row() < 0) {
-        if (mbRequired()) {
-            grdtScheduled_training->setFocus();
-            msg = QStringLiteral("This is a required Step, you must select the 'Scheduled Course' for the Report.");
-            return false;
-        }
-        mFilters.scheduledCourse = {};
-        return true;
-    }
-    const eng::ReadRecordset& rs = datScheduled_training->recordset();
-    mFilters.scheduledCourse =
-        gRptReq_ScheduledCourseFilter(rs.value(QStringLiteral("ts_course_code")).toString(), rs.value(QStringLiteral("ts_risk_type")).toString(),
-                                      rs.value(QStringLiteral("ts_start_date")).toDate(), rs.value(QStringLiteral("ts_facility_name")));
-    return true;
-}
-
-bool frmRptReq_Generic::mbCourseCodeRiskType_Filter_IsValid(QString& msg)
-{
-    const QString code = cbosCourse_code->text();
-    const QString risk = txtCourse_Risk_type->text();
-    if (code.isEmpty() && risk.isEmpty()) {
-        if (mbRequired()) {
-            cbosCourse_code->setFocus();
-            msg = QStringLiteral("This is a required Step, you must select a valid 'Course Code / Risk Type' combination.");
-            return false;
-        }
-        mFilters.courseCode = {};
-        return true;
-    }
-    if (!gbPickList_ContainsPair(datCourses, QStringLiteral("course_code"), code, QStringLiteral("risk_type"), risk)) {
-        cbosCourse_code->setFocus();
-        msg = QStringLiteral("If you enter a 'Course Code / Risk Type' value, it must exist in the drop-down list. ");
-        return false;
-    }
-    mFilters.courseCode = {};
-    if (!gbRptReq_HasCourseCodeFilter(mReportName())) {
-        mStepNotDefined(QStringLiteral("mPrepFilter_CourseCodeRiskType"));
-        return true;
-    }
-    mFilters.courseCode = gRptReq_CourseCodeFilter(mReportName(), code, risk);
-    return true;
-}
-
-bool frmRptReq_Generic::mbTrainingNeeds_Filter_IsValid(QString& msg)
-{
-    if (grdtTraining_Needs->selBookmarks().isEmpty() || grdtTraining_Needs->row() < 0) {
-        if (mbRequired()) {
-            grdtTraining_Needs->setFocus();
-            msg = QStringLiteral("This is a required Step, you must select the '%1' for the Report.").arg(grdtTraining_Needs->caption());
-            return false;
-        }
-        mFilters.trainingNeeds = {};
-        return true;
-    }
-    const eng::ReadRecordset& rs = datTraining_needs->recordset();
-    RptNeedsRow row{rs.value(QStringLiteral("tn_job_code")).toString(), rs.value(QStringLiteral("tn_risk_type")).toString(),
-                    rs.value(QStringLiteral("tn_state_nwcg")).toString(), {}};
-    for (int n = 1; n <= 4; ++n)
-        row.levels[static_cast<size_t>(n - 1)] = rs.value(QStringLiteral("tn_org_level%1").arg(n)).toString();
-    mFilters.trainingNeeds = gRptReq_TrainingNeedsFilter(row);
-    return true;
-}
-
-bool frmRptReq_Generic::mbEmploymentStatus_Filter_IsValid()
-{
-    QStringList codes;
-    for (int r = 0; r < mxaEmpStatus.rowCount(); ++r)
-        if (mxaEmpStatus.value(r, 0).toInt() != 0)
-            codes << mxaEmpStatus.value(r, 1).toString().trimmed();
-    const WhereCondition next = gRptReq_EmploymentStatusFilter(codes);
-    if (next.jetText != mFilters.employmentStatus.jetText || msPersons_StateOrgsWhere != conditionKey(mtFilter_StateOrgs_Where))
-        mbPersonsBuilt = false;
-    mFilters.employmentStatus = next;
-    return true;
-}
-
-bool frmRptReq_Generic::mbIncidents_Filter_IsValid()
-{
-    if (!mbIncident_Ticked)
-        return false;
-    mFilters.incidents = {};
-    for (int r = 0; r < mxaIncidents.rowCount(); ++r)
-        if (mxaIncidents.value(r, 0).toInt() != 0) {
-            mFilters.incidents = gRptReq_IncidentsFilter(mxaIncidents.value(r, 2).toString().trimmed());
-            break;
-        }
-    return true;
-}
-
-void frmRptReq_Generic::mIncident_Toggle()
-{
-    const int r = grdIncidents->row();
-    if (r < 0)
-        return;
-    const bool ticked = mxaIncidents.value(r, 0).toInt() != 0;
-    if (!ticked && mbIncident_Ticked)
-        return; // one incident at a time
-    mxaIncidents.setValue(r, 0, ticked ? 0 : 1);
-    mbIncident_Ticked = !ticked;
-    grdIncidents->refreshRow(r);
-}
-
-void frmRptReq_Generic::mObtain_Persons(bool vbClear)
-{
-    lblPersonsCaption->setText(QStringLiteral("Person(s) actually selected: 0"));
-    grdtPersons->setProperty("text", lblPersonsCaption->text());
-    if (vbClear)
-        return;
-    QList<std::pair<QString, QString>> rows; // name, id
-    try {
-        eng::SqlFragment sql(" SELECT      p_person_id              ,    p_name_last_first_mi  AS xName_LastFirstMid "
-                             "   FROM     tbl_zefra_persons ");
-        eng::SqlFragment where = mtFilter_StateOrgs_Where.sql;
-        // Without a unit the employment statuses are not applied, as the list always was.
-        if (!where.isEmpty() && !mFilters.employmentStatus.isEmpty())
-            where += eng::SqlFragment(" AND ") + mFilters.employmentStatus.sql;
-        // Only the persons the report's data filter allows, whatever the unit step chose.
-        const eng::SqlFragment limit = gRptReq_DataFilter(mReportName(), msAGO_DataFilter).sql;
-        if (!limit.isEmpty())
-            where = where.isEmpty() ? limit : where + eng::SqlFragment(" AND ") + limit;
-        if (!where.isEmpty())
-            sql += eng::SqlFragment(" WHERE ") + where;
-        sql.append(QStringLiteral(" ORDER BY p_name_last_first_mi"));
-        eng::Recordset rs = gdbApplication.openRecordset(sql, eng::dbOpenForwardOnly);
-        for (; !rs.eof(); rs.moveNext())
-            rows.append({rs.value(1).toString(), rs.value(0).toString()});
-        rs.close();
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_Error"));
-        return;
-    }
-    msSQL_Persons = conditionKey(mtFilter_StateOrgs_Where);
-    mbPersonsBuilt = true;
-    mlPersons_Selected = 0;
-    maSelPersons.clear();
-    const int n = static_cast<int>(rows.size());
-    // Refilled whenever the names differ: another unit may have as many persons as the last one.
-    QStringList names;
-    for (const auto& r : rows)
-        names << r.first;
-    QStringList shown;
-    for (int i = 0; i < cboPC->count(); ++i)
-        shown << cboPC->itemText(i);
-    if (shown != names) {
-        ui::Hourglass busy;
-        cboPC->clear();
-        cboPC->addItems(names);
-    }
-    mxaPersons.redim(0, n - 1, 0, 2);
-    for (int i = 0; i < n; ++i) {
-        mxaPersons.setValue(i, 0, 0);
-        mxaPersons.setValue(i, 1, rows.at(i).first);
-        mxaPersons.setValue(i, 2, rows.at(i).second);
-    }
-    grdtPersons->rebind();
-    m_SelGrid_Refresh();
-    cboPC->setCurrentIndex(-1);
-    msPersons_StateOrgsWhere = msSQL_Persons;
-}
-
-void frmRptReq_Generic::mPersons_Toggle()
-{
-    const int r = grdtPersons->row();
-    if (r < 0)
-        return;
-    const QString id = mxaPersons.value(r, 2).toString();
-    if (mxaPersons.value(r, 0).toInt() != 0) {
-        mxaPersons.setValue(r, 0, 0);
-        if (mlPersons_Selected > 0) {
-            for (int i = 0; i < maSelPersons.size(); ++i)
-                if (maSelPersons.at(i).second == id) {
-                    maSelPersons.removeAt(i);
-                    break;
-                }
-            --mlPersons_Selected;
-            m_SelGrid_Refresh();
-        }
-    } else {
-        mxaPersons.setValue(r, 0, 1);
-        if (mlPersons_Selected < mxaPersons.rowCount()) {
-            ++mlPersons_Selected;
-            const QString name = mxaPersons.value(r, 1).toString();
-            int place = static_cast<int>(maSelPersons.size());
-            for (int i = 0; i < maSelPersons.size(); ++i)
-                if (QString::compare(maSelPersons.at(i).first, name, Qt::CaseSensitive) > 0) {
-                    place = i;
-                    break;
-                }
-            maSelPersons.insert(place, {name, id});
-            mlSelPersons_Row = place + 1;
-            m_SelGrid_Refresh();
-        }
-    }
-    grdtPersons->refreshRow(r);
-    lblPersonsCaption->setText(QStringLiteral("Person(s) selected: %1").arg(mlPersons_Selected));
-    grdtPersons->setProperty("text", lblPersonsCaption->text());
-}
-
-void frmRptReq_Generic::m_SelGrid_Refresh()
-{
-    const int n = mlPersons_Selected;
-    mxaSelPersons.redim(0, n - 1, 0, 1);
-    for (int i = 0; i < n && i < maSelPersons.size(); ++i) {
-        mxaSelPersons.setValue(i, 0, maSelPersons.at(i).first);
-        mxaSelPersons.setValue(i, 1, maSelPersons.at(i).second);
-    }
-    SelGrid->rebind();
-    if (mlSelPersons_Row > n)
-        mlSelPersons_Row = 1;
-    if (n > 0)
-        SelGrid->setRow(mlSelPersons_Row - 1);
-}
-
-void frmRptReq_Generic::mObtain_Training_needs(bool vbClear)
-{
-    try {
-        if (vbClear) {
-            msSQL_TrainingNeeds.clear();
-            mbTrainingNeedsBuilt = false;
-            datTraining_needs->setRecordSource(eng::SqlFragment(kTrainingNeedsSql + QStringLiteral(" WHERE 1 = 0")));
-            datTraining_needs->refresh();
-            grdtTraining_Needs->setEnabled(false);
-            return;
-        }
-        grdtTraining_Needs->setEnabled(true);
-        eng::SqlFragment sql(kTrainingNeedsSql);
-        if (!mFilters.stateOrgs.isEmpty())
-            sql += eng::SqlFragment(" WHERE ") + mFilters.stateOrgs.sql;
-        datTraining_needs->setRecordSource(sql);
-        datTraining_needs->refresh();
-        gGrid_FitColumnsToRows(grdtTraining_Needs);
-        msSQL_TrainingNeeds = conditionKey(mFilters.stateOrgs);
-        mbTrainingNeedsBuilt = true;
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Training_needs_Error"));
-    }
-}
-
-void frmRptReq_Generic::mCode_Chosen(ui::DataCombo* combo, QLineEdit* risk, QLineEdit* title, const QString& codeColumn,
-                                     const QString& riskColumn, const QString& titleColumn)
-{
-    (void)codeColumn;
-    if (!combo->bookmark().valid || !combo->dataControl()->hasRecordset())
-        return;
-    eng::ReadRecordset rs = combo->dataControl()->cloneRecordset();
-    rs.setBookmark(combo->bookmark());
-    risk->setText(rs.value(riskColumn).toString());
-    title->setText(rs.value(titleColumn).toString());
-}
-
-void frmRptReq_Generic::mCode_Enter(ui::DataCombo* combo, QLineEdit* risk, QLineEdit* title, const QString& codeColumn,
-                                    const QString& riskColumn, const QString& titleColumn)
-{
-    try {
-        // The pair as typed is looked up with bound values: an apostrophe is only a character.
-        const QVariant found = gdbApplication.lookup(eng::SqlFragment(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                .arg(titleColumn, combo == cbosJob_code ? QStringLiteral("tbl_zefra_jobs_skills") : QStringLiteral("tbl_zefra_courses"),
-                     codeColumn, riskColumn),
-            {combo->text(), risk->text()}));
-        title->setText(found.toString());
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".%1_KeyDown_Error").arg(combo->objectName()));
-    }
-}
-
-void frmRptReq_Generic::mObtain_Card_Defaults()
-{
-    try {
-        eng::Workspace ws = gOwnerWorkspace();
-        eng::Database reports = ws.openDatabase(gsReportsMdb_Working);
-        const CardDefaults d = gObtain_Card_Defaults(reports);
-        ws.close();
-        txtDate->setText(platform::runtime::Clock::today().toString(QStringLiteral("MM/dd/yyyy")));
-        txtApprovedBy->setText(d.approvedBy);
-        txtTitle->setText(d.title);
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".mObtain_Card_Defaults_Error"));
-    }
-}
-
-void frmRptReq_Generic::mObtain_SSN_Mask()
-{
-    try {
-        eng::Workspace ws = gOwnerWorkspace();
-        eng::Database reports = ws.openDatabase(gsReportsMdb_Working);
-        const bool masked = gbObtain_SSN_Mask(reports);
-        ws.close();
-        mbSSNMask_Hold = true;
-        chkMaskSSN->setChecked(masked);
-        mbSSNMask_Hold = false;
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".mObtain_SSN_Mask_Error"));
-    }
-}
-
-void frmRptReq_Generic::chkMaskSSN_Click()
-{
-    if (mbSSNMask_Hold)
-        return;
-    try {
-        eng::Workspace ws = gOwnerWorkspace();
-        eng::Database reports = ws.openDatabase(gsReportsMdb_Working);
-        gUpdate_SSN_Mask(reports, chkMaskSSN->isChecked());
-        ws.close();
-    } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".chkMaskSSN_Click_Error"));
-    }
+    const int next = mRequest.stepId(mRequest.stepIndex + 1);
+    if (next == kTabStateOrgs)
+        mStateOrgs->prepare();
+    if (next == kTabPersons)
+        mPersons->prepare();
+    if (next == kTabTrainingNeeds)
+        mTrainingNeeds->prepare();
 }
 
 void frmRptReq_Generic::mBarCodeLabels(bool show)
@@ -1384,10 +744,10 @@ bool frmRptReq_Generic::mProduce(const std::function<bool(const ReportProgram::P
     // Closed meanwhile: the user no longer waits for the file.
     if (ok && !mbCloseAfterRun && view == kViewPrint && !file.isEmpty() &&
         ui::msgBox(QStringLiteral("No printer is installed: the report was written to\n%1\n\nOpen it now?").arg(QDir::toNativeSeparators(file)),
-                   ui::YesNo | ui::Information, kCaption) == ui::Yes &&
+                   ui::YesNo | ui::Information, gsRptReq_Caption()) == ui::Yes &&
         !ui::openDocument(file))
         ui::msgBox(QStringLiteral("No program to show PDF files is set up on this computer. The report stays in\n%1").arg(QDir::toNativeSeparators(file)),
-                   ui::OKOnly | ui::Exclamation, kCaption);
+                   ui::OKOnly | ui::Exclamation, gsRptReq_Caption());
     return ok;
 }
 
@@ -1396,10 +756,10 @@ void frmRptReq_Generic::mReportNotProduced(const QString& message)
     if (ReportProgram::instance().lastCancelled()) {
         // The user's own choice: told, not warned; a window being closed is not told at all.
         if (!mbCloseAfterRun)
-            ui::msgBox(message, ui::OKOnly | ui::Information, kCaption);
+            ui::msgBox(message, ui::OKOnly | ui::Information, gsRptReq_Caption());
         return;
     }
-    ui::msgBox(message, ui::OKOnly | ui::Critical, kCaption + QStringLiteral(".cmdProduceReport_Click_Error -- Error"));
+    ui::msgBox(message, ui::OKOnly | ui::Critical, gsRptReq_Caption() + QStringLiteral(".cmdProduceReport_Click_Error -- Error"));
 }
 
 void frmRptReq_Generic::cmdProduceReport_Click()
@@ -1410,10 +770,12 @@ void frmRptReq_Generic::cmdProduceReport_Click()
                    ui::OKOnly, QStringLiteral("Zefra"));
         return;
     }
-    const QString name = mReportName();
-    const bool self = msAGO_DataFilter == gsAGO_FilterSelf;
-    const bool display = !optDisplayWhereconditionOnly->isHidden() && optDisplayWhereconditionOnly->isChecked();
-    const int view = optPrint_Preview->isChecked() ? kViewPreview : kViewPrint;
+    mCriteria->fill();
+    mFinish->fill();
+    const QString name = mRequest.report;
+    const bool self = mRequest.self();
+    const bool display = mRequest.displayOnly;
+    const int view = mRequest.view;
     QString message;
     // A close meanwhile waits for the run's end; the window then closes.
     mbProducing = true;
@@ -1429,20 +791,20 @@ void frmRptReq_Generic::cmdProduceReport_Click()
     try {
         if (name == u"rptTest") {
             if (self) {
-                mStepNotDefined(QStringLiteral("cmdProduceReport_Click"));
+                gRptReq_StepNotDefined(QStringLiteral("cmdProduceReport_Click"));
                 return;
             }
             if (display) {
-                gsGEWA_Edit(txtWhereCondition->toPlainText(), QStringLiteral("OpenReport WhereCondition Parameter:"), false);
+                gsGEWA_Edit(mRequest.typedCriteria, QStringLiteral("OpenReport WhereCondition Parameter:"), false);
                 return;
             }
             // A refusal is a notice, not an error.
             if (const QString refusal = gsReports_TypedCriteriaRefusal(); !refusal.isEmpty()) {
-                ui::msgBox(refusal, ui::OKOnly | ui::Information, kCaption);
+                ui::msgBox(refusal, ui::OKOnly | ui::Information, gsRptReq_Caption());
                 return;
             }
             ui::Hourglass busy;
-            const QString criteria = txtWhereCondition->toPlainText();
+            const QString criteria = mRequest.typedCriteria;
             const auto typed = [&](const ReportProgram::Progress& progress) {
                 return ReportProgram::instance().produceTyped(criteria, view, &message, QString(), progress);
             };
@@ -1450,26 +812,17 @@ void frmRptReq_Generic::cmdProduceReport_Click()
                 mReportNotProduced(message);
             return;
         }
-        const std::optional<WhereCondition> where = gRptReq_ReportWhere(name, msAGO_DataFilter, mbSteps_FromTable, mFilters);
+        const std::optional<WhereCondition> where = mRequest.where();
         if (!where) {
-            mStepNotDefined(QStringLiteral("cmdProduceReport_Click"));
+            gRptReq_StepNotDefined(QStringLiteral("cmdProduceReport_Click"));
             return;
         }
         const bool card = name.left(19).toUpper() == u"RPTINCIDENTQUALCARD";
         bool levelFlag = false;
         if (card && !self) {
-            levelFlag = !msFilter_QualificationLevel.isEmpty();
-            // Checked before anything is stored, as the date is: named by its box, not its column.
-            QString named;
-            if (const QString refused = gsBoxes_FindRefusedCharacter({txtApprovedBy, txtDate, txtTitle}, named);
-                !refused.isEmpty()) {
-                ui::msgBox(gsMsg_RefusedCharacter(refused, named), ui::OKOnly | ui::Critical, QStringLiteral("Zefra"));
+            levelFlag = !mRequest.qualificationLevel.isEmpty();
+            if (!mQualLevel->storeCardDefaults())
                 return;
-            }
-            eng::Workspace ws = gOwnerWorkspace();
-            eng::Database reports = ws.openDatabase(gsReportsMdb_Working);
-            gUpdate_Card_Defaults(reports, txtApprovedBy->text(), txtDate->text(), txtTitle->text());
-            ws.close();
         }
         if (display) {
             gsGEWA_Edit(where->jetText, QStringLiteral("OpenReport WhereCondition Parameter:"), false);
@@ -1494,7 +847,7 @@ void frmRptReq_Generic::cmdProduceReport_Click()
                     LblBarCodeMsg->setText(ui::gsProgress_Text(done, total, QStringLiteral("persons")));
                 });
                 cardRun = gFillBarCodeRun(gdbApplication, gsReportsMdb_Working, where->sql,
-                                          levelFlag ? msFilter_QualificationLevel.sql : eng::SqlFragment(),
+                                          levelFlag ? mRequest.qualificationLevel.sql : eng::SqlFragment(),
                                           [&job](qint64 done, qint64 total) { job.step(done, total); });
             }
             LblBarCodeMsg->setText(QString());
@@ -1510,7 +863,7 @@ void frmRptReq_Generic::cmdProduceReport_Click()
         if (!mProduce(run, view))
             mReportNotProduced(message);
     } catch (const eng::RaisedError& e) {
-        gError_Handler(e, kCaption + QStringLiteral(".cmdProduceReport_Click_Error"));
+        gError_Handler(e, gsRptReq_Caption() + QStringLiteral(".cmdProduceReport_Click_Error"));
     }
 }
 

@@ -5,7 +5,9 @@
 #include "platform/ui/ArrayGrid.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/TabStrip.h"
-#include "reports/RptReqFilters.h"
+#include "reports/ReportProgram.h"
+#include "reports/RptReqSteps.h"
+#include "reports/RptRequest.h"
 
 #include <array>
 #include <functional>
@@ -31,8 +33,9 @@ class Timer;
 namespace zefra {
 
 // The report request wizard: the reports the user may run, the filter steps of the chosen report
-// on twelve tabs, and Produce Report through the report program.
-class frmRptReq_Generic : public RecordScreen, private platform::ui::ComboEvents, private platform::ui::TabEvents {
+// on twelve tabs, and Produce Report through the report program. Each tab is a step of its own
+// (RptReqSteps.h) that fills the request; the window moves between them and produces the report.
+class frmRptReq_Generic : public RecordScreen, private platform::ui::TabEvents {
     Q_OBJECT
 public:
     explicit frmRptReq_Generic(QWidget* parent = nullptr);
@@ -113,18 +116,6 @@ public:
     platform::ui::DataControl* datCourses = nullptr;
     platform::ui::DataControl* datTraining_needs = nullptr;
 
-    // The wizard's state (read by the tests through the window).
-    QList<RptStep> maSteps;
-    int miStep_Index = 0;
-    int miStep_Count = 0;
-    bool mbSteps_FromTable = false;
-    QString msAGO_DataFilter;
-    RptFragments mFilters;
-    WhereCondition mtFilter_StateOrgs_Where; // the state-org condition as the lists use it
-    QString msRptName_QualLevel;
-    WhereCondition msFilter_QualificationLevel;
-    int mlPersons_Selected = 0;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mLoad() override;
@@ -138,23 +129,9 @@ protected:
     int error(platform::ui::RecordGrid& grid, int dataErr) override;
 
 private:
-    // Enter in a code combo looks its code up and ends there; the tabs move only by code.
-    int comboKeyDown(platform::ui::DataCombo& combo, int keyCode, int shift) override;
+    // The tabs move only by code.
     platform::ui::Answer beforeTabChange(platform::ui::TabStrip& tabs, int newTab) override;
-    // A code combo with the boxes its choice fills.
-    struct CodeGroup {
-        platform::ui::DataCombo* combo;
-        QLineEdit* risk;
-        QLineEdit* title;
-        QString code, riskCol, titleCol;
-    };
-    QList<CodeGroup> mCodeGroups;
 
-    QString mReportName() const;
-    void mObtain_Reports();
-    void grdtReports_ButtonClick();
-    void mObtain_Employment_statuses();
-    void mObtain_Incidents();
     void mReports_RowChange();
     bool mPrepSteps_AsPer_rptreq_rpt_steps();
     void mAGO_Apply_DataFilter_Self();
@@ -167,28 +144,6 @@ private:
     void mPrep_NextStep();
     void mTabChanged();
     void mSetfocusAccordingToTab();
-    bool mbRequired() const;
-    bool mbPersons_Filter_IsValid(QString& msg);
-    bool mbQualificationLevel_Filter_IsValid(QString& msg);
-    bool mbJobCodeRiskType_Filter_IsValid(QString& msg);
-    bool mbScheduledCourse_Filter_IsValid(QString& msg);
-    bool mbCourseCodeRiskType_Filter_IsValid(QString& msg);
-    bool mbTrainingNeeds_Filter_IsValid(QString& msg);
-    bool mbEmploymentStatus_Filter_IsValid();
-    bool mbIncidents_Filter_IsValid();
-    void mPrepFilter_StateOrgsFilter();
-    void mObtain_Persons(bool vbClear);
-    void mObtain_Training_needs(bool vbClear);
-    void mPersons_Toggle();
-    void m_SelGrid_Refresh();
-    void mIncident_Toggle();
-    void mCode_Enter(platform::ui::DataCombo* combo, QLineEdit* risk, QLineEdit* title, const QString& codeColumn,
-                     const QString& riskColumn, const QString& titleColumn);
-    void mCode_Chosen(platform::ui::DataCombo* combo, QLineEdit* risk, QLineEdit* title, const QString& codeColumn,
-                      const QString& riskColumn, const QString& titleColumn);
-    void mObtain_Card_Defaults();
-    void mObtain_SSN_Mask();
-    void chkMaskSSN_Click();
     void cmdProduceReport_Click();
     // "Processing Bar Code Data" and its progress text, shown while a card's symbols are made.
     void mBarCodeLabels(bool show);
@@ -197,24 +152,24 @@ private:
     bool mProduce(const std::function<bool(const ReportProgram::Progress&)>& produce, int view);
     // A run that did not succeed: a cancelled one is a notice, a failure an error.
     void mReportNotProduced(const QString& message);
-    void mStepNotDefined(const QString& title);
 
+    // What the user chose so far, filled by the steps.
+    RptRequest mRequest;
     OrgFilterPanel* mPanel = nullptr;
-    platform::ui::GridArray mxaReports;
-    platform::ui::GridArray mxaEmpStatus;
-    platform::ui::GridArray mxaIncidents;
-    platform::ui::GridArray mxaPersons;
-    platform::ui::GridArray mxaSelPersons;
-    QList<std::pair<QString, QString>> maSelPersons; // name, person id; in name order
-    int mlSelPersons_Row = 1;
-    QString msSQL_Persons;         // the state-org condition the person list was built with ("" none)
-    bool mbPersonsBuilt = false;
-    QString msSQL_TrainingNeeds;
-    bool mbTrainingNeedsBuilt = false;
-    QString msPersons_StateOrgsWhere;
-    bool mbIncident_Ticked = false;
+    // The steps, one per tab (on their pages).
+    RptReportsStep* mReports = nullptr;
+    RptCriteriaStep* mCriteria = nullptr;
+    RptFinishStep* mFinish = nullptr;
+    RptStateOrgsStep* mStateOrgs = nullptr;
+    RptPersonsStep* mPersons = nullptr;
+    RptQualLevelStep* mQualLevel = nullptr;
+    RptJobCodeStep* mJobCode = nullptr;
+    RptScheduledCourseStep* mScheduledCourse = nullptr;
+    RptCourseCodeStep* mCourseCode = nullptr;
+    RptTrainingNeedsStep* mTrainingNeeds = nullptr;
+    RptEmploymentStatusStep* mEmploymentStatus = nullptr;
+    RptIncidentsStep* mIncidents = nullptr;
     bool mbUnloadOnActivate = false;
-    bool mbSSNMask_Hold = false;
     bool mbCancelReport = false;
     bool mbProducing = false;     // Produce Report runs
     bool mbCloseAfterRun = false; // the window was closed meanwhile
