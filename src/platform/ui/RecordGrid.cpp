@@ -1129,10 +1129,20 @@ void RecordGrid::syncViewSelection()
     QItemSelection selection;
     const int last = columnCount() - 1;
     if (last >= 0) {
+        QList<int> rows;
         for (const eng::Bookmark& b : mSelection.bookmarks()) {
-            const int r = mModel->rowOfBookmark(b);
-            if (r >= 0)
-                selection.select(mModel->index(r, 0), mModel->index(r, last));
+            if (const int r = mModel->rowOfBookmark(b); r >= 0)
+                rows.append(r);
+        }
+        // Neighbouring rows as one range: the view asks every range at each paint, and a crew of
+        // thousands selected row by row would make each paint take seconds.
+        std::sort(rows.begin(), rows.end());
+        for (qsizetype i = 0; i < rows.size();) {
+            qsizetype j = i;
+            while (j + 1 < rows.size() && rows[j + 1] <= rows[j] + 1)
+                ++j;
+            selection.select(mModel->index(rows[i], 0), mModel->index(rows[j], last));
+            i = j + 1;
         }
     }
     mSyncingSelection = true;

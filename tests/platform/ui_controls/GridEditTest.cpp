@@ -431,6 +431,24 @@ TEST_F(ControlsFixture, ASelectorClickedAwayFromTheCurrentRowLeavesTheRowsWhereT
     }
 }
 
+// Rows selected side by side reach the view as one range each run: the view asks every range at
+// each paint, and thousands of one-row ranges made a crew's grid take seconds to paint.
+TEST_F(ControlsFixture, NeighbouringSelectedRowsShowAsOneRange)
+{
+    grid->resize(700, 300);
+    grid->show();
+    ASSERT_EQ(grid->dataRowCount(), 4);
+    const struct {
+        QList<int> rows;
+        qsizetype ranges;
+    } cases[] = {{{0, 1, 2, 3}, 1}, {{3, 0, 1}, 2}, {{2}, 1}, {{0, 2}, 2}};
+    for (const auto& c : cases) {
+        grid->selectRows(c.rows);
+        EXPECT_EQ(grid->selectionModel()->selection().size(), c.ranges);
+        EXPECT_EQ(grid->selectionModel()->selectedRows().size(), c.rows.size());
+    }
+}
+
 // The selection cleared or replaced by the program (a search clearing it, rows selected by code or
 // through the view) or by anything but a row selector: the anchor and the rows kept beside it are
 // forgotten, so Shift+click selects its own row alone and brings back no row the program took out.
