@@ -209,7 +209,6 @@ public:
     // savepoint: rows that recordsets read again after writing them within it are read again
     // once more. Dropped at the outermost commit.
     std::vector<std::function<void()>> onRollback;
-    int rowsReadAgainInUnit = 0; // rows written through recordsets and read again in the unit
     void runRollbackWork()
     {
         auto work = std::exchange(onRollback, {});

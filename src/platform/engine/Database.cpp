@@ -312,6 +312,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
         const QString head = QStringLiteral("SELECT ") + qual + QStringLiteral(".rowid, ") + selectList + QStringLiteral(" FROM ") +
                              fromTable + QStringLiteral(" WHERE ") + qual + QStringLiteral(".rowid ");
         plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(detail::kFetchWindow) + QLatin1Char(')');
+        plan->fetchOneSql = head + QStringLiteral("= ?");
         plan->fetchRangeSql = head + QStringLiteral("BETWEEN ? AND ?");
         plan->findSql = QStringLiteral("SELECT __rk FROM (SELECT ") + qual + QStringLiteral(".rowid AS __rk, ") + selectList +
                         QStringLiteral(" FROM ") + fromTable + QStringLiteral(") WHERE ");
@@ -365,6 +366,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
         plan->keyCollectSql = QStringLiteral("SELECT engine_keys(rowid) FROM ") + plan->tableSql;
         const QString head = QStringLiteral("SELECT rowid, * FROM ") + plan->tableSql + QStringLiteral(" WHERE rowid ");
         plan->fetchInSql = head + QStringLiteral("IN (") + placeholders(detail::kFetchWindow) + QLatin1Char(')');
+        plan->fetchOneSql = head + QStringLiteral("= ?");
         plan->fetchRangeSql = head + QStringLiteral("BETWEEN ? AND ?");
         plan->findSql = QStringLiteral("SELECT rowid FROM ") + plan->tableSql + QStringLiteral(" WHERE ");
     }
@@ -784,7 +786,6 @@ void Workspace::commitTrans()
         if (level == 1) {
             c->endWrite();
             c->onRollback.clear();
-            c->rowsReadAgainInUnit = 0;
         }
     }
     mState->level = level - 1;
@@ -809,7 +810,6 @@ void Workspace::rollback()
                 c->ownChangesRolledBack(level);
             if (level == 1) {
                 c->endWrite();
-                c->rowsReadAgainInUnit = 0;
             }
             c->runRollbackWork();
         }

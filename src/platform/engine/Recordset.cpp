@@ -124,10 +124,13 @@ struct Recordset::Impl : detail::KeySetReader {
     // ---- Rows as this workstation last read, showed or wrote them ----
     // A digest of a row's values that a write compares (its updatable fields).
     static quint64 digestOf(const Plan& plan, const QVariant* row);
-    // 3197 when a reader keeps the row as shown with other values than these (the values the
-    // write is about to compare with).
+    // 3197 when a reader keeps the row as shown, or a write here left it, with other values than
+    // these (the values the write is about to compare with).
     void requireAsShown(qint64 key, const std::vector<QVariant>& values, const char* operation) const;
     void keepAsShown(const QList<Bookmark>& rows);
+    // The current row was shown again as this recordset's window holds it: kept as shown, it is
+    // judged by these values from now on.
+    void shownAgain();
     // Every reader's rows kept as shown take their values as stored now (the caller reads again).
     void readShownAgain();
     // The row of the key as stored now (within the caller's unit); false when stored no more.
@@ -140,12 +143,6 @@ struct Recordset::Impl : detail::KeySetReader {
     static void writeRolledBack(detail::KeySet& keys, qint64 key);
     // The window's rows of positions [from, to) that were written here take the values written.
     void adoptWritten(int from, int to);
-    // Whether a row written in this unit is read again within it: always in a unit of its own and
-    // for a row kept as shown; in the caller's, its first rows (one writing rows by the thousand
-    // has the rest read at their next use, as stored then).
-    static constexpr int kReadAgainPerUnit = 64;
-    bool readsWrittenRow(qint64 key, bool callerUnit);
-    void rowReadAtNextUse(qint64 key);
     // Runs work in the caller's transaction, else in a write transaction of its own.
     template <typename Work>
     void inWriteUnit(const QString& source, Work&& work);
@@ -525,10 +522,12 @@ void Recordset::dropFetched()
         for (detail::KeySetReader* r : i.keys->readers)
             Impl::reader(r)->cacheCount = 0;
         i.keys->written.clear();
+        i.keys->writtenDigests.clear();
         i.readShownAgain();
     }
 }
 void Recordset::keepAsShown(const QList<Bookmark>& rows) { impl("KeepAsShown").keepAsShown(rows); }
+void Recordset::shownAgain() { impl("KeepAsShown").shownAgain(); }
 void Recordset::checkUnchanged(const QList<Bookmark>& rows) const { impl("CheckUnchanged").checkUnchanged(rows); }
 void Recordset::edit() { impl("Edit").edit(); }
 void Recordset::addNew() { impl("AddNew").addNew(); }
@@ -673,6 +672,11 @@ quint64 Recordset::Impl::digestOf(const Plan& plan, const QVariant* row)
 void Recordset::Impl::requireAsShown(qint64 key, const std::vector<QVariant>& values, const char* operation) const
 {
     std::optional<quint64> digest;
+    if (const auto it = keys->writtenDigests.find(key); it != keys->writtenDigests.end()) {
+        digest = digestOf(*plan, values.data());
+        if (it->second != *digest)
+            fail(err::WriteConflict, standardDescription(err::WriteConflict), operation);
+    }
     for (detail::KeySetReader* r : keys->readers) {
         const Impl* each = reader(r);
         const auto it = each->shown.find(key);
@@ -708,6 +712,28 @@ void Recordset::Impl::keepAsShown(const QList<Bookmark>& rows)
             kept.emplace(b.key, digestOf(*plan, values.data()));
     }
     shown = std::move(kept);
+}
+
+void Recordset::Impl::shownAgain()
+{
+    // Painted cell after cell: nearly always nothing is kept as shown.
+    if (!keys || !plan->updatable ||
+        std::all_of(keys->readers.begin(), keys->readers.end(), [](detail::KeySetReader* r) { return reader(r)->shown.empty(); }))
+        return;
+    sync();
+    const int slot = pos - cacheStart;
+    if (state != Row || deletedCurrent || slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
+        return;
+    std::optional<quint64> digest;
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* each = reader(r);
+        const auto it = each->shown.find(currentKey);
+        if (it == each->shown.end())
+            continue;
+        if (!digest)
+            digest = digestOf(*plan, &cacheValues[static_cast<size_t>(slot) * plan->fields.size()]);
+        it->second = *digest;
+    }
 }
 
 void Recordset::Impl::readShownAgain()
@@ -753,6 +779,10 @@ void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* va
         }
     }
     keys->written.erase(key);
+    if (values)
+        keys->writtenDigests[key] = digest;
+    else
+        keys->writtenDigests.erase(key);
     if (values && !held) {
         // Kept whole for the first reader to fetch them: a few, for the rows just written.
         if (keys->written.size() >= 256)
@@ -771,6 +801,7 @@ void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* va
 void Recordset::Impl::writeRolledBack(detail::KeySet& keys, qint64 key)
 {
     keys.written.erase(key);
+    keys.writtenDigests.erase(key);
     const int p = keys.position(key);
     std::vector<QVariant> values;
     for (detail::KeySetReader* r : keys.readers) {
@@ -842,7 +873,8 @@ void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char*
     const size_t width = plan->fields.size();
     // Most rows a statement changes are held nowhere here: passed over without reading them.
     const auto last = lastOwnChange.find(key);
-    if (last == lastOwnChange.end() && !shown.count(key) && !keys->written.count(key) && !(editMode == dbEditInProgress && editKey == key)) {
+    if (last == lastOwnChange.end() && !shown.count(key) && !keys->written.count(key) && !keys->writtenDigests.count(key) &&
+        !(editMode == dbEditInProgress && editKey == key)) {
         const int slot = keys->position(key) - cacheStart;
         if (slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
             return;
@@ -910,6 +942,10 @@ void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statem
         const auto asShown = shown.find(c.key);
         const bool shownAsHeld = asShown != shown.end() && held && asShown->second == digestOf(*plan, held);
         const bool shownAsStood = asShown != shown.end() && !shownAsHeld && asShown->second == digestOf(*plan, c.before.data());
+        const auto asWritten = keys->writtenDigests.find(c.key);
+        const bool writtenAsHeld = asWritten != keys->writtenDigests.end() && held && asWritten->second == digestOf(*plan, held);
+        const bool writtenAsStood =
+            asWritten != keys->writtenDigests.end() && !writtenAsHeld && asWritten->second == digestOf(*plan, c.before.data());
         if (fetched)
             take(fetched, c);
         if (written != keys->written.end())
@@ -918,6 +954,10 @@ void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statem
             asShown->second = digestOf(*plan, held);
         else if (shownAsStood)
             asShown->second = digestOf(*plan, c.after.data());
+        if (writtenAsHeld)
+            asWritten->second = digestOf(*plan, held);
+        else if (writtenAsStood)
+            asWritten->second = digestOf(*plan, c.after.data());
         // What was typed stays; the rest of the row, and what the write compares with, take the change.
         if (editMode == dbEditInProgress && editKey == c.key)
             take(editOriginal.data(), c, editValues.data());
@@ -1565,7 +1605,11 @@ bool Recordset::Impl::readStored(qint64 key, std::vector<QVariant>& out)
     const size_t width = plan->fields.size();
     const QString source = QStringLiteral("Recordset.Fields");
     conn->joinTransaction();
-    Stmt stmt = fetchByKeys({{key, 0}}, source);
+    Stmt stmt = conn->prepare(plan->fetchOneSql, source);
+    const int selectParams = static_cast<int>(plan->selectValues.size());
+    for (int i = 0; i < selectParams; ++i)
+        conn->bind(stmt, i + 1, plan->selectValues.at(i));
+    sqlite3_bind_int64(stmt, selectParams + 1, key);
     if (conn->step(stmt, source, Op::Read) != SQLITE_ROW)
         return false;
     out.resize(width);
@@ -1745,9 +1789,6 @@ void Recordset::Impl::update()
         qint64 key = 0;
         std::vector<QVariant> written;
         bool stored = false;
-        bool readAgain = true;
-        conn->joinTransaction();
-        const bool callerUnit = conn->inTransaction();
         inWriteUnit(source, [&] {
             Stmt stmt = conn->prepare(sql, source);
             int p = 1;
@@ -1757,15 +1798,13 @@ void Recordset::Impl::update()
             }
             conn->step(stmt, source, Op::Insert);
             key = sqlite3_last_insert_rowid(conn->handle());
-            readAgain = readsWrittenRow(key, callerUnit);
-            stored = readAgain && readStored(key, written);
+            stored = readStored(key, written);
         });
         editMode = dbEditNone;
         // The rows read keep their places (the new one joins the end) and their values as read.
         keys->append(key);
         seenVersion = keys->version;
-        if (readAgain)
-            rowWrittenHere(key, stored ? &written : nullptr);
+        rowWrittenHere(key, stored ? &written : nullptr);
         lastModified = Bookmark{key, true};
         return;
     }
@@ -1801,8 +1840,6 @@ void Recordset::Impl::update()
     appendUnchangedCondition(sql, values, editOriginal);
     std::vector<QVariant> written;
     bool stored = false;
-    bool readAgain = true;
-    const bool callerUnit = conn->inTransaction();
     inWriteUnit(source, [&] {
         const int rows = conn->run(sql, values, source, Op::Update);
         if (rows == 0) {
@@ -1815,43 +1852,11 @@ void Recordset::Impl::update()
             fail(err::WriteConflict, standardDescription(err::WriteConflict), "Update");
         }
         // What the write left, a trigger's changes included, before anyone else can change it.
-        readAgain = readsWrittenRow(currentKey, callerUnit);
-        stored = readAgain && readStored(currentKey, written);
+        stored = readStored(currentKey, written);
     });
-    if (readAgain)
-        rowWrittenHere(currentKey, stored ? &written : nullptr);
-    else
-        rowReadAtNextUse(currentKey);
+    rowWrittenHere(currentKey, stored ? &written : nullptr);
     editMode = dbEditNone;
     lastModified = Bookmark{currentKey, true};
-}
-
-bool Recordset::Impl::readsWrittenRow(qint64 key, bool callerUnit)
-{
-    if (!callerUnit)
-        return true;
-    if (conn->rowsReadAgainInUnit < kReadAgainPerUnit) {
-        ++conn->rowsReadAgainInUnit;
-        return true;
-    }
-    for (detail::KeySetReader* r : keys->readers) {
-        if (reader(r)->shown.count(key))
-            return true;
-    }
-    return false;
-}
-
-void Recordset::Impl::rowReadAtNextUse(qint64 key)
-{
-    keys->written.erase(key);
-    const int p = keys->position(key);
-    for (detail::KeySetReader* r : keys->readers) {
-        Impl* each = reader(r);
-        each->sync();
-        const int slot = p - each->cacheStart;
-        if (p >= 0 && slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
-            each->cachePresent[static_cast<size_t>(slot)] = RowStale;
-    }
 }
 
 template <typename Work>
@@ -2006,6 +2011,7 @@ void Recordset::Impl::eraseRows(std::vector<int> positions)
         const qint64 key = keys->keys[static_cast<size_t>(p)];
         for (detail::KeySetReader* r : keys->readers)
             reader(r)->shown.erase(key);
+        keys->writtenDigests.erase(key);
         const bool current = state == Row && !deletedCurrent && keys->keys[static_cast<size_t>(p)] == currentKey;
         keys->erase(p);
         if (current)

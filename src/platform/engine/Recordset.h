@@ -163,10 +163,13 @@ public:
     void checkUnchanged(const QList<Bookmark>& rows) const;
     // The rows a grid keeps selected, replacing those kept before: each is judged, for as long as it
     // stays kept, by the values it had when it was first kept (as this recordset or a clone held it,
-    // else as stored then) or that this workstation wrote or read again since (a write here,
-    // dropFetched, requery), whether or not a window still holds it. A row changed elsewhere then
+    // else as stored then) or that this workstation showed (shownAgain), wrote or read again since (a
+    // write here, dropFetched, requery), whether or not a window still holds it. A row changed elsewhere then
     // meets 3197 at its write, delete or check, even when a window fetched it again meanwhile.
     void keepAsShown(const QList<Bookmark>& rows);
+    // The current row was shown again (painted) as this recordset holds it: kept as shown, it is
+    // judged by these values from now on.
+    void shownAgain();
     // A row this recordset added whose transaction then rolled back is stored no more: it leaves the
     // rows, here and in the clones, as a deleted row does, without a statement. A bookmark of no
     // row here changes nothing.
@@ -248,6 +251,7 @@ public:
     Bookmark lastModified() const { return rows().lastModified(); }
     void checkUnchanged() const { rows().checkUnchanged(); }
     void checkUnchanged(const QList<Bookmark>& selected) const { rows().checkUnchanged(selected); }
+    void shownAgain() { rows().shownAgain(); }
     bool currentDeleted() const { return rows().currentDeleted(); }
     ReadRecordset clone() const { return ReadRecordset(rows().clone()); }
 

@@ -54,6 +54,9 @@ struct KeySet {
     // Rows written here (read again within the write's unit) that no reader held in its window then:
     // the first reader to fetch one takes it as written instead of as stored.
     std::unordered_map<qint64, std::vector<QVariant>> written;
+    // Every row written here, as the write left it (a digest of its values): what its next write,
+    // delete or check must still find, in a window or not, until the rows are read again.
+    std::unordered_map<qint64, quint64> writtenDigests;
 
     int position(qint64 key) const; // -1 when not in the set
     void append(qint64 key);
@@ -76,6 +79,7 @@ struct Plan {
     QString keyCollectSql;   // when the keys are wanted in key order: all of them in one step (any order)
     QVariantList keyValues;
     QString fetchInSql;      // rows by listed keys
+    QString fetchOneSql;     // the row of one key
     QString fetchRangeSql;   // rows by a key range
     QString pageSql;         // ordered by plain columns: the next rows after a key's row, in order
     QString pageSeekSql;     // the same from a value of the first sort column on

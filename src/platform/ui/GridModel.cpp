@@ -165,11 +165,24 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const int col = index.column();
     const GridColumn* column = mGrid->column(col);
     const RowEdit* edit = row == mGrid->row() ? rowEdit() : nullptr;
-    auto value = [&]() -> QVariant {
+    // painted: a selected row is judged by the values it shows from now on (not so a value read
+    // for the program's own use).
+    auto value = [&](bool painted = false) -> QVariant {
         QVariant v;
         if (edit && edit->pendingCell(col, &v))
             return v;
-        return row < mRows ? storedValue(row, col) : QVariant();
+        if (row >= mRows)
+            return {};
+        v = storedValue(row, col);
+        if (painted && mClone) {
+            try {
+                if (mClone->absolutePosition() == row)
+                    mClone->shownAgain();
+            } catch (const eng::RaisedError&) {
+                // Judged as first shown.
+            }
+        }
+        return v;
     };
     switch (role) {
     case Qt::DisplayRole:
@@ -177,13 +190,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             return {};
         if (edit && col == edit->editCol())
             return edit->editText();
-        return mGrid->valueText(col, value());
+        return mGrid->valueText(col, value(true));
     case Qt::EditRole:
         return mGrid->valueText(col, value());
     case Qt::CheckStateRole: {
         if (!column->checkBox())
             return {};
-        const QVariant v = value();
+        const QVariant v = value(true);
         // No box at all on the new row, nor where a computed column has no value to show.
         if (v.isNull() && (row >= mRows || !isBound(col)))
             return {};

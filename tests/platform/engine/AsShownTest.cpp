@@ -64,10 +64,10 @@ protected:
     Database theirs;
 };
 
-// Written here, then changed elsewhere, then written here again: refused while the row stayed in a
-// window since the write, and for a row added here that nobody read since; the write's trigger is
-// no change of anyone else's. A row that left every window and is read again shows the other
-// workstation's change, and what is written over it then is written over what was shown.
+// Written here, then changed elsewhere, then written here again: refused whether the row stayed in a
+// window since the write, was added here and read by nobody since, or left every window and was
+// fetched again (the fetch shows the other workstation's change, the write is still judged by what
+// this one wrote); the write's trigger is no change of anyone else's.
 TEST_F(AsShown, AChangeMadeElsewhereAfterAnOwnWriteIsRefused)
 {
     enum class Between { InSight, NotReadSince, ReadAgain };
@@ -115,7 +115,7 @@ TEST_F(AsShown, AChangeMadeElsewhereAfterAnOwnWriteIsRefused)
                 EXPECT_EQ(shown, between == Between::ReadAgain ? storedRow(id) : written);
                 rs.edit();
                 rs.setValue(QStringLiteral("b"), QStringLiteral("3"));
-                const bool refused = elsewhere && between != Between::ReadAgain;
+                const bool refused = elsewhere;
                 EXPECT_EQ(errorOf([&] { rs.update(); }), refused ? 3197 : 0);
                 if (refused) {
                     EXPECT_EQ(storedRow(id), written.section(u'|', 0, 0) + QStringLiteral("|5"));
@@ -126,6 +126,59 @@ TEST_F(AsShown, AChangeMadeElsewhereAfterAnOwnWriteIsRefused)
                 freshRows();
             }
         }
+    }
+}
+
+// Every row written in one unit of the caller's, however many, is read again within it and judged by
+// what the write left: another workstation's change after the commit is refused, rows nobody else
+// changed are written as usual. Rows updated in order and rows added (the added ones in no window).
+TEST_F(AsShown, EveryRowOfABulkWriteIsJudgedByWhatItLeft)
+{
+    for (const bool added : {false, true}) {
+        SCOPED_TRACE(added ? "added" : "updated");
+        theirs.executeScript(QStringLiteral("DELETE FROM t;"));
+        if (!added) {
+            theirs.executeScript(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 200) "
+                                                "INSERT INTO t (id, b) SELECT i, 'row ' || i FROM s;"));
+        }
+        Recordset rs = mine.openRecordset("SELECT * FROM t ORDER BY id");
+        QList<Bookmark> rows;
+        {
+            Transaction tx(mine.workspace());
+            for (int i = 0; i < 200; ++i) {
+                if (added) {
+                    rs.addNew();
+                } else {
+                    rs.setAbsolutePosition(i);
+                    rs.edit();
+                }
+                rs.setValue(QStringLiteral("b"), QStringLiteral("mine %1").arg(i));
+                rs.update();
+                rows.append(rs.lastModified());
+            }
+            tx.commit();
+        }
+        const qint64 changed = rows.at(150).key;
+        const qint64 unchanged = rows.at(199).key;
+        theirs.execute(SqlFragment("UPDATE t SET n = n + 1000 WHERE id = ?", {changed}));
+        const QString theirsLeft = storedRow(changed);
+        const auto writeAgain = [&](const Bookmark& row) {
+            return errorOf([&] {
+                rs.setBookmark(row);
+                rs.edit();
+                rs.setValue(QStringLiteral("b"), QStringLiteral("again"));
+                rs.update();
+            });
+        };
+        EXPECT_EQ(writeAgain(rows.at(150)), 3197);
+        EXPECT_EQ(storedRow(changed), theirsLeft);
+        const int counted = storedRow(unchanged).section(u'|', 1).toInt();
+        EXPECT_EQ(writeAgain(rows.at(199)), 0);
+        EXPECT_EQ(storedRow(unchanged), QStringLiteral("again|%1").arg(counted + 1));
+        // A delete is judged so too; read again (as the handler of the refusal does), it goes.
+        EXPECT_EQ(errorOf([&] { rs.deleteRecords({rows.at(150)}); }), 3197);
+        rs.dropFetched();
+        EXPECT_EQ(errorOf([&] { rs.deleteRecords({rows.at(150)}); }), 0);
     }
 }
 
@@ -184,7 +237,9 @@ TEST_F(AsShown, SelectedRowsOutOfSightAreJudgedAsShown)
 // workstation last read, showed or wrote of each row: every write, delete and check is refused
 // exactly when the row as stored differs from that (for a selected row: from what it was shown
 // with when selected, or what was written or read again since), or is stored no more; nothing else
-// is refused, and no row is written over a change nobody here saw.
+// is refused, and no row is written over a change nobody here saw. A row written here is judged by
+// what the write left until the rows are read again, in a unit of one row or of many (more rows
+// than a window holds); a selected row the grid paints again is judged by what it painted.
 TEST_F(AsShown, RandomSequencesMatchTheModel)
 {
     for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
@@ -199,6 +254,7 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
         QHash<qint64, QString> seen;
         QHash<qint64, QSet<QString>> held;
         std::map<qint64, QString> selected;
+        QHash<qint64, QString> written; // as this workstation's writes left them, until read again
         int refused = 0;
         int done = 0;
 
@@ -222,10 +278,21 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
             const auto it = selected.find(id);
             return it != selected.end() ? it->second : seen.value(id);
         };
+        const auto changedSince = [&](qint64 id, const QString& now) {
+            return now != reference(id) || (written.contains(id) && now != written.value(id));
+        };
+        const auto wroteHere = [&](qint64 id) {
+            const QString now = stored(id);
+            seen.insert(id, now);
+            written.insert(id, now);
+            if (selected.count(id))
+                selected[id] = now;
+        };
         // What a refusal's handler does: everything is read again.
         const auto readAgain = [&] {
             rs.dropFetched();
             seen.clear();
+            written.clear();
             QList<Bookmark> rows;
             for (auto it = selected.begin(); it != selected.end();) {
                 it->second = stored(it->first);
@@ -254,6 +321,17 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
             }
             return static_cast<int>(random.bounded(static_cast<quint32>(rs.recordCount())));
         };
+        // Half the time a selected row: another workstation changes it, the grid paints it.
+        const auto selectedOrRandomPosition = [&] {
+            if (!selected.empty() && random.bounded(2u) == 0) {
+                auto it = selected.begin();
+                std::advance(it, static_cast<std::ptrdiff_t>(random.bounded(static_cast<quint32>(selected.size()))));
+                const int p = rs.positionOf(Bookmark{it->first, true});
+                if (p >= 0)
+                    return p;
+            }
+            return randomPosition();
+        };
         const auto expectJudged = [&](int error, bool changed, const char* what) {
             if (changed) {
                 EXPECT_TRUE(error == 3197 || error == 3167) << what << ": a row changed elsewhere was written";
@@ -267,15 +345,66 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
         for (int step = 0; step < 200 && rs.recordCount() > 4; ++step) {
             const quint32 what = random.bounded(100u);
             SCOPED_TRACE(testing::Message() << "step " << step << ", " << what);
+            if (random.bounded(30u) == 0) { // many rows written in one unit of the caller's
+                const int from = static_cast<int>(random.bounded(static_cast<quint32>(rs.recordCount())));
+                const int rows = std::min(65 + static_cast<int>(random.bounded(20u)), rs.recordCount());
+                // The rows as stored before the unit (nothing else writes during it, and the other
+                // connection shares the unit's workspace).
+                QHash<qint64, QString> before;
+                for (int i = 0; i < rows; ++i) {
+                    pick.setAbsolutePosition((from + i) % rs.recordCount());
+                    before.insert(pick.bookmark().key, stored(pick.bookmark().key));
+                }
+                QList<qint64> wrote;
+                int error = 0;
+                {
+                    Transaction tx(mine.workspace());
+                    for (int i = 0; i < rows && error == 0; ++i) {
+                        rs.setAbsolutePosition((from + i) % rs.recordCount());
+                        if (rs.currentDeleted())
+                            continue;
+                        const qint64 id = observe(rs);
+                        const bool changed = changedSince(id, before.value(id));
+                        error = errorOf([&] {
+                            rs.edit();
+                            rs.setValue(QStringLiteral("b"), QStringLiteral("bulk %1.%2").arg(step).arg(i));
+                            rs.update();
+                        });
+                        expectJudged(error, changed, "a write of many in one unit");
+                        if (error == 0)
+                            wrote.append(id);
+                    }
+                    if (error == 0)
+                        tx.commit();
+                }
+                if (error != 0) {
+                    readAgain();
+                    continue;
+                }
+                for (const qint64 id : wrote)
+                    wroteHere(id);
+                // The last rows written (past the first 64) are where later steps go half the time.
+                for (qsizetype i = std::max<qsizetype>(0, wrote.size() - 6); i < wrote.size(); ++i)
+                    touch(wrote.at(i));
+                continue;
+            }
             if (what < 15) { // the data control moves
                 rs.setAbsolutePosition(randomPosition());
                 if (!rs.currentDeleted())
                     observe(rs);
             } else if (what < 30) { // the grid scrolls and paints some rows
-                grid.setAbsolutePosition(randomPosition());
+                if (random.bounded(2u) == 0)
+                    grid = rs.clone(); // as after a row written: what it paints is fetched anew
+                grid.setAbsolutePosition(selectedOrRandomPosition());
                 for (int i = 0; i < 6 && !grid.eof(); ++i, grid.moveNext()) {
-                    if (!grid.currentDeleted())
-                        observe(grid);
+                    if (grid.currentDeleted())
+                        continue;
+                    const qint64 id = observe(grid);
+                    // A selected row painted again is judged by what it shows now.
+                    if (const auto it = selected.find(id); it != selected.end()) {
+                        grid.shownAgain();
+                        it->second = seen.value(id);
+                    }
                 }
             } else if (what < 34) { // a find through a clone of its own
                 Recordset find = rs.clone();
@@ -312,7 +441,7 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 for (const auto& row : selected)
                     touch(row.first);
             } else if (what < 56) { // another workstation writes
-                pick.setAbsolutePosition(randomPosition());
+                pick.setAbsolutePosition(selectedOrRandomPosition());
                 const qint64 id = pick.bookmark().key;
                 if (random.bounded(2u) == 0)
                     theirs.execute(SqlFragment("UPDATE t SET n = n + 1000 WHERE id = ?", {id}));
@@ -343,22 +472,21 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                     if (unit != 1)
                         tx.commit();
                 });
-                expectJudged(error, before != reference(id), "update");
+                expectJudged(error, changedSince(id, before), "update");
                 if (error != 0 || unit == 1) {
                     EXPECT_EQ(stored(id), before);
                     if (error != 0) {
                         readAgain();
                     } else {
                         seen.remove(id); // read again at its next use
+                        written.remove(id);
                         if (selected.count(id))
                             selected[id] = before;
                     }
                 } else {
                     EXPECT_EQ(stored(id), QStringLiteral("mine %1|%2").arg(step).arg(before.section(u'|', 1).toInt() + 1));
-                    seen.insert(id, stored(id));
+                    wroteHere(id);
                     touch(id);
-                    if (selected.count(id))
-                        selected[id] = stored(id);
                     // Saved again at once, the record still shown as the save left it; another
                     // workstation may have changed it meanwhile.
                     if (random.bounded(3u) == 0) {
@@ -370,14 +498,11 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                             rs.setValue(QStringLiteral("b"), QStringLiteral("again %1").arg(step));
                             rs.update();
                         });
-                        expectJudged(again, now != reference(id), "update after an update");
-                        if (again != 0) {
+                        expectJudged(again, changedSince(id, now), "update after an update");
+                        if (again != 0)
                             readAgain();
-                        } else {
-                            seen.insert(id, stored(id));
-                            if (selected.count(id))
-                                selected[id] = stored(id);
-                        }
+                        else
+                            wroteHere(id);
                     }
                 }
             } else if (what < 80) { // a row added here
@@ -385,29 +510,31 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 rs.setValue(QStringLiteral("b"), QStringLiteral("added %1").arg(step));
                 rs.update();
                 const qint64 id = rs.lastModified().key;
-                seen.insert(id, stored(id));
+                wroteHere(id);
                 touch(id);
-                stored(id);
                 EXPECT_EQ(seen.value(id), QStringLiteral("added %1|100").arg(step));
             } else if (what < 88) { // the current row deleted
                 rs.setAbsolutePosition(randomPosition());
                 if (rs.currentDeleted())
                     continue;
                 const qint64 id = observe(rs);
-                const bool changed = stored(id) != reference(id);
+                const bool changed = changedSince(id, stored(id));
                 const int error = errorOf([&] { rs.deleteRecord(); });
                 expectJudged(error, changed, "delete");
-                if (error != 0)
+                if (error != 0) {
                     readAgain();
-                else
+                } else {
                     selected.erase(id);
+                    written.remove(id);
+                }
             } else if (what < 94) { // the selected rows deleted together
                 if (selected.empty())
                     continue;
                 bool changed = false;
                 QList<Bookmark> rows;
                 for (const auto& [id, values] : selected) {
-                    changed = changed || stored(id) != values;
+                    const QString now = stored(id);
+                    changed = changed || now != values || (written.contains(id) && now != written.value(id));
                     rows.append(Bookmark{id, true});
                 }
                 const QString before = theirs.lookup("SELECT count(*) FROM t").toString();
@@ -417,14 +544,18 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                     EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t").toString(), before) << "all or none";
                     readAgain();
                 } else {
+                    for (const auto& row : selected)
+                        written.remove(row.first);
                     selected.clear();
                 }
             } else { // a statement writes the selected rows, checked first in its unit
                 if (selected.empty())
                     continue;
                 bool changed = false;
-                for (const auto& [id, values] : selected)
-                    changed = changed || stored(id) != values;
+                for (const auto& [id, values] : selected) {
+                    const QString now = stored(id);
+                    changed = changed || now != values || (written.contains(id) && now != written.value(id));
+                }
                 QList<Bookmark> rows;
                 for (const auto& row : selected)
                     rows.append(Bookmark{row.first, true});

@@ -586,6 +586,48 @@ TEST_F(ControlsFixture, ARowChangedElsewhereSinceTheGridShowedItIsNotDeleted)
     }
 }
 
+// Selected rows are judged by the values the grid last painted of them: a row changed elsewhere
+// and painted again with the change (scrolled back into sight, read again by the grid alone) while
+// it stays selected goes with the others; not painted again, the delete is refused, nothing goes.
+TEST_F(ControlsFixture, SelectedRowsAreJudgedByWhatTheGridLastPainted)
+{
+    engine::Database theirs = engine.openDatabase(file);
+    for (const bool paintedAgain : {true, false}) {
+        SCOPED_TRACE(paintedAgain ? "painted again" : "not painted again");
+        db.execute("DELETE FROM tbl_codes");
+        db.execute("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 300) "
+                   "INSERT INTO tbl_codes (code, name, n) SELECT printf('C%03d', i), 'Name ' || i, i FROM s");
+        dat->refresh();
+        grid->resize(700, 300);
+        grid->show();
+        grid->grab();
+        grid->clearSelBookmarks();
+        ASSERT_TRUE(grid->selectRows({1, 2, 3}));
+        grid->grab();
+        // The current record far below: neither the data control nor the grid holds rows 1-3 now.
+        ASSERT_TRUE(dat->moveLast());
+        grid->scrollToBottom();
+        grid->grab();
+        ASSERT_EQ(grid->selBookmarks().size(), 3);
+        theirs.execute("UPDATE tbl_codes SET name = 'Theirs' WHERE code = 'C003'");
+        if (paintedAgain) {
+            grid->scrollToTop();
+            grid->grab();
+        }
+        int reported = 0;
+        testsupport::GridAnswers answers(*grid);
+        answers.remove = [] { return ui::Answer::GoOn; };
+        answers.failure = [&](int number) {
+            reported = number;
+            return ui::kDataErrContinue;
+        };
+        testsupport::typeKeys(*grid, "{Del}");
+        EXPECT_EQ(reported, paintedAgain ? 0 : ui::kDataErrGrid);
+        EXPECT_EQ(db.lookup("SELECT count(*) FROM tbl_codes WHERE code IN ('C002', 'C003', 'C004')").toInt(), paintedAgain ? 0 : 3);
+        engine.errors().clear();
+    }
+}
+
 TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
 {
     dat->setReadOnly(true);
