@@ -4,6 +4,8 @@
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/RowEdit.h"
 
+#include "TableColumns.h"
+
 #include <QLineEdit>
 #include <QStringList>
 
@@ -13,34 +15,21 @@
 #include <vector>
 
 using namespace platform::ui;
+using testsupport::TableColumns;
 
 namespace {
 
 // The cells of one stored row, as the row edit asks them; BeforeColEdit logged with its key.
-class Cells : public RowColumns {
+class Cells : public TableColumns {
 public:
-    bool newRow = false;
+    Cells() { stored = {{0, QStringLiteral("v0")}, {1, QStringLiteral("v1")}, {2, QStringLiteral("v2")}}; }
     QStringList log;
 
-    bool onNewRow() const override { return newRow; }
-    bool cellShown(int col) const override { return col >= 0 && col < 3; }
-    QVariant storedCell(int col) const override { return newRow ? QVariant() : QVariant(QStringLiteral("v%1").arg(col)); }
-    bool cellEditable(int) const override { return true; }
-    QString cellEditText(int, const QVariant& value) const override { return value.toString(); }
-    QString cellTyped(int, const QString& text) const override { return text; }
-    QString cellTaken(int, const QString& text) const override { return text; }
-    QVariant cellValueOfText(int, const QString& text) const override { return text; }
-    QString cellField(int col) const override { return QStringLiteral("f%1").arg(col); }
-    QVariant cellStoredForm(int, const QVariant& value) const override { return value; }
-    int cellOfField(const QString&) const override { return -1; }
     bool cellEditBegins(int col, int keyAscii) override
     {
         log << QStringLiteral("BeforeColEdit %1 %2").arg(col).arg(keyAscii);
         return true;
     }
-    bool addBegins() override { return true; }
-    bool cellValueTaken(int, const QVariant&) override { return true; }
-    bool rowWriteBegins() override { return true; }
 };
 
 class Record : public RowRecord {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/DropDownGrid.h"
 #include "platform/ui/PromptRecorder.h"
 #include "platform/ui/RecordGrid.h"
 
@@ -55,6 +56,21 @@ inline void clickThroughPopup(QWidget* target, QPoint at, Tap tap = Tap::Slow)
     QTest::mouseRelease(to, Qt::LeftButton, {}, to->mapFromGlobal(global));
     QCoreApplication::processEvents();
 }
+
+// The code table's pick list, as a screen's drop-down of code and name.
+struct CodeList {
+    explicit CodeList(const platform::engine::Database& db)
+    {
+        dat.setDatabase(db);
+        dat.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
+        dat.refresh();
+        ddt.setDataControl(&dat);
+        ddt.addColumn("Code", "code");
+        ddt.addColumn("Name", "name");
+    }
+    platform::ui::DataControl dat;
+    platform::ui::DropDownGrid ddt;
+};
 
 // A database with a small code table, a data control on it and a grid bound to that data control.
 class ControlsFixture : public ::testing::Test {

@@ -51,16 +51,9 @@ TEST_F(ControlsFixture, XServerTapThroughAnOpenListClicksTheToolbarButton)
         GTEST_SKIP() << "needs an X server: ctest runs it on Xvfb (test_platform_ui_controls.on_an_x_server)";
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs xdotool to make the X server's own tap";
-    platform::ui::DataControl codes;
-    codes.setDatabase(db);
-    codes.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
-    codes.refresh();
-    platform::ui::DropDownGrid ddt;
-    ddt.setDataControl(&codes);
-    ddt.addColumn("Code", "code");
-    ddt.addColumn("Name", "name");
+    CodeList list(db);
     auto* kind = grid->column("Kind");
-    kind->setDropDown(&ddt);
+    kind->setDropDown(&list.ddt);
     kind->setAutoDropDown(true);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -85,10 +78,10 @@ TEST_F(ControlsFixture, XServerTapThroughAnOpenListClicksTheToolbarButton)
         ASSERT_TRUE(grid->setCurrentCell(1, 2));
         grid->setFocus(Qt::MouseFocusReason);
         sendKeyAsDelivered(Qt::Key_B, 'b');
-        ASSERT_TRUE(ddt.isOpen());
+        ASSERT_TRUE(list.ddt.isOpen());
         tapAt(button->mapToGlobal(button->rect().center()));
         EXPECT_TRUE(handledUntil([&] { return clicks > 0; }));
-        EXPECT_FALSE(ddt.isOpen());
+        EXPECT_FALSE(list.ddt.isOpen());
         EXPECT_EQ(clicks, 1);
         grid->cancelCellEdit();
     }

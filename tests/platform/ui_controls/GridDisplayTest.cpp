@@ -26,25 +26,6 @@
 
 #include <functional>
 
-namespace {
-
-// The code table's pick list, as a screen's drop-down of code and name.
-struct CodeList {
-    explicit CodeList(const platform::engine::Database& db)
-    {
-        dat.setDatabase(db);
-        dat.setRecordSource("SELECT code, name FROM tbl_codes ORDER BY code");
-        dat.refresh();
-        ddt.setDataControl(&dat);
-        ddt.addColumn("Code", "code");
-        ddt.addColumn("Name", "name");
-    }
-    platform::ui::DataControl dat;
-    platform::ui::DropDownGrid ddt;
-};
-
-} // namespace
-
 using namespace platform;
 
 TEST_F(ControlsFixture, ValueItemsShowTheirTextAndStoreTheirValue)
