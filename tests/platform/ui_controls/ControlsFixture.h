@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <memory>
@@ -70,6 +71,27 @@ struct CodeList {
     }
     platform::ui::DataControl dat;
     platform::ui::DropDownGrid ddt;
+};
+
+// The grid in a window of its own, over the widgets given, shown and activated; the grid goes back
+// to its fixture after.
+struct GridInWindow {
+    GridInWindow(platform::ui::RecordGrid* grid, const QList<QWidget*>& below) : mGrid(grid)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        grid->setParent(&window);
+        layout->addWidget(grid);
+        for (QWidget* w : below)
+            layout->addWidget(w);
+        window.resize(700, 400);
+        window.show();
+        window.activateWindow();
+    }
+    ~GridInWindow() { mGrid->setParent(nullptr); }
+    QWidget window;
+
+private:
+    platform::ui::RecordGrid* mGrid;
 };
 
 // A database with a small code table, a data control on it and a grid bound to that data control.
