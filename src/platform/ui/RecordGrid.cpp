@@ -1424,7 +1424,7 @@ void RecordGrid::mousePressEvent(QMouseEvent* event)
         if (c->checkBox())
             mCellEditor.toggleCheck();
     } else {
-        runForUser([&] { return moveTo(index.row(), index.column()); });
+        moveToInSight(index);
     }
     emit click();
 }
@@ -1478,18 +1478,23 @@ void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
         QTableView::currentChanged(current, previous);
         return;
     }
-    // A row the user clicked in sight stays where it stands: writing the row left shows that row for a
-    // moment, which would scroll the rows under the user's next click.
-    const int stood = verticalScrollBar()->value();
-    const bool inSight = viewport()->rect().contains(visualRect(current));
-    const bool ok = runForUser([&] { return moveTo(current.row(), current.column()); });
-    if (ok && current.row() == mPosition.row() && current.column() == mPosition.col()) {
-        if (inSight)
-            verticalScrollBar()->setValue(stood);
+    const bool ok = moveToInSight(current);
+    if (ok && current.row() == mPosition.row() && current.column() == mPosition.col())
         QTableView::currentChanged(current, previous);
-    } else {
+    else
         syncView();
-    }
+}
+
+// A cell the user clicked in sight stays where it stands: writing the row left shows that row for a
+// moment, which would scroll the rows under the user's next click.
+bool RecordGrid::moveToInSight(const QModelIndex& index)
+{
+    const int stood = verticalScrollBar()->value();
+    const bool inSight = viewport()->rect().contains(visualRect(index));
+    const bool moved = runForUser([&] { return moveTo(index.row(), index.column()); });
+    if (moved && inSight && index.row() == mPosition.row())
+        verticalScrollBar()->setValue(stood);
+    return moved;
 }
 
 bool RecordGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

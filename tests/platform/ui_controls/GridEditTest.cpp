@@ -431,6 +431,38 @@ TEST_F(ControlsFixture, ASelectorClickedAwayFromTheCurrentRowLeavesTheRowsWhereT
     }
 }
 
+// The same with the focus in a box beside the grid: a click on a cell in sight after the wheel moved
+// the rows leaves them where they stand, so a double-click writes into the row aimed at.
+TEST_F(ControlsFixture, ACellClickedFromAnotherControlLeavesTheRowsWhereTheyStand)
+{
+    for (int i = 0; i < 60; ++i)
+        db.execute(platform::engine::SqlFragment("INSERT INTO tbl_codes (code, name) VALUES (?, ?)",
+                                                 {QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Row %1").arg(i)}));
+    dat->refresh();
+    auto* box = new QLineEdit;
+    GridInWindow shown(grid.get(), {box});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    const struct {
+        const char* name;
+        int first;
+        int scrolledTo;
+    } cases[] = {{"current above", 1, 35}, {"current below", 55, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(grid->setCurrentCell(c.first, 1));
+        box->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        grid->verticalScrollBar()->setValue(c.scrolledTo);
+        QCoreApplication::processEvents();
+        const int target = c.scrolledTo + 3;
+        const QRect cell = grid->visualRect(grid->gridModel()->index(target, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->verticalScrollBar()->value(), c.scrolledTo);
+        EXPECT_EQ(grid->row(), target);
+    }
+}
+
 // Rows selected side by side reach the view as one range each run: the view asks every range at
 // each paint, and thousands of one-row ranges made a crew's grid take seconds to paint.
 TEST_F(ControlsFixture, NeighbouringSelectedRowsShowAsOneRange)
