@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -270,22 +271,40 @@ void BM_GrownCompact(benchmark::State& state)
         const QString path = workCopy(work, QStringLiteral("Zefra.mdb"));
         const QString backup = work.filePath(QStringLiteral("ZefraCMPBU.mdb"));
         const QString temp = work.filePath(QStringLiteral("Zefra_temp.mdb"));
+        // Followed as the main window follows them (its progress line).
+        qint64 turns = 0;
+        const auto follow = [&turns](qint64, qint64) { ++turns; };
         QElapsedTimer job;
         job.start();
+        double backupSeconds = 0;
         {
             // As the main window's compact: the backup, then the compacted copy put in place.
             auto taken = eng::DBEngine::instance().takeDatabase(path);
-            taken->copyTo(backup);
-            taken->compactInto(temp);
+            taken->copyTo(backup, follow);
+            backupSeconds = seconds(job);
+            taken->compactInto(temp, follow);
             taken->replaceWith(temp);
         }
         const double jobSeconds = seconds(job);
         QFile::remove(backup);
+        // The raw work written to the disk as the job's is (SQLite syncs its files).
+        const auto synced = [](const QString& file) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadWrite))
+                ::fsync(f.handle());
+        };
         QElapsedTimer raw;
         raw.start();
         QFile::copy(path, work.filePath(QStringLiteral("RawCopy.mdb")));
+        synced(work.filePath(QStringLiteral("RawCopy.mdb")));
+        const double rawCopySeconds = seconds(raw);
         bench::runSqlite(path, "VACUUM INTO '" + work.filePath(QStringLiteral("RawVacuum.mdb")).toUtf8() + "';");
+        synced(work.filePath(QStringLiteral("RawVacuum.mdb")));
         report(state, jobSeconds, seconds(raw));
+        state.counters["backup_s"] = backupSeconds;
+        state.counters["compact_s"] = jobSeconds - backupSeconds;
+        state.counters["raw_copy_s"] = rawCopySeconds;
+        state.counters["turns"] = static_cast<double>(turns);
     }
 }
 BENCHMARK(BM_GrownCompact)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

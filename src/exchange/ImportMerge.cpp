@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -33,6 +34,7 @@ const QString kStationLinks = QStringLiteral("tbl_zefra_orgs_stations");
 const QString kStationsExport = QStringLiteral("tbl_zefra_station_info_IP1");
 const QString kLinksExport = QStringLiteral("tbl_zefra_orgs_stations_IP9");
 const QString kPersons = QStringLiteral("tbl_zefra_persons");
+const QString kPresent = QStringLiteral("zefra_import_present"); // the file's rows this database already holds
 
 // A file the import refuses before it copies anything: what is wrong with it, in the user's words.
 QString refusal(const QString& why)
@@ -156,10 +158,13 @@ public:
 
     void table(const QString& exportTable, const QString& target)
     {
+        beginTable(tableRows.value(exportTable), false);
+        const auto finished = qScopeGuard([this] { finishTable(); });
         const TableCopy copy = planCopy(mDb, exportTable, target);
         const QHash<qint64, QString> refused = refusedRows(copy);
         // Every row at once when none is refused; otherwise row by row with an answer for each refusal.
         if (refused.isEmpty()) {
+            const qint64 before = changes();
             try {
                 eng::Transaction all(mDb.workspace());
                 mResult.added += mDb.execute(insertSql(copy, QString()));
@@ -168,6 +173,7 @@ public:
             } catch (const eng::RaisedError& e) {
                 if (!isRowRefusal(e.number()))
                     throw;
+                mUndone += changes() - before;
             }
             // A file taken before: the rows already here are answered together, the rest added at once.
             if (allButPresent(copy))
@@ -178,6 +184,7 @@ public:
                 answer(exportTable, rowid, *found);
                 return;
             }
+            const qint64 before = changes();
             try {
                 eng::Transaction row(mDb.workspace());
                 mDb.execute(insertSql(copy, QStringLiteral("WHERE x.rowid = ?")) + eng::SqlFragment("", {rowid}));
@@ -188,6 +195,7 @@ public:
             } catch (const eng::RaisedError& e) {
                 if (!isRowRefusal(e.number()))
                     throw;
+                mUndone += changes() - before;
                 answer(exportTable, rowid, answerFor(e));
             }
         });
@@ -199,6 +207,9 @@ public:
         const QString stations = mDb.checkTable(kStations);
         const QString links = mDb.checkTable(kStationLinks);
         const bool haveLinks = gExchange_Tables(mDb, kSourceAlias).contains(kLinksExport);
+        // A few rows, each checked as it is taken.
+        beginTable(tableRows.value(kStationsExport) + (haveLinks ? tableRows.value(kLinksExport) : 0), true);
+        const auto finished = qScopeGuard([this] { finishTable(); });
         forEachRow(kStationsExport, {}, [&](qint64 rowid) {
             const QVariant oldId = sourceValue(kStationsExport, QStringLiteral("si_station_id"), rowid);
             const QVariant address = sourceValue(kStationsExport, QStringLiteral("si_station_address_line1"), rowid);
@@ -222,6 +233,7 @@ public:
                 return;
             const TableCopy link = planCopy(mDb, kLinksExport, links, {{QStringLiteral("os_station_id"), QStringLiteral("?")}});
             forEachRow(kLinksExport, oldId, [&](qint64 linkRow) {
+                const qint64 before = changes();
                 try {
                     eng::Transaction one(mDb.workspace());
                     mDb.execute(eng::SqlFragment(insertSql(link, QStringLiteral("WHERE x.rowid = ?")).text(), {newId, linkRow}));
@@ -230,6 +242,7 @@ public:
                 } catch (const eng::RaisedError& e) {
                     if (!isRowRefusal(e.number()))
                         throw;
+                    mUndone += changes() - before;
                     answer(kLinksExport, linkRow, answerFor(e));
                 }
             });
@@ -239,7 +252,37 @@ public:
     ImportResult& result() { return mResult; }
     std::function<void()> onRow; // a row answered (the rows added are counted as they go)
 
+    // How far the merge has come, in the file's rows. A table's checks (its values, then the rows
+    // already here) read every row before one is taken, for as long as the taking: each of its rows
+    // counts half when checked and half when taken, so the count moves through both.
+    std::function<qint64()> counted;  // rows the database's statements have written so far (and the present marked)
+    QHash<QString, qint64> tableRows; // each export table's rows
+    qint64 done() const
+    {
+        const qint64 taken = std::clamp(changes() - mUndone + mResult.alreadyPresent + mResult.refused - mTable.takenBefore,
+                                        qint64(0), mTable.rows);
+        return mFinished + (mTable.checked + taken) / 2;
+    }
+
 private:
+    struct TableTally {
+        qint64 rows = 0;
+        qint64 checked = 0;
+        qint64 takenBefore = 0; // the rows taken before the table began, as done() counts them
+    };
+
+    void beginTable(qint64 rows, bool checked)
+    {
+        mTable = TableTally{rows, checked ? rows : 0, changes() - mUndone + mResult.alreadyPresent + mResult.refused};
+    }
+    // The table's rows count as done once it is over, however it ended.
+    void finishTable()
+    {
+        mFinished += mTable.rows;
+        mTable = TableTally{};
+    }
+    qint64 changes() const { return counted ? counted() : 0; }
+
     // Conditions that find a row of the target with the key of the file's row x, one per unique key;
     // empty when a key is not one the copy writes. A partial key (an index with a WHERE) clashes only
     // where it covers both rows.
@@ -338,7 +381,8 @@ private:
         if (exists.isEmpty())
             return false;
         const QString source = kSourceAlias + u'.' + eng::quoteIdentifier(copy.exportTable);
-        const QString present = QStringLiteral("temp.zefra_import_present");
+        const QString present = QStringLiteral("temp.") + kPresent;
+        const qint64 before = changes();
         try {
             eng::Transaction all(mDb.workspace());
             mDb.execute(eng::SqlFragment(QStringLiteral("DROP TABLE IF EXISTS %1").arg(present)));
@@ -353,6 +397,8 @@ private:
             mDb.execute(eng::SqlFragment(QStringLiteral("DROP TABLE %1").arg(present)));
             all.commit();
             mResult.added += added;
+            // The rows marked present were counted as they were found; their answers are counted now.
+            mUndone += answered;
             mResult.alreadyPresent += answered;
             if (onRow)
                 onRow();
@@ -360,6 +406,7 @@ private:
         } catch (const eng::RaisedError& e) {
             if (!isRowRefusal(e.number()))
                 throw;
+            mUndone += changes() - before;
             return false;
         }
     }
@@ -385,6 +432,8 @@ private:
             sql += eng::SqlFragment(" WHERE rowid = ?", {onlyRow});
         eng::Recordset rs = mDb.openRecordset(sql, eng::dbOpenForwardOnly, eng::dbReadOnly);
         for (; !rs.eof(); rs.moveNext()) {
+            if (onlyRow < 0)
+                mTable.checked = std::min(mTable.checked + 1, mTable.rows);
             for (qsizetype i = 0; i < copy.checks.size(); ++i) {
                 const QVariant value = rs.value(static_cast<int>(i + 1));
                 QString why;
@@ -456,6 +505,9 @@ private:
 
     eng::Database& mDb;
     ImportResult mResult;
+    qint64 mFinished = 0; // rows of the tables merged before this one
+    qint64 mUndone = 0;   // rows counted by `counted` that were rolled back or are counted as answers
+    TableTally mTable;
 };
 
 // "<target>_IP<n>" with n a whole number.
@@ -685,6 +737,7 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
             // The rows taken so far: those the database added (counted as each statement runs) and
             // those answered in the file.
             qint64 total = 0;
+            qint64 shown = 0;
             std::optional<eng::StatementTurns> turns;
             if (progress) {
                 QStringList counted;
@@ -692,16 +745,22 @@ ImportResult gImport_Merge(eng::Database& db, const QString& file, bool individu
                     counted.append(t.exportTable);
                 if (!individual && counted.contains(kStationsExport) && gExchange_Tables(db, kSourceAlias).contains(kLinksExport))
                     counted.append(kLinksExport);
-                for (const QString& table : counted)
-                    total += db.lookup(eng::SqlFragment(QStringLiteral("SELECT count(*) FROM %1.%2")
-                                                            .arg(kSourceAlias, eng::quoteIdentifier(table))))
-                                 .toLongLong();
+                for (const QString& table : counted) {
+                    const qint64 rows = db.lookup(eng::SqlFragment(QStringLiteral("SELECT count(*) FROM %1.%2")
+                                                                      .arg(kSourceAlias, eng::quoteIdentifier(table))))
+                                            .toLongLong();
+                    merge.tableRows.insert(table, rows);
+                    total += rows;
+                }
                 const auto tell = [&, total] {
-                    const ImportResult& r = merge.result();
-                    progress(std::min(total, (turns ? turns->rows() : 0) + r.alreadyPresent + r.refused), total);
+                    // Never backwards: a statement that fails is rolled back after its rows were counted.
+                    shown = std::max(shown, std::min(total, merge.done()));
+                    progress(shown, total);
                 };
                 merge.onRow = tell;
+                merge.counted = [&turns] { return turns ? turns->rows() : 0; };
                 turns.emplace(db, [tell](qint64) { tell(); }, QStringLiteral("main"));
+                turns->alsoCount(QStringLiteral("temp"), kPresent);
                 progress(0, total);
             }
             for (const PlannedTable& t : plan) {

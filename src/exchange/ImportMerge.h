@@ -55,7 +55,9 @@ QString gsImport_FileRefusal(platform::engine::Database& db, const QString& file
 // The merge into `db`. Regular: the tables of the local catalogue plus the station pair, by
 // import priority; individual: the sixteen tables (and the code tables a file carries), with `unit`
 // written into the persons. Each row not taken is answered in the file's UpdateMsg and counted.
-// `progress`, when given, hears the file's rows taken so far (added or answered) of all.
+// `progress`, when given, hears how far the merge has come in the file's rows, of all: a row counts
+// half once checked and whole once taken (added or answered), so the count moves while a large
+// table is checked too.
 using ImportProgress = std::function<void(qint64 rows, qint64 total)>;
 ImportResult gImport_Merge(platform::engine::Database& db, const QString& file, bool individual, const OrgUnit& unit,
                            const ImportProgress& progress = {});

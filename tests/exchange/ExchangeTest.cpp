@@ -488,6 +488,34 @@ TEST_F(Exchange, APartialKeyRefusesOnlyTheRowsItCovers)
     EXPECT_EQ(count(target, "SELECT count(*) FROM f." + exported + " WHERE UpdateMsg <> ' 3022 : Record already in database.'"), 1);
 }
 
+// A large table's checks read every row before one is taken: the count moves through the checks of
+// its values and through the search for the rows already here, not only once they are taken.
+TEST_F(Exchange, ImportCountMovesWhileATableIsChecked)
+{
+    const qint64 rows = 20000;
+    const QString file = handMadeFile(
+        QStringLiteral("many.mdb"),
+        {"CREATE TABLE tbl_zefra_risk_types_IP1 (UpdateMsg TEXT, risk_type TEXT, risk_type_description TEXT)",
+         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO tbl_zefra_risk_types_IP1 SELECT '  ', 'MANY' || i, 'Risk ' || i FROM n").arg(rows)});
+    ASSERT_FALSE(gImport_Merge(target, file, false, {}).failed);
+    QList<qint64> told;
+    const ImportResult again = gImport_Merge(target, file, false, {}, [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, rows);
+        told.append(done);
+    });
+    ASSERT_FALSE(again.failed) << again.message.toStdString();
+    EXPECT_EQ(again.alreadyPresent, rows);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.last(), rows);
+    const auto within = [&](qint64 from, qint64 to) {
+        return std::any_of(told.begin(), told.end(), [&](qint64 n) { return n > from && n < to; });
+    };
+    EXPECT_TRUE(within(0, rows / 2)) << "while the values were checked";
+    EXPECT_TRUE(within(rows / 2, rows)) << "while the rows already here were sought";
+}
+
 // SQLite stores any value in any column: a row with a value its column forbids is refused with the
 // engine's answer, counted, and every other row is added.
 TEST_F(Exchange, ValuesTheColumnsForbidAreRefusedRowByRow)

@@ -11,10 +11,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <optional>
 #include <exception>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::engine {
 
@@ -270,10 +275,63 @@ void vacuumInto(EngineState& state, RawDb& from, const QString& destination, con
     }
 }
 
+// The file of a database that a connection holds for itself (its exclusive lock kept: nobody writes
+// it and no journal waits to be played back) copied byte for byte into `destination` and synced: a
+// plain copy's cost, where SQLite's backup copies page by page through both caches. `source` is read
+// through a handle that stays open as long as the connection: closing a handle on the file would let
+// go of SQLite's locks. SQLite's result code; `message` says what failed.
+int copyHeldFile(sqlite3* db, int source, const QString& destination, const PageProgress& progress, QString& message)
+{
+    const qint64 pageSize = pragmaInt(db, "PRAGMA page_size");
+    const qint64 pages = pragmaInt(db, "PRAGMA page_count");
+    const qint64 size = pageSize * pages;
+    QFile out(destination);
+    if (source < 0 || pageSize <= 0) {
+        message = QStringLiteral("the database file cannot be read");
+        return SQLITE_IOERR;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        message = out.errorString();
+        return SQLITE_CANTOPEN;
+    }
+    const auto failed = [&](int error) {
+        message = QString::fromLocal8Bit(std::strerror(error));
+        return error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR;
+    };
+    constexpr qint64 kStep = qint64(8) << 20;
+    QByteArray buffer;
+    for (qint64 done = 0; done < size;) {
+        const qint64 want = std::min(kStep, size - done);
+        // Within the kernel where it can; read and written here where it cannot (another file system).
+        loff_t from = done;
+        loff_t to = done;
+        ssize_t moved = ::copy_file_range(source, &from, out.handle(), &to, static_cast<size_t>(want), 0);
+        if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            buffer.resize(static_cast<qsizetype>(want));
+            moved = ::pread(source, buffer.data(), static_cast<size_t>(want), done);
+            if (moved > 0 && ::pwrite(out.handle(), buffer.constData(), static_cast<size_t>(moved), done) != moved)
+                return failed(errno);
+        }
+        if (moved < 0)
+            return failed(errno);
+        if (moved == 0) {
+            message = QStringLiteral("the database file is shorter than its pages");
+            return SQLITE_IOERR_SHORT_READ;
+        }
+        done += moved;
+        if (progress)
+            progress(done / pageSize, pages);
+    }
+    if (::fsync(out.handle()) != 0)
+        return failed(errno);
+    return SQLITE_OK;
+}
+
 // A sound copy of the open database `from` (the file `source`) in place of `destination`, which is
-// replaced whole and only while nobody has it.
+// replaced whole and only while nobody has it. `held`: a handle on the file, which `from` holds for
+// itself.
 void copyInto(EngineState& state, RawDb& from, const QString& source, const QString& destination, const QString& where,
-              const PageProgress& progress = {})
+              const PageProgress& progress = {}, int held = -1)
 {
     // A database somebody has open is not replaced under them.
     LockFile target;
@@ -281,8 +339,9 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
     if (QFileInfo::exists(destination))
         takeTarget(state, destination, target, targetHeld, where);
 
-    // Copied page by page through SQLite into a work file, checked, then renamed into place: the
-    // target is never half-written, and a byte copy taken beside a hot journal could not be trusted.
+    // Copied into a work file, checked, then renamed into place: the target is never half-written.
+    // A file its connection does not hold for itself goes page by page through SQLite: a byte copy
+    // taken beside another's transaction or a hot journal could not be trusted.
     const QString temp = destination + QStringLiteral(".part");
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
@@ -290,7 +349,9 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
         state.fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(temp, why), where);
     QString message;
     int rc = SQLITE_OK;
-    {
+    if (held >= 0) {
+        rc = copyHeldFile(from.db, held, temp, progress, message);
+    } else {
         RawDb to;
         rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc == SQLITE_OK) {
@@ -416,7 +477,16 @@ struct TakenDatabase::Held {
     QString path;
     LockFile lock;
     sqlite3* db = nullptr; // SQLite's locks on the file, until the file is replaced or let go
-    ~Held() { sqlite3_close_v2(db); }
+    int file = -1;         // the file read for a copy: closed only after `db`, whose locks it would end
+    void close()
+    {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        if (file >= 0)
+            ::close(file);
+        file = -1;
+    }
+    ~Held() { close(); }
 };
 
 namespace {
@@ -450,8 +520,10 @@ void TakenDatabase::copyTo(const QString& destination, const PageProgress& progr
 {
     const QString where = QStringLiteral("DBEngine.CopyDatabaseFile");
     mCheckHeld(where);
+    if (mHeld->file < 0)
+        mHeld->file = ::open(QFile::encodeName(mHeld->path).constData(), O_RDONLY | O_CLOEXEC);
     Borrowed from(mHeld->db);
-    copyInto(*mEngine, from.raw, mHeld->path, destination, where, progress);
+    copyInto(*mEngine, from.raw, mHeld->path, destination, where, progress, mHeld->file);
 }
 
 void TakenDatabase::compactInto(const QString& destination, const PageProgress& progress)
@@ -470,8 +542,7 @@ void TakenDatabase::replaceWith(const QString& file)
     mCheckHeld(where);
     moveOver(*mEngine, file, mHeld->path, where);
     // The connection holds the file that was replaced; the lock file keeps the new one ours.
-    sqlite3_close_v2(mHeld->db);
-    mHeld->db = nullptr;
+    mHeld->close();
 }
 
 void TakenDatabase::release() { mHeld.reset(); }

@@ -3,6 +3,7 @@
 #include "platform/engine/Connection.h"
 #include "platform/engine/Database.h"
 
+#include <QList>
 
 #include <sqlite3.h>
 
@@ -23,6 +24,7 @@ struct StatementTurns::State {
     Turn turn;
     QByteArray database;
     QByteArray table;
+    QList<std::pair<QByteArray, QByteArray>> others; // further tables counted: database, table
     qint64 rows = 0;
     bool inTurn = false;
 
@@ -46,11 +48,21 @@ struct StatementTurns::State {
     static void changed(void* data, int /*op*/, const char* database, const char* table, sqlite3_int64 /*rowid*/)
     {
         auto* s = static_cast<State*>(data);
-        if (!s->database.isEmpty() && sqlite3_stricmp(database, s->database.constData()) != 0)
+        if (matches(database, table, s->database, s->table)) {
+            ++s->rows;
             return;
-        if (!s->table.isEmpty() && sqlite3_stricmp(table, s->table.constData()) != 0)
-            return;
-        ++s->rows;
+        }
+        for (const auto& [otherDatabase, otherTable] : s->others)
+            if (matches(database, table, otherDatabase, otherTable)) {
+                ++s->rows;
+                return;
+            }
+    }
+
+    static bool matches(const char* database, const char* table, const QByteArray& wantedDatabase, const QByteArray& wantedTable)
+    {
+        return (wantedDatabase.isEmpty() || sqlite3_stricmp(database, wantedDatabase.constData()) == 0) &&
+               (wantedTable.isEmpty() || sqlite3_stricmp(table, wantedTable.constData()) == 0);
     }
 };
 
@@ -83,6 +95,11 @@ StatementTurns::~StatementTurns()
 qint64 StatementTurns::rows() const { return mState->rows; }
 
 void StatementTurns::add(qint64 rows) { mState->rows += rows; }
+
+void StatementTurns::alsoCount(const QString& database, const QString& table)
+{
+    mState->others.append({database.toUtf8(), table.toUtf8()});
+}
 
 SpillEarly::SpillEarly(Database& db) : mHandle(db.conn("SpillEarly").handle())
 {

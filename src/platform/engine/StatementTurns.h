@@ -31,6 +31,8 @@ public:
     qint64 rows() const;
     // The same rows as counted, as a statement of its own moves them (a copy row by row).
     void add(qint64 rows);
+    // Rows written into this table count too (a job's working table that marks rows done).
+    void alsoCount(const QString& database, const QString& table);
 
     struct State;
 

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "support/FifoProbe.h"
+#include "support/ForkedChild.h"
 #include "support/GroupMember.h"
 #include "support/KilledWriter.h"
 #include "support/WriteModeWatch.h"
@@ -165,12 +166,32 @@ TEST_F(Files, AnotherProgramReadingOrWritingHoldsTheDatabase)
     // Taken: nobody reads or writes it until the compacted copy has replaced it and the take is let go.
     const QString work = path(QStringLiteral("work.db"));
     QFile::remove(work);
+    // Read before it is taken: closing a handle on the file in this process would end SQLite's locks.
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray original = bytesOf(app);
     std::unique_ptr<TakenDatabase> taken = engine.takeDatabase(app);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(app).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM scratch", nullptr, nullptr, nullptr), SQLITE_BUSY);
     EXPECT_EQ(errorOf([&] { engine.openDatabase(app).close(); }), 3356);
     taken->copyTo(path(QStringLiteral("copy.db")));
+    // The backup is the file's own bytes, and making it let go of none of SQLite's locks: as another
+    // process sees them (SQLite answers this one from its own record of them).
+    EXPECT_EQ(bytesOf(path(QStringLiteral("copy.db"))), original);
+    const QByteArray appName = QFile::encodeName(app);
+    const pid_t child = testsupport::startChild([&] {
+        const int fd = ::open(appName.constData(), O_RDWR);
+        struct flock shared = {};
+        shared.l_type = F_WRLCK;
+        shared.l_whence = SEEK_SET;
+        shared.l_start = 0x40000002; // SQLite's shared bytes
+        shared.l_len = 510;
+        return fd >= 0 && ::fcntl(fd, F_GETLK, &shared) == 0 && shared.l_type != F_UNLCK ? 0 : 1;
+    });
+    EXPECT_EQ(testsupport::waitChild(child), 0);
     taken->compactInto(work);
     taken->replaceWith(work);
     EXPECT_EQ(errorOf([&] { taken->compactInto(path(QStringLiteral("again.db"))); }), 3420);
