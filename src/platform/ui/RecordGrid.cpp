@@ -1490,7 +1490,9 @@ void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
 bool RecordGrid::moveToInSight(const QModelIndex& index)
 {
     const int stood = verticalScrollBar()->value();
-    const bool inSight = viewport()->rect().contains(visualRect(index));
+    // In sight from top to bottom; a column cut off at the side scrolls sideways only.
+    const QRect cell = visualRect(index);
+    const bool inSight = cell.top() >= 0 && cell.bottom() < viewport()->height();
     const bool moved = runForUser([&] { return moveTo(index.row(), index.column()); });
     if (moved && inSight && index.row() == mPosition.row())
         verticalScrollBar()->setValue(stood);

@@ -442,6 +442,8 @@ TEST_F(ControlsFixture, ACellClickedFromAnotherControlLeavesTheRowsWhereTheyStan
     auto* box = new QLineEdit;
     GridInWindow shown(grid.get(), {box});
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    shown.window.resize(260, 400); // the Kind column cut off at the right
+    QCoreApplication::processEvents();
     const struct {
         const char* name;
         int first;
@@ -457,6 +459,20 @@ TEST_F(ControlsFixture, ACellClickedFromAnotherControlLeavesTheRowsWhereTheyStan
         const int target = c.scrolledTo + 3;
         const QRect cell = grid->visualRect(grid->gridModel()->index(target, 1));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->verticalScrollBar()->value(), c.scrolledTo);
+        EXPECT_EQ(grid->row(), target);
+        // A column cut off at the grid's side: the rows scroll sideways only.
+        ASSERT_TRUE(grid->setCurrentCell(c.first, 1));
+        box->setFocus(Qt::MouseFocusReason);
+        grid->horizontalScrollBar()->setValue(0);
+        grid->verticalScrollBar()->setValue(c.scrolledTo);
+        QCoreApplication::processEvents();
+        const QModelIndex cutOff = grid->gridModel()->index(target, 2);
+        const QRect part = grid->visualRect(cutOff).intersected(grid->viewport()->rect());
+        ASSERT_FALSE(part.isEmpty());
+        ASSERT_LT(part.width(), grid->visualRect(cutOff).width()) << "the column is cut off";
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, part.center());
         QCoreApplication::processEvents();
         EXPECT_EQ(grid->verticalScrollBar()->value(), c.scrolledTo);
         EXPECT_EQ(grid->row(), target);
