@@ -3,6 +3,7 @@
 #include "foundation/Lookups.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/UnitCodes.h"
 
 namespace zefra {
 
@@ -12,7 +13,7 @@ namespace {
 
 QString levelColumn(int level) { return QStringLiteral("olauo_org_level%1").arg(level); }
 
-bool isSpecial(const QString& text) { return text == gsOLA_Wildcard || text == gsOLA_Placeholder; }
+bool isSpecial(const QString& text) { return text == gsUnitCode_Wildcard || text == gsUnitCode_Placeholder; }
 
 OlaVerdict refuse(int column, const QString& message) { return OlaVerdict{false, column, message}; }
 
@@ -75,10 +76,10 @@ eng::SqlFragment gOLA_WildcardCountSql(const OlaRow& row, int level, const OlaCo
         const QString earlier = row.levels[static_cast<size_t>(x - 1)];
         // The stored code of an earlier level keeps its meaning as a pattern, as the engine's
         // LIKE reads it.
-        terms << eng::jetLike(levelColumn(x), earlier == gsOLA_Wildcard ? QStringLiteral("*") : earlier);
+        terms << eng::jetLike(levelColumn(x), earlier == gsUnitCode_Wildcard ? QStringLiteral("*") : earlier);
     }
-    const bool wildcard = row.levels[static_cast<size_t>(level - 1)] == gsOLA_Wildcard;
-    terms << eng::SqlFragment(levelColumn(level) + (wildcard ? QStringLiteral(" <> ?") : QStringLiteral(" = ?")), {gsOLA_Wildcard});
+    const bool wildcard = row.levels[static_cast<size_t>(level - 1)] == gsUnitCode_Wildcard;
+    terms << eng::SqlFragment(levelColumn(level) + (wildcard ? QStringLiteral(" <> ?") : QStringLiteral(" = ?")), {gsUnitCode_Wildcard});
     if (!ctx.adding) {
         terms << eng::SqlFragment(QStringLiteral("NOT (olauo_org_level1 = ? AND olauo_org_level2 = ? AND olauo_org_level3 = ? "
                                                  "AND olauo_org_level4 = ?)"),

@@ -25,8 +25,6 @@ enum OlaColumn {
     kOlaComment = 7,
 };
 
-inline const QString gsOLA_Wildcard = QStringLiteral("(Wildcard)");
-inline const QString gsOLA_Placeholder = QStringLiteral("(Placeholder)");
 // The grid caption and the title of every rule's warning.
 inline const QString gsOLA_GridCaption = QStringLiteral("Users' Organizations");
 inline const QString gsOLA_EditWarningTitle = QStringLiteral("Users' Organizations -- Edit Warning");

@@ -7,6 +7,7 @@
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/UnitCodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
@@ -27,8 +28,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-const QString kWildcard = QStringLiteral("(Wildcard)");
-const QString kPlaceholder = QStringLiteral("(Placeholder)");
 
 QString plainCaption(const QString& caption) { return gsStr_RemoveEach(caption, {QStringLiteral("&"), QStringLiteral(":")}); }
 
@@ -59,7 +58,7 @@ std::optional<StateOrgRefusal> gStateOrgFilter_Refusal(const StateOrgRow& row, c
     }
     for (int j = 1; j <= 3; ++j) {
         const QString p = row.levels[static_cast<size_t>(j - 1)];
-        if (p != kWildcard && p != kPlaceholder)
+        if (p != gsUnitCode_Wildcard && p != gsUnitCode_Placeholder)
             continue;
         for (int k = j + 1; k <= 4; ++k) {
             if (row.levels[static_cast<size_t>(k - 1)] == p)
@@ -406,7 +405,7 @@ void OrgFilterPanel::mState_Click()
     }
     if (mC.cbosState_nwcg->text().contains(u'*'))
         for (int n = 1; n <= 4; ++n)
-            level(n)->setText(kWildcard);
+            level(n)->setText(gsUnitCode_Wildcard);
     if (mOpt.unitChoice && chosen)
         chosen(mChoice());
 }
@@ -514,7 +513,7 @@ QList<platform::engine::SqlFragment> orgUnitTerms(const OrgUnitChoice& unit, boo
         terms.append(platform::engine::SqlFragment("p_state_nwcg = ?", {unit.state}));
     for (int n = 1; n <= 4; ++n) {
         const QString& level = unit.levels[static_cast<size_t>(n - 1)];
-        if (level != kWildcard)
+        if (level != gsUnitCode_Wildcard)
             terms.append(platform::engine::SqlFragment(QStringLiteral("p_org_level%1 = ?").arg(n), {level}));
         else if (wildcardNeedsValue)
             terms.append(platform::engine::SqlFragment(QStringLiteral("p_org_level%1 IS NOT NULL").arg(n)));

@@ -6,6 +6,7 @@
 #include "foundation/Permissions.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
+#include "foundation/UnitCodes.h"
 #include "platform/engine/EngineError.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataControl.h"
@@ -22,7 +23,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-const QString kOrgPickWildcard = QStringLiteral("(Wildcard)");
 
 QString olaLevelColumn(int level) { return QStringLiteral("olauo_org_level%1").arg(level); }
 
@@ -77,8 +77,8 @@ QString gsStateNwcg_RemoveDash(const QString& text)
 int giOrgUnit_CarryDown(std::array<QString, 4>& levels, int fromLevel)
 {
     for (size_t i = static_cast<size_t>(std::max(fromLevel, 1) - 1); i < levels.size(); ++i) {
-        if (levels[i].compare(kOrgPickWildcard, Qt::CaseInsensitive) == 0 ||
-            levels[i].compare(QStringLiteral("(Placeholder)"), Qt::CaseInsensitive) == 0) {
+        if (levels[i].compare(gsUnitCode_Wildcard, Qt::CaseInsensitive) == 0 ||
+            levels[i].compare(gsUnitCode_Placeholder, Qt::CaseInsensitive) == 0) {
             for (size_t later = i + 1; later < levels.size(); ++later)
                 levels[later] = levels[i];
             return static_cast<int>(i) + 1;
@@ -364,8 +364,8 @@ void OrgUnitPickLists::cbosOrg_Level_LostFocus(int n)
 {
     ui::DataCombo* combo = level(n);
     const QString text = combo->text();
-    if (mbState_nwcg_Invalid || !mbChanged(combo) || text.isEmpty() || text.compare(QStringLiteral("(Placeholder)"), Qt::CaseInsensitive) == 0 ||
-        (n < 4 && level(n + 1)->text().compare(QStringLiteral("(Placeholder)"), Qt::CaseInsensitive) == 0) || (updateInProgress && updateInProgress()))
+    if (mbState_nwcg_Invalid || !mbChanged(combo) || text.isEmpty() || text.compare(gsUnitCode_Placeholder, Qt::CaseInsensitive) == 0 ||
+        (n < 4 && level(n + 1)->text().compare(gsUnitCode_Placeholder, Qt::CaseInsensitive) == 0) || (updateInProgress && updateInProgress()))
         return;
     if (mbOrg_Level_Invalid) {
         if (mbRefocusEarlierInvalidLevel(n))

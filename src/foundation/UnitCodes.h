@@ -13,6 +13,11 @@ namespace zefra {
 // changed code into every row that holds it. The rows are written as they come: the screens check
 // their codes, and an import puts back the codes its persons name that no table of its file brings.
 
+// The codes every unit table holds beside the real units: a level that matches any unit, and a level
+// a unit has not filled.
+inline const QString gsUnitCode_Wildcard = QStringLiteral("(Wildcard)");
+inline const QString gsUnitCode_Placeholder = QStringLiteral("(Placeholder)");
+
 // The name a code gets when it is put back because rows named it while its table lacked it.
 inline const QString gsUnitCode_RestoredName = QStringLiteral("Restored (was missing)");
 

@@ -1,5 +1,6 @@
 #include "needs/NeedsQuery.h"
 
+#include "foundation/UnitCodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/StatementTurns.h"
 
@@ -9,7 +10,6 @@ namespace eng = platform::engine;
 
 namespace {
 
-const QString kWildcard = QStringLiteral("(Wildcard)");
 
 QString levelColumn(const QString& stem, int n) { return stem + QString::number(n); }
 
@@ -51,7 +51,7 @@ eng::SqlFragment gsNeeds_UnitPersonsWhere(const OrgUnitChoice& unit)
     for (int n = 1; n <= 4; ++n) {
         const QString& level = unit.levels[static_cast<size_t>(n - 1)];
         const QString column = levelColumn(QStringLiteral("p_org_level"), n);
-        if (level == kWildcard)
+        if (level == gsUnitCode_Wildcard)
             continue;
         // Codes come from the unit lists, so a pattern character in one is the code's own.
         if (hasPatternCharacter(level))

@@ -11,6 +11,7 @@
 #include "foundation/RecordValidation.h"
 #include "foundation/Sound.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/UnitCodes.h"
 #include "foundation/modGridHelpers.h"
 #include "persons/PersonStation.h"
 #include "persons/StationRules.h"
@@ -48,7 +49,6 @@ namespace {
 
 using B = PersonOrgBoxes;
 
-const QString kPlaceholder = QStringLiteral("(Placeholder)");
 const QString kStationTip = QStringLiteral("Save Record to retrieve Station Address; Right-click to Edit");
 
 // Tags: D and N limit the box to its column and say whether Duplicate copies it; Y only copies.
@@ -622,7 +622,7 @@ bool PersonOrgBoxes::mbTyped() const
         // The Add verb's own presets are not the user's typing.
         auto* combo = qobject_cast<ui::DataCombo*>(w);
         if (adding && combo && std::find(cbosOrg_Level.begin(), cbosOrg_Level.end(), combo) != cbosOrg_Level.end() &&
-            combo->text() == kPlaceholder)
+            combo->text() == gsUnitCode_Placeholder)
             continue;
         return true;
     }
@@ -796,7 +796,7 @@ void PersonOrgBoxes::showOptions()
 void PersonOrgBoxes::presetNew()
 {
     for (ui::DataCombo* c : cbosOrg_Level)
-        c->setText(kPlaceholder);
+        c->setText(gsUnitCode_Placeholder);
 }
 
 bool PersonOrgBoxes::mbUnitChanged() const

@@ -4,6 +4,7 @@
 #include "foundation/OrgUnitPickLists.h"
 #include "foundation/RecordValidation.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/UnitCodes.h"
 
 #include <cmath>
 #include <optional>
@@ -12,7 +13,6 @@ namespace zefra {
 
 namespace {
 
-const QString kPersonPlaceholder = QStringLiteral("(Placeholder)");
 const QString kPersonEmptyDate = QStringLiteral("__/__/____");
 
 PersonVerdict personRefusal(int field, const QString& message, const QString& title)
@@ -62,10 +62,10 @@ std::optional<PersonVerdict> personOrgUnit(const PersonEntry& e, const PersonLis
     }
     // Once a level is a placeholder, every later level is one too.
     for (int n = 1; n <= 3; ++n) {
-        if (e.levels[static_cast<size_t>(n - 1)] != kPersonPlaceholder)
+        if (e.levels[static_cast<size_t>(n - 1)] != gsUnitCode_Placeholder)
             continue;
         for (int later = n + 1; later <= 4; ++later) {
-            if (e.levels[static_cast<size_t>(later - 1)] == kPersonPlaceholder)
+            if (e.levels[static_cast<size_t>(later - 1)] == gsUnitCode_Placeholder)
                 continue;
             return at(later, QLatin1Char('\'') + gsField_Name(person_labels::orgLevel(later)) +
                                  QStringLiteral("' MUST be a '(Placeholder)' value because '") +

@@ -3,6 +3,7 @@
 #include "foundation/Globals.h"
 #include "foundation/OrgFilterPanel.h"
 #include "foundation/Permissions.h"
+#include "foundation/UnitCodes.h"
 
 #include <QHash>
 
@@ -12,7 +13,6 @@ namespace eng = platform::engine;
 
 namespace {
 
-const QString kWildcard = QStringLiteral("(Wildcard)");
 
 // A value as the Jet text shows it: between single quotes, as typed (display only, never run).
 QString quoted(const QString& value) { return u'\'' + value + u'\''; }
@@ -175,7 +175,7 @@ WhereCondition gRptReq_StateOrgsFilter(const QString& report, const RptStateOrgs
             const QString& level = unit.levels[static_cast<size_t>(n - 1)];
             if (n > 1)
                 jet += QStringLiteral("    AND  ");
-            jet += QStringLiteral("p_org_level%1 LIKE  ").arg(n) + quoted(level == kWildcard ? QStringLiteral("*") : level);
+            jet += QStringLiteral("p_org_level%1 LIKE  ").arg(n) + quoted(level == gsUnitCode_Wildcard ? QStringLiteral("*") : level);
         }
         return fragment(gsOrgUnit_ChoiceCondition({unit.state, unit.levels}), jet + QStringLiteral("   )"));
     } else if (kNeedsColumnReports.contains(report)) {
