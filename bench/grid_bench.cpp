@@ -52,7 +52,7 @@ void bind(ui::DataControl& dat, ui::RecordGrid& grid, const QList<QPair<QString,
     dat.setDatabase(big().db);
     dat.setRecordSource(kQuery);
     for (const auto& [caption, field] : columns)
-        grid.addColumn(caption, field, 1800);
+        grid.columns().add(caption, field, 1800);
     grid.setDataControl(&dat);
 }
 

@@ -175,7 +175,7 @@ void frmOLA_User_Org::connectEvents()
         });
     }
     connect(grdtOla_User_Org, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        mEditCell_InGEWA(*mPair, col, grdtOla_User_Org->column(kOlaComment));
+        mEditCell_InGEWA(*mPair, col, grdtOla_User_Org->columns().column(kOlaComment));
     });
     connect(grdtOla_User_Org, &ui::RecordGrid::afterUpdate, this, [this] {
         // After the grid has finished its own update; for the user the row was written for, who may
@@ -322,13 +322,13 @@ void frmOLA_User_Org::mEmpty_grdtOla_User_Org()
 OlaRow frmOLA_User_Org::mCurrentRow() const
 {
     OlaRow row;
-    row.state = grdtOla_User_Org->column(kOlaStateNwcg)->text();
+    row.state = grdtOla_User_Org->columns().column(kOlaStateNwcg)->text();
     for (int level = 0; level < 4; ++level)
-        row.levels[static_cast<size_t>(level)] = grdtOla_User_Org->column(kOlaLevel1 + level)->text();
+        row.levels[static_cast<size_t>(level)] = grdtOla_User_Org->columns().column(kOlaLevel1 + level)->text();
     return row;
 }
 
-bool frmOLA_User_Org::mbDefaultCell() const { return truthy(grdtOla_User_Org->column(kOlaDefault)->value()); }
+bool frmOLA_User_Org::mbDefaultCell() const { return truthy(grdtOla_User_Org->columns().column(kOlaDefault)->value()); }
 
 bool frmOLA_User_Org::mbColUpdate_Cancelled() const { return datOla_User_Org->rowEdit()->columnRefused(); }
 

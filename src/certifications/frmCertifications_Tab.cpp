@@ -321,7 +321,7 @@ void CertificationsTab::describe()
 void CertificationsTab::fetchPositionTitle(const char* source, int codeCol, int riskCol)
 {
     const int description = positionColumns().description;
-    grid()->setUnboundColumnFetch([this, source, codeCol, riskCol, description](int, const eng::Bookmark& bm, int col, QVariant& value) {
+    grid()->fetches().setUnboundColumnFetch([this, source, codeCol, riskCol, description](int, const eng::Bookmark& bm, int col, QVariant& value) {
         if (col != description)
             return;
         const QString code = grid()->column(codeCol)->cellText(bm);

@@ -126,8 +126,8 @@ void TargetPositionsTab::build()
     makePair(datPersons_Targets, g, QStringLiteral("ptar"), kTarColTarget);
     for (int c : {int(kTarColPersonId), 7, 8, 9, 10})
         g->column(c)->setVisible(false);
-    g->column(kTarColPriority)->setDataWidth(1);
-    g->column(kTarColTarget)->setAutoDropDown(true);
+    g->columns().column(kTarColPriority)->setDataWidth(1);
+    g->columns().column(kTarColTarget)->setAutoDropDown(true);
     fetchPositionTitle("grdtPersons_targets_UnboundColumnFetch_Error", kTarColTarget, kTarColRisk);
 
     connect(g, &ui::RecordGrid::rowColChange, this, [this](const eng::Bookmark&, int) {
@@ -144,15 +144,15 @@ void TargetPositionsTab::build()
     for (const auto& [list, ticked] : grids) {
         list->dataControl()->setReadOnly(true);
         list->dataControl()->setVisible(false);
-        list->setAllowAddNew(false);
-        list->setAllowUpdate(false);
-        list->setAllowDelete(false);
+        list->permissions().setAllowAddNew(false);
+        list->permissions().setAllowUpdate(false);
+        list->permissions().setAllowDelete(false);
         list->horizontalHeader()->hide();
         list->verticalHeader()->hide();
         list->setFocusPolicy(Qt::NoFocus);
         list->column(0)->setTickedValues(ticked);
     }
-    grdtPrereq_training->setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
+    grdtPrereq_training->fetches().setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
         if (row < 0)
             return;
         const ui::GridColumn* column = grdtPrereq_training->column(col);
@@ -162,7 +162,7 @@ void TargetPositionsTab::build()
         tip = coded.contains(column->dataField()) ? gsPrereq_TrainingTip(column->dataField(), value)
                                                   : ui::gridCutOffTip(grdtPrereq_training, col, column->displayText(value));
     });
-    grdtPrereq_Experience->setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
+    grdtPrereq_Experience->fetches().setCellTipFetch([this](int row, const eng::Bookmark& bm, int col, QString& tip) {
         if (row < 0)
             return;
         const ui::GridColumn* column = grdtPrereq_Experience->column(col);
@@ -250,9 +250,9 @@ void TargetPositionsTab::cmdTargetPositions_PlanTraining_Click()
             return;
         }
         const eng::Bookmark bm = g->bookmark();
-        const QVariant person = g->column(kTarColPersonId)->cellValue(bm);
-        const QString job = g->column(kTarColTarget)->cellText(bm);
-        const QString risk = g->column(kTarColRisk)->cellText(bm);
+        const QVariant person = g->columns().column(kTarColPersonId)->cellValue(bm);
+        const QString job = g->columns().column(kTarColTarget)->cellText(bm);
+        const QString risk = g->columns().column(kTarColRisk)->cellText(bm);
         if (!gbPlanTraining_Open(window(), person, job, risk))
             return;
         mWorkspace.requery(kTabTraining, false);
@@ -286,9 +286,9 @@ bool TargetPositionsTab::isValid(int Sel)
     ui::RecordGrid* g = grdtPersons_targets;
     return check("mbPersons_targets_IsValid", [&] {
         TargetEntry row;
-        row.target = g->column(kTarColTarget)->text();
-        row.risk = g->column(kTarColRisk)->text();
-        row.created = g->column(kTarColCreated)->text();
+        row.target = g->columns().column(kTarColTarget)->text();
+        row.risk = g->columns().column(kTarColRisk)->text();
+        row.created = g->columns().column(kTarColCreated)->text();
         PositionLists lists;
         CertificationLists& shared = mWorkspace.lists();
         lists.qualExists = [&shared](const QString& q) { return shared.qualExists(q); };
@@ -317,7 +317,7 @@ void TargetPositionsTab::mouseDown(int button, int x, int y)
     if (col == kTarColDescription || (current && (col == kTarColTarget || col == kTarColRisk)))
         gGrid_PopupMenu(window(), grdtPersons_targets, mWorkspace.descriptionMenu());
     else if (current && col == kTarColCreated)
-        mWorkspace.editCellDate(*pair(), grdtPersons_targets->column(kTarColCreated));
+        mWorkspace.editCellDate(*pair(), grdtPersons_targets->columns().column(kTarColCreated));
 }
 
 CertificationsTab::PositionColumns TargetPositionsTab::positionColumns() const { return {kTarColTarget, kTarColRisk, kTarColDescription}; }

@@ -105,15 +105,15 @@ void TrainingTab::build()
     for (const auto& [c, chars] : widths)
         g->column(c)->setDataWidth(chars);
 
-    g->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
+    g->fetches().setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
         if (col != kTrnColDescription)
             return;
-        const QString code = grdtPersons_training->column(kTrnColCourse)->cellText(bm);
-        const QString risk = grdtPersons_training->column(kTrnColRisk)->cellText(bm);
+        const QString code = grdtPersons_training->columns().column(kTrnColCourse)->cellText(bm);
+        const QString risk = grdtPersons_training->columns().column(kTrnColRisk)->cellText(bm);
         const std::optional<CourseFacts> course = code.isEmpty() || risk.isEmpty() ? std::nullopt : mCourse(code, risk);
         value = course ? QVariant(course->title) : QVariant();
     }, gGridFetch_Failure(gsCertifications_Caption + QStringLiteral(".grdtPersons_training_UnboundColumnFetch_Error")));
-    g->setCellTipFetch([](int row, const eng::Bookmark&, int, QString& tip) {
+    g->fetches().setCellTipFetch([](int row, const eng::Bookmark&, int, QString& tip) {
         if (row >= 0)
             tip = QString();
     });
@@ -182,10 +182,10 @@ bool TrainingTab::isValid(int Sel)
     return check("mbPersons_Training_IsValid", [this, Sel] {
         ui::RecordGrid* g = grdtPersons_training;
         TrainingEntry row;
-        row.course = g->column(kTrnColCourse)->text();
-        row.risk = g->column(kTrnColRisk)->text();
-        row.planned = g->column(kTrnColPlanned)->text();
-        row.completed = g->column(kTrnColCompleted)->text();
+        row.course = g->columns().column(kTrnColCourse)->text();
+        row.risk = g->columns().column(kTrnColRisk)->text();
+        row.planned = g->columns().column(kTrnColPlanned)->text();
+        row.completed = g->columns().column(kTrnColCompleted)->text();
         TrainingLists lists;
         lists.courseExists = [this](const QString& c) { return gbPickList_Contains(datCourses, QStringLiteral("course_code"), c); };
         lists.courseKeyExists = [this](const QString& c, const QString& r) {
@@ -201,10 +201,10 @@ void TrainingTab::describeFromPick(const ui::ListRow& course)
 {
     try {
         ui::RecordGrid* g = grdtPersons_training;
-        const ui::GridColumn* code = g->column(kTrnColCourse);
-        const ui::GridColumn* risk = g->column(kTrnColRisk);
-        const ui::GridColumn* description = g->column(kTrnColDescription);
-        const ui::GridColumn* hours = g->column(kTrnColHours);
+        const ui::GridColumn* code = g->columns().column(kTrnColCourse);
+        const ui::GridColumn* risk = g->columns().column(kTrnColRisk);
+        const ui::GridColumn* description = g->columns().column(kTrnColDescription);
+        const ui::GridColumn* hours = g->columns().column(kTrnColHours);
         const auto setIfDiffers = [g](const ui::GridColumn* column, const QString& text) {
             if (column->text() != text)
                 g->rowEdit()->setCellText(column->index(), text);
@@ -242,9 +242,9 @@ void TrainingTab::describe()
 {
     try {
         ui::RecordGrid* g = grdtPersons_training;
-        const ui::GridColumn* description = g->column(kTrnColDescription);
-        const QString code = g->column(kTrnColCourse)->text();
-        const QString risk = g->column(kTrnColRisk)->text();
+        const ui::GridColumn* description = g->columns().column(kTrnColDescription);
+        const QString code = g->columns().column(kTrnColCourse)->text();
+        const QString risk = g->columns().column(kTrnColRisk)->text();
         const std::optional<CourseFacts> course = code.isEmpty() || risk.isEmpty() ? std::nullopt : mCourse(code, risk);
         if (!course) {
             if (!description->text().isEmpty())

@@ -97,10 +97,10 @@ frmPlanTraining::frmPlanTraining(QWidget* parent) : ShellDialog(ScreenGuard::obj
     datJobs_prereq_training->setReadOnly(true);
     datJobs_prereq_training->setVisible(false);
     ui::RecordGrid* g = grdtJobs_prereq_training;
-    g->setHeadLines(2);
-    g->setAllowAddNew(false);
-    g->setAllowUpdate(false);
-    g->setAllowDelete(false);
+    g->columns().setHeadLines(2);
+    g->permissions().setAllowAddNew(false);
+    g->permissions().setAllowUpdate(false);
+    g->permissions().setAllowDelete(false);
     g->column(0)->setVisible(false);
     g->column(1)->setVisible(false);
     txtPlanned_Date->setMask(QStringLiteral("##/##/####"));
@@ -194,7 +194,7 @@ void frmPlanTraining::cmdPlanSelectedTraining_Click()
     const QString c = buttonName(cmdPlanSelectedTraining);
     const QString grid = g->caption();
     const QString dateTitle = lblPlanned_Date->text() + QStringLiteral(" -- Edit Warning");
-    const QList<eng::Bookmark> selected = g->selBookmarks();
+    const QList<eng::Bookmark> selected = g->selection().bookmarks();
     if (selected.isEmpty()) {
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("You must select the '") + grid + QStringLiteral("' that you would like to '") + c +
@@ -227,8 +227,8 @@ void frmPlanTraining::cmdPlanSelectedTraining_Click()
     try {
         QList<CourseKey> courses;
         for (const eng::Bookmark& bm : selected)
-            courses << CourseKey{g->columnByField(QStringLiteral("jpt_p_course_code"))->cellText(bm),
-                                 g->columnByField(QStringLiteral("jpt_p_course_risk_type"))->cellText(bm)};
+            courses << CourseKey{g->columns().byField(QStringLiteral("jpt_p_course_code"))->cellText(bm),
+                                 g->columns().byField(QStringLiteral("jpt_p_course_risk_type"))->cellText(bm)};
         const auto planned = rt::parseDate(txtPlanned_Date->maskedText().trimmed());
         glPlanTraining_Plan(Person_id, courses, planned.value_or(QDate()), gsUser_Id, rt::Clock::now());
         datJobs_prereq_training->refresh();

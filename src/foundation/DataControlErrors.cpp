@@ -58,10 +58,10 @@ bool knownConflict(const QString& source, ui::DataControl* dat, ui::RecordGrid* 
                 if (showCurrent) {
                     dat->showStoredRecord();
                 } else {
-                    const bool selected = grdt && grdt->dataControl() == dat && !grdt->selBookmarks().isEmpty();
+                    const bool selected = grdt && grdt->dataControl() == dat && !grdt->selection().bookmarks().isEmpty();
                     dat->refreshKeepingRecord();
                     if (selected && dat->position() >= 0)
-                        grdt->selectRows({grdt->row()});
+                        grdt->selection().selectRows({grdt->row()});
                 }
             } catch (const eng::RaisedError& e) {
                 gError_Handler(e.number(), conflictSource + QStringLiteral(".Refresh"));

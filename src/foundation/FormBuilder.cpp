@@ -171,7 +171,7 @@ void settle(QWidget* window, QWidget* w, const Control& c)
     }
     if (auto* grid = qobject_cast<ui::RecordGrid*>(w)) {
         grid->setCaption(c.caption);
-        addColumns(window, c.columns, [grid](const Column& col) { return grid->addColumn(col.caption, col.field, col.width); });
+        addColumns(window, c.columns, [grid](const Column& col) { return grid->columns().add(col.caption, col.field, col.width); });
     }
     if (auto* ddt = qobject_cast<ui::DropDownGrid*>(w)) {
         addColumns(window, c.columns, [ddt](const Column& col) { return ddt->addColumn(col.caption, col.field, col.width); });

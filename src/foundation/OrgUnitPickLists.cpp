@@ -182,7 +182,7 @@ OrgUnitPickLists::OrgUnitPickLists(QObject* parent, OrgPickVariant variant, cons
     mCombos.cbosState_nwcg->setDisplayFormatRule(gsStateNwcg_DisplayFormat, gsStateNwcg_RemoveDash);
     // The list shows each code as the box shows it once picked: one fixed format would cut a
     // 6-character code wrongly and pad "*".
-    if (ui::GridColumn* column = mCombos.cbosState_nwcg->dropDownList()->list()->columnByField(QStringLiteral("state_nwcg")))
+    if (ui::GridColumn* column = mCombos.cbosState_nwcg->dropDownList()->list()->columns().byField(QStringLiteral("state_nwcg")))
         column->setFormatRule(gsStateNwcg_DisplayFormat);
     for (ui::DataCombo* combo : {mCombos.cbosState_nwcg, level(1), level(2), level(3), level(4)}) {
         connect(combo, &ui::DataCombo::change, this, [this, combo] { mEdited.insert(combo); });

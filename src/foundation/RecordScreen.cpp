@@ -137,7 +137,7 @@ void RecordScreen::applyReadOnly(GridPair& pair)
     pair.dat->setReadOnly(mbReadOnly);
     // Locks over what the screen declared, so a grid it closed to deleting stays closed for everyone.
     if (pair.grdt)
-        pair.grdt->setWriteLocked(mbReadOnly);
+        pair.grdt->permissions().setWriteLocked(mbReadOnly);
 }
 
 bool RecordScreen::load()
@@ -168,7 +168,7 @@ void RecordScreen::connectPair(GridPair& pair)
     grid->setEvents(this);
     connect(grid, &ui::RecordGrid::lostFocus, this, [this, p] { grdt_LostFocus(*p); });
     // One selected row, following the current row, unless the screen says the grid keeps several.
-    grid->setSelectionFollowsRow(true);
+    grid->selection().setFollowsRow(true);
     // The Del key deletes by the pair's policy, as the verb does.
     grid->setDeleteSteps([this, p] { return mDeleteSteps(*p, DeleteBy::Grid); });
 }
@@ -199,7 +199,7 @@ void RecordScreen::mApplyDatabase() { gApplyDatabase(this); }
 
 void RecordScreen::mPrep_grdt_RequiredColumns(ui::RecordGrid* grid, const QString& styleName)
 {
-    grid->setRequiredHeadingStyle(styleName, QColor(0xC0, 0xFF, 0xC0));
+    grid->columns().setRequiredHeadingStyle(styleName, QColor(0xC0, 0xFF, 0xC0));
 }
 
 void RecordScreen::mEditCell_InGEWA(GridPair& pair, int colIndex, ui::GridColumn* column)
@@ -419,7 +419,7 @@ void RecordScreen::mTB_Delete()
     // On the new row below stored rows the row edit answers (nothing stored is highlighted there):
     // an untouched row goes, a typed one is refused as pending. An empty list keeps the warning.
     const bool onNewRowAfterRows = pair.grdt && pair.grdt->onAddNewRow() && pair.dat->hasRecordset() && pair.dat->recordCount() > 0;
-    if (pair.grdt && pair.grdt->selBookmarks().isEmpty() && !onNewRowAfterRows && policy.byVerb == GridDelete::ByVerb::Ask) {
+    if (pair.grdt && pair.grdt->selection().bookmarks().isEmpty() && !onNewRowAfterRows && policy.byVerb == GridDelete::ByVerb::Ask) {
         gSound_Beep(1);
         const QString text = mFlavour == Flavour::tbDB
                                  ? QStringLiteral("You must select the '") + (policy.name ? policy.name() : pair.grdt->caption()) +
@@ -474,7 +474,7 @@ void RecordScreen::mTB_Duplicate()
     QList<QVariant> kept;
     for (int c : cols)
         kept.append(grid->column(c)->value());
-    if (grid->selBookmarks().isEmpty()) {
+    if (grid->selection().bookmarks().isEmpty()) {
         gSound_Beep(1);
         const QString text = mFlavour == Flavour::tbDB
                                  ? QStringLiteral("You must select the '") + grid->caption() + QStringLiteral("' to be Duplicated.")
@@ -833,7 +833,7 @@ ui::Answer RecordScreen::grdt_SelChange(GridPair& pair)
 
 ui::Answer RecordScreen::beforeDelete(ui::RecordGrid& grid)
 {
-    if (pairOf(&grid) && mbReadOnly && !grid.lockKeepsDeleteKey())
+    if (pairOf(&grid) && mbReadOnly && !grid.permissions().lockKeepsDeleteKey())
         return ui::Answer::Cancel;
     return GridEvents::beforeDelete(grid);
 }
@@ -856,7 +856,7 @@ void RecordScreen::mKeepsSeveralSelected(GridPair& pair)
 {
     pair.mbSeveralSelected = true;
     if (pair.grdt)
-        pair.grdt->setSelectionFollowsRow(false);
+        pair.grdt->selection().setFollowsRow(false);
 }
 
 bool RecordScreen::mbSelectedRows_Write(GridPair& pair, const QList<eng::Bookmark>& written, const QString& counted,
@@ -914,9 +914,9 @@ bool RecordScreen::mbDelete_SelectedMadeCurrent(const GridPair& pair)
 {
     // A move (Record Position, the arrow keys) leaves the highlighted row where it was: the one row
     // the user pointed at becomes current, so what the question shows and the step after it act on it.
-    if (!pair.grdt || pair.grdt->selBookmarks().size() != 1)
+    if (!pair.grdt || pair.grdt->selection().bookmarks().size() != 1)
         return true;
-    const eng::Bookmark pointed = pair.grdt->selBookmarks().first();
+    const eng::Bookmark pointed = pair.grdt->selection().bookmarks().first();
     return pair.grdt->bookmark() == pointed || pair.grdt->setBookmark(pointed);
 }
 

@@ -42,7 +42,7 @@ void blankToNull(ui::RecordGrid* grid, const QString& blank)
 {
     if (!grid)
         return;
-    for (ui::GridColumn* c : grid->columns()) {
+    for (ui::GridColumn* c : grid->columns().all()) {
         if (c->dataField().isEmpty())
             continue;
         const QVariant v = c->value();
@@ -178,13 +178,13 @@ bool gbForm_DataChanged(QWidget* window, bool boundOnly)
 ui::Answer gGrid_SelBookmarks_Reduce(ui::RecordGrid* grid)
 {
     grid->setFocus();
-    if (grid->selBookmarks().isEmpty())
+    if (grid->selection().bookmarks().isEmpty())
         return ui::Answer::GoOn;
     if (grid->rowEdit() && grid->rowEdit()->holdsPending())
         return ui::Answer::Cancel;
-    while (grid->selBookmarks().size() > 1)
-        grid->removeSelBookmark(0);
-    grid->setBookmark(grid->selBookmarks().first());
+    while (grid->selection().bookmarks().size() > 1)
+        grid->selection().removeAt(0);
+    grid->setBookmark(grid->selection().bookmarks().first());
     return ui::Answer::GoOn;
 }
 
@@ -192,14 +192,14 @@ void gGrid_SelBookmarks_Clear(ui::RecordGrid* grid)
 {
     // All at once: a row at a time shows the selection again after each, which a crew of thousands
     // feels.
-    grid->clearSelBookmarks();
+    grid->selection().clear();
 }
 
 void gGrid_SelBookmarks_Reread(ui::RecordGrid* grid)
 {
     QList<int> rows;
-    for (const eng::Bookmark& bm : grid->selBookmarks()) {
-        const int row = grid->gridModel()->rowOfBookmark(bm);
+    for (const eng::Bookmark& bm : grid->selection().bookmarks()) {
+        const int row = grid->model()->rowOfBookmark(bm);
         if (row >= 0)
             rows << row;
     }
@@ -310,7 +310,7 @@ ui::GridColumn* mFirstRefusedColumn(ui::RecordGrid* grid, ui::DataControl* dat, 
     if (!grid || !dat || !dat->hasRecordset())
         return nullptr;
     const eng::ReadRecordset& rs = dat->recordset();
-    for (ui::GridColumn* c : grid->columns()) {
+    for (ui::GridColumn* c : grid->columns().all()) {
         const QString field = c->dataField().trimmed();
         if (field.isEmpty())
             continue;

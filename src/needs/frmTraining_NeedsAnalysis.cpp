@@ -188,7 +188,7 @@ void frmTraining_NeedsAnalysis::firstActivation()
                                                       {11, "Total\rQualified"},    {12, "Total #1\rQualified"},
                                                       {13, "Total Not\r#1 Target"}, {14, "Total\rTrainees"},
                                                       {15, "Need To\r Qualify"}};
-    grdtTraining_Needs->setHeadLines(2);
+    grdtTraining_Needs->columns().setHeadLines(2);
     for (const auto& [col, caption] : headings)
         grdtTraining_Needs->column(col)->setCaption(QLatin1String(caption));
 }

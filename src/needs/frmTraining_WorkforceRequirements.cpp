@@ -94,7 +94,7 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
     grdtTraining_needs->column(cJob)->setAutoDropDown(true);
     mAttach(datTraining_needs_, grdtTraining_needs);
     // A read-only user's delete key stays: the read-only data control refuses and says so.
-    grdtTraining_needs->setLockKeepsDeleteKey(true);
+    grdtTraining_needs->permissions().setLockKeepsDeleteKey(true);
     // A press on the navigator (an arrow or its caption) drops the grid's selected rows.
     connect(datTraining_needs_, &ui::DataControl::mouseDown, this, [this] { gGrid_SelBookmarks_Clear(grdtTraining_needs); });
     mSearch_Attach(tb);
@@ -106,7 +106,7 @@ frmTraining_WorkforceRequirements::frmTraining_WorkforceRequirements(QWidget* pa
                                                QStringLiteral("&Refresh 'Job Title' And 'Functional Area'"));
     mnuTitleAndFunction->addAction(mnuTitleAndFunction_Refresh);
     connect(mnuTitleAndFunction_Refresh, &QAction::triggered, this, [this] { mTitleFunction_SearchAndFmt(); });
-    grdtTraining_needs->setUnboundColumnFetch([this](int, const eng::Bookmark& b, int col, QVariant& value) {
+    grdtTraining_needs->fetches().setUnboundColumnFetch([this](int, const eng::Bookmark& b, int col, QVariant& value) {
         if (col == cTitle || col == cArea)
             mTitleFunction_Fetch(b, col, value);
     }, [this](const eng::RaisedError& e, int col) {

@@ -92,8 +92,8 @@ void PersonOrgPhones::obtain()
 {
     grdtPersons_Phone_Numbers->setToolTip(QString());
     // A read-only screen's lock holds over these.
-    grdtPersons_Phone_Numbers->setAllowAddNew(true);
-    grdtPersons_Phone_Numbers->setAllowUpdate(true);
+    grdtPersons_Phone_Numbers->permissions().setAllowAddNew(true);
+    grdtPersons_Phone_Numbers->permissions().setAllowUpdate(true);
     datPersons_Phone_Numbers->setRecordSource(phonesOf(mPerson.id()));
     datPersons_Phone_Numbers->refresh();
 }
@@ -103,8 +103,8 @@ void PersonOrgPhones::empty()
     grdtPersons_Phone_Numbers->setToolTip(kPhonesTip);
     datPersons_Phone_Numbers->setRecordSource(eng::SqlFragment(" SELECT * FROM tbl_zefra_persons_phone_numbers WHERE 1 <> 1 "));
     datPersons_Phone_Numbers->refresh();
-    grdtPersons_Phone_Numbers->setAllowAddNew(false);
-    grdtPersons_Phone_Numbers->setAllowUpdate(false);
+    grdtPersons_Phone_Numbers->permissions().setAllowAddNew(false);
+    grdtPersons_Phone_Numbers->permissions().setAllowUpdate(false);
 }
 
 // The grid holds the carried rows as changed so: it keeps them, and reads that person's rows

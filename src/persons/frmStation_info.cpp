@@ -168,13 +168,13 @@ void frmStation_info::firstActivation()
 {
     try {
         if (!Station_id.isEmpty() && gbDataControl_MoveToValue(datStation_info, QStringLiteral("si_station_id"), Station_id)) {
-            grdtStation_info->clearSelBookmarks();
-            grdtStation_info->addSelBookmark(datStation_info->recordset().bookmark());
+            grdtStation_info->selection().clear();
+            grdtStation_info->selection().add(datStation_info->recordset().bookmark());
         }
         // The styles go by the "*" of the captions, so before the zip heading loses its own.
         mPrep_grdt_RequiredColumns(grdtStation_info, QStringLiteral("QualsStyle"));
-        grdtStation_info->setHeadLines(2);
-        grdtStation_info->column(kSiZip)->setCaption(QStringLiteral(" Zip Code\r99999-9999"));
+        grdtStation_info->columns().setHeadLines(2);
+        grdtStation_info->columns().column(kSiZip)->setCaption(QStringLiteral(" Zip Code\r99999-9999"));
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(" -- Form_Activate"));
     }
@@ -235,8 +235,8 @@ void frmStation_info::mFind_Organization()
         datAllOrgs->moveToBookmark(cbosAllOrgs->bookmark());
         const QVariant id = datAllOrgs->recordset().value(QStringLiteral("os_station_id"));
         if (gbDataControl_MoveToValue(datStation_info, QStringLiteral("si_station_id"), id)) {
-            grdtStation_info->clearSelBookmarks();
-            grdtStation_info->addSelBookmark(datStation_info->recordset().bookmark());
+            grdtStation_info->selection().clear();
+            grdtStation_info->selection().add(datStation_info->recordset().bookmark());
         }
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".cbosAllOrgs_Click"));
@@ -283,19 +283,19 @@ void frmStation_info::m_grdtOrg_Levels_Cascade(int col)
 {
     std::array<QString, 4> levels;
     for (int i = 0; i < 4; ++i)
-        levels[static_cast<size_t>(i)] = grdtOrg->column(kOsLevel1 + i)->text();
+        levels[static_cast<size_t>(i)] = grdtOrg->columns().column(kOsLevel1 + i)->text();
     const int found = giOrgUnit_CarryDown(levels, col - kOsLevel1 + 1);
     if (found == 0)
         return;
     for (int i = found; i < 4; ++i) {
-        if (grdtOrg->column(kOsLevel1 + i)->text() != levels[static_cast<size_t>(i)])
+        if (grdtOrg->columns().column(kOsLevel1 + i)->text() != levels[static_cast<size_t>(i)])
             datOrg->rowEdit()->setCell(kOsLevel1 + i, levels[static_cast<size_t>(i)]);
     }
 }
 
 bool frmStation_info::mbOneStationSelected()
 {
-    const qsizetype selected = grdtStation_info->selBookmarks().size();
+    const qsizetype selected = grdtStation_info->selection().bookmarks().size();
     if (selected == 1)
         return true;
     gSound_Beep(1);
@@ -373,7 +373,7 @@ ui::Validation frmStation_info::dat_Validate(GridPair& pair, int action, bool sa
 
 void frmStation_info::mNewRowKeys(GridPair& pair, bool adding)
 {
-    if (&pair != mOrg || !adding || !grdtOrg->column(kOsId)->text().isEmpty())
+    if (&pair != mOrg || !adding || !grdtOrg->columns().column(kOsId)->text().isEmpty())
         return;
     if (datStation_info->hasRecordset() && !datStation_info->bof() && !datStation_info->eof())
         gRecord_SetField(datOrg, grdtOrg, QStringLiteral("os_station_id"), datStation_info->recordset().value(QStringLiteral("si_station_id")));
@@ -386,11 +386,11 @@ void frmStation_info::mNewRowKeys(GridPair& pair, bool adding)
 // is reported as the path that asked reports a conflict.
 bool frmStation_info::mbDelete_Station()
 {
-    const QList<eng::Bookmark> selected = grdtStation_info->selBookmarks();
+    const QList<eng::Bookmark> selected = grdtStation_info->selection().bookmarks();
     if (selected.isEmpty())
         return false;
     try {
-        const QString id = grdtStation_info->column(kSiId)->cellValue(selected.first()).toString();
+        const QString id = grdtStation_info->columns().column(kSiId)->cellValue(selected.first()).toString();
         const int position = datStation_info->position();
         {
             eng::Transaction tx(gdbApplication.workspace());
@@ -398,7 +398,7 @@ bool frmStation_info::mbDelete_Station()
             gbStation_Delete(id);
             tx.commit();
         }
-        grdtStation_info->clearSelBookmarks();
+        grdtStation_info->selection().clear();
         datStation_info->refresh();
         if (position > 0 && datStation_info->recordCount() > 0)
             datStation_info->moveTo(std::min(position, datStation_info->recordCount() - 1));
@@ -466,7 +466,7 @@ void frmStation_info::cmdSelect_Click()
         return;
     if (!mbOneStationSelected())
         return;
-    const QString id = grdtStation_info->column(kSiId)->cellValue(grdtStation_info->selBookmarks().first()).toString();
+    const QString id = grdtStation_info->columns().column(kSiId)->cellValue(grdtStation_info->selection().bookmarks().first()).toString();
     if (id.isEmpty()) {
         // A station not yet saved has no id to link.
         gSound_Beep(1);

@@ -231,8 +231,8 @@ frmPostExperience::frmPostExperience(QWidget* parent) : RecordScreen(ScreenGuard
                                     datName, datExptype, datJobCode, datEvaluation})
         hidden->setVisible(false);
 
-    grdtIncidents->setHeadLines(2);
-    grdtPersons->setHeadLines(2);
+    grdtIncidents->columns().setHeadLines(2);
+    grdtPersons->columns().setHeadLines(2);
     for (int c : {pName, pType, pCode, pEval})
         grdtPersons->column(c)->setAutoDropDown(true);
     for (int c : {iRisk, iFuel, iSize, iMgmt})
@@ -379,7 +379,7 @@ void frmPostExperience::connectEvents()
     connect(ddtJobCode, &ui::DropDownGrid::picked, this, [this](const ui::ListRow& job) {
         datPersons->rowEdit()->setCell(pRisk, job.value(QStringLiteral("job_risk_type")));
     });
-    grdtPersons->setUnboundColumnFetch([this](int row, const eng::Bookmark&, int col, QVariant& value) {
+    grdtPersons->fetches().setUnboundColumnFetch([this](int row, const eng::Bookmark&, int col, QVariant& value) {
         if (col != pName)
             return;
         value = QVariant();
@@ -476,7 +476,7 @@ void frmPostExperience::mGrid_MouseDown(GridPair& pair, int button, int x, int y
     const QModelIndex at = grid->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
     const int dateCol = &pair == mIncidents ? int(iStart) : int(pDate);
     try {
-        if (!grid->selBookmarks().isEmpty() && !mbPairPending(pair)) {
+        if (!grid->selection().bookmarks().isEmpty() && !mbPairPending(pair)) {
             if (at.isValid() && at.row() < grid->dataRowCount()) {
                 eng::ReadRecordset rs = pair.dat->cloneRecordset();
                 rs.setAbsolutePosition(at.row());
@@ -688,7 +688,7 @@ bool frmPostExperience::mbDuplicateKey()
     // A stored row is counted only when a key value differs from the one stored for it (as the
     // table compares them, without regard to case), so it is never its own duplicate.
     if (!grdtPersons->onAddNewRow()) {
-        auto stored = [this](int c) { return grdtPersons->gridModel()->storedValue(grdtPersons->row(), c); };
+        auto stored = [this](int c) { return grdtPersons->model()->storedValue(grdtPersons->row(), c); };
         bool changed = storedDate(stored(pDate)) != date;
         for (int c : {pId, pType, pCode, pRisk})
             changed = changed || textOf(stored(c)).compare(textOf(value(c)), Qt::CaseInsensitive) != 0;

@@ -170,9 +170,9 @@ frmPostFitnessResults::frmPostFitnessResults(QWidget* parent) : RecordScreen(Scr
     gPersonSearchBar_Add(tb, datPersons, Text2, cbosSearch_Persons, Text1, SSDBCombo1);
     for (ui::DataControl* hidden : {datPersonsSSN, datFitness_levels, datCertifiers})
         hidden->setVisible(false);
-    grdtPersons->setHeadLines(2);
-    grdtPersons->setAllowAddNew(false);
-    grdtPersons->setAllowDelete(false);
+    grdtPersons->columns().setHeadLines(2);
+    grdtPersons->permissions().setAllowAddNew(false);
+    grdtPersons->permissions().setAllowDelete(false);
     for (int c : {cModifiedBy, cModifiedDate, cQualsUpdated})
         grdtPersons->column(c)->setVisible(false);
     for (int c : {cLevel, cCertifier})
@@ -405,7 +405,7 @@ void frmPostFitnessResults::connectEvents()
         if (col == cComment)
             mEditCell_InGEWA(*mPair, col, grdtPersons->column(cComment));
     });
-    grdtPersons->setCellStyleFetch([this](int, const eng::Bookmark& bm, int col, ui::GridStyle& style) {
+    grdtPersons->fetches().setCellStyleFetch([this](int, const eng::Bookmark& bm, int col, ui::GridStyle& style) {
         if (col != cExpiration)
             return;
         const std::optional<QDateTime> when = rt::toDateTime(grdtPersons->column(cExpiration)->cellValue(bm));
@@ -421,7 +421,7 @@ void frmPostFitnessResults::connectEvents()
         if (button != 2)
             return;
         const QModelIndex at = grdtPersons->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
-        if (!grdtPersons->selBookmarks().isEmpty() && !mbPairPending(*mPair)) {
+        if (!grdtPersons->selection().bookmarks().isEmpty() && !mbPairPending(*mPair)) {
             if (!at.isValid() || at.row() >= grdtPersons->dataRowCount())
                 return;
             msSourceId = grdtPersons->cellValue(at.row(), QStringLiteral("Person ID")).toString();
@@ -575,7 +575,7 @@ void frmPostFitnessResults::mRecalc_p_expiration_date()
 QStringList frmPostFitnessResults::msSelectedIds() const
 {
     QStringList ids;
-    for (const eng::Bookmark& bm : grdtPersons->selBookmarks())
+    for (const eng::Bookmark& bm : grdtPersons->selection().bookmarks())
         ids << grdtPersons->column(cId)->cellValue(bm).toString();
     return ids;
 }
@@ -626,7 +626,7 @@ void frmPostFitnessResults::mPropagate(PropagateWhat what)
         if (mbAGO_ReadOnly() && std::any_of(ids.cbegin(), ids.cend(), written))
             eng::raiseEngineError(eng::err::ReadOnly, eng::standardDescription(eng::err::ReadOnly), kCaption);
         QList<eng::Bookmark> rows;
-        for (const eng::Bookmark& bm : grdtPersons->selBookmarks()) {
+        for (const eng::Bookmark& bm : grdtPersons->selection().bookmarks()) {
             if (written(grdtPersons->column(cId)->cellValue(bm).toString()))
                 rows << bm;
         }

@@ -48,10 +48,10 @@ void RuleEditor::setMaster(ui::DataControl* dat, ui::RecordGrid* grdt, const QSt
     mMaster->mbNoDuplicate = true;
     msMasterKeys = keyFields;
     dat->setReadOnly(true);
-    grdt->setAllowAddNew(false);
-    grdt->setAllowUpdate(false);
-    grdt->setAllowDelete(false);
-    grdt->setHeadLines(2);
+    grdt->permissions().setAllowAddNew(false);
+    grdt->permissions().setAllowUpdate(false);
+    grdt->permissions().setAllowDelete(false);
+    grdt->columns().setHeadLines(2);
     // The course or position the details belong to shows as its whole row.
     grdt->setHighlightsCurrentRow(true);
     connect(dat, &ui::DataControl::reposition, this, [this] { mObtain_Details(); });
@@ -71,10 +71,10 @@ RuleEditor::Detail& RuleEditor::addDetail(ui::DataControl* dat, ui::RecordGrid* 
     // A copy lands in column 0, the master's key columns too.
     d.pair->miDuplicateCol = 0;
     for (const QString& key : d.keyFields) {
-        if (ui::GridColumn* c = grdt->columnByField(key))
+        if (ui::GridColumn* c = grdt->columns().byField(key))
             c->setVisible(false);
     }
-    grdt->setHeadLines(2);
+    grdt->columns().setHeadLines(2);
     d.toolbar = new ui::KeyedToolbar(this);
     d.toolbar->setObjectName(toolbarName);
     if (toolbarIndex >= 0)
@@ -95,9 +95,9 @@ void RuleEditor::connectDetail(Detail& d)
     ui::RecordGrid* grid = d.pair->grdt;
     // A pick of a position or course brings its risk type into the column on the right.
     QList<ui::DropDownGrid*> picks;
-    for (ui::GridColumn* c : grid->columns()) {
+    for (ui::GridColumn* c : grid->columns().all()) {
         ui::DropDownGrid* ddt = ui::DropDownGrid::of(c->dropDown());
-        if (ddt && !picks.contains(ddt) && ddt->list()->column(QStringLiteral("Risk"))) {
+        if (ddt && !picks.contains(ddt) && ddt->list()->columns().column(QStringLiteral("Risk"))) {
             picks.append(ddt);
             connect(ddt, &ui::DropDownGrid::picked, this, [this, detail, ddt](const ui::ListRow& picked) { mDescriptionAndCode_Fmt(*detail, ddt, picked); });
         }
@@ -119,7 +119,7 @@ ui::Answer RuleEditor::beforeColUpdate(ui::RecordGrid& grid, int col, const QVar
     QStringList words;
     for (const ui::ValueItem& item : column->valueItems())
         words << item.display << item.value.toString();
-    if (!words.isEmpty() && !gbValueList_Holds(words, grid.editText())) {
+    if (!words.isEmpty() && !gbValueList_Holds(words, grid.cellEdit().text())) {
         mbRefuse(*detail->pair, col, gsMsg_MustSelectExisting(column->caption()), grid.caption() + QStringLiteral(" Edit"));
         return ui::Answer::Cancel;
     }
@@ -144,7 +144,7 @@ void RuleEditor::mMakeMenus(int widthTwips, int heightTwips)
     connect(mnuReports, &QAction::triggered, this, [this] { mnuReports_Click(); });
     // The positions list keeps the certification period out of sight.
     for (ui::DropDownGrid* ddt : findChildren<ui::DropDownGrid*>()) {
-        if (ui::GridColumn* period = ddt->list()->columnByField(QStringLiteral("job_cert_period")))
+        if (ui::GridColumn* period = ddt->list()->columns().byField(QStringLiteral("job_cert_period")))
             period->setVisible(false);
     }
     // The layouts' twips count from below the menu bar.
@@ -189,8 +189,8 @@ void RuleEditor::firstActivation()
         for (const auto& d : mDetails) {
             for (const char* key : {"Add", "Update", "Delete", "Duplicate", "Undo"})
                 d->toolbar->setButtonEnabled(QLatin1String(key), false);
-            d->pair->grdt->setAllowAddNew(false);
-            d->pair->grdt->setAllowUpdate(false);
+            d->pair->grdt->permissions().setAllowAddNew(false);
+            d->pair->grdt->permissions().setAllowUpdate(false);
             QPalette grey = d->pair->grdt->palette();
             grey.setColor(QPalette::Base, grey.color(QPalette::Button));
             d->pair->grdt->setPalette(grey);
@@ -276,25 +276,25 @@ bool RuleEditor::mbIsValid(GridPair& pair, int sel)
         const int key = static_cast<int>(d->keyFields.indexOf(field));
         if (key >= 0 && !mbMasterEmpty())
             return mMasterKey(key).toString();
-        const ui::GridColumn* c = grid->columnByField(field);
+        const ui::GridColumn* c = grid->columns().byField(field);
         return c ? c->value().toString() : QString();
     };
     row.caption = [grid](const QString& field) {
-        const ui::GridColumn* c = grid->columnByField(field);
+        const ui::GridColumn* c = grid->columns().byField(field);
         return c ? c->caption() : field;
     };
     RuleVerdict verdict;
     try {
         verdict = gRule_Check(d->checks, sel, row);
         for (const auto& [field, code] : verdict.rewrites)
-            pair.dat->rowEdit()->setCell(grid->columnByField(field)->index(), code);
+            pair.dat->rowEdit()->setCell(grid->columns().byField(field)->index(), code);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), windowTitle() + QLatin1Char('.') + d->validName + QStringLiteral("_Error"));
         return false;
     }
     if (verdict.ok)
         return true;
-    const ui::GridColumn* failing = grid->columnByField(verdict.field);
+    const ui::GridColumn* failing = grid->columns().byField(verdict.field);
     return mbRefuse(pair, failing ? failing->index() : -1, verdict.message, gsEditWarning_Title(grid->caption()));
 }
 
@@ -306,7 +306,7 @@ void RuleEditor::mDescriptionAndCode_Fmt(Detail& d, ui::DropDownGrid* ddt, const
         const ui::GridColumn* risk = grid->column(grid->col() + 1);
         if (!code || code->dropDown() != ddt || !risk)
             return;
-        const ui::GridColumn* listed = ddt->list()->column(QStringLiteral("Risk"));
+        const ui::GridColumn* listed = ddt->list()->columns().column(QStringLiteral("Risk"));
         const QString picked = listed ? row.value(listed->dataField()).toString() : QString();
         if (risk->text() != picked)
             d.pair->dat->rowEdit()->setCell(risk->index(), picked);

@@ -88,8 +88,8 @@ frmRefData::frmRefData(QWidget* parent) : RecordScreen(ScreenGuard::namedByOpene
     const int menuTop = pixelsToTwips(menuBar->sizeHint().height());
     menuBar->setGeometry(0, 0, twipsToPixels(kWindowWidth), menuBar->sizeHint().height());
     placeTwips(grdtRefData, kGridLeft, menuTop + kGridTop, kGridWidth, kGridHeight);
-    grdtRefData->addColumn(QStringLiteral("Column0"), QString(), kDesignColumnWidth);
-    grdtRefData->addColumn(QStringLiteral("Column1"), QString(), kDesignColumnWidth);
+    grdtRefData->columns().add(QStringLiteral("Column0"), QString(), kDesignColumnWidth);
+    grdtRefData->columns().add(QStringLiteral("Column1"), QString(), kDesignColumnWidth);
     for (ui::DataControl* dat : datDropDown) {
         dat->setReadOnly(true);
         dat->hide();
@@ -215,7 +215,7 @@ void frmRefData::mPrep_grdtRefData()
     int designWidth = 0;
     for (int i = grdtRefData->columnCount() - 1; i >= 0; --i) {
         designWidth += grdtRefData->column(i)->width();
-        grdtRefData->removeColumn(i);
+        grdtRefData->columns().remove(i);
     }
     const int gridWidth = pixelsToTwips(grdtRefData->width());
     const int gridMargin = gridWidth - designWidth;
@@ -228,11 +228,11 @@ void frmRefData::mPrep_grdtRefData()
         const QString table = gdbApplication.checkTable(Table_name);
         mTableDef = gdbApplication.tableDef(table);
         if (gbRefData_TwoHeadLines(Table_name))
-            grdtRefData->setHeadLines(2);
+            grdtRefData->columns().setHeadLines(2);
         QStringList fields;
         for (const RefDataColumn& row : rows) {
             const RefDataColumnLook look = gRefData_ColumnLook(Table_name, row.datafield, row.caption, row.width);
-            ui::GridColumn* column = grdtRefData->addColumn(look.heading, QString(), look.widthTwips);
+            ui::GridColumn* column = grdtRefData->columns().add(look.heading, QString(), look.widthTwips);
             const eng::FieldDef* field = mTableDef.field(row.datafield);
             if (!field)
                 gdbApplication.checkColumn(table, row.datafield); // the engine's "item not found"
@@ -284,7 +284,7 @@ void frmRefData::mPrep_grdtRefData_DropDowns(ui::GridColumn* column, const RefDa
         ddt->setProperty("Tag", tag);
         mLists[static_cast<size_t>(k)] = {row.limitToList, column->index(), bound};
         for (int i = ddt->list()->columnCount() - 1; i >= 0; --i)
-            ddt->list()->removeColumn(i);
+            ddt->list()->columns().remove(i);
         if (dd->columns.isEmpty()) {
             // A list with nothing to read cannot check a value: every save would be refused.
             if (row.limitToList == -1 || row.limitToList == -2)
@@ -349,7 +349,7 @@ ui::Validation frmRefData::dat_Validate(GridPair& pair, int action, bool save)
     }
     msRequiredCaption.clear();
     try {
-        for (const ui::GridColumn* column : grdtRefData->columns()) {
+        for (const ui::GridColumn* column : grdtRefData->columns().all()) {
             QString text = column->text();
             // An empty date cell reads as its mask.
             if (text == QLatin1String(kGrid_EmptyDate))

@@ -635,7 +635,7 @@ RptScheduledCourseStep::RptScheduledCourseStep(ui::RecordGrid* grid, ui::DataCon
 
 RptRefusal RptScheduledCourseStep::leave()
 {
-    if (grdtScheduled_training->selBookmarks().isEmpty() || grdtScheduled_training->row() < 0) {
+    if (grdtScheduled_training->selection().bookmarks().isEmpty() || grdtScheduled_training->row() < 0) {
         if (mRequest.required()) {
             grdtScheduled_training->setFocus();
             return QStringLiteral("This is a required Step, you must select the 'Scheduled Course' for the Report.");
@@ -690,7 +690,7 @@ void RptTrainingNeedsStep::prepare()
 
 RptRefusal RptTrainingNeedsStep::leave()
 {
-    if (grdtTraining_Needs->selBookmarks().isEmpty() || grdtTraining_Needs->row() < 0) {
+    if (grdtTraining_Needs->selection().bookmarks().isEmpty() || grdtTraining_Needs->row() < 0) {
         if (mRequest.required()) {
             grdtTraining_Needs->setFocus();
             return QStringLiteral("This is a required Step, you must select the '%1' for the Report.").arg(grdtTraining_Needs->caption());

@@ -263,9 +263,9 @@ frmRptReq_Generic::frmRptReq_Generic(QWidget* parent) : RecordScreen(ScreenGuard
                                                   "selected.  Leave this blank to print all qualifications in order of "
                                                   "priority position."));
     for (ui::RecordGrid* g : {grdtScheduled_training, grdtTraining_Needs}) {
-        g->setAllowAddNew(false);
-        g->setAllowUpdate(false);
-        g->setAllowDelete(false);
+        g->permissions().setAllowAddNew(false);
+        g->permissions().setAllowUpdate(false);
+        g->permissions().setAllowDelete(false);
     }
     lblBarCode->hide();
     LblBarCodeMsg->hide();

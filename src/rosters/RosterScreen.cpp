@@ -84,12 +84,12 @@ void RosterScreen::mInit(int widthTwips, int toolbarTop)
     mCourses = &addPair(datScheduled_training, grdtScheduled_training);
     mCourses->mbNoDuplicate = true;
     datScheduled_training->setReadOnly(true);
-    grdtScheduled_training->setAllowAddNew(false);
-    grdtScheduled_training->setAllowUpdate(false);
-    grdtScheduled_training->setAllowDelete(false);
-    grdtScheduled_training->setHeadLines(2);
-    grdtPersons_training->setHeadLines(2);
-    grdtPersons_training->setAllowDelete(false);
+    grdtScheduled_training->permissions().setAllowAddNew(false);
+    grdtScheduled_training->permissions().setAllowUpdate(false);
+    grdtScheduled_training->permissions().setAllowDelete(false);
+    grdtScheduled_training->columns().setHeadLines(2);
+    grdtPersons_training->columns().setHeadLines(2);
+    grdtPersons_training->permissions().setAllowDelete(false);
 
     mRoster = &addPair(datPersons_training, grdtPersons_training);
     mRoster->msAuditPrefix = QStringLiteral("ptra");
@@ -111,7 +111,7 @@ void RosterScreen::mInit(int widthTwips, int toolbarTop)
 
 ui::GridColumn* RosterScreen::col(const char* field) const
 {
-    return grdtPersons_training->columnByField(QLatin1String(field));
+    return grdtPersons_training->columns().byField(QLatin1String(field));
 }
 
 ui::GridColumn* RosterScreen::nameColumn() const
@@ -161,7 +161,7 @@ void RosterScreen::connectCommon()
         edit->setCell(col("ptra_person_id")->index(), person.value(QStringLiteral("p_person_id")));
         if (meKind != Kind::Selections)
             return;
-        ui::GridColumn* orgs = grdtPersons_training->column(QStringLiteral("State Org Levels"));
+        ui::GridColumn* orgs = grdtPersons_training->columns().column(QStringLiteral("State Org Levels"));
         for (auto [cell, field] : {std::pair{nameColumn(), "p_name_last_first_mi"}, std::pair{orgs, "xStateOrgLevels"}}) {
             const QVariant value = person.value(QLatin1String(field));
             if (cell && cell->value().toString() != value.toString())
@@ -183,14 +183,14 @@ void RosterScreen::connectCommon()
         if (field == u"ptra_comments" || (meKind == Kind::Selections && field == u"ptra_course_location"))
             mEditCell_InGEWA(roster(), column, grdtPersons_training->column(column));
     });
-    grdtPersons_training->setCellTipFetch([this](int row, const eng::Bookmark&, int column, QString& tip) {
+    grdtPersons_training->fetches().setCellTipFetch([this](int row, const eng::Bookmark&, int column, QString& tip) {
         // A cut cell shows its whole text as its tip; a cell shown in full has none.
         tip = ui::gridCutOffTip(grdtPersons_training, column,
                                 grdtPersons_training->model()->index(row, column).data(Qt::DisplayRole).toString());
         if (meKind == Kind::Results && column == col("ptra_completed_date")->index())
             tip = QStringLiteral("Double-click to apply/clear 'Completed Date'");
     });
-    grdtPersons_training->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int column, QVariant& value) {
+    grdtPersons_training->fetches().setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int column, QVariant& value) {
         value = QVariant();
         const QString caption = grdtPersons_training->column(column)->caption();
         const bool name = column == nameColumn()->index();
@@ -539,7 +539,7 @@ void RosterScreen::m_grdtPersons_training_NameAndOrgs_SearchAndFmt()
     }
     // The new row's id, typed (perhaps still in its editor after a refusal) or picked, is not stored
     // yet, so nothing fetches for it: its person, or nobody, goes into the cells themselves.
-    ui::GridColumn* orgs = grdtPersons_training->column(QStringLiteral("State Org Levels"));
+    ui::GridColumn* orgs = grdtPersons_training->columns().column(QStringLiteral("State Org Levels"));
     const auto person = mLookup(msPersonId_Bare(col("ptra_person_id")->text()).trimmed());
     for (auto [cell, value] : {std::pair{nameColumn(), person ? QVariant(person->name) : QVariant()},
                                std::pair{orgs, person ? QVariant(person->orgs) : QVariant()}}) {

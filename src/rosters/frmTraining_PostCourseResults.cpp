@@ -134,7 +134,7 @@ void frmTraining_PostCourseResults::connectEvents()
     connect(mnuPropagateCompDate, &QAction::triggered, this, [this] { mnuPropagateCompDate_Click(); });
     connect(grdtPersons_training, &ui::RecordGrid::mouseDown, this, [this](int button, int, int x, int y) {
         grdtPersons_training->setFocus();
-        if (button == 2 && !mbAGO_ReadOnly() && !grdtPersons_training->selBookmarks().isEmpty() && !mbPairPending(roster())) {
+        if (button == 2 && !mbAGO_ReadOnly() && !grdtPersons_training->selection().bookmarks().isEmpty() && !mbPairPending(roster())) {
             const QModelIndex at =
                 grdtPersons_training->indexAt(QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
             if (!at.isValid() || at.row() >= grdtPersons_training->dataRowCount())
@@ -244,7 +244,7 @@ void frmTraining_PostCourseResults::mnuPropagateCompDate_Click()
         return RosterKey{col("ptra_person_id")->cellValue(bm).toString(), col("ptra_course_code")->cellValue(bm).toString(),
                          col("ptra_course_risk_type")->cellValue(bm).toString(), col("ptra_planned_date")->cellValue(bm).toDate()};
     };
-    const QList<eng::Bookmark> selected = grdtPersons_training->selBookmarks();
+    const QList<eng::Bookmark> selected = grdtPersons_training->selection().bookmarks();
     QList<RosterKey> rows;
     for (const eng::Bookmark& bm : selected)
         rows << keyOf(bm);

@@ -255,7 +255,7 @@ void frmTraining_StudentSelections::mShowEveryColumn()
     const bool coursesScroll = courses->verticalScrollBar()->maximum() > 0 ||
                                courses->model()->rowCount() * courses->verticalHeader()->defaultSectionSize() > courses->viewport()->height();
     // The roster grows as students are added: its scroll bar is counted in.
-    const int comments = grdtPersons_training->column(QStringLiteral("Comments"))->index();
+    const int comments = grdtPersons_training->columns().column(QStringLiteral("Comments"))->index();
     const int extra = std::max(need(courses, courses->model()->columnCount() - 1, coursesScroll) - courses->width(),
                                need(grdtPersons_training, comments, true) - grdtPersons_training->width());
     if (extra <= 0)
@@ -311,7 +311,7 @@ void frmTraining_StudentSelections::connectEvents()
         mCounts_Discard();
         grdtScheduled_training->refetch();
     });
-    grdtScheduled_training->setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int column, QVariant& value) {
+    grdtScheduled_training->fetches().setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int column, QVariant& value) {
         if (column == 9) {
             const int count = miCourseCount(bm);
             value = mbCountsFailed ? QVariant() : QVariant(count);
@@ -398,7 +398,7 @@ void frmTraining_StudentSelections::mCounts_Discard()
 
 int frmTraining_StudentSelections::miCourseCount(const eng::Bookmark& bm)
 {
-    auto cell = [&](const char* field) { return grdtScheduled_training->columnByField(QLatin1String(field))->cellValue(bm); };
+    auto cell = [&](const char* field) { return grdtScheduled_training->columns().byField(QLatin1String(field))->cellValue(bm); };
     const QVariant start = cell("ts_start_date");
     const QVariant facility = cell("ts_facility_name");
     if (start.isNull() || facility.isNull())

@@ -235,7 +235,7 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
         for (int c = grid->columnCount() - 4; c < grid->columnCount(); ++c)
             grid->column(c)->setVisible(false);
     }
-    grdtTeachingHistory->column(kHLevel)->setAutoDropDown(true);
+    grdtTeachingHistory->columns().column(kHLevel)->setAutoDropDown(true);
 
     mHistory = &addPair(datTeachingHistory, grdtTeachingHistory);
     mHistory->msAuditPrefix = QStringLiteral("pih");
@@ -352,12 +352,12 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     const bool history = tab == 0;
     const int dateCol = history ? int(kHDate) : int(kQExpiration);
     const int commentsCol = history ? int(kHComments) : int(kQComments);
-    grid->setUnboundColumnFetch([this, grid, history](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
+    grid->fetches().setUnboundColumnFetch([this, grid, history](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
         value = QVariant();
         if (col != kHDescription)
             return;
-        const QString course = grid->column(kHCourse)->cellText(bookmark);
-        const QString risk = grid->column(kHRisk)->cellText(bookmark);
+        const QString course = grid->columns().column(kHCourse)->cellText(bookmark);
+        const QString risk = grid->columns().column(kHRisk)->cellText(bookmark);
         if (course.isEmpty() || risk.isEmpty() || !datCourses->hasRecordset())
             return;
         eng::ReadRecordset rs = datCourses->cloneRecordset();
@@ -662,10 +662,10 @@ void frmTraining_InstructorQuals::mDescriptionAndCode_Fmt(GridPair& pair, const 
         return;
     try {
         const QString risk = course.value(QStringLiteral("risk_type")).toString();
-        if (risk != grid->column(kHRisk)->text())
+        if (risk != grid->columns().column(kHRisk)->text())
             pair.dat->rowEdit()->setCell(kHRisk, risk);
         const QVariant title = course.value(QStringLiteral("course_title"));
-        if (title.toString() != grid->column(kHDescription)->text())
+        if (title.toString() != grid->columns().column(kHDescription)->text())
             pair.dat->rowEdit()->setCell(kHDescription, title);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + (&pair == mHistory ? QStringLiteral(".m_grdtTeachingHistory_DescriptionAndCode_Fmt_Error")
@@ -677,8 +677,8 @@ void frmTraining_InstructorQuals::mDescription_SearchFmt(GridPair& pair)
 {
     ui::RecordGrid* grid = pair.grdt;
     try {
-        const QString course = grid->column(kHCourse)->text();
-        const QString risk = grid->column(kHRisk)->text();
+        const QString course = grid->columns().column(kHCourse)->text();
+        const QString risk = grid->columns().column(kHRisk)->text();
         QVariant title;
         if (!course.isEmpty() && !risk.isEmpty() && datCourses->hasRecordset()) {
             eng::ReadRecordset rs = datCourses->cloneRecordset();
@@ -687,7 +687,7 @@ void frmTraining_InstructorQuals::mDescription_SearchFmt(GridPair& pair)
                 title = rs.value(QStringLiteral("course_title"));
         }
         const QString shown = title.isNull() ? QString() : title.toString();
-        if (grid->column(kHDescription)->text() != shown)
+        if (grid->columns().column(kHDescription)->text() != shown)
             pair.dat->rowEdit()->setCell(kHDescription, shown);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + (&pair == mHistory ? QStringLiteral(".m_grdtTeachingHistory_DescriptionOnly_SearchFmt_Error")

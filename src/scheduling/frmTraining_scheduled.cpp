@@ -261,8 +261,8 @@ frmTraining_scheduled::frmTraining_scheduled(QWidget* parent) : RecordScreen(Scr
 
     for (int col = kInstructorId; col <= kEndTime; ++col)
         grdtScheduledTraining->column(col)->setVisible(false);
-    grdtScheduledTraining->column(kSize)->setDataWidth(3);
-    grdtScheduledTraining->column(kPriority)->setDataWidth(2);
+    grdtScheduledTraining->columns().column(kSize)->setDataWidth(3);
+    grdtScheduledTraining->columns().column(kPriority)->setDataWidth(2);
     medTuition->setFormat(QStringLiteral("$#,##0.00;($#,##0.00)"));
     medHours->setFormat(QStringLiteral("#,##0"));
     medPriority->setFormat(QStringLiteral("0"));
@@ -390,7 +390,7 @@ ui::Answer frmTraining_scheduled::beforeColUpdate(ui::RecordGrid& grid, int col,
 int frmTraining_scheduled::keyDown(ui::RecordGrid& grid, int keyCode, int shift)
 {
     keyCode = RecordScreen::keyDown(grid, keyCode, shift);
-    if (&grid != grdtScheduledTraining || keyCode != Qt::Key_Delete || grid.editActive() || !grid.selBookmarks().isEmpty() ||
+    if (&grid != grdtScheduledTraining || keyCode != Qt::Key_Delete || grid.cellEdit().active() || !grid.selection().bookmarks().isEmpty() ||
         grid.onAddNewRow())
         return keyCode;
     return mbDelete_RefusedPending(*mPair) ? 0 : keyCode;
@@ -407,11 +407,11 @@ void frmTraining_scheduled::connectEvents()
         mPersonInfo_SearchAndFmt(mInstr);
         mPersonInfo_SearchAndFmt(mCoord);
     });
-    grid->setUnboundColumnFetch([this](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
+    grid->fetches().setUnboundColumnFetch([this](int, const eng::Bookmark& bookmark, int col, QVariant& value) {
         value = QVariant();
         if (col == kDescription) {
-            const QString course = grdtScheduledTraining->column(kCourse)->cellText(bookmark);
-            const QString risk = grdtScheduledTraining->column(kRisk)->cellText(bookmark);
+            const QString course = grdtScheduledTraining->columns().column(kCourse)->cellText(bookmark);
+            const QString risk = grdtScheduledTraining->columns().column(kRisk)->cellText(bookmark);
             if (course.isEmpty() || risk.isEmpty() || !datGridCourse->hasRecordset())
                 return;
             eng::ReadRecordset rs = datGridCourse->cloneRecordset();
@@ -420,7 +420,7 @@ void frmTraining_scheduled::connectEvents()
                 value = rs.value(QStringLiteral("course_title"));
         } else if (col == kAddress) {
             // Stored rows show their facility's address too.
-            const QString facility = grdtScheduledTraining->column(kFacility)->cellText(bookmark);
+            const QString facility = grdtScheduledTraining->columns().column(kFacility)->cellText(bookmark);
             if (facility.isEmpty() || !datTraining_Locations->hasRecordset())
                 return;
             eng::ReadRecordset rs = datTraining_Locations->cloneRecordset();
@@ -433,7 +433,7 @@ void frmTraining_scheduled::connectEvents()
     ddtCourses->setEvents(this);
     connect(grid, &ui::RecordGrid::mouseDown, this, [this](int button, int, int, int) { grdtScheduledTraining_MouseDown(button); });
     connect(grid, &ui::RecordGrid::buttonClick, this, [this](int col) {
-        mEditCell_InGEWA(*mPair, col, grdtScheduledTraining->column(kComment));
+        mEditCell_InGEWA(*mPair, col, grdtScheduledTraining->columns().column(kComment));
     });
     connect(mnuStartDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kStartDate); });
     connect(mnuEndDate, &QAction::triggered, this, [this] { mEditDate_InPanel(kEndDate); });
@@ -571,8 +571,8 @@ void frmTraining_scheduled::mObtain_Coordinators(bool all) { mObtain(mCoord, all
 
 void frmTraining_scheduled::mObtain(PersonFrame& frame, bool all)
 {
-    const QString course = grdtScheduledTraining->column(kCourse)->text();
-    const QString risk = grdtScheduledTraining->column(kRisk)->text();
+    const QString course = grdtScheduledTraining->columns().column(kCourse)->text();
+    const QString risk = grdtScheduledTraining->columns().column(kRisk)->text();
     frame.dat->setRecordSource(gsInstructors_ListSql(all, course, risk, rt::Clock::today()));
     try {
         frame.dat->refresh();
@@ -729,8 +729,8 @@ bool frmTraining_scheduled::mbTrainingScheduled_IsValid(int Sel)
         return false;
     };
     auto startAfterEnd = [&] {
-        const auto start = gdtSchedule_Day(grid->column(kStartDate)->value());
-        const auto end = gdtSchedule_Day(grid->column(kEndDate)->value());
+        const auto start = gdtSchedule_Day(grid->columns().column(kStartDate)->value());
+        const auto end = gdtSchedule_Day(grid->columns().column(kEndDate)->value());
         return start && end && *start > *end;
     };
     try {
@@ -738,15 +738,15 @@ bool frmTraining_scheduled::mbTrainingScheduled_IsValid(int Sel)
         const QString risk = cellText(grid, kRisk);
         if (Sel == 0 || Sel == 1) {
             if (course.isEmpty())
-                return refuseAt(kCourse, gsMsg_MustEnter(grid->column(kCourse)->caption()));
+                return refuseAt(kCourse, gsMsg_MustEnter(grid->columns().column(kCourse)->caption()));
             if (!gbPickList_Contains(datGridCourse_Filtered, QStringLiteral("course_code"), course))
-                return refuseAt(kCourse, gsMsg_MustSelectExisting(grid->column(kCourse)->caption()));
+                return refuseAt(kCourse, gsMsg_MustSelectExisting(grid->columns().column(kCourse)->caption()));
         }
         if (Sel == 0 || Sel == 2) {
             if (risk.isEmpty())
-                return refuseAt(kRisk, gsMsg_MustEnter(grid->column(kRisk)->caption()));
+                return refuseAt(kRisk, gsMsg_MustEnter(grid->columns().column(kRisk)->caption()));
             if (!gbPickList_ContainsPair(datGridCourse_Filtered, QStringLiteral("course_code"), course, QStringLiteral("risk_type"), risk))
-                return refuseAt(kRisk, gsMsg_MustSelectCombination(grid->column(kCourse)->caption(), grid->column(kRisk)->caption()));
+                return refuseAt(kRisk, gsMsg_MustSelectCombination(grid->columns().column(kCourse)->caption(), grid->columns().column(kRisk)->caption()));
         }
         for (const auto& [sel, col, other] : {std::tuple{3, kStartDate, kEndDate}, std::tuple{4, kEndDate, kStartDate}}) {
             if (Sel != 0 && Sel != sel)
@@ -762,16 +762,16 @@ bool frmTraining_scheduled::mbTrainingScheduled_IsValid(int Sel)
         if (Sel == 0 || Sel == 5) {
             const QString facility = cellText(grid, kFacility);
             if (facility.isEmpty())
-                return refuseAt(kFacility, gsMsg_MustEnter(grid->column(kFacility)->caption()));
+                return refuseAt(kFacility, gsMsg_MustEnter(grid->columns().column(kFacility)->caption()));
             if (Sel == 0 && grid->col() != kFacility)
                 grid->setCol(kFacility);
-            if (!gbPickList_Contains(datTraining_Locations, QStringLiteral("tl_facility_name"), grid->column(kFacility)->value().toString()))
+            if (!gbPickList_Contains(datTraining_Locations, QStringLiteral("tl_facility_name"), grid->columns().column(kFacility)->value().toString()))
                 return refuseAt(kFacility, QStringLiteral("You must enter or select an existing Facility Name."));
         }
         if (Sel == 0 || Sel == 6) {
             const QString size = cellText(grid, kSize);
             if (size.trimmed().isEmpty()) {
-                if (!grid->column(kSize)->value().isNull() && grid->canEditCell(kSize))
+                if (!grid->columns().column(kSize)->value().isNull() && grid->canEditCell(kSize))
                     datTrainingScheduled->rowEdit()->setCell(kSize, QVariant());
             } else if (!gbClassSize_IsValid(size)) {
                 return warnAt(kSize, QStringLiteral("Class size must be a number from 0 to 255."));
@@ -816,7 +816,7 @@ void frmTraining_scheduled::mNormalise(GridPair&)
     mPersonId_Normalise(mCoord);
     auto blankOr = [](const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); };
     auto changed = [this](QWidget* box) {
-        const ui::GridColumn* cell = grdtScheduledTraining->columnByField(datTrainingScheduled->boundField(box));
+        const ui::GridColumn* cell = grdtScheduledTraining->columns().byField(datTrainingScheduled->boundField(box));
         return datTrainingScheduled->boundChanged(box) || (cell && datTrainingScheduled->rowEdit()->pendingCell(cell->index(), nullptr));
     };
     if (changed(txtSponsorAgency))
@@ -893,8 +893,8 @@ ui::Validation frmTraining_scheduled::dat_Validate(GridPair& pair, int action, b
         return answer;
 
     TraineeMove move;
-    const auto newStart = gdtSchedule_Day(grdtScheduledTraining->column(kStartDate)->value());
-    const QString newFacility = grdtScheduledTraining->column(kFacility)->value().toString();
+    const auto newStart = gdtSchedule_Day(grdtScheduledTraining->columns().column(kStartDate)->value());
+    const QString newFacility = grdtScheduledTraining->columns().column(kFacility)->value().toString();
     if (newStart && *newStart != stored.start) {
         if (ui::msgBox(QStringLiteral("Do you want to update the Start Date for ") + QChar(10) +
                            QStringLiteral("everybody who currently plans to take this course?"),
@@ -1067,7 +1067,7 @@ void frmTraining_scheduled::mTB_Duplicate()
             v = QVariant();
         kept.insert(col, v);
     }
-    if (grid->selBookmarks().isEmpty()) {
+    if (grid->selection().bookmarks().isEmpty()) {
         ui::setWindowHourglass(this, false);
         gSound_Beep(1);
         ui::msgBox(QStringLiteral("You must select the Record to be Duplicated."), ui::OKOnly | ui::Exclamation,
@@ -1156,7 +1156,7 @@ void frmTraining_scheduled::mAfterDelete_Reposition()
         return;
     if (datTrainingScheduled->recordCount() == 0)
         datTrainingScheduled->refresh();
-    grdtScheduledTraining->clearSelBookmarks();
+    grdtScheduledTraining->selection().clear();
     grdtScheduledTraining->refetch();
 }
 
@@ -1168,10 +1168,10 @@ void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt(const
     try {
         ui::RowEdit* edit = datTrainingScheduled->rowEdit();
         const QString risk = course.value(QStringLiteral("risk_type")).toString();
-        if (risk != grid->column(kRisk)->text())
+        if (risk != grid->columns().column(kRisk)->text())
             edit->setCell(kRisk, risk);
         const QVariant title = course.value(QStringLiteral("course_title"));
-        if (title.toString() != grid->column(kDescription)->text())
+        if (title.toString() != grid->columns().column(kDescription)->text())
             edit->setCell(kDescription, title);
         const QVariant hours = course.value(QStringLiteral("course_hours"));
         edit->setCell(kHours, hours);
@@ -1194,12 +1194,12 @@ void frmTraining_scheduled::m_grdtScheduledTraining_DescriptionAndCode_Fmt2(cons
     try {
         ui::RowEdit* edit = datTrainingScheduled->rowEdit();
         const QString sponsor = facility.value(QStringLiteral("tl_sponsoring_agency")).toString();
-        if (sponsor != grid->column(kSponsor)->text()) {
+        if (sponsor != grid->columns().column(kSponsor)->text()) {
             edit->setCell(kSponsor, sponsor);
             txtSponsorAgency->setText(sponsor);
         }
         const QVariant address = facility.value(QStringLiteral("tl_facility_address"));
-        if (address.toString() != grid->column(kAddress)->text())
+        if (address.toString() != grid->columns().column(kAddress)->text())
             edit->setCell(kAddress, address);
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), kCaption + QStringLiteral(".m_grdtScheduledTraining_DescriptionAndCode_Fmt_Error"));

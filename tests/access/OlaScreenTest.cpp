@@ -94,7 +94,7 @@ TEST_F(OlaScreenTest, DuplicateUnchangedIsRefusedAsADuplicateKey)
     recorder.answer(platform::ui::OK);
     click("Duplicate");
     expectMessage(QStringLiteral("You must select the Record to be Duplicated."), QStringLiteral("Duplicate -- Warning"));
-    ASSERT_TRUE(grid().selectRows({0}));
+    ASSERT_TRUE(grid().selection().selectRows({0}));
     click("Duplicate");
     ASSERT_TRUE(grid().onAddNewRow());
     EXPECT_EQ(grid().col(), 0);
@@ -120,7 +120,7 @@ TEST_F(OlaScreenTest, WildcardPickedFillsTheLaterLevelsAndConflictsAreRefused)
     ASSERT_TRUE(testsupport::dropDownCurrent(grid()));
     ASSERT_TRUE(testsupport::chooseInDropDown(grid(), W));
     EXPECT_EQ(grid().column(zefra::kOlaLevel4)->text(), W);
-    ASSERT_TRUE(grid().endCellEdit());
+    ASSERT_TRUE(grid().cellEdit().end());
     // Under the stored row's level 1, a wildcard level 2 conflicts with its D1.
     recorder.answer(platform::ui::OK);
     EXPECT_FALSE(testsupport::editCell(grid(), r, QStringLiteral("Org Level 1 Abbrev"), QStringLiteral("R1")));
@@ -187,7 +187,7 @@ TEST_F(OlaScreenTest, ReadOnlyPermissionKeepsTheScreenToViewing)
     click("Add");
     expectMessage(QStringLiteral("You only have View privileges for this table."), QStringLiteral("Zefra"));
     EXPECT_FALSE(testsupport::editCell(grid(), 0, QStringLiteral("Comment"), QStringLiteral("x")));
-    ASSERT_TRUE(grid().selectRows({0}));
+    ASSERT_TRUE(grid().selection().selectRows({0}));
     testsupport::typeKeys(grid(), QStringLiteral("{Del}"));
     EXPECT_EQ(lookup("SELECT COUNT(*) FROM tbl_zefra_uac_ola_user_org").toInt(), 1);
 }

@@ -191,7 +191,7 @@ protected:
                             item->trigger();
                             settle();
                         }});
-        if (grid->allowDelete())
+        if (grid->permissions().allowDelete())
             out.append({"the Del key",
                         [grid] {
                             grid->setFocus();
@@ -227,7 +227,7 @@ protected:
         // Nothing highlighted, Add: the new row holds only what the program put there, and every way
         // of deleting takes it away without a word, nothing stored with it.
         clickCell(grid, 0);
-        grid->clearSelBookmarks();
+        grid->selection().clear();
         settle();
         const auto addUntouched = [&] {
             if (toolbar)
@@ -260,8 +260,8 @@ protected:
         // A stored row, pointed at and selected by its row selector.
         clickCell(grid, 0);
         clickRowSelector(grid, 0);
-        ASSERT_FALSE(grid->selBookmarks().isEmpty()) << where;
-        const eng::Bookmark selected = grid->selBookmarks().first();
+        ASSERT_FALSE(grid->selection().bookmarks().isEmpty()) << where;
+        const eng::Bookmark selected = grid->selection().bookmarks().first();
         const std::map<QString, int> before = rowCounts();
         const int shown = grid->dataRowCount();
         // A grid keeping one selected row takes its highlight along onto the new row, where nothing
@@ -273,9 +273,9 @@ protected:
             else
                 grid->goToAddNewRow(); // a click on the new-row line
             settle();
-            EXPECT_EQ(grid->selBookmarks(), several ? QList<eng::Bookmark>{selected} : QList<eng::Bookmark>{})
+            EXPECT_EQ(grid->selection().bookmarks(), several ? QList<eng::Bookmark>{selected} : QList<eng::Bookmark>{})
                 << where << ": the highlight after Add";
-            EXPECT_EQ(grid->highlightOnNewRow(), !several) << where;
+            EXPECT_EQ(grid->selection().highlightOnNewRow(), !several) << where;
         };
         add();
         ASSERT_TRUE(grid->onAddNewRow()) << where << " did not add";
@@ -365,9 +365,9 @@ TEST_P(HighlightedRowGoes, ByTheToolbarAndTheMenu)
         ASSERT_GT(grid->dataRowCount(), 1) << where << " shows fewer than two rows";
         clickCell(grid, 1);
         const eng::Bookmark current = grid->bookmark();
-        const eng::Bookmark highlighted = grid->gridModel()->bookmarkAt(0);
-        grid->clearSelBookmarks();
-        grid->addSelBookmark(highlighted);
+        const eng::Bookmark highlighted = grid->model()->bookmarkAt(0);
+        grid->selection().clear();
+        grid->selection().add(highlighted);
         ASSERT_EQ(grid->row(), 1);
         const int shown = grid->dataRowCount();
         if (byMenu) {
@@ -380,9 +380,9 @@ TEST_P(HighlightedRowGoes, ByTheToolbarAndTheMenu)
         settle();
         EXPECT_TRUE(recorder.records().isEmpty()) << where << " asked: " << recorder.records().value(0).text.toStdString();
         EXPECT_EQ(grid->dataRowCount(), shown - 1) << where;
-        EXPECT_LT(grid->gridModel()->rowOfBookmark(highlighted), 0) << where << ": the highlighted row stayed";
-        EXPECT_GE(grid->gridModel()->rowOfBookmark(current), 0) << where << ": the current row went";
-        EXPECT_TRUE(grid->selBookmarks().isEmpty()) << where << ": the highlight outlived its row";
+        EXPECT_LT(grid->model()->rowOfBookmark(highlighted), 0) << where << ": the highlighted row stayed";
+        EXPECT_GE(grid->model()->rowOfBookmark(current), 0) << where << ": the current row went";
+        EXPECT_TRUE(grid->selection().bookmarks().isEmpty()) << where << ": the highlight outlived its row";
     }
 }
 
@@ -405,7 +405,7 @@ TEST_F(AddThenDelete, TheTableHoldsEveryGridThatDeletes)
     int grids = 0;
     testsupport::eachRecordScreen(recorder, [&](const QString& name, zefra::RecordScreen* screen) {
         for (const zefra::GridPair* pair : screen->pairs()) {
-            if (!pair->grdt || !pair->grdt->allowAddNew() || !pair->grdt->allowDelete())
+            if (!pair->grdt || !pair->grdt->permissions().allowAddNew() || !pair->grdt->permissions().allowDelete())
                 continue;
             ++grids;
             const QString key = (name + QLatin1Char('.') + pair->grdt->objectName()).toLower();

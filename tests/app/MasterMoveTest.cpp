@@ -70,7 +70,7 @@ using TypeChange = std::function<Typed(QWidget*, ui::RecordGrid*, int n)>;
 // The text typed into the current row's cell of a field.
 void typeIntoField(ui::RecordGrid* grid, const QString& field, const QString& text)
 {
-    const ui::GridColumn* column = grid->columnByField(field);
+    const ui::GridColumn* column = grid->columns().byField(field);
     ASSERT_TRUE(column) << field.toStdString();
     ASSERT_TRUE(testsupport::typeIntoCell(*grid, grid->row(), column->caption(), text)) << field.toStdString() << " took no typing";
 }
@@ -96,7 +96,7 @@ std::function<QString(ui::RecordGrid*, int)> marker(int width = 20)
 std::function<QString(ui::RecordGrid*, int)> otherStandard(const QString& field)
 {
     return [field](ui::RecordGrid* grid, int) {
-        const QString now = grid->columnByField(field)->text();
+        const QString now = grid->columns().byField(field)->text();
         return zefra::gdbApplication
             .lookup(eng::SqlFragment("SELECT standard_name FROM tbl_zefra_standards_picklist WHERE standard_name <> ? ORDER BY 1", {now}))
             .toString();
@@ -115,7 +115,7 @@ TypeChange emptied(const QString& field)
 // Another organisation of level 4 than the row's, one the link column takes.
 QString otherLevel4(ui::RecordGrid* grid, int)
 {
-    const QString now = grid->columnByField(QStringLiteral("os_org_level4_abbrev"))->text();
+    const QString now = grid->columns().byField(QStringLiteral("os_org_level4_abbrev"))->text();
     return zefra::gdbApplication
         .lookup(eng::SqlFragment("SELECT org_level4_abbrev FROM tbl_zefra_orgs_level4"
                                  " WHERE org_level4_abbrev <> ? AND org_level4_abbrev <> '(Wildcard)' ORDER BY 1",
@@ -126,7 +126,7 @@ QString otherLevel4(ui::RecordGrid* grid, int)
 // A new link with its state alone: the row's check wants its levels.
 Typed newLinkOfAState(QWidget*, ui::RecordGrid* grid, int)
 {
-    const QString state = grid->columnByField(QStringLiteral("os_state_nwcg"))->text();
+    const QString state = grid->columns().byField(QStringLiteral("os_state_nwcg"))->text();
     EXPECT_TRUE(grid->goToAddNewRow());
     typeIntoField(grid, QStringLiteral("os_state_nwcg"), state);
     return {};

@@ -236,7 +236,7 @@ TEST_F(ScreenInvariants, ListsAreMirrorsAndTypingIntoThemWritesNothing)
             ui::RecordGrid* owner = nullptr;
             int ownerCol = -1;
             for (ui::RecordGrid* grid : screen->findChildren<ui::RecordGrid*>()) {
-                for (ui::GridColumn* c : grid->columns()) {
+                for (ui::GridColumn* c : grid->columns().all()) {
                     if (c->dropDown() == ddt && !owner) {
                         owner = grid;
                         ownerCol = c->index();
@@ -256,8 +256,8 @@ TEST_F(ScreenInvariants, ListsAreMirrorsAndTypingIntoThemWritesNothing)
                 press(ddt, Qt::Key_Escape);
                 ddt->close();
             });
-            if (owner->editActive())
-                owner->cancelCellEdit();
+            if (owner->cellEdit().active())
+                owner->cellEdit().cancel();
         }
         for (ui::DataCombo* combo : screen->findChildren<ui::DataCombo*>()) {
             const std::string where = (name + QLatin1Char('.') + combo->objectName()).toStdString();
@@ -332,7 +332,7 @@ TEST_F(ScreenInvariants, NoDropDownShowsAnEmptyHeadingBand)
     int unheaded = 0;
     forEachScreen([&](const QString& name, QWidget* screen) {
         for (ui::DropDownGrid* ddt : screen->findChildren<ui::DropDownGrid*>()) {
-            const QList<ui::GridColumn*> columns = ddt->list()->columns();
+            const QList<ui::GridColumn*> columns = ddt->list()->columns().all();
             if (std::any_of(columns.begin(), columns.end(), [](const ui::GridColumn* c) { return c->visible() && !c->caption().isEmpty(); }))
                 continue;
             ++unheaded;
@@ -592,15 +592,15 @@ TEST_F(ScreenInvariants, ReadOnlyLocksEveryWritePathOfARecordScreen)
             if (!grid)
                 continue;
             const std::string at = where + '.' + grid->objectName().toStdString();
-            EXPECT_FALSE(grid->allowAddNew() || grid->allowUpdate() || grid->allowDelete()) << at;
+            EXPECT_FALSE(grid->permissions().allowAddNew() || grid->permissions().allowUpdate() || grid->permissions().allowDelete()) << at;
             grid->setFocus();
             press(grid, Qt::Key_Delete);
             press(grid, Qt::Key_B, QStringLiteral("b"));
-            for (ui::GridColumn* column : grid->columns())
+            for (ui::GridColumn* column : grid->columns().all())
                 emit grid->buttonClick(column->index());
-            EXPECT_FALSE(grid->editActive() && grid->rowEdit()->cellsChanged()) << at;
-            if (grid->editActive())
-                grid->cancelCellEdit();
+            EXPECT_FALSE(grid->cellEdit().active() && grid->rowEdit()->cellsChanged()) << at;
+            if (grid->cellEdit().active())
+                grid->cellEdit().cancel();
             expectNothingPending(screen, at + " keys and cell buttons");
         }
         // Every item of every menu it holds but the verbs (checked above) and its own closing.
@@ -653,7 +653,7 @@ TEST_F(ScreenInvariants, EveryFieldShownTwiceHoldsOneValue)
                 if (grid->dataControl() != dat || qobject_cast<ui::DropDownGrid*>(grid->parentWidget()))
                     continue;
                 for (QWidget* box : dat->boundWidgets()) {
-                    const ui::GridColumn* column = grid->columnByField(dat->boundField(box));
+                    const ui::GridColumn* column = grid->columns().byField(dat->boundField(box));
                     if (!column)
                         continue;
                     const QString entry = QStringLiteral("%1.%2.%3: %4 \"%5\"%6 and %7")

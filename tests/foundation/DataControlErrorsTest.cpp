@@ -45,9 +45,9 @@ protected:
         dat->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_things"));
         grid = new ui::RecordGrid(window.get());
         grid->setObjectName(QStringLiteral("grdtThings"));
-        grid->addColumn(QStringLiteral("Code"), QStringLiteral("t_code"));
-        grid->addColumn(QStringLiteral("Count"), QStringLiteral("t_count"));
-        grid->addColumn(QStringLiteral("Note"), QStringLiteral("t_note"));
+        grid->columns().add(QStringLiteral("Code"), QStringLiteral("t_code"));
+        grid->columns().add(QStringLiteral("Count"), QStringLiteral("t_count"));
+        grid->columns().add(QStringLiteral("Note"), QStringLiteral("t_note"));
         grid->setDataControl(dat);
         dat->refresh();
     }
@@ -423,7 +423,7 @@ TEST_F(DataControlErrorsTest, AConflictKeepsTheRowActedOnCurrent)
         std::optional<eng::EngineError> refused;
         try {
             if (c.deleting) {
-                ASSERT_TRUE(grid->selectRows({2}));
+                ASSERT_TRUE(grid->selection().selectRows({2}));
                 grid->deleteSelected();
             } else {
                 note->setText(QStringLiteral("mine"));
@@ -454,7 +454,7 @@ TEST_F(DataControlErrorsTest, AConflictKeepsTheRowActedOnCurrent)
             EXPECT_EQ(grid->cellText(c.position, QStringLiteral("Note")), QStringLiteral("theirs"));
         }
         const QList<eng::Bookmark> selected = c.deleting ? QList<eng::Bookmark>{grid->bookmark()} : QList<eng::Bookmark>{};
-        EXPECT_EQ(grid->selBookmarks(), selected);
+        EXPECT_EQ(grid->selection().bookmarks(), selected);
         EXPECT_EQ(zefra::gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_things WHERE t_note = 'theirs'")).toInt(),
                   meanwhile.startsWith(QStringLiteral("DELETE")) ? 0 : 1);
     }

@@ -42,11 +42,11 @@ protected:
         dat->setDatabase(zefra::gdbApplication);
         dat->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_parts ORDER BY pa_code"));
         grid = new ui::RecordGrid(window.get());
-        grid->addColumn(QStringLiteral("Code"), QStringLiteral("pa_code"));
-        grid->addColumn(QStringLiteral("Name"), QStringLiteral("pa_name"));
-        grid->addColumn(QStringLiteral("Count"), QStringLiteral("pa_count"));
-        grid->addColumn(QStringLiteral("Due"), QStringLiteral("pa_due"))->setEditMask(QStringLiteral("##/##/####"));
-        grid->addColumn(QStringLiteral("Spare"));
+        grid->columns().add(QStringLiteral("Code"), QStringLiteral("pa_code"));
+        grid->columns().add(QStringLiteral("Name"), QStringLiteral("pa_name"));
+        grid->columns().add(QStringLiteral("Count"), QStringLiteral("pa_count"));
+        grid->columns().add(QStringLiteral("Due"), QStringLiteral("pa_due"))->setEditMask(QStringLiteral("##/##/####"));
+        grid->columns().add(QStringLiteral("Spare"));
         grid->setDataControl(dat);
         dat->refresh();
     }
@@ -96,7 +96,7 @@ TEST_F(GridHelpersTest, TypeMismatchFindsTheFirstBoundColumnThatDoesNotFit)
     for (const Case& c : cases) {
         grid->rowEdit()->dropCells();
         ASSERT_TRUE(grid->setRow(0));
-        grid->rowEdit()->setCellText(grid->column(QLatin1String(c.caption))->index(), QLatin1String(c.text));
+        grid->rowEdit()->setCellText(grid->columns().column(QLatin1String(c.caption))->index(), QLatin1String(c.text));
         QString word;
         EXPECT_EQ(zefra::gsGrid_FindTypeMismatch(grid, dat, word), QLatin1String(c.expected)) << c.caption << " " << c.text;
         EXPECT_EQ(word, QLatin1String(c.word)) << c.caption;
@@ -118,9 +118,9 @@ TEST_F(GridHelpersTest, NavigateNeverLeavesTheRows)
 
 TEST_F(GridHelpersTest, SelectionClearAndTheEditorOfAnotherColumn)
 {
-    ASSERT_TRUE(grid->selectRows({0, 2}));
+    ASSERT_TRUE(grid->selection().selectRows({0, 2}));
     zefra::gGrid_SelBookmarks_Clear(grid);
-    EXPECT_TRUE(grid->selBookmarks().isEmpty());
+    EXPECT_TRUE(grid->selection().bookmarks().isEmpty());
     zefra::SkipOnce skip;
     skip.skipNext();
     zefra::gGrid_EditCell_InGEWA(grid->rowEdit(), 2, grid->column(1), skip); // the button of another column

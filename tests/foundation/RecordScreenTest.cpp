@@ -173,7 +173,7 @@ TEST_F(RecordScreenTest, AddLeavesTheFocusInTheNewRow)
     EXPECT_EQ(QApplication::focusWidget(), s.grid);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("C"));
     EXPECT_EQ(search->text(), QString());
-    EXPECT_EQ(s.grid->editText(), QStringLiteral("C"));
+    EXPECT_EQ(s.grid->cellEdit().text(), QStringLiteral("C"));
     EXPECT_EQ(s.grid->col(), 0);
 }
 
@@ -329,7 +329,7 @@ TEST_F(RecordScreenTest, DeleteAsksFirstAndRefusesWhilePending)
     recorder.answer(ui::OK);
     click("Delete");
     expectMessage(QStringLiteral("You must select the Record to be Deleted."), QStringLiteral("Delete -- Warning"));
-    ASSERT_TRUE(s.grid->selectRows({1}));
+    ASSERT_TRUE(s.grid->selection().selectRows({1}));
     recorder.answer(ui::No);
     click("Delete");
     expectMessage(QStringLiteral("Are you sure you want to delete this record?"), QStringLiteral("Zefra"));
@@ -340,13 +340,13 @@ TEST_F(RecordScreenTest, DeleteAsksFirstAndRefusesWhilePending)
     click("Delete");
     expectMessage(QStringLiteral("'Items' cannot be Deleted while there are pending changes."), QStringLiteral("Delete -- Warning"));
     click("Undo");
-    ASSERT_TRUE(s.grid->selectRows({1}));
+    ASSERT_TRUE(s.grid->selection().selectRows({1}));
     recorder.answer(ui::Yes);
     click("Delete");
     expectMessage(QStringLiteral("Are you sure you want to delete this record?"), QStringLiteral("Zefra"));
     EXPECT_EQ(count(), 1);
     // The grid's own Del key asks too.
-    ASSERT_TRUE(s.grid->selectRows({0}));
+    ASSERT_TRUE(s.grid->selection().selectRows({0}));
     recorder.answer(ui::No);
     testsupport::typeKeys(*s.grid, QStringLiteral("{Del}"));
     expectMessage(QStringLiteral("Are you sure you want to delete this record?"), QStringLiteral("Zefra"));
@@ -381,7 +381,7 @@ TEST_F(RecordScreenTest, DuplicateCopiesOnlyTheDeclaredColumnsIntoANewPendingRow
     recorder.answer(ui::OK);
     click("Duplicate");
     expectMessage(QStringLiteral("You must select the Record to be Duplicated."), QStringLiteral("Duplicate -- Warning"));
-    ASSERT_TRUE(s.grid->selectRows({0}));
+    ASSERT_TRUE(s.grid->selection().selectRows({0}));
     click("Duplicate");
     ASSERT_TRUE(s.grid->onAddNewRow());
     EXPECT_EQ(s.grid->col(), 0);
@@ -403,7 +403,7 @@ TEST_F(RecordScreenTest, DuplicateCopySetIsTheDeclaredColumnsLessAuditAndIdentit
 {
     frmThings& s = open();
     zefra::GridPair& pair = s.target();
-    ui::GridColumn* audit = s.grid->addColumn(QStringLiteral("it_created_by"), QStringLiteral("it_created_by"), 1000);
+    ui::GridColumn* audit = s.grid->columns().add(QStringLiteral("it_created_by"), QStringLiteral("it_created_by"), 1000);
     struct Case {
         QList<int> declared;
         QString identity;
@@ -420,7 +420,7 @@ TEST_F(RecordScreenTest, DuplicateCopySetIsTheDeclaredColumnsLessAuditAndIdentit
     pair.mbNoDuplicate = true;
     EXPECT_EQ(zefra::RecordScreen::maDuplicateCols(pair), QList<int>());
     // A pair without Duplicate makes no row.
-    ASSERT_TRUE(s.grid->selectRows({0}));
+    ASSERT_TRUE(s.grid->selection().selectRows({0}));
     click("Duplicate");
     EXPECT_FALSE(s.grid->onAddNewRow());
     EXPECT_EQ(recorder.uncheckedCount(), 0);
@@ -465,7 +465,7 @@ TEST_F(RecordScreenTest, ReadOnlyRefusesEveryWritePath)
     EXPECT_FALSE(testsupport::editCell(*s.grid, 0, QStringLiteral("Name"), QStringLiteral("x")));
     EXPECT_FALSE(s.grid->goToAddNewRow());
     EXPECT_FALSE(s.grid->property("addNewRow").toBool());
-    ASSERT_TRUE(s.grid->selectRows({0}));
+    ASSERT_TRUE(s.grid->selection().selectRows({0}));
     zefra::gbSounds = true;
     testsupport::typeKeys(*s.grid, QStringLiteral("{Del}"));
     EXPECT_EQ(recorder.uncheckedCount(), 0);
@@ -632,7 +632,7 @@ TEST_F(RecordScreenTest, ARefusedColumnShowsWithItsMessage)
     ASSERT_GT(s.grid->horizontalScrollBar()->maximum(), 0);
     ASSERT_TRUE(testsupport::editCell(*s.grid, 0, QStringLiteral("*Code"), QString()));
     s.grid->horizontalScrollBar()->setValue(s.grid->horizontalScrollBar()->maximum()); // "*Code" out of view
-    const QModelIndex refused = s.grid->gridModel()->index(0, 0);
+    const QModelIndex refused = s.grid->model()->index(0, 0);
     ASSERT_FALSE(s.grid->viewport()->rect().intersects(s.grid->visualRect(refused)));
     bool shown = false;
     recorder.answer(ui::OK);
@@ -640,7 +640,7 @@ TEST_F(RecordScreenTest, ARefusedColumnShowsWithItsMessage)
         shown = s.grid->viewport()->rect().contains(s.grid->visualRect(refused));
         return QString();
     });
-    const QModelIndex clicked = s.grid->gridModel()->index(1, 2);
+    const QModelIndex clicked = s.grid->model()->index(1, 2);
     QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, s.grid->visualRect(clicked).center());
     expectMessage(QStringLiteral("You must enter a '*Code' value."), QStringLiteral("Items -- Edit Warning"));
     EXPECT_TRUE(shown);
@@ -651,13 +651,13 @@ TEST_F(RecordScreenTest, ARefusedColumnShowsWithItsMessage)
 TEST_F(RecordScreenTest, SelectionKeepsTheLastRowAndIsRefusedWhilePending)
 {
     frmThings& s = open();
-    ASSERT_TRUE(s.grid->selectRows({0}));
-    ASSERT_TRUE(s.grid->selectRows({1}, true));
-    ASSERT_EQ(s.grid->selBookmarks().size(), 1);
+    ASSERT_TRUE(s.grid->selection().selectRows({0}));
+    ASSERT_TRUE(s.grid->selection().selectRows({1}, true));
+    ASSERT_EQ(s.grid->selection().bookmarks().size(), 1);
     EXPECT_EQ(s.grid->row(), 1);
     ASSERT_TRUE(testsupport::editCell(*s.grid, 1, QStringLiteral("Qty"), QStringLiteral("9")));
-    EXPECT_FALSE(s.grid->selectRows({0}));
-    EXPECT_EQ(s.grid->selBookmarks().size(), 1);
+    EXPECT_FALSE(s.grid->selection().selectRows({0}));
+    EXPECT_EQ(s.grid->selection().bookmarks().size(), 1);
 }
 
 } // namespace

@@ -238,7 +238,7 @@ zefra_refused_declaration(GridRowColumns "namespace platform::ui { class GridRow
 zefra_refused_befriended(DropDownGrid ""
   "namespace platform::ui { class DropDownGrid { public: static bool reach(RecordGrid& g) { return g.beginCellEdit(0); } }; }"
   "[^\n]*beginCellEdit[^\n]* is private within this context")
-zefra_refused_outside_platform(CellListKey::CellListKey "grid.listBeginsEdit(platform::ui::CellListKey())"
+zefra_refused_outside_platform(CellListKey::CellListKey "grid.cellEdit().listBeginsEdit(platform::ui::CellListKey())"
   "[^\n]*CellListKey[^\n]* is private within this context")
 zefra_refused_befriended(RecordGrid platform/ui/DataControl.h
   "namespace platform::ui { class RecordGrid { public: static void reach(DataControl& d) { d.updateRecord(); } }; }"
@@ -275,7 +275,6 @@ zefra_refused_saying_instead(RecordGrid::setItemDelegateForRow "grid.setItemDele
 # The model the grid shows only reads: a cell's text is not written through it.
 set(model_reads "passing [^\n]*GridModel[^\n]* as [^\n]*this.*in call to [^\n]*setData.*// instead: ")
 zefra_refused_outside_platform(RecordGrid::model "grid.model()->setData(grid.model()->index(0, 0), QVariant(1))" "${model_reads}")
-zefra_refused_outside_platform(RecordGrid::gridModel "grid.gridModel()->setData(grid.gridModel()->index(0, 0), QVariant(1))" "${model_reads}")
 
 zefra_refused_befriended_files()
 

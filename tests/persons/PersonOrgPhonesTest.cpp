@@ -79,11 +79,11 @@ TEST_F(PersonOrgPhonesTest, ShowsThePersonsRowsOrNoneToAdd)
 {
     phones->obtain();
     EXPECT_EQ(phones->datPersons_Phone_Numbers->recordCount(), 1);
-    EXPECT_TRUE(grid().allowAddNew());
+    EXPECT_TRUE(grid().permissions().allowAddNew());
     EXPECT_EQ(grid().toolTip(), "");
     phones->empty();
     EXPECT_EQ(phones->datPersons_Phone_Numbers->recordCount(), 0);
-    EXPECT_FALSE(grid().allowAddNew());
+    EXPECT_FALSE(grid().permissions().allowAddNew());
     EXPECT_EQ(grid().toolTip(), "You Must Update Person Add before you can Add Phone Numbers");
 }
 

@@ -139,7 +139,7 @@ TEST_F(PostFitnessScreenTest, ExitAfterARefusedCellShowsOneBoxAtATime)
     ui::PromptRecorder boxes;
     boxes.setBoxesTakeActivation(true);
     QTest::keyClick(grid, 'Q');
-    ASSERT_TRUE(grid->editActive());
+    ASSERT_TRUE(grid->cellEdit().active());
     QWidget* editor = QApplication::focusWidget();
     ASSERT_NE(editor, grid);
     QTest::keyClick(editor, 'Q');
@@ -147,7 +147,7 @@ TEST_F(PostFitnessScreenTest, ExitAfterARefusedCellShowsOneBoxAtATime)
     QTest::keyClick(editor, Qt::Key_Tab);
     ASSERT_EQ(boxes.records().size(), 1);
     EXPECT_EQ(boxes.records()[0].text, "If you enter a  'Certifier' value, it must exist in the drop-down list.");
-    ASSERT_TRUE(grid->editActive());
+    ASSERT_TRUE(grid->cellEdit().active());
 
     EXPECT_FALSE(s.close());
     EXPECT_EQ(boxes.records().size(), 1);
@@ -158,8 +158,8 @@ TEST_F(PostFitnessScreenTest, ExitAfterARefusedCellShowsOneBoxAtATime)
               "You cannot Exit this screen until the pending changes are either committed/Updated or Undone.");
     EXPECT_TRUE(boxes.failures().isEmpty());
     EXPECT_TRUE(s.isVisible());
-    EXPECT_TRUE(grid->editActive());
-    EXPECT_EQ(grid->editText(), "QQ");
+    EXPECT_TRUE(grid->cellEdit().active());
+    EXPECT_EQ(grid->cellEdit().text(), "QQ");
 }
 
 } // namespace

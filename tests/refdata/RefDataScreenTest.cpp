@@ -39,7 +39,7 @@ protected:
     QStringList headings()
     {
         QStringList out;
-        for (ui::GridColumn* c : grid().columns())
+        for (ui::GridColumn* c : grid().columns().all())
             out << c->caption();
         return out;
     }
@@ -55,7 +55,7 @@ TEST_F(RefDataScreen, BuildsTheJobsGridFromItsRows)
     EXPECT_FALSE(screen->mbConfigurationError());
     EXPECT_TRUE(recorder.failures().isEmpty()) << recorder.failures().join(u'\n').toStdString();
     EXPECT_EQ(grid().caption(), QStringLiteral("Jobs (Positions)"));
-    EXPECT_EQ(grid().headLines(), 2);
+    EXPECT_EQ(grid().columns().headLines(), 2);
     EXPECT_EQ(headings(), (QStringList{"Job Code", "Risk Type", "Job Title", "Standard", "Cert Period", "Fit Req", "Functional Area",
                                        "Active Date\r\nmm/dd/yyyy", "Inactive Date\r\nmm/dd/yyyy"}));
     ui::GridColumn* active = grid().column(7);
@@ -110,7 +110,7 @@ TEST_F(RefDataScreen, NarrowColumnsShrinkGridAndWindow)
     const int windowBefore = zefra::frmRefData().width();
     open(QStringLiteral("frmRefData_phone_number_types"), QStringLiteral("tbl_zefra_phone_number_types"));
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(grid().headLines(), 1);
+    EXPECT_EQ(grid().columns().headLines(), 1);
     // One column of 1.5 inches: 2160 + one pixel, the margin of the design columns, 500 of room.
     const int margin = platform::pixelsToTwips(platform::twipsToPixels(9705)) - 2 * 4590;
     EXPECT_EQ(grid().width(), platform::twipsToPixels(2160 + 15 + margin + 500));

@@ -336,7 +336,7 @@ TEST_F(RptReqStepParts, GridStepsTakeTheSelectedRow)
     request.stepIndex = 1;
     EXPECT_EQ(courseStep.leave(), QStringLiteral("This is a required Step, you must select the 'Scheduled Course' for the Report."));
     ASSERT_TRUE(courses->setRow(0));
-    ASSERT_TRUE(courses->selectRows({0}));
+    ASSERT_TRUE(courses->selection().selectRows({0}));
     EXPECT_EQ(courseStep.leave(), std::nullopt);
     expectBound(request.filters.scheduledCourse, {QStringLiteral("Z-130"), QStringLiteral("O'R"), QStringLiteral("O'Neil Hall")});
 
@@ -346,7 +346,7 @@ TEST_F(RptReqStepParts, GridStepsTakeTheSelectedRow)
     EXPECT_TRUE(needsGrid->isEnabled());
     ASSERT_EQ(needsGrid->model()->rowCount(), 1);
     ASSERT_TRUE(needsGrid->setRow(0));
-    ASSERT_TRUE(needsGrid->selectRows({0}));
+    ASSERT_TRUE(needsGrid->selection().selectRows({0}));
     request.steps = {{zefra::kTabReports, false}, {zefra::kTabTrainingNeeds, false}};
     EXPECT_EQ(needsStep.leave(), std::nullopt);
     expectBound(request.filters.trainingNeeds, {QStringLiteral("ZENG"), QStringLiteral("O'R"), QStringLiteral("ZQ123")});

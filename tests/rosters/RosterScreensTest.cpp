@@ -85,7 +85,7 @@ TEST_F(RosterScreensTest, RosterCellTipsShowCutTextsAndTheCompletedDateHint)
     platform::ui::RecordGrid* grid = screen->grdtPersons_training;
     ASSERT_EQ(grid->dataRowCount(), 1);
     auto tip = [grid](const char* caption) {
-        return grid->model()->index(0, grid->column(QLatin1String(caption))->index()).data(Qt::ToolTipRole).toString();
+        return grid->model()->index(0, grid->columns().column(QLatin1String(caption))->index()).data(Qt::ToolTipRole).toString();
     };
     EXPECT_EQ(tip("Comments"), longNote);
     EXPECT_EQ(tip("Score"), QString());

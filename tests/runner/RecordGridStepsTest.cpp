@@ -49,10 +49,10 @@ public:
         dat->setRecordSource(eng::SqlFragment("SELECT * FROM tbl_items ORDER BY code"));
         grid = new ui::RecordGrid(this);
         grid->setObjectName(QStringLiteral("grdtItems"));
-        grid->addColumn(QStringLiteral("*Code"), QStringLiteral("code"));
-        grid->addColumn(QStringLiteral("Name"), QStringLiteral("name"));
-        grid->addColumn(QStringLiteral("Active"), QStringLiteral("active"))->setCheckBox(true);
-        grid->addColumn(QStringLiteral("Held"), QStringLiteral("held"))->setCheckBox(true);
+        grid->columns().add(QStringLiteral("*Code"), QStringLiteral("code"));
+        grid->columns().add(QStringLiteral("Name"), QStringLiteral("name"));
+        grid->columns().add(QStringLiteral("Active"), QStringLiteral("active"))->setCheckBox(true);
+        grid->columns().add(QStringLiteral("Held"), QStringLiteral("held"))->setCheckBox(true);
         grid->setDataControl(dat);
         txtOther = new QLineEdit(this);
         txtOther->setObjectName(QStringLiteral("txtOther"));
@@ -105,8 +105,8 @@ private:
     ui::Answer selChange(ui::RecordGrid&) override
     {
         log << QStringLiteral("SelChange");
-        while (grid->selBookmarks().size() > 2)
-            grid->removeSelBookmark(0);
+        while (grid->selection().bookmarks().size() > 2)
+            grid->selection().removeAt(0);
         return ui::Answer::GoOn;
     }
 };
@@ -220,15 +220,15 @@ grid-dblclick frmRec.grdtItems 2 "Name"
 )"));
     EXPECT_TRUE(r.passed) << r.report.toStdString();
     ui::RecordGrid* grid = window->grid;
-    ASSERT_EQ(grid->selBookmarks().size(), 2);
-    EXPECT_TRUE(grid->isSelected(0));
-    EXPECT_TRUE(grid->isSelected(2));
+    ASSERT_EQ(grid->selection().bookmarks().size(), 2);
+    EXPECT_TRUE(grid->selection().contains(0));
+    EXPECT_TRUE(grid->selection().contains(2));
     EXPECT_EQ(window->log, (QStringList{"SelChange", "Click", "Click", "Click", "DblClick", "BeforeColEdit 1"}));
 
     const sc::RunResult all = run(QStringLiteral("grid-select frmRec.grdtItems 1 2 3\n"));
     EXPECT_TRUE(all.passed) << all.report.toStdString();
-    ASSERT_EQ(grid->selBookmarks().size(), 2);
-    EXPECT_FALSE(grid->isSelected(0)); // the first one selected went
+    ASSERT_EQ(grid->selection().bookmarks().size(), 2);
+    EXPECT_FALSE(grid->selection().contains(0)); // the first one selected went
     QList<int> shown;
     for (const QModelIndex& index : grid->selectionModel()->selectedRows())
         shown << index.row();

@@ -234,7 +234,7 @@ void gridEdit(Runner& r, const Step& s)
     // After a refused value its editor is still open on the cell: the user types into it again.
     // Leaving it first would commit the refused text once more.
     auto* grid = qobject_cast<platform::ui::RecordGrid*>(view);
-    const bool stillEditing = grid && grid->editActive() && view->currentIndex() == index && view->indexWidget(index);
+    const bool stillEditing = grid && grid->cellEdit().active() && view->currentIndex() == index && view->indexWidget(index);
     if (!stillEditing) {
         focusControl(view);
         makeCurrent(view, index);

@@ -22,7 +22,7 @@ namespace gridsteps {
 
 inline int columnOf(const platform::ui::RecordGrid& grid, const QString& caption)
 {
-    const platform::ui::GridColumn* c = grid.column(caption);
+    const platform::ui::GridColumn* c = grid.columns().column(caption);
     return c ? c->index() : -1;
 }
 
@@ -68,11 +68,11 @@ inline bool typeIntoCell(platform::ui::RecordGrid& grid, int row, const QString&
     const int col = gridsteps::columnOf(grid, caption);
     if (col < 0 || !gridsteps::moveTo(grid, row, col))
         return false;
-    if (!grid.editActive())
+    if (!grid.cellEdit().active())
         gridsteps::press(grid, Qt::Key_F2);
-    if (!grid.editActive())
+    if (!grid.cellEdit().active())
         return false;
-    if (grid.editText() != text) {
+    if (grid.cellEdit().text() != text) {
         gridsteps::press(grid, Qt::Key_Delete);
         gridsteps::typeText(grid, text);
     }
@@ -88,7 +88,7 @@ inline bool editCell(platform::ui::RecordGrid& grid, int row, const QString& cap
     const int col = gridsteps::columnOf(grid, caption);
     if (const platform::ui::GridColumn* c = grid.column(col); c && c->checkBox())
         return grid.setCellChecked(row, col, platform::ui::gridValueIsTrue(c->valueOfText(text)));
-    return typeIntoCell(grid, row, caption, text) && grid.endCellEdit();
+    return typeIntoCell(grid, row, caption, text) && grid.cellEdit().end();
 }
 
 // A click on a cell (MouseDown, the move, Click).

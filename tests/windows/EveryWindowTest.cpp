@@ -160,12 +160,12 @@ QList<CutText> servedColumnCuts(const QWidget* window, const ui::DropDownGrid* l
     // The list's column whose value a pick puts into the grid's column, if any.
     const auto pickedInto = [&](const ui::RecordGrid* grid, int col) -> const ui::GridColumn* {
         if (ui::DropDownGrid::of(grid->column(col)->dropDown()) == list)
-            return rows->columnByField(list->listField());
+            return rows->columns().byField(list->listField());
         const QList<zefra::forms::Column> columns = declaredColumns.value(grid);
         if (col >= columns.size() || columns[col].filledByPick.first.isEmpty() ||
             columns[col].filledByPick.first != list->objectName())
             return nullptr;
-        const ui::GridColumn* from = rows->columnByField(columns[col].filledByPick.second);
+        const ui::GridColumn* from = rows->columns().byField(columns[col].filledByPick.second);
         if (!from)
             ADD_FAILURE() << grid->objectName().toStdString() << '[' << columns[col].caption.toStdString() << "] is filled from "
                           << list->objectName().toStdString() << "'s field " << columns[col].filledByPick.second.toStdString()
@@ -273,9 +273,9 @@ QStringList carriedColumnFaults(const QWidget* window)
         // A drop-down's list takes no typing; its headings are its screen's.
         if (grid->objectName().isEmpty() || qobject_cast<const ui::DropDownGrid*>(grid->parentWidget()))
             continue;
-        const bool typing = (grid->allowUpdate() || grid->allowAddNew()) && grid->dataControl() && !grid->dataControl()->readOnly();
+        const bool typing = (grid->permissions().allowUpdate() || grid->permissions().allowAddNew()) && grid->dataControl() && !grid->dataControl()->readOnly();
         const bool namesShown = showNames.contains(window->objectName() + QLatin1Char('.') + grid->objectName(), Qt::CaseInsensitive);
-        for (const ui::GridColumn* c : grid->columns()) {
+        for (const ui::GridColumn* c : grid->columns().all()) {
             const QString field = c->dataField();
             if (field.isEmpty() || !c->visible())
                 continue;
@@ -299,9 +299,9 @@ QStringList dateColumnFaults(const QWidget* window)
     for (const ui::RecordGrid* grid : window->findChildren<ui::RecordGrid*>()) {
         if (!grid->dataControl() || !grid->dataControl()->hasRecordset())
             continue;
-        for (const ui::GridColumn* c : grid->columns())
+        for (const ui::GridColumn* c : grid->columns().all())
             if (c->editMask() == u"##/##/####" && !c->dataField().trimmed().isEmpty() &&
-                grid->gridModel()->fieldType(c->index()) != eng::dbDate)
+                grid->model()->fieldType(c->index()) != eng::dbDate)
                 faults << QStringLiteral("%1[%2]: takes a typed date into %3, which is no date field")
                               .arg(grid->objectName(), c->caption().simplified(), c->dataField());
     }
@@ -920,7 +920,7 @@ void expectColumnsShowThrough(const ui::RecordGrid* grid, const char* caption)
 {
     ASSERT_TRUE(grid);
     ASSERT_GT(grid->dataRowCount(), 0);
-    const int last = grid->column(QLatin1String(caption))->index();
+    const int last = grid->columns().column(QLatin1String(caption))->index();
     EXPECT_EQ(grid->columnViewportPosition(0), 0);
     EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width()) << caption;
 }
@@ -1017,7 +1017,7 @@ TEST_F(EveryWindow, RosterFlagsInTheSchedulePickListsShowAsTicks)
             ui::RecordGrid* list = combo->dropDownList()->list();
             ASSERT_GT(list->model()->rowCount(), 0);
             for (const char* flag : {"Instructor", "Coordinator"}) {
-                const QModelIndex cell = list->model()->index(0, list->column(QLatin1String(flag))->index());
+                const QModelIndex cell = list->model()->index(0, list->columns().column(QLatin1String(flag))->index());
                 EXPECT_TRUE(cell.data(Qt::CheckStateRole).isValid()) << flag;
                 EXPECT_EQ(cell.data(Qt::DisplayRole).toString().toStdString(), "") << flag;
             }

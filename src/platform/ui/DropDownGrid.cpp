@@ -45,9 +45,9 @@ DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup), mListEv
     layout->setContentsMargins(1, 1, 1, 1);
     mList = new RecordGrid(this);
     mList->setObjectName(QStringLiteral("list"));
-    mList->setAllowAddNew(false);
-    mList->setAllowUpdate(false);
-    mList->setAllowDelete(false);
+    mList->permissions().setAllowAddNew(false);
+    mList->permissions().setAllowUpdate(false);
+    mList->permissions().setAllowDelete(false);
     mList->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(mList);
     mMirror = new DataControl(this);
@@ -107,7 +107,7 @@ void DropDownGrid::raiseError(const eng::RaisedError& e)
 
 GridColumn* DropDownGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)
 {
-    GridColumn* column = mList->addColumn(caption, dataField, widthTwips);
+    GridColumn* column = mList->columns().add(caption, dataField, widthTwips);
     showHeadings();
     return column;
 }
@@ -120,7 +120,7 @@ void DropDownGrid::setColumnHeaders(bool shown)
 
 void DropDownGrid::showHeadings()
 {
-    const QList<GridColumn*> columns = mList->columns();
+    const QList<GridColumn*> columns = mList->columns().all();
     const bool headed = std::any_of(columns.begin(), columns.end(), [](const GridColumn* c) { return !c->caption().isEmpty(); });
     mList->horizontalHeader()->setVisible(mColumnHeaders.value_or(headed));
 }
@@ -176,13 +176,13 @@ void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
     mAnchor = nullptr;
     mOwner = grid;
     mOwnerKey.reset();
-    grid->handCellKey(*this, col);
+    grid->cellEdit().handCellKey(*this, col);
     mOwnerRow = grid->row();
     mOwnerCol = col;
     mTypeAhead.opened(mList->row());
     showAt(cell);
-    if (grid->editActive())
-        search(grid->editText().trimmed());
+    if (grid->cellEdit().active())
+        search(grid->cellEdit().text().trimmed());
 }
 
 void DropDownGrid::takeCellKey(const CellListKey& key) { mOwnerKey = std::make_unique<CellListKey>(key); }
@@ -396,7 +396,7 @@ bool DropDownGrid::moveBy(int rows)
 
 QVariant DropDownGrid::valueAt(int row) const
 {
-    const GridColumn* c = mList->columnByField(listField());
+    const GridColumn* c = mList->columns().byField(listField());
     if (c)
         return mList->cellValue(row, c->caption());
     DataControl* dc = dataControl();
@@ -452,9 +452,9 @@ bool DropDownGrid::chooseRow(int row)
     const QString text = value.isNull() ? QString() : value.toString();
     if (mOwner && mOwnerCol >= 0 && mOwnerKey) {
         GridColumn* c = mOwner->column(mOwnerCol);
-        if (!mOwner->editActive())
-            mOwner->listBeginsEdit(*mOwnerKey);
-        mOwner->listSetsText(*mOwnerKey, c ? c->displayText(value) : text);
+        if (!mOwner->cellEdit().active())
+            mOwner->cellEdit().listBeginsEdit(*mOwnerKey);
+        mOwner->cellEdit().listSetsText(*mOwnerKey, c ? c->displayText(value) : text);
     }
     const ListRow values = rowValues(row);
     mClosingOnPick = true;
@@ -464,8 +464,8 @@ bool DropDownGrid::chooseRow(int row)
     emit picked(values);
     // The pick ends the cell's edit (its column checks run now), so a key typed next starts anew
     // instead of being added to the picked code.
-    if (mOwner && mOwner->editActive())
-        mOwner->endCellEdit();
+    if (mOwner && mOwner->cellEdit().active())
+        mOwner->cellEdit().end();
     return true;
 }
 
@@ -504,7 +504,7 @@ void DropDownGrid::keyPressEvent(QKeyEvent* event)
     const bool cellKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
                          event->key() == Qt::Key_Backtab;
     if (mOwner && mOwnerKey && (cellKey || !event->text().isEmpty())) {
-        mOwner->listTypes(*mOwnerKey, event->key(), event->modifiers(), event->text());
+        mOwner->cellEdit().listTypes(*mOwnerKey, event->key(), event->modifiers(), event->text());
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

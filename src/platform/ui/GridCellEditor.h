@@ -110,4 +110,29 @@ private:
     bool mPassing = false;
 };
 
+// The current cell's edit as code outside the grid reaches it (RecordGrid::cellEdit()): its begin
+// and its text are the grid's own (code types with the keys, as key events), so it ends the edit
+// (false when a column check refused the text; the edit stays open), takes it back or reads it, and
+// a column's list writes into the cell with the key handed to it.
+class GridCellEdit {
+public:
+    explicit GridCellEdit(GridCellEditor& editor) : mEditor(editor) {}
+
+    bool end() { return mEditor.end(); }
+    void cancel() { mEditor.cancel(); }
+    bool active() const { return mEditor.active(); }
+    QString text() const { return mEditor.text(); }
+
+    void handCellKey(CellList& list, int col) { mEditor.handCellKey(list, col); }
+    bool listBeginsEdit(const CellListKey& key) { return mEditor.listBeginsEdit(key); }
+    void listSetsText(const CellListKey& key, const QString& text) { mEditor.listSetsText(key, text); }
+    void listTypes(const CellListKey& listKey, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+    {
+        mEditor.listTypes(listKey, key, modifiers, text);
+    }
+
+private:
+    GridCellEditor& mEditor;
+};
+
 } // namespace platform::ui

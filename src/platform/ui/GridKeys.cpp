@@ -117,4 +117,26 @@ int GridKeys::keyAscii(int key, Qt::KeyboardModifiers modifiers, const QString& 
     return 0;
 }
 
+int GridKeys::tabColumn(const Along& row, int from, bool forward)
+{
+    bool typing = false;
+    for (int c = 0; c < row.count && !typing; ++c)
+        typing = row.typing(c);
+    const int step = forward ? 1 : -1;
+    for (int c = from + step; c >= 0 && c < row.count; c += step) {
+        if (typing ? row.typing(c) : row.shown(c))
+            return c;
+    }
+    return from;
+}
+
+int GridKeys::arrowColumn(const Along& row, int from, bool right)
+{
+    const int step = right ? 1 : -1;
+    int to = from + step;
+    while (to >= 0 && to < row.count && !row.shown(to))
+        to += step;
+    return to < 0 || to >= row.count ? from : to;
+}
+
 } // namespace platform::ui

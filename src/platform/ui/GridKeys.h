@@ -4,6 +4,8 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
+
 namespace platform::ui {
 
 // What a key does in a record grid, read from one table (GridKeys.cpp): the key with its
@@ -53,6 +55,20 @@ public:
     // The character KeyPress is given for a key: Enter 13, Esc 27, Backspace 8, a printable
     // character typed without Ctrl or Alt; 0 for none (no KeyPress).
     static int keyAscii(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
+    // The columns of the row as the keys that move along it read them: how many, which take typing
+    // and which show.
+    struct Along {
+        int count = 0;
+        std::function<bool(int col)> typing;
+        std::function<bool(int col)> shown;
+    };
+    // The column Tab (forward) or Shift+Tab goes to from a column: the next or previous one that
+    // takes typing (locked and hidden ones passed over), staying at the last one; where no cell of
+    // the row takes typing, the next or previous shown column.
+    static int tabColumn(const Along& row, int from, bool forward);
+    // The column the right (or left) arrow goes to: the next shown one, staying at the last shown.
+    static int arrowColumn(const Along& row, int from, bool right);
 };
 
 } // namespace platform::ui

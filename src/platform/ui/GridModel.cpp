@@ -10,7 +10,11 @@ namespace platform::ui {
 
 namespace eng = platform::engine;
 
-GridModel::GridModel(GridModelSource* grid, QObject* parent) : QAbstractTableModel(parent), mGrid(grid) {}
+GridModel::GridModel(GridModelSource* grid, const GridColumns& columns, const GridCellFetches& fetches,
+                     const GridPermissions& permissions, QObject* parent)
+    : QAbstractTableModel(parent), mGrid(grid), mColumns(columns), mFetches(fetches), mPermissions(permissions)
+{
+}
 
 const RowEdit* GridModel::rowEdit() const
 {
@@ -23,7 +27,7 @@ bool GridModel::hasAddNewRow() const { return mAddRow; }
 bool GridModel::addRowWanted() const
 {
     DataControl* dc = mGrid->dataControl();
-    return mGrid->allowAddNew() && dc && dc->hasRecordset() && !dc->readOnly() && dc->recordset().updatable();
+    return mPermissions.allowAddNew() && dc && dc->hasRecordset() && !dc->readOnly() && dc->recordset().updatable();
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -35,7 +39,7 @@ int GridModel::rowCount(const QModelIndex& parent) const
 
 int GridModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : mGrid->columnCount();
+    return parent.isValid() ? 0 : mColumns.count();
 }
 
 eng::ReadRecordset* GridModel::reader() const
@@ -46,10 +50,10 @@ eng::ReadRecordset* GridModel::reader() const
     if (!mClone)
         mClone = dc->cloneRecordset();
     if (!mFieldsKnown) {
-        mFieldIndex.assign(static_cast<size_t>(mGrid->columnCount()), -1);
-        mFieldType.assign(static_cast<size_t>(mGrid->columnCount()), 0);
-        for (int c = 0; c < mGrid->columnCount(); ++c) {
-            const QString field = mGrid->column(c)->dataField().trimmed();
+        mFieldIndex.assign(static_cast<size_t>(mColumns.count()), -1);
+        mFieldType.assign(static_cast<size_t>(mColumns.count()), 0);
+        for (int c = 0; c < mColumns.count(); ++c) {
+            const QString field = mColumns.column(c)->dataField().trimmed();
             if (field.isEmpty())
                 continue;
             try {
@@ -143,14 +147,14 @@ QVariant GridModel::storedValue(int row, int column) const
             }
         }
     }
-    if (mGrid->column(column)->dataField().trimmed().isEmpty() && mGrid->unboundFetch()) {
+    if (mColumns.column(column)->dataField().trimmed().isEmpty() && mFetches.unboundFetch()) {
         const eng::Bookmark b = mClone->bookmark();
         const quint64 key = cellKey(b);
         auto it = mUnbound.constFind(key);
         if (it != mUnbound.constEnd())
             return *it;
         QVariant value;
-        mGrid->unboundFetch()(row, b, column, value);
+        mFetches.unboundFetch()(row, b, column, value);
         mUnbound.insert(key, value);
         return value;
     }
@@ -163,7 +167,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     const int col = index.column();
-    const GridColumn* column = mGrid->column(col);
+    const GridColumn* column = mColumns.column(col);
     const RowEdit* edit = row == mGrid->row() ? rowEdit() : nullptr;
     // painted: a selected row is judged by the values it shows from now on (not so a value read
     // for the program's own use).
@@ -207,8 +211,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         GridStyle style;
-        if (mGrid->cellStyleFetch() && row < mRows)
-            mGrid->cellStyleFetch()(row, bookmarkAt(row), col, style);
+        if (mFetches.cellStyleFetch() && row < mRows)
+            mFetches.cellStyleFetch()(row, bookmarkAt(row), col, style);
         const bool selected = row < mRows && mGrid->rowHighlighted(row);
         if (role == Qt::BackgroundRole) {
             if (selected)
@@ -220,10 +224,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return style.foreColor.isValid() ? QVariant(style.foreColor) : QVariant();
     }
     case Qt::ToolTipRole: {
-        if (!mGrid->cellTipFetch() || row >= mRows)
+        if (!mFetches.cellTipFetch() || row >= mRows)
             return {};
         QString tip;
-        mGrid->cellTipFetch()(row, bookmarkAt(row), col, tip);
+        mFetches.cellTipFetch()(row, bookmarkAt(row), col, tip);
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     default: return {};
@@ -244,7 +248,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
             return QStringLiteral("*");
         return QString();
     }
-    const GridColumn* column = mGrid->column(section);
+    const GridColumn* column = mColumns.column(section);
     if (!column)
         return {};
     switch (role) {
@@ -259,7 +263,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     case Qt::ForegroundRole: {
         if (column->headingStyle().isEmpty())
             return {};
-        const auto style = mGrid->style(column->headingStyle());
+        const auto style = mColumns.style(column->headingStyle());
         if (!style)
             return {};
         const QColor c = role == Qt::BackgroundRole ? style->backColor : style->foreColor;
@@ -273,7 +277,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (mGrid->canEditCell(index.column()))
-        f |= mGrid->column(index.column())->checkBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+        f |= mColumns.column(index.column())->checkBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
 
@@ -281,7 +285,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 {
     // A check box is set as a click sets it, with the column events.
     if (role == Qt::CheckStateRole) {
-        const GridColumn* column = mGrid->column(index.column());
+        const GridColumn* column = mColumns.column(index.column());
         return column && column->checkBox() && mGrid->setCellChecked(index.row(), index.column(), value.toInt() == Qt::Checked);
     }
     // The cell's text is typed, picked or set through the row edit, never written here.

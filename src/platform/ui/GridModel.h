@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/engine/Recordset.h"
-#include "platform/ui/GridColumn.h"
+#include "platform/ui/GridCellFetches.h"
+#include "platform/ui/GridColumns.h"
+#include "platform/ui/GridPermissions.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -21,15 +23,7 @@ class RowEdit;
 // per cell; and what a check box or an edit set through the model asks of it.
 class GridModelSource {
 public:
-    using UnboundFetch = std::function<void(int row, const engine::Bookmark& bookmark, int col, QVariant& value)>;
-    using CellStyleFetch = std::function<void(int row, const engine::Bookmark& bookmark, int col, GridStyle& style)>;
-    using CellTipFetch = std::function<void(int row, const engine::Bookmark& bookmark, int col, QString& tip)>;
-
     virtual DataControl* dataControl() const = 0;
-    virtual bool allowAddNew() const = 0;
-    virtual int columnCount() const = 0;
-    virtual GridColumn* column(int index) const = 0;
-    virtual std::optional<GridStyle> style(const QString& name) const = 0;
     // The current cell.
     virtual int row() const = 0;
     virtual int col() const = 0;
@@ -38,9 +32,6 @@ public:
     virtual bool canEditCell(int col) const = 0;
     // The text a cell shows for a value of its column.
     virtual QString valueText(int col, const QVariant& value) const = 0;
-    virtual const UnboundFetch& unboundFetch() const = 0;
-    virtual const CellStyleFetch& cellStyleFetch() const = 0;
-    virtual const CellTipFetch& cellTipFetch() const = 0;
     virtual bool setCellChecked(int row, int col, bool checked) = 0;
 
 protected:
@@ -54,7 +45,9 @@ protected:
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    GridModel(GridModelSource* grid, QObject* parent);
+    // The columns, the per-cell look-ups and what the grid allows are the grid's.
+    GridModel(GridModelSource* grid, const GridColumns& columns, const GridCellFetches& fetches, const GridPermissions& permissions,
+              QObject* parent);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -92,6 +85,9 @@ private:
     bool seek(int row) const;
 
     GridModelSource* mGrid;
+    const GridColumns& mColumns;
+    const GridCellFetches& mFetches;
+    const GridPermissions& mPermissions;
     bool addRowWanted() const;
 
     int mRows = 0;

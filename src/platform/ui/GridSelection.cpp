@@ -160,4 +160,35 @@ void GridSelection::forget()
     mSelectorSelection.clear();
 }
 
+bool GridSelection::highlightOnNewRow() const
+{
+    return mPosition.highlightFollowing() && mPosition.row() >= mView.dataRowCount();
+}
+
+eng::Bookmark GridSelection::current() const
+{
+    return mPosition.row() < mView.dataRowCount() ? mView.bookmarkAt(mPosition.row()) : eng::Bookmark{};
+}
+
+void GridSelection::followCurrent()
+{
+    if (!mPosition.highlightFollowing() || mSelectorHeld)
+        return;
+    // The program moving the highlight: no selection of the user's, no SelChange.
+    follow(current());
+}
+
+// A row written by a move is not one (the move decides).
+void GridSelection::followSaved()
+{
+    if (!mPosition.follows() || !current().valid)
+        return;
+    mPosition.keepHighlight(true);
+    followCurrent();
+}
+
+void GridRowSelection::setFollowsRow(bool follows) { mPosition.setFollows(follows); }
+
+bool GridRowSelection::followsRow() const { return mPosition.follows(); }
+
 } // namespace platform::ui

@@ -70,8 +70,18 @@ public:
     // Other rows read: nothing selected, nothing remembered.
     void forget();
 
+    // The highlight followed the current row onto the row for adding: that row is the one pointed at.
+    bool highlightOnNewRow() const;
+    // Where the highlight follows the current row and no selector is held, it moves onto the current
+    // row (follow: none on the row for adding).
+    void followCurrent();
+    // A save the user asked for points at the stored row it left current, highlighted or not before.
+    void followSaved();
+
 private:
     void changed();
+    // The current row's bookmark (none on the row for adding).
+    engine::Bookmark current() const;
 
     View& mView;
     GridPosition& mPosition;
@@ -80,6 +90,37 @@ private:
     engine::Bookmark mAnchor;                   // the row selector last clicked without Shift
     QList<engine::Bookmark> mBase;              // the rows selected beside the anchor's, kept by Shift
     QList<engine::Bookmark> mSelectorSelection; // the selection as the row selectors last left it
+};
+
+// A grid's selected rows as code reaches them (RecordGrid::selection()): read, selected as the record
+// selectors select them (asking SelChange), or changed asking nothing; and whether the one selected
+// row follows the current row. What the selectors, the view and the grid's own moves do stays the
+// grid's.
+class GridRowSelection {
+public:
+    GridRowSelection(GridSelection& selection, GridPosition& position) : mSelection(selection), mPosition(position) {}
+
+    // In the order selected.
+    const QList<engine::Bookmark>& bookmarks() const { return mSelection.bookmarks(); }
+    bool contains(int row) const { return mSelection.contains(row); }
+    bool selectRows(const QList<int>& rows, bool add = false) { return mSelection.selectRows(rows, add); }
+    void add(const engine::Bookmark& bookmark) { mSelection.add(bookmark); }
+    void removeAt(int index) { mSelection.removeAt(index); }
+    void clear() { mSelection.clear(); }
+
+    // A grid that keeps one selected row: the highlight follows the current row wherever it moves
+    // (keys, a click, the data control's moves, Add, a save); on the row for adding nothing stored
+    // is highlighted, and the stored row current after it (the row saved, the row gone back to) is;
+    // it goes when its row goes or the selection is cleared. A save asked for (the row edit's
+    // commit) highlights the row it saved even when nothing was highlighted; a move starts none.
+    // Off (the default), the selection stays as the user made it.
+    void setFollowsRow(bool follows);
+    bool followsRow() const;
+    bool highlightOnNewRow() const { return mSelection.highlightOnNewRow(); }
+
+private:
+    GridSelection& mSelection;
+    GridPosition& mPosition;
 };
 
 } // namespace platform::ui

@@ -51,13 +51,6 @@ int buttonOf(Qt::MouseButton b)
     return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0;
 }
 
-QString oneLine(QString caption)
-{
-    caption.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    caption.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return caption;
-}
-
 // Headings wrap on blanks when they do not fit their column (as a two-line heading band does),
 // and the band grows to the tallest heading; nothing is cut or elided. A grid of two heading lines
 // has a band two lines high whatever its captions.
@@ -82,7 +75,7 @@ protected:
         const QString text = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
         const QRect wrapped = fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, text);
         int lines = wrapped.height();
-        if (mGrid->headLines() > 1)
+        if (mGrid->columns().headLines() > 1)
             lines = std::max(lines, fontMetrics().lineSpacing() + fontMetrics().height());
         size.setHeight(std::max(size.height(), lines + 2 * margin));
         return size;
@@ -123,6 +116,12 @@ void soundRefusal()
         refusalSound()();
     else
         beep();
+}
+
+// The grid's columns as the keys that move along its row read them.
+GridKeys::Along keyRow(const RecordGrid& grid)
+{
+    return {grid.columnCount(), [&grid](int c) { return grid.canEditCell(c); }, [&grid](int c) { return grid.column(c)->visible(); }};
 }
 
 bool sameSource(const eng::SqlFragment& a, const eng::SqlFragment& b) { return a.text() == b.text() && a.values() == b.values(); }
@@ -172,9 +171,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex&) const
 {
     mFilling = true;
     if (auto* masked = qobject_cast<MaskedEdit*>(editor))
-        masked->setMaskedText(mGrid->editText());
+        masked->setMaskedText(mGrid->cellEdit().text());
     else if (auto* line = qobject_cast<QLineEdit*>(editor))
-        line->setText(mGrid->editText());
+        line->setText(mGrid->cellEdit().text());
     mFilling = false;
 }
 
@@ -238,7 +237,7 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
     // The cell is still open while its checks run: a box they show must not close it, nor hand
     // the window's focus to the grid, where the correction typed after the box would be lost.
     if (event->type() == QEvent::FocusOut && object == mEditor.data() &&
-        (mGrid->editActive() || (mGrid->rowEdit() && mGrid->rowEdit()->cellChecking()))) {
+        (mGrid->cellEdit().active() || (mGrid->rowEdit() && mGrid->rowEdit()->cellChecking()))) {
         QWidget* now = QApplication::focusWidget();
         if (now && (now == mGrid || now == mGrid->viewport())) {
             static_cast<QWidget*>(object)->setFocus(Qt::OtherFocusReason);
@@ -260,9 +259,9 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         }
         // Another control of the window taking the focus from the open editor leaves the grid:
         // the cell is ended first, and a refused cell keeps the editor (and the focus).
-        if (now && !mGrid->isAncestorOf(now) && mGrid->editActive()) {
+        if (now && !mGrid->isAncestorOf(now) && mGrid->cellEdit().active()) {
             QStyledItemDelegate::eventFilter(object, event);
-            if (!mGrid->editActive())
+            if (!mGrid->cellEdit().active())
                 mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
             return false;
         }
@@ -361,7 +360,7 @@ QVariant GridRowColumns::cellStoredForm(int col, const QVariant& value) const
 
 int GridRowColumns::cellOfField(const QString& field) const
 {
-    const GridColumn* c = mGrid->columnByField(field);
+    const GridColumn* c = mGrid->columns().byField(field);
     return c ? c->index() : -1;
 }
 
@@ -387,7 +386,7 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(new Gr
     // A cell shows its text on one line (an id or a code never breaks at its dash).
     setWordWrap(false);
     setHorizontalHeader(new GridHeader(this));
-    mModel = new GridModel(this, this);
+    mModel = new GridModel(this, *mColumns, mFetches, *mPermissions, this);
     setModel(mModel);
     QTableView::setItemDelegate(mDelegate);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -485,151 +484,47 @@ void RecordGrid::resetAll()
     mPosition.setRow(pos >= 0 ? pos : (mModel->hasAddNewRow() ? mModel->dataRows() : 0));
     mPosition.setCol(std::clamp(mPosition.col(), 0, std::max(0, columnCount() - 1)));
     applyColumnWidths();
-    syncView();
-    highlightFollows();
+    showCurrent();
+    mSelection.followCurrent();
 }
 
-GridColumn* RecordGrid::addColumn(const QString& caption, const QString& dataField, int widthTwips)
+// The columns laid out anew: the rows read for their fields, their widths, the heading band.
+void RecordGrid::columnsChanged(GridColumns::View::Change change)
 {
-    auto c = std::make_unique<GridColumn>(static_cast<GridColumnOwner*>(this), columnCount(), caption, dataField, widthTwips);
-    GridColumn* raw = c.get();
-    mColumns.push_back(std::move(c));
-    mModel->columnsChanged();
-    applyColumnWidths();
-    return raw;
-}
-
-void RecordGrid::removeColumn(int index)
-{
-    if (index < 0 || index >= columnCount())
-        return;
-    mColumns.erase(mColumns.begin() + index);
-    for (const auto& c : mColumns)
-        c->renumber();
-    mRowColumns->forgetCells();
-    mModel->columnsChanged();
-    applyColumnWidths();
-}
-
-void RecordGrid::clearColumns()
-{
-    mColumns.clear();
-    mRowColumns->forgetCells();
-    mModel->columnsChanged();
-}
-
-GridColumn* RecordGrid::column(int index) const
-{
-    return index >= 0 && index < columnCount() ? mColumns[static_cast<size_t>(index)].get() : nullptr;
-}
-
-int RecordGrid::columnAt(const QString& caption) const
-{
-    for (int i = 0; i < columnCount(); ++i) {
-        if (mColumns[static_cast<size_t>(i)]->caption() == caption)
-            return i;
+    switch (change) {
+    case GridColumns::View::Change::Added:
+        mModel->columnsChanged();
+        applyColumnWidths();
+        break;
+    case GridColumns::View::Change::Removed:
+    case GridColumns::View::Change::Cleared:
+        mRowColumns->forgetCells();
+        mModel->columnsChanged();
+        if (change == GridColumns::View::Change::Removed)
+            applyColumnWidths();
+        break;
+    case GridColumns::View::Change::Field: mModel->columnsChanged(); break;
+    case GridColumns::View::Change::Look:
+        applyColumnWidths();
+        mModel->headerChanged();
+        viewport()->update();
+        break;
+    case GridColumns::View::Change::Heading: mModel->headerChanged(); break;
     }
-    const QString wanted = oneLine(caption);
-    for (int i = 0; i < columnCount(); ++i) {
-        if (oneLine(mColumns[static_cast<size_t>(i)]->caption()).compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
 }
 
-GridColumn* RecordGrid::column(const QString& caption) const { return column(columnAt(caption)); }
-
-GridColumn* RecordGrid::columnByField(const QString& dataField) const
-{
-    for (const auto& c : mColumns) {
-        if (c->dataField().trimmed().compare(dataField.trimmed(), Qt::CaseInsensitive) == 0)
-            return c.get();
-    }
-    return nullptr;
-}
-
-QList<GridColumn*> RecordGrid::columns() const
-{
-    QList<GridColumn*> list;
-    for (const auto& c : mColumns)
-        list.append(c.get());
-    return list;
-}
-
-QList<GridColumn*> RecordGrid::requiredColumns() const
-{
-    QList<GridColumn*> list;
-    for (const auto& c : mColumns) {
-        if (c->caption().startsWith(QLatin1Char('*')))
-            list.append(c.get());
-    }
-    return list;
-}
-
-void RecordGrid::setHeadLines(int lines)
-{
-    mHeadLines = std::clamp(lines, 1, 2);
-    mModel->headerChanged();
-}
-
-void RecordGrid::addStyle(const QString& name, const GridStyle& style)
-{
-    mStyles.insert(name.toLower(), style);
-    mModel->headerChanged();
-}
-
-std::optional<GridStyle> RecordGrid::style(const QString& name) const
-{
-    auto it = mStyles.constFind(name.toLower());
-    if (it == mStyles.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-void RecordGrid::setRequiredHeadingStyle(const QString& name, const QColor& backColor)
-{
-    addStyle(name, GridStyle{backColor, QColor()});
-    for (GridColumn* c : requiredColumns())
-        c->setHeadingStyle(name);
-}
-
-void RecordGrid::setAllowAddNew(bool allow)
-{
-    mAllowAddNew = allow;
-    resetAll();
-}
-
-void RecordGrid::setWriteLocked(bool locked)
-{
-    if (mWriteLocked == locked)
-        return;
-    mWriteLocked = locked;
-    resetAll();
-}
-
-void RecordGrid::columnChanged(GridColumn*)
-{
-    applyColumnWidths();
-    mModel->headerChanged();
-    viewport()->update();
-}
-
-void RecordGrid::columnFieldChanged(GridColumn*) { mModel->columnsChanged(); }
-
-void RecordGrid::columnHeadingChanged(GridColumn*) { mModel->headerChanged(); }
-
-QVariant RecordGrid::columnValue(const GridColumn* column) const
+QVariant RecordGrid::currentValue(int col) const
 {
     if (const RowEdit* edit = rowEdit())
-        return edit->cell(column->index());
-    return mRowColumns->storedCell(column->index());
+        return edit->cell(col);
+    return mRowColumns->storedCell(col);
 }
 
-QString RecordGrid::columnText(const GridColumn* column) const
+QString RecordGrid::currentText(int col) const
 {
-    if (const RowEdit* edit = rowEdit(); edit && edit->editCol() == column->index())
+    if (const RowEdit* edit = rowEdit(); edit && edit->editCol() == col)
         return edit->editText();
-    return valueText(column->index(), columnValue(column));
+    return valueText(col, currentValue(col));
 }
 
 QString RecordGrid::valueText(int col, const QVariant& value) const
@@ -644,21 +539,12 @@ QString RecordGrid::valueText(int col, const QVariant& value) const
     return c->displayText(value);
 }
 
-int RecordGrid::columnIndex(const GridColumn* column) const
-{
-    for (int i = 0; i < columnCount(); ++i) {
-        if (mColumns[static_cast<size_t>(i)].get() == column)
-            return i;
-    }
-    return -1;
-}
-
-QVariant RecordGrid::columnCellValue(const GridColumn* column, const eng::Bookmark& bookmark) const
+QVariant RecordGrid::valueAt(int col, const eng::Bookmark& bookmark) const
 {
     if (bookmark == this->bookmark() && bookmark.valid)
-        return columnValue(column);
+        return currentValue(col);
     const int row = mModel->rowOfBookmark(bookmark);
-    return row < 0 ? QVariant() : mModel->storedValue(row, column->index());
+    return row < 0 ? QVariant() : mModel->storedValue(row, col);
 }
 
 void RecordGrid::applyColumnWidths()
@@ -758,8 +644,6 @@ eng::Bookmark RecordGrid::bookmark() const
 
 bool RecordGrid::showsAddNewRow() const { return mModel->hasAddNewRow(); }
 
-QModelIndex RecordGrid::indexOf(int row, int col) const { return mModel->index(row, col); }
-
 void RecordGrid::setRefusalSound(std::function<void()> sound) { refusalSound() = std::move(sound); }
 
 bool RecordGrid::canEditCell(int col) const
@@ -770,8 +654,8 @@ bool RecordGrid::canEditCell(int col) const
     if (!mData->recordset().updatable())
         return false;
     if (onAddNewRow())
-        return allowAddNew() && mModel->hasAddNewRow();
-    return allowUpdate() && mPosition.row() < dataRowCount();
+        return mPermissions->allowAddNew() && mModel->hasAddNewRow();
+    return mPermissions->allowUpdate() && mPosition.row() < dataRowCount();
 }
 
 // Cell editing: the row edit keeps it; the cell editor shows it (GridCellEditor).
@@ -790,7 +674,7 @@ bool RecordGrid::openEditorWidget()
 {
     if (!isVisible())
         return false;
-    QTableView::edit(indexOf(mPosition.row(), mPosition.col()));
+    QTableView::edit(mModel->index(mPosition.row(), mPosition.col()));
     return true;
 }
 
@@ -798,7 +682,7 @@ void RecordGrid::cellChanged() { mModel->rowChanged(mPosition.row()); }
 
 void RecordGrid::placeDropDown(CellList& list, int col)
 {
-    const QRect cell = visualRect(indexOf(mPosition.row(), col));
+    const QRect cell = visualRect(mModel->index(mPosition.row(), col));
     list.openFor(this, col, QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
 }
 
@@ -865,7 +749,7 @@ void RecordGrid::observe(RowEdit* edit)
     });
     connect(edit, &RowEdit::saved, this, [this, mine] {
         if (mine())
-            highlightSaved();
+            mSelection.followSaved();
     });
 }
 
@@ -883,7 +767,7 @@ bool RecordGrid::cellValueTaken(int col, const QVariant& oldValue)
 {
     const QPoint stood(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (isVisible())
-        scrollTo(indexOf(mPosition.row(), col));
+        scrollTo(mModel->index(mPosition.row(), col));
     const QPoint shown(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const bool taken = answerer().beforeColUpdate(*this, col, oldValue) == Answer::GoOn;
     if (taken && QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) == shown) {
@@ -903,9 +787,9 @@ void RecordGrid::recordShown()
         else if (mPosition.row() > dataRowCount())
             mPosition.setRow(dataRowCount());
     }
-    syncView();
+    showCurrent();
     mModel->rowChanged(mPosition.row());
-    highlightFollows();
+    mSelection.followCurrent();
 }
 
 // Rows.
@@ -923,15 +807,15 @@ bool RecordGrid::moveTo(int row, int col)
     }
     if (row == mPosition.row()) {
         if (col != mPosition.col()) {
-            if (!endCellEdit())
+            if (!mCellEditor.end())
                 return false;
             mPosition.setCol(col);
-            syncView();
+            showCurrent();
             emit rowColChange(lastRow, lastCol);
         }
         return true;
     }
-    if (!endCellEdit())
+    if (!mCellEditor.end())
         return false;
     if (!mData || !mData->hasRecordset())
         return false;
@@ -959,7 +843,7 @@ bool RecordGrid::moveTo(int row, int col)
     // current record (detail lists, pick lists) show the new row's, not the last row's.
     if (onAddNewRow())
         mData->showNewRow();
-    highlightFollows();
+    mSelection.followCurrent();
     emit rowColChange(lastRow, lastCol);
     return true;
 }
@@ -971,7 +855,7 @@ bool RecordGrid::setRefusedCol(int col)
     const bool moved = setCol(col);
     // The sideways scroll is the grid's: the refused cell shows with its message now.
     if (isVisible())
-        scrollTo(indexOf(mPosition.row(), mPosition.col()));
+        scrollTo(mModel->index(mPosition.row(), mPosition.col()));
     return moved;
 }
 
@@ -979,26 +863,13 @@ int RecordGrid::across() const { return horizontalScrollBar()->value(); }
 
 void RecordGrid::setAcross(int across) { horizontalScrollBar()->setValue(across); }
 
-int RecordGrid::tabColumn(bool forward) const
-{
-    bool typing = false;
-    for (int c = 0; c < columnCount() && !typing; ++c)
-        typing = canEditCell(c);
-    const int step = forward ? 1 : -1;
-    for (int c = mPosition.col() + step; c >= 0 && c < columnCount(); c += step) {
-        if (typing ? canEditCell(c) : column(c)->visible())
-            return c;
-    }
-    return mPosition.col();
-}
-
 bool RecordGrid::tabAlong(bool forward)
 {
     if (CellList* dd = openDropDown())
         dd->close(); // even in the last column, where Tab moves nowhere
-    if (!endCellEdit())
+    if (!mCellEditor.end())
         return false;
-    const int to = tabColumn(forward);
+    const int to = GridKeys::tabColumn(keyRow(*this), mPosition.col(), forward);
     return to == mPosition.col() || moveTo(mPosition.row(), to);
 }
 
@@ -1030,12 +901,12 @@ bool RecordGrid::goToAddNewRow()
     return moveTo(dataRowCount(), mPosition.col());
 }
 
-void RecordGrid::syncView()
+void RecordGrid::showCurrent()
 {
     if (!selectionModel())
         return;
     mSyncing = true;
-    const QModelIndex index = indexOf(mPosition.row(), mPosition.col());
+    const QModelIndex index = mModel->index(mPosition.row(), mPosition.col());
     if (index.isValid()) {
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         if (isVisible())
@@ -1055,31 +926,9 @@ void RecordGrid::refetch()
     if (mData)
         mData->rereadRows({});
     mModel->dropCache();
-    if (std::any_of(mColumns.cbegin(), mColumns.cend(), [](const auto& c) { return c->growsToData(); }))
+    if (std::ranges::any_of(mColumns->all(), [](const GridColumn* c) { return c->growsToData(); }))
         applyColumnWidths(); // unbound texts read anew may be wider
     viewport()->update();
-}
-
-void RecordGrid::setUnboundColumnFetch(UnboundFetch fetch, FetchFailure failed)
-{
-    if (!fetch || !failed) {
-        mUnboundFetch = std::move(fetch);
-        return;
-    }
-    // Shared by the copies of the function the model keeps: told once until a fetch succeeds.
-    auto told = std::make_shared<bool>(false);
-    mUnboundFetch = [this, fetch = std::move(fetch), failed = std::move(failed), told](int row, const engine::Bookmark& bookmark,
-                                                                                         int col, QVariant& value) {
-        try {
-            fetch(row, bookmark, col, value);
-            *told = false;
-        } catch (const engine::RaisedError& e) {
-            value = QVariant();
-            if (std::exchange(*told, true))
-                return;
-            QTimer::singleShot(0, this, [failed, failure = e, col] { failed(failure, col); });
-        }
-    };
 }
 
 void RecordGrid::refetchRow(int row)
@@ -1095,25 +944,7 @@ void RecordGrid::setHighlightsCurrentRow(bool on)
     viewport()->update();
 }
 
-bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mPosition.row()) || isSelected(row); }
-
-void RecordGrid::highlightFollows()
-{
-    if (!mPosition.highlightFollowing() || mSelection.selectorHeld())
-        return;
-    // The program moving the highlight: no selection of the user's, no SelChange.
-    mSelection.follow(bookmark());
-}
-
-// A save the user asked for points at the row it saved, highlighted or not before; a row written
-// by a move is not one (the move decides).
-void RecordGrid::highlightSaved()
-{
-    if (!mPosition.follows() || onAddNewRow() || !bookmark().valid)
-        return;
-    mPosition.keepHighlight(true);
-    highlightFollows();
-}
+bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mPosition.row()) || mSelection.contains(row); }
 
 // The rows selected stand as shown until they leave the selection, in sight or not.
 void RecordGrid::showSelection()
@@ -1178,8 +1009,6 @@ bool RecordGrid::selectionAccepted()
     return false;
 }
 
-bool RecordGrid::selectRows(const QList<int>& rows, bool add) { return mSelection.selectRows(rows, add); }
-
 bool RecordGrid::deleteSelected(RowEdit::DeleteSteps steps)
 {
     if (!mData || !mData->hasRecordset())
@@ -1220,7 +1049,7 @@ bool RecordGrid::runForUser(const std::function<bool()>& step)
         return step();
     } catch (const eng::RaisedError& e) {
         reportError(e);
-        syncView();
+        showCurrent();
         return false;
     }
 }
@@ -1243,16 +1072,16 @@ bool RecordGrid::setCellChecked(int row, int col, bool checked)
     if ((row != mPosition.row() || col != mPosition.col()) && !runForUser([&] { return moveTo(row, col); }))
         return false;
     auto reads = [this]() -> std::optional<bool> {
-        const QVariant state = mModel->data(indexOf(mPosition.row(), mPosition.col()), Qt::CheckStateRole);
+        const QVariant state = mModel->data(mModel->index(mPosition.row(), mPosition.col()), Qt::CheckStateRole);
         return state.isValid() ? std::optional<bool>(state.toInt() == Qt::Checked) : std::nullopt;
     };
     for (int clicks = 0; clicks < 2 && reads() != checked; ++clicks) {
         const std::optional<bool> before = reads();
         mCellEditor.toggleCheck();
-        if (editActive() || reads() == before)
+        if (mCellEditor.active() || reads() == before)
             break; // refused
     }
-    return !editActive() && reads() == checked;
+    return !mCellEditor.active() && reads() == checked;
 }
 
 // The keys: the window's KeyDown and KeyPress, then the key table.
@@ -1262,14 +1091,14 @@ GridKeys::State RecordGrid::keyState(bool inEditor) const
     GridKeys::State state;
     const GridColumn* c = column(mPosition.col());
     state.inEditor = inEditor;
-    state.cellOpen = editActive();
+    state.cellOpen = mCellEditor.active();
     state.listOpen = openDropDown() != nullptr;
     state.noCell = c == nullptr;
     state.locked = c && !canEditCell(mPosition.col());
     state.checkBox = c && c->checkBox();
-    state.rowsPointed = !mSelection.isEmpty() || highlightOnNewRow() || (onAddNewRow() && allowDelete());
+    state.rowsPointed = !mSelection.isEmpty() || mSelection.highlightOnNewRow() || (onAddNewRow() && mPermissions->allowDelete());
     state.readOnly = !mData || !mData->hasRecordset() ||
-                     (!lockKeepsDeleteKey() && (!allowDelete() || mData->readOnly() || !mData->recordset().updatable()));
+                     (!mPermissions->lockKeepsDeleteKey() && (!mPermissions->allowDelete() || mData->readOnly() || !mData->recordset().updatable()));
     return state;
 }
 
@@ -1329,25 +1158,20 @@ bool RecordGrid::doKey(GridKeys::Action action, QChar typed)
     case Action::ColLeft:
     case Action::ColRight: {
         // An arrow steps over the columns that do not show; past the last one shown it stays.
-        const int step = action == Action::ColRight ? 1 : -1;
-        int to = col + step;
-        while (to >= 0 && to < columnCount() && !column(to)->visible())
-            to += step;
-        if (to < 0 || to >= columnCount())
-            to = col;
+        const int to = GridKeys::arrowColumn(keyRow(*this), col, action == Action::ColRight);
         runForUser([this, row, to] { return moveTo(row, to); });
         break;
     }
     case Action::BeginEdit: mCellEditor.begin(0); break;
     case Action::ClearCell: mCellEditor.setText(QString()); break;
     case Action::EraseChar:
-        if (!editText().isEmpty()) {
+        if (!mCellEditor.text().isEmpty()) {
             const GridColumn* c = column(col);
             if (!c->editMask().isEmpty()) {
-                const QString clipped = InputMask(c->editMask(), QLatin1Char(' ')).clipText(editText());
+                const QString clipped = InputMask(c->editMask(), QLatin1Char(' ')).clipText(mCellEditor.text());
                 mCellEditor.setText(clipped.chopped(std::min<qsizetype>(1, clipped.size())));
             } else {
-                mCellEditor.setText(editText().chopped(1));
+                mCellEditor.setText(mCellEditor.text().chopped(1));
             }
         }
         break;
@@ -1363,7 +1187,7 @@ bool RecordGrid::doKey(GridKeys::Action action, QChar typed)
 
 QString RecordGrid::cellText(int row, const QString& caption) const
 {
-    const int col = columnAt(caption);
+    const int col = mColumns->indexOf(caption);
     if (col < 0)
         return QString();
     if (row == mPosition.row())
@@ -1373,7 +1197,7 @@ QString RecordGrid::cellText(int row, const QString& caption) const
 
 QVariant RecordGrid::cellValue(int row, const QString& caption) const
 {
-    const int col = columnAt(caption);
+    const int col = mColumns->indexOf(caption);
     if (col < 0)
         return {};
     if (row == mPosition.row())
@@ -1482,7 +1306,7 @@ void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     if (ok && current.row() == mPosition.row() && current.column() == mPosition.col())
         QTableView::currentChanged(current, previous);
     else
-        syncView();
+        showCurrent();
 }
 
 // A cell the user clicked in sight stays where it stands: writing the row left shows that row for a
@@ -1510,7 +1334,7 @@ bool RecordGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
         return false;
     if (column(mPosition.col())->checkBox() || !canEditCell(mPosition.col()))
         return false;
-    if (!editActive() && !mCellEditor.begin(0))
+    if (!mCellEditor.active() && !mCellEditor.begin(0))
         return false;
     return QTableView::edit(index, trigger, event);
 }
@@ -1522,11 +1346,11 @@ void RecordGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         return;
     }
     if (hint == QAbstractItemDelegate::RevertModelCache) {
-        cancelCellEdit();
+        mCellEditor.cancel();
         return;
     }
     // The editor left for another control (its keys are the key table's, Tab and Enter too).
-    if (!endCellEdit())
+    if (!mCellEditor.end())
         editor->setFocus();
 }
 

@@ -7,7 +7,9 @@
 #include "platform/ui/GridEvents.h"
 #include "platform/ui/GridKeys.h"
 #include "platform/ui/GridColumn.h"
+#include "platform/ui/GridColumns.h"
 #include "platform/ui/GridModel.h"
+#include "platform/ui/GridPermissions.h"
 #include "platform/ui/GridPosition.h"
 #include "platform/ui/GridSelection.h"
 #include "platform/ui/RowEdit.h"
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -40,12 +43,12 @@ class GridRowColumns;
 // (setEvents); what it only tells (AfterUpdate, RowColChange, Click ...) are Qt signals.
 // Failures of what the user started (moving, deleting with the Del key) raise Error with
 // kDataErrGrid and ErrorText; the same operations called from code throw engine::RaisedError.
-// Per-cell look-ups (unbound columns, cell styles, cell tips) are callbacks.
+// Per-cell look-ups (unbound columns, cell styles, cell tips) are callbacks (fetches()).
 //
 // The standard item-view interface drives it too: rows selected in its selection model are its
 // selected rows (SelChange), clicked/doubleClicked raise Click/DblClick, and the check state of a
 // check-box cell is set as a click on it sets it.
-class RecordGrid : public QTableView, private GridColumnOwner, private GridModelSource, private GridPosition::View,
+class RecordGrid : public QTableView, private GridColumns::View, private GridModelSource, private GridPosition::View,
                    private GridSelection::View, private GridCellEditor::View {
     Q_OBJECT
     // Whether the model's last row is the row for adding (what a generic grid driver reads).
@@ -65,42 +68,13 @@ public:
     void setCaption(const QString& caption);
     QLabel* captionBar() const { return mCaptionBar; }
 
-    // Columns, by index or by caption (exact, or with line breaks read as blanks).
-    GridColumn* addColumn(const QString& caption, const QString& dataField = QString(), int widthTwips = 1440);
-    void removeColumn(int index);
-    void clearColumns();
-    int columnCount() const override { return static_cast<int>(mColumns.size()); }
-    GridColumn* column(int index) const override;
-    GridColumn* column(const QString& caption) const;
-    GridColumn* columnByField(const QString& dataField) const;
-    QList<GridColumn*> columns() const;
-    // Columns whose caption begins with "*".
-    QList<GridColumn*> requiredColumns() const;
+    // Its columns, heading lines and styles.
+    GridColumns& columns() const { return *mColumns; }
+    GridColumn* column(int index) const override { return mColumns->column(index); }
+    int columnCount() const { return mColumns->count(); }
 
-    // Heading lines as the screen sets them (one or two): two make the heading band two text lines
-    // high. A caption's "\r" or "\n" breaks it on two lines either way, and the band grows to the
-    // tallest heading.
-    int headLines() const { return mHeadLines; }
-    void setHeadLines(int lines);
-    void addStyle(const QString& name, const GridStyle& style);
-    std::optional<GridStyle> style(const QString& name) const override;
-    // The named heading style for every required column (caption beginning with "*").
-    void setRequiredHeadingStyle(const QString& name, const QColor& backColor);
-
-    bool allowAddNew() const override { return mAllowAddNew && !mWriteLocked; }
-    void setAllowAddNew(bool allow);
-    bool allowUpdate() const { return mAllowUpdate && !mWriteLocked; }
-    void setAllowUpdate(bool allow) { mAllowUpdate = allow; }
-    bool allowDelete() const { return mAllowDelete && !mWriteLocked; }
-    void setAllowDelete(bool allow) { mAllowDelete = allow; }
-    // A read-only user's lock over what the screen allows: lifting it gives back the screen's own
-    // choices, and setting it never makes a grid the screen closed writable.
-    void setWriteLocked(bool locked);
-    bool writeLocked() const { return mWriteLocked; }
-    // Under the lock the delete key still goes to a grid that allows deleting, through the
-    // screen's BeforeDelete, to the read-only data control, whose refusal the error event reports.
-    void setLockKeepsDeleteKey(bool keeps) { mLockKeepsDeleteKey = keeps; }
-    bool lockKeepsDeleteKey() const { return mWriteLocked && mLockKeepsDeleteKey && mAllowDelete; }
+    // What the user may do with the rows, and a read-only user's lock over it.
+    GridPermissions& permissions() const { return *mPermissions; }
 
     // The current cell: row 0.. in recordset order, dataRowCount() for the add-new row.
     int row() const override { return mPosition.row(); }
@@ -129,12 +103,9 @@ public:
     // call of update() does not fall through to QWidget's repaint either.
     bool update() = delete;
     // The current cell's edit, as typing, a pick from its list and a check box drive it (its begin and
-    // text are the grid's own: code outside types with the keys, as key events): end (false when a
-    // column check refused the text; the edit stays open) or cancel.
-    bool endCellEdit() { return mCellEditor.end(); }
-    void cancelCellEdit() { mCellEditor.cancel(); }
-    bool editActive() const { return mCellEditor.active(); }
-    QString editText() const { return mCellEditor.text(); }
+    // text are the grid's own: code outside types with the keys, as key events): ended, taken back,
+    // read, and written by the list of one of its columns with the key the grid hands that list.
+    GridCellEdit& cellEdit() { return mCellEdit; }
     // Sets a check-box cell as clicks on it do (moving there, BeforeColEdit, BeforeColUpdate,
     // AfterColUpdate); an empty box takes two clicks to read false. True when the cell then reads so.
     bool setCellChecked(int row, int col, bool checked) override;
@@ -142,25 +113,8 @@ public:
     // then, the platform beep.
     static void setRefusalSound(std::function<void()> sound);
 
-    // Selected rows (record selectors), in the order selected.
-    const QList<engine::Bookmark>& selBookmarks() const { return mSelection.bookmarks(); }
-    // Selects rows as their record selectors do (add: as with Ctrl, a selected row is taken off);
-    // false when SelChange refused it.
-    bool selectRows(const QList<int>& rows, bool add = false);
-    void addSelBookmark(const engine::Bookmark& bookmark) { mSelection.add(bookmark); }
-    void removeSelBookmark(int index) { mSelection.removeAt(index); }
-    void clearSelBookmarks() { mSelection.clear(); }
-    // A grid that keeps one selected row: the highlight follows the current row wherever it moves
-    // (keys, a click, the data control's moves, Add, a save); on the row for adding nothing stored
-    // is highlighted, and the stored row current after it (the row saved, the row gone back to) is;
-    // it goes when its row goes or the selection is cleared. A save asked for (the row edit's
-    // commit) highlights the row it saved even when nothing was highlighted; a move starts none.
-    // Off (the default), the selection stays as the user made it.
-    void setSelectionFollowsRow(bool follows) { mPosition.setFollows(follows); }
-    bool selectionFollowsRow() const { return mPosition.follows(); }
-    // The highlight followed the current row onto the row for adding: that row is the one pointed at.
-    bool highlightOnNewRow() const { return mPosition.highlightFollowing() && onAddNewRow(); }
-    bool isSelected(int row) const { return mSelection.contains(row); }
+    // The selected rows (record selectors), as code reads and changes them.
+    GridRowSelection& selection() { return mRowSelection; }
     // The whole current row shown highlighted (a read-only list whose current row is what the
     // window acts on), besides the selected rows.
     void setHighlightsCurrentRow(bool on);
@@ -182,17 +136,8 @@ public:
     void refetch();
     void refetchRow(int row);
 
-    // Per-cell look-ups.
-    using UnboundFetch = GridModelSource::UnboundFetch;
-    using CellStyleFetch = GridModelSource::CellStyleFetch;
-    using CellTipFetch = GridModelSource::CellTipFetch;
-    // A fetch that raises an engine error leaves its cell empty, and `failed` tells it (with the
-    // column) once: after the paint that met it (a box opened inside a paint paints nothing behind
-    // it), and again only once a fetch of this grid has succeeded, as every repaint fetches again.
-    using FetchFailure = std::function<void(const engine::RaisedError& error, int col)>;
-    void setUnboundColumnFetch(UnboundFetch fetch, FetchFailure failed = {});
-    void setCellStyleFetch(CellStyleFetch fetch) { mCellStyleFetch = std::move(fetch); }
-    void setCellTipFetch(CellTipFetch fetch) { mCellTipFetch = std::move(fetch); }
+    // Per-cell look-ups (unbound columns, cell styles, cell tips).
+    GridCellFetches& fetches() { return mFetches; }
 
     // The open list of the current column, if any.
     CellList* openDropDown() const override;
@@ -224,22 +169,8 @@ public:
     void doItemsLayout() override;
 
     // The rows as the grid shows them, to read: a cell changes through the row edit, never the model.
-    const GridModel* gridModel() const { return mModel; }
     const GridModel* model() const { return mModel; }
-    const UnboundFetch& unboundFetch() const override { return mUnboundFetch; }
-    const CellStyleFetch& cellStyleFetch() const override { return mCellStyleFetch; }
-    const CellTipFetch& cellTipFetch() const override { return mCellTipFetch; }
     bool canEditCell(int col) const override;
-
-    // Hands the list of one of its columns the key to write into the cell it opens for (to no other
-    // list), and what that list does in the cell with it (GridCellEditor).
-    void handCellKey(CellList& list, int col) { mCellEditor.handCellKey(list, col); }
-    bool listBeginsEdit(const CellListKey& key) { return mCellEditor.listBeginsEdit(key); }
-    void listSetsText(const CellListKey& key, const QString& text) { mCellEditor.listSetsText(key, text); }
-    void listTypes(const CellListKey& listKey, int key, Qt::KeyboardModifiers modifiers, const QString& text)
-    {
-        mCellEditor.listTypes(listKey, key, modifiers, text);
-    }
 
 signals:
     void afterColUpdate(int col);
@@ -273,14 +204,11 @@ private:
     friend class GridDelegate;
     friend class GridRowColumns;
 
-    // GridColumnOwner
-    void columnChanged(GridColumn* column) override;
-    void columnFieldChanged(GridColumn* column) override;
-    void columnHeadingChanged(GridColumn* column) override;
-    QVariant columnValue(const GridColumn* column) const override;
-    QString columnText(const GridColumn* column) const override;
-    QVariant columnCellValue(const GridColumn* column, const engine::Bookmark& bookmark) const override;
-    int columnIndex(const GridColumn* column) const override;
+    // GridColumns::View
+    void columnsChanged(GridColumns::View::Change change) override;
+    QVariant currentValue(int col) const override;
+    QString currentText(int col) const override;
+    QVariant valueAt(int col, const engine::Bookmark& bookmark) const override;
 
     // The current cell's edit begun (false when the cell cannot be edited or BeforeColEdit refused)
     // and its text, as a typed key, a pick and a check box drive them (GridCellEditor).
@@ -308,9 +236,8 @@ private:
     int across() const override;
     void setAcross(int across) override;
     bool hasColumn(int col) const override { return column(col) != nullptr; }
-    void showCurrent() override { syncView(); }
-    // The column Tab (forward) or Shift+Tab goes to from the current one; the current one when none.
-    int tabColumn(bool forward) const;
+    // The view shows the current cell, scrolled into view (only its row while the position is held).
+    void showCurrent() override;
     // Tab or Shift+Tab: ends the open cell (its checks) and moves along the row.
     bool tabAlong(bool forward);
     // Tab or Shift+Tab pressed (in the grid, its open cell or the cell's list): to the next or
@@ -324,8 +251,6 @@ private:
     bool openEditorWidget() override;
     void cellChanged() override;
     void placeDropDown(CellList& list, int col) override;
-    // The view shows the current cell, scrolled into view (only its row while the position is held).
-    void syncView();
     void reportError(const engine::RaisedError& error);
     bool runForUser(const std::function<bool()>& step) override;
     // GridSelection::View
@@ -333,47 +258,39 @@ private:
     int rowOfBookmark(const engine::Bookmark& bookmark) const override;
     bool selectionAccepted() override;
     void showSelection() override;
-    // The highlight onto the current row (setSelectionFollowsRow).
-    void highlightFollows();
-    // The row a save asked for left current is highlighted (setSelectionFollowsRow).
-    void highlightSaved();
     void viewSelectionChanged();
     void syncViewSelection();
     void applyColumnWidths();
     void fitLastColumn();
-    QModelIndex indexOf(int row, int col) const;
     // The focus left the grid (LostFocus), for the given reason.
     void leave(Qt::FocusReason reason);
-    int columnAt(const QString& caption) const;
     void resetAll();
 
     QPointer<DataControl> mData;
     GridEvents* mEvents = nullptr;
     GridModel* mModel = nullptr;
+    // Failures told once the paint that met them is over.
+    GridCellFetches mFetches{[this](std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); }};
     GridDelegate* mDelegate = nullptr;
     // The columns' rules for the current row, as the row edit asks them.
     std::unique_ptr<GridRowColumns> mRowColumns;
-    std::vector<std::unique_ptr<GridColumn>> mColumns;
-    QHash<QString, GridStyle> mStyles;
+    std::unique_ptr<GridColumns> mColumns{new GridColumns(static_cast<GridColumns::View&>(*this))};
     QString mCaption;
     QLabel* mCaptionBar = nullptr;
-    int mHeadLines = 1;
     QHash<int, int> mNaturalWidths; // column -> the width its declaration (and data) give it, pixels
     int mFittedWidth = -1;          // the last column's width while narrowed to fit, else -1
     int mFitOverflow = 0;           // the overflow and row count the last fit was measured for
     int mFitRows = -1;
     bool mFitting = false;
-    bool mAllowAddNew = true;
-    bool mAllowUpdate = true;
-    bool mAllowDelete = true;
-    bool mWriteLocked = false;
-    bool mLockKeepsDeleteKey = false;
+    // The rows shown anew when the row for adding comes or goes.
+    std::unique_ptr<GridPermissions> mPermissions{new GridPermissions([this] { resetAll(); })};
 
     // The current cell, the place sideways and the highlight, held across a move, a write and a
     // refusal.
     GridPosition mPosition{*this};
     // The current cell's edit: its editor widget and its list kept in step with the row edit.
     GridCellEditor mCellEditor{*this};
+    GridCellEdit mCellEdit{mCellEditor};
     bool mSyncing = false;
     Qt::FocusReason mLostFocusReason = Qt::OtherFocusReason;
     std::function<bool(const QWidget*)> mHoldsFocus;
@@ -381,13 +298,11 @@ private:
     bool mSyncingSelection = false;
     // The selected rows and what the record selectors remember.
     GridSelection mSelection{*this, mPosition};
+    GridRowSelection mRowSelection{mSelection, mPosition};
     bool mHighlightsCurrentRow = false;
     engine::SqlFragment mRowsRead; // the source the shown rows were read from, for telling a re-read
     QString mErrorText;
 
-    UnboundFetch mUnboundFetch;
-    CellStyleFetch mCellStyleFetch;
-    CellTipFetch mCellTipFetch;
     std::function<RowEdit::DeleteSteps()> mDeleteSteps;
 };
 

@@ -102,3 +102,35 @@ TEST(GridKeysTable, KeyPressIsGivenTheCharacterTyped)
         EXPECT_EQ(GridKeys::keyAscii(c.key, c.modifiers, QString::fromLatin1(c.text)), c.ascii);
     }
 }
+
+// Where Tab, Shift+Tab and the side arrows go along a row of five columns: Tab to the next column
+// that takes typing (a locked or hidden one passed over), or, on a row where nothing takes typing,
+// to the next one shown; an arrow to the next one shown, locked or not; each stays at the last one.
+TEST(GridKeysTable, TabAndTheArrowsGoAlongTheRow)
+{
+    // Column 1 is locked, column 3 hidden.
+    const GridKeys::Along row{5, [](int c) { return c != 1 && c != 3; }, [](int c) { return c != 3; }};
+    const GridKeys::Along readOnly{5, [](int) { return false; }, [](int c) { return c != 3; }};
+    struct Case {
+        const char* name;
+        const GridKeys::Along& row;
+        int from;
+        int tabOn, tabBack, right, left;
+    };
+    const Case cases[] = {
+        {"from the first", row, 0, 2, 0, 1, 0},
+        {"from a locked one", row, 1, 2, 0, 2, 0},
+        {"over the hidden one", row, 2, 4, 0, 4, 1},
+        {"from the last", row, 4, 4, 2, 4, 2},
+        {"read-only, from the first", readOnly, 0, 1, 0, 1, 0},
+        {"read-only, over the hidden one", readOnly, 2, 4, 1, 4, 1},
+        {"read-only, from the last", readOnly, 4, 4, 2, 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GridKeys::tabColumn(c.row, c.from, true), c.tabOn);
+        EXPECT_EQ(GridKeys::tabColumn(c.row, c.from, false), c.tabBack);
+        EXPECT_EQ(GridKeys::arrowColumn(c.row, c.from, true), c.right);
+        EXPECT_EQ(GridKeys::arrowColumn(c.row, c.from, false), c.left);
+    }
+}

@@ -251,6 +251,46 @@ TEST(GridSelection, TheProgramsOwnChangesAskNothing)
     EXPECT_EQ(s.view.asked, 4);
 }
 
+// A grid that keeps one selected row: the highlight follows the current row (none on the row for
+// adding, whose highlight is the row pointed at) while it is kept, and waits for a held selector; a
+// save highlights the stored row it left current, highlighted before or not; a grid that does not
+// keep one is left as it stands.
+TEST(GridSelection, TheHighlightFollowsTheCurrentRowWhereTheGridKeepsOne)
+{
+    Selecting s;
+    GridRowSelection code(s.selection, s.position);
+    s.position.setRow(2);
+    s.selection.followCurrent();
+    s.selection.followSaved();
+    EXPECT_TRUE(s.rows().empty()); // not following
+
+    code.setFollowsRow(true);
+    EXPECT_TRUE(code.followsRow());
+    s.selection.followCurrent();
+    EXPECT_TRUE(s.rows().empty()); // nothing kept: a move starts none
+    s.selection.followSaved();
+    EXPECT_EQ(s.rows(), std::vector<int>{2});
+    EXPECT_FALSE(code.highlightOnNewRow());
+
+    s.position.setRow(4);
+    s.selection.setSelectorHeld(true);
+    s.selection.followCurrent();
+    EXPECT_EQ(s.rows(), std::vector<int>{2});
+    s.selection.setSelectorHeld(false);
+    s.selection.followCurrent();
+    EXPECT_EQ(s.rows(), std::vector<int>{4});
+
+    s.position.setRow(5); // the row for adding
+    s.selection.followSaved();
+    s.selection.followCurrent();
+    EXPECT_TRUE(s.rows().empty());
+    EXPECT_TRUE(code.highlightOnNewRow());
+    s.position.setRow(1);
+    s.selection.followCurrent();
+    EXPECT_EQ(s.rows(), std::vector<int>{1});
+    EXPECT_EQ(s.view.asked, 0); // the program's own moves ask nothing
+}
+
 // A held selector ends held by nothing once its press is handled, selected or not.
 TEST(GridSelection, APressedSelectorIsReleasedByItsPress)
 {

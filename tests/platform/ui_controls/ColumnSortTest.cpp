@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         ControlsFixture::SetUp();
-        grid->addColumn("Note"); // unbound
+        grid->columns().add("Note"); // unbound
         menu = new ui::SortColumnMenu(&window);
         sort = new ui::ColumnSort(grid.get(), dat.get(), menu);
         sort->setBaseQuery("SELECT * FROM tbl_codes WHERE n < 10 ");

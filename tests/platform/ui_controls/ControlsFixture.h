@@ -116,10 +116,10 @@ protected:
         dat->setRecordSource("SELECT * FROM tbl_codes ORDER BY code");
         grid = std::make_unique<platform::ui::RecordGrid>();
         grid->setObjectName("grdtCodes");
-        grid->addColumn("*Code", "code", 900);
-        grid->addColumn("Name", "name", 2000);
-        grid->addColumn("Kind", "kind", 900);
-        grid->addColumn("Number", "n", 600);
+        grid->columns().add("*Code", "code", 900);
+        grid->columns().add("Name", "name", 2000);
+        grid->columns().add("Kind", "kind", 900);
+        grid->columns().add("Number", "n", 600);
         grid->setDataControl(dat.get());
         dat->refresh();
     }

@@ -52,7 +52,7 @@ TEST_F(ControlsFixture, XServerTapThroughAnOpenListClicksTheToolbarButton)
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs xdotool to make the X server's own tap";
     CodeList list(db);
-    auto* kind = grid->column("Kind");
+    auto* kind = grid->columns().column("Kind");
     kind->setDropDown(&list.ddt);
     kind->setAutoDropDown(true);
     auto* toolbar = new QToolBar;
@@ -75,6 +75,6 @@ TEST_F(ControlsFixture, XServerTapThroughAnOpenListClicksTheToolbarButton)
         EXPECT_TRUE(handledUntil([&] { return clicks > 0; }));
         EXPECT_FALSE(list.ddt.isOpen());
         EXPECT_EQ(clicks, 1);
-        grid->cancelCellEdit();
+        grid->cellEdit().cancel();
     }
 }

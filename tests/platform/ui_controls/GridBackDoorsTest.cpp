@@ -21,7 +21,7 @@ namespace {
 TEST_F(ControlsFixture, TheModelTakesNoCellTextWrittenPastTheRowEdit)
 {
     ASSERT_TRUE(grid->setCurrentCell(1, 1));
-    auto* model = const_cast<ui::GridModel*>(grid->gridModel());
+    auto* model = const_cast<ui::GridModel*>(grid->model());
     QAbstractItemModel* asItemModel = model;
     const QModelIndex cell = model->index(1, 1);
     for (int role : {int(Qt::EditRole), int(Qt::DisplayRole), int(Qt::UserRole)}) {
@@ -65,27 +65,27 @@ TEST_F(ControlsFixture, TheViewsEditOpensOnlyACellTypingWouldOpen)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(grid->setCurrentCell(0, 0));
         grid->column(1)->setLocked(c.locked);
-        grid->setAllowUpdate(c.allowUpdate);
+        grid->permissions().setAllowUpdate(c.allowUpdate);
         int asked = 0;
         testsupport::GridAnswers answers(*grid);
         answers.colEdit = [&](int, int) {
             ++asked;
             return c.windowRefuses ? ui::Answer::Cancel : ui::Answer::GoOn;
         };
-        const QModelIndex cell = grid->gridModel()->index(1, 1);
+        const QModelIndex cell = grid->model()->index(1, 1);
         static_cast<QAbstractItemView&>(*grid).edit(cell);
         QCoreApplication::processEvents();
         EXPECT_EQ(grid->row(), 1);
         EXPECT_EQ(grid->col(), 1);
-        EXPECT_EQ(grid->editActive(), c.opens);
+        EXPECT_EQ(grid->cellEdit().active(), c.opens);
         EXPECT_EQ(grid->indexWidget(cell) != nullptr, c.opens); // the view's editor
         EXPECT_EQ(asked, c.asked);
-        grid->cancelCellEdit();
+        grid->cellEdit().cancel();
         grid->rowEdit()->takeBackRecord();
         EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
     }
     grid->column(1)->setLocked(false);
-    grid->setAllowUpdate(true);
+    grid->permissions().setAllowUpdate(true);
 }
 
 // A delegate of a screen's own, counting what it is asked.
@@ -126,20 +126,20 @@ TEST_F(ControlsFixture, ADelegateGivenThroughThePlainItemViewIsNeverAsked)
         ASSERT_TRUE(grid->setCurrentCell(1, 1));
         grid->setFocus();
         QTest::keyClick(grid.get(), Qt::Key_G, Qt::NoModifier);
-        ASSERT_TRUE(grid->editActive());
-        EXPECT_EQ(grid->editText(), "g");
-        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->gridModel()->index(1, 1)));
+        ASSERT_TRUE(grid->cellEdit().active());
+        EXPECT_EQ(grid->cellEdit().text(), "g");
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(1, 1)));
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->text(), "g");
         // Drawn and laid out again: still the grid's own.
         grid->viewport()->repaint();
         QCoreApplication::processEvents();
         QTest::keyClick(editor, Qt::Key_H, Qt::NoModifier);
-        EXPECT_EQ(grid->editText(), "gh");
+        EXPECT_EQ(grid->cellEdit().text(), "gh");
         EXPECT_EQ(own->asked, 0);
-        grid->cancelCellEdit();
+        grid->cellEdit().cancel();
         grid->rowEdit()->takeBackRecord();
-        EXPECT_FALSE(grid->editActive());
+        EXPECT_FALSE(grid->cellEdit().active());
         EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
         delete own;
     }

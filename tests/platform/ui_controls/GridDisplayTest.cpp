@@ -30,64 +30,64 @@ using namespace platform;
 
 TEST_F(ControlsFixture, ValueItemsShowTheirTextAndStoreTheirValue)
 {
-    grid->column("Kind")->setValueItems({{"RT", "Required"}, {"ST", "Suggested"}});
+    grid->columns().column("Kind")->setValueItems({{"RT", "Required"}, {"ST", "Suggested"}});
     EXPECT_EQ(grid->cellText(0, "Kind"), "Required");
     EXPECT_EQ(grid->cellText(1, "Kind"), "Suggested");
     EXPECT_EQ(grid->cellText(2, "Kind"), "");
     ASSERT_TRUE(testsupport::editCell(*grid, 2, "Kind", "required"));
-    EXPECT_EQ(grid->column("Kind")->value().toString(), "RT");
+    EXPECT_EQ(grid->columns().column("Kind")->value().toString(), "RT");
     ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("kind", "BX001").toString(), "RT");
-    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(2, 2)).toString(), "Required");
+    EXPECT_EQ(grid->model()->data(grid->model()->index(2, 2)).toString(), "Required");
 }
 
 TEST_F(ControlsFixture, RequiredColumnsGetTheNamedHeadingStyle)
 {
-    grid->column("Number")->setCaption("*Effective\rNumber");
-    grid->setRequiredHeadingStyle("QualsStyle", QColor(192, 255, 192));
-    auto* m = grid->gridModel();
+    grid->columns().column("Number")->setCaption("*Effective\rNumber");
+    grid->columns().setRequiredHeadingStyle("QualsStyle", QColor(192, 255, 192));
+    auto* m = grid->model();
     EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(192, 255, 192));
     EXPECT_EQ(m->headerData(3, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(192, 255, 192));
     EXPECT_FALSE(m->headerData(1, Qt::Horizontal, Qt::BackgroundRole).isValid());
-    EXPECT_EQ(grid->requiredColumns().size(), 2);
+    EXPECT_EQ(grid->columns().required().size(), 2);
     EXPECT_EQ(grid->column(0)->headingStyle(), "QualsStyle");
 
     // The caption's own break breaks the heading with one heading line or two.
     EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective\nNumber");
-    grid->setHeadLines(2);
+    grid->columns().setHeadLines(2);
     EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "*Effective\nNumber");
-    EXPECT_EQ(grid->column("*Effective Number"), grid->column(3)); // found by caption either way
+    EXPECT_EQ(grid->columns().column("*Effective Number"), grid->column(3)); // found by caption either way
 }
 
 TEST_F(ControlsFixture, FormatsMasksAndCellCallbacks)
 {
-    auto* d = grid->addColumn("Date", "d", 1200);
+    auto* d = grid->columns().add("Date", "d", 1200);
     d->setEditMask("##/##/####");
-    auto* flag = grid->addColumn("Flag", "flag", 400);
+    auto* flag = grid->columns().add("Flag", "flag", 400);
     flag->setCheckBox(true);
-    grid->column("Number")->setNumberFormat("000");
+    grid->columns().column("Number")->setNumberFormat("000");
     EXPECT_EQ(grid->cellText(0, "Date"), "03/15/2004");
     EXPECT_EQ(grid->cellText(0, "Number"), "001");
-    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(0, 5), Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(1, 5), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(grid->model()->data(grid->model()->index(0, 5), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(grid->model()->data(grid->model()->index(1, 5), Qt::CheckStateRole).toInt(), Qt::Unchecked);
 
     // An emptied masked cell reads as blanks between the literals.
     ASSERT_TRUE(grid->setCurrentCell(0, 4));
     testsupport::typeKeys(*grid, "{F2}{Del}");
-    ASSERT_TRUE(grid->editActive());
-    EXPECT_EQ(grid->editText(), "  /  /    ");
-    ASSERT_TRUE(grid->endCellEdit());
-    EXPECT_EQ(grid->column("Date")->value().toString(), "  /  /    ");
+    ASSERT_TRUE(grid->cellEdit().active());
+    EXPECT_EQ(grid->cellEdit().text(), "  /  /    ");
+    ASSERT_TRUE(grid->cellEdit().end());
+    EXPECT_EQ(grid->columns().column("Date")->value().toString(), "  /  /    ");
     grid->rowEdit()->dropCells();
 
-    grid->setCellStyleFetch([](int row, const engine::Bookmark&, int col, ui::GridStyle& style) {
+    grid->fetches().setCellStyleFetch([](int row, const engine::Bookmark&, int col, ui::GridStyle& style) {
         if (row == 1 && col == 1)
             style.foreColor = Qt::red;
     });
-    grid->setCellTipFetch([](int row, const engine::Bookmark&, int, QString& tip) { tip = QStringLiteral("row %1").arg(row); });
-    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-    EXPECT_FALSE(grid->gridModel()->data(grid->gridModel()->index(2, 1), Qt::ForegroundRole).isValid());
-    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(3, 0), Qt::ToolTipRole).toString(), "row 3");
+    grid->fetches().setCellTipFetch([](int row, const engine::Bookmark&, int, QString& tip) { tip = QStringLiteral("row %1").arg(row); });
+    EXPECT_EQ(grid->model()->data(grid->model()->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(grid->model()->data(grid->model()->index(2, 1), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(grid->model()->data(grid->model()->index(3, 0), Qt::ToolTipRole).toString(), "row 3");
 
     // Space toggles a check-box cell.
     ASSERT_TRUE(grid->setCurrentCell(1, 5));
@@ -98,9 +98,9 @@ TEST_F(ControlsFixture, FormatsMasksAndCellCallbacks)
 
 TEST_F(ControlsFixture, UnboundColumnsComeFromTheFetchCallbackByBookmark)
 {
-    grid->addColumn("Description");
-    grid->setUnboundColumnFetch([&](int, const engine::Bookmark& b, int, QVariant& value) {
-        value = grid->column("Name")->cellText(b).toUpper();
+    grid->columns().add("Description");
+    grid->fetches().setUnboundColumnFetch([&](int, const engine::Bookmark& b, int, QVariant& value) {
+        value = grid->columns().column("Name")->cellText(b).toUpper();
     });
     EXPECT_EQ(grid->cellText(2, "Description"), "GAMMA");
     EXPECT_EQ(grid->cellText(0, "Description"), "ALPHA");
@@ -109,7 +109,7 @@ TEST_F(ControlsFixture, UnboundColumnsComeFromTheFetchCallbackByBookmark)
 TEST_F(ControlsFixture, EventsOfClicksKeysAndButtons)
 {
     QStringList log;
-    grid->column("Name")->setButton(true);
+    grid->columns().column("Name")->setButton(true);
     QObject::connect(grid.get(), &ui::RecordGrid::headClick, [&](int col) { log << QStringLiteral("HeadClick %1").arg(col); });
     QObject::connect(grid.get(), &ui::RecordGrid::buttonClick, [&](int col) { log << QStringLiteral("ButtonClick %1").arg(col); });
     QObject::connect(grid.get(), &ui::RecordGrid::rowColChange, [&](const engine::Bookmark& b, int col) {
@@ -146,7 +146,7 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     ddt.setObjectName("ddtCodes");
     ui::ListRow picked;
     QObject::connect(&ddt, &ui::DropDownGrid::picked, [&](const ui::ListRow& row) { picked = row; });
-    auto* kind = grid->column("Kind");
+    auto* kind = grid->columns().column("Kind");
     kind->setDropDown(&ddt);
     kind->setAutoDropDown(true);
 
@@ -156,28 +156,28 @@ TEST_F(ControlsFixture, DropDownOpensOnATypedKeyOrAltDownAndPicksByFirstColumn)
     EXPECT_EQ(ddt.list()->row(), 2); // positioned on BX001
     testsupport::typeKeys(*grid, "{Enter}");
     EXPECT_FALSE(ddt.isOpen());
-    EXPECT_EQ(grid->column("Kind")->text(), "BX001");
+    EXPECT_EQ(grid->columns().column("Kind")->text(), "BX001");
     // The pick hands on the row's values; the listed data control never moved.
     EXPECT_EQ(picked.row(), 2);
     EXPECT_EQ(picked.value("CODE").toString(), "BX001");
     EXPECT_EQ(list.dat.position(), 0);
     // The pick ended the cell's edit: the next key starts the cell anew, not after the code.
-    EXPECT_FALSE(grid->editActive());
+    EXPECT_FALSE(grid->cellEdit().active());
     testsupport::typeKeys(*grid, "C");
-    EXPECT_EQ(grid->editText(), "C");
+    EXPECT_EQ(grid->cellEdit().text(), "C");
     EXPECT_EQ(ddt.list()->row(), 3); // CA001
     ddt.close();
-    grid->cancelCellEdit();
+    grid->cellEdit().cancel();
     grid->rowEdit()->dropCells();
 
     ASSERT_TRUE(grid->setCurrentCell(2, 2));
     testsupport::typeKeys(*grid, "%{Down}");
     ASSERT_TRUE(ddt.isOpen());
     EXPECT_TRUE(testsupport::chooseInDropDown(*grid, "ca001"));
-    EXPECT_EQ(grid->editText(), "CA001");
+    EXPECT_EQ(grid->cellEdit().text(), "CA001");
     EXPECT_FALSE(testsupport::chooseInDropDown(*grid, "CA001")); // closed now
-    ASSERT_TRUE(grid->endCellEdit());
-    EXPECT_EQ(grid->column("Kind")->value().toString(), "CA001");
+    ASSERT_TRUE(grid->cellEdit().end());
+    EXPECT_EQ(grid->columns().column("Kind")->value().toString(), "CA001");
 }
 
 // On a display a list opened by typing holds the keyboard and hands the cell its keys. Enter picks
@@ -192,7 +192,7 @@ TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
     ui::DropDownGrid& ddt = list.ddt;
     int picks = 0;
     QObject::connect(&ddt, &ui::DropDownGrid::picked, [&](const ui::ListRow&) { ++picks; });
-    auto* kind = grid->column("Kind");
+    auto* kind = grid->columns().column("Kind");
     kind->setDropDown(&ddt);
     kind->setAutoDropDown(true);
     grid->resize(700, 300);
@@ -213,14 +213,14 @@ TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
     sendKeyAsDelivered(Qt::Key_Return);
     EXPECT_FALSE(ddt.isOpen());
     EXPECT_EQ(picks, 0);
-    EXPECT_EQ(grid->editText(), "z");
+    EXPECT_EQ(grid->cellEdit().text(), "z");
     // Typing on in the open cell opens the list again; Esc closes it, Enter ends the edit.
     sendKeyAsDelivered(Qt::Key_Q, 'q');
     EXPECT_TRUE(ddt.isOpen());
     sendKeyAsDelivered(Qt::Key_Escape);
     EXPECT_FALSE(ddt.isOpen());
     sendKeyAsDelivered(Qt::Key_Return);
-    EXPECT_FALSE(grid->editActive());
+    EXPECT_FALSE(grid->cellEdit().active());
     EXPECT_EQ(picks, 0);
     EXPECT_EQ(grid->cellText(0, "Kind"), "zq");
 
@@ -257,7 +257,7 @@ TEST_F(ControlsFixture, OpenListServesOnlyItsCellAndEnterPicksOnlyTheRowMeant)
     startIn(0);
     sendKeyAsDelivered(Qt::Key_A, 'a');
     ASSERT_TRUE(ddt.isOpen());
-    grid->cancelCellEdit();
+    grid->cellEdit().cancel();
     ASSERT_TRUE(dat->moveTo(3));
     ASSERT_EQ(grid->row(), 3);
     ddt.pickCurrent();
@@ -281,11 +281,11 @@ TEST(GridLarge, HundredThousandRowsAreFetchedAsTheyComeIntoView)
     dat.setDatabase(db);
     dat.setRecordSource("SELECT * FROM big ORDER BY id");
     ui::RecordGrid grid;
-    grid.addColumn("Id", "id");
-    grid.addColumn("Name", "name");
-    grid.addColumn("Probe");
+    grid.columns().add("Id", "id");
+    grid.columns().add("Name", "name");
+    grid.columns().add("Probe");
     QSet<int> fetched;
-    grid.setUnboundColumnFetch([&](int row, const engine::Bookmark&, int, QVariant& value) {
+    grid.fetches().setUnboundColumnFetch([&](int row, const engine::Bookmark&, int, QVariant& value) {
         fetched.insert(row);
         value = row;
     });
@@ -366,7 +366,7 @@ TEST_F(ControlsFixture, TwoHeadingLinesMakeTheBandTwoLinesHigh)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.headLines << " line(s), " << c.caption);
         grid->column(3)->setCaption(QString::fromLatin1(c.caption));
-        grid->setHeadLines(c.headLines);
+        grid->columns().setHeadLines(c.headLines);
         QCoreApplication::processEvents();
         if (c.twoLinesHigh)
             EXPECT_GE(h->height(), twoLines);
@@ -428,7 +428,7 @@ TEST_F(ControlsFixture, RowsAreaStaysInsideTheGridThroughResizes)
 // the grid is wide again, it keeps its own width, and a width the user dragged it to stays.
 TEST_F(ControlsFixture, TheLastColumnGivesUpItsSpareRoomRatherThanABarAcross)
 {
-    grid->addColumn("Wide", "name", 3000);
+    grid->columns().add("Wide", "name", 3000);
     const int wide = grid->columnWidth(4);
     int others = 0;
     for (int c = 0; c < 4; ++c)
@@ -466,7 +466,7 @@ TEST_F(ControlsFixture, ACellShowsItsTextOnOneLine)
     grid->resize(500, 200);
     grid->show();
     const QFontMetrics fm(grid->font());
-    const int column = grid->column("Name")->index();
+    const int column = grid->columns().column("Name")->index();
     grid->setColumnWidth(column, fm.horizontalAdvance(QStringLiteral("ZX-ABCDEF-GH")));
     QApplication::processEvents();
     const QImage cell = grid->viewport()->grab(grid->visualRect(grid->model()->index(0, column))).toImage();
@@ -514,7 +514,7 @@ TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
 {
     CodeList list(db);
     ui::DropDownGrid& ddt = list.ddt;
-    auto* kind = grid->column("Kind");
+    auto* kind = grid->columns().column("Kind");
     kind->setDropDown(&ddt);
     kind->setAutoDropDown(true);
     auto* search = new QLineEdit;
@@ -526,7 +526,7 @@ TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
     int clicks = 0;
     QObject::connect(update, &QPushButton::clicked, [&] { ++clicks; });
     QObject::connect(undo, &QAction::triggered, [&] { ++clicks; });
-    const QModelIndex otherCell = grid->gridModel()->index(3, 1);
+    const QModelIndex otherCell = grid->model()->index(3, 1);
 
     struct Case {
         const char* name;
@@ -576,7 +576,7 @@ TEST_F(ControlsFixture, APressOutsideAnOpenListReachesWhatItWasAimedAt)
             EXPECT_FALSE(ddt.isOpen());
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
             c.check();
-            grid->cancelCellEdit();
+            grid->cellEdit().cancel();
         }
     }
 }

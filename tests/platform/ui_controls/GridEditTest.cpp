@@ -93,8 +93,8 @@ TEST_F(ControlsFixture, EditCycleWritesOnlyWhenTheRowIsCommitted)
 // read the completed date and the row is written without a conversion error.
 TEST_F(ControlsFixture, TypedDatesInDateCellsAreTakenWhole)
 {
-    grid->addColumn("Date", "d", 1200);
-    grid->addColumn("Masked Date", "d", 1200)->setEditMask("##/##/####");
+    grid->columns().add("Date", "d", 1200);
+    grid->columns().add("Masked Date", "d", 1200)->setEditMask("##/##/####");
     dat->refresh();
     QStringList checked;
     testsupport::GridAnswers answers(*grid);
@@ -138,12 +138,12 @@ TEST_F(ControlsFixture, CancelledChecksKeepTheRowPendingWithoutAnError)
     // A refused column keeps the cell in edit with the typed text.
     answers.colUpdate = [](int, const QVariant&) { return ui::Answer::Cancel; };
     EXPECT_FALSE(testsupport::editCell(*grid, 0, "Name", "Nope"));
-    EXPECT_TRUE(grid->editActive());
-    EXPECT_EQ(grid->editText(), "Nope");
+    EXPECT_TRUE(grid->cellEdit().active());
+    EXPECT_EQ(grid->cellEdit().text(), "Nope");
     EXPECT_FALSE(grid->setRow(1));
     EXPECT_EQ(grid->row(), 0);
     answers.colUpdate = nullptr;
-    ASSERT_TRUE(grid->endCellEdit());
+    ASSERT_TRUE(grid->cellEdit().end());
 
     // Validate cancels the save: the move is cancelled and the row stays pending with its edit.
     datAnswers.validation = [](int, bool save) { return ui::Validation{ui::DataActionCancel, save}; };
@@ -231,7 +231,7 @@ TEST_F(ControlsFixture, CodePathThrowsTheEngineNumberAndRaisesNoEvent)
 TEST_F(ControlsFixture, AddNewRowAddsUndoesAndCounts)
 {
     EXPECT_EQ(grid->dataRowCount(), 4);
-    EXPECT_EQ(grid->gridModel()->rowCount(), 5);
+    EXPECT_EQ(grid->model()->rowCount(), 5);
     int inserts = 0;
     testsupport::GridAnswers answers(*grid);
     answers.insert = [&] {
@@ -250,7 +250,7 @@ TEST_F(ControlsFixture, AddNewRowAddsUndoesAndCounts)
     EXPECT_EQ(grid->cellText(4, "*Code"), "");
 
     ASSERT_TRUE(testsupport::editCell(*grid, 4, "*Code", "ZZ999"));
-    grid->rowEdit()->setCell(grid->column("Name")->index(), "Omega");
+    grid->rowEdit()->setCell(grid->columns().column("Name")->index(), "Omega");
     ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_EQ(stored("name", "ZZ999").toString(), "Omega");
     EXPECT_EQ(grid->dataRowCount(), 5);
@@ -269,7 +269,7 @@ TEST_F(ControlsFixture, DeleteKeyDeletesSelectedRowsAfterBeforeDelete)
     QObject::connect(grid.get(), &ui::RecordGrid::afterDelete, [&] { ++after; });
     testsupport::typeKeys(*grid, "{Del}"); // nothing selected: nothing happens
     EXPECT_EQ(count(), 4);
-    ASSERT_TRUE(grid->selectRows({2}));
+    ASSERT_TRUE(grid->selection().selectRows({2}));
     testsupport::typeKeys(*grid, "{Del}");
     EXPECT_EQ(count(), 4);
     refuse = false;
@@ -277,7 +277,7 @@ TEST_F(ControlsFixture, DeleteKeyDeletesSelectedRowsAfterBeforeDelete)
     EXPECT_EQ(count(), 3);
     EXPECT_TRUE(stored("code", "BX001").isNull());
     EXPECT_EQ(grid->dataRowCount(), 3);
-    EXPECT_TRUE(grid->selBookmarks().isEmpty());
+    EXPECT_TRUE(grid->selection().bookmarks().isEmpty());
     EXPECT_EQ(grid->cellText(2, "*Code"), "CA001");
     EXPECT_EQ(after, 1);
 }
@@ -293,7 +293,7 @@ TEST_F(ControlsFixture, TheNewRowDeletesNoStoredRowSelectedBeforeIt)
         ++before;
         return ui::Answer::GoOn;
     };
-    ASSERT_TRUE(grid->selectRows({1}));
+    ASSERT_TRUE(grid->selection().selectRows({1}));
     ASSERT_TRUE(grid->goToAddNewRow());
     testsupport::typeKeys(*grid, "{Del}");
     EXPECT_FALSE(grid->onAddNewRow());
@@ -312,24 +312,24 @@ TEST_F(ControlsFixture, SelectionChangeCanBeReducedOrRefused)
     answers.selection = [&] {
         if (grid->rowEdit()->cellsChanged())
             return ui::Answer::Cancel;
-        while (grid->selBookmarks().size() > 1)
-            grid->removeSelBookmark(0);
-        grid->setBookmark(grid->selBookmarks().value(0));
+        while (grid->selection().bookmarks().size() > 1)
+            grid->selection().removeAt(0);
+        grid->setBookmark(grid->selection().bookmarks().value(0));
         return ui::Answer::GoOn;
     };
-    ASSERT_TRUE(grid->selectRows({0}));
-    ASSERT_TRUE(grid->selectRows({3}, true));
-    EXPECT_EQ(grid->selBookmarks().size(), 1);
+    ASSERT_TRUE(grid->selection().selectRows({0}));
+    ASSERT_TRUE(grid->selection().selectRows({3}, true));
+    EXPECT_EQ(grid->selection().bookmarks().size(), 1);
     EXPECT_EQ(grid->row(), 3);
     ASSERT_TRUE(testsupport::editCell(*grid, 3, "Name", "Changed"));
-    EXPECT_FALSE(grid->selectRows({1}));
-    EXPECT_EQ(grid->selBookmarks().size(), 1);
-    EXPECT_TRUE(grid->isSelected(3));
+    EXPECT_FALSE(grid->selection().selectRows({1}));
+    EXPECT_EQ(grid->selection().bookmarks().size(), 1);
+    EXPECT_TRUE(grid->selection().contains(3));
     // The refusal holds for a selection made in the view's selection model as well, which then
     // shows the rows that stand.
-    grid->selectionModel()->select(grid->gridModel()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_TRUE(grid->isSelected(3));
-    EXPECT_FALSE(grid->isSelected(1));
+    grid->selectionModel()->select(grid->model()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(grid->selection().contains(3));
+    EXPECT_FALSE(grid->selection().contains(1));
     ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), 3);
 }
@@ -376,8 +376,8 @@ TEST_F(ControlsFixture, RowSelectorsSelectABlockWithShiftAndOneRowWithCtrl)
         QTest::mouseClick(selectors->viewport(), Qt::LeftButton, c.keys, at);
         EXPECT_EQ(changes, before + 1);
         QList<int> rows;
-        for (const engine::Bookmark& b : grid->selBookmarks())
-            rows << grid->gridModel()->rowOfBookmark(b);
+        for (const engine::Bookmark& b : grid->selection().bookmarks())
+            rows << grid->model()->rowOfBookmark(b);
         EXPECT_EQ(rows, c.selected);
         EXPECT_EQ(grid->selectionModel()->selectedRows().size(), c.selected.size());
     }
@@ -425,8 +425,8 @@ TEST_F(ControlsFixture, ASelectorClickedAwayFromTheCurrentRowLeavesTheRowsWhereT
         EXPECT_EQ(grid->verticalScrollBar()->value(), c.scrolledTo);
         EXPECT_EQ(selectors->sectionViewportPosition(target), y);
         QList<int> rows;
-        for (const engine::Bookmark& b : grid->selBookmarks())
-            rows << grid->gridModel()->rowOfBookmark(b);
+        for (const engine::Bookmark& b : grid->selection().bookmarks())
+            rows << grid->model()->rowOfBookmark(b);
         EXPECT_TRUE(rows.contains(target));
     }
 }
@@ -457,7 +457,7 @@ TEST_F(ControlsFixture, ACellClickedFromAnotherControlLeavesTheRowsWhereTheyStan
         grid->verticalScrollBar()->setValue(c.scrolledTo);
         QCoreApplication::processEvents();
         const int target = c.scrolledTo + 3;
-        const QRect cell = grid->visualRect(grid->gridModel()->index(target, 1));
+        const QRect cell = grid->visualRect(grid->model()->index(target, 1));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QCoreApplication::processEvents();
         EXPECT_EQ(grid->verticalScrollBar()->value(), c.scrolledTo);
@@ -468,7 +468,7 @@ TEST_F(ControlsFixture, ACellClickedFromAnotherControlLeavesTheRowsWhereTheyStan
         grid->horizontalScrollBar()->setValue(0);
         grid->verticalScrollBar()->setValue(c.scrolledTo);
         QCoreApplication::processEvents();
-        const QModelIndex cutOff = grid->gridModel()->index(target, 2);
+        const QModelIndex cutOff = grid->model()->index(target, 2);
         const QRect part = grid->visualRect(cutOff).intersected(grid->viewport()->rect());
         ASSERT_FALSE(part.isEmpty());
         ASSERT_LT(part.width(), grid->visualRect(cutOff).width()) << "the column is cut off";
@@ -491,7 +491,7 @@ TEST_F(ControlsFixture, NeighbouringSelectedRowsShowAsOneRange)
         qsizetype ranges;
     } cases[] = {{{0, 1, 2, 3}, 1}, {{3, 0, 1}, 2}, {{2}, 1}, {{0, 2}, 2}};
     for (const auto& c : cases) {
-        grid->selectRows(c.rows);
+        grid->selection().selectRows(c.rows);
         EXPECT_EQ(grid->selectionModel()->selection().size(), c.ranges);
         EXPECT_EQ(grid->selectionModel()->selectedRows().size(), c.rows.size());
     }
@@ -513,8 +513,8 @@ TEST_F(ControlsFixture, RowSelectorsForgetTheAnchorOnceTheProgramChangedTheSelec
     };
     auto selectedRows = [&] {
         QList<int> rows;
-        for (const engine::Bookmark& b : grid->selBookmarks())
-            rows << grid->gridModel()->rowOfBookmark(b);
+        for (const engine::Bookmark& b : grid->selection().bookmarks())
+            rows << grid->model()->rowOfBookmark(b);
         return rows;
     };
     const struct {
@@ -522,23 +522,23 @@ TEST_F(ControlsFixture, RowSelectorsForgetTheAnchorOnceTheProgramChangedTheSelec
         std::function<void()> change;
         QList<int> afterShiftClickOn3;
     } cases[] = {
-        {"cleared by the program", [&] { grid->clearSelBookmarks(); }, {3}},
+        {"cleared by the program", [&] { grid->selection().clear(); }, {3}},
         {"emptied one by one",
          [&] {
-             while (!grid->selBookmarks().isEmpty())
-                 grid->removeSelBookmark(0);
+             while (!grid->selection().bookmarks().isEmpty())
+                 grid->selection().removeAt(0);
          },
          {3}},
-        {"replaced by rows selected in code", [&] { grid->selectRows({1}); }, {3}},
-        {"a row added by code", [&] { grid->addSelBookmark(grid->gridModel()->bookmarkAt(1)); }, {3}},
+        {"replaced by rows selected in code", [&] { grid->selection().selectRows({1}); }, {3}},
+        {"a row added by code", [&] { grid->selection().add(grid->model()->bookmarkAt(1)); }, {3}},
         {"replaced through the view's selection model",
-         [&] { grid->selectionModel()->select(grid->gridModel()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows); },
+         [&] { grid->selectionModel()->select(grid->model()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows); },
          {3}},
         {"left as the selectors made it", [] {}, {0, 2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        grid->clearSelBookmarks();
+        grid->selection().clear();
         clickSelector(0, Qt::NoModifier);
         clickSelector(2, Qt::ControlModifier);
         ASSERT_EQ(selectedRows(), QList<int>({0, 2}));
@@ -609,8 +609,8 @@ TEST_F(ControlsFixture, ARowChangedElsewhereSinceTheGridShowedItIsNotDeleted)
             grid->cellText(row, "Name"); // painted
         if (!c.whileAsked && *c.elsewhere)
             theirs.execute(engine::SqlFragment(c.elsewhere));
-        grid->clearSelBookmarks();
-        ASSERT_TRUE(grid->selectRows(c.selected));
+        grid->selection().clear();
+        ASSERT_TRUE(grid->selection().selectRows(c.selected));
         int reported = 0;
         testsupport::GridAnswers answers(*grid);
         answers.remove = [&] {
@@ -649,14 +649,14 @@ TEST_F(ControlsFixture, SelectedRowsAreJudgedByWhatTheGridLastPainted)
         grid->resize(700, 300);
         grid->show();
         grid->grab();
-        grid->clearSelBookmarks();
-        ASSERT_TRUE(grid->selectRows({1, 2, 3}));
+        grid->selection().clear();
+        ASSERT_TRUE(grid->selection().selectRows({1, 2, 3}));
         grid->grab();
         // The current record far below: neither the data control nor the grid holds rows 1-3 now.
         ASSERT_TRUE(dat->moveLast());
         grid->scrollToBottom();
         grid->grab();
-        ASSERT_EQ(grid->selBookmarks().size(), 3);
+        ASSERT_EQ(grid->selection().bookmarks().size(), 3);
         theirs.execute("UPDATE tbl_codes SET name = 'Theirs' WHERE code = 'C003'");
         if (paintedAgain) {
             grid->scrollToTop();
@@ -680,8 +680,8 @@ TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
 {
     dat->setReadOnly(true);
     dat->refresh();
-    EXPECT_FALSE(grid->gridModel()->hasAddNewRow());
-    EXPECT_EQ(grid->gridModel()->rowCount(), 4);
+    EXPECT_FALSE(grid->model()->hasAddNewRow());
+    EXPECT_EQ(grid->model()->rowCount(), 4);
     EXPECT_FALSE(testsupport::editCell(*grid, 0, "Name", "X"));
     EXPECT_FALSE(grid->goToAddNewRow());
     testsupport::typeKeys(*grid, "Q");
@@ -689,7 +689,7 @@ TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
     EXPECT_EQ(prompts.takeBeeps(), 1); // the key refused with a sound, not lost unseen
 
     // The grid's own delete key.
-    ASSERT_TRUE(grid->selectRows({0}));
+    ASSERT_TRUE(grid->selection().selectRows({0}));
     testsupport::typeKeys(*grid, "{Del}");
     EXPECT_EQ(count(), 4);
     EXPECT_EQ(prompts.takeBeeps(), 1);
@@ -706,7 +706,7 @@ TEST_F(ControlsFixture, ReadOnlyDataControlRefusesEveryWrite)
     EXPECT_EQ(refused([&] { grid->deleteSelected(); }), engine::err::ReadOnly);
     EXPECT_EQ(refused([&] { dat->rowEdit()->deleteRow({}); }), engine::err::ReadOnly);
     EXPECT_EQ(refused([&] { dat->addNew(); }), engine::err::ReadOnly);
-    grid->rowEdit()->setCell(grid->column("Name")->index(), "Forced");
+    grid->rowEdit()->setCell(grid->columns().column("Name")->index(), "Forced");
     EXPECT_EQ(refused([&] { grid->rowEdit()->commit(); }), engine::err::ReadOnly);
     EXPECT_EQ(stored("name", "AB123").toString(), "Alpha");
     EXPECT_EQ(count(), 4);
@@ -876,7 +876,7 @@ TEST_F(ControlsFixture, EmptyRecordSourceLeavesNoRecordset)
     dat->setRecordSource({});
     dat->refresh();
     EXPECT_FALSE(dat->hasRecordset());
-    EXPECT_EQ(grid->gridModel()->rowCount(), 0);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_FALSE(testsupport::editCell(*grid, 0, "Name", "X"));
     dat->setRecordSource(engine::SqlFragment("SELECT * FROM tbl_codes WHERE kind = ? ORDER BY code", {"RT"}));
     dat->refresh();
@@ -891,20 +891,20 @@ TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
     grid->show();
     QApplication::setActiveWindow(grid.get());
     grid->setFocus();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 1)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
     EXPECT_EQ(grid->row(), 1);
     EXPECT_EQ(grid->col(), 1);
-    EXPECT_FALSE(grid->editActive()); // moving to a cell opens no edit
+    EXPECT_FALSE(grid->cellEdit().active()); // moving to a cell opens no edit
     QTest::keyClick(grid.get(), Qt::Key_Z);
-    ASSERT_TRUE(grid->editActive());
+    ASSERT_TRUE(grid->cellEdit().active());
     QWidget* editor = QApplication::focusWidget();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "ed");
-    EXPECT_EQ(grid->editText(), "zed");
+    EXPECT_EQ(grid->cellEdit().text(), "zed");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_FALSE(grid->editActive());
+    EXPECT_FALSE(grid->cellEdit().active());
     EXPECT_TRUE(grid->rowEdit()->cellsChanged());
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(3, 0)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 0)).center());
     EXPECT_EQ(grid->row(), 3);
     EXPECT_EQ(stored("name", "AC200").toString(), "zed");
 }
@@ -913,8 +913,8 @@ TEST_F(ControlsFixture, ShownGridEditsThroughItsEditorWidget)
 // editor and every key after it goes on where the last one left off, masked cells included.
 TEST_F(ControlsFixture, KeysTypedAfterOneClickAllReachTheCell)
 {
-    grid->addColumn("Masked Date", "d", 1200)->setEditMask("##/##/####");
-    grid->addColumn("Phone", "kind", 1200)->setEditMask("(###) ###-####");
+    grid->columns().add("Masked Date", "d", 1200)->setEditMask("##/##/####");
+    grid->columns().add("Phone", "kind", 1200)->setEditMask("(###) ###-####");
     dat->refresh();
     grid->resize(900, 300);
     grid->show();
@@ -935,16 +935,16 @@ TEST_F(ControlsFixture, KeysTypedAfterOneClickAllReachTheCell)
         SCOPED_TRACE(c.caption + std::string(" ") + c.keys);
         grid->setFocus();
         ASSERT_TRUE(grid->setRow(0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, c.col)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, c.col)).center());
         ASSERT_EQ(grid->col(), c.col);
-        ASSERT_FALSE(grid->editActive());
+        ASSERT_FALSE(grid->cellEdit().active());
         for (const char* k = c.keys; *k; ++k) {
             QWidget* target = QApplication::focusWidget();
             ASSERT_NE(target, nullptr);
             QTest::keyClicks(target, QString(QLatin1Char(*k)));
         }
-        ASSERT_TRUE(grid->editActive());
-        EXPECT_EQ(grid->editText(), c.expected);
+        ASSERT_TRUE(grid->cellEdit().active());
+        EXPECT_EQ(grid->cellEdit().text(), c.expected);
         if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
             EXPECT_EQ(line->text(), c.expected);
         }
@@ -952,9 +952,9 @@ TEST_F(ControlsFixture, KeysTypedAfterOneClickAllReachTheCell)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         for (const char* k = c.keys; *k; ++k)
             QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*k)));
-        EXPECT_EQ(grid->editText(), c.expected);
+        EXPECT_EQ(grid->cellEdit().text(), c.expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_FALSE(grid->editActive());
+        EXPECT_FALSE(grid->cellEdit().active());
         QTest::keyClick(grid.get(), Qt::Key_Escape);
         EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     }
@@ -965,29 +965,29 @@ TEST_F(ControlsFixture, KeysTypedAfterOneClickAllReachTheCell)
 // still-open editor without checking the cell again; Undo then drops it without a check.
 TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
 {
-    grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
+    grid->columns().add("Date", "d", 1200)->setEditMask("##/##/####");
     dat->refresh();
     int checks = 0;
     testsupport::GridAnswers answers(*grid);
     answers.colUpdate = [&](int, const QVariant&) {
         ++checks;
-        return testsupport::cancelIf(grid->editText() == "99/99/2099");
+        return testsupport::cancelIf(grid->cellEdit().text() == "99/99/2099");
     };
     grid->resize(700, 300);
     grid->show();
     QApplication::setActiveWindow(grid.get());
     grid->setFocus();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(0, 4)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 4)).center());
     ASSERT_EQ(grid->col(), 4);
     QTest::keyClick(grid.get(), Qt::Key_9);
     QWidget* editor = QApplication::focusWidget();
-    ASSERT_TRUE(grid->editActive());
+    ASSERT_TRUE(grid->cellEdit().active());
     ASSERT_NE(editor, grid.get());
     QTest::keyClicks(editor, "9/99/2099");
-    EXPECT_EQ(grid->editText(), "99/99/2099");
+    EXPECT_EQ(grid->cellEdit().text(), "99/99/2099");
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(checks, 1);
-    ASSERT_TRUE(grid->editActive()); // refused: the editor stays open
+    ASSERT_TRUE(grid->cellEdit().active()); // refused: the editor stays open
 
     // A box of the program's own comes to the front, then goes.
     QWidget box;
@@ -995,12 +995,12 @@ TEST_F(ControlsFixture, ShownGridKeepsTypingAndChecksARefusedCellOnce)
     QApplication::setActiveWindow(&box);
     QApplication::setActiveWindow(grid.get());
     EXPECT_EQ(checks, 1);
-    EXPECT_TRUE(grid->editActive());
-    EXPECT_EQ(grid->editText(), "99/99/2099");
+    EXPECT_TRUE(grid->cellEdit().active());
+    EXPECT_EQ(grid->cellEdit().text(), "99/99/2099");
 
     grid->rowEdit()->dropCells();
     EXPECT_EQ(checks, 1);
-    EXPECT_FALSE(grid->editActive());
+    EXPECT_FALSE(grid->cellEdit().active());
     EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(grid->cellText(0, "Date"), "03/15/2004");
     EXPECT_EQ(stored("d", "AB123").toString(), "2004-03-15");
@@ -1017,7 +1017,7 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
     int leaves = 0;
     QObject::connect(grid.get(), &ui::RecordGrid::lostFocus, [&] { ++leaves; });
     testsupport::GridAnswers answers(*grid);
-    answers.colUpdate = [&](int, const QVariant&) { return testsupport::cancelIf(grid->editText() == "refused"); };
+    answers.colUpdate = [&](int, const QVariant&) { return testsupport::cancelIf(grid->cellEdit().text() == "refused"); };
     struct Case {
         const char* typed;
         int leaves;
@@ -1028,14 +1028,14 @@ TEST_F(ControlsFixture, LeavingFromAnOpenEditorEndsTheCellAndLeavesTheGrid)
         SCOPED_TRACE(c.typed);
         leaves = 0;
         grid->setFocus(Qt::MouseFocusReason);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 1)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
         QTest::keyClicks(grid.get(), c.typed);
         QWidget* editor = QApplication::focusWidget();
-        ASSERT_TRUE(grid->editActive());
+        ASSERT_TRUE(grid->cellEdit().active());
         ASSERT_NE(editor, grid.get());
         box->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(leaves, c.leaves);
-        EXPECT_EQ(grid->editActive(), c.editorKept);
+        EXPECT_EQ(grid->cellEdit().active(), c.editorKept);
         EXPECT_EQ(QApplication::focusWidget() == box, !c.editorKept);
         grid->rowEdit()->dropCells();
     }
@@ -1054,16 +1054,16 @@ TEST_F(ControlsFixture, AGridHoldingTheFocusKeepsItsOpenCell)
     int leaves = 0;
     QObject::connect(grid.get(), &ui::RecordGrid::lostFocus, [&] { ++leaves; });
     grid->setFocus(Qt::MouseFocusReason);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 1)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
     QTest::keyClicks(grid.get(), "new");
-    ASSERT_TRUE(grid->editActive());
+    ASSERT_TRUE(grid->cellEdit().active());
     box->setFocus(Qt::MouseFocusReason);
-    EXPECT_TRUE(grid->editActive());
+    EXPECT_TRUE(grid->cellEdit().active());
     EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget())); // the open cell's editor
     QTest::keyClicks(QApplication::focusWidget(), "er");
-    EXPECT_EQ(grid->editText(), "newer");
+    EXPECT_EQ(grid->cellEdit().text(), "newer");
     // The cell ended, the grid keeps the focus itself.
-    ASSERT_TRUE(grid->endCellEdit());
+    ASSERT_TRUE(grid->cellEdit().end());
     box->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(QApplication::focusWidget(), grid.get());
     EXPECT_EQ(leaves, 0);
@@ -1114,13 +1114,13 @@ TEST_F(ControlsFixture, AMoveFromAnOpenCellLeavesTheKeyboardInTheGrid)
         ASSERT_TRUE(grid->setCurrentCell(1, 1));
         const QString typed = QStringLiteral("Moved by %1").arg(QLatin1String(c.name));
         QTest::keyClicks(grid.get(), typed);
-        ASSERT_TRUE(grid->editActive());
+        ASSERT_TRUE(grid->cellEdit().active());
         ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget())); // the open cell's editor
         c.move();
         QCoreApplication::processEvents();
         EXPECT_EQ(stored("name", "AC200").toString(), typed);
         EXPECT_EQ(grid->row(), 2);
-        EXPECT_FALSE(grid->editActive());
+        EXPECT_FALSE(grid->cellEdit().active());
         EXPECT_EQ(QApplication::focusWidget(), grid.get());
         EXPECT_EQ(leaves, 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // the keys go on in the grid
@@ -1134,7 +1134,7 @@ TEST_F(ControlsFixture, AMoveFromAnOpenCellLeavesTheKeyboardInTheGrid)
 // one.
 TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
 {
-    grid->addColumn("Date", "d", 1200)->setEditMask("##/##/####");
+    grid->columns().add("Date", "d", 1200)->setEditMask("##/##/####");
     dat->refresh();
     GridBesideABox shown(grid.get(), QSize(700, 400));
     ASSERT_TRUE(shown.active());
@@ -1142,7 +1142,7 @@ TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
     prompts.setBoxesTakeActivation(true);
     testsupport::GridAnswers answers(*grid);
     answers.colUpdate = [&](int, const QVariant&) {
-        if (!grid->editText().startsWith("13"))
+        if (!grid->cellEdit().text().startsWith("13"))
             return ui::Answer::GoOn;
         ui::msgBox("The Date entered must be a valid value.", ui::OKOnly);
         return ui::Answer::Cancel;
@@ -1159,7 +1159,7 @@ TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (late ? ", the activation back late" : ""));
             grid->setFocus(Qt::MouseFocusReason);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(1, 4)).center());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 4)).center());
             ASSERT_EQ(grid->col(), 4);
             QTest::keyClicks(grid.get(), "1");
             QWidget* editor = QApplication::focusWidget();
@@ -1171,19 +1171,19 @@ TEST_F(ControlsFixture, ARefusedMaskedCellTakesTheCorrectionTypedNext)
             case RefusedBy::ClickOnAnotherControl: QTest::mouseClick(box, Qt::LeftButton); break;
             case RefusedBy::ClickOnAnotherCell:
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                                  grid->visualRect(grid->gridModel()->index(2, 4)).center());
+                                  grid->visualRect(grid->model()->index(2, 4)).center());
                 break;
             }
             QCoreApplication::processEvents();
             ASSERT_TRUE(prompts.takeNext().has_value());
-            ASSERT_TRUE(grid->editActive());
+            ASSERT_TRUE(grid->cellEdit().active());
             EXPECT_EQ(grid->row(), 1);
             ASSERT_EQ(QApplication::focusWidget(), editor);
             typeAsDelivered("12312030");
-            EXPECT_EQ(grid->editText(), "12/31/2030");
+            EXPECT_EQ(grid->cellEdit().text(), "12/31/2030");
             EXPECT_EQ(prompts.takeBeeps(), 0);
             sendKeyAsDelivered(Qt::Key_Return);
-            EXPECT_FALSE(grid->editActive());
+            EXPECT_FALSE(grid->cellEdit().active());
             EXPECT_EQ(grid->cellText(1, "Date"), "12/31/2030");
             grid->rowEdit()->dropCells();
         }
@@ -1252,7 +1252,7 @@ TEST_F(ControlsFixture, OnlyARowThatHoldsAChangeIsWritten)
     QObject::connect(grid.get(), &ui::RecordGrid::afterUpdate, [&] { ++afterUpdates; });
 
     ASSERT_TRUE(testsupport::editCell(*grid, 1, "Name", "Beta"));
-    grid->rowEdit()->setCell(grid->column("Number")->index(), QStringLiteral("2")); // the number as text: the same number
+    grid->rowEdit()->setCell(grid->columns().column("Number")->index(), QStringLiteral("2")); // the number as text: the same number
     ASSERT_TRUE(grid->rowEdit()->commit());
     EXPECT_FALSE(grid->rowEdit()->cellsChanged());
     EXPECT_EQ(dat->editMode(), engine::dbEditNone);
@@ -1491,7 +1491,7 @@ TEST_F(ControlsFixture, RowsWrittenWithARecordGoInItsUnitOnly)
     const QList<Case> cases = {
         {"a write", &testsupport::DataAnswers::withRecord,
          [&] { return testsupport::editCell(*grid, 1, "Name", "Bravo") && grid->rowEdit()->commit(); }, QStringLiteral("Bravo")},
-        {"a delete", &testsupport::DataAnswers::withDelete, [&] { return grid->selectRows({1}) && grid->deleteSelected(); }, QVariant()},
+        {"a delete", &testsupport::DataAnswers::withDelete, [&] { return grid->selection().selectRows({1}) && grid->deleteSelected(); }, QVariant()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1566,7 +1566,7 @@ TEST_F(ControlsFixture, ANewRowsDefaultIsWrittenButIsNoChangeOfTheUsers)
     EXPECT_TRUE(grid->rowEdit()->holdsUserChange());
     grid->rowEdit()->dropCells(); // the defaults go with the row
     ASSERT_TRUE(grid->goToAddNewRow());
-    grid->rowEdit()->setCell(grid->column("Kind")->index(), "RT");
+    grid->rowEdit()->setCell(grid->columns().column("Kind")->index(), "RT");
     EXPECT_TRUE(grid->rowEdit()->holdsUserChange());
     grid->rowEdit()->dropCells();
 
@@ -1659,7 +1659,7 @@ TEST_F(ControlsFixture, ARowDeletedElsewhereShowsAsShownUntilReported)
         reported = number;
         return ui::kDataErrContinue;
     };
-    auto shown = [&](int row, int col) { return grid->gridModel()->data(grid->gridModel()->index(row, col)).toString(); };
+    auto shown = [&](int row, int col) { return grid->model()->data(grid->model()->index(row, col)).toString(); };
     ASSERT_EQ(shown(1, 0), "AC200");
     ASSERT_EQ(shown(1, 1), "Beta");
     engine::Database theirs = engine.openDatabase(file);

@@ -34,13 +34,13 @@ void pressFocused(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
 
-QPoint cellCentre(const ui::RecordGrid& grid, int row, int col) { return grid.visualRect(grid.gridModel()->index(row, col)).center(); }
+QPoint cellCentre(const ui::RecordGrid& grid, int row, int col) { return grid.visualRect(grid.model()->index(row, col)).center(); }
 
 // The fixture's grid with four columns more, every column an inch wide: wider than the grids shown.
 void widenToEightInchColumns(ui::RecordGrid& grid, ui::DataControl& dat)
 {
     for (int i = 0; i < 4; ++i)
-        grid.addColumn(QStringLiteral("Extra %1").arg(i), QString(), 1440);
+        grid.columns().add(QStringLiteral("Extra %1").arg(i), QString(), 1440);
     for (int col = 0; col < grid.columnCount(); ++col)
         grid.column(col)->setWidth(1440);
     dat.refresh();
@@ -54,7 +54,7 @@ void widenToEightInchColumns(ui::RecordGrid& grid, ui::DataControl& dat)
 // and as Tab with Shift), to the grid and to an open cell.
 TEST_F(ControlsFixture, TabAndShiftTabStopWhereTypingGoes)
 {
-    grid->addColumn("Date", "d", 1200);
+    grid->columns().add("Date", "d", 1200);
     dat->refresh();
     showActive(*grid, QSize(900, 300));
     enum Key { Tab, Backtab, ShiftTab };
@@ -96,12 +96,12 @@ TEST_F(ControlsFixture, TabAndShiftTabStopWhereTypingGoes)
             grid->column(col)->setLocked(c.locked.count(col) > 0);
             grid->column(col)->setVisible(c.hidden.count(col) == 0);
         }
-        grid->setWriteLocked(c.readOnly);
+        grid->permissions().setWriteLocked(c.readOnly);
         grid->setFocus();
         ASSERT_TRUE(grid->setCurrentCell(1, c.from));
         if (c.cellOpen) {
             QTest::keyClick(grid.get(), Qt::Key_X);
-            ASSERT_TRUE(grid->editActive());
+            ASSERT_TRUE(grid->cellEdit().active());
             ASSERT_NE(QApplication::focusWidget(), grid.get()); // the keys go to the open cell
         }
         if (c.key == Tab)
@@ -113,7 +113,7 @@ TEST_F(ControlsFixture, TabAndShiftTabStopWhereTypingGoes)
         EXPECT_EQ(grid->col(), c.to);
         // Tab never leaves the row nor writes it; the cell typed into is ended and kept.
         EXPECT_EQ(grid->row(), 1);
-        EXPECT_FALSE(grid->editActive());
+        EXPECT_FALSE(grid->cellEdit().active());
         EXPECT_TRUE(grid->hasFocus());
         EXPECT_EQ(grid->rowEdit()->cellsChanged(), c.cellOpen);
         if (c.cellOpen) {
@@ -129,7 +129,7 @@ TEST_F(ControlsFixture, TabAndShiftTabStopWhereTypingGoes)
 // its own cell, and the row writes both.
 TEST_F(ControlsFixture, ValuesTypedWithTabBetweenGoIntoTheirOwnCells)
 {
-    grid->column("Kind")->setLocked(true);
+    grid->columns().column("Kind")->setLocked(true);
     showActive(*grid, QSize(900, 300));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 1, 0));
     pressFocused(Qt::Key_Tab);
@@ -149,7 +149,7 @@ TEST_F(ControlsFixture, ValuesTypedWithTabBetweenGoIntoTheirOwnCells)
 // with one refusal sound a key, through the sound the program gives; nothing is typed or pending.
 TEST_F(ControlsFixture, ACharacterTypedWhereNoTypingGoesIsRefusedWithASound)
 {
-    grid->column("Kind")->setLocked(true);
+    grid->columns().column("Kind")->setLocked(true);
     showActive(*grid, QSize(900, 300));
     int sounds = 0;
     struct Case {
@@ -170,10 +170,10 @@ TEST_F(ControlsFixture, ACharacterTypedWhereNoTypingGoesIsRefusedWithASound)
         sounds = 0;
         prompts.takeBeeps();
         ui::RecordGrid::setRefusalSound(c.programSound ? std::function<void()>([&sounds] { ++sounds; }) : nullptr);
-        grid->setWriteLocked(c.readOnly);
+        grid->permissions().setWriteLocked(c.readOnly);
         grid->setFocus();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 2, grid->column(c.caption)->index()));
-        ASSERT_EQ(grid->col(), grid->column(c.caption)->index());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 2, grid->columns().column(c.caption)->index()));
+        ASSERT_EQ(grid->col(), grid->columns().column(c.caption)->index());
         QTest::keyClicks(QApplication::focusWidget(), "abc");
         EXPECT_EQ(sounds, c.sounds);
         EXPECT_EQ(prompts.takeBeeps(), c.beeps);
@@ -191,7 +191,7 @@ TEST_F(ControlsFixture, TheWholeCurrentRowShowsHighlightedWhereTheGridSaysSo)
     const QBrush highlight = QApplication::palette().brush(QPalette::Highlight);
     auto highlighted = [&](int row) {
         for (int col = 0; col < grid->columnCount(); ++col) {
-            if (grid->gridModel()->data(grid->gridModel()->index(row, col), Qt::BackgroundRole).value<QBrush>() != highlight)
+            if (grid->model()->data(grid->model()->index(row, col), Qt::BackgroundRole).value<QBrush>() != highlight)
                 return false;
         }
         return true;
@@ -204,7 +204,7 @@ TEST_F(ControlsFixture, TheWholeCurrentRowShowsHighlightedWhereTheGridSaysSo)
     ASSERT_TRUE(grid->setRow(3));
     EXPECT_TRUE(highlighted(3));
     EXPECT_FALSE(highlighted(1));
-    EXPECT_TRUE(grid->selBookmarks().isEmpty()); // a look, not a selection
+    EXPECT_TRUE(grid->selection().bookmarks().isEmpty()); // a look, not a selection
 }
 
 // A grid whose highlight follows the current row keeps it when its rows are read again from the same
@@ -212,17 +212,17 @@ TEST_F(ControlsFixture, TheWholeCurrentRowShowsHighlightedWhereTheGridSaysSo)
 // program then moves to is highlighted. Rows read from another source start without a highlight.
 TEST_F(ControlsFixture, TheSameRowsReadAgainKeepAHighlightThatFollowsTheRow)
 {
-    grid->setSelectionFollowsRow(true);
-    ASSERT_TRUE(grid->selectRows({1}));
+    grid->selection().setFollowsRow(true);
+    ASSERT_TRUE(grid->selection().selectRows({1}));
     dat->refresh();
     ASSERT_TRUE(grid->setRow(2));
-    EXPECT_EQ(grid->selBookmarks(), QList<engine::Bookmark>{grid->bookmark()});
-    EXPECT_TRUE(grid->isSelected(2));
+    EXPECT_EQ(grid->selection().bookmarks(), QList<engine::Bookmark>{grid->bookmark()});
+    EXPECT_TRUE(grid->selection().contains(2));
 
     dat->setRecordSource("SELECT * FROM tbl_codes WHERE n > 1 ORDER BY code");
     dat->refresh();
     ASSERT_TRUE(grid->setRow(1));
-    EXPECT_TRUE(grid->selBookmarks().isEmpty());
+    EXPECT_TRUE(grid->selection().bookmarks().isEmpty());
 }
 
 // In a grid whose highlight follows the current row, a save asked for (the row edit's commit:
@@ -272,22 +272,22 @@ TEST_F(ControlsFixture, ASaveAskedForHighlightsTheSavedRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db.execute("DELETE FROM tbl_codes WHERE code = 'ZZ900'");
-        grid->clearSelBookmarks();
-        grid->setSelectionFollowsRow(c.follows);
+        grid->selection().clear();
+        grid->selection().setFollowsRow(c.follows);
         dat->refresh();
         if (c.highlightedBefore >= 0) {
-            ASSERT_TRUE(grid->selectRows({c.highlightedBefore}));
+            ASSERT_TRUE(grid->selection().selectRows({c.highlightedBefore}));
         }
         ASSERT_TRUE(grid->setRow(2));
         ASSERT_TRUE(c.change(*grid));
         EXPECT_FALSE(grid->rowEdit()->holdsPending()); // written
         if (!c.highlighted) {
-            EXPECT_TRUE(grid->selBookmarks().isEmpty());
+            EXPECT_TRUE(grid->selection().bookmarks().isEmpty());
             continue;
         }
         EXPECT_EQ(grid->cellText(grid->row(), "*Code"), c.highlighted); // current
-        EXPECT_EQ(grid->selBookmarks(), QList<engine::Bookmark>{grid->bookmark()});
-        EXPECT_TRUE(grid->isSelected(grid->row()));
+        EXPECT_EQ(grid->selection().bookmarks(), QList<engine::Bookmark>{grid->bookmark()});
+        EXPECT_TRUE(grid->selection().contains(grid->row()));
     }
     EXPECT_TRUE(prompts.records().isEmpty());
 }
@@ -372,7 +372,7 @@ TEST_F(ControlsFixture, EveryMoveOfAChangedRowKeepsTheGridsHorizontalPositionAnd
         {"the last arrow", 1, arrow("cmdLast"), 3},
         {"the record menu's next", 1, [&] { dat->moveNext(); }, 2},
         {"the record menu's first", 3, [&] { dat->moveFirst(); }, 0},
-        {"a search", 0, [&] { dat->moveToBookmark(grid->gridModel()->bookmarkAt(3)); }, 3},
+        {"a search", 0, [&] { dat->moveToBookmark(grid->model()->bookmarkAt(3)); }, 3},
         {"a click on another row", 1, [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 2, 1)); }, 2},
         {"the Down key", 1, [&] { pressFocused(Qt::Key_Down); }, 2},
         {"the Up key", 2, [&] { pressFocused(Qt::Key_Up); }, 1},
@@ -414,7 +414,7 @@ TEST_F(ControlsFixture, EveryMoveOfAChangedRowKeepsTheGridsHorizontalPositionAnd
         c.move();
         EXPECT_EQ(grid->row(), c.to);
         EXPECT_EQ(grid->col(), far);
-        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->gridModel()->index(c.from, far))));
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(c.from, far))));
         EXPECT_TRUE(grid->rowEdit()->holdsPending());
         grid->rowEdit()->dropCells();
     }
@@ -439,7 +439,7 @@ TEST_F(ControlsFixture, ARefusedCellScrolledOutOfViewShowsWithItsMessage)
     dat->show();
     ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
     auto inView = [&](int row, int col) {
-        return grid->viewport()->rect().contains(grid->visualRect(grid->gridModel()->index(row, col)));
+        return grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(row, col)));
     };
     struct Case {
         const char* name;
@@ -458,7 +458,7 @@ TEST_F(ControlsFixture, ARefusedCellScrolledOutOfViewShowsWithItsMessage)
             grid->setFocus();
             ASSERT_TRUE(grid->setCurrentCell(1, far));
             QTest::keyClicks(grid.get(), "typed");
-            ASSERT_TRUE(grid->editActive());
+            ASSERT_TRUE(grid->cellEdit().active());
             grid->horizontalScrollBar()->setValue(0); // the user scrolled back to the first columns
             ASSERT_FALSE(inView(1, far));
             bool shown = false;
@@ -474,7 +474,7 @@ TEST_F(ControlsFixture, ARefusedCellScrolledOutOfViewShowsWithItsMessage)
                 EXPECT_TRUE(shown);
                 EXPECT_EQ(grid->row(), 1);
                 EXPECT_EQ(grid->col(), far);
-                EXPECT_TRUE(grid->editActive());
+                EXPECT_TRUE(grid->cellEdit().active());
                 EXPECT_TRUE(inView(1, far));
                 grid->rowEdit()->dropCells();
             } else {

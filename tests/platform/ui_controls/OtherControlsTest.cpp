@@ -742,7 +742,7 @@ TEST_F(DataComboTest, AnAccessKeyOfTheWindowClosesTheOpenListAndActs)
     auto* kinds = new ui::DropDownGrid(&form);
     kinds->setDataControl(dat.get());
     kinds->addColumn("Code", "code");
-    codes->column("Kind")->setDropDown(kinds);
+    codes->columns().column("Kind")->setDropDown(kinds);
     auto* next = new QPushButton(QStringLiteral("&Next"), &form);
     for (QWidget* w : {static_cast<QWidget*>(cbos), static_cast<QWidget*>(codes), static_cast<QWidget*>(next)})
         layout->addWidget(w);
@@ -766,7 +766,7 @@ TEST_F(DataComboTest, AnAccessKeyOfTheWindowClosesTheOpenListAndActs)
              codes->setFocus();
              QTest::keyClick(codes, Qt::Key_Down, Qt::AltModifier);
          },
-         [&] { return kinds->isOpen(); }, [&] { return codes->editActive() ? codes->editText() : codes->cellText(0, "Kind"); }},
+         [&] { return kinds->isOpen(); }, [&] { return codes->cellEdit().active() ? codes->cellEdit().text() : codes->cellText(0, "Kind"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1150,7 +1150,7 @@ TEST_F(DataComboTest, EscInABoxTakesBackTheWholeRecord)
     dat->bindField(kind, "kind");
     // A pick writes the row's Number cell, as a person picked beside a schedule row writes its id.
     dat->takeBackOnEscIn(pick);
-    QObject::connect(pick, &ui::DataCombo::click, [&] { grid->rowEdit()->setCell(grid->column("Number")->index(), 99); });
+    QObject::connect(pick, &ui::DataCombo::click, [&] { grid->rowEdit()->setCell(grid->columns().column("Number")->index(), 99); });
     form.show();
     QApplication::setActiveWindow(&form);
     QCoreApplication::processEvents();
@@ -1160,7 +1160,7 @@ TEST_F(DataComboTest, EscInABoxTakesBackTheWholeRecord)
         EXPECT_EQ(dat->editMode(), engine::dbEditNone);
         EXPECT_EQ(name->text(), "Alpha");
         EXPECT_EQ(kind->text(), "RT");
-        EXPECT_EQ(grid->column("Number")->text(), "1");
+        EXPECT_EQ(grid->columns().column("Number")->text(), "1");
     };
 
     name->setFocus();
@@ -1172,7 +1172,7 @@ TEST_F(DataComboTest, EscInABoxTakesBackTheWholeRecord)
     // A pick beside a typed box: Esc in the combo takes back both, and opens no list.
     QTest::keyClicks(name, "Y");
     ASSERT_TRUE(pick->choose("AC200"));
-    EXPECT_EQ(grid->column("Number")->text(), "99");
+    EXPECT_EQ(grid->columns().column("Number")->text(), "99");
     pick->setFocus();
     sendKeyAsDelivered(Qt::Key_Escape);
     EXPECT_FALSE(pick->droppedDown());

@@ -70,7 +70,7 @@ TEST_F(ControlsFixture, FieldsSetFromCodeArePendingInTheRowEditUntilTheRowIsWrit
 
     edit->setField("name", "Beta 2");
     EXPECT_FALSE(edit->pendingField("name", nullptr));
-    EXPECT_EQ(grid->column("Name")->text(), "Beta 2");
+    EXPECT_EQ(grid->columns().column("Name")->text(), "Beta 2");
     EXPECT_TRUE(edit->cellsChanged());
     ASSERT_TRUE(dat->update());
     EXPECT_EQ(stored("name", "AC200").toString(), "Beta 2");
@@ -94,7 +94,7 @@ TEST_F(ControlsFixture, ABoxWrittenAsAValueGivesItsFieldThatValue)
         EXPECT_FALSE(dat->boundChanged(&day));
         EXPECT_FALSE(day.property("DataChanged").toBool());
         EXPECT_FALSE(dat->boundChanged(&kind));
-        EXPECT_EQ(grid->column("Kind")->text(), "ST");
+        EXPECT_EQ(grid->columns().column("Kind")->text(), "ST");
         return ui::Validation{action, save};
     };
     day.setText("3-16-04");
@@ -173,7 +173,7 @@ TEST_F(ControlsFixture, AFieldShownInACellAndABoxHoldsWhatWasChangedLast)
     QLineEdit name;
     dat->bindField(&name, "name");
     ui::RowEdit* edit = dat->rowEdit();
-    const int col = grid->column("Name")->index();
+    const int col = grid->columns().column("Name")->index();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(dat->moveFirst());
@@ -192,7 +192,7 @@ TEST_F(ControlsFixture, AFieldShownInACellAndABoxHoldsWhatWasChangedLast)
                 break;
             }
             EXPECT_EQ(name.text(), step.text);
-            EXPECT_EQ(grid->column("Name")->text(), step.text);
+            EXPECT_EQ(grid->columns().column("Name")->text(), step.text);
             EXPECT_EQ(dat->boundChanged(&name), step.by == By::Box);
         }
         ASSERT_TRUE(dat->update());
@@ -205,18 +205,18 @@ TEST_F(ControlsFixture, AFieldShownInACellAndABoxHoldsWhatWasChangedLast)
     name.setText("Typed again");
     edit->takeBackRecord(ui::RowEdit::Show::Current);
     EXPECT_EQ(name.text(), cases.last().stored);
-    EXPECT_EQ(grid->column("Name")->text(), cases.last().stored);
+    EXPECT_EQ(grid->columns().column("Name")->text(), cases.last().stored);
 
     // A number column holds what was typed until the row's checks judge it: the box shows it too.
     QLineEdit number;
     dat->bindField(&number, "n");
-    const int n = grid->column("Number")->index();
+    const int n = grid->columns().column("Number")->index();
     ASSERT_TRUE(edit->beginCell(n));
     edit->typeInCell("12a");
     ASSERT_TRUE(edit->endCell());
     EXPECT_EQ(number.text(), "12a");
     number.setText("7");
-    EXPECT_EQ(grid->column("Number")->text(), "7");
+    EXPECT_EQ(grid->columns().column("Number")->text(), "7");
     ASSERT_TRUE(dat->update());
     EXPECT_EQ(stored("n", "AB123").toInt(), 7);
 }
