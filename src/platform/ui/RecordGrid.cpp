@@ -1074,6 +1074,9 @@ void RecordGrid::setUnboundColumnFetch(UnboundFetch fetch, FetchFailure failed)
             fetch(row, bookmark, col, value);
             *told = false;
         } catch (const engine::RaisedError& e) {
+            // Refused while a long job's statement runs: the model shows the cell once it is over.
+            if (GridModel::refusedWhileTurning(e))
+                throw;
             value = QVariant();
             if (std::exchange(*told, true))
                 return;
