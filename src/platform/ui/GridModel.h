@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/GridColumn.h"
 
