@@ -13,15 +13,25 @@
 #include "BenchMain.h"
 #include "GrownInstallation.h"
 
+#include "app/Startup.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ImportMerge.h"
 #include "exchange/RossDelete.h"
 #include "foundation/Installation.h"
 #include "foundation/OrgFilterPanel.h"
 #include "platform/engine/Engine.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Terminator.h"
 
+#include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -174,10 +184,19 @@ void BM_GrownExport(benchmark::State& state)
     for (auto _ : state) {
         eng::Database db = eng::DBEngine::instance().openDatabase(source);
         const QStringList tables = everyCatalogueTable(db);
+        // Followed as the export window follows it (its progress line).
+        qint64 told = 0;
         QElapsedTimer job;
         job.start();
-        xch::gExport_WriteRegular(db, work.filePath(QStringLiteral("ZefraExp.mdb")), tables, {});
+        xch::gExport_WriteRegular(db, work.filePath(QStringLiteral("ZefraExp.mdb")), tables, {},
+                                  [&told](qint64, qint64) { ++told; });
         const double jobSeconds = seconds(job);
+        state.counters["told"] = static_cast<double>(told);
+        // ZEFRA_BENCH_KEEP_EXPORT: where a copy of the export is kept (to compare exports of two builds).
+        if (const QString keep = qEnvironmentVariable("ZEFRA_BENCH_KEEP_EXPORT"); !keep.isEmpty()) {
+            QFile::remove(keep);
+            QFile::copy(work.filePath(QStringLiteral("ZefraExp.mdb")), keep);
+        }
         QByteArray raw = "ATTACH '" + work.filePath(QStringLiteral("RawExp.mdb")).toUtf8() + "' AS x; BEGIN;";
         for (const xch::CatalogueRow& row : xch::gExport_Catalogue(db))
             if (row.exported() && row.tableName != u"tmp_persons")
@@ -308,6 +327,77 @@ void BM_GrownCompact(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GrownCompact)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The compact as a person meets it: the program started on a copy of an installation grown before
+// (--grown=<its Zefra.mdb>; the workgroup file and registry.reg beside it), logged on, and the first
+// compact after the start run from the main window's menu, its notice answered at once; against a
+// copy plus VACUUM INTO of the same file in the same run.
+void BM_GrownCompactFromTheMenu(benchmark::State& state)
+{
+    if (bench::grownGiven().isEmpty()) {
+        state.SkipWithError("needs --grown=<an installation's Zefra.mdb>");
+        return;
+    }
+    const QDir from = QFileInfo(bench::grownGiven()).absoluteDir();
+    QTemporaryDir work;
+    const QString dir = work.path();
+    for (const char* name : {"Zefra.mdb", "Zefra.mdw", "Zefra_Rpts.mdb"})
+        QFile::copy(from.filePath(QLatin1String(name)), QDir(dir).filePath(QLatin1String(name)));
+    QFile registry(from.filePath(QStringLiteral("registry.reg")));
+    registry.open(QIODevice::ReadOnly);
+    QByteArray text = registry.readAll();
+    text.replace(from.absolutePath().toUtf8(), dir.toUtf8());
+    QFile own(QDir(dir).filePath(QStringLiteral("registry.reg")));
+    own.open(QIODevice::WriteOnly);
+    own.write(text);
+    own.close();
+    platform::registry::setStorePath(own.fileName());
+    zefra::gInit_SetInstanceName(QStringLiteral("corvantis-bench-%1").arg(QCoreApplication::applicationPid()));
+    platform::ui::setTerminator([](int) {});
+    platform::ui::setModalHook([](QWidget* w) {
+        if (w->objectName() != u"frmLogonAndPassword")
+            return;
+        w->findChild<QLineEdit*>(QStringLiteral("txtUser_Id"))->setText(QStringLiteral("admin"));
+        w->findChild<QLineEdit*>(QStringLiteral("txtCurrentPassword"))->setText(QStringLiteral("admin"));
+        w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    for (auto _ : state) {
+        zefra::Main();
+        QWidget* main = platform::ui::findForm(QStringLiteral("frmZefra_Main"));
+        auto* compact = main ? main->findChild<QAction*>(QStringLiteral("mnuOptions_SA_COMPACT")) : nullptr;
+        if (!compact) {
+            state.SkipWithError("the main window did not come up");
+            break;
+        }
+        QCoreApplication::processEvents();
+        const QString path = QDir(dir).filePath(QStringLiteral("Zefra.mdb"));
+        const qint64 before = QFileInfo(path).size();
+        QElapsedTimer job;
+        job.start();
+        compact->trigger();
+        const double jobSeconds = seconds(job);
+        state.counters["MB_before"] = static_cast<double>(before) / 1e6;
+        state.counters["MB_after"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
+        platform::ui::unloadAllForms();
+        QCoreApplication::processEvents();
+        // The raw work on the original bytes (the backup the compact left), written to the disk.
+        const QString original = QDir(dir).filePath(QStringLiteral("ZefraCMPBU.mdb"));
+        const auto synced = [](const QString& file) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadWrite))
+                ::fsync(f.handle());
+        };
+        QElapsedTimer raw;
+        raw.start();
+        QFile::copy(original, QDir(dir).filePath(QStringLiteral("RawCopy.mdb")));
+        synced(QDir(dir).filePath(QStringLiteral("RawCopy.mdb")));
+        bench::runSqlite(original, "VACUUM INTO '" + QDir(dir).filePath(QStringLiteral("RawVacuum.mdb")).toUtf8() + "';");
+        synced(QDir(dir).filePath(QStringLiteral("RawVacuum.mdb")));
+        report(state, jobSeconds, seconds(raw));
+    }
+    platform::ui::setModalHook({});
+}
+BENCHMARK(BM_GrownCompactFromTheMenu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <unistd.h>
+
 namespace zefra::exchange {
 
 namespace eng = platform::engine;
@@ -80,6 +82,14 @@ struct ExportCount {
     }
 };
 
+// The finished work file on the disk before it takes the export's name.
+void syncWorkFile(const QString& part)
+{
+    QFile file(part);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+        throw eng::RaisedError(eng::err::DiskError, eng::standardDescription(eng::err::DiskError));
+}
+
 template <typename Fill>
 void writeExportFile(eng::Database& db, const QString& file, Fill fill)
 {
@@ -102,10 +112,14 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
     try {
         db.workspace().createDatabase(part).close();
         AttachedFile attached(db, part, kExportAlias);
+        // The work file is ours alone and goes unless it is whole: written without a journal and
+        // synced once when done, not at every table's commit.
+        db.executeScript(QStringLiteral("PRAGMA %1.journal_mode = OFF; PRAGMA %1.synchronous = OFF").arg(kExportAlias));
         // A table of millions of rows goes to the file as it is written, not all into memory.
         eng::SpillEarly spill(db);
         fill();
         attached.detach();
+        syncWorkFile(part);
     } catch (const eng::RaisedError& e) {
         // Told while the work file still takes its room: a full disk is then still full.
         const ExchangeFailure why = gExchange_WorkFileFailure(e.number(), e.description(), target, part);

@@ -110,4 +110,6 @@ SpillEarly::~SpillEarly() { detail::setSpillBytes(mHandle); }
 
 bool statementTurning(sqlite3* handle) { return handle && handle == detail::turningConnection(); }
 
+bool statementTurning() { return detail::turningConnection() != nullptr; }
+
 } // namespace platform::engine

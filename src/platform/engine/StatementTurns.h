@@ -57,5 +57,8 @@ private:
 
 // True while the turn of a statement of this connection runs (SQLite's progress callback).
 bool statementTurning(sqlite3* handle);
+// True while the turn of a statement of any connection runs: what the windows read from the
+// database meanwhile is refused (3260) until the statement is over.
+bool statementTurning();
 
 } // namespace platform::engine

@@ -1,6 +1,7 @@
 #include "platform/ui/GridCellFetches.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/ui/GridModel.h"
 
 #include <memory>
 #include <utility>
@@ -21,6 +22,9 @@ void GridCellFetches::setUnboundColumnFetch(UnboundFetch fetch, FetchFailure fai
             fetch(row, bookmark, col, value);
             *told = false;
         } catch (const engine::RaisedError& e) {
+            // Refused while a long job's statement runs: the model shows the cell once it is over.
+            if (GridModel::refusedWhileTurning(e))
+                throw;
             value = QVariant();
             if (std::exchange(*told, true))
                 return;

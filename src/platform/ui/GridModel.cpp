@@ -1,10 +1,14 @@
 #include "platform/ui/GridModel.h"
 
 #include "platform/engine/FieldTypes.h"
+#include "platform/engine/StatementTurns.h"
 #include "platform/ui/DataControl.h"
+#include "platform/ui/LongJob.h"
 
 #include <QApplication>
 #include <QPalette>
+
+#include <utility>
 
 namespace platform::ui {
 
@@ -69,6 +73,23 @@ eng::ReadRecordset* GridModel::reader() const
     return &*mClone;
 }
 
+bool GridModel::refusedWhileTurning(const eng::RaisedError& error)
+{
+    return error.number() == eng::err::Locked && eng::statementTurning();
+}
+
+void GridModel::readAgainAfterTheJob() const
+{
+    if (std::exchange(mReadAfterJob, true))
+        return;
+    auto* self = const_cast<GridModel*>(this);
+    LongJob::holdUntilEnd(self, [self] {
+        self->mReadAfterJob = false;
+        if (self->rowCount() > 0 && self->columnCount() > 0)
+            emit self->dataChanged(self->index(0, 0), self->index(self->rowCount() - 1, self->columnCount() - 1));
+    });
+}
+
 bool GridModel::seek(int row) const
 {
     eng::ReadRecordset* rs = reader();
@@ -78,9 +99,19 @@ bool GridModel::seek(int row) const
         if (rs->absolutePosition() != row)
             rs->setAbsolutePosition(row);
         return true;
-    } catch (const eng::RaisedError&) {
+    } catch (const eng::RaisedError& e) {
+        if (refusedWhileTurning(e))
+            readAgainAfterTheJob();
         return false;
     }
+}
+
+QVariant GridModel::shownBefore(int row, int column) const
+{
+    const auto key = mShownKeys.constFind(row);
+    if (key == mShownKeys.constEnd())
+        return {};
+    return mShown.value((static_cast<quint64>(*key) << 8) | static_cast<quint64>(column & 0xff));
 }
 
 bool GridModel::isBound(int column) const
@@ -124,7 +155,7 @@ int GridModel::rowOfBookmark(const eng::Bookmark& bookmark) const
 QVariant GridModel::storedValue(int row, int column) const
 {
     if (!seek(row))
-        return {};
+        return mReadAfterJob ? shownBefore(row, column) : QVariant();
     const int field = mFieldIndex[static_cast<size_t>(column)];
     const auto cellKey = [&](const eng::Bookmark& b) { return (static_cast<quint64>(b.key) << 8) | static_cast<quint64>(column & 0xff); };
     if (field >= 0) {
@@ -133,11 +164,17 @@ QVariant GridModel::storedValue(int row, int column) const
             // What the rows read are shown (the rows on the screen, a measure's rows); too many
             // start anew.
             constexpr qsizetype kShownKept = 50000;
-            if (mShown.size() >= kShownKept)
+            if (mShown.size() >= kShownKept) {
                 mShown.clear();
-            mShown.insert(cellKey(mClone->bookmark()), value);
+                mShownKeys.clear();
+            }
+            const eng::Bookmark b = mClone->bookmark();
+            mShown.insert(cellKey(b), value);
+            mShownKeys.insert(row, b.key);
             return value;
-        } catch (const eng::RaisedError&) {
+        } catch (const eng::RaisedError& e) {
+            if (refusedWhileTurning(e))
+                readAgainAfterTheJob();
             // Deleted by another user meanwhile: the row shows as it was shown until an edit or a
             // move reads it and the grid reports it (then the rows show as stored).
             try {
@@ -154,8 +191,18 @@ QVariant GridModel::storedValue(int row, int column) const
         if (it != mUnbound.constEnd())
             return *it;
         QVariant value;
-        mFetches.unboundFetch()(row, b, column, value);
+        try {
+            mFetches.unboundFetch()(row, b, column, value);
+        } catch (const eng::RaisedError& e) {
+            if (!refusedWhileTurning(e))
+                throw;
+            // Not kept: read once the job is over.
+            readAgainAfterTheJob();
+            return shownBefore(row, column);
+        }
         mUnbound.insert(key, value);
+        mShown.insert(key, value);
+        mShownKeys.insert(row, b.key);
         return value;
     }
     return {};
@@ -211,8 +258,16 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         GridStyle style;
-        if (mFetches.cellStyleFetch() && row < mRows)
-            mFetches.cellStyleFetch()(row, bookmarkAt(row), col, style);
+        if (mFetches.cellStyleFetch() && row < mRows) {
+            try {
+                mFetches.cellStyleFetch()(row, bookmarkAt(row), col, style);
+            } catch (const eng::RaisedError& e) {
+                if (!refusedWhileTurning(e))
+                    throw;
+                readAgainAfterTheJob();
+                style = GridStyle();
+            }
+        }
         const bool selected = row < mRows && mGrid->rowHighlighted(row);
         if (role == Qt::BackgroundRole) {
             if (selected)
@@ -227,7 +282,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (!mFetches.cellTipFetch() || row >= mRows)
             return {};
         QString tip;
-        mFetches.cellTipFetch()(row, bookmarkAt(row), col, tip);
+        try {
+            mFetches.cellTipFetch()(row, bookmarkAt(row), col, tip);
+        } catch (const eng::RaisedError& e) {
+            if (!refusedWhileTurning(e))
+                throw;
+            return {};
+        }
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     default: return {};
@@ -299,6 +360,7 @@ void GridModel::reset()
     mFieldsKnown = false;
     mUnbound.clear();
     mShown.clear();
+    mShownKeys.clear();
     const DataControl* dc = mGrid->dataControl();
     mRows = dc ? dc->recordCount() : 0;
     mAddRow = addRowWanted();
@@ -314,6 +376,7 @@ void GridModel::dropCache()
 void GridModel::rowInserted(int position)
 {
     dropCache();
+    mShownKeys.clear();
     beginInsertRows(QModelIndex(), position, position);
     ++mRows;
     endInsertRows();
@@ -322,6 +385,7 @@ void GridModel::rowInserted(int position)
 void GridModel::rowRemoved(int position)
 {
     dropCache();
+    mShownKeys.clear();
     beginRemoveRows(QModelIndex(), position, position);
     --mRows;
     endRemoveRows();
@@ -341,6 +405,7 @@ void GridModel::columnsChanged()
     mFieldsKnown = false;
     mUnbound.clear();
     mShown.clear();
+    mShownKeys.clear();
     endResetModel();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
 #include "platform/ui/GridCellFetches.h"
 #include "platform/ui/GridColumns.h"
@@ -78,11 +79,19 @@ public:
     // Forget the values read so far (after a write through the data control).
     void dropCache();
 
+    // A read the connection refuses while a long statement of it turns the event loop (a repaint
+    // during a long job): not a failure to tell, the cell is read again once the job is over.
+    static bool refusedWhileTurning(const engine::RaisedError& error);
+
 private:
     engine::ReadRecordset* reader() const;
     // The row edit of the current row (the data control's), none without a data control.
     const RowEdit* rowEdit() const;
     bool seek(int row) const;
+    // The value a cell of the row showed when last read, for a row that cannot be read now.
+    QVariant shownBefore(int row, int column) const;
+    // The rows shown again once the long job that refused a read is over.
+    void readAgainAfterTheJob() const;
 
     GridModelSource* mGrid;
     const GridColumns& mColumns;
@@ -97,7 +106,9 @@ private:
     mutable std::vector<int> mFieldType;
     mutable bool mFieldsKnown = false;
     mutable QHash<quint64, QVariant> mUnbound; // (key, column) -> fetched value
-    mutable QHash<quint64, QVariant> mShown;   // (key, column) -> value last read, for a row deleted since
+    mutable QHash<quint64, QVariant> mShown;   // (key, column) -> value last shown: a row deleted since, or not readable now
+    mutable QHash<int, qint64> mShownKeys;     // row -> its key when last read
+    mutable bool mReadAfterJob = false;
 };
 
 } // namespace platform::ui

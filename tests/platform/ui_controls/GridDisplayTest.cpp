@@ -4,7 +4,9 @@
 #include "platform/ui/GridCellStyle.h"
 #include "platform/ui/GridModel.h"
 
+#include "platform/engine/StatementTurns.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/LongJob.h"
 #include "support/GridAnswers.h"
 #include "support/GridDriver.h"
 
@@ -19,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QToolBar>
@@ -104,6 +107,53 @@ TEST_F(ControlsFixture, UnboundColumnsComeFromTheFetchCallbackByBookmark)
     });
     EXPECT_EQ(grid->cellText(2, "Description"), "GAMMA");
     EXPECT_EQ(grid->cellText(0, "Description"), "ALPHA");
+}
+
+// While a long job's statement turns the event loop its connection reads nothing else: a repaint
+// of rows the grid has not read shows what the grid had and tells no failure, and once the job is
+// over the grid reads them and shows them.
+TEST_F(ControlsFixture, RowsARepaintCannotReadDuringALongStatementShowOnceItIsOver)
+{
+    db.execute("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 3000) "
+               "INSERT INTO tbl_codes (code, name, n) SELECT printf('Z%04d', k), 'Name ' || k, k FROM n");
+    dat->refresh();
+    grid->columns().add("Description");
+    int told = 0;
+    grid->fetches().setUnboundColumnFetch(
+        [&](int, const engine::Bookmark& b, int, QVariant& value) {
+            value = db.lookup(engine::SqlFragment("SELECT upper(name) FROM tbl_codes WHERE code = ?",
+                                                  {grid->column(0)->cellText(b)}));
+        },
+        [&](const engine::RaisedError&, int) { ++told; });
+    GridInWindow shown(grid.get(), {});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    ASSERT_EQ(grid->cellText(1, "Description"), "BETA");
+    const int far = count() - 10;
+    QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+    QStringList during;
+    ui::LongJob::setTurnInterval(0);
+    const auto restore = qScopeGuard([] { ui::LongJob::setTurnInterval(100); });
+    {
+        ui::LongJob job;
+        const engine::StatementTurns turns(db, [&](qint64) {
+            if (during.isEmpty()) {
+                // The rows read anew, as after a write, and rows far from those read so far.
+                grid->refetchRow(1);
+                during << grid->cellText(1, "Name") << grid->cellText(1, "Description") << grid->cellText(far, "Name")
+                       << grid->cellText(far, "Description");
+            }
+            job.turn();
+        });
+        db.lookup("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 300000) SELECT count(*) FROM n");
+        changed.clear();
+    }
+    EXPECT_EQ(during, QStringList({"Beta", "BETA", "", ""}));
+    QCoreApplication::processEvents();
+    EXPECT_GE(changed.count(), 1) << "the rows are shown again once the job is over";
+    EXPECT_EQ(grid->cellText(far, "Name"), QStringLiteral("Name %1").arg(far - 3));
+    EXPECT_EQ(grid->cellText(far, "Description"), QStringLiteral("NAME %1").arg(far - 3));
+    EXPECT_EQ(told, 0);
+    EXPECT_TRUE(prompts.records().isEmpty());
 }
 
 TEST_F(ControlsFixture, EventsOfClicksKeysAndButtons)
