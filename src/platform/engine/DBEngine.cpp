@@ -327,34 +327,6 @@ int copyHeldFile(sqlite3* db, int source, const QString& destination, const Page
     return SQLITE_OK;
 }
 
-// Empty when the file `copy` holds exactly the bytes of the held database file `source` (its pages as
-// the connection holds them unchanged); else what differs. Cheaper than reading every record back:
-// the copy then is the database as it stands, page for page.
-QString heldCopyProblem(int source, const QString& copy, qint64 size, const PageProgress& progress)
-{
-    QFile in(copy);
-    if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
-    if (in.size() != size)
-        return QStringLiteral("the copy is %1 bytes long, the database %2").arg(in.size()).arg(size);
-    constexpr qint64 kStep = qint64(8) << 20;
-    QByteArray ours(static_cast<qsizetype>(kStep), Qt::Uninitialized);
-    QByteArray theirs(static_cast<qsizetype>(kStep), Qt::Uninitialized);
-    for (qint64 done = 0; done < size;) {
-        const qint64 want = std::min(kStep, size - done);
-        const ssize_t a = ::pread(source, ours.data(), static_cast<size_t>(want), done);
-        const ssize_t b = ::pread(in.handle(), theirs.data(), static_cast<size_t>(want), done);
-        if (a != want || b != want)
-            return QStringLiteral("the copy cannot be read back");
-        if (std::memcmp(ours.constData(), theirs.constData(), static_cast<size_t>(want)) != 0)
-            return QStringLiteral("the copy differs from the database");
-        done += want;
-        if (progress)
-            progress(-1, -1);
-    }
-    return {};
-}
-
 // A sound copy of the open database `from` (the file `source`) in place of `destination`, which is
 // replaced whole and only while nobody has it. `held`: a handle on the file, which `from` holds for
 // itself.
@@ -403,11 +375,8 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
         if (rc != SQLITE_OK)
             message = to.message();
     }
-    // A byte copy of the held file is checked against the file; a copy SQLite wrote, by its records.
     if (rc == SQLITE_OK)
-        message = held >= 0 ? heldCopyProblem(held, temp, pragmaInt(from.db, "PRAGMA page_size") *
-                                                               qint64(pragmaInt(from.db, "PRAGMA page_count")), progress)
-                            : integrityProblem(temp, progress);
+        message = integrityProblem(temp, progress);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         QFile::remove(temp);
         if (mbDiskFull(rc))
