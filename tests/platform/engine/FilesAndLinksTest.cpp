@@ -99,6 +99,13 @@ TEST_F(Files, CopyAndCompactAfterAWorkstationDiedMidTransaction)
     EXPECT_NE(errorOf([&] { engine.copyDatabaseFile(app, backup); }), 0);
     EXPECT_TRUE(sound(backup));
     EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral(".part")));
+    // The same for the byte copy of a taken database (Compact's backup).
+    {
+        std::unique_ptr<TakenDatabase> taken = engine.takeDatabase(app);
+        EXPECT_NE(errorOf([&] { taken->copyTo(backup); }), 0);
+    }
+    EXPECT_TRUE(sound(backup));
+    EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral(".part")));
 }
 
 // Replacing a database somebody has open would pull the file from under them.
