@@ -1,12 +1,17 @@
 #include "platform/ui/GridCellFetches.h"
 
 #include "platform/engine/EngineError.h"
-#include "platform/ui/GridModel.h"
+#include "platform/engine/StatementTurns.h"
 
 #include <memory>
 #include <utility>
 
 namespace platform::ui {
+
+bool GridCellFetches::refusedWhileTurning(const engine::RaisedError& error)
+{
+    return error.number() == engine::err::Locked && engine::statementTurning();
+}
 
 void GridCellFetches::setUnboundColumnFetch(UnboundFetch fetch, FetchFailure failed)
 {
@@ -23,7 +28,7 @@ void GridCellFetches::setUnboundColumnFetch(UnboundFetch fetch, FetchFailure fai
             *told = false;
         } catch (const engine::RaisedError& e) {
             // Refused while a long job's statement runs: the model shows the cell once it is over.
-            if (GridModel::refusedWhileTurning(e))
+            if (refusedWhileTurning(e))
                 throw;
             value = QVariant();
             if (std::exchange(*told, true))

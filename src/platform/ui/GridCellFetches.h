@@ -25,6 +25,9 @@ public:
     using CellStyleFetch = std::function<void(int row, const engine::Bookmark& bookmark, int col, GridStyle& style)>;
     using CellTipFetch = std::function<void(int row, const engine::Bookmark& bookmark, int col, QString& tip)>;
     using FetchFailure = std::function<void(const engine::RaisedError& error, int col)>;
+    // A read the connection refuses while a long statement of it turns the event loop (a repaint
+    // during a long job): not a failure to tell, the cell is read again once the job is over.
+    static bool refusedWhileTurning(const engine::RaisedError& error);
     // Runs a step once the paint under way is over.
     using Later = std::function<void(std::function<void()> step)>;
 

@@ -73,11 +73,6 @@ eng::ReadRecordset* GridModel::reader() const
     return &*mClone;
 }
 
-bool GridModel::refusedWhileTurning(const eng::RaisedError& error)
-{
-    return error.number() == eng::err::Locked && eng::statementTurning();
-}
-
 void GridModel::readAgainAfterTheJob() const
 {
     if (std::exchange(mReadAfterJob, true))
@@ -100,7 +95,7 @@ bool GridModel::seek(int row) const
             rs->setAbsolutePosition(row);
         return true;
     } catch (const eng::RaisedError& e) {
-        if (refusedWhileTurning(e))
+        if (GridCellFetches::refusedWhileTurning(e))
             readAgainAfterTheJob();
         return false;
     }
@@ -173,7 +168,7 @@ QVariant GridModel::storedValue(int row, int column) const
             mShownKeys.insert(row, b.key);
             return value;
         } catch (const eng::RaisedError& e) {
-            if (refusedWhileTurning(e))
+            if (GridCellFetches::refusedWhileTurning(e))
                 readAgainAfterTheJob();
             // Deleted by another user meanwhile: the row shows as it was shown until an edit or a
             // move reads it and the grid reports it (then the rows show as stored).
@@ -194,7 +189,7 @@ QVariant GridModel::storedValue(int row, int column) const
         try {
             mFetches.unboundFetch()(row, b, column, value);
         } catch (const eng::RaisedError& e) {
-            if (!refusedWhileTurning(e))
+            if (!GridCellFetches::refusedWhileTurning(e))
                 throw;
             // Not kept: read once the job is over.
             readAgainAfterTheJob();
@@ -262,7 +257,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             try {
                 mFetches.cellStyleFetch()(row, bookmarkAt(row), col, style);
             } catch (const eng::RaisedError& e) {
-                if (!refusedWhileTurning(e))
+                if (!GridCellFetches::refusedWhileTurning(e))
                     throw;
                 readAgainAfterTheJob();
                 style = GridStyle();
@@ -285,7 +280,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         try {
             mFetches.cellTipFetch()(row, bookmarkAt(row), col, tip);
         } catch (const eng::RaisedError& e) {
-            if (!refusedWhileTurning(e))
+            if (!GridCellFetches::refusedWhileTurning(e))
                 throw;
             return {};
         }

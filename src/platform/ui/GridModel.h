@@ -79,10 +79,6 @@ public:
     // Forget the values read so far (after a write through the data control).
     void dropCache();
 
-    // A read the connection refuses while a long statement of it turns the event loop (a repaint
-    // during a long job): not a failure to tell, the cell is read again once the job is over.
-    static bool refusedWhileTurning(const engine::RaisedError& error);
-
 private:
     engine::ReadRecordset* reader() const;
     // The row edit of the current row (the data control's), none without a data control.
