@@ -441,6 +441,54 @@ QVariant Database::lookup(const SqlFragment& query)
     return Connection::column(stmt, 0);
 }
 
+bool Database::readRows(const SqlFragment& query, const std::function<bool(const StoredRow&)>& row)
+{
+    auto& c = conn("OpenRecordset");
+    const QString where = QStringLiteral("Database.OpenRecordset");
+    c.joinTransaction();
+    Stmt stmt = c.prepare(query.text(), where);
+    c.bindAll(stmt, query.values());
+    std::vector<ColumnType> types;
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+        types.push_back(fieldOf(stmt, i).type);
+    const StoredRow current(stmt, types);
+    while (c.step(stmt, QStringLiteral("Recordset.MoveNext"), Op::Read) == SQLITE_ROW)
+        if (!row(current))
+            return false;
+    return true;
+}
+
+StoredRow::Kind StoredRow::kind(int column) const
+{
+    switch (sqlite3_column_type(mStmt, column)) {
+    case SQLITE_INTEGER: return Integer;
+    case SQLITE_FLOAT: return Float;
+    case SQLITE_TEXT: return Text;
+    case SQLITE_BLOB: return Blob;
+    default: return Null;
+    }
+}
+
+QByteArrayView StoredRow::text(int column) const
+{
+    // The text first, then its length: the order SQLite asks for, so the bytes are not converted twice.
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
+    return {data, sqlite3_column_bytes(mStmt, column)};
+}
+
+QVariant StoredRow::value(int column) const
+{
+    QVariant stored;
+    Connection::columnInto(mStmt, column, stored);
+    return fromStorage(stored, mTypes->at(static_cast<size_t>(column)));
+}
+
+int StoredRow::declaredType(int column) const
+{
+    const ColumnType& type = mTypes->at(static_cast<size_t>(column));
+    return type.declared ? type.type : -1;
+}
+
 QString Database::checkTable(const QString& name)
 {
     auto& c = conn("TableDefs");

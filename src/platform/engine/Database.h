@@ -4,6 +4,7 @@
 #include "platform/engine/Recordset.h"
 #include "platform/engine/SqlFragment.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -11,6 +12,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
 
 namespace platform::engine {
 
@@ -39,6 +43,27 @@ struct TableDef {
     const FieldDef* field(const QString& fieldName) const;
 };
 
+// The row Database::readRows is at: each column as the database holds it, read without a QVariant
+// on the way (a long report takes millions of values). Valid only within the call it is given to.
+class StoredRow {
+public:
+    enum Kind { Null, Integer, Float, Text, Blob };
+    int count() const { return static_cast<int>(mTypes->size()); }
+    Kind kind(int column) const;
+    // A text column's UTF-8 bytes, as stored.
+    QByteArrayView text(int column) const;
+    // The value as a recordset's Field gives it.
+    QVariant value(int column) const;
+    // The column's declared type (DataType); -1 for an expression without one.
+    int declaredType(int column) const;
+
+private:
+    friend class Database;
+    StoredRow(sqlite3_stmt* stmt, const std::vector<ColumnType>& types) : mStmt(stmt), mTypes(&types) {}
+    sqlite3_stmt* mStmt;
+    const std::vector<ColumnType>* mTypes;
+};
+
 // An open database file: one SQLite connection. A cheap handle; copies share the connection.
 class Database {
 public:
@@ -63,6 +88,9 @@ public:
     void executeScript(const QString& script);
     // The first column of the first row, or a null variant when there is no row.
     QVariant lookup(const SqlFragment& query);
+    // Runs the SELECT and gives `row` each of its rows in turn, as a forward-only recordset reads
+    // them, until `row` returns false (false then).
+    bool readRows(const SqlFragment& query, const std::function<bool(const StoredRow&)>& row);
 
     // Names from data: the table or column as the schema writes it, or error 3078 / 3265.
     QString checkTable(const QString& name);

@@ -11,6 +11,10 @@
 
 class QPainter;
 
+namespace platform::engine {
+class StoredRow;
+} // namespace platform::engine
+
 // A report as data: where its rows come from, how they are grouped and sorted, and how one row is
 // laid out (a table of columns, or items placed freely on a band per row). One engine renders any
 // definition; adding a report never touches it.
@@ -29,6 +33,9 @@ public:
     void append(const QVariantList& values);
     // Texts taken as shown: the fast way of a reader that already has them.
     void appendTexts(const QStringList& texts);
+    // A row as the database holds it: a stored text the field has had before takes the text made
+    // of it then, unread (a long report repeats its names, codes and dates on many rows).
+    void append(const engine::StoredRow& row);
     const QString& text(qsizetype row, int field) const;
     // The number of the row's text in the field: equal texts, equal numbers.
     quint32 textId(qsizetype row, int field) const { return mColumns.at(field).cells.at(row); }
@@ -43,8 +50,14 @@ private:
         QStringList texts;
         QHash<QString, quint32> ids;
         qint64 last = -1; // the text of the last row
+        // Stored texts (UTF-8) and the numbers of their texts; the last one taken that way.
+        QHash<QByteArray, quint32> stored;
+        QByteArray lastStored;
+        qint64 lastStoredId = -1;
     };
     void mPut(int field, const QString& text);
+    void mPutStored(int field, QByteArrayView stored, int declaredType);
+    static quint32 mTextId(Column& c, const QString& text);
     QList<Column> mColumns;
     qsizetype mRows = 0;
 };

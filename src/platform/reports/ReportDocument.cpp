@@ -1,5 +1,8 @@
 #include "platform/reports/ReportDocument.h"
 
+#include "platform/engine/Database.h"
+#include "platform/engine/FieldTypes.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -10,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <cmath>
@@ -130,8 +134,9 @@ QString usDate(QDate date)
     return text;
 }
 
-// "yyyy-mm-dd" at the start, followed by nothing or by " hh:mm:ss".
-bool isoDateAt(const QString& text)
+// "yyyy-mm-dd" at the start, followed by nothing or by " hh:mm:ss" (a QString or UTF-8 bytes).
+template <typename Text>
+bool isoDateAt(const Text& text)
 {
     const auto digits = [&text](std::initializer_list<int> at) {
         return std::all_of(at.begin(), at.end(), [&text](int i) { return text.at(i) >= u'0' && text.at(i) <= u'9'; });
@@ -139,6 +144,27 @@ bool isoDateAt(const QString& text)
     if (!digits({0, 1, 2, 3, 5, 6, 8, 9}) || text.at(4) != u'-' || text.at(7) != u'-')
         return false;
     return text.size() == 10 || (text.at(10) == u' ' && digits({11, 12, 14, 15, 17, 18}) && text.at(13) == u':' && text.at(16) == u':');
+}
+
+// What reportText shows for a value stored as this text (UTF-8) in a column of that declared type
+// (-1: none), made from the text itself: an ISO date (with a time or not) shows as mm/dd/yyyy
+// whether or not it is a real day, as reportText shows it, without reading it as a date.
+QString storedReportText(QByteArrayView stored, int declaredType)
+{
+    if ((stored.size() == 10 || stored.size() == 19) && isoDateAt(stored)) {
+        // Where each character of mm/dd/yyyy comes from (-1: the slashes).
+        static constexpr int kFrom[10] = {5, 6, -1, 8, 9, -1, 0, 1, 2, 3};
+        QString text(10, u'/');
+        for (int i = 0; i < 10; ++i)
+            if (kFrom[i] >= 0)
+                text[i] = QChar(char16_t(stored.at(kFrom[i])));
+        return text;
+    }
+    const QString text = QString::fromUtf8(stored);
+    // A date column's other forms are read as a date column reads them.
+    if (declaredType == engine::dbDate)
+        return reportText(engine::fromStorage(text, engine::ColumnType{engine::dbDate, engine::defaultSize(engine::dbDate), true}));
+    return text;
 }
 
 } // namespace
@@ -242,23 +268,63 @@ void ReportRows::appendTexts(const QStringList& texts)
     ++mRows;
 }
 
+void ReportRows::append(const engine::StoredRow& row)
+{
+    if (mColumns.size() != fields.size())
+        mColumns.resize(fields.size());
+    const int n = static_cast<int>(std::min<qsizetype>(fields.size(), row.count()));
+    for (int f = 0; f < n; ++f) {
+        switch (row.kind(f)) {
+        case engine::StoredRow::Text: mPutStored(f, row.text(f), row.declaredType(f)); break;
+        case engine::StoredRow::Null: mPut(f, QString()); break;
+        default: mPut(f, reportText(row.value(f))); break;
+        }
+    }
+    for (int f = n; f < fields.size(); ++f)
+        mPut(f, QString());
+    ++mRows;
+}
+
+quint32 ReportRows::mTextId(Column& c, const QString& text)
+{
+    const auto found = c.ids.constFind(text);
+    if (found != c.ids.constEnd())
+        return *found;
+    const auto id = quint32(c.texts.size());
+    c.texts.append(text);
+    c.ids.insert(text, id);
+    return id;
+}
+
 void ReportRows::mPut(int field, const QString& text)
 {
     Column& c = mColumns[field];
     // Most fields repeat the row before (a person's name on each of their rows, a unit's on its
     // rows): no lookup for those.
-    if (c.last >= 0 && c.texts.at(c.last) == text) {
-        c.cells.append(quint32(c.last));
-        return;
+    if (c.last < 0 || c.texts.at(c.last) != text)
+        c.last = mTextId(c, text);
+    c.cells.append(quint32(c.last));
+}
+
+void ReportRows::mPutStored(int field, QByteArrayView stored, int declaredType)
+{
+    Column& c = mColumns[field];
+    const bool asLast = c.lastStoredId >= 0 && stored.size() == c.lastStored.size() &&
+                        std::memcmp(stored.data(), c.lastStored.constData(), size_t(stored.size())) == 0;
+    if (!asLast) {
+        const auto found = c.stored.constFind(QByteArray::fromRawData(stored.data(), stored.size()));
+        if (found != c.stored.constEnd()) {
+            c.lastStoredId = *found;
+            c.lastStored = found.key();
+        } else {
+            // Equal texts keep one number, whatever they were stored as ("2024-05-03" and
+            // "2024-05-03 10:00:00" both show as 05/03/2024).
+            c.lastStoredId = mTextId(c, storedReportText(stored, declaredType));
+            c.lastStored = stored.toByteArray();
+            c.stored.insert(c.lastStored, quint32(c.lastStoredId));
+        }
     }
-    const auto found = c.ids.constFind(text);
-    if (found != c.ids.constEnd()) {
-        c.last = qint64(*found);
-    } else {
-        c.last = c.texts.size();
-        c.texts.append(text);
-        c.ids.insert(text, quint32(c.last));
-    }
+    c.last = c.lastStoredId;
     c.cells.append(quint32(c.last));
 }
 
@@ -281,6 +347,9 @@ void ReportRows::squeeze()
 {
     for (Column& c : mColumns) {
         c.ids = {};
+        c.stored = {};
+        c.lastStored = {};
+        c.lastStoredId = -1;
         c.cells.squeeze();
         c.texts.squeeze();
     }

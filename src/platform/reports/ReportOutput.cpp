@@ -52,20 +52,16 @@ ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const en
         order << engine::quoteIdentifier(f);
     if (!order.isEmpty())
         sql.append(QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
-    engine::Recordset rs = db.openRecordset(sql, engine::dbOpenForwardOnly);
-    const int n = static_cast<int>(rows.fields.size());
-    QStringList texts(n);
-    for (; !rs.eof(); rs.moveNext()) {
-        for (int i = 0; i < n; ++i)
-            texts[i] = reportText(rs.value(i));
-        rows.appendTexts(texts);
+    // Straight from the statement: each stored text is made into what the report shows once.
+    db.readRows(sql, [&](const engine::StoredRow& row) {
+        rows.append(row);
         if (progress && rows.size() % kReadProgressEvery == 0 && !progress(rows.size())) {
             if (stopped)
                 *stopped = true;
-            break;
+            return false;
         }
-    }
-    rs.close();
+        return true;
+    });
     return rows;
 }
 
