@@ -218,18 +218,19 @@ public:
                                                             "COLLATE BINARY").arg(eng::quoteIdentifier(stations)),
                                              {address}))
                      .isNull()) {
-                answer(kStationsExport, rowid, QStringLiteral("3022 : Record already in database."));
+                notTaken(rowid, oldId, QStringLiteral("3022 : Record already in database."));
                 return;
             }
             const TableCopy station = planCopy(mDb, kStationsExport, stations, {{QStringLiteral("si_station_id"), QStringLiteral("?")}});
             if (const QHash<qint64, QString> refused = refusedRows(station, rowid); !refused.isEmpty()) {
-                answer(kStationsExport, rowid, refused.value(rowid));
+                notTaken(rowid, oldId, refused.value(rowid));
                 return;
             }
             const QString newId = glObtainNext_PT_Station_id(mDb);
             mDb.execute(eng::SqlFragment(insertSql(station, QStringLiteral("WHERE x.rowid = ?")).text(), {newId, rowid}));
             ++mResult.added;
-            if (!haveLinks)
+            // A station without an id has no links: a Null equals nothing.
+            if (!haveLinks || oldId.isNull())
                 return;
             const TableCopy link = planCopy(mDb, kLinksExport, links, {{QStringLiteral("os_station_id"), QStringLiteral("?")}});
             forEachRow(kLinksExport, oldId, [&](qint64 linkRow) {
@@ -247,6 +248,15 @@ public:
                 }
             });
         });
+    }
+
+    // A station left out takes its links with it: each is answered as the station was, so that no
+    // row of the file keeps the blank answer of a row added.
+    void notTaken(qint64 stationRow, const QVariant& stationId, const QString& text)
+    {
+        answer(kStationsExport, stationRow, text);
+        if (!stationId.isNull() && gExchange_Tables(mDb, kSourceAlias).contains(kLinksExport))
+            forEachRow(kLinksExport, stationId, [&](qint64 linkRow) { answer(kLinksExport, linkRow, text); });
     }
 
     ImportResult& result() { return mResult; }

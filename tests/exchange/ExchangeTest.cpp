@@ -446,6 +446,15 @@ TEST_F(Exchange, SecondImportAddsNothingAndAnswersEveryRow)
     EXPECT_EQ(count(target, "SELECT count(*) FROM f.tbl_zefra_persons_IP3 WHERE UpdateMsg <> ' 3022 : Record already in database.'"), 0);
     EXPECT_GT(count(target, "SELECT count(*) FROM f.tbl_zefra_station_info_IP1"), 0);
     EXPECT_EQ(count(target, "SELECT count(*) FROM f.tbl_zefra_station_info_IP1 WHERE UpdateMsg <> '3022 : Record already in database.'"), 0);
+    // Every row of the file is answered and counted, the station links too.
+    qint64 fileRows = 0;
+    for (const QString& table : gExchange_Tables(target, QStringLiteral("f"))) {
+        SCOPED_TRACE(table.toStdString());
+        const QString from = QStringLiteral(" FROM f.") + eng::quoteIdentifier(table);
+        EXPECT_EQ(count(target, "SELECT count(*)" + from + " WHERE trim(coalesce(UpdateMsg, '')) = ''"), 0);
+        fileRows += count(target, "SELECT count(*)" + from);
+    }
+    EXPECT_EQ(again.alreadyPresent + again.refused, fileRows);
 }
 
 // A key that holds only for some rows (at most one undated training row of a course per person)
@@ -820,6 +829,52 @@ TEST_F(Exchange, StationsTakeTheNextCounterValue)
     AttachedFile f(target, file, QStringLiteral("f"));
     EXPECT_EQ(target.lookup("SELECT UpdateMsg FROM f.tbl_zefra_station_info_IP1 WHERE si_station_id = '0000000006'").toString(),
               "3022 : Record already in database.");
+}
+
+// A station not taken (its first address line already here, or a value it cannot hold) leaves its
+// links out too: each is answered as its station was, so every row of the file is either added or
+// answered, on the first import and on the second.
+TEST_F(Exchange, LinksOfAStationNotTakenAreAnsweredLikeIt)
+{
+    const QString file = handMadeFile("links.mdb", {
+        "CREATE TABLE tbl_zefra_orgs_stations_IP9 (UpdateMsg TEXT(255), os_station_id TEXT(10), os_state_nwcg TEXT(6), "
+        "os_org_level1_abbrev TEXT(20), os_org_level2_abbrev TEXT(20), os_org_level3_abbrev TEXT(20), os_org_level4_abbrev TEXT(20))",
+        "INSERT INTO tbl_zefra_orgs_stations_IP9 VALUES ('  ', '0000000005', 'AB123', 'R1', 'D1', 'C1', 'S1'), "
+        "('  ', '0000000006', 'AB123', 'R1', 'D1', 'C1', 'S2'), ('  ', '0000000007', 'AB123', 'R1', 'D1', 'C1', 'S3')",
+        "CREATE TABLE tbl_zefra_station_info_IP1 (UpdateMsg TEXT(255), si_station_id TEXT(10), si_station_address_line1 TEXT(100), "
+        "si_station_address_city TEXT(50), si_station_address_state TEXT(20), si_station_address_zip TEXT(10))",
+        "INSERT INTO tbl_zefra_station_info_IP1 VALUES ('  ', '0000000005', '1 Fir St', 'Aspen', 'CO', '81611'), "
+        "('  ', '0000000006', '1 Fir St', 'Aspen', 'CO', '81611'), "
+        "('  ', '0000000007', '2 Elm St', 'Aspen', 'CO', '81611-0000-0000'), "
+        // Without an id a station has no links, taken or not.
+        "('  ', NULL, '1 Fir St', 'Aspen', 'CO', '81611'), ('  ', NULL, '3 Oak St', 'Aspen', 'CO', '81611')"});
+    const auto answers = [&](const char* table) {
+        AttachedFile f(target, file, QStringLiteral("f"));
+        return target.lookup(eng::SqlFragment(QStringLiteral("SELECT group_concat(si || '=' || UpdateMsg, ';') FROM (SELECT "
+                                                             "%1 AS si, UpdateMsg FROM f.%2 ORDER BY 1)")
+                                                  .arg(QString::fromLatin1(table).contains(u"station_info") ? "si_station_id" : "os_station_id",
+                                                       QString::fromLatin1(table))))
+            .toString();
+    };
+    const ImportResult first = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(first.failed) << first.message.toStdString();
+    EXPECT_EQ(first.added, 3);
+    EXPECT_EQ(first.alreadyPresent, 3);
+    EXPECT_EQ(first.refused, 2);
+    const QString tooLong = answers("tbl_zefra_station_info_IP1").section(u';', 2).section(u'=', 1);
+    EXPECT_TRUE(tooLong.startsWith(u" 3163 : ")) << tooLong.toStdString();
+    EXPECT_EQ(answers("tbl_zefra_orgs_stations_IP9"),
+              "0000000005=  ;0000000006=3022 : Record already in database.;0000000007=" + tooLong);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_orgs_stations"), 1);
+
+    const ImportResult again = gImport_Merge(target, file, false, {});
+    ASSERT_FALSE(again.failed) << again.message.toStdString();
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.alreadyPresent, 6);
+    EXPECT_EQ(again.refused, 2);
+    EXPECT_EQ(answers("tbl_zefra_orgs_stations_IP9"), "0000000005=3022 : Record already in database.;0000000006=3022 : Record "
+                                                      "already in database.;0000000007=" + tooLong);
+    EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_orgs_stations"), 1);
 }
 
 TEST_F(Exchange, OrganisationExportHoldsOnlyTheUnitsPersonsUnderTheDataFilter)
