@@ -14,6 +14,8 @@
 #include <cstring>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace bench {
 
 inline int& grownPersons()
@@ -42,6 +44,14 @@ inline void takePersonsArgument(int& argc, char** argv)
             argv[out++] = argv[i];
     }
     argc = out;
+}
+
+// Writes a file's bytes to the disk, as SQLite syncs the files it writes.
+inline void syncFile(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite))
+        ::fsync(f.handle());
 }
 
 // Runs a script on a file through SQLite alone; false (the error printed) when it fails.

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
+#include "LogOnAsAdmin.h"
 #include "GrownInstallation.h"
 
 #include "app/Startup.h"
@@ -307,18 +308,13 @@ void BM_GrownCompact(benchmark::State& state)
         const double jobSeconds = seconds(job);
         QFile::remove(backup);
         // The raw work written to the disk as the job's is (SQLite syncs its files).
-        const auto synced = [](const QString& file) {
-            QFile f(file);
-            if (f.open(QIODevice::ReadWrite))
-                ::fsync(f.handle());
-        };
         QElapsedTimer raw;
         raw.start();
         QFile::copy(path, work.filePath(QStringLiteral("RawCopy.mdb")));
-        synced(work.filePath(QStringLiteral("RawCopy.mdb")));
+        bench::syncFile(work.filePath(QStringLiteral("RawCopy.mdb")));
         const double rawCopySeconds = seconds(raw);
         bench::runSqlite(path, "VACUUM INTO '" + work.filePath(QStringLiteral("RawVacuum.mdb")).toUtf8() + "';");
-        synced(work.filePath(QStringLiteral("RawVacuum.mdb")));
+        bench::syncFile(work.filePath(QStringLiteral("RawVacuum.mdb")));
         report(state, jobSeconds, seconds(raw));
         state.counters["backup_s"] = backupSeconds;
         state.counters["compact_s"] = jobSeconds - backupSeconds;
@@ -352,15 +348,7 @@ void BM_GrownCompactFromTheMenu(benchmark::State& state)
     own.write(text);
     own.close();
     platform::registry::setStorePath(own.fileName());
-    zefra::gInit_SetInstanceName(QStringLiteral("corvantis-bench-%1").arg(QCoreApplication::applicationPid()));
-    platform::ui::setTerminator([](int) {});
-    platform::ui::setModalHook([](QWidget* w) {
-        if (w->objectName() != u"frmLogonAndPassword")
-            return;
-        w->findChild<QLineEdit*>(QStringLiteral("txtUser_Id"))->setText(QStringLiteral("admin"));
-        w->findChild<QLineEdit*>(QStringLiteral("txtCurrentPassword"))->setText(QStringLiteral("admin"));
-        w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    });
+    bench::logOnAsAdminWhenAsked();
     for (auto _ : state) {
         zefra::Main();
         QWidget* main = platform::ui::findForm(QStringLiteral("frmZefra_Main"));
@@ -382,17 +370,12 @@ void BM_GrownCompactFromTheMenu(benchmark::State& state)
         QCoreApplication::processEvents();
         // The raw work on the original bytes (the backup the compact left), written to the disk.
         const QString original = QDir(dir).filePath(QStringLiteral("ZefraCMPBU.mdb"));
-        const auto synced = [](const QString& file) {
-            QFile f(file);
-            if (f.open(QIODevice::ReadWrite))
-                ::fsync(f.handle());
-        };
         QElapsedTimer raw;
         raw.start();
         QFile::copy(original, QDir(dir).filePath(QStringLiteral("RawCopy.mdb")));
-        synced(QDir(dir).filePath(QStringLiteral("RawCopy.mdb")));
+        bench::syncFile(QDir(dir).filePath(QStringLiteral("RawCopy.mdb")));
         bench::runSqlite(original, "VACUUM INTO '" + QDir(dir).filePath(QStringLiteral("RawVacuum.mdb")).toUtf8() + "';");
-        synced(QDir(dir).filePath(QStringLiteral("RawVacuum.mdb")));
+        bench::syncFile(QDir(dir).filePath(QStringLiteral("RawVacuum.mdb")));
         report(state, jobSeconds, seconds(raw));
     }
     platform::ui::setModalHook({});

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
+#include "LogOnAsAdmin.h"
 
 #include "app/Startup.h"
 #include "foundation/Configuration.h"
@@ -45,15 +46,7 @@ Demo& demo()
 void BM_StartupToMainWindow(benchmark::State& state)
 {
     demo();
-    zefra::gInit_SetInstanceName(QStringLiteral("corvantis-bench-%1").arg(QCoreApplication::applicationPid()));
-    platform::ui::setTerminator([](int) {});
-    platform::ui::setModalHook([](QWidget* w) {
-        if (w->objectName() != u"frmLogonAndPassword")
-            return;
-        w->findChild<QLineEdit*>(QStringLiteral("txtUser_Id"))->setText(QStringLiteral("admin"));
-        w->findChild<QLineEdit*>(QStringLiteral("txtCurrentPassword"))->setText(QStringLiteral("admin"));
-        w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    });
+    bench::logOnAsAdminWhenAsked();
     for (auto _ : state) {
         zefra::Main();
         QWidget* main = platform::ui::findForm(QStringLiteral("frmZefra_Main"));
