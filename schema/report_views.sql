@@ -215,26 +215,31 @@ JOIN tbl_zefra_persons_targets t ON t.ptar_person_id = u.xPersonId AND t.ptar_jo
      AND t.ptar_job_risk_type = u.xRisk;
 
 -- One row per requirement with the six counts; a position missing from the jobs table keeps its row.
+-- The counts are taken per requirement row, so a report of one unit counts only that unit's rows;
+-- grouped by the requirement's key, a condition on it is applied before the counting, and a
+-- requirement joined to its persons is counted once, not once for each person.
 CREATE TEMP VIEW rpt_needs_counts AS
-WITH xQuals AS (SELECT xRowId, SUM(xQualType = 'JOB') AS xJob, SUM(xQualType = 'JOB' AND xPriority = '1') AS xJob1,
-                       SUM(xQualType = 'TRN') AS xTrn
-                FROM rpt_needs_unit_quals GROUP BY xRowId),
-     xTargets AS (SELECT xRowId, COUNT(*) AS xAll, SUM(xPriority IS NULL OR xPriority <> '1') AS xNot1
-                  FROM rpt_needs_unit_targets GROUP BY xRowId)
-SELECT n.rowid AS xRowId, n.tn_state_nwcg, n.tn_org_level1, n.tn_org_level2, n.tn_org_level3, n.tn_org_level4,
-       n.tn_job_code, n.tn_risk_type, n.tn_total_needs, n.tn_comment, js.job_title, js.job_functional_area,
-       substr(n.tn_state_nwcg, 1, 2) || '-' || substr(n.tn_state_nwcg, 3) || ' / ' || n.tn_org_level1 || ' / ' ||
-           n.tn_org_level2 || ' / ' || n.tn_org_level3 || ' / ' || n.tn_org_level4 AS org_unit,
-       IFNULL(q.xJob, 0) AS xTotal_Qualified,
-       IFNULL(t.xNot1, 0) AS xTotal_Priority1_Not,
-       IFNULL(q.xJob1, 0) AS xTotal_Priority1,
-       n.tn_total_needs - IFNULL(q.xJob1, 0) AS xNeedToTrain,
-       IFNULL(t.xAll, 0) AS xTotal_PositionAsTarget,
-       IFNULL(q.xTrn, 0) AS xTotal_QualAsTrainee
-FROM tbl_zefra_training_needs n
-LEFT JOIN tbl_zefra_jobs_skills js ON js.job_code = n.tn_job_code AND js.job_risk_type = n.tn_risk_type
-LEFT JOIN xQuals q ON q.xRowId = n.rowid
-LEFT JOIN xTargets t ON t.xRowId = n.rowid;
+SELECT c.xRowId, c.tn_state_nwcg, c.tn_org_level1, c.tn_org_level2, c.tn_org_level3, c.tn_org_level4, c.tn_job_code,
+       c.tn_risk_type, c.tn_total_needs, c.tn_comment, c.job_title, c.job_functional_area, c.org_unit, c.xTotal_Qualified,
+       c.xTotal_Priority1_Not, c.xTotal_Priority1, c.tn_total_needs - c.xTotal_Priority1 AS xNeedToTrain,
+       c.xTotal_PositionAsTarget, c.xTotal_QualAsTrainee
+FROM (SELECT n.rowid AS xRowId, n.tn_state_nwcg, n.tn_org_level1, n.tn_org_level2, n.tn_org_level3, n.tn_org_level4,
+             n.tn_job_code, n.tn_risk_type, n.tn_total_needs, n.tn_comment, js.job_title, js.job_functional_area,
+             substr(n.tn_state_nwcg, 1, 2) || '-' || substr(n.tn_state_nwcg, 3) || ' / ' || n.tn_org_level1 || ' / ' ||
+                 n.tn_org_level2 || ' / ' || n.tn_org_level3 || ' / ' || n.tn_org_level4 AS org_unit,
+             IFNULL((SELECT SUM(u.xQualType = 'JOB') FROM rpt_needs_unit_quals u WHERE u.xRowId = n.rowid), 0)
+                 AS xTotal_Qualified,
+             IFNULL((SELECT SUM(u.xPriority IS NULL OR u.xPriority <> '1') FROM rpt_needs_unit_targets u
+                     WHERE u.xRowId = n.rowid), 0) AS xTotal_Priority1_Not,
+             IFNULL((SELECT SUM(u.xQualType = 'JOB' AND u.xPriority = '1') FROM rpt_needs_unit_quals u
+                     WHERE u.xRowId = n.rowid), 0) AS xTotal_Priority1,
+             (SELECT COUNT(*) FROM rpt_needs_unit_targets u WHERE u.xRowId = n.rowid) AS xTotal_PositionAsTarget,
+             IFNULL((SELECT SUM(u.xQualType = 'TRN') FROM rpt_needs_unit_quals u WHERE u.xRowId = n.rowid), 0)
+                 AS xTotal_QualAsTrainee
+      FROM tbl_zefra_training_needs n
+      LEFT JOIN tbl_zefra_jobs_skills js ON js.job_code = n.tn_job_code AND js.job_risk_type = n.tn_risk_type
+      GROUP BY n.rowid, n.tn_state_nwcg, n.tn_org_level1, n.tn_org_level2, n.tn_org_level3, n.tn_org_level4,
+               n.tn_job_code, n.tn_risk_type) c;
 
 -- The requirements of each unit with their counts. The position is also offered under the
 -- qualification columns that the job filter names; a summary is of a unit, not of a person, so it
@@ -244,18 +249,32 @@ SELECT c.*, c.tn_job_code AS pq_qual_code, c.tn_risk_type AS pq_qual_risk_type, 
 FROM rpt_needs_counts c;
 
 -- Each requirement with the persons behind its counts: qualified, trainee, or aiming at the
--- position; a requirement nobody stands behind keeps one row without a person.
-CREATE TEMP VIEW rptTrainingNeedsDetail AS
-WITH xPersons AS (SELECT xRowId, xPersonId, CASE xQualType WHEN 'JOB' THEN 'Qualified' ELSE 'Trainee' END AS xKind,
-                         xPriority, CASE xQualType WHEN 'JOB' THEN 1 ELSE 2 END AS xKindOrder
-                  FROM rpt_needs_unit_quals
-                  UNION ALL
-                  SELECT xRowId, xPersonId, 'Target', xPriority, 3 FROM rpt_needs_unit_targets)
+-- position; a requirement nobody stands behind keeps one row without a person. One statement over
+-- the requirements (xArm 1: qualifications, 2: targets, 3: nobody), so that a unit's condition
+-- reaches the counting and each requirement is counted once.
+CREATE TEMP VIEW rpt_needs_detail_heading AS
 SELECT c.*, c.tn_job_code AS pq_qual_code, c.tn_risk_type AS pq_qual_risk_type,
        c.tn_job_code || ' / ' || c.tn_risk_type || '  ' || IFNULL(c.job_title, '(not in the jobs list)') ||
-           '  -  Total Needs: ' || c.tn_total_needs || ', Need To Train: ' || c.xNeedToTrain AS need_heading,
-       x.xKind AS person_kind, IFNULL(x.xKindOrder, 0) AS person_kind_order, x.xPriority AS person_priority,
+           '  -  Total Needs: ' || c.tn_total_needs || ', Need To Train: ' || c.xNeedToTrain AS need_heading
+FROM rpt_needs_counts c;
+
+CREATE TEMP VIEW rptTrainingNeedsDetail AS
+SELECT h.*,
+       CASE a.xArm WHEN 1 THEN CASE q.pq_qual_type WHEN 'JOB' THEN 'Qualified' ELSE 'Trainee' END
+                   WHEN 2 THEN 'Target' END AS person_kind,
+       CASE a.xArm WHEN 1 THEN CASE q.pq_qual_type WHEN 'JOB' THEN 1 ELSE 2 END WHEN 2 THEN 3 ELSE 0 END
+           AS person_kind_order,
+       CASE a.xArm WHEN 1 THEN q.pq_preferrred_position WHEN 2 THEN t.ptar_priority END AS person_priority,
        b.p_person_id, b.person_id_display, b.p_name_last_first_mi
-FROM rpt_needs_counts c
-LEFT JOIN xPersons x ON x.xRowId = c.xRowId
-LEFT JOIN rpt_persons_base b ON b.p_person_id = x.xPersonId;
+FROM rpt_needs_detail_heading h
+JOIN (SELECT 1 AS xArm UNION ALL SELECT 2 UNION ALL SELECT 3) a
+LEFT JOIN tbl_zefra_persons_quals q
+       ON a.xArm = 1 AND q.pq_qual_code = h.tn_job_code AND q.pq_qual_risk_type = h.tn_risk_type
+      AND q.pq_qual_type IN ('JOB', 'TRN') AND q.pq_expiration_date >= date(clock_today(), '+1 day')
+      AND EXISTS (SELECT 1 FROM rpt_needs_unit_persons u WHERE u.xRowId = h.xRowId AND u.xPersonId = q.pq_person_id)
+LEFT JOIN tbl_zefra_persons_targets t
+       ON a.xArm = 2 AND t.ptar_job_code = h.tn_job_code AND t.ptar_job_risk_type = h.tn_risk_type
+      AND EXISTS (SELECT 1 FROM rpt_needs_unit_persons u WHERE u.xRowId = h.xRowId AND u.xPersonId = t.ptar_person_id)
+LEFT JOIN rpt_persons_base b ON b.p_person_id = CASE a.xArm WHEN 1 THEN q.pq_person_id ELSE t.ptar_person_id END
+WHERE (a.xArm = 1 AND q.pq_person_id IS NOT NULL) OR (a.xArm = 2 AND t.ptar_person_id IS NOT NULL)
+   OR (a.xArm = 3 AND h.xTotal_Qualified + h.xTotal_QualAsTrainee + h.xTotal_PositionAsTarget = 0);
