@@ -249,32 +249,18 @@ SELECT c.*, c.tn_job_code AS pq_qual_code, c.tn_risk_type AS pq_qual_risk_type, 
 FROM rpt_needs_counts c;
 
 -- Each requirement with the persons behind its counts: qualified, trainee, or aiming at the
--- position; a requirement nobody stands behind keeps one row without a person. One statement over
--- the requirements (xArm 1: qualifications, 2: targets, 3: nobody), so that a unit's condition
--- reaches the counting and each requirement is counted once.
-CREATE TEMP VIEW rpt_needs_detail_heading AS
+-- position; a requirement nobody stands behind keeps one row without a person.
+CREATE TEMP VIEW rptTrainingNeedsDetail AS
+WITH xPersons AS (SELECT xRowId, xPersonId, CASE xQualType WHEN 'JOB' THEN 'Qualified' ELSE 'Trainee' END AS xKind,
+                         xPriority, CASE xQualType WHEN 'JOB' THEN 1 ELSE 2 END AS xKindOrder
+                  FROM rpt_needs_unit_quals
+                  UNION ALL
+                  SELECT xRowId, xPersonId, 'Target', xPriority, 3 FROM rpt_needs_unit_targets)
 SELECT c.*, c.tn_job_code AS pq_qual_code, c.tn_risk_type AS pq_qual_risk_type,
        c.tn_job_code || ' / ' || c.tn_risk_type || '  ' || IFNULL(c.job_title, '(not in the jobs list)') ||
-           '  -  Total Needs: ' || c.tn_total_needs || ', Need To Train: ' || c.xNeedToTrain AS need_heading
-FROM rpt_needs_counts c;
-
-CREATE TEMP VIEW rptTrainingNeedsDetail AS
-SELECT h.*,
-       CASE a.xArm WHEN 1 THEN CASE q.pq_qual_type WHEN 'JOB' THEN 'Qualified' ELSE 'Trainee' END
-                   WHEN 2 THEN 'Target' END AS person_kind,
-       CASE a.xArm WHEN 1 THEN CASE q.pq_qual_type WHEN 'JOB' THEN 1 ELSE 2 END WHEN 2 THEN 3 ELSE 0 END
-           AS person_kind_order,
-       CASE a.xArm WHEN 1 THEN q.pq_preferrred_position WHEN 2 THEN t.ptar_priority END AS person_priority,
+           '  -  Total Needs: ' || c.tn_total_needs || ', Need To Train: ' || c.xNeedToTrain AS need_heading,
+       x.xKind AS person_kind, IFNULL(x.xKindOrder, 0) AS person_kind_order, x.xPriority AS person_priority,
        b.p_person_id, b.person_id_display, b.p_name_last_first_mi
-FROM rpt_needs_detail_heading h
-JOIN (SELECT 1 AS xArm UNION ALL SELECT 2 UNION ALL SELECT 3) a
-LEFT JOIN tbl_zefra_persons_quals q
-       ON a.xArm = 1 AND q.pq_qual_code = h.tn_job_code AND q.pq_qual_risk_type = h.tn_risk_type
-      AND q.pq_qual_type IN ('JOB', 'TRN') AND q.pq_expiration_date >= date(clock_today(), '+1 day')
-      AND EXISTS (SELECT 1 FROM rpt_needs_unit_persons u WHERE u.xRowId = h.xRowId AND u.xPersonId = q.pq_person_id)
-LEFT JOIN tbl_zefra_persons_targets t
-       ON a.xArm = 2 AND t.ptar_job_code = h.tn_job_code AND t.ptar_job_risk_type = h.tn_risk_type
-      AND EXISTS (SELECT 1 FROM rpt_needs_unit_persons u WHERE u.xRowId = h.xRowId AND u.xPersonId = t.ptar_person_id)
-LEFT JOIN rpt_persons_base b ON b.p_person_id = CASE a.xArm WHEN 1 THEN q.pq_person_id ELSE t.ptar_person_id END
-WHERE (a.xArm = 1 AND q.pq_person_id IS NOT NULL) OR (a.xArm = 2 AND t.ptar_person_id IS NOT NULL)
-   OR (a.xArm = 3 AND h.xTotal_Qualified + h.xTotal_QualAsTrainee + h.xTotal_PositionAsTarget = 0);
+FROM rpt_needs_counts c
+LEFT JOIN xPersons x ON x.xRowId = c.xRowId
+LEFT JOIN rpt_persons_base b ON b.p_person_id = x.xPersonId;
