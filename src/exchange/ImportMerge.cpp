@@ -825,6 +825,9 @@ void gImport_Backup(eng::Database& db, const QString& backupPath, const std::fun
                 progress(std::min(QFileInfo(part).size(), total), total);
             });
         }
+        // The copy's pages go to its file as they are made: nobody reads it before it is whole, and
+        // kept in memory they would grow with the database.
+        eng::SpillEarly spill(db);
         db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
     } catch (const eng::RaisedError& e) {
         // The backup is named, not its work file nor the database copied.
