@@ -102,17 +102,17 @@ void ExperienceTab::build()
 
     for (int c : {int(kExpColPersonId), 12, 13, 14, 15})
         g->column(c)->setVisible(false);
-    g->columns().column(kExpColQuality)->setDataWidth(255);
+    g->column(kExpColQuality)->setDataWidth(255);
     for (int c : {int(kExpColType), int(kExpColQual), int(kExpColIncident), int(kExpColEval)})
         g->column(c)->setAutoDropDown(true);
     g->fetches().setUnboundColumnFetch([this](int, const eng::Bookmark& bm, int col, QVariant& value) {
         ui::RecordGrid* grid = grdtPersons_experience;
         if (col == kExpColDescription) {
-            const QString code = grid->columns().column(kExpColQual)->cellText(bm);
-            const QString risk = grid->columns().column(kExpColRisk)->cellText(bm);
+            const QString code = grid->column(kExpColQual)->cellText(bm);
+            const QString risk = grid->column(kExpColRisk)->cellText(bm);
             value = code.isEmpty() || risk.isEmpty() ? QVariant() : QVariant(mWorkspace.lists().jobTitle(code, risk));
         } else if (col == kExpColIncidentName) {
-            const QString incident = grid->columns().column(kExpColIncident)->cellText(bm);
+            const QString incident = grid->column(kExpColIncident)->cellText(bm);
             value = incident.isEmpty() ? QVariant() : QVariant(mIncidentName(incident));
         }
     }, [this](const eng::RaisedError& e, int col) {
@@ -168,7 +168,7 @@ void ExperienceTab::mouseDown(int button, int x, int y)
     else if (col == kExpColIncidentName || (current && col == kExpColIncident))
         popup = mnuIncident;
     else if (current && col == kExpColDate)
-        mWorkspace.editCellDate(*pair(), grdtPersons_experience->columns().column(kExpColDate));
+        mWorkspace.editCellDate(*pair(), grdtPersons_experience->column(kExpColDate));
     if (popup)
         gGrid_PopupMenu(window(), grdtPersons_experience, popup);
 }
@@ -204,18 +204,18 @@ bool ExperienceTab::isValid(int Sel)
     ui::RecordGrid* g = grdtPersons_experience;
     return check("mbPersons_experience_IsValid", [&] {
         if (Sel == kExpCheckAll || Sel == kExpCheckOP) {
-            const ui::GridColumn* op = g->columns().column(kExpColOP);
+            const ui::GridColumn* op = g->column(kExpColOP);
             if (op->text() != op->text().trimmed())
                 g->rowEdit()->setCellText(kExpColOP, op->text().trimmed());
         }
         ExperienceEntry row;
-        row.type = g->columns().column(kExpColType)->text();
-        row.qual = g->columns().column(kExpColQual)->text();
-        row.risk = g->columns().column(kExpColRisk)->text();
-        row.incident = g->columns().column(kExpColIncident)->text();
-        row.date = g->columns().column(kExpColDate)->text();
-        row.op = g->columns().column(kExpColOP)->text();
-        row.eval = g->columns().column(kExpColEval)->text();
+        row.type = g->column(kExpColType)->text();
+        row.qual = g->column(kExpColQual)->text();
+        row.risk = g->column(kExpColRisk)->text();
+        row.incident = g->column(kExpColIncident)->text();
+        row.date = g->column(kExpColDate)->text();
+        row.op = g->column(kExpColOP)->text();
+        row.eval = g->column(kExpColEval)->text();
         CertificationLists& shared = mWorkspace.lists();
         ExperienceLists lists;
         lists.typeExists = [this](const QString& t) { return gbPickList_Contains(datExp_types, QStringLiteral("exp_type"), t); };
@@ -262,7 +262,7 @@ void ExperienceTab::m_grdt_IncidentInfo_FmtFromIncidents(const ui::ListRow& rs)
         const std::pair<int, QString> cells[] = {
             {kExpColIncident, rs.value(QStringLiteral("incident_no")).toString()},
             {kExpColIncidentName, rs.value(QStringLiteral("incident_name")).toString()},
-            {kExpColDate, g->columns().column(kExpColDate)->displayText(rs.value(QStringLiteral("incident_start_date")))}};
+            {kExpColDate, g->column(kExpColDate)->displayText(rs.value(QStringLiteral("incident_start_date")))}};
         for (const auto& [col, text] : cells) {
             if (g->column(col)->text() != text)
                 g->rowEdit()->setCellText(col, text);
@@ -276,10 +276,10 @@ void ExperienceTab::m_grdt_IncidentInfo_SearchAndFmtFromIncidents(bool setDate)
 {
     try {
         ui::RecordGrid* g = grdtPersons_experience;
-        const ui::GridColumn* name = g->columns().column(kExpColIncidentName);
-        const ui::GridColumn* date = g->columns().column(kExpColDate);
+        const ui::GridColumn* name = g->column(kExpColIncidentName);
+        const ui::GridColumn* date = g->column(kExpColDate);
         ui::RowEdit* edit = g->rowEdit();
-        const QString incident = g->columns().column(kExpColIncident)->text();
+        const QString incident = g->column(kExpColIncident)->text();
         QVariant start;
         const QString found = incident.isEmpty() ? QString() : mIncidentName(incident, &start);
         if (start.isValid()) {

@@ -65,13 +65,13 @@ QAction* popupItem(QMenu* m, const char* name, const QString& caption)
 QualEntry shownRow(ui::RecordGrid* g)
 {
     QualEntry row;
-    row.type = g->columns().column(kQualColType)->text();
-    row.qual = g->columns().column(kQualColQual)->text();
-    row.risk = g->columns().column(kQualColRisk)->text();
-    row.effective = g->columns().column(kQualColEffective)->text();
-    row.expires = g->columns().column(kQualColExpires)->text();
-    row.certifier = g->columns().column(kQualColCertifier)->text();
-    row.level = g->columns().column(kQualColLevel)->text();
+    row.type = g->column(kQualColType)->text();
+    row.qual = g->column(kQualColQual)->text();
+    row.risk = g->column(kQualColRisk)->text();
+    row.effective = g->column(kQualColEffective)->text();
+    row.expires = g->column(kQualColExpires)->text();
+    row.certifier = g->column(kQualColCertifier)->text();
+    row.level = g->column(kQualColLevel)->text();
     return row;
 }
 
@@ -112,9 +112,9 @@ void QualificationsTab::build()
     ui::RecordGrid* g = grdtPersons_Quals;
     for (int c : {int(kQualColPersonId), 11, 12, 13, 14})
         g->column(c)->setVisible(false);
-    g->columns().column(kQualColEffective)->setNumberFormat(QStringLiteral("mm/dd/yyyy"));
-    g->columns().column(kQualColExpires)->setNumberFormat(QStringLiteral("mm/dd/yyyy"));
-    g->columns().column(kQualColPP)->setDataWidth(1);
+    g->column(kQualColEffective)->setNumberFormat(QStringLiteral("mm/dd/yyyy"));
+    g->column(kQualColExpires)->setNumberFormat(QStringLiteral("mm/dd/yyyy"));
+    g->column(kQualColPP)->setDataWidth(1);
     for (int c : std::initializer_list<int>{kQualColType, kQualColQual, kQualColCertifier, kQualColLevel})
         g->column(c)->setAutoDropDown(true);
 
@@ -122,7 +122,7 @@ void QualificationsTab::build()
     g->fetches().setCellStyleFetch([this](int, const eng::Bookmark& bm, int col, ui::GridStyle& style) {
         if (col != kQualColExpires)
             return;
-        const auto when = rt::toDateTime(grdtPersons_Quals->columns().column(kQualColExpires)->cellValue(bm));
+        const auto when = rt::toDateTime(grdtPersons_Quals->column(kQualColExpires)->cellValue(bm));
         const std::optional<QDate> day = when ? std::optional<QDate>(when->date()) : std::nullopt;
         switch (gQual_Expiry(day, rt::Clock::today(), mdPq_Expire_Warn_mm)) {
         case Expiry::Expired: style.backColor = QColor(0xFF, 0x00, 0x00); break;
@@ -152,7 +152,7 @@ void QualificationsTab::build()
     connect(g, &ui::RecordGrid::buttonClick, this, [this](int col) { editComments(col, kQualColComments); });
     connect(g, &ui::RecordGrid::afterDelete, this, [this] { mWorkspace.rowsDeleted(*pair()); });
     connect(mnuEffectiveDate_Select, &QAction::triggered, this, [this] {
-        mWorkspace.editCellDate(*pair(), grdtPersons_Quals->columns().column(kQualColEffective));
+        mWorkspace.editCellDate(*pair(), grdtPersons_Quals->column(kQualColEffective));
     });
     connect(mnuEffectiveDate_Recalc, &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });
     connect(mnuExpirationDate_Recalc, &QAction::triggered, this, [this] { mRecalc_pe_expiration_date(); });

@@ -111,8 +111,8 @@ void TaskBooksTab::build()
     g->fetches().setCellStyleFetch([this](int, const eng::Bookmark& bm, int col, ui::GridStyle& style) {
         if (col != kTbkColExpires)
             return;
-        const auto expires = rt::toDateTime(grdtPersons_taskbooks->columns().column(kTbkColExpires)->cellValue(bm));
-        const bool completed = rt::toDateTime(grdtPersons_taskbooks->columns().column(kTbkColCompleted)->cellValue(bm)).has_value();
+        const auto expires = rt::toDateTime(grdtPersons_taskbooks->column(kTbkColExpires)->cellValue(bm));
+        const bool completed = rt::toDateTime(grdtPersons_taskbooks->column(kTbkColCompleted)->cellValue(bm)).has_value();
         const std::optional<QDate> day = expires ? std::optional<QDate>(expires->date()) : std::nullopt;
         switch (gTaskBook_Expiry(day, completed, rt::Clock::today(), mdPtas_Expire_Warn_mm)) {
         case TaskBookExpiry::Completed: style.backColor = QColor(0xFF, 0xFF, 0xFF); break;
@@ -137,7 +137,7 @@ void TaskBooksTab::build()
     QAction* recalc2 = gAction_Make(mnuPtasExpirationDate, "mnuPtasExpirationDate_Recalc", QStringLiteral("&Recalculate Expires Date"));
     mnuPtasExpirationDate->addAction(recalc2);
     connect(select, &QAction::triggered, this, [this] {
-        mWorkspace.editCellDate(*pair(), grdtPersons_taskbooks->columns().column(kTbkColInitiated));
+        mWorkspace.editCellDate(*pair(), grdtPersons_taskbooks->column(kTbkColInitiated));
     });
     connect(recalc, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
     connect(recalc2, &QAction::triggered, this, [this] { mRecalc_ptas_expiration_date(); });
@@ -181,14 +181,14 @@ bool TaskBooksTab::isValid(int Sel)
     ui::RecordGrid* g = grdtPersons_taskbooks;
     return check("mbPersons_taskbooks_IsValid", [&] {
         TaskBookEntry row;
-        row.qual = g->columns().column(kTbkColQual)->text();
-        row.risk = g->columns().column(kTbkColRisk)->text();
-        row.initiated = g->columns().column(kTbkColInitiated)->text();
-        row.expires = g->columns().column(kTbkColExpires)->text();
-        row.issuer = g->columns().column(kTbkColIssuer)->text();
-        row.completed = g->columns().column(kTbkColCompleted)->text();
-        row.certifier = g->columns().column(kTbkColCertifier)->text();
-        row.certification = g->columns().column(kTbkColCertification)->text();
+        row.qual = g->column(kTbkColQual)->text();
+        row.risk = g->column(kTbkColRisk)->text();
+        row.initiated = g->column(kTbkColInitiated)->text();
+        row.expires = g->column(kTbkColExpires)->text();
+        row.issuer = g->column(kTbkColIssuer)->text();
+        row.completed = g->column(kTbkColCompleted)->text();
+        row.certifier = g->column(kTbkColCertifier)->text();
+        row.certification = g->column(kTbkColCertification)->text();
         CertificationLists& shared = mWorkspace.lists();
         TaskBookLists lists;
         lists.qualExists = [&shared](const QString& q) { return shared.qualExists(q); };
@@ -208,7 +208,7 @@ void TaskBooksTab::mRecalc_ptas_expiration_date()
         return;
     ui::RecordGrid* g = grdtPersons_taskbooks;
     try {
-        const QString initiated = g->columns().column(kTbkColInitiated)->text();
+        const QString initiated = g->column(kTbkColInitiated)->text();
         const QString dateMessage = gsDate_Validate(initiated, false);
         auto refuse = [](const QString& text) {
             gSound_Beep(1);
@@ -269,9 +269,9 @@ ui::Answer TaskBooksTab::beforeUpdate()
             g->rowEdit()->setCellText(c, QString());
     }
     TaskBookEntry row;
-    row.completed = g->columns().column(kTbkColCompleted)->text();
-    row.certifier = g->columns().column(kTbkColCertifier)->text();
-    row.certification = g->columns().column(kTbkColCertification)->text();
+    row.completed = g->column(kTbkColCompleted)->text();
+    row.certifier = g->column(kTbkColCertifier)->text();
+    row.certification = g->column(kTbkColCertification)->text();
     const Certification verdict = gTaskBook_Certification(row);
     if (verdict != Certification::Ok) {
         ui::msgBox(gsTaskBook_CertificationMessage(verdict), ui::OKOnly, QString());
@@ -316,9 +316,9 @@ void TaskBooksTab::answersBeforeWrite()
     mTaskBooks_Changed.clear();
     ui::RecordGrid* g = grdtPersons_taskbooks;
     TaskBookFacts f;
-    f.personId = g->columns().column(kTbkColPersonId)->value().toString();
-    f.jobCode = g->columns().column(kTbkColQual)->value().toString();
-    f.jobRiskType = g->columns().column(kTbkColRisk)->value().toString();
+    f.personId = g->column(kTbkColPersonId)->value().toString();
+    f.jobCode = g->column(kTbkColQual)->value().toString();
+    f.jobRiskType = g->column(kTbkColRisk)->value().toString();
     const QString title = QStringLiteral("Certification - TaskBooks");
     Answers& a = mTaskBooks_Answers;
     // A stored task book changed or deleted elsewhere is not asked about: its write is refused in its
@@ -344,7 +344,7 @@ void TaskBooksTab::answersBeforeWrite()
         }
         return;
     }
-    if (!g->columns().column(kTbkColCertifier)->text().isEmpty())
+    if (!g->column(kTbkColCertifier)->text().isEmpty())
         return;
     try {
         // A person already qualified is told so after the write, and offered nothing.
@@ -517,9 +517,9 @@ bool TaskBooksTab::mbTaskBooks_Delete()
 {
     TaskBookFacts f;
     ui::RecordGrid* g = grdtPersons_taskbooks;
-    f.personId = g->columns().column(kTbkColPersonId)->value().toString();
-    f.jobCode = g->columns().column(kTbkColQual)->value().toString();
-    f.jobRiskType = g->columns().column(kTbkColRisk)->value().toString();
+    f.personId = g->column(kTbkColPersonId)->value().toString();
+    f.jobCode = g->column(kTbkColQual)->value().toString();
+    f.jobRiskType = g->column(kTbkColRisk)->value().toString();
     bool withTarget = false;
     try {
         // A task book changed elsewhere is refused before its target is asked about.
