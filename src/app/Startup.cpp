@@ -21,6 +21,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/UnitCodes.h"
 #include "foundation/VersionCheck.h"
+#include "foundation/WorkFiles.h"
 #include "foundation/modAccessSecurity.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
@@ -195,7 +196,7 @@ void gInit_Application()
 {
     if (!mbRunSteps({gInit_CheckPrevInstance, gInit_Establish_App_Path, gInit_CheckRegistryEntries,
                      gInit_Establish_WorkGroupMdw_Path, gInit_Logon, gInit_Establish_ApplicationMdb_Path,
-                     gInit_OpenApplicationDatabase, gInit_Reports_Establish_Interface}))
+                     gInit_OpenApplicationDatabase, gInit_RemoveLeftWorkFiles, gInit_Reports_Establish_Interface}))
         return;
     bool startupMode = false;
     gInit_CheckVersions(startupMode);
@@ -383,6 +384,14 @@ void gInit_OpenApplicationDatabase()
         gSound_Beep(1);
         ui::msgBox(gsUnitCodes_RestoredMessage(restored), ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
     }
+}
+
+void gInit_RemoveLeftWorkFiles()
+{
+    if (!gdbApplication.isOpen())
+        return;
+    gWorkFiles_RemoveLeftBeside(gsApplicationMdb);
+    gWorkFiles_RemoveRecordedLeft();
 }
 
 void gInit_Establish_WorkStation_Id()

@@ -22,6 +22,9 @@ void gInit_Establish_WorkGroupMdw_Path();
 void gInit_Logon();
 void gInit_Establish_ApplicationMdb_Path();
 void gInit_OpenApplicationDatabase();
+// With the application database open (no compact or import runs anywhere then), removes what such a
+// job, or an export of this account, left when it died (foundation/WorkFiles.h).
+void gInit_RemoveLeftWorkFiles();
 void gInit_Establish_WorkStation_Id();
 void gInit_Establish_Sounds();
 // Makes this account's working copy of the reports database and points its links at the application

@@ -199,3 +199,60 @@ TEST_F(Compact, AfterAWorkstationDiedMidTransactionTheBackupAndTheDatabaseHoldWh
         EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_zefra_uac_ago_groups")).toInt(), before);
     }
 }
+
+// What a compact that died left (its work file and journal, its backup's work file and journal, the
+// backup's lock file) goes with the next compact, and no compact leaves a work file or lock file of
+// its own: the second compact, whose backup copy takes the lock of the backup it replaces, too.
+TEST_F(Compact, RemovesWhatADeadCompactLeftAndLeavesNoWorkFileOfItsOwn)
+{
+    const QStringList left{QStringLiteral("Zefra_temp.mdb"), QStringLiteral("Zefra_temp.mdb-journal"),
+                           QStringLiteral("ZefraCMPBU.mdb.part"), QStringLiteral("ZefraCMPBU.mdb.part-journal"),
+                           QStringLiteral("ZefraCMPBU.mdb.lock")};
+    for (const QString& name : left) {
+        QFile f(gsApplicationMdb_Dir + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a compact that was killed");
+    }
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        recorder.reset();
+        recorder.answer(platform::ui::OK);
+        recorder.answer(platform::ui::OK);
+        compact();
+        ASSERT_EQ(recorder.records().size(), 2);
+        EXPECT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
+        for (const QString& name : left)
+            EXPECT_FALSE(QFileInfo::exists(gsApplicationMdb_Dir + u'/' + name)) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(inInstall("ZefraCMPBU.mdb")).isFile());
+        ASSERT_TRUE(gdbApplication.isOpen());
+    }
+}
+
+// Another tool switched the database to WAL mode and was killed with 50 committed rows still in the
+// -wal file, while the program had it open: the backup holds those rows, as the compacted database
+// does, both in the rollback journal's mode, and no -wal or -shm file stays in the folder.
+TEST_F(Compact, ADatabaseLeftInWalModeIsBackedUpWhole)
+{
+    ASSERT_TRUE(testsupport::killToolInWalMode(gsApplicationMdb));
+    recorder.answer(platform::ui::OK);
+    recorder.answer(platform::ui::OK);
+    compact();
+    ASSERT_EQ(recorder.records().size(), 2);
+    EXPECT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
+    gCloseApplicationDatabase();
+    for (const QString& path : {gsApplicationMdb, inInstall("ZefraCMPBU.mdb")}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile header(path);
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+        EXPECT_EQ(header.read(20).mid(18, 2), QByteArray("\x01\x01", 2)); // the rollback journal's
+        header.close();
+        eng::DBEngine other;
+        eng::Database db = other.openDatabase(path, false, true);
+        EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT count(*) FROM w")).toInt(), 50);
+        db.close();
+    }
+    EXPECT_EQ(QDir(gsApplicationMdb_Dir).entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm"), QStringLiteral("*.part*")},
+                                                   QDir::Files | QDir::Hidden),
+              QStringList());
+}
+

@@ -136,6 +136,12 @@ ZEFRA_SCENARIO_PROCEDURE(test_UseConfiguration, "FILE", [](const QVariantList& a
     return QVariant(QFileInfo(zefra::scenario::argText(a, 0)).isFile());
 }, 1, 1);
 
+// A symbolic link at PATH to TARGET (whatever stood at PATH replaced). True when it was made.
+ZEFRA_SCENARIO_PROCEDURE(test_SetSymLink, "TARGET PATH", [](const QVariantList& a) {
+    QFile::remove(zefra::scenario::argText(a, 1));
+    return QVariant(QFile::link(zefra::scenario::argText(a, 0), zefra::scenario::argText(a, 1)));
+}, 2, 2);
+
 // True when both files hold the same bytes.
 ZEFRA_SCENARIO_PROCEDURE(test_SameFile, "FILE OTHER-FILE", [](const QVariantList& a) {
     QFile one(zefra::scenario::argText(a, 0));
@@ -215,3 +221,4 @@ ZEFRA_SCENARIO_PROCEDURE(test_LoadHiddenWindow, "NAME", [](const QVariantList& a
     platform::ui::registerForm(window);
     return QVariant();
 }, 1, 1);
+
