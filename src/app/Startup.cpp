@@ -27,9 +27,11 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateMath.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/runtime/Numeric.h"
 #include "platform/security/Workgroup.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/SendKeys.h"
@@ -393,6 +395,29 @@ void gInit_RemoveLeftWorkFiles()
     gWorkFiles_RemoveLeftBeside(gsApplicationMdb);
     gWorkFiles_RemoveRecordedLeft();
 }
+
+namespace {
+
+void mEndOnSignal(int signal)
+{
+    // A job ends first: it stops at its next turn, rolls back and removes its work files.
+    if (ui::LongJob::running()) {
+        ui::LongJob::holdUntilEnd(QCoreApplication::instance(), [signal] { mEndOnSignal(signal); });
+        return;
+    }
+    if (ended())
+        return;
+    // Nothing is written on the way out: the windows are left as they stand (a row being edited
+    // goes unwritten), and the databases close with the process, which rolls back what is not
+    // committed.
+    delete gInstance;
+    gInstance = nullptr;
+    ui::endProgram(128 + signal);
+}
+
+} // namespace
+
+void gInit_EndOnSignals() { rt::gEndSignals_Install(mEndOnSignal); }
 
 void gInit_Establish_WorkStation_Id()
 {

@@ -43,6 +43,12 @@ void gInit_CheckInstallation();
 // when it shows no window at all.
 bool gbActivateRunningWindow(const QString& keys);
 
+// From now on SIGTERM, SIGHUP and SIGINT end the program within moments and without a question: a
+// running job is stopped at its next turn and rolls back, its work files removed; then the databases
+// close (a row being edited is dropped unwritten, a transaction still open goes back) and the program
+// ends with 128 + the signal's number.
+void gInit_EndOnSignals();
+
 // The socket name of the single-instance check (tests and scenarios keep theirs apart).
 void gInit_SetInstanceName(const QString& name);
 

@@ -1,5 +1,6 @@
 #include "shell/AdministratorFixture.h"
 
+#include "platform/ui/LongJob.h"
 #include "support/ForkedChild.h"
 #include "support/KilledWriter.h"
 
@@ -256,3 +257,38 @@ TEST_F(Compact, ADatabaseLeftInWalModeIsBackedUpWhole)
               QStringList());
 }
 
+// The progress line moves through every step of the compact: the backup's copy and its check, the
+// compacted copy and its check, each counting its pages again from the start; the checks' counts
+// move from near their start to near their end.
+TEST_F(Compact, TheProgressMovesThroughEveryStep)
+{
+    sqlOn(gsApplicationMdb, "CREATE TABLE bulk (x)");
+    sqlOn(gsApplicationMdb, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                            "INSERT INTO bulk SELECT randomblob(1500) FROM n");
+    // Each step's counts as the line shows them: a new step starts where the count goes back.
+    QList<QList<int>> steps;
+    platform::ui::LongJob::setTurnInterval(0);
+    platform::ui::LongJob::setAfterTurn([&] {
+        if (main->prgJob->isHidden())
+            return;
+        const int value = main->prgJob->value();
+        if (steps.isEmpty() || (!steps.last().isEmpty() && value < steps.last().last()))
+            steps.append(QList<int>());
+        if (steps.last().isEmpty() || steps.last().last() != value)
+            steps.last().append(value);
+    });
+    recorder.answer(platform::ui::OK);
+    recorder.answer(platform::ui::OK);
+    compact();
+    platform::ui::LongJob::setAfterTurn({});
+    platform::ui::LongJob::setTurnInterval(100);
+    ASSERT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
+    // Counted in thousandths of the step; the checks, which read every page, from near their start
+    // to near their end.
+    ASSERT_EQ(steps.size(), 4);
+    for (const int check : {1, 3}) {
+        EXPECT_GE(steps[check].size(), 4);
+        EXPECT_LT(steps[check].first(), 300);
+        EXPECT_GE(steps[check].last(), 900);
+    }
+}

@@ -2,7 +2,9 @@
 
 #include "platform/engine/CaseFold.h"
 #include "platform/engine/Connection.h"
+#include "platform/engine/ReadTurns.h"
 #include "platform/engine/StatementTurns.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/runtime/SharedFiles.h"
 #include "platform/runtime/WorkFiles.h"
 
@@ -152,18 +154,27 @@ int pragmaInt(sqlite3* db, const char* sql)
     return value;
 }
 
-// Empty when the file is a sound database; else what is wrong with it.
+// Empty when the file is a sound database; else what is wrong with it. `progress` hears the pages
+// read so far of the file's, and lets its caller repaint; the program asked to end stops the check.
 QString integrityProblem(const QString& path, const PageProgress& progress = {})
 {
     RawDb check;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &check.db, SQLITE_OPEN_READONLY, nullptr);
+    // The check runs as one step that calls no progress handler: its reads tell how far it has come.
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &check.db, SQLITE_OPEN_READONLY,
+                             progress ? detail::readTurnsVfs() : nullptr);
     if (rc != SQLITE_OK)
         return check.message();
     detail::registerCaseFold(check.db);
-    // The check reads every page: its caller only turns meanwhile, the count stays where it was.
-    std::optional<StatementTurns> turns;
+    const qint64 pageSize = std::max(1, pragmaInt(check.db, "PRAGMA page_size"));
+    const qint64 total = pragmaInt(check.db, "PRAGMA page_count");
+    // quick_check reads every page for the b-trees, then the tables' pages again for their rows:
+    // half its reads are the pages it has checked.
+    std::optional<detail::ReadTurns> turns;
     if (progress)
-        turns.emplace(check.db, [&progress](qint64) { progress(-1, -1); });
+        turns.emplace([&progress, pageSize, total](qint64 bytes) {
+            progress(std::min(total, bytes / pageSize / 2), total);
+            return !runtime::gbEnd_Requested();
+        });
     sqlite3_stmt* stmt = nullptr;
     // Every page, record and NOT NULL read back: what a copy written by SQLite itself can lose. The
     // full check would also hold every index to its table, several times the copy's own cost.
@@ -174,6 +185,8 @@ QString integrityProblem(const QString& path, const PageProgress& progress = {})
     else
         answer = check.message();
     sqlite3_finalize(stmt);
+    if (progress && answer == u"ok")
+        progress(total, total);
     return answer == u"ok" ? QString() : answer;
 }
 
@@ -358,6 +371,10 @@ int copyHeldFile(sqlite3* db, int source, const QString& destination, const Page
         done += moved;
         if (progress)
             progress(done / pageSize, pages);
+        if (runtime::gbEnd_Requested()) {
+            message = QStringLiteral("the copy was interrupted");
+            return SQLITE_INTERRUPT;
+        }
     }
     if (::fsync(out.handle()) != 0)
         return failed(errno);
