@@ -115,7 +115,10 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
     const WorkFileRecord record(part);
     // Held while the work file exists: whoever finds the lock free finds a work file nobody writes.
     rt::WorkLock lock;
+    // Only while the lock is ours: another export's work file of the same name is that export's.
     const auto removePart = [&] {
+        if (!lock.held())
+            return;
         rt::gbWorkFiles_Remove({part});
         lock.removeAndRelease();
     };

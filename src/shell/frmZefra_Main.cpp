@@ -1152,10 +1152,11 @@ void frmZefra_Main::mCompact()
         taken->replaceWith(work);
         replaced = true;
     } catch (const eng::RaisedError&) {
+        // Still taken: no other workstation's compact writes a work file of that name meanwhile.
+        rt::gbWorkFiles_Remove(workFiles);
     }
     taken.reset();
     if (!replaced) {
-        rt::gbWorkFiles_Remove(workFiles);
         // The original was never touched; say it is back only once it opens again.
         const bool open = reopen();
         ui::popHourglass();

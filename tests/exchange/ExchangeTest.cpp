@@ -1009,8 +1009,8 @@ TEST_F(Exchange, WhatAKilledExportOrBackupLeftGoesWithTheNextStartOrRun)
     source.execute(eng::SqlFragment("CREATE TABLE bulk (x)"));
     source.execute(eng::SqlFragment("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                                     "INSERT INTO bulk SELECT randomblob(500) FROM n"));
-    // The job in a child process of its own, killed once it has begun writing.
-    const auto killedInTheMiddle = [&](bool exporting) {
+    // The job in a child process of its own, killed once it has begun writing (after `meanwhile`).
+    const auto killedInTheMiddle = [&](bool exporting, const std::function<void()>& meanwhile = {}) {
         testsupport::Pipe ready(testsupport::Pipe::FromChild);
         const pid_t job = testsupport::startChild([&] {
             eng::DBEngine own;
@@ -1031,6 +1031,8 @@ TEST_F(Exchange, WhatAKilledExportOrBackupLeftGoesWithTheNextStartOrRun)
             return 0;
         });
         const bool began = ready.wait();
+        if (began && meanwhile)
+            meanwhile();
         ::kill(job, SIGKILL);
         EXPECT_EQ(testsupport::waitChild(job), -1);
         return began;
@@ -1041,7 +1043,19 @@ TEST_F(Exchange, WhatAKilledExportOrBackupLeftGoesWithTheNextStartOrRun)
         return names;
     };
     const auto records = [] { return QDir(zefra::gsWorkFileRecords_Folder()).entryList(QDir::Files | QDir::Hidden); };
-    ASSERT_TRUE(killedInTheMiddle(true));
+    // While it lives, another export of the same file is refused and takes nothing of it away, and a
+    // start removes nothing.
+    ASSERT_TRUE(killedInTheMiddle(true, [&] {
+        try {
+            gExport_WriteRegular(source, exported, tables, {});
+            ADD_FAILURE() << "a second export of the file went through";
+        } catch (const eng::RaisedError& e) {
+            EXPECT_EQ(e.number(), 70);
+            EXPECT_EQ(e.description(), QStringLiteral("Permission denied: '%1' is in use.").arg(exported));
+        }
+        EXPECT_EQ(zefra::gWorkFiles_RemoveRecordedLeft(), QStringList());
+        EXPECT_TRUE(left().contains(QStringLiteral("ZefraExp010203.mdb.part")));
+    }));
     ASSERT_TRUE(killedInTheMiddle(false));
     EXPECT_TRUE(left().contains(QStringLiteral("ZefraExp010203.mdb.part")));
     EXPECT_TRUE(left().contains(QStringLiteral("ZefraExp010203.mdb.part.lock")));
