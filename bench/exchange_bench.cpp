@@ -348,7 +348,13 @@ void BM_GrownCompactFromTheMenu(benchmark::State& state)
     QFile registry(from.filePath(QStringLiteral("registry.reg")));
     registry.open(QIODevice::ReadOnly);
     QByteArray text = registry.readAll();
-    text.replace(from.absolutePath().toUtf8(), dir.toUtf8());
+    // The copy's files, never those the configuration was made for: a copy of an installation keeps
+    // the configuration that names the installation it was copied from.
+    static const QRegularExpression named(QStringLiteral("\"ApplicationMdb\"=\"([^\"]*)\""));
+    const QString madeFor = QFileInfo(named.match(QString::fromUtf8(text)).captured(1)).absolutePath();
+    for (const QString& folder : {from.absolutePath(), madeFor})
+        if (!folder.isEmpty() && folder != u"/")
+            text.replace(folder.toUtf8(), dir.toUtf8());
     QFile own(QDir(dir).filePath(QStringLiteral("registry.reg")));
     own.open(QIODevice::WriteOnly);
     own.write(text);
