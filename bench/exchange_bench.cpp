@@ -6,8 +6,9 @@
 //   copying the same tables; the import of that export into an empty installation against inserting
 //   the same rows in one transaction, and a second import of the same file (every keyed row answered);
 //   the deletion of the unit ZQBIG against its raw cascade; the compact against a copy plus VACUUM
-//   INTO. Each reports raw_s (the raw work's seconds), ratio (job / raw) and peak_MB (the process's
-//   peak so far: run one job per process, --benchmark_filter, for the job's own).
+//   INTO (from the menu, plus the integrity check of the compacted file). Each reports raw_s (the
+//   raw work's seconds), ratio (job / raw) and peak_MB (the process's peak so far: run one job per
+//   process, --benchmark_filter, for the job's own).
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Terminator.h"
 
@@ -32,9 +34,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -327,7 +332,8 @@ BENCHMARK(BM_GrownCompact)->UseManualTime()->Unit(benchmark::kSecond)->Iteration
 // The compact as a person meets it: the program started on a copy of an installation grown before
 // (--grown=<its Zefra.mdb>; the workgroup file and registry.reg beside it), logged on, and the first
 // compact after the start run from the main window's menu, its notice answered at once; against a
-// copy plus VACUUM INTO of the same file in the same run.
+// copy, VACUUM INTO and the same integrity check of the compacted file (quick_check) in the same
+// run. longest_still_s: the longest time the progress line stood still while it showed.
 void BM_GrownCompactFromTheMenu(benchmark::State& state)
 {
     if (bench::grownGiven().isEmpty()) {
@@ -342,7 +348,13 @@ void BM_GrownCompactFromTheMenu(benchmark::State& state)
     QFile registry(from.filePath(QStringLiteral("registry.reg")));
     registry.open(QIODevice::ReadOnly);
     QByteArray text = registry.readAll();
-    text.replace(from.absolutePath().toUtf8(), dir.toUtf8());
+    // The copy's files, never those the configuration was made for: a copy of an installation keeps
+    // the configuration that names the installation it was copied from.
+    static const QRegularExpression named(QStringLiteral("\"ApplicationMdb\"=\"([^\"]*)\""));
+    const QString madeFor = QFileInfo(named.match(QString::fromUtf8(text)).captured(1)).absolutePath();
+    for (const QString& folder : {from.absolutePath(), madeFor})
+        if (!folder.isEmpty() && folder != u"/")
+            text.replace(folder.toUtf8(), dir.toUtf8());
     QFile own(QDir(dir).filePath(QStringLiteral("registry.reg")));
     own.open(QIODevice::WriteOnly);
     own.write(text);
@@ -353,30 +365,54 @@ void BM_GrownCompactFromTheMenu(benchmark::State& state)
         zefra::Main();
         QWidget* main = platform::ui::findForm(QStringLiteral("frmZefra_Main"));
         auto* compact = main ? main->findChild<QAction*>(QStringLiteral("mnuOptions_SA_COMPACT")) : nullptr;
-        if (!compact) {
+        auto* line = main ? main->findChild<QProgressBar*>() : nullptr;
+        if (!compact || !line) {
             state.SkipWithError("the main window did not come up");
             break;
         }
         QCoreApplication::processEvents();
+        // The longest the progress line showed one count.
+        QElapsedTimer still;
+        QString shown;
+        qint64 longestStill = 0;
+        platform::ui::LongJob::setAfterTurn([&] {
+            const QString now = line->isHidden() ? QString() : line->text() + u'|' + line->format();
+            if (now != shown) {
+                if (!shown.isEmpty())
+                    longestStill = std::max(longestStill, still.elapsed());
+                shown = now;
+                still.start();
+            }
+        });
         const QString path = QDir(dir).filePath(QStringLiteral("Zefra.mdb"));
         const qint64 before = QFileInfo(path).size();
         QElapsedTimer job;
         job.start();
         compact->trigger();
         const double jobSeconds = seconds(job);
+        platform::ui::LongJob::setAfterTurn({});
         state.counters["MB_before"] = static_cast<double>(before) / 1e6;
         state.counters["MB_after"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
+        state.counters["longest_still_s"] = static_cast<double>(longestStill) / 1e3;
         platform::ui::unloadAllForms();
         QCoreApplication::processEvents();
         // The raw work on the original bytes (the backup the compact left), written to the disk.
         const QString original = QDir(dir).filePath(QStringLiteral("ZefraCMPBU.mdb"));
+        const QString vacuumed = QDir(dir).filePath(QStringLiteral("RawVacuum.mdb"));
         QElapsedTimer raw;
         raw.start();
         QFile::copy(original, QDir(dir).filePath(QStringLiteral("RawCopy.mdb")));
         bench::syncFile(QDir(dir).filePath(QStringLiteral("RawCopy.mdb")));
-        bench::runSqlite(original, "VACUUM INTO '" + QDir(dir).filePath(QStringLiteral("RawVacuum.mdb")).toUtf8() + "';");
-        bench::syncFile(QDir(dir).filePath(QStringLiteral("RawVacuum.mdb")));
+        const double copySeconds = seconds(raw);
+        bench::runSqlite(original, "VACUUM INTO '" + vacuumed.toUtf8() + "';");
+        bench::syncFile(vacuumed);
+        const double vacuumSeconds = seconds(raw) - copySeconds;
+        bench::runSqlite(vacuumed, "PRAGMA quick_check(1);");
+        const double checkSeconds = seconds(raw) - copySeconds - vacuumSeconds;
         report(state, jobSeconds, seconds(raw));
+        state.counters["raw_copy_s"] = copySeconds;
+        state.counters["raw_vacuum_s"] = vacuumSeconds;
+        state.counters["raw_check_s"] = checkSeconds;
     }
     platform::ui::setModalHook({});
 }

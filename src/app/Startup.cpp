@@ -21,14 +21,17 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/UnitCodes.h"
 #include "foundation/VersionCheck.h"
+#include "foundation/WorkFiles.h"
 #include "foundation/modAccessSecurity.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateMath.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/runtime/Numeric.h"
 #include "platform/security/Workgroup.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/SendKeys.h"
@@ -195,7 +198,7 @@ void gInit_Application()
 {
     if (!mbRunSteps({gInit_CheckPrevInstance, gInit_Establish_App_Path, gInit_CheckRegistryEntries,
                      gInit_Establish_WorkGroupMdw_Path, gInit_Logon, gInit_Establish_ApplicationMdb_Path,
-                     gInit_OpenApplicationDatabase, gInit_Reports_Establish_Interface}))
+                     gInit_OpenApplicationDatabase, gInit_RemoveLeftWorkFiles, gInit_Reports_Establish_Interface}))
         return;
     bool startupMode = false;
     gInit_CheckVersions(startupMode);
@@ -384,6 +387,37 @@ void gInit_OpenApplicationDatabase()
         ui::msgBox(gsUnitCodes_RestoredMessage(restored), ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
     }
 }
+
+void gInit_RemoveLeftWorkFiles()
+{
+    if (!gdbApplication.isOpen())
+        return;
+    gWorkFiles_RemoveLeftBeside(gsApplicationMdb);
+    gWorkFiles_RemoveRecordedLeft();
+}
+
+namespace {
+
+void mEndOnSignal(int signal)
+{
+    // A job ends first: it stops at its next turn, rolls back and removes its work files.
+    if (ui::LongJob::running()) {
+        ui::LongJob::holdUntilEnd(QCoreApplication::instance(), [signal] { mEndOnSignal(signal); });
+        return;
+    }
+    if (ended())
+        return;
+    // Nothing is written on the way out: the windows are left as they stand (a row being edited
+    // goes unwritten), and the databases close with the process, which rolls back what is not
+    // committed.
+    delete gInstance;
+    gInstance = nullptr;
+    ui::endProgram(128 + signal);
+}
+
+} // namespace
+
+void gInit_EndOnSignals() { rt::gEndSignals_Install(mEndOnSignal); }
 
 void gInit_Establish_WorkStation_Id()
 {

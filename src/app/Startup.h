@@ -22,6 +22,9 @@ void gInit_Establish_WorkGroupMdw_Path();
 void gInit_Logon();
 void gInit_Establish_ApplicationMdb_Path();
 void gInit_OpenApplicationDatabase();
+// With the application database open (no compact or import runs anywhere then), removes what such a
+// job, or an export of this account, left when it died (foundation/WorkFiles.h).
+void gInit_RemoveLeftWorkFiles();
 void gInit_Establish_WorkStation_Id();
 void gInit_Establish_Sounds();
 // Makes this account's working copy of the reports database and points its links at the application
@@ -39,6 +42,12 @@ void gInit_CheckInstallation();
 // or, while it is still starting (at its log-on), brings forward the window it is showing. False
 // when it shows no window at all.
 bool gbActivateRunningWindow(const QString& keys);
+
+// From now on SIGTERM, SIGHUP and SIGINT end the program within moments and without a question: a
+// running job is stopped at its next turn and rolls back, its work files removed; then the databases
+// close (a row being edited is dropped unwritten, a transaction still open goes back) and the program
+// ends with 128 + the signal's number.
+void gInit_EndOnSignals();
 
 // The socket name of the single-instance check (tests and scenarios keep theirs apart).
 void gInit_SetInstanceName(const QString& name);

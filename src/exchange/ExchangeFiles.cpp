@@ -1,10 +1,13 @@
 #include "exchange/ExchangeFiles.h"
 
 #include "exchange/ExchangeSchema.h"
+#include "foundation/WorkFiles.h"
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/StatementTurns.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SharedFiles.h"
+#include "platform/runtime/WorkFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include <unistd.h>
@@ -93,9 +97,10 @@ void syncWorkFile(const QString& part)
 template <typename Fill>
 void writeExportFile(eng::Database& db, const QString& file, Fill fill)
 {
+    namespace rt = platform::runtime;
     // A file chosen through a link stays a link: the export replaces the file it names, its work
     // file beside that one.
-    const QString target = platform::runtime::gsFile_ReplaceTarget(file);
+    const QString target = rt::gsFile_ReplaceTarget(file);
     // The work file is ours alone: a missing folder is named, not the work file.
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir())
@@ -103,14 +108,29 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
                                QStringLiteral("'%1' isn't a valid path. Make sure that the path name is spelled correctly "
                                               "and that you are connected to the server on which the file resides.")
                                    .arg(QDir::toNativeSeparators(folder)));
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
+    const QString part = gsWorkFile_Part(target);
+    // What exports of this account that died left, wherever that lies.
+    gWorkFiles_RemoveRecordedLeft();
+    // Named before it is made: if this job dies, a start finds it wherever it lies.
+    const WorkFileRecord record(part);
+    // Held while the work file exists: whoever finds the lock free finds a work file nobody writes.
+    rt::WorkLock lock;
+    // Only while the lock is ours: another export's work file of the same name is that export's.
     const auto removePart = [&] {
-        QFile::remove(part);
-        QFile::remove(eng::detail::LockFile::pathFor(part));
+        if (!lock.held())
+            return;
+        rt::gbWorkFiles_Remove({part});
+        lock.removeAndRelease();
     };
     try {
-        db.workspace().createDatabase(part).close();
+        if (const int rc = lock.acquire(eng::detail::LockFile::pathFor(part)); rc == EWOULDBLOCK)
+            throw eng::RaisedError(eng::err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(part));
+        else if (rc != 0)
+            throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot lock '%1': %2.").arg(part, rt::gsSystemReason(rc)));
+        // What an export of this file that died left.
+        rt::gbWorkFiles_Remove({part});
+        if (const QString why = rt::gsShare_CreateFile(part, rt::ShareRole::Data); !why.isEmpty())
+            throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(part, why));
         AttachedFile attached(db, part, kExportAlias);
         // The work file is ours alone and goes unless it is whole: written without a journal and
         // synced once when done, not at every table's commit.
@@ -129,7 +149,13 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
         removePart();
         throw;
     }
-    gExchange_ReplaceWithPart(part, target);
+    try {
+        gExchange_ReplaceWithPart(part, target);
+    } catch (...) {
+        removePart();
+        throw;
+    }
+    lock.removeAndRelease();
 }
 
 // "s.<person column> IN (persons of the selection)", or empty when the persons are not limited.

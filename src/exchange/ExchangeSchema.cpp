@@ -2,6 +2,7 @@
 
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/WorkFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zefra::exchange {
@@ -52,11 +54,23 @@ QStringList gExchange_Tables(eng::Database& db, const QString& schema)
 
 void gExchange_ReplaceWithPart(const QString& part, const QString& file)
 {
-    // The work file's lock was only ever ours.
-    QFile::remove(eng::detail::LockFile::pathFor(part));
-    if ((QFileInfo::exists(file) && !QFile::remove(file)) || !QFile::rename(part, file)) {
+    const QByteArray work = QFile::encodeName(part);
+    const QByteArray target = QFile::encodeName(file);
+    // The new file keeps the mode of the one it replaces, and its owner and group where this account
+    // may give them (a group it is no member of stays the folder's).
+    struct stat old = {};
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::chown(work.constData(), old.st_uid, old.st_gid) != 0 &&
+            ::chown(work.constData(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // The folder's group, which the work file has, stays.
+        }
+        ::chmod(work.constData(), old.st_mode & 07777);
+    }
+    // One rename over the old file: until it is done the old file stays whole, and at no moment is
+    // neither there.
+    if (::rename(work.constData(), target.constData()) != 0) {
         const QString refusal = gsExchange_WriteRefusal(file, false);
-        QFile::remove(part);
+        platform::runtime::gbWorkFiles_Remove({part});
         if (!refusal.isEmpty())
             throw eng::RaisedError(kPathFileAccess, refusal);
         throw eng::RaisedError(eng::err::PermissionDenied, QStringLiteral("Permission denied: '%1' could not be replaced.").arg(file));
@@ -79,10 +93,11 @@ QString gsExchange_WriteRefusal(const QString& file, bool checkFile)
     return {};
 }
 
-ExchangeFailure gExchange_WorkFileFailure(int number, const QString& description, const QString& file, const QString& workFile)
+ExchangeFailure gExchange_WorkFileFailure(int number, const QString& description, const QString& file, const QString& workFile,
+                                          qint64 needed)
 {
     if (number == 3026)
-        return {number, eng::detail::diskFullDescription(workFile, QDir::toNativeSeparators(file))};
+        return {number, eng::detail::diskFullDescription(workFile, QDir::toNativeSeparators(file), needed)};
     if (const QString refusal = gsExchange_WriteRefusal(file, false); !refusal.isEmpty())
         return {kPathFileAccess, refusal};
     QString text = description;

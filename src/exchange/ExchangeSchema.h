@@ -20,7 +20,8 @@ QList<ColumnInfo> gExchange_Columns(platform::engine::Database& db, const QStrin
 // The tables of an attached database in the order the file lists them.
 QStringList gExchange_Tables(platform::engine::Database& db, const QString& schema);
 
-// A finished "<file>.part" put in place of the file: the file is replaced whole or not at all.
+// A finished "<file>.part" put in place of the file by one rename over it, keeping the mode (and the
+// owner and group, where it may) of the file it replaces: the file is replaced whole or not at all.
 void gExchange_ReplaceWithPart(const QString& part, const QString& file);
 
 // Why `file` cannot be written where it lies, naming it and the place that refuses: its folder takes
@@ -30,12 +31,14 @@ QString gsExchange_WriteRefusal(const QString& file, bool checkFile);
 
 // The failure of a write into `workFile`, which takes the place of the file the user chose (`file`)
 // once whole, told with that file and the disk or folder that refused it, never with the work file
-// or the database the statement ran on. Called while the work file still holds its room on the disk.
+// or the database the statement ran on. Called while the work file still holds its room on the disk;
+// `needed`, when known, is the room the whole file needs (a work file SQLite emptied as it failed).
 struct ExchangeFailure {
     int number = 0;
     QString description;
 };
-ExchangeFailure gExchange_WorkFileFailure(int number, const QString& description, const QString& file, const QString& workFile);
+ExchangeFailure gExchange_WorkFileFailure(int number, const QString& description, const QString& file, const QString& workFile,
+                                          qint64 needed = 0);
 
 // An engine error as the exchange reports it: the number with one leading blank, " : ", the text.
 QString gsExchange_ErrorText(int number, const QString& description);

@@ -6,9 +6,11 @@
 #include "foundation/RecordCounter.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/UnitCodes.h"
+#include "foundation/WorkFiles.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/StatementTurns.h"
 #include "platform/runtime/SharedFiles.h"
+#include "platform/runtime/WorkFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -810,9 +812,11 @@ void gImport_Backup(eng::Database& db, const QString& backupPath, const std::fun
 {
     // A backup name that is a link stays one: the file it names is replaced.
     const QString backup = platform::runtime::gsFile_ReplaceTarget(backupPath);
-    const QString part = backup + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile::remove(part + QStringLiteral("-journal"));
+    const QString part = gsWorkFile_Part(backup);
+    // Made only while the database is held for this program alone (the import's screen holds it), so
+    // what is found here an import that died left.
+    const QStringList work{part, gsWorkFile_Journal(part)};
+    platform::runtime::gbWorkFiles_Remove(work);
     // The installation's from its first byte: VACUUM INTO fills the empty file it is given.
     if (const QString why = platform::runtime::gsShare_CreateFile(part, platform::runtime::ShareRole::Data); !why.isEmpty())
         throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(part, why));
@@ -830,12 +834,23 @@ void gImport_Backup(eng::Database& db, const QString& backupPath, const std::fun
         eng::SpillEarly spill(db);
         db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
     } catch (const eng::RaisedError& e) {
-        // The backup is named, not its work file nor the database copied.
-        const ExchangeFailure why = gExchange_WorkFileFailure(e.number(), e.description(), backup, part);
-        QFile::remove(part);
+        // The backup is named, not its work file nor the database copied; SQLite gives back the room
+        // of a copy that failed, so its disk is the one with less room than the copy needs.
+        qint64 needed = 0;
+        if (e.number() == 3026) {
+            try {
+                needed = db.lookup(eng::SqlFragment("SELECT page_size * (page_count - freelist_count) FROM "
+                                                    "pragma_page_size, pragma_page_count, pragma_freelist_count"))
+                             .toLongLong();
+            } catch (const eng::RaisedError&) {
+                // Unknown: the disk's room alone decides.
+            }
+        }
+        const ExchangeFailure why = gExchange_WorkFileFailure(e.number(), e.description(), backup, part, needed);
+        platform::runtime::gbWorkFiles_Remove(work);
         throw eng::RaisedError(why.number, why.description, e.source());
     } catch (...) {
-        QFile::remove(part);
+        platform::runtime::gbWorkFiles_Remove(work);
         throw;
     }
     gExchange_ReplaceWithPart(part, backup);

@@ -7,6 +7,7 @@
 #include "foundation/AppDatabase.h"
 #include "foundation/FormHelpers.h"
 #include "foundation/Globals.h"
+#include "foundation/WorkFiles.h"
 #include "foundation/frmSelectFileWithNetworkOption.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Hourglass.h"
@@ -152,7 +153,7 @@ void frmImport::mImport_Perform(const QString& file)
     mbImport_Failed = false;
     miImport_Refused = 0;
     const QString backup = QDir(gsApplicationMdb_Dir.isEmpty() ? QFileInfo(gsApplicationMdb).path() : gsApplicationMdb_Dir)
-                               .filePath(QStringLiteral("Zefra_BU.mdb"));
+                               .filePath(kImport_BackupName);
     // After a failed merge the backup taken before it is kept: no new one is made, nor announced.
     const bool backingUp = !mbBackupKept;
     try {

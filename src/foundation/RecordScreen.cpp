@@ -14,6 +14,7 @@
 #include "platform/engine/Database.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/Recordset.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/LongJob.h"
@@ -1063,6 +1064,9 @@ bool RecordScreen::mbWriteRow_OnClose(GridPair& pair)
 
 bool RecordScreen::queryUnload()
 {
+    // The system ends the program: a row being edited goes unwritten, and nobody is asked.
+    if (platform::runtime::gbEnd_Requested())
+        return true;
     // The rows closing writes go first, as a move would write them; one refused keeps the window.
     if (!permissionRefused()) {
         for (GridPair* p : mPairs) {

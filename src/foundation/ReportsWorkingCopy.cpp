@@ -1,5 +1,6 @@
 #include "foundation/ReportsWorkingCopy.h"
 
+#include "foundation/AccountFolders.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/Sound.h"
@@ -86,39 +87,6 @@ QString msCopiesFolder(const QString& sReportsMdb, const QString& sApplicationMd
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
             c = u'_';
     return gsReportsCopies_Folder() + u'/' + (name.isEmpty() ? QString() : name + u'-') + QString::fromLatin1(key);
-}
-
-// Makes the folder and any missing one above it, each new one for this account alone.
-bool mbMakeFolders(const QString& folder)
-{
-    if (QFileInfo(folder).isDir())
-        return true;
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (parent != folder && !mbMakeFolders(parent))
-        return false;
-    return ::mkdir(mEncoded(folder).constData(), 0700) == 0 || errno == EEXIST;
-}
-
-// The copies' folders must be this account's own and closed to every other: "" when they are (a
-// mode left open is closed), else why not.
-QString msPrivateFolder(const QString& folder)
-{
-    if (!mbMakeFolders(folder))
-        return QStringLiteral("the folder '%1' cannot be made (%2)").arg(folder, rt::gsSystemReason(errno));
-    for (const QString& own : {gsReportsCopies_Folder(), folder}) {
-        const QByteArray path = mEncoded(own);
-        struct stat st = {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            const QString kind = rt::gsPath_EntryKind(own);
-            return kind.isEmpty() ? QStringLiteral("the folder '%1' cannot be found").arg(own)
-                                  : QStringLiteral("'%1' is %2, not a folder").arg(own, kind);
-        }
-        if (st.st_uid != ::geteuid())
-            return QStringLiteral("the folder '%1' belongs to another account").arg(own);
-        if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
-            return QStringLiteral("the folder '%1' cannot be closed to other accounts (%2)").arg(own, rt::gsSystemReason(errno));
-    }
-    return {};
 }
 
 // The number a generation's folder is named by; 0 for any other name.
@@ -261,7 +229,7 @@ std::unique_ptr<rt::LiveMark> mMakeMark(const QString& folder)
     // it: it is removed as the link it is.
     if (rt::gsPath_EntryKind(folder) == kLink)
         ::unlink(mEncoded(folder).constData());
-    if (!mbMakeFolders(folder))
+    if (!gbAccount_MakeFolders(folder))
         fail(75, QStringLiteral("Path/File access error: the folder '%1' cannot be made (%2).").arg(folder, rt::gsSystemReason(errno)));
     if (const QString kind = rt::gsPath_EntryKind(folder); kind != kFolder)
         fail(75, QStringLiteral("Path/File access error: '%1' is %2, not a folder.").arg(folder, kind));
@@ -545,13 +513,7 @@ void mPrune(const QString& folder, const QString& fileName)
 
 void gReportsCopies_SetMakingWaitMs(int ms) { gMakingWaitMs = ms < 0 ? kMakingWaitMs : ms; }
 
-QString gsReportsCopies_Folder()
-{
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(data) + QStringLiteral("/corvantis/reports");
-}
+QString gsReportsCopies_Folder() { return gsAccount_DataFolder() + QStringLiteral("/reports"); }
 
 QString gsReportsMdb_WorkingPath(const QString& sReportsMdb, const QString& sApplicationMdb)
 {
@@ -568,7 +530,7 @@ QString gsReportsMdb_MakeWorking(const QString& sReportsMdb, const QString& sApp
         rsMadeBecause->clear();
     const QString folder = msCopiesFolder(sReportsMdb, sApplicationMdb);
     const QString fileName = QFileInfo(sReportsMdb).fileName();
-    if (const QString why = msPrivateFolder(folder); !why.isEmpty())
+    if (const QString why = gsAccount_PrivateFolder(gsReportsCopies_Folder(), folder); !why.isEmpty())
         fail(75, QStringLiteral("Path/File access error: %1.").arg(why));
     const MakingLock making(folder);
     // Work left by a program that died while it made or removed a copy: no other is at it now.

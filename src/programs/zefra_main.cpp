@@ -138,6 +138,8 @@ int main(int argc, char** argv)
         }
         return zefra::gReportMode_Run(socket, programPid);
     }
+    // The desktop's log-out (SIGTERM), a closed session (SIGHUP) or Ctrl+C ends it without a question.
+    zefra::gInit_EndOnSignals();
     zefra::Main();
     if (ui::programEnded())
         return 0;

@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/reports/ReportChannel.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/runtime/LocalSocket.h"
 #include "platform/runtime/ProcessWatch.h"
 #include "platform/ui/LongJob.h"
@@ -218,7 +219,8 @@ bool ReportProgram::mSend(const QVariantMap& request, QString* message, const Pr
     if (progress)
         waiting = [this, &progress](const QVariantMap* p) {
             const bool go = progress(p ? step(*p) : Step());
-            return go && !mbLetGoPending;
+            // The program asked to end: the report is cancelled, nothing of it is saved.
+            return go && !mbLetGoPending && !platform::runtime::gbEnd_Requested();
         };
     QVariantMap sent = request;
     if (mRequester && mRequester->isVisible() && request.value(QStringLiteral("cmd")).toString() == u"open") {

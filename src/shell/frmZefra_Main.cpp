@@ -18,11 +18,13 @@
 #include "foundation/TargetCheck.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/VersionCheck.h"
+#include "foundation/WorkFiles.h"
 #include "foundation/modAccessSecurity.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Twips.h"
+#include "platform/runtime/WorkFiles.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/LongJob.h"
@@ -1073,8 +1075,9 @@ void frmZefra_Main::mRunPages(const std::function<void(const eng::TakenDatabase:
 void frmZefra_Main::mCompact()
 {
     auto& engine = eng::DBEngine::instance();
-    const QString backup = gsApplicationMdb_Dir + QStringLiteral("/ZefraCMPBU.mdb");
-    const QString work = gsApplicationMdb_Dir + QStringLiteral("/Zefra_temp.mdb");
+    const QString backup = gsApplicationMdb_Dir + u'/' + kCompact_BackupName;
+    const QString work = gsApplicationMdb_Dir + u'/' + kCompact_WorkName;
+    const QStringList workFiles{work, gsWorkFile_Journal(work)};
     const auto reopen = [] {
         try {
             gOpenApplicationDatabase(gsApplicationMdb);
@@ -1101,8 +1104,11 @@ void frmZefra_Main::mCompact()
     const auto takeAndBackUp = [&]() -> std::unique_ptr<eng::TakenDatabase> {
         try {
             auto held = engine.takeDatabase(gsApplicationMdb);
+            // Held for this program alone: what a compact or import that died left goes.
+            gWorkFiles_RemoveLeftBeside(gsApplicationMdb);
             const QByteArray stamp = gsDatabase_ChangeStamp(gsApplicationMdb);
             if (stamp.isEmpty() || stamp != backedUp || !QFileInfo::exists(backup)) {
+                const auto unlock = qScopeGuard([] { gCompact_RemoveBackupLock(gsApplicationMdb_Dir); });
                 mRunPages([&](const eng::TakenDatabase::PageProgress& progress) { held->copyTo(backup, progress); });
                 backedUp = stamp;
             }
@@ -1139,7 +1145,6 @@ void frmZefra_Main::mCompact()
     taken = takeAndBackUp();
     if (!taken)
         return;
-    QFile::remove(work);
     // The compacted copy replaces the original in one rename; until then the original stays as it was.
     bool replaced = false;
     try {
@@ -1147,10 +1152,11 @@ void frmZefra_Main::mCompact()
         taken->replaceWith(work);
         replaced = true;
     } catch (const eng::RaisedError&) {
+        // Still taken: no other workstation's compact writes a work file of that name meanwhile.
+        rt::gbWorkFiles_Remove(workFiles);
     }
     taken.reset();
     if (!replaced) {
-        QFile::remove(work);
         // The original was never touched; say it is back only once it opens again.
         const bool open = reopen();
         ui::popHourglass();
@@ -1168,6 +1174,7 @@ void frmZefra_Main::mCompact()
             restored = reopen();
         } catch (const eng::RaisedError&) {
         }
+        gCompact_RemoveBackupLock(gsApplicationMdb_Dir);
         ui::popHourglass();
         if (restored)
             restoredMessage();

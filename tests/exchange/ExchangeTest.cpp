@@ -6,11 +6,13 @@
 #include "exchange/ExportDialog.h"
 #include "exchange/RossScreens.h"
 #include "foundation/Globals.h"
+#include "foundation/WorkFiles.h"
 #include "platform/ui/PromptRecorder.h"
 #include "foundation/Installation.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "support/EnvironmentSetting.h"
+#include "support/ForkedChild.h"
 #include "support/FullDisk.h"
 #include "support/GroupMember.h"
 #include "support/PreparedInstallation.h"
@@ -957,4 +959,125 @@ TEST_F(Exchange, AKilledImportLeavesTheTargetIntact)
                 (persons == count(source, "SELECT count(*) FROM tbl_zefra_persons") &&
                  quals == count(source, "SELECT count(*) FROM tbl_zefra_persons_quals")));
     db.close();
+}
+
+// The export and the import's backup put their finished file in place by one rename over the old one,
+// which keeps the old file's mode (here one closed to the group's writes) and leaves no work file.
+TEST_F(Exchange, TheNewFileTakesTheOldOnesPlaceAndMode)
+{
+    const QString exported = dir.filePath(QStringLiteral("ZefraExp010203.mdb"));
+    const QString backup = QFileInfo(paths["dst"]).absolutePath() + QStringLiteral("/Zefra_BU.mdb");
+    for (const QString& file : {exported, backup}) {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the file before");
+        old.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    }
+    gExport_WriteRegular(source, exported, catalogueTables(), {});
+    gImport_Backup(target, backup);
+    for (const QString& file : {exported, backup}) {
+        SCOPED_TRACE(file.toStdString());
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_GT(st.st_size, 1000);
+        EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("*.part*")}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
+    }
+    EXPECT_TRUE(gImport_CheckFile(exported).ok);
+}
+
+// Killed with SIGKILL in the middle of its work, an export leaves its work file and lock file in the
+// folder the user chose, and the import's backup its work file beside the database. The next start
+// finds them (the export's through its record) and removes them, and so does the next run of the
+// same job; the files they were to replace stay as they were.
+TEST_F(Exchange, WhatAKilledExportOrBackupLeftGoesWithTheNextStartOrRun)
+{
+    const QString folder = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString exported = folder + QStringLiteral("/ZefraExp010203.mdb");
+    const QString backup = QFileInfo(paths["src"]).absolutePath() + QStringLiteral("/Zefra_BU.mdb");
+    for (const QString& file : {exported, backup}) {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the file before");
+    }
+    const QString sourcePath = paths["src"];
+    const QStringList tables = catalogueTables();
+    // Rows enough for the backup's copy to take turns.
+    source.execute(eng::SqlFragment("CREATE TABLE bulk (x)"));
+    source.execute(eng::SqlFragment("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                    "INSERT INTO bulk SELECT randomblob(500) FROM n"));
+    // The job in a child process of its own, killed once it has begun writing (after `meanwhile`).
+    const auto killedInTheMiddle = [&](bool exporting, const std::function<void()>& meanwhile = {}) {
+        testsupport::Pipe ready(testsupport::Pipe::FromChild);
+        const pid_t job = testsupport::startChild([&] {
+            eng::DBEngine own;
+            eng::Database db = own.openDatabase(sourcePath);
+            // The export once rows are written; the backup at its first turn (its pages stay in
+            // memory until they are all made).
+            const auto stop = [&](qint64 done, qint64) {
+                if (done > 0 || !exporting) {
+                    ready.signal();
+                    for (;;)
+                        ::pause();
+                }
+            };
+            if (exporting)
+                gExport_WriteRegular(db, exported, tables, {}, stop);
+            else
+                gImport_Backup(db, backup, stop);
+            return 0;
+        });
+        const bool began = ready.wait();
+        if (began && meanwhile)
+            meanwhile();
+        ::kill(job, SIGKILL);
+        EXPECT_EQ(testsupport::waitChild(job), -1);
+        return began;
+    };
+    const auto left = [&] {
+        QStringList names = QDir(folder).entryList({QStringLiteral("*.part*")}, QDir::AllEntries | QDir::Hidden);
+        names += QDir(QFileInfo(backup).absolutePath()).entryList({QStringLiteral("*.part*")}, QDir::AllEntries | QDir::Hidden);
+        return names;
+    };
+    const auto records = [] { return QDir(zefra::gsWorkFileRecords_Folder()).entryList(QDir::Files | QDir::Hidden); };
+    // While it lives, another export of the same file is refused and takes nothing of it away, and a
+    // start removes nothing.
+    ASSERT_TRUE(killedInTheMiddle(true, [&] {
+        try {
+            gExport_WriteRegular(source, exported, tables, {});
+            ADD_FAILURE() << "a second export of the file went through";
+        } catch (const eng::RaisedError& e) {
+            EXPECT_EQ(e.number(), 70);
+            EXPECT_EQ(e.description(), QStringLiteral("Permission denied: '%1' is in use.").arg(exported));
+        }
+        EXPECT_EQ(zefra::gWorkFiles_RemoveRecordedLeft(), QStringList());
+        EXPECT_TRUE(left().contains(QStringLiteral("ZefraExp010203.mdb.part")));
+    }));
+    ASSERT_TRUE(killedInTheMiddle(false));
+    EXPECT_TRUE(left().contains(QStringLiteral("ZefraExp010203.mdb.part")));
+    EXPECT_TRUE(left().contains(QStringLiteral("ZefraExp010203.mdb.part.lock")));
+    EXPECT_TRUE(left().contains(QStringLiteral("Zefra_BU.mdb.part")));
+    EXPECT_EQ(records().size(), 1);
+    // The next start: the application database open, this account's records read.
+    zefra::gWorkFiles_RemoveLeftBeside(sourcePath);
+    EXPECT_EQ(zefra::gWorkFiles_RemoveRecordedLeft(), QStringList{exported + QStringLiteral(".part")});
+    EXPECT_EQ(left(), QStringList());
+    EXPECT_EQ(records(), QStringList());
+    for (const QString& file : {exported, backup}) {
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("the file before"));
+    }
+    // The next run of the same job.
+    ASSERT_TRUE(killedInTheMiddle(true));
+    ASSERT_TRUE(killedInTheMiddle(false));
+    ASSERT_FALSE(left().isEmpty());
+    gExport_WriteRegular(source, exported, tables, {});
+    gImport_Backup(source, backup);
+    EXPECT_EQ(left(), QStringList());
+    EXPECT_EQ(records(), QStringList());
+    EXPECT_TRUE(gImport_CheckFile(exported).ok);
 }

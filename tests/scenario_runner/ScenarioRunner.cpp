@@ -8,6 +8,7 @@
 #include "foundation/ReportsWorkingCopy.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/HeldLock.h"
 #include "platform/ui/Modal.h"
@@ -292,6 +293,7 @@ RunResult Runner::run()
     qputenv("CORVANTIS_USER_REGISTRY", (m_work.path() + QStringLiteral("/user.reg")).toLocal8Bit());
     gExitCode.reset();
     ui::resetProgramEnded();
+    rt::gEnd_Reset();
     ui::setTerminator([](int code) { gExitCode = code; });
     m_recorder.setFailureCallback([this](const QString& what) { m_promptFailures << what; });
     zefra::forms::setLayoutFaultReport([this](const QString& faults) { m_layoutFaults << faults; });
@@ -310,6 +312,9 @@ RunResult Runner::run()
     data.reset();
     ui::setTerminator({});
     ui::resetProgramEnded();
+    // The signals' own end, when a scenario installed the program's answer to them.
+    rt::gEndSignals_Install({});
+    rt::gEnd_Reset();
     platform::registry::setStorePath(QString());
     rt::Clock::useRealTime();
     m_recorder.setFailureCallback({});

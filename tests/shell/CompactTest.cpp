@@ -1,5 +1,6 @@
 #include "shell/AdministratorFixture.h"
 
+#include "platform/ui/LongJob.h"
 #include "support/ForkedChild.h"
 #include "support/KilledWriter.h"
 
@@ -197,5 +198,97 @@ TEST_F(Compact, AfterAWorkstationDiedMidTransactionTheBackupAndTheDatabaseHoldWh
         EXPECT_EQ(db.lookup(eng::SqlFragment("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT count(*) FROM scratch")).toInt(), 0);
         EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_zefra_uac_ago_groups")).toInt(), before);
+    }
+}
+
+// What a compact that died left (its work file and journal, its backup's work file and journal, the
+// backup's lock file) goes with the next compact, and no compact leaves a work file or lock file of
+// its own: the second compact, whose backup copy takes the lock of the backup it replaces, too.
+TEST_F(Compact, RemovesWhatADeadCompactLeftAndLeavesNoWorkFileOfItsOwn)
+{
+    const QStringList left{QStringLiteral("Zefra_temp.mdb"), QStringLiteral("Zefra_temp.mdb-journal"),
+                           QStringLiteral("ZefraCMPBU.mdb.part"), QStringLiteral("ZefraCMPBU.mdb.part-journal"),
+                           QStringLiteral("ZefraCMPBU.mdb.lock")};
+    for (const QString& name : left) {
+        QFile f(gsApplicationMdb_Dir + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a compact that was killed");
+    }
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        recorder.reset();
+        recorder.answer(platform::ui::OK);
+        recorder.answer(platform::ui::OK);
+        compact();
+        ASSERT_EQ(recorder.records().size(), 2);
+        EXPECT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
+        for (const QString& name : left)
+            EXPECT_FALSE(QFileInfo::exists(gsApplicationMdb_Dir + u'/' + name)) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(inInstall("ZefraCMPBU.mdb")).isFile());
+        ASSERT_TRUE(gdbApplication.isOpen());
+    }
+}
+
+// Another tool switched the database to WAL mode and was killed with 50 committed rows still in the
+// -wal file, while the program had it open: the backup holds those rows, as the compacted database
+// does, both in the rollback journal's mode, and no -wal or -shm file stays in the folder.
+TEST_F(Compact, ADatabaseLeftInWalModeIsBackedUpWhole)
+{
+    ASSERT_TRUE(testsupport::killToolInWalMode(gsApplicationMdb));
+    recorder.answer(platform::ui::OK);
+    recorder.answer(platform::ui::OK);
+    compact();
+    ASSERT_EQ(recorder.records().size(), 2);
+    EXPECT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
+    gCloseApplicationDatabase();
+    for (const QString& path : {gsApplicationMdb, inInstall("ZefraCMPBU.mdb")}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile header(path);
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+        EXPECT_EQ(header.read(20).mid(18, 2), QByteArray("\x01\x01", 2)); // the rollback journal's
+        header.close();
+        eng::DBEngine other;
+        eng::Database db = other.openDatabase(path, false, true);
+        EXPECT_EQ(db.lookup(eng::SqlFragment("SELECT count(*) FROM w")).toInt(), 50);
+        db.close();
+    }
+    EXPECT_EQ(QDir(gsApplicationMdb_Dir).entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm"), QStringLiteral("*.part*")},
+                                                   QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+// The progress line moves through every step of the compact: the backup's copy and its check, the
+// compacted copy and its check, each counting its pages again from the start; the checks' counts
+// move from near their start to near their end.
+TEST_F(Compact, TheProgressMovesThroughEveryStep)
+{
+    sqlOn(gsApplicationMdb, "CREATE TABLE bulk (x)");
+    sqlOn(gsApplicationMdb, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                            "INSERT INTO bulk SELECT randomblob(1500) FROM n");
+    // Each step's counts as the line shows them: a new step starts where the count goes back.
+    QList<QList<int>> steps;
+    platform::ui::LongJob::setTurnInterval(0);
+    platform::ui::LongJob::setAfterTurn([&] {
+        if (main->prgJob->isHidden())
+            return;
+        const int value = main->prgJob->value();
+        if (steps.isEmpty() || (!steps.last().isEmpty() && value < steps.last().last()))
+            steps.append(QList<int>());
+        if (steps.last().isEmpty() || steps.last().last() != value)
+            steps.last().append(value);
+    });
+    recorder.answer(platform::ui::OK);
+    recorder.answer(platform::ui::OK);
+    compact();
+    platform::ui::LongJob::setAfterTurn({});
+    platform::ui::LongJob::setTurnInterval(100);
+    ASSERT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
+    // Counted in thousandths of the step; the checks, which read every page, from near their start
+    // to near their end.
+    ASSERT_EQ(steps.size(), 4);
+    for (const int check : {1, 3}) {
+        EXPECT_GE(steps[check].size(), 4);
+        EXPECT_LT(steps[check].first(), 300);
+        EXPECT_GE(steps[check].last(), 900);
     }
 }

@@ -21,13 +21,18 @@
 namespace testsupport {
 
 constexpr int kNoFullDisk = 77;
-inline int inFullDisk(const QString& folder, const std::function<int()>& fn)
+// `size`: the disk's size as mount(8) writes it; `fill`: false leaves it empty, for a write that
+// fills it itself.
+inline int inFullDisk(const QString& folder, const std::function<int()>& fn, const char* size = "256k", bool fill = true)
 {
     return waitChild(startChild([&] {
         const QByteArray f = QFile::encodeName(folder);
+        const QByteArray options = QByteArray("size=") + size + ",mode=0700";
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", f.constData(), "tmpfs", 0, "size=256k,mode=0700") != 0)
+            ::mount("tmpfs", f.constData(), "tmpfs", 0, options.constData()) != 0)
             return kNoFullDisk;
+        if (!fill)
+            return fn();
         const int fd = ::open((f + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             return kNoFullDisk;

@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdint>
@@ -192,32 +193,43 @@ int LockFile::acquire(const QString& databasePath, bool exclusive, bool readOnly
 {
     release();
     const QByteArray path = QFile::encodeName(pathFor(databasePath));
-    // A lock file made here is shared at once: every member of the group opens it read-write.
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
-    const bool made = fd >= 0;
-    if (!made)
-        fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // A read-only folder cannot hold a lock file; nobody can write there, so reading is safe.
-        return readOnly && !exclusive ? 0 : err::PermissionDenied;
+    // A lock file of a work file or a backup goes with the holder that removes it: a lock taken on
+    // the file it removed meanwhile holds nothing, and is taken again on the file the name now names.
+    for (int attempt = 0;; ++attempt) {
+        // A lock file made here is shared at once: every member of the group opens it read-write.
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+        const bool made = fd >= 0;
+        if (!made)
+            fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            // A read-only folder cannot hold a lock file; nobody can write there, so reading is safe.
+            return readOnly && !exclusive ? 0 : err::PermissionDenied;
+        }
+        // Older versions left their lock files 0644 with the maker's group: its owner mends one it
+        // meets (nobody else may change its mode).
+        struct stat st = {};
+        if (made || (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()))
+            runtime::gsShare_File(pathFor(databasePath), runtime::ShareRole::Data, fd);
+        int rc = 0;
+        do {
+            rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd);
+            return err::ExclusivelyOpened;
+        }
+        struct stat mine = {};
+        struct stat there = {};
+        if (attempt < 10 && ::fstat(fd, &mine) == 0 &&
+            (::stat(path.constData(), &there) != 0 || mine.st_dev != there.st_dev || mine.st_ino != there.st_ino)) {
+            ::close(fd);
+            continue;
+        }
+        mFd = fd;
+        return 0;
     }
-    // Older versions left their lock files 0644 with the maker's group: its owner mends one it meets
-    // (nobody else may change its mode).
-    struct stat st = {};
-    if (made || (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()))
-        runtime::gsShare_File(pathFor(databasePath), runtime::ShareRole::Data, fd);
-    int rc = 0;
-    do {
-        rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        ::close(fd);
-        return err::ExclusivelyOpened;
-    }
-    mFd = fd;
-    return 0;
 }
 
 void LockFile::markWaiting(bool waiting)
@@ -903,11 +915,13 @@ QString diskFullText(const QString& place, const QString& file)
 
 } // namespace
 
-QString diskFullDescription(const QString& file, const QString& shownAs)
+QString diskFullDescription(const QString& file, const QString& shownAs, qint64 needed)
 {
     const QString folder = QFileInfo(file).absolutePath();
     // SQLite says "full" for its temporary files too: the file's disk with room left points there.
-    const QString place = mFreeBytes(folder) >= kRoomLeft ? mSqliteTempFolder() : folder;
+    // A write that gave its room back as it failed (a copy SQLite truncates) left its disk with
+    // less than it needed.
+    const QString place = mFreeBytes(folder) >= std::max(kRoomLeft, needed) ? mSqliteTempFolder() : folder;
     return diskFullText(place, shownAs.isEmpty() ? file : shownAs);
 }
 

@@ -266,8 +266,9 @@ QString transactionHeldOn();
 // The description of a write that found its disk full (SQLite's "database or disk is full"), naming
 // the disk by the folder of the file written, or by SQLite's temporary folder when the file's own
 // disk has room. shownAs: the name the message gives the file when it is written under another (a
-// work file put in its place when whole).
-QString diskFullDescription(const QString& file, const QString& shownAs = QString());
+// work file put in its place when whole). needed: the room the whole write needs; its disk with less
+// left than that is the full one (a write that gave back its room as it failed).
+QString diskFullDescription(const QString& file, const QString& shownAs = QString(), qint64 needed = 0);
 // Of several files a write may have gone to, the one whose disk is full (the first such); when none
 // is, SQLite's temporary folder is the full one and the last file is named.
 QString diskFullDescription(const QStringList& files);

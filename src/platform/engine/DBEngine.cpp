@@ -2,8 +2,11 @@
 
 #include "platform/engine/CaseFold.h"
 #include "platform/engine/Connection.h"
+#include "platform/engine/ReadTurns.h"
 #include "platform/engine/StatementTurns.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/runtime/SharedFiles.h"
+#include "platform/runtime/WorkFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -151,18 +154,27 @@ int pragmaInt(sqlite3* db, const char* sql)
     return value;
 }
 
-// Empty when the file is a sound database; else what is wrong with it.
+// Empty when the file is a sound database; else what is wrong with it. `progress` hears the pages
+// read so far of the file's, and lets its caller repaint; the program asked to end stops the check.
 QString integrityProblem(const QString& path, const PageProgress& progress = {})
 {
     RawDb check;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &check.db, SQLITE_OPEN_READONLY, nullptr);
+    // The check runs as one step that calls no progress handler: its reads tell how far it has come.
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &check.db, SQLITE_OPEN_READONLY,
+                             progress ? detail::readTurnsVfs() : nullptr);
     if (rc != SQLITE_OK)
         return check.message();
     detail::registerCaseFold(check.db);
-    // The check reads every page: its caller only turns meanwhile, the count stays where it was.
-    std::optional<StatementTurns> turns;
+    const qint64 pageSize = std::max(1, pragmaInt(check.db, "PRAGMA page_size"));
+    const qint64 total = pragmaInt(check.db, "PRAGMA page_count");
+    // quick_check reads every page for the b-trees, then the tables' pages again for their rows:
+    // half its reads are the pages it has checked.
+    std::optional<detail::ReadTurns> turns;
     if (progress)
-        turns.emplace(check.db, [&progress](qint64) { progress(-1, -1); });
+        turns.emplace([&progress, pageSize, total](qint64 bytes) {
+            progress(std::min(total, bytes / pageSize / 2), total);
+            return !runtime::gbEnd_Requested();
+        });
     sqlite3_stmt* stmt = nullptr;
     // Every page, record and NOT NULL read back: what a copy written by SQLite itself can lose. The
     // full check would also hold every index to its table, several times the copy's own cost.
@@ -173,6 +185,8 @@ QString integrityProblem(const QString& path, const PageProgress& progress = {})
     else
         answer = check.message();
     sqlite3_finalize(stmt);
+    if (progress && answer == u"ok")
+        progress(total, total);
     return answer == u"ok" ? QString() : answer;
 }
 
@@ -211,11 +225,30 @@ QString inUseDescription(const QString& path) { return QStringLiteral("Permissio
 // The database for this process alone: the lock file beside it held exclusively (no engine has it
 // open), then SQLite's own locks on the file (no program reads or writes it), kept by `held` until it
 // closes. 70 while anybody has it.
+// A database another tool left in WAL mode holds committed rows in its -wal file, which a copy of its
+// bytes would lose, and a -wal left beside a file that another replaces would be played into the new
+// one: they are written into the database, and the file goes back to the rollback journal that every
+// workstation uses (the -wal and -shm files go with it). Needs the file free of other connections.
+int leaveWal(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    bool wal = false;
+    if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        wal = sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_OK && wal)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    return rc;
+}
+
 void takeForOneself(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
 {
     if (lock.acquire(QFileInfo(path).absoluteFilePath(), true, false) != 0)
         state.fail(err::PermissionDenied, inUseDescription(path), where);
     int rc = openSource(path, state.busyTimeoutMs, held);
+    if (rc == SQLITE_OK)
+        rc = leaveWal(held.db);
     if (rc == SQLITE_OK)
         rc = takeSqliteLocks(held.db);
     if (rc == SQLITE_OK)
@@ -234,9 +267,17 @@ void takeTarget(EngineState& state, const QString& path, LockFile& lock, RawDb& 
         state.fail(err::PermissionDenied, inUseDescription(path), where);
     int rc = openSource(path, state.busyTimeoutMs, held);
     if (rc == SQLITE_OK)
+        rc = leaveWal(held.db);
+    if (rc == SQLITE_OK)
         rc = takeSqliteLocks(held.db);
     if (isBusy(rc))
         state.fail(err::PermissionDenied, inUseDescription(path), where);
+}
+
+// The bytes the pages in use of the open database take: what a copy of it needs on its disk.
+qint64 bytesInUse(sqlite3* db)
+{
+    return qint64(pragmaInt(db, "PRAGMA page_size")) * (pragmaInt(db, "PRAGMA page_count") - pragmaInt(db, "PRAGMA freelist_count"));
 }
 
 // The compacted copy of the open database `from` in the new file `destination`, checked.
@@ -267,9 +308,12 @@ void vacuumInto(EngineState& state, RawDb& from, const QString& destination, con
     sqlite3_finalize(stmt);
     const QString message = rc != SQLITE_OK ? from.message() : integrityProblem(destination, progress);
     if (rc != SQLITE_OK || !message.isEmpty()) {
-        QFile::remove(destination);
-        if (mbDiskFull(rc))
-            state.fail(3026, detail::diskFullDescription(destination), where);
+        // SQLite gives back the room of a copy that failed: its disk is the one with less room than
+        // the copy needs.
+        const QString full = mbDiskFull(rc) ? detail::diskFullDescription(destination, {}, bytesInUse(from.db)) : QString();
+        runtime::gbWorkFiles_Remove({destination, destination + QStringLiteral("-journal")});
+        if (!full.isEmpty())
+            state.fail(3026, full, where);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
         state.fail(number, standardDescription(number) + QStringLiteral(" (") + message + QLatin1Char(')'), where);
     }
@@ -309,8 +353,14 @@ int copyHeldFile(sqlite3* db, int source, const QString& destination, const Page
         if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             buffer.resize(static_cast<qsizetype>(want));
             moved = ::pread(source, buffer.data(), static_cast<size_t>(want), done);
-            if (moved > 0 && ::pwrite(out.handle(), buffer.constData(), static_cast<size_t>(moved), done) != moved)
-                return failed(errno);
+            // A write that stops short (a disk filling up) is followed by one that says why.
+            for (ssize_t written = 0; moved > 0 && written < moved;) {
+                const ssize_t n = ::pwrite(out.handle(), buffer.constData() + written, static_cast<size_t>(moved - written),
+                                           done + written);
+                if (n < 0)
+                    return failed(errno);
+                written += n;
+            }
         }
         if (moved < 0)
             return failed(errno);
@@ -321,6 +371,10 @@ int copyHeldFile(sqlite3* db, int source, const QString& destination, const Page
         done += moved;
         if (progress)
             progress(done / pageSize, pages);
+        if (runtime::gbEnd_Requested()) {
+            message = QStringLiteral("the copy was interrupted");
+            return SQLITE_INTERRUPT;
+        }
     }
     if (::fsync(out.handle()) != 0)
         return failed(errno);
@@ -343,8 +397,8 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
     // A file its connection does not hold for itself goes page by page through SQLite: a byte copy
     // taken beside another's transaction or a hot journal could not be trusted.
     const QString temp = destination + QStringLiteral(".part");
-    QFile::remove(temp);
-    QFile::remove(temp + QStringLiteral("-journal"));
+    const QStringList work{temp, temp + QStringLiteral("-journal")};
+    runtime::gbWorkFiles_Remove(work);
     if (const QString why = runtime::gsShare_CreateFile(temp, runtime::ShareRole::Data); !why.isEmpty())
         state.fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(temp, why), where);
     QString message;
@@ -378,14 +432,16 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
     if (rc == SQLITE_OK)
         message = integrityProblem(temp, progress);
     if (rc != SQLITE_OK || !message.isEmpty()) {
-        QFile::remove(temp);
-        if (mbDiskFull(rc))
-            state.fail(3026, detail::diskFullDescription(temp), where);
+        // Told while the work file still takes its room, and in the name of the copy it was to become.
+        const QString full = mbDiskFull(rc) ? detail::diskFullDescription(temp, destination, bytesInUse(from.db)) : QString();
+        runtime::gbWorkFiles_Remove(work);
+        if (!full.isEmpty())
+            state.fail(3026, full, where);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
         state.fail(number, QStringLiteral("Cannot copy '%1' to '%2': %3").arg(source, destination, message), where);
     }
     if (!replaceFile(temp, destination)) {
-        QFile::remove(temp);
+        runtime::gbWorkFiles_Remove(work);
         state.fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
     }
 }

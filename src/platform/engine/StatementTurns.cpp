@@ -2,6 +2,7 @@
 
 #include "platform/engine/Connection.h"
 #include "platform/engine/Database.h"
+#include "platform/runtime/EndSignals.h"
 
 #include <QList>
 
@@ -28,9 +29,13 @@ struct StatementTurns::State {
     qint64 rows = 0;
     bool inTurn = false;
 
+    // Non-zero interrupts the statement: the program is asked to end, and the statement's work goes
+    // back as a failed statement's does.
     static int progress(void* data)
     {
         auto* s = static_cast<State*>(data);
+        if (runtime::gbEnd_Requested())
+            return 1;
         if (s->inTurn || !s->turn)
             return 0;
         s->inTurn = true;
@@ -42,7 +47,7 @@ struct StatementTurns::State {
         }
         detail::turningConnection() = outer;
         s->inTurn = false;
-        return 0;
+        return runtime::gbEnd_Requested() ? 1 : 0;
     }
 
     static void changed(void* data, int /*op*/, const char* database, const char* table, sqlite3_int64 /*rowid*/)

@@ -17,7 +17,8 @@ class Database;
 // when the object was made) in the tables named by `database` and `table` (empty: any), about every
 // few milliseconds of work. The statement itself stays one: nothing is committed or split. What the
 // turn runs must not use the same connection (SQLite forbids it while a statement runs): the
-// connection answers anything else with error 3260 until the turn is over.
+// connection answers anything else with error 3260 until the turn is over. Once the program is asked
+// to end (runtime::gbEnd_Requested) the statement is interrupted at its next turn and fails.
 class StatementTurns {
 public:
     using Turn = std::function<void(qint64 rows)>;

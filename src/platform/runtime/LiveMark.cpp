@@ -138,7 +138,7 @@ QString gsMachine_MarkName()
     return name;
 }
 
-int LiveMark::make(const QString& folder)
+int LiveMark::make(const QString& folder, const QByteArray& note)
 {
     remove();
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -159,6 +159,12 @@ int LiveMark::make(const QString& folder)
             mine.st_ino != there.st_ino || mine.st_dev != there.st_dev) {
             ::close(fd);
             continue;
+        }
+        if (!note.isEmpty() && ::pwrite(fd, note.constData(), static_cast<size_t>(note.size()), 0) != note.size()) {
+            const int error = errno;
+            ::unlink(name.constData());
+            ::close(fd);
+            return error != 0 ? error : EIO;
         }
         mPath = path;
         mFd = fd;
@@ -232,6 +238,14 @@ bool gbLiveMark_GoneAt(int folder, const QString& name, int* rLockFd, qint64 sta
     }
     ::close(fd);
     return false;
+}
+
+QByteArray gsLiveMark_Note(int fd, qsizetype most)
+{
+    QByteArray note(most, Qt::Uninitialized);
+    const ssize_t read = fd >= 0 ? ::pread(fd, note.data(), static_cast<size_t>(most), 0) : -1;
+    note.resize(read > 0 ? static_cast<qsizetype>(read) : 0);
+    return note;
 }
 
 } // namespace platform::runtime

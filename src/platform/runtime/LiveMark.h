@@ -35,8 +35,10 @@ public:
     // holds it: its exclusive lock, and its time stamp refreshed by a thread of this process until it
     // is removed. The name says the machine from the first moment, so no sweep ever finds a mark
     // without it. 0 when made; else the errno of the failure. On a file system without locks the
-    // mark is made all the same: its time stamp speaks for it.
-    int make(const QString& folder);
+    // mark is made all the same: its time stamp speaks for it. `note`, when given, is the mark's
+    // content, written once the mark is held: what its holder uses, for whoever finds the mark after
+    // the holder is gone (gsLiveMark_Note).
+    int make(const QString& folder, const QByteArray& note = {});
     // Removes the mark's file and lets it go.
     void remove();
     const QString& path() const { return mPath; }
@@ -62,5 +64,7 @@ private:
 bool gbLiveMark_Gone(const QString& path, int* rLockFd, qint64 staleSeconds = kLiveMark_StaleSeconds);
 // The same for the mark `name` in the open folder `folder`, which the time stamp is made in.
 bool gbLiveMark_GoneAt(int folder, const QString& name, int* rLockFd, qint64 staleSeconds = kLiveMark_StaleSeconds);
+// The note of a mark open at fd (as gbLiveMark_Gone gives it), at most `most` bytes.
+QByteArray gsLiveMark_Note(int fd, qsizetype most = 65536);
 
 } // namespace platform::runtime

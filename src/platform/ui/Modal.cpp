@@ -1,6 +1,7 @@
 #include "platform/ui/Modal.h"
 
 #include "platform/engine/Database.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/HeldLock.h"
 
@@ -75,7 +76,8 @@ QString windowName(const QWidget* window)
 
 void showModal(QWidget* window, QWidget* owner)
 {
-    if (!window)
+    // The program is ending: no window opens to wait for a person.
+    if (!window || runtime::gbEnd_Requested())
         return;
     checkNoLockHeld(QStringLiteral("The modal window ") + windowName(window));
     const engine::WaitingForPerson waiting;

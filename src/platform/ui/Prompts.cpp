@@ -15,6 +15,7 @@
 
 #include "platform/engine/Database.h"
 #include "platform/registry/Registry.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/ui/HeldLock.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/TitleBar.h"
@@ -288,6 +289,9 @@ std::optional<FontChoice> PromptHandler::chooseFont(const FontRequest&) { return
 
 MsgResult msgBox(const QString& prompt, int style, const QString& title)
 {
+    // The program is ending: nobody is asked anything, the cautious answer is taken.
+    if (runtime::gbEnd_Requested())
+        return safeAnswer(style);
     // A notice needs no answer: under a held lock it waits for the end of the transaction instead.
     if (buttonsOf(style) == OKOnly && deferWhileLockHeld([prompt, style, title] { msgBox(prompt, style, title); }))
         return OK;
@@ -312,6 +316,8 @@ void beep()
 
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    if (runtime::gbEnd_Requested())
+        return std::nullopt;
     const QString shownTitle = titleBarText(title.isEmpty() ? applicationTitle() : title);
     checkNoLockHeld(QStringLiteral("The input box \"%1\"").arg(shownTitle));
     const engine::WaitingForPerson waiting;
@@ -328,6 +334,8 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
 
 FileDialogResult showOpen(const FileOpenRequest& request)
 {
+    if (runtime::gbEnd_Requested())
+        return {QString(), request.cancelError ? kCancelError : 0};
     checkNoLockHeld(QStringLiteral("The file dialog \"%1\"").arg(request.title));
     const engine::WaitingForPerson waiting;
     std::optional<QString> path;
@@ -343,6 +351,8 @@ FileDialogResult showOpen(const FileOpenRequest& request)
 
 FileDialogResult showSave(const FileOpenRequest& request)
 {
+    if (runtime::gbEnd_Requested())
+        return {QString(), request.cancelError ? kCancelError : 0};
     checkNoLockHeld(QStringLiteral("The file dialog \"%1\"").arg(request.title));
     const engine::WaitingForPerson waiting;
     for (;;) {
@@ -366,6 +376,8 @@ FileDialogResult showSave(const FileOpenRequest& request)
 
 std::optional<QString> browseForFolder(const QString& title, const QString& initialDir)
 {
+    if (runtime::gbEnd_Requested())
+        return std::nullopt;
     checkNoLockHeld(QStringLiteral("The folder dialog \"%1\"").arg(title));
     const engine::WaitingForPerson waiting;
     if (gHandler)
@@ -386,6 +398,8 @@ bool openDocument(const QString& file)
 
 FontDialogResult showFont(const FontRequest& request)
 {
+    if (runtime::gbEnd_Requested())
+        return {std::nullopt, request.cancelError ? kCancelError : 0};
     checkNoLockHeld(QStringLiteral("The font dialog \"%1\"").arg(request.title));
     const engine::WaitingForPerson waiting;
     std::optional<FontChoice> font;

@@ -2,6 +2,7 @@
 
 #include "support/FifoProbe.h"
 #include "support/ForkedChild.h"
+#include "support/FullDisk.h"
 #include "support/GroupMember.h"
 #include "support/KilledWriter.h"
 #include "support/WriteModeWatch.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -106,6 +108,79 @@ TEST_F(Files, CopyAndCompactAfterAWorkstationDiedMidTransaction)
     }
     EXPECT_TRUE(sound(backup));
     EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral(".part")));
+}
+
+// Another tool left the database in WAL mode, 50 committed rows still in its -wal when it was killed.
+// The byte copy of the taken database (Compact's backup) and its compacted copy hold them all, both
+// end in the rollback journal every workstation uses, and no -wal or -shm stays beside any of them.
+TEST_F(Files, ADatabaseLeftInWalModeIsCopiedWholeAndEndsInRollbackMode)
+{
+    ASSERT_TRUE(testsupport::killToolInWalMode(app));
+    const QString backup = path(QStringLiteral("backup.db"));
+    const QString compacted = path(QStringLiteral("compact.db"));
+    {
+        std::unique_ptr<TakenDatabase> taken = engine.takeDatabase(app);
+        taken->copyTo(backup);
+        taken->compactInto(compacted);
+    }
+    for (const QString& file : {app, backup, compacted}) {
+        SCOPED_TRACE(file.toStdString());
+        // The header's read and write versions: 1 for the rollback journal, 2 for WAL.
+        QFile header(file);
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+        EXPECT_EQ(header.read(20).mid(18, 2), QByteArray("\x01\x01", 2));
+        header.close();
+        Database db = engine.openDatabase(file, false, true);
+        EXPECT_EQ(db.lookup("SELECT count(*) FROM w").toInt(), 50);
+        EXPECT_EQ(db.lookup("PRAGMA quick_check").toString(), QStringLiteral("ok"));
+        db.close();
+    }
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm"), QStringLiteral("*.part*")},
+                                       QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+// A copy that fills its disk names that disk and the copy it was making, told while its work file still
+// takes its room: once the work file is gone the disk has room again, and the message would blame
+// SQLite's temporary folder. The work file goes all the same.
+TEST_F(Files, ACopyThatFillsItsDiskNamesThatDisk)
+{
+    create(QStringLiteral("six.db"), QStringLiteral("CREATE TABLE b (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                                    "SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO b SELECT randomblob(2000) FROM n;"))
+        .close();
+    const QString source = path(QStringLiteral("six.db"));
+    const QString disk = path(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString full = QStringLiteral("Not enough space on disk: the disk that holds '%1' is full, so '%2' could not be written.");
+    const int rc = testsupport::inFullDisk(
+        disk,
+        [&] {
+            DBEngine own;
+            QStringList wrong;
+            for (const bool compact : {false, true}) {
+                const QString target = disk + (compact ? QStringLiteral("/Zefra_temp.mdb") : QStringLiteral("/ZefraCMPBU.mdb"));
+                try {
+                    std::unique_ptr<TakenDatabase> taken = own.takeDatabase(source);
+                    if (compact)
+                        taken->compactInto(target);
+                    else
+                        taken->copyTo(target);
+                    wrong << QStringLiteral("written: ") + target;
+                } catch (const RaisedError& e) {
+                    if (e.number() != 3026 || e.description() != full.arg(disk, target))
+                        wrong << QString::number(e.number()) + QStringLiteral(" : ") + e.description();
+                }
+                const QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden);
+                if (!left.isEmpty())
+                    wrong << QStringLiteral("left: ") + left.join(u' ');
+            }
+            std::fputs(qPrintable(wrong.join(u'\n')), stderr);
+            return wrong.isEmpty() ? 0 : 1;
+        },
+        "4m", false);
+    if (rc == testsupport::kNoFullDisk)
+        GTEST_SKIP() << "no small disk can be mounted here (needs root with CAP_SYS_ADMIN)";
+    EXPECT_EQ(rc, 0);
 }
 
 // Replacing a database somebody has open would pull the file from under them.

@@ -8,6 +8,7 @@
 #include "foundation/Permissions.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Terminator.h"
 #include "app/Startup.h"
 #include "platform/engine/Engine.h"
 #include "platform/registry/Registry.h"
@@ -16,12 +17,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
 #include <map>
 #include <memory>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -136,6 +140,12 @@ ZEFRA_SCENARIO_PROCEDURE(test_UseConfiguration, "FILE", [](const QVariantList& a
     return QVariant(QFileInfo(zefra::scenario::argText(a, 0)).isFile());
 }, 1, 1);
 
+// A symbolic link at PATH to TARGET (whatever stood at PATH replaced). True when it was made.
+ZEFRA_SCENARIO_PROCEDURE(test_SetSymLink, "TARGET PATH", [](const QVariantList& a) {
+    QFile::remove(zefra::scenario::argText(a, 1));
+    return QVariant(QFile::link(zefra::scenario::argText(a, 0), zefra::scenario::argText(a, 1)));
+}, 2, 2);
+
 // True when both files hold the same bytes.
 ZEFRA_SCENARIO_PROCEDURE(test_SameFile, "FILE OTHER-FILE", [](const QVariantList& a) {
     QFile one(zefra::scenario::argText(a, 0));
@@ -214,4 +224,22 @@ ZEFRA_SCENARIO_PROCEDURE(test_LoadHiddenWindow, "NAME", [](const QVariantList& a
     window->setAttribute(Qt::WA_DeleteOnClose);
     platform::ui::registerForm(window);
     return QVariant();
+}, 1, 1);
+
+// The system asks the program to end, as the desktop's log-out (TERM), a closed session (HUP) or
+// Ctrl+C (INT) does: the program's own answer installed (as the program installs it before Main), the
+// signal raised in this process, and the events run until the program has ended (at most 5 s).
+// Whether it ended.
+ZEFRA_SCENARIO_PROCEDURE(test_EndSignal, "TERM|HUP|INT", [](const QVariantList& a) {
+    const QString name = zefra::scenario::argText(a, 0);
+    const int signal = name == u"TERM" ? SIGTERM : name == u"HUP" ? SIGHUP : name == u"INT" ? SIGINT : 0;
+    if (signal == 0)
+        return QVariant(false);
+    zefra::gInit_EndOnSignals();
+    ::raise(signal);
+    QElapsedTimer waited;
+    waited.start();
+    while (!platform::ui::programEnded() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return QVariant(platform::ui::programEnded());
 }, 1, 1);
