@@ -657,7 +657,8 @@ void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* va
         }
     }
     ledger().written(key, values, !held);
-    // Read within the caller's transaction: what a rollback undoes is read again.
+    // Read within the caller's transaction: what a rollback undoes is read again (the ledger takes
+    // the rows of a whole unit at once; here each row tells its own).
     if (conn->inTransaction()) {
         conn->onRollback.push_back([weak = std::weak_ptr<detail::KeySet>(keys), key] {
             if (const auto k = weak.lock())

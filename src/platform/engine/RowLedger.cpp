@@ -67,12 +67,6 @@ quint64 RowLedger::digestOf(const QVariant* row) const
     return h;
 }
 
-bool RowLedger::kept(qint64 key) const
-{
-    const auto it = mBases.find(key);
-    return it != mBases.end() && it->second.kept;
-}
-
 bool RowLedger::agrees(qint64 key, const QVariant* values) const
 {
     const auto it = mBases.find(key);

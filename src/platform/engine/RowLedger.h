@@ -39,7 +39,6 @@ public:
     bool empty() const { return mBases.empty(); }
     // Whether the row has a base here (kept as shown or written here).
     bool holds(qint64 key) const { return mBases.count(key) != 0; }
-    bool kept(qint64 key) const;
     // The values agree with the row's base (true for a row without one: the window decides).
     bool agrees(qint64 key, const QVariant* values) const;
 

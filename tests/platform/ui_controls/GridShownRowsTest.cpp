@@ -19,16 +19,6 @@ using namespace platform;
 
 namespace {
 
-int errorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const engine::RaisedError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 // 300 rows C001 .. C300 and a grid of their code, name (grown to its data) and number, in a window
 // that shows about fifteen of them.
 class ShownRows : public ControlsFixture {
@@ -86,6 +76,7 @@ TEST_F(ShownRows, ASelectedRowOutOfSightIsJudgedAsLastPaintedWhateverReadsIt)
                  ui::gridCellNeed(grid.get(), grid->model()->index(row, nameColumn()));
          }},
         {"a column-look change", [&] { grid->columns().column("Name")->setWidth(1700); }},
+        {"a column fitted to its rows (its heading's divider double-clicked)", [&] { grid->resizeColumnToContents(nameColumn()); }},
         {"resizes", [&] {
              // Through the widths where the last column is narrowed to fit and measured on its rows.
              for (int width = 260; width <= 700; width += 3) {
@@ -136,7 +127,7 @@ TEST_F(ShownRows, ASelectedRowOutOfSightIsJudgedAsLastPaintedWhateverReadsIt)
 
             c.read();
             paint();
-            EXPECT_EQ(errorOf([&] { grid->deleteSelected(); }), engine::err::WriteConflict);
+            EXPECT_EQ(failure([&] { grid->deleteSelected(); }), engine::err::WriteConflict);
             EXPECT_EQ(selectedLeft(), 2);
             EXPECT_EQ(db.lookup("SELECT name FROM tbl_codes WHERE code = 'C001'").toString(), "Theirs");
 
@@ -145,7 +136,7 @@ TEST_F(ShownRows, ASelectedRowOutOfSightIsJudgedAsLastPaintedWhateverReadsIt)
             grid->scrollToTop();
             paint();
             EXPECT_EQ(grid->cellText(0, "Name"), "Theirs");
-            EXPECT_EQ(errorOf([&] { grid->deleteSelected(); }), 0);
+            EXPECT_EQ(failure([&] { grid->deleteSelected(); }), 0);
             EXPECT_EQ(selectedLeft(), 0);
             engine.errors().clear();
         }
@@ -176,7 +167,7 @@ TEST_F(ShownRows, ARowWrittenHereIsJudgedByWhatTheGridShowsOnceRepainted)
             paint();
             EXPECT_EQ(grid->cellText(4, "N"), "500");
         }
-        const int error = errorOf([&] {
+        const int error = failure([&] {
             ASSERT_TRUE(dat->moveTo(4));
             grid->rowEdit()->setCell(grid->columns().column("Name")->index(), QStringLiteral("Again"));
             grid->rowEdit()->commit();
@@ -207,11 +198,11 @@ TEST_F(ShownRows, ARecordShownAgainInBoundBoxesIsJudgedByWhatTheyShow)
         ASSERT_TRUE(dat->update());
         theirs.execute("UPDATE tbl_codes SET n = 500 WHERE code = 'C001'");
         name->setText("Again");
-        EXPECT_EQ(errorOf([&] { dat->update(); }), engine::err::WriteConflict);
+        EXPECT_EQ(failure([&] { dat->update(); }), engine::err::WriteConflict);
         dat->showStoredRecord();
         EXPECT_EQ(name->text(), "Mine");
         name->setText("Again");
-        EXPECT_EQ(errorOf([&] { dat->update(); }), boxesShown ? 0 : engine::err::WriteConflict);
+        EXPECT_EQ(failure([&] { dat->update(); }), boxesShown ? 0 : engine::err::WriteConflict);
         EXPECT_EQ(db.lookup("SELECT name || '|' || n FROM tbl_codes WHERE code = 'C001'").toString(),
                   boxesShown ? "Again|500" : "Mine|500");
         dat->updateControls();
