@@ -369,6 +369,23 @@ void gridHead(Runner& r, const Step& s)
     }
 }
 
+// The divider at the right of the column's heading double-clicked, as a person fits the column to
+// what it shows (the view measures its rows).
+void gridHeadFit(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    requireReachable(view);
+    const int column = columnOf(view, r.text(s, 1));
+    auto* table = qobject_cast<QTableView*>(view);
+    if (!table || !table->horizontalHeader()->isVisible())
+        Runner::fail(QStringLiteral("a grid with column headings shown"), describe(view));
+    QHeaderView* header = table->horizontalHeader();
+    if (header->sectionSize(column) <= 0 || header->sectionResizeMode(column) != QHeaderView::Interactive)
+        Runner::fail(QStringLiteral("a column the user can size"), QStringLiteral("column %1").arg(r.text(s, 1)));
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
 void expectGrid(Runner& r, const Step& s)
 {
     QAbstractItemView* view = requireGrid(r, s);
@@ -421,6 +438,7 @@ void addGridSteps(QList<StepDef>& steps)
           << StepDef{"grid-dblclick", 3, 3, gridDblclick, "grid-dblclick W.G ROW \"CAPTION\""}
           << StepDef{"grid-rightclick", 3, 4, gridRightclick, "grid-rightclick W.G ROW \"CAPTION\" [keep]"}
           << StepDef{"grid-head", 2, 2, gridHead, "grid-head W.G \"CAPTION\""}
+          << StepDef{"grid-head-fit", 2, 2, gridHeadFit, "grid-head-fit W.G \"CAPTION\""}
           << StepDef{"expect-grid", 4, 4, expectGrid, "expect-grid W.G ROW \"CAPTION\" \"TEXT\""}
           << StepDef{"expect-grid-while-asked", 4, 4, expectGridWhileAsked,
                      "expect-grid-while-asked W.G ROW \"CAPTION\" \"TEXT\""}

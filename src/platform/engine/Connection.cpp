@@ -655,7 +655,7 @@ int Connection::step(sqlite3_stmt* stmt, const QString& source, Op op) const
 
 // ---- own changes --------------------------------------------------------------------------------
 
-void Connection::addHolder(KeySetReader* holder)
+void Connection::addHolder(KeySet* holder)
 {
     if (mHolders.empty() && mDb) {
         sqlite3_preupdate_hook(mDb, &Connection::preUpdate, this);
@@ -664,7 +664,7 @@ void Connection::addHolder(KeySetReader* holder)
     mHolders.push_back(holder);
 }
 
-void Connection::removeHolder(KeySetReader* holder)
+void Connection::removeHolder(KeySet* holder)
 {
     std::erase(mHolders, holder);
     if (mHolders.empty() && mDb) {
@@ -680,7 +680,7 @@ void Connection::preUpdate(void* self, sqlite3* db, int op, const char* schema, 
         return; // an added row joins no set it was not added through; a deleted one tells itself
     auto* c = static_cast<Connection*>(self);
     // Noting a change adds and removes no holder (it runs no statement, opens and closes nothing).
-    for (KeySetReader* h : c->mHolders)
+    for (KeySet* h : c->mHolders)
         noteOwnChange(h, db, op, schema, table, key, newKey, c->txDepth, c->mStatement);
     c->mOwnNoted = true;
 }
@@ -694,8 +694,8 @@ void Connection::rollbackHook(void* self)
 
 void Connection::settleOwnChanges(int how, quint64 statement, int level) const
 {
-    const std::vector<KeySetReader*> holders = mHolders;
-    for (KeySetReader* h : holders)
+    const std::vector<KeySet*> holders = mHolders;
+    for (KeySet* h : holders)
         detail::settleOwnChanges(h, static_cast<OwnChangesEnd>(how), statement, level);
     if (static_cast<OwnChangesEnd>(how) == OwnChangesEnd::Kept || static_cast<OwnChangesEnd>(how) == OwnChangesEnd::Dropped)
         mOwnNoted = false;

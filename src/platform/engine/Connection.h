@@ -21,18 +21,19 @@ struct sqlite3_value;
 
 namespace platform::engine::detail {
 
-struct KeySetReader;
+struct KeySet;
 
 // The program's own changes to rows that recordsets hold (Recordset.cpp). A row this connection is
-// about to change (SQLite's pre-update hook, within the statement): a holder that holds it exactly
-// as it stands takes note of the values it gets. Nothing here may run a statement.
-void noteOwnChange(KeySetReader* holder, sqlite3* db, int op, const char* schema, const char* table, qint64 key,
+// about to change (SQLite's pre-update hook, within the statement): a key set whose recordsets hold
+// it (fetched, written here, kept as shown, being edited) takes note of the values it gets. Nothing
+// here may run a statement.
+void noteOwnChange(KeySet* holder, sqlite3* db, int op, const char* schema, const char* table, qint64 key,
                    qint64 newKey, int level, quint64 statement);
 // The unit that made the noted changes ended. Kept: the rows held take the values noted, as read
 // within that unit. Otherwise the notes go: all of them, those of one failed statement, or those
 // made inside a savepoint level that was rolled back.
 enum class OwnChangesEnd { Kept, Dropped, StatementFailed, LevelRolledBack };
-void settleOwnChanges(KeySetReader* holder, OwnChangesEnd how, quint64 statement, int level);
+void settleOwnChanges(KeySet* holder, OwnChangesEnd how, quint64 statement, int level);
 
 // What every database of one engine shares.
 struct EngineState {
@@ -216,11 +217,11 @@ public:
             w();
     }
 
-    // The recordsets holding keyed rows read through this connection: what its own statements
-    // change of those rows (cascades and triggers included) they take as read within the change's
+    // The key sets of keyed rows read through this connection: what its own statements change of
+    // those rows (cascades and triggers included) their recordsets take as read within the change's
     // unit, where they held the row as it stood (Recordset.cpp).
-    void addHolder(KeySetReader* holder);
-    void removeHolder(KeySetReader* holder);
+    void addHolder(KeySet* holder);
+    void removeHolder(KeySet* holder);
     // A workspace's savepoint level rolled back: the changes noted inside it go.
     void ownChangesRolledBack(int level);
 
@@ -255,7 +256,7 @@ private:
     void settleOwnChanges(int how, quint64 statement, int level) const;
     // After a statement or script: a failed one's notes go; a unit ended committed keeps its notes.
     void ownStatementEnded(bool ok) const;
-    std::vector<KeySetReader*> mHolders;
+    std::vector<KeySet*> mHolders;
     mutable quint64 mStatement = 0;
     mutable bool mOwnNoted = false;
 };

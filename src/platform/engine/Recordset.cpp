@@ -17,6 +17,7 @@ namespace platform::engine {
 
 using detail::Connection;
 using detail::Op;
+using detail::sameAsRead;
 using detail::Stmt;
 
 // The inside of a recordset: its plan, its place in the keys, the fetched rows and the edit buffer.
@@ -78,10 +79,6 @@ struct Recordset::Impl : detail::KeySetReader {
     };
     FindMatches findCache;
 
-    // The rows kept as shown (a grid's selected rows): a digest of the values each had when it was
-    // kept, which its write or delete must still find, whether or not a window holds the row.
-    std::unordered_map<qint64, quint64> shown;
-
     int editMode = dbEditNone;
     std::vector<QVariant> editValues;
     std::vector<QVariant> editOriginal; // the row as Edit read it: Update compares against these
@@ -90,24 +87,14 @@ struct Recordset::Impl : detail::KeySetReader {
     qint64 currentKeyForWrite = 0;
     Bookmark lastModified;
 
-    // The program's own changes of rows held here, noted within the statement that makes them
-    // and taken as read when its unit ends committed: each column of a held row (fetched, written
-    // here, kept as shown, being edited) that still holds what the change found takes what it
-    // left; a column another workstation changed keeps the value read, so the row's write is still
-    // refused.
-    struct OwnChange {
-        qint64 key = 0;
-        std::vector<QVariant> before; // the row as it stood, in the fields mapped
-        std::vector<QVariant> after;  // and as the change left it
-        int level = 0;
-        quint64 statement = 0;
-    };
-    std::vector<OwnChange> ownChanges;
-    std::unordered_map<qint64, size_t> lastOwnChange; // the latest of a row's changes noted
-    void indexOwnChanges();
-    bool holding = false; // told of own changes by the connection
-    void noteOwnChange(sqlite3* db, const char* schema, const char* table, qint64 key, int level, quint64 statement);
-    void settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level);
+    // The program's own changes of rows the key set's recordsets hold, noted within the statement
+    // that makes them (its ledger keeps them) and taken as read when its unit ends committed: each
+    // column of a held row (fetched, written here, kept as shown, being edited) that still holds
+    // what the change found takes what it left; a column another workstation changed keeps the
+    // value read, so the row's write is still refused.
+    static void noteOwnChange(detail::KeySet& keys, sqlite3* db, const char* schema, const char* table, qint64 key, int level,
+                              quint64 statement);
+    static void settleOwnChanges(detail::KeySet& keys, detail::OwnChangesEnd how, quint64 statement, int level);
 
     sqlite3_stmt* stream = nullptr;
     std::vector<QVariant> streamRow;
@@ -117,30 +104,28 @@ struct Recordset::Impl : detail::KeySetReader {
     [[noreturn]] void fail(int number, const QString& description, const char* operation) const;
     // The key set read, this recordset one of its readers.
     void useKeys(std::shared_ptr<detail::KeySet> fresh);
+    // What the key set keeps of what this workstation showed and wrote.
+    detail::RowLedger& ledger() const { return keys->ledger; }
     static Impl* reader(detail::KeySetReader* r) { return static_cast<Impl*>(r); }
     // The rows of positions [from, to) of the window that another reader of the key set holds as it
     // read them are taken as it read them: what a clone shows (a grid) is what this recordset read.
     void adoptHeld(int from, int to);
-    // ---- Rows as this workstation last read, showed or wrote them ----
-    // A digest of a row's values that a write compares (its updatable fields).
-    static quint64 digestOf(const Plan& plan, const QVariant* row);
-    // 3197 when a reader keeps the row as shown, or a write here left it, with other values than
-    // these (the values the write is about to compare with).
+    // ---- Rows as this workstation last showed or wrote them (the key set's ledger) ----
+    // 3197 when the row's base (what this workstation last showed or wrote of it) differs from
+    // these values (those the write is about to compare with).
     void requireAsShown(qint64 key, const std::vector<QVariant>& values, const char* operation) const;
     void keepAsShown(const QList<Bookmark>& rows);
-    // The current row was shown again as this recordset's window holds it: kept as shown, it is
+    // The current row was shown again as this recordset's window holds it: a row with a base is
     // judged by these values from now on.
     void shownAgain();
-    // Every reader's rows kept as shown take their values as stored now (the caller reads again).
-    void readShownAgain();
     // The row of the key as stored now (within the caller's unit); false when stored no more.
     bool readStored(qint64 key, std::vector<QVariant>& out);
     // The row was written here: what the write left (read again within its unit) is the row as
-    // read for every reader, held in its window, kept as shown, or kept for the first to fetch it.
+    // read for every reader, held in its window, its base, or kept for the first to fetch it.
     // Null values: the row is stored no more.
     void rowWrittenHere(qint64 key, const std::vector<QVariant>* values);
-    // A write within the caller's transaction that rolled back: the row is read again.
-    static void writeRolledBack(detail::KeySet& keys, qint64 key);
+    // Writes within the caller's transaction that rolled back: the rows are read again.
+    static void writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows);
     // The window's rows of positions [from, to) that were written here take the values written.
     void adoptWritten(int from, int to);
     // Runs work in the caller's transaction, else in a write transaction of its own.
@@ -517,13 +502,12 @@ void Recordset::dropFetched()
     if (i.editMode != dbEditNone)
         return;
     i.cacheCount = 0;
-    // The clones show the same rows: they read them again too.
+    // The clones show the same rows: they read them again too. What this workstation showed or
+    // wrote of them stays what their writes are judged by, until it shows or writes them again.
     if (i.keys) {
         for (detail::KeySetReader* r : i.keys->readers)
             Impl::reader(r)->cacheCount = 0;
-        i.keys->written.clear();
-        i.keys->writtenDigests.clear();
-        i.readShownAgain();
+        i.ledger().dropWholeRows();
     }
 }
 void Recordset::keepAsShown(const QList<Bookmark>& rows) { impl("KeepAsShown").keepAsShown(rows); }
@@ -569,8 +553,6 @@ using detail::KeySet;
 
 Recordset::Impl::~Impl()
 {
-    if (holding)
-        conn->removeHolder(this);
     if (keys)
         std::erase(keys->readers, static_cast<detail::KeySetReader*>(this));
     if (stream)
@@ -591,15 +573,6 @@ void Recordset::Impl::useKeys(std::shared_ptr<KeySet> fresh)
     keys = std::move(fresh);
     if (keys)
         keys->readers.push_back(this);
-    // Rows keyed on a table's own keys can be told of the program's changes to them.
-    const bool holds = keys && plan && plan->kind == Plan::Keyed && !plan->keyedTable.isEmpty();
-    if (holds != holding) {
-        if (holds)
-            conn->addHolder(this);
-        else
-            conn->removeHolder(this);
-        holding = holds;
-    }
 }
 
 void Recordset::Impl::adoptHeld(int from, int to)
@@ -627,146 +600,51 @@ void Recordset::Impl::adoptHeld(int from, int to)
     }
 }
 
-quint64 Recordset::Impl::digestOf(const Plan& plan, const QVariant* row)
-{
-    quint64 h = 14695981039346656037ull; // FNV-1a
-    const auto mix = [&h](const void* data, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    };
-    for (size_t i = 0; i < plan.fields.size(); ++i) {
-        if (!plan.fields[i].updatable)
-            continue;
-        const QVariant& v = row[i];
-        const int type = v.isNull() ? 0 : v.typeId();
-        mix(&type, sizeof type);
-        if (type == 0)
-            continue;
-        if (type == QMetaType::QString) {
-            const QString& text = *static_cast<const QString*>(v.constData());
-            const qsizetype n = text.size();
-            mix(&n, sizeof n);
-            mix(text.constData(), static_cast<size_t>(n) * sizeof(QChar));
-        } else if (type == QMetaType::QByteArray) {
-            const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
-            const qsizetype n = bytes.size();
-            mix(&n, sizeof n);
-            mix(bytes.constData(), static_cast<size_t>(n));
-        } else if (type == QMetaType::Double) {
-            const double d = v.toDouble();
-            mix(&d, sizeof d);
-        } else if (type == QMetaType::LongLong || type == QMetaType::Int) {
-            const qint64 n = v.toLongLong();
-            mix(&n, sizeof n);
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            mix(text.constData(), static_cast<size_t>(text.size()));
-        }
-    }
-    return h;
-}
-
 void Recordset::Impl::requireAsShown(qint64 key, const std::vector<QVariant>& values, const char* operation) const
 {
-    std::optional<quint64> digest;
-    if (const auto it = keys->writtenDigests.find(key); it != keys->writtenDigests.end()) {
-        digest = digestOf(*plan, values.data());
-        if (it->second != *digest)
-            fail(err::WriteConflict, standardDescription(err::WriteConflict), operation);
-    }
-    for (detail::KeySetReader* r : keys->readers) {
-        const Impl* each = reader(r);
-        const auto it = each->shown.find(key);
-        if (it == each->shown.end())
-            continue;
-        if (!digest)
-            digest = digestOf(*plan, values.data());
-        if (it->second != *digest)
-            fail(err::WriteConflict, standardDescription(err::WriteConflict), operation);
-    }
+    if (!ledger().agrees(key, values.data()))
+        fail(err::WriteConflict, standardDescription(err::WriteConflict), operation);
 }
 
 void Recordset::Impl::keepAsShown(const QList<Bookmark>& rows)
 {
-    if (!keys || !plan->updatable) {
-        shown.clear();
+    if (!keys || !plan->updatable)
         return;
-    }
     sync();
-    std::unordered_map<qint64, quint64> kept;
-    std::vector<QVariant> values;
+    std::vector<qint64> kept;
+    kept.reserve(static_cast<size_t>(rows.size()));
     for (const Bookmark& b : rows) {
-        if (!b.valid || kept.count(b.key))
-            continue;
-        if (const auto it = shown.find(b.key); it != shown.end()) {
-            kept.emplace(*it);
-            continue;
-        }
-        // As a window holds it (the grid that shows it), else as stored now; a row stored no more
-        // is kept by nobody (its write says so).
-        const int p = keys->position(b.key);
-        if (p >= 0 && rowAsRead(p, values))
-            kept.emplace(b.key, digestOf(*plan, values.data()));
+        if (b.valid)
+            kept.push_back(b.key);
     }
-    shown = std::move(kept);
+    // A row kept anew as a window holds it (the grid that shows it), else as stored now; a row
+    // stored no more is kept by nobody (its write says so).
+    ledger().keepAsShown(kept, [this](qint64 key, std::vector<QVariant>& values) {
+        const int p = keys->position(key);
+        return p >= 0 && rowAsRead(p, values);
+    });
 }
 
 void Recordset::Impl::shownAgain()
 {
-    // Painted cell after cell: nearly always nothing is kept as shown.
-    if (!keys || !plan->updatable ||
-        std::all_of(keys->readers.begin(), keys->readers.end(), [](detail::KeySetReader* r) { return reader(r)->shown.empty(); }))
+    // Painted cell after cell: nearly always no row has a base.
+    if (!keys || !plan->updatable || ledger().empty())
         return;
     sync();
     const int slot = pos - cacheStart;
     if (state != Row || deletedCurrent || slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
         return;
-    std::optional<quint64> digest;
-    for (detail::KeySetReader* r : keys->readers) {
-        Impl* each = reader(r);
-        const auto it = each->shown.find(currentKey);
-        if (it == each->shown.end())
-            continue;
-        if (!digest)
-            digest = digestOf(*plan, &cacheValues[static_cast<size_t>(slot) * plan->fields.size()]);
-        it->second = *digest;
-    }
-}
-
-void Recordset::Impl::readShownAgain()
-{
-    std::vector<QVariant> values;
-    for (detail::KeySetReader* r : keys->readers) {
-        Impl* each = reader(r);
-        for (auto it = each->shown.begin(); it != each->shown.end();) {
-            if (keys->position(it->first) >= 0 && readStored(it->first, values)) {
-                it->second = digestOf(*plan, values.data());
-                ++it;
-            } else {
-                it = each->shown.erase(it);
-            }
-        }
-    }
+    ledger().shown(currentKey, &cacheValues[static_cast<size_t>(slot) * plan->fields.size()]);
 }
 
 void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* values)
 {
     const int p = keys->position(key);
     const size_t width = plan->fields.size();
-    const quint64 digest = values ? digestOf(*plan, values->data()) : 0;
     bool held = false;
     for (detail::KeySetReader* r : keys->readers) {
         Impl* each = reader(r);
         each->sync();
-        if (const auto it = each->shown.find(key); it != each->shown.end()) {
-            if (values)
-                it->second = digest;
-            else
-                each->shown.erase(it);
-        }
         const int slot = p - each->cacheStart;
         if (p < 0 || slot < 0 || slot >= each->cacheCount)
             continue;
@@ -778,189 +656,151 @@ void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* va
             each->cachePresent[static_cast<size_t>(slot)] = RowAbsent;
         }
     }
-    keys->written.erase(key);
-    if (values)
-        keys->writtenDigests[key] = digest;
-    else
-        keys->writtenDigests.erase(key);
-    if (values && !held) {
-        // Kept whole for the first reader to fetch them: a few, for the rows just written.
-        if (keys->written.size() >= 256)
-            keys->written.clear();
-        keys->written.emplace(key, *values);
-    }
-    // Read within the caller's transaction: what a rollback undoes is read again.
+    ledger().written(key, values, !held);
+    // Read within the caller's transaction: what a rollback undoes is read again (the ledger takes
+    // the rows of a whole unit at once; here each row tells its own).
     if (conn->inTransaction()) {
         conn->onRollback.push_back([weak = std::weak_ptr<detail::KeySet>(keys), key] {
             if (const auto k = weak.lock())
-                writeRolledBack(*k, key);
+                writesRolledBack(*k, {key});
         });
     }
 }
 
-void Recordset::Impl::writeRolledBack(detail::KeySet& keys, qint64 key)
+void Recordset::Impl::writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows)
 {
-    keys.written.erase(key);
-    keys.writtenDigests.erase(key);
-    const int p = keys.position(key);
-    std::vector<QVariant> values;
-    for (detail::KeySetReader* r : keys.readers) {
-        Impl* each = reader(r);
-        const int slot = p - each->cacheStart;
-        if (p >= 0 && slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
-            each->cachePresent[static_cast<size_t>(slot)] = RowStale;
-        const auto it = each->shown.find(key);
-        if (it == each->shown.end())
-            continue;
-        try {
-            if (each->readStored(key, values)) {
-                it->second = digestOf(*each->plan, values.data());
-                continue;
-            }
-        } catch (...) {
-            // Unreadable now: kept by nobody, rather than judged by what the rollback undid.
+    for (const qint64 key : rows) {
+        const int p = keys.position(key);
+        for (detail::KeySetReader* r : keys.readers) {
+            Impl* each = reader(r);
+            const int slot = p - each->cacheStart;
+            if (p >= 0 && slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead)
+                each->cachePresent[static_cast<size_t>(slot)] = RowStale;
         }
-        each->shown.erase(it);
     }
+    Impl* any = keys.readers.empty() ? nullptr : reader(keys.readers.front());
+    keys.ledger.writesRolledBack(rows, [any](qint64 key, std::vector<QVariant>& values) { return any && any->readStored(key, values); });
 }
 
 void Recordset::Impl::adoptWritten(int from, int to)
 {
-    if (keys->written.empty())
+    detail::RowLedger& rows = ledger();
+    if (!rows.hasWhole())
         return;
     const size_t width = plan->fields.size();
     const int hi = std::min(to, cacheStart + cacheCount);
     for (int p = std::max(from, cacheStart); p < hi; ++p) {
-        const auto it = keys->written.find(keys->keys[static_cast<size_t>(p)]);
-        if (it == keys->written.end())
+        const qint64 key = keys->keys[static_cast<size_t>(p)];
+        const std::vector<QVariant>* written = rows.whole(key);
+        if (!written)
             continue;
         const auto slot = static_cast<size_t>(p - cacheStart);
         // A row deleted since stays deleted: its write reports it as such.
         if (cachePresent[slot] != RowAbsent) {
-            std::copy_n(it->second.begin(), width, cacheValues.begin() + static_cast<std::ptrdiff_t>(slot * width));
+            std::copy_n(written->begin(), width, cacheValues.begin() + static_cast<std::ptrdiff_t>(slot * width));
             cachePresent[slot] = RowRead;
         }
-        keys->written.erase(it);
+        rows.dropWhole(key);
     }
 }
 
 // ---- the program's own changes of held rows ------------------------------------------------------
 
-namespace {
-bool sameAsRead(const QVariant& toWrite, const QVariant& read);
-} // namespace
-
-void detail::noteOwnChange(KeySetReader* holder, sqlite3* db, int op, const char* schema, const char* table, qint64 key,
-                           qint64 newKey, int level, quint64 statement)
+void detail::noteOwnChange(KeySet* holder, sqlite3* db, int op, const char* schema, const char* table, qint64 key, qint64 newKey,
+                           int level, quint64 statement)
 {
     // An added row joins no set it was not added through; a deleted one tells itself at its next
     // use; a row given another key is another row.
     if (op == SQLITE_UPDATE && key == newKey)
-        Recordset::Impl::reader(holder)->noteOwnChange(db, schema, table, key, level, statement);
+        Recordset::Impl::noteOwnChange(*holder, db, schema, table, key, level, statement);
 }
 
-void detail::settleOwnChanges(KeySetReader* holder, OwnChangesEnd how, quint64 statement, int level)
+void detail::settleOwnChanges(KeySet* holder, OwnChangesEnd how, quint64 statement, int level)
 {
-    Recordset::Impl::reader(holder)->settleOwnChanges(how, statement, level);
+    Recordset::Impl::settleOwnChanges(*holder, how, statement, level);
 }
 
-void Recordset::Impl::noteOwnChange(sqlite3* db, const char* schema, const char* table, qint64 key, int level,
-                                    quint64 statement)
+void Recordset::Impl::noteOwnChange(detail::KeySet& keys, sqlite3* db, const char* schema, const char* table, qint64 key,
+                                    int level, quint64 statement)
 {
-    if (qstricmp(plan->keyedTable.constData(), table) != 0 || qstrcmp(plan->schema.constData(), schema) != 0)
+    const Plan& plan = *keys.plan;
+    if (qstricmp(plan.keyedTable.constData(), table) != 0 || qstrcmp(plan.schema.constData(), schema) != 0)
         return;
-    sync();
-    const size_t width = plan->fields.size();
+    detail::RowLedger& rows = keys.ledger;
     // Most rows a statement changes are held nowhere here: passed over without reading them.
-    const auto last = lastOwnChange.find(key);
-    if (last == lastOwnChange.end() && !shown.count(key) && !keys->written.count(key) && !keys->writtenDigests.count(key) &&
-        !(editMode == dbEditInProgress && editKey == key)) {
-        const int slot = keys->position(key) - cacheStart;
-        if (slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
+    if (!rows.changeNoted(key) && !rows.holds(key) && !rows.whole(key)) {
+        const int p = keys.position(key);
+        const bool held = std::any_of(keys.readers.begin(), keys.readers.end(), [&](detail::KeySetReader* r) {
+            Impl* each = reader(r);
+            each->sync();
+            if (each->editMode == dbEditInProgress && each->editKey == key)
+                return true;
+            const int slot = p - each->cacheStart;
+            return p >= 0 && slot >= 0 && slot < each->cacheCount && each->cachePresent[static_cast<size_t>(slot)] == RowRead;
+        });
+        if (!held)
             return;
     }
-    OwnChange change{key, std::vector<QVariant>(width), std::vector<QVariant>(width), level, statement};
+    const size_t width = plan.fields.size();
+    detail::RowLedger::Change change{key, std::vector<QVariant>(width), std::vector<QVariant>(width), level, statement};
     for (size_t i = 0; i < width; ++i) {
-        const int column = plan->fields[i].tableColumn;
+        const int column = plan.fields[i].tableColumn;
         sqlite3_value* v = nullptr;
         if (column >= 0 && sqlite3_preupdate_old(db, column, &v) == SQLITE_OK)
             Connection::valueInto(v, change.before[i]);
         if (column >= 0 && sqlite3_preupdate_new(db, column, &v) == SQLITE_OK)
             Connection::valueInto(v, change.after[i]);
     }
-    lastOwnChange[key] = ownChanges.size();
-    ownChanges.push_back(std::move(change));
+    rows.noteChange(std::move(change));
 }
 
-void Recordset::Impl::indexOwnChanges()
-{
-    lastOwnChange.clear();
-    for (size_t i = 0; i < ownChanges.size(); ++i)
-        lastOwnChange[ownChanges[i].key] = i;
-}
-
-void Recordset::Impl::settleOwnChanges(detail::OwnChangesEnd how, quint64 statement, int level)
+void Recordset::Impl::settleOwnChanges(detail::KeySet& keys, detail::OwnChangesEnd how, quint64 statement, int level)
 {
     using End = detail::OwnChangesEnd;
-    if (ownChanges.empty())
+    detail::RowLedger& rows = keys.ledger;
+    if (!rows.hasChanges())
         return;
     if (how == End::StatementFailed) {
-        std::erase_if(ownChanges, [&](const OwnChange& c) { return c.statement == statement; });
-        indexOwnChanges();
+        rows.dropChangesOf(statement);
         return;
     }
     if (how == End::LevelRolledBack) {
-        std::erase_if(ownChanges, [&](const OwnChange& c) { return c.level >= level; });
-        indexOwnChanges();
+        rows.dropChangesFrom(level);
         return;
     }
-    std::vector<OwnChange> changes = std::move(ownChanges);
-    ownChanges.clear();
-    lastOwnChange.clear();
-    if (how != End::Kept)
+    if (how != End::Kept) {
+        rows.dropChanges();
         return;
-    sync();
-    const size_t width = plan->fields.size();
-    // Column by column: what still holds the value the change found takes the value it left.
-    const auto take = [&](QVariant* row, const OwnChange& c, QVariant* pending = nullptr) {
-        for (size_t i = 0; i < width; ++i) {
-            if (plan->fields[i].tableColumn < 0 || !sameAsRead(row[i], c.before[i]))
+    }
+    const std::vector<detail::RowLedger::Change> changes = rows.takeChanges();
+    for (detail::KeySetReader* r : keys.readers)
+        reader(r)->sync();
+    const size_t width = keys.plan->fields.size();
+    std::vector<QVariant> held;
+    for (const detail::RowLedger::Change& c : changes) {
+        const int p = keys.position(c.key);
+        // The windows holding the row each take the change; the first of them is what the base
+        // follows when it was taken from the row as held (the ledger's row kept whole otherwise).
+        bool found = false;
+        for (detail::KeySetReader* r : keys.readers) {
+            Impl* each = reader(r);
+            const int slot = p - each->cacheStart;
+            if (p < 0 || slot < 0 || slot >= each->cacheCount || each->cachePresent[static_cast<size_t>(slot)] != RowRead)
                 continue;
-            row[i] = c.after[i];
-            if (pending && !editChanged[i])
-                pending[i] = c.after[i];
+            QVariant* fetched = &each->cacheValues[static_cast<size_t>(slot) * width];
+            if (!found) {
+                held.assign(fetched, fetched + static_cast<std::ptrdiff_t>(width));
+                found = true;
+            }
+            rows.take(c, fetched);
         }
-    };
-    for (const OwnChange& c : changes) {
-        const int slot = keys->position(c.key) - cacheStart;
-        QVariant* fetched = slot >= 0 && slot < cacheCount && cachePresent[static_cast<size_t>(slot)] == RowRead
-                                ? &cacheValues[static_cast<size_t>(slot) * width]
-                                : nullptr;
-        const auto written = keys->written.find(c.key);
-        QVariant* held = fetched ? fetched : written != keys->written.end() ? written->second.data() : nullptr;
-        // The digest as shown follows the row it was taken from, else the row as it stood.
-        const auto asShown = shown.find(c.key);
-        const bool shownAsHeld = asShown != shown.end() && held && asShown->second == digestOf(*plan, held);
-        const bool shownAsStood = asShown != shown.end() && !shownAsHeld && asShown->second == digestOf(*plan, c.before.data());
-        const auto asWritten = keys->writtenDigests.find(c.key);
-        const bool writtenAsHeld = asWritten != keys->writtenDigests.end() && held && asWritten->second == digestOf(*plan, held);
-        const bool writtenAsStood =
-            asWritten != keys->writtenDigests.end() && !writtenAsHeld && asWritten->second == digestOf(*plan, c.before.data());
-        if (fetched)
-            take(fetched, c);
-        if (written != keys->written.end())
-            take(written->second.data(), c);
-        if (shownAsHeld)
-            asShown->second = digestOf(*plan, held);
-        else if (shownAsStood)
-            asShown->second = digestOf(*plan, c.after.data());
-        if (writtenAsHeld)
-            asWritten->second = digestOf(*plan, held);
-        else if (writtenAsStood)
-            asWritten->second = digestOf(*plan, c.after.data());
+        rows.carry(c, found ? held.data() : nullptr);
         // What was typed stays; the rest of the row, and what the write compares with, take the change.
-        if (editMode == dbEditInProgress && editKey == c.key)
-            take(editOriginal.data(), c, editValues.data());
+        for (detail::KeySetReader* r : keys.readers) {
+            Impl* each = reader(r);
+            if (each->editMode == dbEditInProgress && each->editKey == c.key)
+                rows.take(c, each->editOriginal.data(), each->editValues.data(), each->editChanged.data());
+        }
     }
 }
 
@@ -1289,20 +1129,6 @@ namespace {
 
 using StoredValue = Recordset::Impl::StoredValue;
 
-// Whether a value to write would store the bytes read (a column's storage class and value).
-bool sameAsRead(const QVariant& toWrite, const QVariant& read)
-{
-    if (toWrite.isNull() || read.isNull())
-        return toWrite.isNull() && read.isNull();
-    if (isWholeNumber(toWrite) && isWholeNumber(read))
-        return toWrite.toLongLong() == read.toLongLong();
-    if (toWrite.typeId() != read.typeId())
-        return false;
-    if (toWrite.typeId() == QMetaType::Double)
-        return toWrite.toDouble() == read.toDouble();
-    return toWrite == read;
-}
-
 // A column's value exactly as stored (type and bytes), to tell equal sort values apart cheaply:
 // equal bytes are equal in every collation; the few that only a collation makes equal count as
 // different, which costs a fetch by key and never a wrong row.
@@ -1592,8 +1418,8 @@ bool Recordset::Impl::rowAsRead(int position, std::vector<QVariant>& out)
             return true;
     }
     const qint64 key = keys->keys[static_cast<size_t>(position)];
-    if (auto it = keys->written.find(key); it != keys->written.end()) {
-        out = it->second;
+    if (const std::vector<QVariant>* written = ledger().whole(key)) {
+        out = *written;
         return true;
     }
     // Read by nobody yet: as it is stored now.
@@ -1893,6 +1719,7 @@ void Recordset::Impl::deleteRecord()
     if (!deleteAsRead(currentKey, original))
         fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
     cacheCount = 0;
+    ledger().forget(currentKey);
     keys->erase(pos);
     seenVersion = keys->version;
     deletedCurrent = true;
@@ -2009,9 +1836,7 @@ void Recordset::Impl::eraseRows(std::vector<int> positions)
     std::sort(positions.begin(), positions.end(), std::greater<>());
     for (int p : positions) {
         const qint64 key = keys->keys[static_cast<size_t>(p)];
-        for (detail::KeySetReader* r : keys->readers)
-            reader(r)->shown.erase(key);
-        keys->writtenDigests.erase(key);
+        ledger().forget(key);
         const bool current = state == Row && !deletedCurrent && keys->keys[static_cast<size_t>(p)] == currentKey;
         keys->erase(p);
         if (current)
@@ -2209,6 +2034,28 @@ void Recordset::Impl::readKeys()
     }
     fresh->ascending = std::is_sorted(fresh->keys.begin(), fresh->keys.end()) &&
                        std::adjacent_find(fresh->keys.begin(), fresh->keys.end()) == fresh->keys.end();
+    fresh->plan = plan;
+    if (keys) {
+        // Read again (requery): what this workstation showed or wrote of the rows still among them
+        // stays what their writes are judged by; the windows read them as stored now.
+        fresh->ledger = keys->ledger;
+        fresh->ledger.dropWholeRows();
+        const KeySet& now = *fresh;
+        fresh->ledger.keepOnly([&now](qint64 key) { return now.position(key) >= 0; });
+    } else {
+        std::vector<char> compared;
+        std::vector<char> mapped;
+        for (const detail::FieldMeta& f : plan->fields) {
+            compared.push_back(f.updatable ? 1 : 0);
+            mapped.push_back(f.tableColumn >= 0 ? 1 : 0);
+        }
+        fresh->ledger = detail::RowLedger(std::move(compared), std::move(mapped));
+    }
+    // Rows keyed on a table's own keys can be told of the program's changes to them.
+    if (plan->kind == Plan::Keyed && !plan->keyedTable.isEmpty()) {
+        conn->addHolder(fresh.get());
+        fresh->holding = true;
+    }
     useKeys(std::move(fresh));
     seenVersion = keys->version;
     cacheCount = 0;
@@ -2232,7 +2079,6 @@ void Recordset::Impl::requery()
         conn->run(plan->fillSql, plan->fillValues, source, Op::Read);
     }
     readKeys();
-    readShownAgain();
 }
 
 void Recordset::Impl::openStream()

@@ -138,9 +138,13 @@ public:
     // from a join are keyed anew at each read, so theirs name none.
     int positionOf(const Bookmark& bookmark) const;
     Recordset clone() const;
+    // Reads the keys and the rows afresh. What this workstation showed or wrote of a row still
+    // among them stays what its write is judged by (see keepAsShown).
     void requery();
     // Forgets the rows fetched so far, keeping the rows and the position: the next read shows what
-    // the database holds now (rows written by a statement). Ignored while an edit is pending.
+    // the database holds now (rows written by a statement). A row kept as shown or written here
+    // stays judged by what this workstation last showed or wrote of it, not by what is read now:
+    // only showing it again (shownAgain) or writing it changes that. Ignored while an edit is pending.
     void dropFetched();
 
     void edit();
@@ -161,14 +165,18 @@ public:
     // The rows checked so, each as checkUnchanged checks the current one (before a statement
     // writes them, within the caller's transaction): 3159 for a bookmark of no row here.
     void checkUnchanged(const QList<Bookmark>& rows) const;
-    // The rows a grid keeps selected, replacing those kept before: each is judged, for as long as it
-    // stays kept, by the values it had when it was first kept (as this recordset or a clone held it,
-    // else as stored then) or that this workstation showed (shownAgain), wrote or read again since (a
-    // write here, dropFetched, requery), whether or not a window still holds it. A row changed elsewhere then
-    // meets 3197 at its write, delete or check, even when a window fetched it again meanwhile.
+    // The rows a grid keeps selected, replacing those kept before. A row's base is what this
+    // workstation last showed of it (shownAgain) or wrote, whichever came last: for a row kept here
+    // and never shown since, the values it had when it was first kept (as this recordset or a clone
+    // held it, else as stored then). A kept row, or a row written here, is judged by its base for
+    // as long as it is kept (a written row: until the rows are opened anew), whether or not a
+    // window still holds it; a re-read (dropFetched, requery) changes no base. A row changed
+    // elsewhere then meets 3197 at its write, delete or check, even when a window fetched it again
+    // meanwhile; the program's own statements are carried into the bases, never a conflict.
     void keepAsShown(const QList<Bookmark>& rows);
-    // The current row was shown again (painted) as this recordset holds it: kept as shown, it is
-    // judged by these values from now on.
+    // The current row was shown to the user (a grid painted it in sight, bound boxes showed it) as
+    // this recordset holds it: a row kept as shown or written here is judged by these values from
+    // now on. Reading a row for any other use (a measure, the program's own reads) is no showing.
     void shownAgain();
     // A row this recordset added whose transaction then rolled back is stored no more: it leaves the
     // rows, here and in the clones, as a deleted row does, without a statement. A bookmark of no

@@ -12,8 +12,11 @@ namespace detail {
 
 KeySet::~KeySet()
 {
-    if (auto c = conn.lock())
+    if (auto c = conn.lock()) {
+        if (holding)
+            c->removeHolder(this);
         Connection::keepLarger(c->spareKeys, std::move(keys));
+    }
 }
 
 int KeySet::position(qint64 key) const
@@ -46,8 +49,6 @@ void KeySet::append(qint64 key)
 
 void KeySet::erase(int pos)
 {
-    if (!written.empty())
-        written.erase(keys[static_cast<size_t>(pos)]);
     keys.erase(keys.begin() + pos);
     ++version;
 }

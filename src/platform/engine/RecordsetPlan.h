@@ -4,6 +4,7 @@
 // keys and temporary tables the recordset and its clones share.
 
 #include "platform/engine/FieldTypes.h"
+#include "platform/engine/RowLedger.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -40,23 +41,26 @@ protected:
     ~KeySetReader() = default;
 };
 
-// The row keys in recordset order; clones share them.
+struct Plan;
+
+// The row keys in recordset order; clones share them, and what this workstation last showed or
+// wrote of each row (the ledger).
 struct KeySet {
     ~KeySet();
     std::vector<qint64> keys;
     // The recordsets reading these keys (a recordset and its clones), each while it does.
     std::vector<KeySetReader*> readers;
     std::weak_ptr<Connection> conn; // takes the buffer back
+    std::shared_ptr<Plan> plan;
     bool ascending = true;
     quint64 version = 0;
     mutable std::unordered_map<qint64, int> index;
     mutable quint64 indexVersion = ~quint64(0);
-    // Rows written here (read again within the write's unit) that no reader held in its window then:
-    // the first reader to fetch one takes it as written instead of as stored.
-    std::unordered_map<qint64, std::vector<QVariant>> written;
-    // Every row written here, as the write left it (a digest of its values): what its next write,
-    // delete or check must still find, in a window or not, until the rows are read again.
-    std::unordered_map<qint64, quint64> writtenDigests;
+    // What a write, delete or check of each row must still find; the rows written here kept whole
+    // for the first window to fetch them; the program's own changes noted within their unit.
+    RowLedger ledger;
+    // Told of the program's own changes by the connection (rows keyed on a table's own keys).
+    bool holding = false;
 
     int position(qint64 key) const; // -1 when not in the set
     void append(qint64 key);

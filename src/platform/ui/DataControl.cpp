@@ -718,9 +718,13 @@ void DataControl::showAll()
         fillBinding(*b);
     // The record shown is held as it was read, as a grid bound here painted it (its clone holds it
     // until the grid reads its rows anew): its edit and delete compare with what the user saw.
+    // Shown in bound boxes the user sees, it is what the user saw of it from now on (a record
+    // read again after the multi-user message, then saved again, is judged by what shows now).
     if (mRs && mRs->editMode() == eng::dbEditNone && !mRs->bof() && !mRs->eof() && mRs->fieldCount() > 0) {
         try {
             mRs->value(0);
+            if (std::ranges::any_of(mBindings, [](const auto& b) { return b->widget && !b->field.isEmpty() && b->widget->isVisible(); }))
+                mRs->shownAgain();
         } catch (const eng::RaisedError&) {
             // A row deleted elsewhere shows empty; its write reports it.
         }

@@ -211,24 +211,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const int col = index.column();
     const GridColumn* column = mColumns.column(col);
     const RowEdit* edit = row == mGrid->row() ? rowEdit() : nullptr;
-    // painted: a selected row is judged by the values it shows from now on (not so a value read
-    // for the program's own use).
-    auto value = [&](bool painted = false) -> QVariant {
+    // Reading a cell shows nothing to anybody: only the grid's paint in sight does (rowShown).
+    auto value = [&]() -> QVariant {
         QVariant v;
         if (edit && edit->pendingCell(col, &v))
             return v;
         if (row >= mRows)
             return {};
-        v = storedValue(row, col);
-        if (painted && mClone) {
-            try {
-                if (mClone->absolutePosition() == row)
-                    mClone->shownAgain();
-            } catch (const eng::RaisedError&) {
-                // Judged as first shown.
-            }
-        }
-        return v;
+        return storedValue(row, col);
     };
     switch (role) {
     case Qt::DisplayRole:
@@ -236,13 +226,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             return {};
         if (edit && col == edit->editCol())
             return edit->editText();
-        return mGrid->valueText(col, value(true));
+        return mGrid->valueText(col, value());
     case Qt::EditRole:
         return mGrid->valueText(col, value());
     case Qt::CheckStateRole: {
         if (!column->checkBox())
             return {};
-        const QVariant v = value(true);
+        const QVariant v = value();
         // No box at all on the new row, nor where a computed column has no value to show.
         if (v.isNull() && (row >= mRows || !isBound(col)))
             return {};
@@ -287,6 +277,17 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     default: return {};
+    }
+}
+
+void GridModel::rowShown(int row) const
+{
+    if (row >= mRows || !seek(row))
+        return;
+    try {
+        mClone->shownAgain();
+    } catch (const eng::RaisedError&) {
+        // Judged as last shown.
     }
 }
 

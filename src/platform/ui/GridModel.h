@@ -64,6 +64,10 @@ public:
     // The stored value of a column in a row (the field's value; unbound columns: the fetch callback).
     QVariant storedValue(int row, int column) const;
     engine::Bookmark bookmarkAt(int row) const;
+    // The row was painted in sight: what it showed, as read, is what its write is judged by from
+    // now on where that matters (a selected row, a row written here: Recordset::shownAgain). No
+    // read of the model (data(), a measure, a size hint, an accessibility query) tells this.
+    void rowShown(int row) const;
     int rowOfBookmark(const engine::Bookmark& bookmark) const;
     // The field type of a column's data field (0 when unbound or unknown).
     int fieldType(int column) const;

@@ -184,11 +184,17 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const GridColumn* c = mGrid->column(index.column());
     if (c->checkBox() && !c->tickedValues().isEmpty()) {
         paintTick(painter, option, index, *c);
-        return;
+    } else {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col())
+            paintGridCellButton(painter, option.rect);
     }
-    QStyledItemDelegate::paint(painter, option, index);
-    if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col())
-        paintGridCellButton(painter, option.rect);
+    // A row painted in sight is what the user saw of it, as the cell just painted read it (told
+    // once a paint, though each of its cells is painted).
+    if (index.row() != mGrid->mLastRowShown && mGrid->mPaintingInSight.intersects(option.rect)) {
+        mGrid->mLastRowShown = index.row();
+        mGrid->mModel->rowShown(index.row());
+    }
 }
 
 // A column of coded values that mean met (GridColumn::setTickedValues): the cell's ground, then
@@ -1210,6 +1216,15 @@ QVariant RecordGrid::cellValue(int row, const QString& caption) const
 void RecordGrid::keyPressEvent(QKeyEvent* event)
 {
     takeKey(event->key(), event->modifiers(), event->text(), false);
+}
+
+void RecordGrid::paintEvent(QPaintEvent* event)
+{
+    // What the user sees: the rows area of a shown window, where no parent cuts it off.
+    const QRegion sight = window()->isMinimized() ? QRegion() : viewport()->visibleRegion();
+    const QScopedValueRollback inSight(mPaintingInSight, sight);
+    const QScopedValueRollback lastRow(mLastRowShown, -1);
+    QTableView::paintEvent(event);
 }
 
 bool RecordGrid::viewportEvent(QEvent* event)

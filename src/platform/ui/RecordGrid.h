@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QHash>
 #include <QPointer>
+#include <QRegion>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -189,6 +190,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Only its delegate's paint of a row in sight tells the row as shown (GridModel::rowShown).
+    void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -301,6 +304,10 @@ private:
     GridRowSelection mRowSelection{mSelection, mPosition};
     bool mHighlightsCurrentRow = false;
     engine::SqlFragment mRowsRead; // the source the shown rows were read from, for telling a re-read
+    // During a paint: the part of the rows area the user sees (none in a hidden or minimized
+    // window), and the row told as shown last.
+    QRegion mPaintingInSight;
+    int mLastRowShown = -1;
     QString mErrorText;
 
     std::function<RowEdit::DeleteSteps()> mDeleteSteps;

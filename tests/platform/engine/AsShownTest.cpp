@@ -1,6 +1,6 @@
 // A write or delete is judged against what this workstation last read, showed or wrote of the row:
-// after a write of its own, the row as that write left it; a row a grid keeps selected, as it was
-// shown, in sight or not.
+// after a write of its own, the row as that write left it, until it is shown again; a row a grid
+// keeps selected, as it was last shown, in sight or not, however often the rows are read again.
 #include "EngineFixture.h"
 
 #include "support/QtPrinters.h"
@@ -9,8 +9,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include <map>
-#include <optional>
+#include <set>
 
 using namespace platform::engine;
 
@@ -175,17 +174,22 @@ TEST_F(AsShown, EveryRowOfABulkWriteIsJudgedByWhatItLeft)
         const int counted = storedRow(unchanged).section(u'|', 1).toInt();
         EXPECT_EQ(writeAgain(rows.at(199)), 0);
         EXPECT_EQ(storedRow(unchanged), QStringLiteral("again|%1").arg(counted + 1));
-        // A delete is judged so too; read again (as the handler of the refusal does), it goes.
+        // A delete is judged so too, read again or not (as the handler of the refusal reads it);
+        // shown again as read (bound boxes, a grid in sight), it goes.
         EXPECT_EQ(errorOf([&] { rs.deleteRecords({rows.at(150)}); }), 3197);
         rs.dropFetched();
+        EXPECT_EQ(errorOf([&] { rs.deleteRecords({rows.at(150)}); }), 3197);
+        rs.setBookmark(rows.at(150));
+        EXPECT_EQ(shownRow(rs), theirsLeft);
+        rs.shownAgain();
         EXPECT_EQ(errorOf([&] { rs.deleteRecords({rows.at(150)}); }), 0);
     }
 }
 
 // Rows a grid keeps selected are judged by what it showed of them, whether or not a window still
 // holds them: a delete of several refuses all when one changed elsewhere, a check before a
-// statement writes them refuses, and a window that fetched the row again meanwhile changes nothing;
-// read again (dropFetched), they go.
+// statement writes them refuses, and a window that fetched the row again meanwhile changes nothing,
+// nor does reading them again (dropFetched); painted again as read, they go.
 TEST_F(AsShown, SelectedRowsOutOfSightAreJudgedAsShown)
 {
     enum class Act { DeleteAll, Check };
@@ -225,6 +229,10 @@ TEST_F(AsShown, SelectedRowsOutOfSightAreJudgedAsShown)
             EXPECT_EQ(storedRow(1), QStringLiteral("evaluated anew|1"));
             EXPECT_EQ(storedRow(40), QStringLiteral("row 40|0"));
             rs.dropFetched();
+            EXPECT_EQ(attempt(), 3197);
+            grid.setBookmark(first);
+            EXPECT_EQ(shownRow(grid), QStringLiteral("evaluated anew|1"));
+            grid.shownAgain();
             EXPECT_EQ(attempt(), 0);
             EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t WHERE id IN (1, 40)").toInt(), act == Act::DeleteAll ? 0 : 2);
             freshRows();
@@ -232,14 +240,83 @@ TEST_F(AsShown, SelectedRowsOutOfSightAreJudgedAsShown)
     }
 }
 
+// A row's base is what this workstation last showed or wrote of it: reading the rows again (after a
+// statement of the program's own, or afresh) out of sight takes no change of another workstation's
+// in, for a selected row or a row written here, nor does reading it without showing it (a measure,
+// a find); shown again as read, it is judged by what showed.
+TEST_F(AsShown, ReadingAgainTakesNoChangeMadeElsewhereIn)
+{
+    enum class Row { Selected, Written };
+    enum class Reread { DropFetched, Requery, ReadOnly };
+    const struct {
+        const char* name;
+        Reread reread;
+    } rereads[] = {{"dropFetched", Reread::DropFetched}, {"requery", Reread::Requery}, {"read without showing", Reread::ReadOnly}};
+    for (const Row kind : {Row::Selected, Row::Written}) {
+        for (const auto& reread : rereads) {
+            SCOPED_TRACE(testing::Message() << (kind == Row::Selected ? "selected" : "written") << ", " << reread.name);
+            freshRows();
+            Recordset rs = mine.openRecordset("SELECT * FROM t ORDER BY id");
+            Recordset grid = rs.clone();
+            const Bookmark first = at(grid, 0);
+            shownRow(grid);
+            if (kind == Row::Selected) {
+                rs.keepAsShown({first});
+            } else {
+                rs.setBookmark(first);
+                rs.edit();
+                rs.setValue(QStringLiteral("b"), QStringLiteral("mine"));
+                rs.update();
+            }
+            // Out of every window, changed elsewhere, then read again.
+            grid.setAbsolutePosition(100);
+            shownRow(grid);
+            rs.setAbsolutePosition(110);
+            shownRow(rs);
+            theirs.execute("UPDATE t SET n = 77 WHERE id = 1");
+            switch (reread.reread) {
+            case Reread::DropFetched:
+                rs.dropFetched();
+                break;
+            case Reread::Requery:
+                rs.requery();
+                grid = rs.clone(); // the grid reads the rows read afresh
+                break;
+            case Reread::ReadOnly: {
+                Recordset find = rs.clone();
+                find.setBookmark(first);
+                shownRow(find);
+                break;
+            }
+            }
+            grid.setBookmark(first);
+            EXPECT_EQ(shownRow(grid).section(u'|', 1), QStringLiteral("77"));
+            const auto attempt = [&] {
+                return errorOf([&] {
+                    Transaction tx(mine.workspace());
+                    rs.checkUnchanged({first});
+                    tx.commit();
+                });
+            };
+            EXPECT_EQ(attempt(), 3197);
+            grid.shownAgain();
+            EXPECT_EQ(attempt(), 0);
+            EXPECT_EQ(errorOf([&] { rs.deleteRecords({first}); }), 0);
+        }
+    }
+}
+
 // Random sequences of what screens do with one recordset (a data control), a clone that pages
-// through the rows (a grid) and short-lived clones (finds), against a small model of what this
-// workstation last read, showed or wrote of each row: every write, delete and check is refused
-// exactly when the row as stored differs from that (for a selected row: from what it was shown
-// with when selected, or what was written or read again since), or is stored no more; nothing else
-// is refused, and no row is written over a change nobody here saw. A row written here is judged by
-// what the write left until the rows are read again, in a unit of one row or of many (more rows
-// than a window holds); a selected row the grid paints again is judged by what it painted.
+// through the rows (a grid) and short-lived clones (finds), against a small model of each row's
+// base: what this workstation last showed of it (the grid painting it in sight, bound boxes
+// showing the current record) or wrote, whichever came last, kept for a selected row (from when it
+// was first selected, as first read, in sight or not) and a row written here. Every write, delete
+// and check is refused exactly when the row as stored differs from its base, or from what the
+// recordset read of it (its current row), or is stored no more; nothing else is refused, and no row
+// is written over a change nobody here saw. The grid also reads rows without painting them (a
+// measure), rows are selected out of sight, and the rows are read again (after the program's own
+// statement, afresh, after a refusal) while a selected or written row is out of sight: none of
+// these moves a base.
 TEST_F(AsShown, RandomSequencesMatchTheModel)
 {
     for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
@@ -249,14 +326,16 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
         Recordset rs = mine.openRecordset("SELECT * FROM t ORDER BY id");
         Recordset grid = rs.clone();
         Recordset pick = rs.clone(); // moves only, to name a row: reads none
-        // What this workstation last read, showed or wrote of each row; a selected row's values as
-        // shown when selected (or written or read again since); every value each row ever held.
+        // What this workstation last read of each row (what its current row is compared with), each
+        // row's base, the rows selected and the rows written here; every value each row ever held.
         QHash<qint64, QString> seen;
+        QHash<qint64, QString> base;
+        std::set<qint64> selected;
+        std::set<qint64> written;
         QHash<qint64, QSet<QString>> held;
-        std::map<qint64, QString> selected;
-        QHash<qint64, QString> written; // as this workstation's writes left them, until read again
         int refused = 0;
         int done = 0;
+        int baseRefused = 0; // refusals of rows judged by their base alone
 
         const auto stored = [&](qint64 id) {
             const QString now = storedRow(id);
@@ -266,7 +345,7 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
         for (qint64 id = 1; id <= 120; ++id)
             stored(id);
         // Reading a row shows values it held (a window read it then); from then on, they are what
-        // was seen of it.
+        // was read of it.
         const auto observe = [&](Recordset& reader) {
             const qint64 id = reader.value(QStringLiteral("id")).toLongLong();
             const QString shown = shownRow(reader);
@@ -274,36 +353,60 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
             seen.insert(id, shown);
             return id;
         };
-        const auto reference = [&](qint64 id) {
-            const auto it = selected.find(id);
-            return it != selected.end() ? it->second : seen.value(id);
+        // Shown to the user: a row with a base takes what showed.
+        const auto show = [&](Recordset& reader, qint64 id) {
+            reader.shownAgain();
+            if (base.contains(id))
+                base.insert(id, seen.value(id));
         };
+        // The current row's write compares with what was read of it, and with its base.
         const auto changedSince = [&](qint64 id, const QString& now) {
-            return now != reference(id) || (written.contains(id) && now != written.value(id));
+            return now != seen.value(id) || (base.contains(id) && now != base.value(id));
         };
         const auto wroteHere = [&](qint64 id) {
             const QString now = stored(id);
             seen.insert(id, now);
-            written.insert(id, now);
-            if (selected.count(id))
-                selected[id] = now;
+            base.insert(id, now);
+            written.insert(id);
         };
-        // What a refusal's handler does: everything is read again.
-        const auto readAgain = [&] {
-            rs.dropFetched();
-            seen.clear();
-            written.clear();
-            QList<Bookmark> rows;
-            for (auto it = selected.begin(); it != selected.end();) {
-                it->second = stored(it->first);
-                if (it->second.isEmpty()) {
-                    it = selected.erase(it); // gone from the grid
+        const auto forget = [&](qint64 id) {
+            base.remove(id);
+            selected.erase(id);
+            written.erase(id);
+        };
+        // Writes within a unit that rolled back: a selected row is based on what is stored now, a
+        // row only written has no base; the windows read them again.
+        const auto rolledBack = [&](const QList<qint64>& ids) {
+            for (const qint64 id : ids) {
+                seen.remove(id);
+                written.erase(id);
+                if (selected.count(id)) {
+                    const QString now = stored(id);
+                    if (now.isEmpty())
+                        base.remove(id);
+                    else
+                        base.insert(id, now);
                 } else {
-                    rows.append(Bookmark{it->first, true});
-                    ++it;
+                    base.remove(id);
                 }
             }
-            rs.keepAsShown(rows);
+        };
+        // The rows read again: no base moves. Afresh (requery), rows gone elsewhere leave the set,
+        // and the grid reads the rows read afresh.
+        const auto readAgain = [&](bool afresh) {
+            if (!afresh) {
+                rs.dropFetched();
+                seen.clear();
+                return;
+            }
+            rs.requery();
+            grid = rs.clone();
+            pick = rs.clone();
+            seen.clear();
+            for (const qint64 id : QList<qint64>(base.keyBegin(), base.keyEnd())) {
+                if (rs.positionOf(Bookmark{id, true}) < 0)
+                    forget(id);
+            }
         };
         // Half the time a row touched lately (selected, written here): where the sequences meet.
         QList<qint64> touched;
@@ -326,7 +429,7 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
             if (!selected.empty() && random.bounded(2u) == 0) {
                 auto it = selected.begin();
                 std::advance(it, static_cast<std::ptrdiff_t>(random.bounded(static_cast<quint32>(selected.size()))));
-                const int p = rs.positionOf(Bookmark{it->first, true});
+                const int p = rs.positionOf(Bookmark{*it, true});
                 if (p >= 0)
                     return p;
             }
@@ -341,9 +444,15 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 ++done;
             }
         };
+        const auto selectedBookmarks = [&] {
+            QList<Bookmark> rows;
+            for (const qint64 id : selected)
+                rows.append(Bookmark{id, true});
+            return rows;
+        };
 
-        for (int step = 0; step < 200 && rs.recordCount() > 4; ++step) {
-            const quint32 what = random.bounded(100u);
+        for (int step = 0; step < 300 && rs.recordCount() > 4; ++step) {
+            const quint32 what = random.bounded(110u);
             SCOPED_TRACE(testing::Message() << "step " << step << ", " << what);
             if (random.bounded(30u) == 0) { // many rows written in one unit of the caller's
                 const int from = static_cast<int>(random.bounded(static_cast<quint32>(rs.recordCount())));
@@ -378,7 +487,8 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                         tx.commit();
                 }
                 if (error != 0) {
-                    readAgain();
+                    rolledBack(wrote);
+                    readAgain(false); // the refusal's handler
                     continue;
                 }
                 for (const qint64 id : wrote)
@@ -388,58 +498,72 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                     touch(wrote.at(i));
                 continue;
             }
-            if (what < 15) { // the data control moves
+            if (what < 15) { // the data control moves; its bound boxes show the record, or none does
                 rs.setAbsolutePosition(randomPosition());
-                if (!rs.currentDeleted())
-                    observe(rs);
-            } else if (what < 30) { // the grid scrolls and paints some rows
+                if (!rs.currentDeleted()) {
+                    const qint64 id = observe(rs);
+                    if (random.bounded(2u) == 0)
+                        show(rs, id);
+                }
+            } else if (what < 30) { // the grid scrolls and paints the rows in sight, or measures them
                 if (random.bounded(2u) == 0)
                     grid = rs.clone(); // as after a row written: what it paints is fetched anew
+                const bool painted = random.bounded(3u) != 0;
                 grid.setAbsolutePosition(selectedOrRandomPosition());
                 for (int i = 0; i < 6 && !grid.eof(); ++i, grid.moveNext()) {
                     if (grid.currentDeleted())
                         continue;
                     const qint64 id = observe(grid);
-                    // A selected row painted again is judged by what it shows now.
-                    if (const auto it = selected.find(id); it != selected.end()) {
-                        grid.shownAgain();
-                        it->second = seen.value(id);
-                    }
+                    if (painted)
+                        show(grid, id);
                 }
             } else if (what < 34) { // a find through a clone of its own
                 Recordset find = rs.clone();
                 find.setAbsolutePosition(randomPosition());
                 if (!find.currentDeleted())
                     observe(find);
-            } else if (what < 44) { // rows selected (seen as the user clicks them) or let go
-                // The grid says so at each change of its selection: a row let go and clicked
-                // again is kept as shown when clicked.
-                std::map<qint64, QString> kept;
+            } else if (what < 44) { // rows selected (clicked in sight, or out of sight) or let go
+                // The grid says so at each change of its selection: a row let go and selected
+                // again is based anew as first read then.
+                std::set<qint64> kept;
                 const auto keep = [&] {
                     QList<Bookmark> rows;
-                    for (const auto& row : kept)
-                        rows.append(Bookmark{row.first, true});
+                    for (const qint64 id : kept)
+                        rows.append(Bookmark{id, true});
                     rs.keepAsShown(rows);
+                    for (const qint64 id : selected) {
+                        if (!kept.count(id) && !written.count(id))
+                            base.remove(id);
+                    }
+                    selected = kept;
                 };
-                for (const auto& row : selected) {
+                for (const qint64 id : selected) {
                     if (random.bounded(3u) != 0)
-                        kept.insert(row);
+                        kept.insert(id);
                 }
                 keep();
                 const int more = static_cast<int>(random.bounded(3u));
                 for (int i = 0; i < more; ++i) {
-                    grid.setAbsolutePosition(randomPosition());
-                    if (grid.currentDeleted())
+                    // Clicked, it is painted in sight; selected by Shift or by code out of sight, it is
+                    // taken as a window holds it, else as stored (as a clone of its own reads it).
+                    const bool inSight = random.bounded(2u) == 0;
+                    Recordset probe = rs.clone();
+                    Recordset& reader = inSight ? grid : probe;
+                    reader.setAbsolutePosition(randomPosition());
+                    if (reader.currentDeleted())
                         continue;
-                    const qint64 id = observe(grid);
+                    const qint64 id = observe(reader);
+                    if (inSight)
+                        show(reader, id);
                     if (!kept.count(id)) {
-                        kept.emplace(id, seen.value(id));
+                        kept.insert(id);
+                        if (!base.contains(id))
+                            base.insert(id, seen.value(id));
                         keep();
                     }
                 }
-                selected = std::move(kept);
-                for (const auto& row : selected)
-                    touch(row.first);
+                for (const qint64 id : selected)
+                    touch(id);
             } else if (what < 56) { // another workstation writes
                 pick.setAbsolutePosition(selectedOrRandomPosition());
                 const qint64 id = pick.bookmark().key;
@@ -472,17 +596,15 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                     if (unit != 1)
                         tx.commit();
                 });
-                expectJudged(error, changedSince(id, before), "update");
+                const bool changed = changedSince(id, before);
+                expectJudged(error, changed, "update");
+                if (changed && before == seen.value(id))
+                    ++baseRefused;
                 if (error != 0 || unit == 1) {
                     EXPECT_EQ(stored(id), before);
-                    if (error != 0) {
-                        readAgain();
-                    } else {
-                        seen.remove(id); // read again at its next use
-                        written.remove(id);
-                        if (selected.count(id))
-                            selected[id] = before;
-                    }
+                    if (error == 0)
+                        rolledBack({id});
+                    readAgain(false); // the refusal's handler, or the rolled-back unit's re-read
                 } else {
                     EXPECT_EQ(stored(id), QStringLiteral("mine %1|%2").arg(step).arg(before.section(u'|', 1).toInt() + 1));
                     wroteHere(id);
@@ -500,7 +622,7 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                         });
                         expectJudged(again, changedSince(id, now), "update after an update");
                         if (again != 0)
-                            readAgain();
+                            readAgain(false);
                         else
                             wroteHere(id);
                     }
@@ -521,44 +643,34 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 const bool changed = changedSince(id, stored(id));
                 const int error = errorOf([&] { rs.deleteRecord(); });
                 expectJudged(error, changed, "delete");
-                if (error != 0) {
-                    readAgain();
-                } else {
-                    selected.erase(id);
-                    written.remove(id);
-                }
+                if (error != 0)
+                    readAgain(false);
+                else
+                    forget(id);
             } else if (what < 94) { // the selected rows deleted together
                 if (selected.empty())
                     continue;
                 bool changed = false;
-                QList<Bookmark> rows;
-                for (const auto& [id, values] : selected) {
-                    const QString now = stored(id);
-                    changed = changed || now != values || (written.contains(id) && now != written.value(id));
-                    rows.append(Bookmark{id, true});
-                }
+                for (const qint64 id : selected)
+                    changed = changed || stored(id) != base.value(id);
                 const QString before = theirs.lookup("SELECT count(*) FROM t").toString();
-                const int error = errorOf([&] { rs.deleteRecords(rows); });
+                const int error = errorOf([&] { rs.deleteRecords(selectedBookmarks()); });
                 expectJudged(error, changed, "delete of the selected rows");
                 if (error != 0) {
                     EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t").toString(), before) << "all or none";
-                    readAgain();
+                    ++baseRefused;
+                    readAgain(false);
                 } else {
-                    for (const auto& row : selected)
-                        written.remove(row.first);
-                    selected.clear();
+                    for (const qint64 id : std::set<qint64>(selected))
+                        forget(id);
                 }
-            } else { // a statement writes the selected rows, checked first in its unit
+            } else if (what < 100) { // a statement writes the selected rows, checked first in its unit
                 if (selected.empty())
                     continue;
                 bool changed = false;
-                for (const auto& [id, values] : selected) {
-                    const QString now = stored(id);
-                    changed = changed || now != values || (written.contains(id) && now != written.value(id));
-                }
-                QList<Bookmark> rows;
-                for (const auto& row : selected)
-                    rows.append(Bookmark{row.first, true});
+                for (const qint64 id : selected)
+                    changed = changed || stored(id) != base.value(id);
+                const QList<Bookmark> rows = selectedBookmarks();
                 const int error = errorOf([&] {
                     Transaction tx(mine.workspace());
                     rs.checkUnchanged(rows);
@@ -568,15 +680,21 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 });
                 expectJudged(error, changed, "propagation over the selected rows");
                 if (error != 0) {
-                    readAgain();
+                    ++baseRefused;
                 } else {
-                    // The rows are read again where the statement wrote them.
-                    readAgain();
+                    // The program's own change is carried into the bases.
+                    for (const qint64 id : selected)
+                        base.insert(id, stored(id));
                 }
+                // The rows read again where the statement wrote them, or by the refusal's handler.
+                readAgain(false);
+            } else { // the rows read again (after a statement of the program's own, or afresh)
+                readAgain(random.bounded(3u) == 0);
             }
         }
-        // The sequences meet both outcomes.
+        // The sequences meet both outcomes, and refusals that only a base tells.
         EXPECT_GT(refused, 5);
         EXPECT_GT(done, 20);
+        EXPECT_GT(baseRefused, 0);
     }
 }

@@ -14,7 +14,19 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
+
+// The number of the engine error a step raises, 0 when it goes.
+inline int failure(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const platform::engine::RaisedError& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 // A key as the window system delivers it: to the open popup (a drop-down list; its focus widget, or
 // the popup itself) while one is shown, else to the focus widget.

@@ -9,20 +9,6 @@
 
 using namespace platform;
 
-namespace {
-
-int failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const engine::RaisedError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
-
 // A field no cell shows, set from code as a row is saved (an audit stamp, a composed name), is
 // pending in the row edit alone: the record reads as stored until the row is written, a take-back
 // drops it, a value the field cannot take is refused at once, a value equal to the stored one writes

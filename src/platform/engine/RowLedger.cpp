@@ -1,0 +1,242 @@
+#include "platform/engine/RowLedger.h"
+
+#include "platform/engine/FieldTypes.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform::engine::detail {
+
+bool sameAsRead(const QVariant& toWrite, const QVariant& read)
+{
+    if (toWrite.isNull() || read.isNull())
+        return toWrite.isNull() && read.isNull();
+    if (isWholeNumber(toWrite) && isWholeNumber(read))
+        return toWrite.toLongLong() == read.toLongLong();
+    if (toWrite.typeId() != read.typeId())
+        return false;
+    if (toWrite.typeId() == QMetaType::Double)
+        return toWrite.toDouble() == read.toDouble();
+    return toWrite == read;
+}
+
+RowLedger::RowLedger(std::vector<char> compared, std::vector<char> mapped) : mCompared(std::move(compared)), mMapped(std::move(mapped))
+{
+    mMapped.resize(mCompared.size(), 0);
+}
+
+quint64 RowLedger::digestOf(const QVariant* row) const
+{
+    quint64 h = 14695981039346656037ull; // FNV-1a
+    const auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (size_t i = 0; i < mCompared.size(); ++i) {
+        if (!mCompared[i])
+            continue;
+        const QVariant& v = row[i];
+        const int type = v.isNull() ? 0 : v.typeId();
+        mix(&type, sizeof type);
+        if (type == 0)
+            continue;
+        if (type == QMetaType::QString) {
+            const QString& text = *static_cast<const QString*>(v.constData());
+            const qsizetype n = text.size();
+            mix(&n, sizeof n);
+            mix(text.constData(), static_cast<size_t>(n) * sizeof(QChar));
+        } else if (type == QMetaType::QByteArray) {
+            const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+            const qsizetype n = bytes.size();
+            mix(&n, sizeof n);
+            mix(bytes.constData(), static_cast<size_t>(n));
+        } else if (type == QMetaType::Double) {
+            const double d = v.toDouble();
+            mix(&d, sizeof d);
+        } else if (type == QMetaType::LongLong || type == QMetaType::Int) {
+            const qint64 n = v.toLongLong();
+            mix(&n, sizeof n);
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            mix(text.constData(), static_cast<size_t>(text.size()));
+        }
+    }
+    return h;
+}
+
+bool RowLedger::agrees(qint64 key, const QVariant* values) const
+{
+    const auto it = mBases.find(key);
+    return it == mBases.end() || it->second.digest == digestOf(values);
+}
+
+void RowLedger::keepAsShown(const std::vector<qint64>& keys, const std::function<bool(qint64, std::vector<QVariant>&)>& firstRead)
+{
+    std::unordered_map<qint64, char> wanted;
+    wanted.reserve(keys.size());
+    for (const qint64 key : keys)
+        wanted.emplace(key, 0);
+    for (auto it = mBases.begin(); it != mBases.end();) {
+        if (it->second.kept && !wanted.count(it->first)) {
+            it->second.kept = false;
+            if (!it->second.written) {
+                it = mBases.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    std::vector<QVariant> row;
+    for (const qint64 key : keys) {
+        if (const auto it = mBases.find(key); it != mBases.end()) {
+            it->second.kept = true;
+            continue;
+        }
+        if (firstRead(key, row))
+            mBases.emplace(key, Base{digestOf(row.data()), true, false});
+    }
+}
+
+void RowLedger::shown(qint64 key, const QVariant* row)
+{
+    if (const auto it = mBases.find(key); it != mBases.end())
+        it->second.digest = digestOf(row);
+}
+
+void RowLedger::written(qint64 key, const std::vector<QVariant>* row, bool whole)
+{
+    mWhole.erase(key);
+    if (!row) {
+        mBases.erase(key);
+        return;
+    }
+    Base& base = mBases[key];
+    base.digest = digestOf(row->data());
+    base.written = true;
+    if (whole) {
+        // A few, for the rows just written.
+        constexpr size_t kWholeKept = 256;
+        if (mWhole.size() >= kWholeKept)
+            mWhole.clear();
+        mWhole.emplace(key, *row);
+    }
+}
+
+void RowLedger::writesRolledBack(const std::vector<qint64>& keys, const std::function<bool(qint64, std::vector<QVariant>&)>& stored)
+{
+    std::vector<QVariant> row;
+    for (const qint64 key : keys) {
+        mWhole.erase(key);
+        const auto it = mBases.find(key);
+        if (it == mBases.end())
+            continue;
+        it->second.written = false;
+        bool read = false;
+        if (it->second.kept) {
+            try {
+                read = stored(key, row);
+            } catch (...) {
+                // Unreadable now: kept by nobody, rather than judged by what the rollback undid.
+            }
+        }
+        if (read)
+            it->second.digest = digestOf(row.data());
+        else
+            mBases.erase(it);
+    }
+}
+
+void RowLedger::forget(qint64 key)
+{
+    mBases.erase(key);
+    mWhole.erase(key);
+}
+
+void RowLedger::keepOnly(const std::function<bool(qint64)>& among)
+{
+    std::erase_if(mBases, [&](const auto& base) { return !among(base.first); });
+    std::erase_if(mWhole, [&](const auto& row) { return !among(row.first); });
+}
+
+const std::vector<QVariant>* RowLedger::whole(qint64 key) const
+{
+    const auto it = mWhole.find(key);
+    return it == mWhole.end() ? nullptr : &it->second;
+}
+
+void RowLedger::noteChange(Change change)
+{
+    mLastChange[change.key] = mChanges.size();
+    mChanges.push_back(std::move(change));
+}
+
+void RowLedger::indexChanges()
+{
+    mLastChange.clear();
+    for (size_t i = 0; i < mChanges.size(); ++i)
+        mLastChange[mChanges[i].key] = i;
+}
+
+void RowLedger::dropChangesOf(quint64 statement)
+{
+    std::erase_if(mChanges, [&](const Change& c) { return c.statement == statement; });
+    indexChanges();
+}
+
+void RowLedger::dropChangesFrom(int level)
+{
+    std::erase_if(mChanges, [&](const Change& c) { return c.level >= level; });
+    indexChanges();
+}
+
+void RowLedger::dropChanges()
+{
+    mChanges.clear();
+    mLastChange.clear();
+}
+
+std::vector<RowLedger::Change> RowLedger::takeChanges()
+{
+    std::vector<Change> changes = std::exchange(mChanges, {});
+    mLastChange.clear();
+    return changes;
+}
+
+void RowLedger::take(const Change& change, QVariant* row, QVariant* pending, const char* typed) const
+{
+    for (size_t i = 0; i < mMapped.size(); ++i) {
+        if (!mMapped[i] || !sameAsRead(row[i], change.before[i]))
+            continue;
+        row[i] = change.after[i];
+        if (pending && !(typed && typed[i]))
+            pending[i] = change.after[i];
+    }
+}
+
+void RowLedger::carry(const Change& change, const QVariant* held)
+{
+    std::vector<QVariant> wholeBefore;
+    if (const auto whole = mWhole.find(change.key); whole != mWhole.end()) {
+        if (!held) {
+            wholeBefore = whole->second;
+            held = wholeBefore.data();
+        }
+        take(change, whole->second.data());
+    }
+    const auto it = mBases.find(change.key);
+    if (it == mBases.end())
+        return;
+    quint64& digest = it->second.digest;
+    if (held && digest == digestOf(held)) {
+        std::vector<QVariant> taken(held, held + static_cast<std::ptrdiff_t>(width()));
+        take(change, taken.data());
+        digest = digestOf(taken.data());
+    } else if (digest == digestOf(change.before.data())) {
+        digest = digestOf(change.after.data());
+    }
+}
+
+} // namespace platform::engine::detail
