@@ -12,6 +12,7 @@
 // - BM_NeedsReportFew/<report>/<grown|demo>: the same reading for the unit ZQFEW of 40 persons, on the
 //   grown installation and on a demo installation of 300 persons; "grown_over_demo" (on the grown
 //   one's line) is the ratio of the two (the goal: within 2x).
+// - BM_NeedsReportPath/<report>/<path>: the reading for the other ways a request comes (below).
 // ZQBIG is chosen as the Report Request's unit step chooses it (every level "(Wildcard)").
 #include <benchmark/benchmark.h>
 
@@ -354,22 +355,22 @@ private:
 };
 
 // A report's request: the unit as the Report Request's unit step gives it (none: every unit).
-eng::SqlFragment unitWhere(const QString& report, const QString& state)
+zefra::WhereCondition unitRequest(const QString& report, const QString& state)
 {
     if (state.isEmpty())
         return {};
     const QString w = QStringLiteral("(Wildcard)");
-    return zefra::gRptReq_StateOrgsFilter(report, {state, {w, w, w, w}}).sql;
+    return zefra::gRptReq_StateOrgsFilter(report, {state, {w, w, w, w}});
 }
 
-rpt::ReportRows readReport(const Installation& i, const QString& report, const QString& state, double* cpu = nullptr)
+rpt::ReportRows readReport(const Installation& i, const QString& report, const zefra::WhereCondition& request, double* cpu = nullptr)
 {
     static std::map<QString, eng::Database> open;
     eng::Database& db = open[i.reports];
     if (!db.isOpen())
         db = zefra::gOpenReportsForReading(i.reports);
     const double before = cpuSeconds();
-    rpt::ReportRows rows = zefra::gReport_FetchRows(db, *zefra::gReportDefinition(report), unitWhere(report, state), {},
+    rpt::ReportRows rows = zefra::gReport_FetchRows(db, *zefra::gReportDefinition(report), request.sql, request.persons,
                                                     QDate::currentDate());
     if (cpu)
         *cpu = cpuSeconds() - before;
@@ -399,7 +400,7 @@ void BM_NeedsReport(benchmark::State& state, const QString& report, const QStrin
     Raw raw(i.app);
     QList<QStringList> expected;
     raw.run(rawSql, &expected);
-    if (!sameRows(readReport(i, report, unit), expected)) {
+    if (!sameRows(readReport(i, report, unitRequest(report, unit)), expected)) {
         state.SkipWithError("the raw statement's rows differ from the report's");
         return;
     }
@@ -414,7 +415,7 @@ void BM_NeedsReport(benchmark::State& state, const QString& report, const QStrin
         rawCpu += cpuSeconds() - cpu;
         t.restart();
         double took = 0;
-        const rpt::ReportRows read = readReport(i, report, unit, &took);
+        const rpt::ReportRows read = readReport(i, report, unitRequest(report, unit), &took);
         readCpu += took;
         readTime += seconds(t);
         state.SetIterationTime(seconds(t));
@@ -422,7 +423,7 @@ void BM_NeedsReport(benchmark::State& state, const QString& report, const QStrin
     }
     // The whole report to its finished PDF, once.
     zefra::ReportProcessor processor(zefra::gOpenReportsForReading(i.reports), QString());
-    const eng::SqlFragment where = unitWhere(report, unit);
+    const eng::SqlFragment where = unitRequest(report, unit).sql;
     const QString pdf = i.scratch.filePath(report + QStringLiteral(".pdf"));
     QElapsedTimer t;
     t.start();
@@ -457,12 +458,12 @@ void BM_NeedsReportFew(benchmark::State& state, const QString& report)
         double cpu = 0;
         QElapsedTimer t;
         t.start();
-        rows = readReport(big, report, QStringLiteral("ZQFEW"), &cpu).size();
+        rows = readReport(big, report, unitRequest(report, QStringLiteral("ZQFEW")), &cpu).size();
         bigTime += seconds(t);
         bigCpu += cpu;
         state.SetIterationTime(seconds(t));
         t.restart();
-        smallRows = readReport(small, report, QStringLiteral("ZQFEW"), &cpu).size();
+        smallRows = readReport(small, report, unitRequest(report, QStringLiteral("ZQFEW")), &cpu).size();
         smallTime += seconds(t);
         smallCpu += cpu;
     }
@@ -473,6 +474,46 @@ void BM_NeedsReportFew(benchmark::State& state, const QString& report)
     state.counters["demo_ms"] = smallTime * 1000 / n;
     state.counters["grown_over_demo"] = smallTime > 0 ? bigTime / smallTime : 0;
     state.counters["cpu_grown_over_demo"] = smallCpu > 0 ? bigCpu / smallCpu : 0;
+}
+
+// The other ways a request reaches the reports on the grown installation, each read as the report
+// process reads it: a unit with codes, a unit with placeholders, a position, one requirement, and the
+// users of the demo whose data filter is "Self" (selfview) or "OLA" (viewer).
+void BM_NeedsReportPath(benchmark::State& state, const QString& report, const QString& path)
+{
+    Installation& i = grown();
+    const QString w = QStringLiteral("(Wildcard)");
+    const QString p = QStringLiteral("(Placeholder)");
+    zefra::RptFragments f;
+    QString filter = QStringLiteral("None");
+    zefra::gsUser_Id = QStringLiteral("admin");
+    if (path == u"unit")
+        f.stateOrgs = zefra::gRptReq_StateOrgsFilter(report, {QStringLiteral("ZQLAKE"), {QStringLiteral("RG1"), QStringLiteral("DST01"),
+                                                                                        QStringLiteral("CRW01"), QStringLiteral("SQD1")}});
+    else if (path == u"placeholders")
+        f.stateOrgs = zefra::gRptReq_StateOrgsFilter(report, {QStringLiteral("ZQLAKE"), {QStringLiteral("RG1"), QStringLiteral("DST02"), p, p}});
+    else if (path == u"position")
+        f.qualsJob = zefra::gRptReq_JobFilters(QStringLiteral("FFT2"), QStringLiteral("PF")).quals;
+    else if (path == u"requirement")
+        f.trainingNeeds = zefra::gRptReq_TrainingNeedsFilter({QStringLiteral("FFT2"), QStringLiteral("PF"), QStringLiteral("ZQBIG"), {w, w, w, w}});
+    else
+        filter = path;
+    if (filter != u"None")
+        zefra::gsUser_Id = filter == u"Self" ? QStringLiteral("selfview") : QStringLiteral("viewer");
+    const std::optional<zefra::WhereCondition> request = zefra::gRptReq_ReportWhere(report, filter, false, f);
+    qint64 rows = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        double took = 0;
+        QElapsedTimer t;
+        t.start();
+        rows = readReport(i, report, request.value_or(zefra::WhereCondition{}), &took).size();
+        state.SetIterationTime(seconds(t));
+        cpu += took;
+    }
+    zefra::gsUser_Id.clear();
+    state.counters["rows"] = double(rows);
+    state.counters["cpu_ms"] = cpu * 1000 / double(state.iterations());
 }
 
 } // namespace
@@ -503,5 +544,12 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(20);
+    for (const char* report : {"rptTrainingNeedsSummary", "rptTrainingNeedsDetail"})
+        for (const char* path : {"unit", "placeholders", "position", "requirement", "Self", "OLA"})
+            benchmark::RegisterBenchmark((std::string("BM_NeedsReportPath/") + report + '/' + path).c_str(), BM_NeedsReportPath,
+                                         QString::fromLatin1(report), QString::fromLatin1(path))
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
     return bench::runWindowBenchmarks(argc, argv);
 }
