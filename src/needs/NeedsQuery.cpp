@@ -153,14 +153,14 @@ eng::SqlFragment gsNeeds_CountingWith(const NeedsCounting& c)
         sql.append(QStringLiteral("), "));
     }
     // How the persons' rows are read, the day from which a qualification is current and the types
-    // counted. The persons asked are most of them when the installation holds fewer than eight times
-    // as many: counted no further than that, so that a small unit costs no count of the whole table.
+    // counted. The persons asked are most of them when the installation holds fewer than twice as
+    // many: no person stands at that place, which is looked for without counting the whole table.
     // The type and the date are compared with the plan's columns rather than with values: a condition
     // on the qualifications alone would have SQLite build a filter of the whole table (a Bloom filter)
     // before looking up the few persons asked.
-    sql += eng::SqlFragment(QStringLiteral("%1Plan AS MATERIALIZED (SELECT (SELECT count(*) FROM (SELECT 1 FROM tbl_zefra_persons "
-                                           "LIMIT (SELECT count(*) * 8 FROM %1People))) < (SELECT count(*) * 8 FROM %1People) AS xWhole, "
-                                           "? AS xFrom, 'JOB' AS xJob, 'TRN' AS xTrn), ")
+    sql += eng::SqlFragment(QStringLiteral("%1Plan AS MATERIALIZED (SELECT NOT EXISTS (SELECT 1 FROM tbl_zefra_persons LIMIT 1 "
+                                           "OFFSET (SELECT count(*) * 2 - 1 FROM %1People)) AS xWhole, ? AS xFrom, 'JOB' AS xJob, "
+                                           "'TRN' AS xTrn), ")
                                 .arg(p),
                             {currentFrom(c.today)});
     const QString current = QStringLiteral("q.pq_qual_type IN (w.xJob, w.xTrn) AND q.pq_expiration_date >= w.xFrom");
