@@ -319,7 +319,7 @@ int main(int argc, char** argv)
 {
     for (const QString& name : zefra::gReportNames()) {
         // Reports whose rows are made for each request have no view to read: needs_reports_bench times them.
-        if (!zefra::gsReport_RowsStatement(name, {}, {}, QDate::currentDate()).isEmpty())
+        if (zefra::gbReport_HasRowsStatement(name))
             continue;
         benchmark::RegisterBenchmark(("BM_ReportRead/" + name.toStdString()).c_str(), BM_ReportRead, name)
             ->UseManualTime()

@@ -1,6 +1,7 @@
 #include "reports/NeedsReportRows.h"
 
 #include "needs/NeedsQuery.h"
+#include "platform/engine/Engine.h"
 
 namespace zefra {
 
@@ -39,7 +40,28 @@ QString headsFrom()
                           "js.job_risk_type = n.tn_risk_type LEFT JOIN xCounts c ON c.xRowId = n.xRowId");
 }
 
+// The counting that finds the persons named first, and the rows asked they stand behind (xMineBehind).
+NeedsCounting personsBehind(const eng::SqlFragment& rows, const eng::SqlFragment& persons, const QDate& today)
+{
+    NeedsCounting mine;
+    mine.prefix = QStringLiteral("xMine");
+    mine.rows = rows;
+    mine.today = today;
+    mine.persons = persons;
+    mine.personsFirst = true;
+    mine.behind = true;
+    return mine;
+}
+
 } // namespace
+
+eng::SqlFragment gsRptNeeds_ListedRequirements(const eng::SqlFragment& where, const eng::SqlFragment& persons, const QDate& today)
+{
+    eng::SqlFragment sql("WITH ");
+    sql += gsNeeds_CountingWith(personsBehind(askedRows(where, {}, false), persons, today));
+    sql.append(QStringLiteral(" SELECT DISTINCT xRowId FROM xMineBehind"));
+    return sql;
+}
 
 eng::SqlFragment gsRptNeeds_SummaryRows(const eng::SqlFragment& where, const eng::SqlFragment& persons, const QDate& today)
 {
@@ -62,17 +84,11 @@ eng::SqlFragment gsRptNeeds_DetailRows(const eng::SqlFragment& where, const eng:
         counting.rows = askedRows(where, {}, false);
         counting.behind = true;
     } else {
-        // The persons named first, the requirements they stand behind, then those requirements' counts.
+        // The rows of the persons named, found from them; the counts of every person of each unit.
         sql += eng::SqlFragment("xAsked AS MATERIALIZED (") + askedRows(where, {}, false) + eng::SqlFragment("), ");
-        NeedsCounting mine = counting;
-        mine.prefix = QStringLiteral("xMine");
-        mine.rows = eng::SqlFragment("SELECT * FROM xAsked");
-        mine.persons = persons;
-        mine.personsFirst = true;
-        mine.behind = true;
-        sql += gsNeeds_CountingWith(mine);
+        sql += gsNeeds_CountingWith(personsBehind(eng::SqlFragment("SELECT * FROM xAsked"), persons, today));
         sql.append(QStringLiteral(", "));
-        counting.rows = eng::SqlFragment("SELECT * FROM xAsked WHERE xRowId IN (SELECT xRowId FROM xMineBehind)");
+        counting.rows = eng::SqlFragment("SELECT * FROM xAsked");
         listed = QStringLiteral("xMineBehind");
     }
     sql += gsNeeds_CountingWith(counting);
@@ -98,14 +114,31 @@ eng::SqlFragment gsRptNeeds_DetailRows(const eng::SqlFragment& where, const eng:
     return sql;
 }
 
-eng::SqlFragment gsReport_RowsStatement(const QString& report, const eng::SqlFragment& where, const eng::SqlFragment& persons,
-                                        const QDate& today)
+bool gbReport_HasRowsStatement(const QString& report)
 {
+    return report == u"rptTrainingNeedsSummary" || report == u"rptTrainingNeedsDetail";
+}
+
+eng::SqlFragment gsReport_RowsStatement(eng::Database& db, const QString& report, const eng::SqlFragment& where,
+                                        const eng::SqlFragment& persons, const QDate& today)
+{
+    if (!gbReport_HasRowsStatement(report))
+        return {};
     if (report == u"rptTrainingNeedsSummary")
         return gsRptNeeds_SummaryRows(where, persons, today);
-    if (report == u"rptTrainingNeedsDetail")
-        return gsRptNeeds_DetailRows(where, persons, today);
-    return {};
+    if (persons.isEmpty())
+        return gsRptNeeds_DetailRows(where, {}, today);
+    // Only the requirements the persons stand behind are counted.
+    QStringList marks;
+    QVariantList ids;
+    db.readRows(gsRptNeeds_ListedRequirements(where, persons, today), [&](const eng::StoredRow& row) {
+        marks << QStringLiteral("?");
+        ids << row.value(0);
+        return true;
+    });
+    const eng::SqlFragment listed = ids.isEmpty() ? eng::SqlFragment("0")
+                                                  : eng::SqlFragment(QStringLiteral("xRowId IN (%1)").arg(marks.join(QStringLiteral(", "))), ids);
+    return gsRptNeeds_DetailRows(eng::SqlFragment::allOf({where, listed}), persons, today);
 }
 
 } // namespace zefra

@@ -2,6 +2,10 @@
 
 #include "platform/engine/SqlFragment.h"
 
+namespace platform::engine {
+class Database;
+}
+
 #include <QDate>
 #include <QString>
 
@@ -24,13 +28,24 @@ platform::engine::SqlFragment gsRptNeeds_SummaryRows(const platform::engine::Sql
 // need to train), person_kind ("Qualified", "Trainee", "Target"), person_kind_order (1, 2, 3),
 // person_priority, person_id_display and p_name_last_first_mi; a requirement nobody stands behind
 // keeps one row without a person (kind order 0). With `persons`, only their rows, each under the
-// counts of all the requirement's persons.
+// counts of all the requirement's persons (every requirement `where` chooses is counted: narrow it to
+// gsRptNeeds_ListedRequirements first).
 platform::engine::SqlFragment gsRptNeeds_DetailRows(const platform::engine::SqlFragment& where,
                                                     const platform::engine::SqlFragment& persons, const QDate& today);
 
+// The requirement rows (xRowId) `where` chooses that one of `persons` stands behind, found from those
+// persons.
+platform::engine::SqlFragment gsRptNeeds_ListedRequirements(const platform::engine::SqlFragment& where,
+                                                            const platform::engine::SqlFragment& persons, const QDate& today);
+
+// A report whose rows are made for each request (the two above), which has no view.
+bool gbReport_HasRowsStatement(const QString& report);
+
 // The statement a report reads its rows from for a request, for a report whose rows are made for the
-// request (the two above); empty for a report read from its view with the condition.
-platform::engine::SqlFragment gsReport_RowsStatement(const QString& report, const platform::engine::SqlFragment& where,
+// request; empty for a report read from its view with the condition. The detail for
+// `persons` first looks up in `db` the requirements they stand behind, and counts only those.
+platform::engine::SqlFragment gsReport_RowsStatement(platform::engine::Database& db, const QString& report,
+                                                     const platform::engine::SqlFragment& where,
                                                      const platform::engine::SqlFragment& persons, const QDate& today);
 
 } // namespace zefra

@@ -111,7 +111,7 @@ rpt::ReportRows gReport_FetchRows(engine::Database& db, const rpt::ReportDefinit
                                   const engine::SqlFragment& persons, const QDate& today, const rpt::ReadProgress& progress,
                                   bool* stopped)
 {
-    const engine::SqlFragment statement = gsReport_RowsStatement(def.name, where, persons, today);
+    const engine::SqlFragment statement = gsReport_RowsStatement(db, def.name, where, persons, today);
     if (!statement.isEmpty())
         return rpt::fetchRowsFrom(db, def, statement, progress, stopped);
     return rpt::fetchRows(db, def, persons.isEmpty() ? where : engine::SqlFragment::allOf({where, persons}), progress, stopped);

@@ -72,7 +72,7 @@ TEST_F(ReportDataFilter, EveryReportListsOnlyThePersonsTheFilterAllows)
             ASSERT_FALSE(where->isEmpty());
             QStringList inReport;
             // Every person the report could list: its view's, or the rows made for a request without a condition.
-            const engine::SqlFragment source = zefra::gsReport_RowsStatement(report, {}, {}, QDate::currentDate());
+            const engine::SqlFragment source = zefra::gsReport_RowsStatement(views, report, {}, {}, QDate::currentDate());
             engine::Recordset rs = views.openRecordset(
                 engine::SqlFragment("SELECT DISTINCT p_person_id FROM ") +
                     (source.isEmpty() ? engine::SqlFragment(report) : engine::SqlFragment("(") + source + engine::SqlFragment(")")) +
