@@ -9,9 +9,10 @@
 //   "ratio" is the reading's time over the raw's (the goal: within 2x), "cpu_ratio" the same of this
 //   thread's processor time (on a busy machine the wall clock counts the waits for a processor too);
 //   "pdf_ms" is the whole report, from the request to its finished PDF, once.
-// - BM_NeedsReportFew/<report>/<grown|demo>: the same reading for the unit ZQFEW of 40 persons, on the
-//   grown installation and on a demo installation of 300 persons; "grown_over_demo" (on the grown
-//   one's line) is the ratio of the two (the goal: within 2x).
+// - BM_NeedsReportFew/<report>: the same reading for the unit ZQFEW of 40 persons, on the grown
+//   installation and on a demo installation of 300 persons, alternately; "grown_over_demo" is the ratio
+//   of the two (the goal: within 2x). The first reading of each, which prepares the statement, is told
+//   apart ("grown_first_ms", "demo_first_ms"; "first_read_ms" of BM_NeedsReport).
 // - BM_NeedsReportPath/<report>/<path>: the reading for the other ways a request comes (below).
 // ZQBIG is chosen as the Report Request's unit step chooses it (every level "(Wildcard)").
 #include <benchmark/benchmark.h>
@@ -400,7 +401,12 @@ void BM_NeedsReport(benchmark::State& state, const QString& report, const QStrin
     Raw raw(i.app);
     QList<QStringList> expected;
     raw.run(rawSql, &expected);
-    if (!sameRows(readReport(i, report, unitRequest(report, unit)), expected)) {
+    // The first reading prepares the statement (which the report process keeps for its next requests).
+    QElapsedTimer first;
+    first.start();
+    const rpt::ReportRows firstRows = readReport(i, report, unitRequest(report, unit));
+    state.counters["first_read_ms"] = seconds(first) * 1000;
+    if (!sameRows(firstRows, expected)) {
         state.SkipWithError("the raw statement's rows differ from the report's");
         return;
     }
@@ -452,6 +458,13 @@ void BM_NeedsReportFew(benchmark::State& state, const QString& report)
 {
     Installation& big = grownFew();
     Installation& small = demoFew();
+    // The first reading of each prepares its statement: timed on its own.
+    for (Installation* i : {&big, &small}) {
+        QElapsedTimer first;
+        first.start();
+        readReport(*i, report, unitRequest(report, QStringLiteral("ZQFEW")));
+        state.counters[i == &big ? "grown_first_ms" : "demo_first_ms"] = seconds(first) * 1000;
+    }
     double bigTime = 0, smallTime = 0, bigCpu = 0, smallCpu = 0;
     qint64 rows = 0, smallRows = 0;
     for (auto _ : state) {
