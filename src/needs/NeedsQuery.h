@@ -52,8 +52,9 @@ struct NeedsCounting {
 // xLevel1 ... xLevel4); <p>Reach, each row (xRowId, xCode, xRisk) with each unit it reaches; <p>People,
 // the persons counted (xUnit, xPersonId, xName); with `behind`, <p>Behind, each row's persons (xRowId,
 // xPersonId, xName, xKind "Qualified", "Trainee" or "Target", xPriority, xKindOrder 1, 2 or 3); and
-// <p>Counts, one row per row asked that somebody stands behind: xRowId, xQ (current 'JOB'), xQ1 (of
-// them with the position first), xT (current 'TRN'), xAim (targets), xAimNot1 (targets not first).
+// <p>Counts: xRowId, xQ (current 'JOB'), xQ1 (of them with the position first), xT (current 'TRN'),
+// xAim (targets), xAimNot1 (targets not first), for each row asked that reaches a unit (with `behind`,
+// only for those somebody stands behind; a row without counts has none of them).
 platform::engine::SqlFragment gsNeeds_CountingWith(const NeedsCounting& counting);
 
 // The six computed columns of a requirement row `n` (its tn_total_needs) from its counts `c` of
