@@ -88,16 +88,21 @@ QString personUnitAs()
 // `code` and `risk`) of the persons of <p>People (`u`) in the positions `spots` (`m`: xUnit, xCode and
 // xRisk, the positions asked of each unit) names for their unit: person by person through the
 // table's key, or, once the persons are most of the installation's, the table read in stored order.
-// <p>Plan tells which: its one row, read first, lets only one of the two run.
+// <p>Plan tells which: its one row, read first, lets only one of the two run. `key` is a condition on
+// the table's key columns; `where` one on the rest of the row, which person by person is tested once
+// the position is found among those asked, so that only their rows are read from the table itself.
 QString personRows(const QString& p, const QString& select, const QString& table, const QString& alias, const QString& personId,
-                   const QString& code, const QString& risk, const QString& spots, const QString& where)
+                   const QString& code, const QString& risk, const QString& spots, const QString& key, const QString& where,
+                   const QString& groupBy = QString())
 {
     const QString both = QStringLiteral(" WHERE %1.%2 = u.xPersonId AND m.xUnit = u.xUnit AND m.xCode = %1.%3 AND m.xRisk = %1.%4")
                              .arg(alias, personId, code, risk) +
-                         (where.isEmpty() ? QString() : QStringLiteral(" AND ") + where);
-    return QStringLiteral("SELECT %1 FROM %2Plan w CROSS JOIN %2People u CROSS JOIN %5 m CROSS JOIN %3 %4%6 AND NOT w.xWhole UNION ALL "
-                          "SELECT %1 FROM %2Plan w CROSS JOIN %3 %4 NOT INDEXED CROSS JOIN %2People u CROSS JOIN %5 m%6 AND w.xWhole")
-        .arg(select, p, table, alias, spots, both);
+                         (key.isEmpty() ? QString() : QStringLiteral(" AND ") + key);
+    const QString found = where.isEmpty() ? QString() : QStringLiteral(" AND CASE WHEN m.xUnit = u.xUnit THEN ") + where + QStringLiteral(" END");
+    const QString read = where.isEmpty() ? QString() : QStringLiteral(" AND ") + where;
+    return QStringLiteral("SELECT %1 FROM %2Plan w CROSS JOIN %2People u CROSS JOIN %3 %4 CROSS JOIN %5 m%6%7 AND NOT w.xWhole%9 UNION ALL "
+                          "SELECT %1 FROM %2Plan w CROSS JOIN %3 %4 NOT INDEXED CROSS JOIN %2People u CROSS JOIN %5 m%6%8 AND w.xWhole%9")
+        .arg(select, p, table, alias, spots, both, found, read, groupBy);
 }
 
 } // namespace
@@ -163,18 +168,19 @@ eng::SqlFragment gsNeeds_CountingWith(const NeedsCounting& c)
                                            "'TRN' AS xTrn), ")
                                 .arg(p),
                             {currentFrom(c.today)});
-    const QString current = QStringLiteral("q.pq_qual_type IN (w.xJob, w.xTrn) AND q.pq_expiration_date >= w.xFrom");
+    const QString types = QStringLiteral("q.pq_qual_type IN (w.xJob, w.xTrn)");
+    const QString current = QStringLiteral("q.pq_expiration_date >= w.xFrom");
     if (c.behind) {
         const QString quals = personRows(
             p,
             QStringLiteral("m.xRowId, u.xPersonId, u.xName, CASE q.pq_qual_type WHEN 'JOB' THEN 'Qualified' ELSE 'Trainee' END AS xKind, "
                            "q.pq_preferrred_position AS xPriority, CASE q.pq_qual_type WHEN 'JOB' THEN 1 ELSE 2 END AS xKindOrder"),
             QStringLiteral("tbl_zefra_persons_quals"), QStringLiteral("q"), QStringLiteral("pq_person_id"), QStringLiteral("pq_qual_code"),
-            QStringLiteral("pq_qual_risk_type"), p + QStringLiteral("Reach"), current);
+            QStringLiteral("pq_qual_risk_type"), p + QStringLiteral("Reach"), types, current);
         const QString targets = personRows(p, QStringLiteral("m.xRowId, u.xPersonId, u.xName, 'Target', t.ptar_priority, 3"),
                                            QStringLiteral("tbl_zefra_persons_targets"), QStringLiteral("t"), QStringLiteral("ptar_person_id"),
                                            QStringLiteral("ptar_job_code"), QStringLiteral("ptar_job_risk_type"), p + QStringLiteral("Reach"),
-                                           QString());
+                                           QString(), QString());
         sql.append(QStringLiteral("%1Behind AS MATERIALIZED (%2 UNION ALL %3), ").arg(p, quals, targets));
         sql.append(QStringLiteral("%1Counts AS (SELECT xRowId, count(*) FILTER (WHERE xKindOrder = 1) AS xQ, "
                                   "count(*) FILTER (WHERE xKindOrder = 1 AND xPriority = '1') AS xQ1, "
@@ -187,19 +193,21 @@ eng::SqlFragment gsNeeds_CountingWith(const NeedsCounting& c)
     // Counted once per unit and position, then summed over the units each row reaches.
     sql.append(QStringLiteral("%1Spots AS MATERIALIZED (SELECT DISTINCT xUnit, xCode, xRisk FROM %1Reach), ").arg(p));
     const QString spots = p + QStringLiteral("Spots");
-    const QString quals = personRows(p, QStringLiteral("m.xUnit, m.xCode, m.xRisk, q.pq_qual_type AS xType, q.pq_preferrred_position AS xPriority"),
+    // Each branch groups its own rows: only one of them gives any.
+    const QString grouped = QStringLiteral(" GROUP BY m.xUnit, m.xCode, m.xRisk");
+    const QString quals = personRows(p,
+                                     QStringLiteral("m.xUnit, m.xCode, m.xRisk, count(*) FILTER (WHERE q.pq_qual_type = 'JOB') AS xQ, "
+                                                    "count(*) FILTER (WHERE q.pq_qual_type = 'JOB' AND q.pq_preferrred_position = '1') AS xQ1, "
+                                                    "count(*) FILTER (WHERE q.pq_qual_type = 'TRN') AS xT"),
                                      QStringLiteral("tbl_zefra_persons_quals"), QStringLiteral("q"), QStringLiteral("pq_person_id"),
-                                     QStringLiteral("pq_qual_code"), QStringLiteral("pq_qual_risk_type"), spots, current);
-    sql.append(QStringLiteral("%1Quals AS (SELECT xUnit, xCode, xRisk, count(*) FILTER (WHERE xType = 'JOB') AS xQ, "
-                              "count(*) FILTER (WHERE xType = 'JOB' AND xPriority = '1') AS xQ1, "
-                              "count(*) FILTER (WHERE xType = 'TRN') AS xT FROM (%2) GROUP BY xUnit, xCode, xRisk), ")
-                   .arg(p, quals));
-    const QString targets = personRows(p, QStringLiteral("m.xUnit, m.xCode, m.xRisk, t.ptar_priority AS xPriority"),
+                                     QStringLiteral("pq_qual_code"), QStringLiteral("pq_qual_risk_type"), spots, types, current, grouped);
+    sql.append(QStringLiteral("%1Quals AS (%2), ").arg(p, quals));
+    const QString targets = personRows(p,
+                                       QStringLiteral("m.xUnit, m.xCode, m.xRisk, count(*) AS xAim, "
+                                                      "count(*) FILTER (WHERE t.ptar_priority IS NULL OR t.ptar_priority <> '1') AS xAimNot1"),
                                        QStringLiteral("tbl_zefra_persons_targets"), QStringLiteral("t"), QStringLiteral("ptar_person_id"),
-                                       QStringLiteral("ptar_job_code"), QStringLiteral("ptar_job_risk_type"), spots, QString());
-    sql.append(QStringLiteral("%1Targets AS (SELECT xUnit, xCode, xRisk, count(*) AS xAim, "
-                              "count(*) FILTER (WHERE xPriority IS NULL OR xPriority <> '1') AS xAimNot1 FROM (%2) GROUP BY xUnit, xCode, xRisk), ")
-                   .arg(p, targets));
+                                       QStringLiteral("ptar_job_code"), QStringLiteral("ptar_job_risk_type"), spots, QString(), QString(), grouped);
+    sql.append(QStringLiteral("%1Targets AS (%2), ").arg(p, targets));
     sql.append(QStringLiteral("%1Counts AS (SELECT m.xRowId, sum(q.xQ) AS xQ, sum(q.xQ1) AS xQ1, sum(q.xT) AS xT, sum(t.xAim) AS xAim, "
                               "sum(t.xAimNot1) AS xAimNot1 FROM %1Reach m "
                               "LEFT JOIN %1Quals q ON q.xUnit = m.xUnit AND q.xCode = m.xCode AND q.xRisk = m.xRisk "
