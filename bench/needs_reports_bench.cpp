@@ -49,13 +49,14 @@ namespace rpt = platform::reports;
 
 // The best plain statements found for the reports' rows (the fields each report reads, in its order);
 // ?1 is the day from which a qualification is current (tomorrow). For ZQBIG, whose requirements are
-// stored with every level "(Wildcard)", the persons are the state's, found by idx_p_unit, and each
-// person's qualification or target in each needed position is looked up by its key (the types and the
-// day read from a one-row table: compared with constants, they would have SQLite build a Bloom filter
-// of the whole qualifications table first). For every unit the requirement rows are matched once to
-// the units the persons stand in (a state and four levels as stored; "*" in a state is its own
-// branch), and the qualifications and targets are read in stored order (NOT INDEXED), cheaper than a
-// look-up per person once most persons are asked; the counts are grouped once.
+// stored with every level "(Wildcard)", the persons are the state's, found by idx_p_unit; each person's
+// qualifications and targets are read by the person's key and kept in the needed positions, the
+// expiry date read (from the table itself) only for those. The types and the day come from a one-row
+// table: compared with constants, they would have SQLite build a Bloom filter of the whole
+// qualifications table first. For every unit the requirement rows are matched once to the units the
+// persons stand in (a state and four levels as stored; "*" in a state reaches every state), and the
+// qualifications and targets are read in stored order (NOT INDEXED), cheaper than a look-up per person
+// once most persons are asked; the counts are grouped once.
 const char* const kRawSummaryZqbig = R"sql(WITH n AS MATERIALIZED (SELECT rowid AS xRowId, tn_state_nwcg, tn_org_level1, tn_org_level2, tn_org_level3, tn_org_level4,
                                tn_job_code, tn_risk_type, tn_total_needs
                         FROM tbl_zefra_training_needs
@@ -66,12 +67,12 @@ d AS MATERIALIZED (SELECT ?1 AS xFrom, 'JOB' AS xJob, 'TRN' AS xTrn),
 cq AS (SELECT n.xRowId, count(*) FILTER (WHERE q.pq_qual_type = 'JOB') AS xQ,
               count(*) FILTER (WHERE q.pq_qual_type = 'JOB' AND q.pq_preferrred_position = '1') AS xQ1,
               count(*) FILTER (WHERE q.pq_qual_type = 'TRN') AS xT
-       FROM d CROSS JOIN p CROSS JOIN n CROSS JOIN tbl_zefra_persons_quals q
+       FROM d CROSS JOIN p CROSS JOIN tbl_zefra_persons_quals q CROSS JOIN n
        WHERE q.pq_person_id = p.p_person_id AND q.pq_qual_type IN (d.xJob, d.xTrn) AND q.pq_qual_code = n.tn_job_code
-         AND q.pq_qual_risk_type = n.tn_risk_type AND q.pq_expiration_date >= d.xFrom
+         AND q.pq_qual_risk_type = n.tn_risk_type AND CASE WHEN n.tn_job_code = q.pq_qual_code THEN q.pq_expiration_date >= d.xFrom END
        GROUP BY n.xRowId),
 ct AS (SELECT n.xRowId, count(*) AS xAim, count(*) FILTER (WHERE t.ptar_priority IS NULL OR t.ptar_priority <> '1') AS xAimNot1
-       FROM p CROSS JOIN n CROSS JOIN tbl_zefra_persons_targets t
+       FROM p CROSS JOIN tbl_zefra_persons_targets t CROSS JOIN n
        WHERE t.ptar_person_id = p.p_person_id AND t.ptar_job_code = n.tn_job_code AND t.ptar_job_risk_type = n.tn_risk_type
        GROUP BY n.xRowId),
 c AS (SELECT n.xRowId, cq.xQ, cq.xQ1, cq.xT, ct.xAim, ct.xAimNot1
@@ -88,12 +89,12 @@ x AS MATERIALIZED (
   SELECT n.xRowId, p.p_person_id AS xPersonId, p.p_name_last_first_mi AS xName,
          CASE q.pq_qual_type WHEN 'JOB' THEN 'Qualified' ELSE 'Trainee' END AS xKind, q.pq_preferrred_position AS xPriority,
          CASE q.pq_qual_type WHEN 'JOB' THEN 1 ELSE 2 END AS xKindOrder
-  FROM d CROSS JOIN p CROSS JOIN n CROSS JOIN tbl_zefra_persons_quals q
+  FROM d CROSS JOIN p CROSS JOIN tbl_zefra_persons_quals q CROSS JOIN n
   WHERE q.pq_person_id = p.p_person_id AND q.pq_qual_type IN (d.xJob, d.xTrn) AND q.pq_qual_code = n.tn_job_code
-    AND q.pq_qual_risk_type = n.tn_risk_type AND q.pq_expiration_date >= d.xFrom
+    AND q.pq_qual_risk_type = n.tn_risk_type AND CASE WHEN n.tn_job_code = q.pq_qual_code THEN q.pq_expiration_date >= d.xFrom END
   UNION ALL
   SELECT n.xRowId, p.p_person_id, p.p_name_last_first_mi, 'Target', t.ptar_priority, 3
-  FROM p CROSS JOIN n CROSS JOIN tbl_zefra_persons_targets t
+  FROM p CROSS JOIN tbl_zefra_persons_targets t CROSS JOIN n
   WHERE t.ptar_person_id = p.p_person_id AND t.ptar_job_code = n.tn_job_code AND t.ptar_job_risk_type = n.tn_risk_type),
 )sql";
 // Every unit: the requirement rows, the units the persons stand in, each requirement with the units
