@@ -17,6 +17,7 @@
 
 #include "platform/engine/Connection.h"
 #include "platform/reports/ReportOutput.h"
+#include "reports/NeedsReportRows.h"
 #include "reports/ReportDefinitions.h"
 #include "reports/ReportMode.h"
 
@@ -86,17 +87,6 @@ public:
         sqlite3_exec(mDb, attach.c_str(), nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(mDb, "clock_today", 0, SQLITE_UTF8, nullptr, [](sqlite3_context* c, int, sqlite3_value**) {
             sqlite3_result_text(c, QDate::currentDate().toString(Qt::ISODate).toUtf8().constData(), -1, SQLITE_TRANSIENT);
-        }, nullptr, nullptr, nullptr);
-        // The units' wildcards of the needs views, matched as the engine matches them.
-        sqlite3_create_function_v2(mDb, "jetlike", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   [](sqlite3_context* c, int, sqlite3_value** v) {
-            const auto text = [](sqlite3_value* value) {
-                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)));
-            };
-            if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL)
-                sqlite3_result_null(c);
-            else
-                sqlite3_result_int(c, eng::jetLikeMatch(text(v[0]), text(v[1])) ? 1 : 0);
         }, nullptr, nullptr, nullptr);
         QFile views(QStringLiteral(":/schema/report_views.sql"));
         views.open(QIODevice::ReadOnly);
@@ -327,11 +317,15 @@ void BM_rptPersonsRowsAndLayout(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    for (const QString& name : zefra::gReportNames())
+    for (const QString& name : zefra::gReportNames()) {
+        // Reports whose rows are made for each request have no view to read: needs_reports_bench times them.
+        if (zefra::gbReport_HasRowsStatement(name))
+            continue;
         benchmark::RegisterBenchmark(("BM_ReportRead/" + name.toStdString()).c_str(), BM_ReportRead, name)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+    }
     for (const bool all : {false, true})
         benchmark::RegisterBenchmark(("BM_ReportWhole/rptPersonsQual/" + std::string(all ? "all" : "unit")).c_str(),
                                      BM_ReportWhole, QStringLiteral("rptPersonsQual"), all)

@@ -20,7 +20,7 @@ set(ZEFRA_USES_posting certifications foundation platform)
 set(ZEFRA_USES_needs foundation platform)
 set(ZEFRA_USES_scheduling persons foundation platform)
 set(ZEFRA_USES_rosters foundation platform)
-set(ZEFRA_USES_reports foundation platform)
+set(ZEFRA_USES_reports needs foundation platform)
 set(ZEFRA_USES_exchange foundation platform)
 set(ZEFRA_USES_shell foundation platform)
 set(ZEFRA_USES_app shell access persons refdata certifications posting needs scheduling rosters reports exchange

@@ -170,6 +170,13 @@ void gAGO_DataFilter_AUG(AGO_DataFilter& filter)
     mFillClauses(filter, condition, QStringLiteral(" "));
 }
 
+eng::SqlFragment gsAGO_DataFilter_AUG_In(const QString& personIdColumn)
+{
+    return eng::SqlFragment(personIdColumn + QStringLiteral(" IN (SELECT augup_person_id FROM tbl_zefra_uac_aug_user_persons "
+                                                            "WHERE augup_user_id = ?)"),
+                            {gsUser_Id});
+}
+
 void gAGO_DataFilter_OLA(AGO_DataFilter& filter)
 {
     // A level of "(Wildcard)" matches any value; otherwise the record's level is matched against the

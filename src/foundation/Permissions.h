@@ -67,6 +67,9 @@ bool gbAGO_Allows(const QString& objName);
 
 // The person filter: rows whose person the current user is associated with.
 void gAGO_DataFilter_AUG(AGO_DataFilter& filter);
+// The same persons as "<person id column> IN (SELECT ...)": a statement can start from them through
+// the column's index instead of testing every row.
+platform::engine::SqlFragment gsAGO_DataFilter_AUG_In(const QString& personIdColumn);
 // The organisation filter: rows of the organisation units open to the current user.
 void gAGO_DataFilter_OLA(AGO_DataFilter& filter);
 // The filter on the person table's own columns (p_person_id, p_state_nwcg, p_org_level1 ...) for a

@@ -25,6 +25,42 @@ platform::engine::SqlFragment gsNeeds_UnitPersonsWhere(const OrgUnitChoice& unit
 // The requirement rows stored for exactly this unit (five columns by equality).
 platform::engine::SqlFragment gsNeeds_UnitRowsWhere(const OrgUnitChoice& unit, const QString& prefix = QString());
 
+// The counting of any set of requirement rows, shared by the Needs Analysis screen and the training-needs
+// reports: each row against the persons of its own unit as stored, the state by equality ("*" in it:
+// every state), a level "(Wildcard)" every value, a code with pattern characters as its pattern, any
+// other code itself. A qualification is current when it expires after `today`. Its cost follows the
+// persons the rows reach, not the installation: the units are found from the start of each row's unit
+// that is plain codes (idx_p_unit), each unit's persons by the same index, each current qualification
+// and target of theirs once (in stored order instead, once the persons asked are most of them).
+struct NeedsCounting {
+    // Prefixes every name the statements define: <p>Needs ... <p>Counts.
+    QString prefix = QStringLiteral("x");
+    // The requirement rows asked: xRowId (the row's rowid) and the columns of tbl_zefra_training_needs.
+    platform::engine::SqlFragment rows;
+    QDate today;
+    // A condition on tbl_zefra_persons: only the persons it lets through are counted (empty: all).
+    platform::engine::SqlFragment persons;
+    // Only the persons `persons` lets through are looked at, found through it rather than through
+    // the units (a person filter that names its persons: the rows they stand behind, no others).
+    bool personsFirst = false;
+    // The persons behind each row are listed (<p>Behind), and the counts taken from them.
+    bool behind = false;
+};
+
+// The named statements of a counting, to follow "WITH " (each ends with ", " but the last):
+// <p>Needs, the rows asked; <p>Units, the units the rows reach that persons stand in (xUnit, xState,
+// xLevel1 ... xLevel4); <p>Reach, each row (xRowId, xCode, xRisk) with each unit it reaches; <p>People,
+// the persons counted (xUnit, xPersonId, xName); with `behind`, <p>Behind, each row's persons (xRowId,
+// xPersonId, xName, xKind "Qualified", "Trainee" or "Target", xPriority, xKindOrder 1, 2 or 3); and
+// <p>Counts: xRowId, xQ (current 'JOB'), xQ1 (of them with the position first), xT (current 'TRN'),
+// xAim (targets), xAimNot1 (targets not first), for each row asked that reaches a unit (with `behind`,
+// only for those somebody stands behind; a row without counts has none of them).
+platform::engine::SqlFragment gsNeeds_CountingWith(const NeedsCounting& counting);
+
+// The six computed columns of a requirement row `n` (its tn_total_needs) from its counts `c` of
+// gsNeeds_CountingWith (none: zero), each as named: xTotal_Qualified ... xTotal_QualAsTrainee.
+QString gsNeeds_CountColumns(const QString& n, const QString& c);
+
 // One row per requirement of the unit: xRowId (the requirement's rowid) and the six computed
 // columns xTotal_Qualified, xTotal_Priority1_Not, xTotal_Priority1, xNeedToTrain,
 // xTotal_PositionAsTarget, xTotal_QualAsTrainee. A qualification is current when it expires after

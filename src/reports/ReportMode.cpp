@@ -5,6 +5,7 @@
 #include "platform/reports/ReportOutput.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ProcessWatch.h"
+#include "reports/NeedsReportRows.h"
 #include "reports/ReportDefinitions.h"
 
 #include <QApplication>
@@ -106,6 +107,16 @@ bool mTestSlowLayout(int, const std::function<bool()>&) { return true; }
 
 } // namespace
 
+rpt::ReportRows gReport_FetchRows(engine::Database& db, const rpt::ReportDefinition& def, const engine::SqlFragment& where,
+                                  const engine::SqlFragment& persons, const QDate& today, const rpt::ReadProgress& progress,
+                                  bool* stopped)
+{
+    const engine::SqlFragment statement = gsReport_RowsStatement(db, def.name, where, persons, today);
+    if (!statement.isEmpty())
+        return rpt::fetchRowsFrom(db, def, statement, progress, stopped);
+    return rpt::fetchRows(db, def, persons.isEmpty() ? where : engine::SqlFragment::allOf({where, persons}), progress, stopped);
+}
+
 engine::Database gOpenReportsForReading(const QString& reportsMdb)
 {
     engine::Database db = engine::DBEngine::instance().openDatabase(reportsMdb, false, true);
@@ -171,6 +182,8 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
         reports.setToday(now.date());
         const engine::SqlFragment where(request.value(QStringLiteral("where")).toString(),
                                         request.value(QStringLiteral("values")).toList());
+        const engine::SqlFragment persons(request.value(QStringLiteral("persons")).toString(),
+                                          request.value(QStringLiteral("personsValues")).toList());
         if (progress && !progress({{QStringLiteral("done"), 0}, {QStringLiteral("pages"), 0}}))
             return cancelledAnswer();
         // How far it has come, a few times a second, while it reads, lays out and draws: the program
@@ -191,7 +204,7 @@ QVariantMap ReportProcessor::handle(const QVariantMap& request, const rpt::Repor
         rpt::ReportRows rows;
         bool stopped = false;
         try {
-            rows = rpt::fetchRows(reports, *def, where, [&](qsizetype read) {
+            rows = gReport_FetchRows(reports, *def, where, persons, now.date(), [&](qsizetype read) {
                 return tell({{QStringLiteral("done"), 0}, {QStringLiteral("pages"), 0}, {QStringLiteral("read"), read}}, false);
             }, &stopped);
         } catch (const engine::RaisedError&) {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/reports/ReportChannel.h"
+#include "platform/reports/ReportOutput.h"
 
 #include <QVariantMap>
 
@@ -11,7 +12,8 @@ namespace zefra {
 
 // Request keys: "cmd" ("open", "show": raise the preview, or "close"), "report" (its name), "reports" (optional: the
 // reports database to read for this request instead of the process's own, a card run's copy), "view" (kView...), "where" (condition
-// text with ? marks), "values" (the bound values), "typed" (true: "where" is a condition the user
+// text with ? marks), "values" (the bound values), "persons" and "personsValues" (optional: the condition on the persons
+// the rows list, kept apart for the reports that count persons they do not list), "typed" (true: "where" is a condition the user
 // typed), "pdf" (optional: write the report to this file instead), "over" (optional: the frame of
 // the window that asked, in screen pixels; the preview is centred over it), "overInside" (optional:
 // that window's inside, so its frame is known). Answer: "ok", "message", "pages", "file",
@@ -25,6 +27,13 @@ inline int gnReports_TypedCriteriaLimitMs = 10000;
 // The variable through which the program names the reports database its report process reads: the
 // program's own working copy, not what the configuration names, which other programs share.
 inline constexpr char kReportsMdbVariable[] = "CORVANTIS_REPORTS_MDB";
+
+// The rows of report `def` for a request's conditions, as of `today`: from the statement made for the
+// request where the report has one (gsReport_RowsStatement), else from its view limited by both.
+platform::reports::ReportRows gReport_FetchRows(platform::engine::Database& db, const platform::reports::ReportDefinition& def,
+                                                const platform::engine::SqlFragment& where,
+                                                const platform::engine::SqlFragment& persons, const QDate& today,
+                                                const platform::reports::ReadProgress& progress = {}, bool* stopped = nullptr);
 
 // The reports database opened read-only with the report views, its connection then only reading.
 platform::engine::Database gOpenReportsForReading(const QString& reportsMdb);

@@ -280,6 +280,10 @@ bool ReportProgram::produce(const QString& name, int view, const WhereCondition&
                         {QStringLiteral("now"), platform::runtime::Clock::now()}};
     if (!reportsMdb.isEmpty())
         request.insert(QStringLiteral("reports"), reportsMdb);
+    if (!where.persons.isEmpty()) {
+        request.insert(QStringLiteral("persons"), where.persons.text());
+        request.insert(QStringLiteral("personsValues"), where.persons.values());
+    }
     return mSend(request, message, progress);
 }
 

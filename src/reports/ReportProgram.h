@@ -19,7 +19,11 @@ namespace zefra {
 struct WhereCondition {
     platform::engine::SqlFragment sql;
     QString jetText;
-    bool isEmpty() const { return sql.isEmpty(); }
+    // The training-needs reports count persons they do not list: there the condition on the persons
+    // listed (a Self user's) is kept apart from `sql`, which holds to the requirement rows; the Jet
+    // text shows both. Empty for every other report.
+    platform::engine::SqlFragment persons = {};
+    bool isEmpty() const { return sql.isEmpty() && persons.isEmpty(); }
 };
 
 // mPrepWhereCondition's rule: the fragment joins with " AND " when both are non-empty; an empty

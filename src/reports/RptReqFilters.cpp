@@ -331,8 +331,13 @@ std::optional<WhereCondition> gRptReq_ReportWhere(const QString& report, const Q
         if (!gbRptReq_IsSelfReport(report))
             return std::nullopt;
         gPrepWhereCondition(where, gRptReq_DataFilter(report, dataFilter));
-        if (!stepsFromTable && kNeedsColumnReports.contains(report))
-            gPrepWhereCondition(where, f.qualsJob);
+        if (kNeedsColumnReports.contains(report)) {
+            if (!stepsFromTable)
+                gPrepWhereCondition(where, f.qualsJob);
+            // The counts stay those of every person: the user's persons are only the ones listed.
+            where.sql = stepsFromTable ? eng::SqlFragment() : f.qualsJob.sql;
+            where.persons = gsAGO_DataFilter_AUG_In(QStringLiteral("p_person_id"));
+        }
         return where;
     }
     // Steps from the steps table apply as the built-in ones do: a step the report did not show has

@@ -2,8 +2,8 @@
 
 #include "needs/NeedsQuery.h"
 #include "platform/engine/Engine.h"
+#include "reports/NeedsReportRows.h"
 
-#include <QFile>
 #include <QMap>
 
 #include <array>
@@ -210,44 +210,28 @@ TEST_F(NeedsQueryTest, CountsMatchThePlainComputation)
     }
 }
 
-// The report views count every unit's requirements at once, each against the persons of its own
-// unit: they give the screen's counts for every kind of unit, and the detail lists as many persons
-// of each standing as the counts say. The views read the clock, so this runs as of today.
-TEST_F(NeedsQueryTest, ReportViewsGiveTheScreensCounts)
+// The training-needs reports count every unit's requirements at once, each against the persons of its
+// own unit: they give the screen's counts for every kind of unit, and the detail lists as many persons
+// of each standing as the counts say.
+TEST_F(NeedsQueryTest, ReportRowsGiveTheScreensCounts)
 {
-    const QDate today = QDate::currentDate();
-    // Current qualifications as of today beside the fixture's dated ones.
-    sql("UPDATE tbl_zefra_persons_quals SET pq_expiration_date = ? WHERE pq_expiration_date = '2025-06-02'",
-        {today.addDays(1).toString(Qt::ISODate)});
-    sql("UPDATE tbl_zefra_persons_quals SET pq_expiration_date = ? WHERE pq_expiration_date = '2025-06-01'",
-        {today.toString(Qt::ISODate)});
-    for (Qual& q : quals) {
-        if (q.expires == u"2025-06-02")
-            q.expires = today.addDays(1).toString(Qt::ISODate);
-        else if (q.expires == u"2025-06-01")
-            q.expires = today.toString(Qt::ISODate);
-    }
     const QList<OrgUnitChoice> units = unitCases();
     for (const OrgUnitChoice& u : units) {
         addNeed(u, QStringLiteral("FFT1"), 5);
         addNeed(u, QStringLiteral("ENGB"), 1);
     }
-    QFile script(QStringLiteral(":/schema/report_views.sql"));
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    zefra::gdbApplication.executeScript(QString::fromUtf8(script.readAll()));
     for (const OrgUnitChoice& u : units) {
         SCOPED_TRACE(qPrintable(u.state + u'|' + u.levels[0] + u'|' + u.levels[1] + u'|' + u.levels[2]));
-        const QList<Counts> expected = reference(u, today);
+        const QList<Counts> expected = reference(u);
         ASSERT_EQ(expected.size(), 2);
-        EXPECT_EQ(run(zefra::gsNeeds_CountsSql(u, today, {})), expected);
-        SqlFragment view("SELECT * FROM rptTrainingNeedsSummary WHERE ");
-        view += zefra::gsNeeds_UnitRowsWhere(u);
-        view.append(QStringLiteral(" ORDER BY xRowId"));
-        EXPECT_EQ(run(view), expected);
+        SqlFragment summary("SELECT * FROM (");
+        summary += zefra::gsRptNeeds_SummaryRows(zefra::gsNeeds_UnitRowsWhere(u), {}, kToday);
+        summary.append(QStringLiteral(") ORDER BY xRowId"));
+        EXPECT_EQ(run(summary), expected);
         SqlFragment detail("SELECT xRowId, SUM(person_kind = 'Qualified'), SUM(person_kind = 'Trainee'), "
-                           "SUM(person_kind = 'Target') FROM rptTrainingNeedsDetail WHERE ");
-        detail += zefra::gsNeeds_UnitRowsWhere(u);
-        detail.append(QStringLiteral(" GROUP BY xRowId ORDER BY xRowId"));
+                           "SUM(person_kind = 'Target') FROM (");
+        detail += zefra::gsRptNeeds_DetailRows(zefra::gsNeeds_UnitRowsWhere(u), {}, kToday);
+        detail.append(QStringLiteral(") GROUP BY xRowId ORDER BY xRowId"));
         eng::Recordset rs = zefra::gdbApplication.openRecordset(detail, eng::dbOpenSnapshot);
         for (const Counts& c : expected) {
             ASSERT_FALSE(rs.eof());

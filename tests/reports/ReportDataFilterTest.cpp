@@ -1,6 +1,7 @@
 #include "reports/ReportsFixture.h"
 
 #include "reports/IncidentCard.h"
+#include "reports/NeedsReportRows.h"
 #include "reports/ReportDefinitions.h"
 #include "reports/RptReqFilters.h"
 
@@ -70,13 +71,17 @@ TEST_F(ReportDataFilter, EveryReportListsOnlyThePersonsTheFilterAllows)
             }
             ASSERT_FALSE(where->isEmpty());
             QStringList inReport;
+            // Every person the report could list: its view's, or the rows made for a request without a condition.
+            const engine::SqlFragment source = zefra::gsReport_RowsStatement(views, report, {}, {}, QDate::currentDate());
             engine::Recordset rs = views.openRecordset(
-                engine::SqlFragment(QStringLiteral("SELECT DISTINCT p_person_id FROM %1 WHERE p_person_id IS NOT NULL").arg(report)),
+                engine::SqlFragment("SELECT DISTINCT p_person_id FROM ") +
+                    (source.isEmpty() ? engine::SqlFragment(report) : engine::SqlFragment("(") + source + engine::SqlFragment(")")) +
+                    engine::SqlFragment(" WHERE p_person_id IS NOT NULL"),
                 engine::dbOpenForwardOnly);
             for (; !rs.eof(); rs.moveNext())
                 inReport << rs.value(0).toString();
             rs.close();
-            const QString text = produce(processor, report, where->sql.text(), where->sql.values());
+            const QString text = produce(processor, report, where->sql.text(), where->sql.values(), nullptr, false, where->persons);
             ASSERT_FALSE(text.startsWith(u'<')) << text.toStdString();
             const bool needs = report.startsWith(u"rptTrainingNeeds");
             for (const QString& id : inReport) {

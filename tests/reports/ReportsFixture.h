@@ -77,7 +77,8 @@ protected:
     static QString idText(const QString& id) { return id.left(3) + u'-' + id.mid(3, 2) + u'-' + id.mid(5); }
     // The report as the report process writes it, read back as text.
     QString produce(zefra::ReportProcessor& processor, const QString& report, const QString& where,
-                    const QVariantList& values, QVariantMap* answer = nullptr, bool typed = false)
+                    const QVariantList& values, QVariantMap* answer = nullptr, bool typed = false,
+                    const platform::engine::SqlFragment& persons = {})
     {
         const QString pdf = dir.filePath(report + QStringLiteral(".pdf"));
         QFile::remove(pdf);
@@ -85,6 +86,8 @@ protected:
                                                 {QStringLiteral("report"), report},
                                                 {QStringLiteral("where"), where},
                                                 {QStringLiteral("values"), values},
+                                                {QStringLiteral("persons"), persons.text()},
+                                                {QStringLiteral("personsValues"), persons.values()},
                                                 {QStringLiteral("typed"), typed},
                                                 {QStringLiteral("pdf"), pdf}});
         if (answer)

@@ -229,8 +229,11 @@ TEST(RptReqFragments, ReportTableJoinsItsFragmentsInOrder)
             got.replace(limit, filter == u"Self" ? QStringLiteral("S") : QStringLiteral("O"));
         EXPECT_EQ(got, QLatin1String(c.where)) << c.report << " filter " << c.filter << " table " << c.fromTable;
         // The text that runs carries the user as a bound value, never pasted.
-        EXPECT_EQ(w->sql.values().contains(QStringLiteral("clerk")), filter != u"None" && !limit.isEmpty()) << c.report;
-        EXPECT_FALSE(w->sql.text().contains(QStringLiteral("clerk"))) << c.report;
+        const platform::engine::SqlFragment runs = w->sql + w->persons;
+        EXPECT_EQ(runs.values().contains(QStringLiteral("clerk")), filter != u"None" && !limit.isEmpty()) << c.report;
+        EXPECT_FALSE(runs.text().contains(QStringLiteral("clerk"))) << c.report;
+        // The training-needs reports keep a Self user's persons apart from the requirements' condition.
+        EXPECT_EQ(!w->persons.isEmpty(), filter == u"Self" && QLatin1String(c.report).startsWith(u"rptTrainingNeeds")) << c.report;
     }
     f.trainingNeeds = frag("N");
     EXPECT_EQ(zefra::gRptReq_ReportWhere(QStringLiteral("rptTrainingNeedsDetail"), QStringLiteral("None"), false, f)->jetText,

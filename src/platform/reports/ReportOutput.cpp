@@ -32,8 +32,12 @@ namespace platform::reports {
 
 namespace ui = platform::ui;
 
-ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where,
-                     const ReadProgress& progress, bool* stopped)
+namespace {
+
+// The fields of `def` from `from` (a view's name or a statement between brackets), limited by `where`,
+// in the report's order.
+ReportRows readRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& from,
+                    const engine::SqlFragment& where, const ReadProgress& progress, bool* stopped)
 {
     if (stopped)
         *stopped = false;
@@ -44,7 +48,8 @@ ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const en
     for (const QString& f : rows.fields)
         select << engine::quoteIdentifier(f);
     engine::SqlFragment sql(QStringLiteral("SELECT ") + (select.isEmpty() ? QStringLiteral("1") : select.join(QStringLiteral(", "))) +
-                            QStringLiteral(" FROM ") + engine::quoteIdentifier(def.recordSource));
+                            QStringLiteral(" FROM "));
+    sql += from;
     if (!where.isEmpty())
         sql += engine::SqlFragment(" WHERE (") + where + engine::SqlFragment(")");
     QStringList order;
@@ -63,6 +68,20 @@ ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const en
         return true;
     });
     return rows;
+}
+
+} // namespace
+
+ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where,
+                     const ReadProgress& progress, bool* stopped)
+{
+    return readRows(db, def, engine::SqlFragment(engine::quoteIdentifier(def.recordSource)), where, progress, stopped);
+}
+
+ReportRows fetchRowsFrom(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& source,
+                         const ReadProgress& progress, bool* stopped)
+{
+    return readRows(db, def, engine::SqlFragment("(") + source + engine::SqlFragment(")"), {}, progress, stopped);
 }
 
 ReportDocument textDocument(const QString& title, const QString& text, QDate runDate)

@@ -20,6 +20,10 @@ constexpr int kReadProgressEvery = 1024;
 // then the sort fields. `stopped` tells whether `progress` stopped the reading before the last row.
 ReportRows fetchRows(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& where,
                      const ReadProgress& progress = {}, bool* stopped = nullptr);
+// The same from a statement made for the request (`source`, a SELECT with the report's fields among
+// its columns) in place of the record source and a condition on it.
+ReportRows fetchRowsFrom(engine::Database& db, const ReportDefinition& def, const engine::SqlFragment& source,
+                         const ReadProgress& progress = {}, bool* stopped = nullptr);
 
 // A plain text as a document titled `title`: each line a row, cut at its tabs into columns (so a
 // listing of names and ids prints as a table), with the run date and page numbers of every report.
