@@ -77,7 +77,9 @@ public:
     void pressEnter();
     // Esc: the row edit decides what it takes back; an open list only closes.
     void pressEscape();
-    // The column's list opens for the current cell (its edit begun).
+    // The column's list opens for the current cell (its edit begun). A list that begins the edit
+    // (Alt+Down on a cell not in edit) leaves the cell's text whole: the first key typed replaces it,
+    // the keys after it add to it, and the list follows.
     void openList(int col);
     // An auto drop-down column's list opens on a typed key and follows the cell's text.
     void listFollowsTyping();
@@ -108,6 +110,7 @@ public:
 private:
     View& mView;
     bool mPassing = false;
+    bool mReplacing = false; // the next key typed replaces the cell's text (openList)
 };
 
 // The current cell's edit as code outside the grid reaches it (RecordGrid::cellEdit()): its begin

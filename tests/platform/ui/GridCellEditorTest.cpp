@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -183,6 +184,69 @@ TEST(GridCellEditor, TypedKeysBeginTheEditAndAListFollowsThem)
     withList.type(QLatin1Char('F'));
     EXPECT_EQ(listed.log.first(), "list placed 1");
     EXPECT_EQ(listed.list.log, (QStringList{"search W", "search WF"}));
+}
+
+// A list opened on a cell not in edit (Alt+Down) leaves its text whole: the first key typed replaces
+// it, the keys after it add to it, and the list follows them; Enter then picks. A list opened on a
+// cell already in edit (F2, a key typed first) goes on after its text, and a key that begins the edit
+// of a column whose list opens on typing starts the text as ever.
+TEST(GridCellEditor, AListOpenedOnTheCellLetsTheFirstKeyReplaceItsText)
+{
+    View view;
+    view.current = 1;
+    GridCellEditor editor(view);
+    editor.openList(1);
+    ASSERT_EQ(editor.text(), "v1");
+    editor.type(QLatin1Char('S'));
+    editor.type(QLatin1Char('t'));
+    EXPECT_EQ(editor.text(), "St");
+    EXPECT_EQ(view.list.log, (QStringList{"search S", "search St"}));
+    editor.pressEnter();
+    EXPECT_EQ(view.list.log.last(), "pick");
+
+    // What came before the key: the list opened on a cell already in edit, or a text set while it
+    // is open (a pick, Del), leaves the key to go on after the text.
+    struct Case {
+        const char* name;
+        std::function<void(GridCellEditor&)> before;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"F2, then the list",
+         [](GridCellEditor& e) {
+             e.begin(0);
+             e.openList(1);
+         },
+         "v1x"},
+        {"a key, then the list",
+         [](GridCellEditor& e) {
+             e.type(QLatin1Char('W'));
+             e.openList(1);
+         },
+         "Wx"},
+        {"the list, then a text set",
+         [](GridCellEditor& e) {
+             e.openList(1);
+             e.setText(QStringLiteral("WF"));
+         },
+         "WFx"},
+    };
+    for (const Case& c : cases) {
+        View other;
+        other.current = 1;
+        GridCellEditor e(other);
+        c.before(e);
+        e.type(QLatin1Char('x'));
+        EXPECT_EQ(e.text(), c.text) << c.name;
+    }
+
+    View typing;
+    typing.current = 1;
+    typing.columns[1]->setAutoDropDown(true);
+    GridCellEditor auto_(typing);
+    auto_.type(QLatin1Char('S'));
+    auto_.type(QLatin1Char('t'));
+    EXPECT_EQ(auto_.text(), "St");
 }
 
 // Enter picks from the open list and leaves the cell's edit open (the pick's text is checked as the
