@@ -75,6 +75,25 @@ void GridCellEditor::type(QChar ch)
     }
 }
 
+void GridCellEditor::erase()
+{
+    const QString was = text();
+    if (was.isEmpty())
+        return;
+    QString left;
+    if (!mReplacing) {
+        const GridColumn* c = mView.column(mView.col());
+        if (!c->editMask().isEmpty()) {
+            const QString clipped = InputMask(c->editMask(), QLatin1Char(' ')).clipText(was);
+            left = clipped.chopped(std::min<qsizetype>(1, clipped.size()));
+        } else {
+            left = was.chopped(1);
+        }
+    }
+    setText(left);
+    listFollowsTyping();
+}
+
 void GridCellEditor::toggleCheck()
 {
     if (!begin(32))

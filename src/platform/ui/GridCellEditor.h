@@ -71,6 +71,9 @@ public:
 
     // A character typed into a cell that takes typing: the first begins its edit.
     void type(QChar ch);
+    // Backspace in the open cell: its last character goes (all of a text a list left whole for the
+    // first key), and the list follows.
+    void erase();
     // The space bar or a click on a check box: its value turns over, checked as it ends.
     void toggleCheck();
     // Enter: picks from the open list, or ends the cell's edit (a refused one keeps its editor).

@@ -187,7 +187,8 @@ TEST(GridCellEditor, TypedKeysBeginTheEditAndAListFollowsThem)
 }
 
 // A list opened on a cell not in edit (Alt+Down) leaves its text whole: the first key typed replaces
-// it, the keys after it add to it, and the list follows them; Enter then picks. A list opened on a
+// it, the keys after it add to it (Backspace takes the last one), and the list follows them; Enter
+// then picks. A list opened on a
 // cell already in edit (F2, a key typed first) goes on after its text, and a key that begins the edit
 // of a column whose list opens on typing starts the text as ever.
 TEST(GridCellEditor, AListOpenedOnTheCellLetsTheFirstKeyReplaceItsText)
@@ -201,8 +202,18 @@ TEST(GridCellEditor, AListOpenedOnTheCellLetsTheFirstKeyReplaceItsText)
     editor.type(QLatin1Char('t'));
     EXPECT_EQ(editor.text(), "St");
     EXPECT_EQ(view.list.log, (QStringList{"search S", "search St"}));
+    editor.erase();
+    EXPECT_EQ(editor.text(), "S");
+    EXPECT_EQ(view.list.log.last(), "search S");
     editor.pressEnter();
     EXPECT_EQ(view.list.log.last(), "pick");
+    // Backspace as the first key takes the whole text the list left.
+    View erased;
+    erased.current = 1;
+    GridCellEditor backspace(erased);
+    backspace.openList(1);
+    backspace.erase();
+    EXPECT_EQ(backspace.text(), "");
 
     // What came before the key: the list opened on a cell already in edit, or a text set while it
     // is open (a pick, Del), leaves the key to go on after the text.
