@@ -183,14 +183,13 @@ TEST(GridCellEditor, TypedKeysBeginTheEditAndAListFollowsThem)
     withList.type(QLatin1Char('W'));
     withList.type(QLatin1Char('F'));
     EXPECT_EQ(listed.log.first(), "list placed 1");
+    EXPECT_EQ(withList.text(), "WF"); // the key that opened the list began the text
     EXPECT_EQ(listed.list.log, (QStringList{"search W", "search WF"}));
 }
 
 // A list opened on a cell not in edit (Alt+Down) leaves its text whole: the first key typed replaces
 // it, the keys after it add to it (Backspace takes the last one), and the list follows them; Enter
-// then picks. A list opened on a
-// cell already in edit (F2, a key typed first) goes on after its text, and a key that begins the edit
-// of a column whose list opens on typing starts the text as ever.
+// then picks. A list opened on a cell already in edit (F2, a key typed first) goes on after its text.
 TEST(GridCellEditor, AListOpenedOnTheCellLetsTheFirstKeyReplaceItsText)
 {
     View view;
@@ -250,14 +249,6 @@ TEST(GridCellEditor, AListOpenedOnTheCellLetsTheFirstKeyReplaceItsText)
         e.type(QLatin1Char('x'));
         EXPECT_EQ(e.text(), c.text) << c.name;
     }
-
-    View typing;
-    typing.current = 1;
-    typing.columns[1]->setAutoDropDown(true);
-    GridCellEditor auto_(typing);
-    auto_.type(QLatin1Char('S'));
-    auto_.type(QLatin1Char('t'));
-    EXPECT_EQ(auto_.text(), "St");
 }
 
 // Enter picks from the open list and leaves the cell's edit open (the pick's text is checked as the
