@@ -262,6 +262,9 @@ void OrgFilterPanel::mSetRefData(bool on)
 
 bool OrgFilterPanel::mbStateOrgFilter_IsValid()
 {
+    // An "OLA" user's unit is checked against the level lists of the state and levels shown (the
+    // lists are rebuilt when a combo is entered; one not entered since the state changed is stale).
+    mLists->mAGO_Apply_DataFilter_OLA_AllLevels();
     StateOrgRow row;
     row.state = mChoice().state;
     row.stateInList = mbStateInList();
@@ -448,6 +451,7 @@ bool OrgFilterPanel::mbState_nwcg_LeaveCheck()
         mState_nwcg_InsertDash();
     else
         mLists->mState_nwcg_SetFormat();
+    mLists->mAGO_Apply_DataFilter_OLA_AllLevels();
     mbState_nwcg_Accepted = true;
     mSetRefData(true);
     return true;

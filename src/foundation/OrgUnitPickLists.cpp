@@ -324,6 +324,7 @@ void OrgUnitPickLists::cbosState_nwcg_LostFocus()
         mbState_nwcg_Invalid = true;
     } else {
         mbState_nwcg_Invalid = false;
+        mAGO_Apply_DataFilter_OLA_AllLevels();
     }
     mState_nwcg_SetFormat();
 }

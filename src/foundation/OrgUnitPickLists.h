@@ -118,7 +118,10 @@ public:
     // The lists of the current user (only under "OLA"; otherwise the design lists stay).
     void mAGO_Apply_DataFilter_OLA_cbosState_Nwcg();
     void mAGO_Apply_DataFilter_OLA_cbosOrg_Level(int level);
-    // Levels 1 to 4 in order (first activation, a person made current).
+    // Levels 1 to 4 in order, each for the state and earlier levels shown: at the first activation,
+    // when a person becomes current, when a changed State-NWCG is left and accepted, and before the
+    // unit is checked (lists built for another state or other earlier levels would refuse a unit the
+    // access rows grant).
     void mAGO_Apply_DataFilter_OLA_AllLevels();
     // Whether one of the user's access rows covers the unit the combos show.
     bool mbOLA_User_Org_Exists() const;

@@ -206,9 +206,24 @@ void PersonSearchCombos::m_cbosSearch_PersonsSSN_Sync()
         afterSync();
 }
 
+void PersonSearchCombos::setRefused(const std::function<void()>& refused)
+{
+    mByName->setRefused(refused);
+    mById->setRefused([this, refused] {
+        mShowCurrentId();
+        if (refused)
+            refused();
+    });
+}
+
 void PersonSearchCombos::mShowCurrent()
 {
     mControls.cbosSearch_Persons->setText(mCurrent(mControls.datPersons, mControls.nameColumn).toString());
+    mShowCurrentId();
+}
+
+void PersonSearchCombos::mShowCurrentId()
+{
     mControls.cbosSearch_PersonsSSN->setText(mCurrent(mControls.datPersons, mControls.idColumn).toString());
 }
 

@@ -77,12 +77,9 @@ public:
     // Each combo's rule, after attach (the screens whose lists move on closing say so there).
     SearchCombo* nameSearch() const { return mByName; }
     SearchCombo* idSearch() const { return mById; }
-    // After attach: a choice in either combo refused by pending changes says why.
-    void setRefused(const std::function<void()>& refused)
-    {
-        mByName->setRefused(refused);
-        mById->setRefused(refused);
-    }
+    // After attach: a choice in either combo refused by pending changes says why; the id combo
+    // then shows the id of the person still shown, not an id typed into it.
+    void setRefused(const std::function<void()>& refused);
 
     // True: datPersons moves to the row chosen in the name combo; false: the name combo is
     // pointed at the current row of datPersons (after a delete).
@@ -104,6 +101,7 @@ private:
             clearValidationFailed();
     }
     bool mbSyncMayRun(SearchCombo* search);
+    void mShowCurrentId();
     bool mbStep(const std::function<void()>& step);
     QVariant mCurrent(platform::ui::DataControl* dat, const QString& column) const;
 

@@ -373,6 +373,10 @@ bool PersonOrgBoxes::mbIsValid(int sel)
 {
     PersonVerdict v;
     try {
+        // An "OLA" user's unit is checked against the level lists of the state and levels shown:
+        // lists built before the state or a level changed would refuse a unit the access rows grant.
+        if (sel == 0 || sel == kPersonOrgUnit)
+            mOrgs->mAGO_Apply_DataFilter_OLA_AllLevels();
         v = gPerson_Check(mEntry(), sel, mLists());
     } catch (const eng::RaisedError& e) {
         gError_Handler(e.number(), mCaption + QStringLiteral(".mbPersons_IsValid"));

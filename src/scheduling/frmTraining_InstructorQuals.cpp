@@ -367,6 +367,10 @@ void frmTraining_InstructorQuals::connectGrid(GridPair& pair, int tab)
     }, gGridFetch_Failure(kCaption + (history ? QStringLiteral(".grdtTeachingHistory_UnboundColumnFetch_Error")
                                                 : QStringLiteral(".grdtInstructorQuals_UnboundColumnFetch_Error"))));
     connect(pair.dat, &ui::DataControl::recordsetReplaced, this, [grid] { grid->refetch(); });
+    // The pass a Tab on an empty date arms belongs to its row: written or taken back, the grid's
+    // next leave writes again (a later row would otherwise stay pending without a word).
+    for (auto rowEnded : {&ui::RowEdit::rowWritten, &ui::RowEdit::takenBack})
+        connect(pair.dat->rowEdit(), rowEnded, this, [&pair] { pair.mGrid_LostFocus_Skip.clear(); });
     connect(grid, &ui::RecordGrid::rowColChange, this, [this, &pair](const eng::Bookmark&, int) {
         if (pair.dat->rowEdit()->holdsPending())
             mDescription_SearchFmt(pair);

@@ -58,6 +58,8 @@ DropDownGrid::DropDownGrid(QWidget* parent) : QFrame(parent, Qt::Popup), mListEv
     for (QToolButton* arrow : mMirror->findChildren<QToolButton*>())
         arrow->setObjectName(QString());
     mList->setDataControl(mMirror);
+    // The row Enter takes shows highlighted, wherever the list's row moves (showRowMeant).
+    mList->selection().setFollowsRow(true);
     showHeadings();
     connect(mList, &RecordGrid::click, this, [this] { pickCurrent(); });
     mList->setEvents(mListEvents.get());
@@ -183,6 +185,7 @@ void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
     showAt(cell);
     if (grid->cellEdit().active())
         search(grid->cellEdit().text().trimmed());
+    showRowMeant();
 }
 
 void DropDownGrid::takeCellKey(const CellListKey& key) { mOwnerKey = std::make_unique<CellListKey>(key); }
@@ -196,6 +199,14 @@ void DropDownGrid::openUnder(QWidget* anchor)
     mAnchor = anchor;
     mTypeAhead.opened(mList->row());
     showAt(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()));
+    showRowMeant();
+}
+
+void DropDownGrid::showRowMeant()
+{
+    mList->selection().clear();
+    if (mTypeAhead.rowMeant() && mList->row() < mList->dataRowCount())
+        mList->selection().add(mList->bookmark());
 }
 
 void DropDownGrid::close()
@@ -375,6 +386,7 @@ bool DropDownGrid::search(const QString& text)
         }
     }
     mTypeAhead.typed(text, first);
+    showRowMeant();
     return first >= 0;
 }
 
@@ -391,6 +403,7 @@ bool DropDownGrid::moveBy(int rows)
         return false; // a list that cannot be read stays where it is
     }
     mTypeAhead.movedTo(mList->row());
+    showRowMeant();
     return true;
 }
 

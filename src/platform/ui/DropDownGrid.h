@@ -151,6 +151,9 @@ private:
     // to the control that kept the focus, which tries the window's shortcuts first. True when taken.
     bool passAccessKey(QKeyEvent* event);
     void showHeadings();
+    // The row Enter takes highlighted (the type-ahead rule's row meant); none while the text typed
+    // begins no row.
+    void showRowMeant();
 
     // What the list's own grid asks: its failures are the list's (Error).
     class ListEvents;

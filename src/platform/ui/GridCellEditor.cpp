@@ -20,6 +20,7 @@ bool GridCellEditor::begin(int keyAscii)
     RowEdit* edit = mView.rowEdit();
     if (!edit)
         return false;
+    mReplacing = false;
     // A row another workstation deleted opens no cell (it would open blank, on a row no write can
     // store): the grid reports it as its own error, whose handler shows the rows as stored.
     if (!edit->cellEditing() && !mView.onAddNewRow() && mView.canEditCell(mView.col()) && !mView.recordStored())
@@ -29,6 +30,7 @@ bool GridCellEditor::begin(int keyAscii)
 
 void GridCellEditor::setText(const QString& text)
 {
+    mReplacing = false;
     RowEdit* edit = mView.rowEdit();
     if (!edit || !edit->typeInCell(text))
         return;
@@ -50,7 +52,8 @@ void GridCellEditor::type(QChar ch)
     const bool starting = !active();
     if (starting && !begin(ch.unicode()))
         return;
-    QString typed = starting ? QString() : text();
+    // A list opened on the cell left its text whole for the first key to replace.
+    QString typed = starting || mReplacing ? QString() : text();
     if (!c->editMask().isEmpty()) {
         const InputMask mask(c->editMask(), QLatin1Char(' '));
         typed = mask.clipText(typed) + ch;
@@ -70,6 +73,25 @@ void GridCellEditor::type(QChar ch)
             line->end(false);
         }
     }
+}
+
+void GridCellEditor::erase()
+{
+    const QString was = text();
+    if (was.isEmpty())
+        return;
+    QString left;
+    if (!mReplacing) {
+        const GridColumn* c = mView.column(mView.col());
+        if (!c->editMask().isEmpty()) {
+            const QString clipped = InputMask(c->editMask(), QLatin1Char(' ')).clipText(was);
+            left = clipped.chopped(std::min<qsizetype>(1, clipped.size()));
+        } else {
+            left = was.chopped(1);
+        }
+    }
+    setText(left);
+    listFollowsTyping();
 }
 
 void GridCellEditor::toggleCheck()
@@ -114,8 +136,10 @@ void GridCellEditor::openList(int col)
     GridColumn* c = mView.column(col);
     if (!c || !c->dropDown() || c->dropDown()->isOpen())
         return;
-    if (!active() && !begin(0))
+    const bool starting = !active();
+    if (starting && !begin(0))
         return;
+    mReplacing = starting;
     mView.placeDropDown(*c->dropDown(), col);
 }
 

@@ -71,13 +71,18 @@ public:
 
     // A character typed into a cell that takes typing: the first begins its edit.
     void type(QChar ch);
+    // Backspace in the open cell: its last character goes (all of a text a list left whole for the
+    // first key), and the list follows.
+    void erase();
     // The space bar or a click on a check box: its value turns over, checked as it ends.
     void toggleCheck();
     // Enter: picks from the open list, or ends the cell's edit (a refused one keeps its editor).
     void pressEnter();
     // Esc: the row edit decides what it takes back; an open list only closes.
     void pressEscape();
-    // The column's list opens for the current cell (its edit begun).
+    // The column's list opens for the current cell (its edit begun). A list that begins the edit
+    // (Alt+Down on a cell not in edit) leaves the cell's text whole: the first key typed replaces it,
+    // the keys after it add to it, and the list follows.
     void openList(int col);
     // An auto drop-down column's list opens on a typed key and follows the cell's text.
     void listFollowsTyping();
@@ -108,6 +113,7 @@ public:
 private:
     View& mView;
     bool mPassing = false;
+    bool mReplacing = false; // the next key typed replaces the cell's text (openList)
 };
 
 // The current cell's edit as code outside the grid reaches it (RecordGrid::cellEdit()): its begin

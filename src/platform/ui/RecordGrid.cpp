@@ -1170,17 +1170,7 @@ bool RecordGrid::doKey(GridKeys::Action action, QChar typed)
     }
     case Action::BeginEdit: mCellEditor.begin(0); break;
     case Action::ClearCell: mCellEditor.setText(QString()); break;
-    case Action::EraseChar:
-        if (!mCellEditor.text().isEmpty()) {
-            const GridColumn* c = column(col);
-            if (!c->editMask().isEmpty()) {
-                const QString clipped = InputMask(c->editMask(), QLatin1Char(' ')).clipText(mCellEditor.text());
-                mCellEditor.setText(clipped.chopped(std::min<qsizetype>(1, clipped.size())));
-            } else {
-                mCellEditor.setText(mCellEditor.text().chopped(1));
-            }
-        }
-        break;
+    case Action::EraseChar: mCellEditor.erase(); break;
     case Action::DeleteRows: runForUser([this] { return deleteSelected(mDeleteSteps ? mDeleteSteps() : RowEdit::DeleteSteps{}); }); break;
     case Action::RefuseDelete: beep(); break;
     case Action::ToggleCheck: mCellEditor.toggleCheck(); break;

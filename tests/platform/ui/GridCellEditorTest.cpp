@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -182,7 +183,72 @@ TEST(GridCellEditor, TypedKeysBeginTheEditAndAListFollowsThem)
     withList.type(QLatin1Char('W'));
     withList.type(QLatin1Char('F'));
     EXPECT_EQ(listed.log.first(), "list placed 1");
+    EXPECT_EQ(withList.text(), "WF"); // the key that opened the list began the text
     EXPECT_EQ(listed.list.log, (QStringList{"search W", "search WF"}));
+}
+
+// A list opened on a cell not in edit (Alt+Down) leaves its text whole: the first key typed replaces
+// it, the keys after it add to it (Backspace takes the last one), and the list follows them; Enter
+// then picks. A list opened on a cell already in edit (F2, a key typed first) goes on after its text.
+TEST(GridCellEditor, AListOpenedOnTheCellLetsTheFirstKeyReplaceItsText)
+{
+    View view;
+    view.current = 1;
+    GridCellEditor editor(view);
+    editor.openList(1);
+    ASSERT_EQ(editor.text(), "v1");
+    editor.type(QLatin1Char('S'));
+    editor.type(QLatin1Char('t'));
+    EXPECT_EQ(editor.text(), "St");
+    EXPECT_EQ(view.list.log, (QStringList{"search S", "search St"}));
+    editor.erase();
+    EXPECT_EQ(editor.text(), "S");
+    EXPECT_EQ(view.list.log.last(), "search S");
+    editor.pressEnter();
+    EXPECT_EQ(view.list.log.last(), "pick");
+    // Backspace as the first key takes the whole text the list left.
+    View erased;
+    erased.current = 1;
+    GridCellEditor backspace(erased);
+    backspace.openList(1);
+    backspace.erase();
+    EXPECT_EQ(backspace.text(), "");
+
+    // What came before the key: the list opened on a cell already in edit, or a text set while it
+    // is open (a pick, Del), leaves the key to go on after the text.
+    struct Case {
+        const char* name;
+        std::function<void(GridCellEditor&)> before;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"F2, then the list",
+         [](GridCellEditor& e) {
+             e.begin(0);
+             e.openList(1);
+         },
+         "v1x"},
+        {"a key, then the list",
+         [](GridCellEditor& e) {
+             e.type(QLatin1Char('W'));
+             e.openList(1);
+         },
+         "Wx"},
+        {"the list, then a text set",
+         [](GridCellEditor& e) {
+             e.openList(1);
+             e.setText(QStringLiteral("WF"));
+         },
+         "WFx"},
+    };
+    for (const Case& c : cases) {
+        View other;
+        other.current = 1;
+        GridCellEditor e(other);
+        c.before(e);
+        e.type(QLatin1Char('x'));
+        EXPECT_EQ(e.text(), c.text) << c.name;
+    }
 }
 
 // Enter picks from the open list and leaves the cell's edit open (the pick's text is checked as the
