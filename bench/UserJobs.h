@@ -425,11 +425,15 @@ inline QString minMedian(std::vector<double> values, int decimals)
     return QStringLiteral("%1 / %2").arg(values.front(), 0, 'f', decimals).arg(median, 0, 'f', decimals);
 }
 
-inline void printJobTable(const QString& loadBefore)
+// The table's heading and its rows; only the rows when asked (a run of one job a process, whose rows
+// a script gathers under one heading).
+inline void printJobTable(const QString& loadBefore, bool rowsOnly)
 {
-    std::printf("\nload (1, 5, 15 min) before: %s, after: %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
-    std::printf("| Job | Size | Now s (min / median) | Raw s (min / median) | Ratio (min / median) | Peak MB | Runs |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    if (!rowsOnly) {
+        std::printf("\nload (1, 5, 15 min) before: %s, after: %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
+        std::printf("| Job | Size | Now s (min / median) | Raw s (min / median) | Ratio (min / median) | Peak MB | Runs |\n");
+        std::printf("|---|---|---|---|---|---|---|\n");
+    }
     for (const JobRow& row : jobTable()) {
         std::vector<double> now, raw, ratio;
         double peak = 0, reportPeak = 0;

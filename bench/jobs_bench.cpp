@@ -7,7 +7,8 @@
 // database is only read: each run works on a copy of its own in an installation this build made.
 // Each job runs --benchmark_repetitions times (job, then its raw); the table printed at the end gives
 // each figure's min and median, the peak memory of the program (and of its report process) and the
-// load of the machine before and after.
+// load of the machine before and after. The peak is the process's since the job began: run one job a
+// process (bench/grown_table.sh does) for each job's own.
 #include <benchmark/benchmark.h>
 
 #include "GrownInstallation.h"
@@ -273,29 +274,42 @@ QString emptyInstallation()
     return QFileInfo(made->install.applicationMdb).absolutePath();
 }
 
-// The export's tables as the merge takes them: by import priority, each into its target's columns,
-// a row whose key is there already left as it is.
-QByteArray rawImportScript(const QString& file)
+// The export's tables as the merge takes them into `target`: by import priority, each file row whose
+// key the database holds already answered " 3022 : Record already in database." in the file, then
+// the others inserted into the target's columns, all in one transaction.
+QByteArray rawImportScript(const QString& file, const QString& target)
 {
     QByteArray script = "ATTACH '" + file.toUtf8() + "' AS x; BEGIN;";
-    bench::RawDatabase db(file);
+    bench::RawDatabase db(target);
+    db.run("ATTACH '" + file.toUtf8() + "' AS x");
     QList<std::pair<int, QString>> tables;
     static const QRegularExpression pattern(QStringLiteral("^(.+)_IP([0-9]+)$"));
-    db.run("SELECT name FROM sqlite_master WHERE type = 'table'", [&tables](sqlite3_stmt* st) {
+    db.run("SELECT name FROM x.sqlite_master WHERE type = 'table'", [&tables](sqlite3_stmt* st) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         const auto m = pattern.match(name);
         if (m.hasMatch())
             tables.append({m.captured(2).toInt() * (name.startsWith(u"tbl_zefra_orgs_stations") ? 100 : 1), name});
     });
     std::stable_sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto names = [&db](const QString& sql) {
+        QStringList out;
+        db.run(sql.toUtf8(), [&out](sqlite3_stmt* st) { out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
+        return out;
+    };
     for (const auto& [priority, name] : tables) {
-        QStringList columns;
-        db.run(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(name).toUtf8(), [&columns](sqlite3_stmt* st) {
-            columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        });
+        const QString into = pattern.match(name).captured(1);
+        QStringList columns = names(QStringLiteral("SELECT name FROM x.pragma_table_info('%1')").arg(name));
         columns.removeFirst(); // UpdateMsg
+        QStringList key;
+        for (const QString& column : names(QStringLiteral("SELECT name FROM main.pragma_table_info('%1') WHERE pk > 0").arg(into)))
+            key << QStringLiteral("t.%1 = x.\"%2\".%1").arg(column, name);
+        if (!key.isEmpty())
+            script += QStringLiteral("UPDATE x.\"%1\" SET UpdateMsg = ' 3022 : Record already in database.' WHERE EXISTS "
+                                     "(SELECT 1 FROM main.\"%2\" t WHERE %3);")
+                          .arg(name, into, key.join(u" AND "))
+                          .toUtf8();
         script += QStringLiteral("INSERT OR IGNORE INTO main.\"%1\" (%2) SELECT %2 FROM x.\"%3\";")
-                      .arg(pattern.match(name).captured(1), columns.join(u", "), name)
+                      .arg(into, columns.join(u", "), name)
                       .toUtf8();
     }
     return script + "COMMIT;";
@@ -305,7 +319,8 @@ QByteArray rawImportScript(const QString& file)
 // its reference rows (twice: a second import of the same file, every keyed row answered "Record
 // already in database."), the file chosen and "Select Import File and Begin Update" pressed, the
 // backup's notice answered at once, until the last message; against a synced copy of the database
-// as its backup and inserting the file's rows in import priority in one transaction.
+// as its backup and the file's rows answered and inserted in import priority in one transaction
+// (rawImportScript). The merge's check of every value against its column is not in the raw.
 void importRun(benchmark::State& state, bool twice)
 {
     for (auto _ : state) {
@@ -313,13 +328,15 @@ void importRun(benchmark::State& state, bool twice)
         const QString file = copy.path(QStringLiteral("ZefraExpBig.mdb"));
         QFile::copy(grownExport(), file);
         const QString rawTarget = copy.path(QStringLiteral("Raw.mdb"));
-        const QByteArray script = rawImportScript(file);
+        const QString rawFile = copy.path(QStringLiteral("RawExp.mdb"));
+        QFile::copy(grownExport(), rawFile);
         if (twice) {
             // The file taken in once already, by the merge itself.
             eng::Database target = eng::DBEngine::instance().openDatabase(copy.applicationMdb(), true);
             xch::gImport_Merge(target, file, false, {});
             target.close();
         }
+        // The raw's database as the job finds it.
         QFile::copy(copy.applicationMdb(), rawTarget);
         JobRun run;
         {
@@ -354,8 +371,7 @@ void importRun(benchmark::State& state, bool twice)
             if (!finished(state, program))
                 break;
         }
-        if (twice)
-            bench::RawDatabase(rawTarget).run(script);
+        const QByteArray script = rawImportScript(rawFile, rawTarget);
         const double raw = bench::clockSeconds();
         bench::copySynced(rawTarget, copy.path(QStringLiteral("RawBackup.mdb")));
         bench::RawDatabase(rawTarget).run(script);
@@ -668,10 +684,9 @@ std::optional<JobRun> openScreen(benchmark::State& state, const bench::Installat
 }
 
 const char* const kRawNominations =
-    "SELECT t.* FROM tbl_zefra_persons_training t WHERE ptra_course_code = 'S-130' AND ptra_course_risk_type = 'WF' "
-    "AND ptra_completed_date IS NULL AND EXISTS (SELECT 1 FROM tbl_zefra_persons WHERE p_person_id = ptra_person_id AND "
-    "p_state_nwcg = 'ZQLAKE') ORDER BY (SELECT p_last_name FROM tbl_zefra_persons WHERE p_person_id = ptra_person_id), "
-    "(SELECT p_first_name FROM tbl_zefra_persons WHERE p_person_id = ptra_person_id), ptra_person_id";
+    "SELECT t.* FROM tbl_zefra_persons_training t JOIN tbl_zefra_persons p ON p.p_person_id = t.ptra_person_id WHERE "
+    "t.ptra_course_code = 'S-130' AND t.ptra_course_risk_type = 'WF' AND t.ptra_completed_date IS NULL AND p.p_state_nwcg = "
+    "'ZQLAKE' ORDER BY p.p_last_name, p.p_first_name, t.ptra_person_id";
 const char* const kRawCourseCounts =
     "SELECT ts_course_code, ts_risk_type, ts_start_date, ts_facility_name, (SELECT count(*) FROM tbl_zefra_persons_training "
     "WHERE ptra_course_code = ts_course_code AND ptra_course_risk_type = ts_risk_type AND ptra_planned_date = ts_start_date AND "
@@ -839,12 +854,23 @@ BENCHMARK(BM_PropagateCertifierZQBIG)->UseManualTime()->Unit(benchmark::kSecond)
 
 } // namespace
 
+// --table-rows: the table's rows alone, without its heading (bench/grown_table.sh runs each job in a
+// process of its own, so that each peak is the job's own, and prints one heading).
 int main(int argc, char** argv)
 {
     bench::grownPersons() = 50000;
     bench::takePersonsArgument(argc, argv);
+    bool rowsOnly = false;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--table-rows") == 0)
+            rowsOnly = true;
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
     const QString load = bench::loadAverage();
     const int result = bench::runWindowBenchmarks(argc, argv);
-    bench::printJobTable(load);
+    bench::printJobTable(load, rowsOnly);
     return result;
 }
